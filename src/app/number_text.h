@@ -1,0 +1,37 @@
+// Locale-independent reading and writing of numbers in text.
+//
+// Every tool reads numbers the same way: the number at the start of a text (sign, digits, one decimal
+// point) is taken and the rest ignored, so "1.2.3" reads as 1.2, ".5" as 0.5, "1,5" as 1 and "m" as 0.
+// Numbers are written in two forms: the fixed form with a set number of decimals ("-0.00": 8.5 gives "8.50")
+// and the plain form, the shortest text that reads back as the same number ("8.5", "720").
+// None of these functions look at the C or Qt locale.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace mergix {
+
+// The number at the start of `text`, 0 when the text does not start with one. Leading blanks and tabs are
+// skipped. Only a sign, digits and one decimal point are read; there is no exponent and no grouping.
+double read_number(std::string_view text);
+double read_number(const QString& text);
+inline double read_number(const char* text) {
+    return read_number(std::string_view(text));
+}
+
+// `value` rounded to `places` decimals, halves away from zero.
+double round_to(double value, int places);
+
+// The fixed form: at least one digit before the point and exactly `places` decimals (none and no point
+// when places <= 0), a leading "-" only for values that do not round to zero.
+std::string fixed_text(double value, int places = 2);
+QString fixed_qtext(double value, int places = 2);
+
+// The plain form: shortest round-trip decimal text, no exponent, no trailing zeros, no point for whole
+// numbers, never "-0".
+std::string plain_text(double value);
+QString plain_qtext(double value);
+
+} // namespace mergix

@@ -1,0 +1,77 @@
+// Results of PDF engine operations.
+//
+// Every engine operation that can fail returns a Status or a Result<T>; nothing throws across the engine's
+// API. A Status is "ok" for success and for the warnings (substituted, clamped, repaired, empty_document);
+// callers that must treat a warning specially look at `code`. `detail` carries a text for the user or the
+// log: the file name, the family that was substituted, what was damaged.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace pdf {
+
+enum class Code {
+    ok,
+    // Warnings: the operation did its work, with the noted difference.
+    substituted,
+    clamped,
+    repaired,
+    empty_document,
+    // Errors: the operation changed nothing.
+    invalid_argument,
+    invalid_handle,
+    no_document,
+    document_open,
+    no_page,
+    no_import_file,
+    no_font,
+    file_not_found,
+    not_a_pdf,
+    password_required,
+    damaged,
+    page_out_of_range,
+    output_is_input,
+    font_not_found,
+    font_not_embeddable,
+    image_unreadable,
+    image_unsupported,
+    stack_empty,
+    not_supported,
+    write_failed,
+};
+
+// The code's name as written in this header ("file_not_found").
+const char* code_name(Code code);
+
+struct Status {
+    Code code = Code::ok;
+    std::string detail;
+
+    Status() = default;
+    Status(Code c, std::string d = {}) : code(c), detail(std::move(d)) {}
+
+    // True for success and for every warning.
+    bool ok() const { return code <= Code::empty_document; }
+    explicit operator bool() const { return ok(); }
+
+    // "file_not_found: /tmp/a.pdf", or the code name alone when there is no detail.
+    std::string message() const;
+};
+
+// A value with the status of the operation that made it. `value` is meaningful only when status.ok().
+template <typename T>
+struct Result {
+    Status status;
+    T value{};
+
+    Result() = default;
+    Result(T v) : value(std::move(v)) {}
+    Result(Status s) : status(std::move(s)) {}
+    Result(Status s, T v) : status(std::move(s)), value(std::move(v)) {}
+
+    bool ok() const { return status.ok(); }
+    explicit operator bool() const { return ok(); }
+};
+
+} // namespace pdf

@@ -1,0 +1,39 @@
+// Every message box, Yes/No question and file or folder dialog of the program goes through a prompter.
+//
+// The program installs the Qt prompter at start; tests install a scripted one that answers from a queue and
+// records every message, so a test can check the exact text the user would have seen without a window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace mergix {
+
+class prompter {
+public:
+    virtual ~prompter() = default;
+
+    // A modal box with the text and an OK button.
+    virtual void message(const QString& text) = 0;
+
+    // A modal box with the buttons "Yes" and "No"; true only for Yes.
+    virtual bool ask_yes_no(const QString& text) = 0;
+
+    // Files chosen to open; empty when cancelled. `filter` is a Qt name filter ("PDF (*.pdf)").
+    virtual QStringList open_files(const QString& caption, const QString& filter, bool multiple) = 0;
+
+    // The file chosen to save to, starting from `default_name`; empty when cancelled.
+    virtual QString save_file(const QString& caption, const QString& default_name, const QString& filter) = 0;
+
+    // The folder chosen; empty when cancelled.
+    virtual QString choose_folder(const QString& caption) = 0;
+};
+
+// The prompter in force. Until one is installed, a scripted prompter with no answers is used.
+prompter& current_prompter();
+
+// Installs `p` and returns the prompter it replaces.
+std::unique_ptr<prompter> install_prompter(std::unique_ptr<prompter> p);
+
+} // namespace mergix
