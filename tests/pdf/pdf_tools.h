@@ -193,11 +193,11 @@ inline Pixmap read_ppm(const std::string& file) {
     return p;
 }
 
-// Page `page` rendered by pdftoppm at `dpi`, no anti-aliasing.
+// Page `page` (its crop box) rendered by pdftoppm at `dpi`, no anti-aliasing.
 inline Pixmap render(const std::string& path, int page, int dpi = 72) {
     const std::string base = path + ".render" + std::to_string(page);
-    run("pdftoppm -aa no -aaVector no -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
-        " -l " + std::to_string(page) + " " + quoted(path) + " " + quoted(base));
+    run("pdftoppm -cropbox -aa no -aaVector no -singlefile -r " + std::to_string(dpi) + " -f " +
+        std::to_string(page) + " -l " + std::to_string(page) + " " + quoted(path) + " " + quoted(base));
     return read_ppm(base + ".ppm");
 }
 
