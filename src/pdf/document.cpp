@@ -55,6 +55,10 @@ Document::~Document() {
 internal::DocumentInternals& Document::internals() {
     return *engine_;
 }
+internal::DocumentInternals& internal::internals_of(Document& document) {
+    return document.internals();
+}
+
 const internal::DocumentInternals& Document::internals() const {
     return *engine_;
 }
