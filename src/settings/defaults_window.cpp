@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace mergix {
@@ -888,8 +889,10 @@ void defaults_window::ink_changed(int ink) {
 void defaults_window::slider_changed(int ink) {
     QLineEdit* field = ink_fields()[ink];
     const int value = ink_sliders()[ink]->value();
-    // A field that already holds this whole number (35.9 for 35) keeps its decimals.
-    if (static_cast<int>(std::trunc(read_number(field->text()))) != value) {
+    // A field the slider already shows keeps its text: 35.9 stays for 35, and 150 stays for the slider's
+    // end (OK refuses it later) instead of turning into 100 unasked.
+    const double typed = std::clamp(std::trunc(read_number(field->text())), 0.0, 100.0);
+    if (static_cast<int>(typed) != value) {
         field->setText(QString::number(value));
     }
 }
