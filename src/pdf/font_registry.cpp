@@ -87,7 +87,7 @@ std::vector<SystemFont> read_fonts() {
             f.weight = std::clamp(static_cast<int>(std::lround(FcWeightToOpenTypeDouble(weight))), 100, 1000);
             int width = FC_WIDTH_NORMAL;
             FcPatternGetInteger(p, FC_WIDTH, 0, &width);
-            f.width_class = width_class_of(width);
+            f.width = width_class_of(width);
             int slant = FC_SLANT_ROMAN;
             FcPatternGetInteger(p, FC_SLANT, 0, &slant);
             f.italic = slant != FC_SLANT_ROMAN;
@@ -99,7 +99,7 @@ std::vector<SystemFont> read_fonts() {
     FcPatternDestroy(pattern);
 
     auto key = [](const SystemFont& f) {
-        return std::make_tuple(lower(f.family), f.weight, f.width_class, f.italic, f.file, f.face_index);
+        return std::make_tuple(lower(f.family), f.weight, f.width, f.italic, f.file, f.face_index);
     };
     std::sort(fonts.begin(), fonts.end(),
               [&](const SystemFont& a, const SystemFont& b) { return key(a) < key(b); });
@@ -142,7 +142,7 @@ const SystemFont* nearest_face(std::string_view family, const StyleRequest& styl
         // On equal distance the heavier face wins for bold requests, the lighter one otherwise.
         int weight_distance = std::abs(f.weight - style.weight);
         int weight_side = (f.weight > style.weight) == (style.weight >= 500) ? 0 : 1;
-        auto key = std::make_tuple(weight_distance, weight_side, std::abs(f.width_class - style.width_class),
+        auto key = std::make_tuple(weight_distance, weight_side, std::abs(f.width - style.width_class),
                                    f.italic == style.italic ? 0 : 1);
         if (!best || key < best_key) {
             best = &f;

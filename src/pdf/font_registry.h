@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pdf/status.h"
+#include "pdf/types.h"
 
 #include <cstdint>
 #include <string>
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace pdf {
-
-// One installed face.
-struct SystemFont {
-    std::string family;          // fontconfig's first family name
-    std::string style;           // style name ("Bold Italic")
-    int weight = 400;            // 100 ... 1000
-    int width_class = 5;         // 1 ultra-condensed ... 5 normal ... 9 ultra-expanded
-    bool italic = false;         // italic or oblique
-    std::string postscript_name; // may be empty when the face has none
-    std::string file;
-    int face_index = 0;
-};
 
 // Every usable installed face, sorted by family (case-insensitive), weight, width class, italic.
 const std::vector<SystemFont>& system_font_list();

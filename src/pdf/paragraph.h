@@ -16,14 +16,13 @@
 
 #include "pdf/font_set.h"
 #include "pdf/text_encode.h"
+#include "pdf/types.h"
 
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace pdf {
-
-enum class Align { left = 0, center = 1, right = 2, justified = 3 };
 
 // The font in force when the paragraph starts.
 struct ParagraphFont {
