@@ -4,7 +4,7 @@ namespace pdf {
 
 namespace {
 
-const char* device_space(ImageSpace space) {
+const char* space_name(ImageSpace space) {
     switch (space) {
     case ImageSpace::gray:
         return "/DeviceGray";
@@ -60,7 +60,7 @@ Result<int> write_image(ObjectSink& sink, const ImageData& image) {
         dict += "[/Indexed /DeviceRGB " + std::to_string(entries == 0 ? 0 : entries - 1) + " <" +
                 hex(image.palette) + ">]";
     } else {
-        dict += device_space(image.space);
+        dict += space_name(image.space);
     }
     dict += " /BitsPerComponent " + std::to_string(image.bits);
     if (image.inverted) {

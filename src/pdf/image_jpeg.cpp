@@ -206,11 +206,10 @@ Result<ImageInfo> jpeg_info(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return Status{Code::file_not_found, path};
+    // The facts as the header states them, also for frames that cannot be embedded.
     auto header = parse_header(in, path);
     if (!header)
         return header.status;
-    if (Status supported = check_supported(header.value, path); !supported)
-        return supported;
     return header.value.info;
 }
 

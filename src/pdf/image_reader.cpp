@@ -1,5 +1,7 @@
 #include "pdf/image_reader.h"
 
+#include "pdf/document.h"
+
 #include <array>
 #include <cstring>
 #include <filesystem>

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "pdf/status.h"
+#include "pdf/types.h"
 
 #include <compare>
 #include <cstdint>
@@ -18,24 +19,8 @@
 
 namespace pdf {
 
-enum class ImageFormat { jpeg, png, tiff };
-
-struct ImageInfo {
-    int width = 0;  // pixels
-    int height = 0; // pixels
-    // Pixels per inch; 72 when the file states no resolution.
-    double x_resolution = 72;
-    double y_resolution = 72;
-    // Colour components of the image's own space: 1 grey, 3 RGB (also palette images), 4 CMYK.
-    int components = 0;
-    int bits_per_component = 8;
-    bool alpha = false; // an alpha channel or transparency entry, embedded as a soft mask
-    ImageFormat format = ImageFormat::jpeg;
-};
-
-// The header of image `index` of the file: sizes, resolution, components, alpha, format. Reads headers
-// only, so it is cheap enough to call for every placement.
-Result<ImageInfo> image_info(const std::string& path, int index = 1);
+// image_info(path, index), declared in document.h, reads the header of image `index`: sizes, resolution,
+// components, alpha, format. It reads headers only, so it is cheap enough to call for every placement.
 
 // Colour space of decoded samples.
 enum class ImageSpace { gray, rgb, cmyk, indexed };

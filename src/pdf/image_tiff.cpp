@@ -229,12 +229,30 @@ Result<ImageInfo> tiff_info(const std::string& path, int index) {
     auto tif = open_directory(path, index);
     if (!tif)
         return tif.status;
+    ImageInfo info;
+    info.format = ImageFormat::tiff;
     auto layout = read_layout(tif.value.get(), path);
+    if (layout.status.code == Code::image_unsupported) {
+        // The header facts of an image that cannot be embedded: its colour samples are the samples
+        // less the extra ones.
+        TIFF* t = tif.value.get();
+        std::uint32_t width = 0, height = 0;
+        std::uint16_t samples = 1, bits = 1, extra_count = 0;
+        std::uint16_t* extra = nullptr;
+        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+        info.width = int(width);
+        info.height = int(height);
+        info.components = samples > extra_count ? samples - extra_count : samples;
+        info.bits_per_component = bits;
+        return info;
+    }
     if (!layout)
         return layout.status;
     const Layout& l = layout.value;
-    ImageInfo info;
-    info.format = ImageFormat::tiff;
     info.width = int(l.width);
     info.height = int(l.height);
     if (l.x_dpi > 0) {

@@ -133,6 +133,9 @@ struct PageRenderer::Impl {
         std::vector<QPDFPageObjectHelper> pages;
         std::unique_ptr<poppler::document> doc; // null when poppler cannot follow qpdf's page list
         bool inherited_pushed = false;
+        std::string key; // canonical path
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
     };
     std::map<std::string, std::unique_ptr<File>> files;
 
@@ -144,13 +147,24 @@ struct PageRenderer::Impl {
     Result<File*> open(const std::string& path) {
         std::error_code ec;
         const std::string key = std::filesystem::weakly_canonical(path, ec).string();
-        if (auto it = files.find(key); it != files.end())
-            return it->second.get();
         if (!std::filesystem::is_regular_file(key, ec))
             return Status{Code::file_not_found, path};
+        const std::uintmax_t size = std::filesystem::file_size(key, ec);
+        const auto modified = std::filesystem::last_write_time(key, ec);
+        if (auto it = files.find(key); it != files.end()) {
+            if (it->second->size == size && it->second->modified == modified)
+                return it->second.get();
+            // Changed on disk since it was read: read it again.
+            if (copy_path == it->first)
+                copy.reset();
+            files.erase(it);
+        }
         if (!looks_like_pdf(key))
             return Status{Code::not_a_pdf, path};
         auto file = std::make_unique<File>();
+        file->key = key;
+        file->size = size;
+        file->modified = modified;
         try {
             file->qpdf.setSuppressWarnings(true);
             file->qpdf.processFile(key.c_str(), "");
@@ -229,7 +243,7 @@ struct PageRenderer::Impl {
             t.index = page - 1;
             return t;
         }
-        auto copied = page_copy(f, path, page, t.view);
+        auto copied = page_copy(f, f.key, page, t.view);
         if (!copied)
             return copied.status;
         t.doc = copied.value;

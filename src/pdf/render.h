@@ -8,8 +8,8 @@
 #pragma once
 
 #include "pdf/geometry.h"
-#include "pdf/raster.h"
 #include "pdf/status.h"
+#include "pdf/types.h"
 
 #include <memory>
 #include <string>
