@@ -26,7 +26,11 @@ QString gradient_spec(const gradient_values& gradient, const style_values& style
 
 QString build_color_cell(const style_values& style, const gradient_values& gradient, bool gradient_fill) {
     const QString first = gradient_fill ? gradient_spec(gradient, style) : style.text_col;
-    return QStringList{first, style.stroke_col, style.stroke_width, style.fill_opacity, style.stroke_opacity,
+    return QStringList{first,
+                       style.stroke_col,
+                       style.stroke_width,
+                       style.fill_opacity,
+                       style.stroke_opacity,
                        bool_to_text(style.over_print)}
         .join(QLatin1Char(','));
 }

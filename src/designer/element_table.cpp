@@ -21,7 +21,7 @@ QString type_proper(const QString& type_cell) {
 }
 
 bool is_barcode_type(const QString& type) {
-    static const QStringList types = {"Code 128", "EAN 13",      "UPC A",  "Code 39",
+    static const QStringList types = {"Code 128", "EAN 13",      "UPC A",   "Code 39",
                                       "Code i25", "Data Matrix", "PDF 417", "QR Code"};
     return types.contains(type, Qt::CaseInsensitive);
 }

@@ -12,8 +12,9 @@ spot_color parse_spot_line(const QString& line) {
     color.name = line.section(QLatin1Char('|'), 0, 0);
     const QString rest = line.section(QLatin1Char('|'), 1, 1);
     color.is_spot = rest.section(QLatin1Char('-'), 0, 0) != QStringLiteral("0");
-    const QStringList values = rest.section(QLatin1Char('-'), 1, 1).replace(QLatin1Char(' '), QLatin1Char(',')).split(
-        QLatin1Char(','));
+    const QStringList values = rest.section(QLatin1Char('-'), 1, 1)
+                                   .replace(QLatin1Char(' '), QLatin1Char(','))
+                                   .split(QLatin1Char(','));
     double* targets[] = {&color.c, &color.m, &color.y, &color.k};
     for (int i = 0; i < 4; ++i) {
         *targets[i] = i < values.size() ? read_number(values[i]) : 0;
@@ -47,7 +48,8 @@ QString tint_function(const std::vector<double>& values) {
             } else if (v == 1) {
                 text += QString::number(k) + QStringLiteral(" index ");
             } else {
-                text += QString::number(k) + QStringLiteral(" index ") + plain_qtext(v) + QStringLiteral(" mul ");
+                text +=
+                    QString::number(k) + QStringLiteral(" index ") + plain_qtext(v) + QStringLiteral(" mul ");
             }
         }
         for (int a = 0; a < n - 1; ++a) {
@@ -69,7 +71,8 @@ void spot_registry::begin_document() {
     handles_.clear();
 }
 
-QStringList spot_registry::register_colors(const std::vector<spot_color>& colors, const spot_space_maker& make) {
+QStringList spot_registry::register_colors(const std::vector<spot_color>& colors,
+                                           const spot_space_maker& make) {
     QStringList refused;
     for (const spot_color& color : colors) {
         if (!color.is_spot || handles_.count(color.name) != 0) {
