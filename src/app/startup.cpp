@@ -100,7 +100,7 @@ startup_result run_startup() {
     auto& g = globals();
     startup_result result;
 
-    g.copyright_text = QStringLiteral("\u00A9 mergix print production tools");
+    g.copyright_text = QStringLiteral("\u00A9 mergix");
     g.platform_suffix = QStringLiteral(" - 64 Bit");
     g.product_name = QStringLiteral("mergix");
     g.version_text =
