@@ -174,8 +174,11 @@ void main_menu::menu_Action(menu_button* button) {
         current_prompter().message(tool_not_available);
         return;
     }
-    open_windows.append(name);
     std::unique_ptr<QDialog> window(tool->make(this));
+    if (!window) {
+        return;
+    }
+    open_windows.append(name);
     open_tools_.insert(name, window.get());
     // However the tool window ends, its name leaves the list as it closes.
     connect(window.get(), &QDialog::finished, this, [name] { globals().open_windows.removeOne(name); });
