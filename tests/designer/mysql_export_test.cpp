@@ -1,11 +1,11 @@
 // The MySQL export against a private server started by the test script (MERGIX_TEST_MYSQL_SOCKET).
 #include "designer/data_file_reader.h"
 #include "designer/mysql_export.h"
+#include "mysql_test_server.h"
 #include "support/test_paths.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <mysql.h>
 
 using namespace mergix;
 
@@ -14,23 +14,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace {
-
-QString server_socket() {
-    return qEnvironmentVariable("MERGIX_TEST_MYSQL_SOCKET");
-}
-
-// Runs set-up statements as the private server's root.
-void run_sql(const std::vector<std::string>& statements) {
-    MYSQL* db = mysql_init(nullptr);
-    mysql_optionsv(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const QByteArray socket = server_socket().toUtf8();
-    ASSERT_TRUE(mysql_real_connect(db, "localhost", "root", "", nullptr, 0, socket.constData(), 0))
-        << mysql_error(db);
-    for (const std::string& s : statements) {
-        ASSERT_EQ(mysql_real_query(db, s.data(), s.size()), 0) << s << ": " << mysql_error(db);
-    }
-    mysql_close(db);
-}
 
 QByteArray file_bytes(const QString& path) {
     QFile f(path);
