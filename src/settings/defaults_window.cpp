@@ -456,7 +456,7 @@ void defaults_window::event_open() {
     if (QFileInfo::exists(g.spot_file)) {
         spot_box->setRowCount(0);
         for (const QString& line : lines) {
-            const spot_line s = split_spot_line(line);
+            const spot_line s = parse_spot_line(line);
             append_row(spot_box, {s.name, s.value});
         }
     }
@@ -909,7 +909,7 @@ void defaults_window::spot_box_cell_click(int row) {
     }
     crow = row;
     sname->setText(cell(spot_box, row, 0));
-    const spot_line s = split_spot_line(QStringLiteral("|") + cell(spot_box, row, 1));
+    const spot_line s = parse_spot_line(QStringLiteral("|") + cell(spot_box, row, 1));
     color_type->setCurrentIndex(std::trunc(read_number(s.flag)) == 0 ? 0 : 1);
     const std::array<double, 4> c = s.components();
     const auto fields = ink_fields();

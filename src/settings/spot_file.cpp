@@ -16,7 +16,7 @@ std::array<double, 4> spot_line::components() const {
     return c;
 }
 
-spot_line split_spot_line(const QString& line) {
+spot_line parse_spot_line(const QString& line) {
     spot_line s;
     const QStringList bars = line.split(QLatin1Char('|'));
     s.name = bars.value(0);

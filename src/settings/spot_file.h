@@ -3,7 +3,7 @@
 // One line per colour: <name>|<flag>-<CMYK text>, flag "0" for a process colour and "1" for a spot
 // colour, the CMYK text four fractions ("0", "1" or ".dd") joined by single blanks. CR LF between lines,
 // none after the last; an empty list means no file. Every reader parses a line the same way
-// (split_spot_line) and rejects none.
+// (parse_spot_line) and rejects none.
 #pragma once
 
 #include <QString>
@@ -24,7 +24,7 @@ struct spot_line {
     std::array<double, 4> components() const;
 };
 
-spot_line split_spot_line(const QString& line);
+spot_line parse_spot_line(const QString& line);
 
 // The lines of spot.txt at `path`; empty when the file is missing (or unreadable: `readable` tells).
 QStringList read_spot_lines(const QString& path, bool* readable = nullptr);

@@ -22,14 +22,14 @@ TEST(SpotFile, ParsesLines) {
         {"Bare|0", "Bare", "0", "0", "", true},
     };
     for (const Case& c : cases) {
-        const spot_line s = split_spot_line(QString::fromUtf8(c.line));
+        const spot_line s = parse_spot_line(QString::fromUtf8(c.line));
         EXPECT_EQ(s.name, c.name) << c.line;
         EXPECT_EQ(s.value, c.value) << c.line;
         EXPECT_EQ(s.flag, c.flag) << c.line;
         EXPECT_EQ(s.cmyk, c.cmyk) << c.line;
         EXPECT_EQ(s.is_process(), c.process) << c.line;
     }
-    const std::array<double, 4> comps = split_spot_line("Gold|1-0 .20 .80 .05").components();
+    const std::array<double, 4> comps = parse_spot_line("Gold|1-0 .20 .80 .05").components();
     EXPECT_DOUBLE_EQ(comps[1], 0.2);
     EXPECT_DOUBLE_EQ(comps[3], 0.05);
 }
@@ -42,7 +42,7 @@ TEST_F(settings_test, SpotFileRoundTrip) {
               QString("Orange|0-0 .50 1 0\r\nGold Ä|1-0 .20 .80 .05\r\nK|0-0 0 0 1").toUtf8());
     const QStringList lines = read_spot_lines(globals().spot_file);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(split_spot_line(lines.at(1)).name, "Gold Ä");
+    EXPECT_EQ(parse_spot_line(lines.at(1)).name, "Gold Ä");
 
     EXPECT_EQ(write_spot_file(globals().spot_file, {{"One", "1-0 0 0 0"}}), "");
     EXPECT_EQ(read_file("spot.txt"), "One|1-0 0 0 0");

@@ -19,7 +19,7 @@ std::vector<color_row> color_menu_rows(color_menu_kind kind, const QStringList& 
         rows.push_back(row("Random", "Random"));
     }
     for (const QString& line : spot_lines) {
-        const spot_line s = split_spot_line(line);
+        const spot_line s = parse_spot_line(line);
         color_row r;
         if (s.is_process()) {
             r = {s.name, s.cmyk};
