@@ -116,6 +116,7 @@ private:
     std::uint32_t glyph_count_ = 0;
     std::map<std::uint32_t, std::u32string> used_;
     mutable std::vector<double> pdf_widths_; // by glyph id, -1 until first asked
+    mutable ShapedText last_shaped_;
 };
 
 } // namespace pdf
