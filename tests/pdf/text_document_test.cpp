@@ -404,6 +404,39 @@ TEST_F(DocumentText, ParagraphWrapsAndAligns) {
     EXPECT_EQ(dark_below(word("not")), 0);
 }
 
+TEST_F(DocumentText, TransformationsInsideATextObjectMoveTheFollowingGlyphs)
+{
+    start("text_transform.pdf");
+    font("DejaVu Sans", 0, 20);
+    ASSERT_TRUE(doc.write_text(50, 780, "Flat").ok());
+    // Given while the text object is open: folded into the glyphs that follow, then kept for later drawing.
+    ASSERT_TRUE(doc.save_graphic_state().ok());
+    ASSERT_TRUE(doc.write_text(50, 740, "Before").ok());
+    ASSERT_TRUE(doc.translate(300, 400).ok());
+    ASSERT_TRUE(doc.rotate(90).ok());
+    const double w = width("Upward");
+    ASSERT_TRUE(doc.write_text(0, 0, "Upward").ok());
+    ASSERT_TRUE(doc.concat_matrix(1, 0, 0, 1, w + 10, 0).ok());
+    ASSERT_TRUE(doc.write_text(0, 0, "Next").ok());
+    ASSERT_TRUE(doc.restore_graphic_state().ok());
+    ASSERT_TRUE(doc.write_text(50, 100, "Back").ok());
+    finish();
+
+    const auto ws = words(path);
+    const Word* up = find_word(ws, "Upward");
+    const Word* next = find_word(ws, "Next");
+    const Word* back = find_word(ws, "Back");
+    ASSERT_TRUE(up && next && back);
+    // Turned counter-clockwise about (300, 400): the line runs upward from there, its glyphs left of x = 300.
+    EXPECT_NEAR(up->y_min, 400, 0.01);
+    EXPECT_NEAR(up->y_max, 400 + w, 0.01);
+    EXPECT_LT(up->x_min, 300 - 10);
+    EXPECT_GT(up->x_max, 300);
+    EXPECT_LT(up->x_max, 300 + 6);
+    EXPECT_NEAR(next->y_min, 400 + w + 10, 0.01);
+    EXPECT_NEAR(back->x_min, 50, 0.01);
+}
+
 TEST_F(DocumentText, RefusedCallsWriteNothing) {
     start("text_refused.pdf");
     EXPECT_EQ(doc.write_text(10, 10, "no font yet").code, pdf::Code::no_font);
