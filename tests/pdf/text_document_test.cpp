@@ -404,8 +404,7 @@ TEST_F(DocumentText, ParagraphWrapsAndAligns) {
     EXPECT_EQ(dark_below(word("not")), 0);
 }
 
-TEST_F(DocumentText, TransformationsInsideATextObjectMoveTheFollowingGlyphs)
-{
+TEST_F(DocumentText, TransformationsInsideATextObjectMoveTheFollowingGlyphs) {
     start("text_transform.pdf");
     font("DejaVu Sans", 0, 20);
     ASSERT_TRUE(doc.write_text(50, 780, "Flat").ok());
@@ -435,6 +434,44 @@ TEST_F(DocumentText, TransformationsInsideATextObjectMoveTheFollowingGlyphs)
     EXPECT_LT(up->x_max, 300 + 6);
     EXPECT_NEAR(next->y_min, 400 + w + 10, 0.01);
     EXPECT_NEAR(back->x_min, 50, 0.01);
+}
+
+TEST_F(DocumentText, StyleFlagsDrawUnderlineAndStrikeOut) {
+    start("text_decorations.pdf");
+    struct Case {
+        std::uint32_t flags;
+        double y;
+        bool under, middle;
+    };
+    const Case cases[] = {
+        {0, 700, false, false}, {4, 600, true, false}, {8, 500, false, true}, {0x20, 400, true, false}};
+    for (const Case& c : cases) {
+        font("DejaVu Sans", c.flags, 40);
+        ASSERT_TRUE(doc.write_text(100, c.y, "ooooo").ok());
+    }
+    finish();
+    const Picture page = render(path, 1);
+    font("DejaVu Sans", 0, 40);
+    const double w = width("ooooo");
+    // Ink in a row band across the whole word, between the letters' own strokes: only a rule gives that.
+    auto full_row = [&](double y_from, double y_to) {
+        for (int row = static_cast<int>(841.89 - y_to); row <= static_cast<int>(841.89 - y_from); ++row) {
+            bool all = true;
+            for (int x = 102; x < static_cast<int>(100 + w) - 2 && all; ++x)
+                all = page.darkness(x, row) > 300;
+            if (all)
+                return true;
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        if (c.flags == 0)
+            continue;
+        EXPECT_EQ(full_row(c.y - 10, c.y - 1), c.under) << c.flags;
+        EXPECT_EQ(full_row(c.y + 8, c.y + 20), c.middle) << c.flags;
+    }
+    EXPECT_FALSE(full_row(700 - 10, 700 - 1));
+    EXPECT_FALSE(full_row(700 + 8, 700 + 20));
 }
 
 TEST_F(DocumentText, RefusedCallsWriteNothing) {
