@@ -351,8 +351,6 @@ TEST_F(DocumentText, ParagraphWrapsAndAligns) {
         EXPECT_NE(w, nullptr) << t;
         return w ? *w : Word{};
     };
-    const double ascent = word("aaaa").y_max; // poppler's box top is the font's ascent
-    (void)ascent;
     EXPECT_NEAR(word("aaaa").x_min, 50, 0.01);
     EXPECT_NEAR(word("bbbbb").x_min, 100, 0.01);
     EXPECT_NEAR(word("c").x_min, 50, 0.01);
@@ -362,10 +360,6 @@ TEST_F(DocumentText, ParagraphWrapsAndAligns) {
     EXPECT_NEAR(word("f").x_min, 110, 0.01);
     EXPECT_NEAR(word("eeeee").y_min, word("f").y_min, 0.01);
 
-    for (const char* end : {"mmmm", "rrrrr"}) {
-        // the word ending a wrapped line
-        (void)end;
-    }
     // Each wrapped justified line ends at 500, the last line of a paragraph does not.
     std::map<long, double> right_by_line;
     for (const Word& w : ws) {
