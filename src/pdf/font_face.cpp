@@ -164,7 +164,8 @@ ShapedText FontFace::shape(std::u32string_view chars) const {
         g.x_offset = pos[i].x_offset;
         g.y_offset = pos[i].y_offset;
         out.advance += g.advance;
-        if (g.y_offset != 0)
+        // Raised glyphs and .notdef (which stands for any missing character) get the exact text as well.
+        if (g.y_offset != 0 || g.gid == 0)
             out.maps_one_to_one = false;
     }
     // Cluster spans: a cluster's characters run up to the next larger cluster value.

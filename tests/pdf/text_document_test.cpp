@@ -176,6 +176,8 @@ TEST_F(DocumentText, FontsAreEmbeddedSubsetsAndTextCopiesOut) {
     font("DejaVu Sans", 0, 20);
     ASSERT_TRUE(doc.append_page().ok());
     ASSERT_TRUE(doc.write_text(72, 700, "Second page").ok());
+    // Characters the face lacks draw as .notdef and still copy out as themselves.
+    ASSERT_TRUE(doc.write_text(72, 650, "x\xEE\x80\x80y\xEE\x80\x81z").ok());
     finish();
 
     std::istringstream table(run("pdffonts '" + path + "'"));
@@ -210,7 +212,8 @@ TEST_F(DocumentText, FontsAreEmbeddedSubsetsAndTextCopiesOut) {
             std::getline(extracted, got);
         EXPECT_EQ(got, l.text);
     }
-    EXPECT_EQ(run("pdftotext -f 2 -l 2 '" + path + "' - | head -1"), "Second page\n");
+    EXPECT_EQ(run("pdftotext -f 2 -l 2 '" + path + "' - | head -3"),
+              "Second page\nx\xEE\x80\x80y\xEE\x80\x81z\n\n");
 }
 
 TEST_F(DocumentText, MetricsAndGlyphTest) {
