@@ -274,6 +274,8 @@ Result<ImageData> read_tiff(const std::string& path, int index) {
     if (!layout)
         return layout.status;
     Layout& l = layout.value;
+    if (too_large(l.width, l.height, l.via_rgba ? 4 : l.samples, l.via_rgba ? 8 : l.bits))
+        return Status{Code::image_unsupported, path + ": the image is too large"};
     std::string chunky;
     if (!(l.via_rgba ? read_rgba(t, l, chunky) : read_chunky(t, l, chunky)))
         return Status{Code::image_unreadable, path + ": damaged TIFF data"};

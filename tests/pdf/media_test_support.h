@@ -163,7 +163,8 @@ using Pixels = std::function<std::vector<unsigned>(int x, int y)>;
 
 struct JpegOptions {
     bool progressive = false;
-    int density = 0; // dots per inch in the JFIF header; 0: none stated
+    int density = 0;  // dots per inch in the JFIF header; 0: none stated
+    std::string exif; // an APP1 marker's data ("Exif\0\0" and a TIFF block), written when not empty
 };
 
 // A JPEG of 1 (grey), 3 (RGB) or 4 (CMYK, which libjpeg writes with an Adobe marker) components.
@@ -188,7 +189,12 @@ inline void write_jpeg(const std::string& path, int w, int h, int components, co
         cinfo.density_unit = 1;
         cinfo.X_density = cinfo.Y_density = UINT16(options.density);
     }
+    if (!options.exif.empty())
+        cinfo.write_JFIF_header = FALSE;
     jpeg_start_compress(&cinfo, TRUE);
+    if (!options.exif.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(options.exif.data()),
+                          static_cast<unsigned>(options.exif.size()));
     std::vector<JSAMPLE> row(std::size_t(w) * components);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -261,6 +267,7 @@ struct TiffOptions {
     int bits = 8;
     int extra = -1; // EXTRASAMPLE_* of one extra sample, -1 for none
     bool tiled = false;
+    bool planar = false; // one plane per sample
     int compression = COMPRESSION_ADOBE_DEFLATE;
     std::vector<std::uint16_t> colormap; // palette: r..., g..., b...
     float dpi = 0;
@@ -273,7 +280,7 @@ inline void write_tiff_directory(TIFF* t, int w, int h, const Pixels& pixels, co
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, o.bits);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, o.samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, o.photometric);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, o.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, o.compression);
     if (o.photometric == PHOTOMETRIC_SEPARATED)
         TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
@@ -327,6 +334,15 @@ inline void write_tiff_directory(TIFF* t, int w, int h, const Pixels& pixels, co
                     std::memcpy(tile.data() + r * tile_row, row.data(), tile_row);
                 }
                 TIFFWriteTile(t, tile.data(), std::uint32_t(x0), std::uint32_t(y0), 0, 0);
+            }
+    } else if (o.planar) {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
+        std::vector<unsigned char> row(std::size_t(w) * 2);
+        for (int sample = 0; sample < o.samples; ++sample)
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x)
+                    row[std::size_t(x)] = static_cast<unsigned char>(pixels(x, y)[std::size_t(sample)]);
+                TIFFWriteScanline(t, row.data(), std::uint32_t(y), std::uint16_t(sample));
             }
     } else {
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
