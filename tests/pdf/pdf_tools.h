@@ -5,14 +5,15 @@
 #include "support/test_paths.h"
 
 #include <cstdio>
+#include <sys/wait.h>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
 
 namespace pdftest {
 
@@ -37,16 +38,13 @@ inline RunResult run(const std::string& command) {
     return result;
 }
 
-inline std::string quoted(const std::string& path) {
-    return "'" + path + "'";
-}
+inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // qpdf --check passes with no warnings.
 inline ::testing::AssertionResult qpdf_clean(const std::string& path) {
     const RunResult r = run("qpdf --check " + quoted(path));
     if (r.code != 0 || r.output.find("WARNING") != std::string::npos) {
-        return ::testing::AssertionFailure() << "qpdf --check " << path << " (" << r.code << "):\n"
-                                             << r.output;
+        return ::testing::AssertionFailure() << "qpdf --check " << path << " (" << r.code << "):\n" << r.output;
     }
     return ::testing::AssertionSuccess();
 }
@@ -80,22 +78,20 @@ inline void write_raw_pdf(const std::string& path, const std::vector<std::string
 
 // An unfiltered content stream object.
 inline std::string stream(const std::string& data, const std::string& entries = "") {
-    return "<<" + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
+    return "<<" + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
-// One page per entry of `labels`, each showing its label in Helvetica at (72, 720) of a Letter page (labels
-// of "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given).
+// One page per entry of `labels`, each showing its label in Helvetica at (72, 720) of a Letter page (labels of
+// "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given).
 inline std::string labels_pdf(const std::string& name, int count) {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     std::string kids;
     for (int i = 1; i <= count; ++i) {
         const int page = static_cast<int>(objects.size()) + 1;
-        objects.push_back(
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-            ">> >> /Contents " +
-            std::to_string(page + 1) + " 0 R >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+                          ">> >> /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
         objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET"));
         kids += std::to_string(page) + " 0 R ";
     }
@@ -135,9 +131,7 @@ struct Pixmap {
         const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
         return (rgb[at] + rgb[at + 1] + rgb[at + 2]) / 3;
     }
-    unsigned char channel(int x, int y, int c) const {
-        return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c];
-    }
+    unsigned char channel(int x, int y, int c) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c]; }
 };
 
 inline Pixmap read_ppm(const std::string& file) {
