@@ -132,6 +132,11 @@ ObjectCopier& Engine::copier(int file) {
             if (page_override && page_override->first == id) {
                 return std::to_string(page_override->second) + " 0 R";
             }
+            if (batch_targets) {
+                if (const auto it = batch_targets->find(id); it != batch_targets->end()) {
+                    return std::to_string(it->second) + " 0 R";
+                }
+            }
             if (const auto it = page_targets.find(id); it != page_targets.end()) {
                 return std::to_string(it->second) + " 0 R";
             }
@@ -243,8 +248,9 @@ std::string Engine::copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFO
             dest = action.getKey("/D");
         }
         if (!dest.isNull()) {
-            const bool kept = dest.isArray() && dest.getArrayNItems() > 0 &&
-                              page_targets.count(dest.getArrayItem(0).getObjGen());
+            const QPDFObjGen target =
+                dest.isArray() && dest.getArrayNItems() > 0 ? dest.getArrayItem(0).getObjGen() : QPDFObjGen();
+            const bool kept = page_targets.count(target) || (batch_targets && batch_targets->count(target));
             if (!kept) {
                 QPDFObjectHandle copy = annot.shallowCopy();
                 copy.removeKey("/Dest");
@@ -429,7 +435,10 @@ Status Engine::flush_file(int file) {
     Status result;
     for (auto& entry : doc->pages) {
         if (entry.imported && entry.file == file && !entry.written) {
-            if (Status s = write_imported_page(entry); !s) {
+            batch_targets = entry.batch >= 0 ? &doc->file_imports[entry.batch].pages : nullptr;
+            const Status s = write_imported_page(entry);
+            batch_targets = nullptr;
+            if (!s) {
                 result = s;
                 break;
             }
@@ -731,19 +740,20 @@ Status import_checks(Engine& e, double sx, double sy) {
     return {};
 }
 
-void add_imported(Engine& e, int page, internal::FileImport* import) {
+void add_imported(Engine& e, int page, int batch) {
     ImportFileData& file = *e.files[e.current_file];
     internal::OutputPage entry;
     entry.imported = true;
     entry.file = e.current_file;
     entry.source_page = page;
     entry.object = e.doc->writer->reserve_object();
+    entry.batch = batch;
     const Rect media = page_box(file.pages[page], Box::media).value_or(default_media);
     entry.size = {media.width(), media.height()};
     e.doc->last_size = entry.size;
     e.doc->pages.push_back(entry);
-    if (import) {
-        import->pages.emplace(file.pages[page].getObjGen(), entry.object);
+    if (batch >= 0) {
+        e.doc->file_imports[batch].pages.emplace(file.pages[page].getObjGen(), entry.object);
     }
 }
 
@@ -761,7 +771,7 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
         return s;
     }
     return guarded([&]() -> Status {
-        add_imported(e, page - 1, nullptr);
+        add_imported(e, page - 1, -1);
         return {};
     });
 }
@@ -778,14 +788,14 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
         return s;
     }
     return guarded([&]() -> Status {
-        internal::FileImport* import = nullptr;
+        int batch = -1;
         if (e.import_flags & import_everything) {
             e.doc->file_imports.push_back({e.current_file, {}, false});
-            import = &e.doc->file_imports.back();
+            batch = static_cast<int>(e.doc->file_imports.size() - 1);
         }
         const int count = static_cast<int>(e.current()->pages.size());
         for (int p = 0; p < count; ++p) {
-            add_imported(e, p, import);
+            add_imported(e, p, batch);
         }
         return {};
     });

@@ -70,6 +70,7 @@ struct OutputPage {
     int source_page = 0; // index from 0
     Size size;           // media box size
     bool written = false;
+    int batch = -1; // index of its whole-file import in OutputDocument::file_imports
 };
 
 struct ColorSpaceData {
@@ -149,6 +150,7 @@ public:
     // annotations are being copied.
     std::map<QPDFObjGen, int> page_targets;
     std::optional<std::pair<QPDFObjGen, int>> page_override;
+    const std::map<QPDFObjGen, int>* batch_targets = nullptr; // pages of the same whole-file import
     std::optional<OutputDocument> doc;
     int serial_counter = 0;
     int handle_counter = 0;

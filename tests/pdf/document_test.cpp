@@ -3,7 +3,6 @@
 #include "pdf_tools.h"
 
 #include <filesystem>
-
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -111,7 +110,8 @@ TEST(PdfDocument, OddInputsOpenOrFailCleanly) {
         const auto xref = bytes.find("xref");
         bytes.replace(xref + 5, 20, "garbage garbage gar\n"); // damaged cross-reference table
         std::ofstream(dir + "odd_xref.pdf", std::ios::binary) << bytes;
-        std::ofstream(dir + "odd_truncated.pdf", std::ios::binary) << pdftest::read_file(plain).substr(0, 700);
+        std::ofstream(dir + "odd_truncated.pdf", std::ios::binary)
+            << pdftest::read_file(plain).substr(0, 700);
         std::ofstream(dir + "odd_text.pdf") << "just some text\n";
     }
     struct Case {
@@ -120,9 +120,12 @@ TEST(PdfDocument, OddInputsOpenOrFailCleanly) {
         int pages;
     };
     const Case cases[] = {
-        {"odd_user_pw.pdf", Code::password_required, 0}, {"odd_empty_pw.pdf", Code::ok, 3},
-        {"odd_objstm.pdf", Code::ok, 3},                 {"odd_xref.pdf", Code::repaired, 3},
-        {"odd_text.pdf", Code::not_a_pdf, 0},            {"missing.pdf", Code::file_not_found, 0},
+        {"odd_user_pw.pdf", Code::password_required, 0},
+        {"odd_empty_pw.pdf", Code::ok, 3},
+        {"odd_objstm.pdf", Code::ok, 3},
+        {"odd_xref.pdf", Code::repaired, 3},
+        {"odd_text.pdf", Code::not_a_pdf, 0},
+        {"missing.pdf", Code::file_not_found, 0},
     };
     for (const Case& c : cases) {
         pdf::Document doc;

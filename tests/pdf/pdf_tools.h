@@ -4,16 +4,17 @@
 
 #include "support/test_paths.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <sys/wait.h>
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
 
 namespace pdftest {
 
@@ -38,13 +39,16 @@ inline RunResult run(const std::string& command) {
     return result;
 }
 
-inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
+inline std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 // qpdf --check passes with no warnings.
 inline ::testing::AssertionResult qpdf_clean(const std::string& path) {
     const RunResult r = run("qpdf --check " + quoted(path));
     if (r.code != 0 || r.output.find("WARNING") != std::string::npos) {
-        return ::testing::AssertionFailure() << "qpdf --check " << path << " (" << r.code << "):\n" << r.output;
+        return ::testing::AssertionFailure() << "qpdf --check " << path << " (" << r.code << "):\n"
+                                             << r.output;
     }
     return ::testing::AssertionSuccess();
 }
@@ -78,24 +82,66 @@ inline void write_raw_pdf(const std::string& path, const std::vector<std::string
 
 // An unfiltered content stream object.
 inline std::string stream(const std::string& data, const std::string& entries = "") {
-    return "<<" + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    return "<<" + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
 }
 
-// One page per entry of `labels`, each showing its label in Helvetica at (72, 720) of a Letter page (labels of
-// "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given).
+// One page per entry of `labels`, each showing its label in Helvetica at (72, 720) of a Letter page (labels
+// of "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given).
 inline std::string labels_pdf(const std::string& name, int count) {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     std::string kids;
     for (int i = 1; i <= count; ++i) {
         const int page = static_cast<int>(objects.size()) + 1;
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-                          ">> >> /Contents " +
-                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+            ">> >> /Contents " +
+            std::to_string(page + 1) + " 0 R >>");
         objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET"));
         kids += std::to_string(page) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+    const std::string path = mergix_test::output_path(name);
+    write_raw_pdf(path, objects);
+    return path;
+}
+
+// A page of a hand-made fixture: its boxes as PDF arrays ("" = none), /Rotate and content.
+struct PageSpec {
+    std::string media = "[0 0 612 792]";
+    std::string crop;
+    int rotate = 0;
+    std::string content;
+    std::string extra; // more page dictionary entries
+};
+
+// A fixture with the given pages. With `inherited_media` the media box sits on the page tree node only.
+inline std::string pages_pdf(const std::string& name, const std::vector<PageSpec>& pages,
+                             const std::string& inherited_media = "") {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (const PageSpec& spec : pages) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        std::string dict = "<< /Type /Page /Parent 2 0 R";
+        if (!spec.media.empty() && inherited_media.empty()) {
+            dict += " /MediaBox " + spec.media;
+        }
+        if (!spec.crop.empty()) {
+            dict += " /CropBox " + spec.crop;
+        }
+        if (spec.rotate) {
+            dict += " /Rotate " + std::to_string(spec.rotate);
+        }
+        dict += " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R" +
+                spec.extra + " >>";
+        objects.push_back(dict);
+        objects.push_back(stream(spec.content));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                 (inherited_media.empty() ? "" : " /MediaBox " + inherited_media) + " >>";
     const std::string path = mergix_test::output_path(name);
     write_raw_pdf(path, objects);
     return path;
@@ -131,7 +177,9 @@ struct Pixmap {
         const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
         return (rgb[at] + rgb[at + 1] + rgb[at + 2]) / 3;
     }
-    unsigned char channel(int x, int y, int c) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c]; }
+    unsigned char channel(int x, int y, int c) const {
+        return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c];
+    }
 };
 
 inline Pixmap read_ppm(const std::string& file) {
@@ -146,11 +194,11 @@ inline Pixmap read_ppm(const std::string& file) {
     return p;
 }
 
-// Page `page` rendered by pdftoppm at `dpi`, no anti-aliasing.
+// Page `page` (its crop box) rendered by pdftoppm at `dpi`, no anti-aliasing.
 inline Pixmap render(const std::string& path, int page, int dpi = 72) {
     const std::string base = path + ".render" + std::to_string(page);
-    run("pdftoppm -aa no -aaVector no -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
-        " -l " + std::to_string(page) + " " + quoted(path) + " " + quoted(base));
+    run("pdftoppm -cropbox -aa no -aaVector no -singlefile -r " + std::to_string(dpi) + " -f " +
+        std::to_string(page) + " -l " + std::to_string(page) + " " + quoted(path) + " " + quoted(base));
     return read_ppm(base + ".ppm");
 }
 
@@ -159,6 +207,93 @@ inline std::string qdf_text(const std::string& path) {
     const std::string out = path + ".qdf";
     run("qpdf --qdf --object-streams=disable " + quoted(path) + " " + quoted(out));
     return read_file(out);
+}
+
+// Share of pixels whose gray levels differ by more than 40 between two renders of the same size (1 when
+// the sizes differ).
+inline double mismatch(const Pixmap& a, const Pixmap& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) {
+        return 1;
+    }
+    std::size_t bad = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (std::abs(a.gray(x, y) - b.gray(x, y)) > 40) {
+                ++bad;
+            }
+        }
+    }
+    return static_cast<double>(bad) / (static_cast<double>(a.width) * a.height);
+}
+
+// One plate of Ghostscript's tiffsep output: ink coverage 0...255 per pixel (255 = full ink).
+struct Plate {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> ink;
+    int at(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Reads an uncompressed 8-bit gray TIFF (little-endian, as tiffsep writes it with -sCompression=none).
+inline Plate read_plate(const std::string& file) {
+    Plate plate;
+    const std::string b = read_file(file);
+    if (b.size() < 8 || b[0] != 'I') {
+        return plate;
+    }
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                             << 8);
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t ifd = u32(4);
+    const unsigned entries = u16(ifd);
+    std::vector<std::size_t> offsets;
+    std::vector<std::size_t> counts;
+    bool min_is_white = false;
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * i;
+        const unsigned tag = u16(e), type = u16(e + 2), count = u32(e + 4);
+        auto value = [&](unsigned k) -> std::size_t {
+            const std::size_t base = (count * (type == 3 ? 2 : 4) <= 4) ? e + 8 : u32(e + 8);
+            return type == 3 ? u16(base + 2 * k) : u32(base + 4 * k);
+        };
+        if (tag == 256) {
+            plate.width = static_cast<int>(value(0));
+        } else if (tag == 257) {
+            plate.height = static_cast<int>(value(0));
+        } else if (tag == 262) {
+            min_is_white = value(0) == 0;
+        } else if (tag == 273 || tag == 279) {
+            for (unsigned k = 0; k < count; ++k) {
+                (tag == 273 ? offsets : counts).push_back(value(k));
+            }
+        }
+    }
+    const std::size_t size = static_cast<std::size_t>(plate.width) * plate.height;
+    for (std::size_t k = 0; k < offsets.size() && k < counts.size() && plate.ink.size() < size; ++k) {
+        const std::size_t n = std::min(counts[k], size - plate.ink.size());
+        plate.ink.insert(plate.ink.end(), b.begin() + offsets[k], b.begin() + offsets[k] + n);
+    }
+    if (!min_is_white) {
+        for (auto& v : plate.ink) {
+            v = static_cast<unsigned char>(255 - v);
+        }
+    }
+    return plate;
+}
+
+// Separates page 1 with Ghostscript's tiffsep at 72 dpi; plate files are `base(Ink).tif`.
+inline std::string separate(const std::string& path) {
+    const std::string base = path + ".sep";
+    run("gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -sCompression=none -r72 -dFirstPage=1 -dLastPage=1 "
+        "-sOutputFile=" +
+        quoted(base + ".tif") + " " + quoted(path));
+    return base;
+}
+
+inline Plate plate(const std::string& base, const std::string& ink) {
+    return read_plate(base + "(" + ink + ").tif");
 }
 
 inline int count_of(const std::string& text, const std::string& what) {
