@@ -130,6 +130,22 @@ TEST(PdfRender, ContentLandsWhereAViewerShowsIt) {
     }
 }
 
+TEST(PdfRender, EachAxisIsScaledOnItsOwn) {
+    // A 200 x 100 page turned by 90 degrees shows 100 x 200; rendered into 100 x 400 pixels the shown x axis
+    // keeps 1 pixel a point and the y axis gets 2. Turned clockwise, the page's lower-left corner is the
+    // shown top-left corner: a 20 pt square there covers 20 x 40 pixels.
+    const std::string file = out("stretched.pdf");
+    const pdf::Rect media{0, 0, 200, 100};
+    make_pdf(file, {PageSpec{media, std::nullopt, 90, "0 g 0 0 20 20 re f\n", false}});
+    pdf::PageRenderer renderer;
+    const auto raster = renderer.render(file, 1, 100, 400);
+    ASSERT_TRUE(raster.ok()) << raster.status.message();
+    EXPECT_EQ(raster.value.pixel(10, 35), (pdf::Rgb{0, 0, 0}));
+    EXPECT_EQ(raster.value.pixel(10, 45), (pdf::Rgb{255, 255, 255}));
+    EXPECT_EQ(raster.value.pixel(25, 10), (pdf::Rgb{255, 255, 255}));
+    EXPECT_EQ(raster.value.pixel(18, 10), (pdf::Rgb{0, 0, 0}));
+}
+
 TEST(PdfRender, ColourPickAndGreyTest) {
     const std::string file = out("colours.pdf");
     make_pdf(
