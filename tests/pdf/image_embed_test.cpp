@@ -287,6 +287,20 @@ TEST(PdfImagePng, TransparentPixelsShowThePaper) {
     const Written w = place_alone(file, 20, 10);
     EXPECT_EQ(rendered_pixel(w.pdf, 4, 5, 20, 10), (pdf::Rgb{255, 255, 255}));
     EXPECT_EQ(rendered_pixel(w.pdf, 15, 5, 20, 10), (pdf::Rgb{255, 0, 0}));
+
+    // A transparent colour (tRNS of an RGB image): red is transparent, green is not.
+    const std::string keyed = out("keyed.png");
+    PngOptions k;
+    k.key = png_color_16{0, 255, 0, 0, 0};
+    write_png(
+        keyed, 20, 10,
+        [](int x, int) {
+            return x < 10 ? std::vector<unsigned>{255, 0, 0} : std::vector<unsigned>{0, 255, 0};
+        },
+        k);
+    const Written wk = place_alone(keyed, 20, 10);
+    EXPECT_EQ(rendered_pixel(wk.pdf, 4, 5, 20, 10), (pdf::Rgb{255, 255, 255}));
+    EXPECT_EQ(rendered_pixel(wk.pdf, 15, 5, 20, 10), (pdf::Rgb{0, 255, 0}));
 }
 
 TEST(PdfImageTiff, DecodedInTheirOwnSpace) {

@@ -215,6 +215,7 @@ struct PngOptions {
     int bit_depth = 8;
     std::vector<png_color> palette;
     std::vector<png_byte> palette_alpha; // tRNS of a palette image
+    std::optional<png_color_16> key;     // tRNS of a grey or RGB image: the transparent colour
     int dpi = 0;
 };
 
@@ -230,6 +231,10 @@ inline void write_png(const std::string& path, int w, int h, const Pixels& pixel
         png_set_PLTE(png, info, o.palette.data(), int(o.palette.size()));
     if (!o.palette_alpha.empty())
         png_set_tRNS(png, info, o.palette_alpha.data(), int(o.palette_alpha.size()), nullptr);
+    if (o.key) {
+        png_color_16 key = *o.key;
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
     if (o.dpi > 0)
         png_set_pHYs(png, info, png_uint_32(o.dpi / 0.0254 + 0.5), png_uint_32(o.dpi / 0.0254 + 0.5),
                      PNG_RESOLUTION_METER);
