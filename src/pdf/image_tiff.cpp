@@ -3,6 +3,7 @@
 #include "pdf/image_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
@@ -179,7 +180,8 @@ bool read_chunky(TIFF* tif, const Layout& l, std::string& out) {
             }
         }
     }
-    if (l.bits == 16 && !TIFFIsBigEndian(tif)) {
+    // libtiff hands out 16-bit samples in the machine's byte order, whatever the file's.
+    if (l.bits == 16 && std::endian::native == std::endian::little) {
         for (std::string& plane : plane_data)
             for (std::size_t i = 0; i + 1 < plane.size(); i += 2)
                 std::swap(plane[i], plane[i + 1]);

@@ -398,6 +398,22 @@ TEST(PdfImageTiff, AssociatedAlphaIsUnpremultiplied) {
     EXPECT_EQ(static_cast<unsigned char>(image.value.mask[0]), 128);
 }
 
+TEST(PdfImageTiff, SixteenBitSamplesComeOutBigEndianFromEitherByteOrder) {
+    for (const char* mode : {"wl", "wb"}) {
+        const std::string file = out(std::string("gray16_") + mode + ".tif");
+        TiffOptions o;
+        o.photometric = PHOTOMETRIC_MINISBLACK;
+        o.samples = 1;
+        o.bits = 16;
+        write_tiff(
+            file, 2, 1, [](int x, int) { return std::vector<unsigned>{x == 0 ? 0x1234u : 0xABCDu}; }, o,
+            mode);
+        const auto image = pdf::read_image(file);
+        ASSERT_TRUE(image.ok()) << image.status.message();
+        EXPECT_EQ(image.value.samples, std::string("\x12\x34\xAB\xCD", 4)) << mode;
+    }
+}
+
 TEST(PdfImageTiff, IndexChoosesTheDirectory) {
     const std::string file = out("two.tif");
     TIFF* t = TIFFOpen(file.c_str(), "w");

@@ -360,8 +360,9 @@ inline void write_tiff_directory(TIFF* t, int w, int h, const Pixels& pixels, co
     TIFFWriteDirectory(t);
 }
 
-inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixels, const TiffOptions& o) {
-    TIFF* t = TIFFOpen(path.c_str(), "w");
+inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixels, const TiffOptions& o,
+                       const char* mode = "w") {
+    TIFF* t = TIFFOpen(path.c_str(), mode);
     write_tiff_directory(t, w, h, pixels, o);
     TIFFClose(t);
 }
