@@ -368,7 +368,7 @@ inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixe
 }
 
 // One page of a fixture PDF. Content may use the font /F1 (Helvetica).
-struct PageSpec {
+struct FixturePage {
     pdf::Rect media{0, 0, 612, 792};
     std::optional<pdf::Rect> crop;
     int rotate = 0;
@@ -382,24 +382,24 @@ inline std::string box_text(const pdf::Rect& r) {
 }
 
 // Writes the pages with qpdf.
-inline void make_pdf(const std::string& path, const std::vector<PageSpec>& pages) {
+inline void make_pdf(const std::string& path, const std::vector<FixturePage>& pages) {
     QPDF q;
     q.emptyPDF();
     QPDFObjectHandle font = q.makeIndirectObject(QPDFObjectHandle::parse(
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
     QPDFPageDocumentHelper helper(q);
-    for (const PageSpec& spec : pages) {
+    for (const FixturePage& fixture : pages) {
         QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-        page.replaceKey("/MediaBox", QPDFObjectHandle::parse(box_text(spec.media)));
-        if (spec.crop)
-            page.replaceKey("/CropBox", QPDFObjectHandle::parse(box_text(*spec.crop)));
-        if (spec.rotate)
-            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
+        page.replaceKey("/MediaBox", QPDFObjectHandle::parse(box_text(fixture.media)));
+        if (fixture.crop)
+            page.replaceKey("/CropBox", QPDFObjectHandle::parse(box_text(*fixture.crop)));
+        if (fixture.rotate)
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(fixture.rotate));
         QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
         resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
         resources.getKey("/Font").replaceKey("/F1", font);
         page.replaceKey("/Resources", resources);
-        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, spec.content));
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, fixture.content));
         helper.addPage(QPDFPageObjectHelper(q.makeIndirectObject(page)), false);
     }
     for (std::size_t i = 0; i < pages.size(); ++i) {
