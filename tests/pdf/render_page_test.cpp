@@ -257,4 +257,12 @@ TEST(PdfText, RectangleGivesTheWordsInsideInReadingOrder) {
     ASSERT_TRUE(turned_text.ok());
     EXPECT_EQ(turned_text.value, "Alpha Beta Gamma");
     EXPECT_EQ(renderer.text(file, 3, around).status.code, pdf::Code::page_out_of_range);
+
+    // With a crop box the shown page starts at the crop box's lower-left corner: the line at (100, 700)
+    // of the page lies at (28, 628) of the shown page.
+    const std::string cropped = out("words_cropped.pdf");
+    make_pdf(cropped, {FixturePage{letter, pdf::Rect{72, 72, 540, 720}, 0,
+                                   "BT /F1 12 Tf 100 700 Td (Cropped line) Tj ET\n", false}});
+    EXPECT_EQ(renderer.text(cropped, 1, pdf::Rect{20, 620, 200, 640}).value, "Cropped line");
+    EXPECT_EQ(renderer.text(cropped, 1, pdf::Rect{90, 690, 300, 710}).value, "");
 }
