@@ -26,6 +26,7 @@ int whole_number(const QString& text) {
 }
 
 void append_split_at_tab(QStringList& out, QStringView text) {
+    out.reserve(out.size() + text.count(u'\t') + 1);
     qsizetype from = 0;
     for (;;) {
         const qsizetype tab = text.indexOf(u'\t', from);

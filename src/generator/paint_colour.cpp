@@ -104,6 +104,13 @@ bool apply_side(draw_target& target, const writer_context& context, const colour
     return true;
 }
 
+void check_spot(colour_side& side, const writer_context& context) {
+    if (side.kind == side_kind::spot && !(context.spot_color && context.spot_color(side.spot_name))) {
+        context.problem(QStringLiteral("spot colour %1 not registered").arg(side.spot_name));
+        side.kind = side_kind::none;
+    }
+}
+
 cmyk random_cmyk(std::mt19937_64& random) {
     std::uniform_int_distribution<int> tenth(0, 10);
     std::uniform_int_distribution<int> black(0, 3);

@@ -59,10 +59,12 @@ colour_cell parse_colour_cell(const QString& cell, const colour_defaults& defaul
 // Opacity in percent as an alpha, clamped to 0...1.
 double alpha_of(const QString& percent);
 
-// Sets the fill (or stroke) of the target to a side. A spot colour that is not registered writes a problem
-// line and leaves the side as it is; "None" and "Random" set nothing. Returns false for the unregistered
-// spot.
+// Sets the fill (or stroke) of the target to a side; "None" and "Random" set nothing. A spot colour that is
+// not registered writes a problem line, sets nothing and returns false (check_spot avoids it).
 bool apply_side(draw_target& target, const writer_context& context, const colour_side& side, bool fill);
+
+// A spot side whose colour is not registered on this page becomes "None", with one problem line.
+void check_spot(colour_side& side, const writer_context& context);
 
 // A process colour drawn at random: C, M, Y in tenths 0...1, K in tenths 0...0.3, in that order.
 cmyk random_cmyk(std::mt19937_64& random);

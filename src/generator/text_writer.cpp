@@ -99,6 +99,10 @@ private:
         align_ = c_.cell(col_align).toUpper();
         angle_ = value_of(c_.cell(col_angle));
         colour_ = parse_colour_cell(c_.cell(col_color));
+        if (!lines_.isEmpty()) {
+            check_spot(colour_.fill, c_);
+            check_spot(colour_.stroke, c_);
+        }
     }
 
     double measure(double size, const QString& text) {

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <hb-ot.h>
@@ -200,7 +201,12 @@ std::int32_t FontFace::glyph_advance(std::uint32_t gid) const {
 }
 
 double FontFace::pdf_width(std::uint32_t gid) const {
-    return std::round(glyph_advance(gid) * 1000000.0 / units_per_em_) / 1000.0;
+    if (gid >= pdf_widths_.size())
+        pdf_widths_.resize(std::max<size_t>(gid + 1, glyph_count_), -1);
+    double& w = pdf_widths_[gid];
+    if (w < 0)
+        w = std::round(glyph_advance(gid) * 1000000.0 / units_per_em_) / 1000.0;
+    return w;
 }
 
 void FontFace::note_used(const ShapedText& text) {

@@ -115,6 +115,7 @@ private:
     int bbox_[4] = {0, 0, 0, 0};
     std::uint32_t glyph_count_ = 0;
     std::map<std::uint32_t, std::u32string> used_;
+    mutable std::vector<double> pdf_widths_; // by glyph id, -1 until first asked
 };
 
 } // namespace pdf

@@ -2,6 +2,8 @@
 
 #include "pdf/font_embed.h"
 
+#include <algorithm>
+
 namespace pdf {
 
 Result<FontFace*> FontSet::face(const SystemFont& font) {
@@ -52,8 +54,13 @@ std::string FontSet::resource_name(FontFace* face) const {
 }
 
 Status FontSet::embed_used(ObjectSink& sink) {
-    for (auto& [face, use] : used_) {
-        if (Status s = embed_font(*face, sink, use.object); !s)
+    // In order of first use, so that the output does not depend on where faces lie in memory.
+    std::vector<std::pair<int, FontFace*>> order;
+    for (auto& [face, use] : used_)
+        order.emplace_back(use.number, face);
+    std::sort(order.begin(), order.end());
+    for (auto& [number, face] : order) {
+        if (Status s = embed_font(*face, sink, used_[face].object); !s)
             return s;
     }
     return {};

@@ -149,8 +149,9 @@ std::string show_glyphs(const FontFace& face, double size, const std::vector<Pla
             open = true;
         }
         // The adjustment moves the text position back by t/1000 of the size.
+        // The /W widths are rounded to 1/1000000 em; their drift is corrected once it reaches 1/100000 em.
         const double t = std::round((position - g.x) * 1000.0 / size * 1000.0) / 1000.0;
-        if (t != 0) {
+        if (std::abs(t) >= 0.01) {
             if (in_hex) {
                 out += '>';
                 in_hex = false;

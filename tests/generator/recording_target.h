@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <vector>
@@ -110,6 +111,7 @@ public:
     }
     pdf::Status set_text_draw_mode(int mode) override { return log(QStringLiteral("mode %1").arg(mode)); }
     pdf::Status rectangle(double x, double y, double w, double h, int mode) override {
+        rects.push_back(page_box(x, y, w, h));
         return log(QStringLiteral("rect %1 %2 %3 %4 %5").arg(n(x), n(y), n(w), n(h)).arg(mode));
     }
     pdf::Status round_rect(double x, double y, double w, double h, double r, int mode) override {
@@ -148,6 +150,17 @@ public:
     }
 
     bool fail_images = false;
+    std::vector<pdf::Rect> rects; // every rectangle drawn, as its box on the page
+
+    // The union of the rectangles' boxes.
+    pdf::Rect rect_union() const {
+        pdf::Rect u = rects.empty() ? pdf::Rect{} : rects.front();
+        for (const pdf::Rect& r : rects) {
+            u = {std::min(u.left, r.left), std::min(u.bottom, r.bottom), std::max(u.right, r.right),
+                 std::max(u.top, r.top)};
+        }
+        return u;
+    }
 
     // The calls that start with `prefix`.
     QStringList calls_starting(const QString& prefix) const {
@@ -159,7 +172,20 @@ public:
         return QString::number(r == 0 ? 0 : r, 'g', 10);
     }
 
-private:
+protected:
+    // The page box of a rectangle in the current user space.
+    pdf::Rect page_box(double x, double y, double w, double h) const {
+        double xs[4], ys[4];
+        const double cx[4] = {x, x + w, x, x + w};
+        const double cy[4] = {y, y, y + h, y + h};
+        for (int i = 0; i < 4; ++i) {
+            xs[i] = cx[i] * ctm_.a + cy[i] * ctm_.c + ctm_.e;
+            ys[i] = cx[i] * ctm_.b + cy[i] * ctm_.d + ctm_.f;
+        }
+        return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                *std::max_element(ys, ys + 4)};
+    }
+
     pdf::Status log(const QString& call) {
         calls.append(call);
         return {};

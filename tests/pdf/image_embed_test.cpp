@@ -67,7 +67,7 @@ TEST(PdfImageJpeg, PassedThroughUnchangedInItsOwnSpace) {
         EXPECT_EQ(rows[0][enc], "jpeg") << c.name;
         EXPECT_EQ(rows[0][color], c.color) << c.name;
         EXPECT_EQ(rows[0][bpc], "8") << c.name;
-        const media_test::Run raw =
+        const Command raw =
             run("qpdf --show-object=" + std::to_string(w.object) + " --raw-stream-data '" + w.pdf + "'");
         EXPECT_TRUE(raw.out == read_file(file)) << c.name << ": the JPEG stream differs from the file";
     }

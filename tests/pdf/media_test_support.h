@@ -2,6 +2,11 @@
 // written with libjpeg, libpng and libtiff, and running the command-line checkers.
 #pragma once
 
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
+
+#include "pdf/geometry.h"
 #include "pdf/object_sink.h"
 
 #include <algorithm>
@@ -13,7 +18,11 @@
 #include <jpeglib.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <png.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <sstream>
 #include <string>
 #include <tiffio.h>
@@ -23,13 +32,13 @@
 namespace media_test {
 
 // Output of a shell command (stdout), and its exit status.
-struct Run {
+struct Command {
     int status = -1;
     std::string out;
 };
 
-inline Run run(const std::string& command) {
-    Run r;
+inline Command run(const std::string& command) {
+    Command r;
     std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
     if (!pipe)
         return r;
@@ -334,6 +343,70 @@ inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixe
     TIFF* t = TIFFOpen(path.c_str(), "w");
     write_tiff_directory(t, w, h, pixels, o);
     TIFFClose(t);
+}
+
+// One page of a fixture PDF. Content may use the font /F1 (Helvetica).
+struct PageSpec {
+    pdf::Rect media{0, 0, 612, 792};
+    std::optional<pdf::Rect> crop;
+    int rotate = 0;
+    std::string content;
+    bool media_on_parent = false; // the media box inherited from /Pages
+};
+
+inline std::string box_text(const pdf::Rect& r) {
+    return "[" + std::to_string(r.left) + " " + std::to_string(r.bottom) + " " + std::to_string(r.right) +
+           " " + std::to_string(r.top) + "]";
+}
+
+// Writes the pages with qpdf.
+inline void make_pdf(const std::string& path, const std::vector<PageSpec>& pages) {
+    QPDF q;
+    q.emptyPDF();
+    QPDFObjectHandle font = q.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    QPDFPageDocumentHelper helper(q);
+    for (const PageSpec& spec : pages) {
+        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
+        page.replaceKey("/MediaBox", QPDFObjectHandle::parse(box_text(spec.media)));
+        if (spec.crop)
+            page.replaceKey("/CropBox", QPDFObjectHandle::parse(box_text(*spec.crop)));
+        if (spec.rotate)
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
+        resources.getKey("/Font").replaceKey("/F1", font);
+        page.replaceKey("/Resources", resources);
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, spec.content));
+        helper.addPage(QPDFPageObjectHelper(q.makeIndirectObject(page)), false);
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i].media_on_parent)
+            continue;
+        QPDFObjectHandle page = helper.getAllPages()[i].getObjectHandle();
+        page.getKey("/Parent").replaceKey("/MediaBox", page.getKey("/MediaBox"));
+        page.removeKey("/MediaBox");
+    }
+    QPDFWriter writer(q, path.c_str());
+    writer.write();
+}
+
+// A binary PPM (P6) as written by pdftoppm: width, height, RGB bytes.
+struct Ppm {
+    int width = 0, height = 0;
+    std::string rgb;
+};
+
+inline Ppm read_ppm(const std::string& path) {
+    std::istringstream in(read_file(path));
+    std::string magic;
+    int max = 0;
+    Ppm p;
+    in >> magic >> p.width >> p.height >> max;
+    in.get();
+    p.rgb.resize(std::size_t(p.width) * p.height * 3);
+    in.read(p.rgb.data(), static_cast<std::streamsize>(p.rgb.size()));
+    return p;
 }
 
 } // namespace media_test
