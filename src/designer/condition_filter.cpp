@@ -7,6 +7,15 @@ namespace mergix {
 
 namespace {
 
+// Whether the "{" at `pos` opens the arguments of a text function ("@@name{").
+bool opens_function(const QString& text, qsizetype pos) {
+    qsizetype p = pos;
+    while (p > 0 && (text.at(p - 1).isLetterOrNumber() || text.at(p - 1) == QLatin1Char('_'))) {
+        --p;
+    }
+    return p >= 2 && text.at(p - 1) == QLatin1Char('@') && text.at(p - 2) == QLatin1Char('@');
+}
+
 // Marks the characters that lie inside references or text-function arguments; operators there belong to
 // a name or an argument, not to the comparison.
 std::vector<char> hidden_spans(const QString& text, const QString& v_start, const QString& v_end) {
@@ -31,8 +40,7 @@ std::vector<char> hidden_spans(const QString& text, const QString& v_start, cons
             }
             continue;
         }
-        if (text.at(i) == QLatin1Char('{') &&
-            (braces > 0 || (i >= 2 && text.mid(0, i).contains(QLatin1String("@@"))))) {
+        if (text.at(i) == QLatin1Char('{') && (braces > 0 || opens_function(text, i))) {
             if (braces++ == 0) {
                 brace_from = i;
             }
@@ -75,7 +83,8 @@ condition_parts split_condition(const QString& condition, const QString& v_start
         }
         const qsizetype right_from = first + op.size();
         const qsizetype second = find_visible(condition, hidden, op, right_from);
-        return {op, condition.left(first), condition.mid(right_from, second < 0 ? -1 : second - right_from)};
+        return {op, condition.left(first), condition.mid(right_from, second < 0 ? -1 : second - right_from),
+                second < 0 ? QString() : condition.mid(second)};
     }
     return {};
 }
@@ -123,6 +132,9 @@ bool get_filter(text_resolver& resolver, const QString& condition, const QString
     }
     const QString left = resolve(parts.left);
     const QString right = resolve(parts.right);
+    if (!parts.rest.isEmpty()) {
+        resolve(parts.rest); // not compared, but its references count as everywhere else
+    }
     return compare_condition(left, parts.op, right);
 }
 

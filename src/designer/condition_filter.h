@@ -20,6 +20,7 @@ struct condition_parts {
     QString op;    // empty: no operator
     QString left;  // the text before the operator
     QString right; // the text between the operator and its next occurrence
+    QString rest;  // from that next occurrence on: not compared
 };
 condition_parts split_condition(const QString& condition, const QString& v_start, const QString& v_end);
 

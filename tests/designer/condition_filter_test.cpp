@@ -84,6 +84,8 @@ TEST(ConditionFilter, DataCannotChangeTheOperator) {
     EXPECT_EQ(parts.op, QStringLiteral("<>"));
     EXPECT_EQ(parts.left, QStringLiteral("[a=b]"));
     EXPECT_EQ(parts.right, QStringLiteral("@@f{x=y}"));
+    EXPECT_EQ(split_condition(QStringLiteral("a{b=c}"), QStringLiteral("["), QStringLiteral("]")).left,
+              QStringLiteral("a{b"));
 }
 
 TEST(ConditionFilter, ReferencesCountEachTime) {
@@ -95,6 +97,8 @@ TEST(ConditionFilter, ReferencesCountEachTime) {
     EXPECT_EQ(c.counter, 2);
     EXPECT_TRUE(get_filter(r, QStringLiteral("[$counter+1]"), {}, c));
     EXPECT_EQ(c.counter, 3);
+    EXPECT_TRUE(get_filter(r, QStringLiteral("a=a=[$counter+1]"), {}, c)); // not compared, still counted
+    EXPECT_EQ(c.counter, 4);
     // Text functions are evaluated on each side when the run provides them.
     r.call_function = [](const QString& t) {
         return QString(t).remove(QStringLiteral("@@up{")).remove('}').toUpper();

@@ -1,6 +1,7 @@
 // Choosing, re-reading and clearing the data file; the viewer, the row editor and the constants table.
 #include "designer/constants_table_widget.h"
 #include "designer/data_choice.h"
+#include "designer/data_file_widget.h"
 #include "designer/data_viewer_widget.h"
 #include "support/test_paths.h"
 #include "ui/common/scripted_prompter.h"
@@ -197,4 +198,38 @@ TEST_F(DataTab, ConstantsTableButtons) {
     EXPECT_EQ(w.constants().size(), 3u);
     w.PushButton11->click();
     EXPECT_TRUE(w.constants().empty());
+}
+
+TEST_F(DataTab, DataFileControls) {
+    const QString path = fixture_file("widget.csv", "Name,City\n\"Smith, Ann\",Leeds\n");
+    data_source src;
+    data_file_widget w;
+    w.set_source(&src);
+    std::vector<data_tab_update> updates;
+    w.on_update = [&updates](const data_tab_update& u) { updates.push_back(u); };
+    EXPECT_TRUE(w.group->isHidden());
+    EXPECT_FALSE(w.text_sep->isEnabled());
+    w.field_sep->setText(QStringLiteral(","));
+    EXPECT_EQ(w.text_sep->text(), QStringLiteral("\""));
+    EXPECT_TRUE(w.text_sep->isEnabled());
+
+    p->open_answers = {{path}};
+    p->yes_no_answers = {true};
+    w.data_button->click();
+    EXPECT_EQ(p->messages, QStringList{QStringLiteral("Name\tCity\rIs this a heading ?")});
+    EXPECT_EQ(src.records.rows.size(), 1u);
+    EXPECT_EQ(src.records.rows[0][0], QStringLiteral("Smith, Ann"));
+    EXPECT_EQ(w.data_button->text(), clear_data_caption);
+    EXPECT_EQ(w.datafile_name->text(), QStringLiteral("widget.csv"));
+    ASSERT_EQ(updates.size(), 1u);
+
+    QTest::mouseClick(w.datafile, Qt::LeftButton);
+    EXPECT_EQ(p->messages.last(), QStringLiteral("Data File Path :\r") + path);
+
+    w.data_button->click();
+    EXPECT_EQ(w.data_button->text(), select_data_caption);
+    EXPECT_EQ(w.datafile_name->text(), QStringLiteral("None"));
+    EXPECT_TRUE(w.field_sep->text().isEmpty());
+    EXPECT_FALSE(w.text_sep->isEnabled());
+    EXPECT_EQ(updates.size(), 2u);
 }
