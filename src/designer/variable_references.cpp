@@ -2,7 +2,6 @@
 
 #include "app/number_text.h"
 
-#include <QFileInfo>
 #include <cmath>
 #include <vector>
 
@@ -66,7 +65,8 @@ QString padded(long long n, long long digits) {
     return n < 0 ? QLatin1Char('-') + s : s;
 }
 
-// A text with the characters that may not be scanned for markers again marked.
+// A text being resolved. `fixed` holds, per character, the origin of a value inserted by the run or from the
+// data (0 for job text); only job text is scanned for markers again.
 struct marked_text {
     QString text;
     std::vector<char> fixed;
