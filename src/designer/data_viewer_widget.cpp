@@ -83,6 +83,11 @@ void data_viewer_widget::view() {
     }
 }
 
+void data_viewer_widget::view_all() {
+    view_rows->setText(QStringLiteral("1-") + QString::number(records_ ? records_->rows.size() : 0));
+    view();
+}
+
 void data_viewer_widget::clear_view() {
     view_rows->clear();
     data_list->setRowCount(0);

@@ -32,6 +32,9 @@ public:
     // "View Data": fills the list with the records "Data Rows" names.
     void view();
 
+    // "Data Rows" set to every record ("1-N") and the list filled (after a sort or a change of encoding).
+    void view_all();
+
     // The list back to one empty column without a heading, "Data Rows" and "Row Number : " emptied (clearing
     // the data file).
     void clear_view();

@@ -168,6 +168,10 @@ TEST_F(DataTab, ViewerShowsEditsUpdatesAndSaves) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Name\tCity\r\nAnn\tYork\thidden\r\nBob\r\nCy\tHull"));
 
+    w.view_all();
+    EXPECT_EQ(w.view_rows->text(), QStringLiteral("1-3"));
+    EXPECT_EQ(w.shown_records(), (QList<int>{1, 2, 3}));
+
     // No records: "Data Rows" is emptied and the list stays.
     data_records none;
     w.set_records(&none);
