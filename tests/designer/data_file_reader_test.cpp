@@ -33,7 +33,9 @@ heading_question answer(bool yes, QString* shown = nullptr) {
 data_read_result read_with(const QByteArray& bytes, data_read_settings settings, bool heading,
                            QString* shown = nullptr) {
     static int n = 0;
-    const QString path = write_fixture("reader_" + std::to_string(++n) + ".txt", bytes);
+    // Tests run in parallel processes: each names its files after itself.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const QString path = write_fixture(test + "_" + std::to_string(++n) + ".txt", bytes);
     return read_data_file(path, settings, answer(heading, shown));
 }
 
