@@ -15,7 +15,9 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
 #include <type_traits>
@@ -77,6 +79,22 @@ QStringList picker_names(const std::vector<picker_row>& rows) {
     }
     return names;
 }
+
+// The lists of the designer draw their grid as a thin black line along the left and the top edge of every
+// cell; the neighbouring cells' lines close it.
+class grid_line_delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QPen(Qt::black, 0.25));
+        const QRect r = option.rect;
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -430,6 +448,10 @@ void variable_data::create_controls() {
     set_table_columns(konstants, {"Name", "Value"});
     konstants->setSelectionMode(QAbstractItemView::SingleSelection);
     set_table_columns(data_list, {" "});
+    for (QTableWidget* table : {variable_box, gradient_box, orientation, data_list, konstants}) {
+        table->setShowGrid(false);
+        table->setItemDelegate(new grid_line_delegate(table));
+    }
     for (QSlider* slider : {fill_opacity_slider, stroke_opacity_slider}) {
         slider->setRange(0, 100);
         slider->setSingleStep(1);
