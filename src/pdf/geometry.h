@@ -21,4 +21,24 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// An affine transformation in PDF's row-vector form: a point (x, y) maps to
+// (a x + c y + e, b x + d y + f). `m * n` applies m first, then n (as PDF's "m cm" after "n cm" does not:
+// concatenating `m cm` onto a current matrix C gives m * C).
+struct Matrix {
+    double a = 1;
+    double b = 0;
+    double c = 0;
+    double d = 1;
+    double e = 0;
+    double f = 0;
+
+    Matrix operator*(const Matrix& n) const {
+        return {a * n.a + b * n.c, a * n.b + b * n.d,       c * n.a + d * n.c,
+                c * n.b + d * n.d, e * n.a + f * n.c + n.e, e * n.b + f * n.d + n.f};
+    }
+    double determinant() const { return a * d - b * c; }
+    bool is_identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
+    bool operator==(const Matrix&) const = default;
+};
+
 } // namespace pdf

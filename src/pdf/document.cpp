@@ -1,0 +1,624 @@
+// Documents, output pages, settings and the internal interface of pdf::Document.
+#include "pdf/engine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pdf {
+
+using internal::Engine;
+using internal::pdf_number;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string rect_text(const Rect& r) {
+    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
+           pdf_number(r.top) + "]";
+}
+
+bool finite(std::initializer_list<double> values) {
+    for (const double v : values) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* box_key(int code) {
+    static const char* keys[] = {"/ArtBox", "/BleedBox", "/CropBox", "/TrimBox", "/MediaBox"};
+    return keys[code];
+}
+
+std::string canonical(const std::string& path) {
+    std::error_code error;
+    const fs::path result = fs::weakly_canonical(fs::absolute(path, error), error);
+    return error ? path : result.string();
+}
+
+} // namespace
+
+Document::Document() : engine_(std::make_unique<Engine>()) {}
+
+Document::~Document() {
+    free_pdf();
+}
+
+internal::DocumentInternals& Document::internals() {
+    return *engine_;
+}
+const internal::DocumentInternals& Document::internals() const {
+    return *engine_;
+}
+
+// ---- Documents
+// ----------------------------------------------------------------------------------------------
+
+Status Document::create_new_pdf(const std::string& path) {
+    Engine& e = *engine_;
+    if (e.doc) {
+        return Status(Code::document_open, e.doc->target);
+    }
+    if (path.empty()) {
+        return Status(Code::invalid_argument, "empty file name");
+    }
+    const std::string target = canonical(path);
+    for (const auto& file : e.files) {
+        if (file->open && file->canonical == target) {
+            return Status(Code::output_is_input, path);
+        }
+    }
+    const fs::path target_path(target);
+    std::string pattern =
+        (target_path.parent_path() / ("." + target_path.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        return Status(Code::write_failed, path + ": " + std::strerror(errno));
+    }
+    fchmod(fd, 0644);
+    close(fd);
+    auto writer = internal::Writer::to_file(pattern);
+    if (!writer) {
+        std::remove(pattern.c_str());
+        return writer.status;
+    }
+    internal::OutputDocument doc;
+    doc.serial = ++e.serial_counter;
+    doc.handle_base = e.handle_counter;
+    doc.target = target;
+    doc.temporary = pattern;
+    doc.writer = std::move(writer.value);
+    doc.pages_object = doc.writer->reserve_object();
+    e.doc = std::move(doc);
+    for (auto* listener : e.listeners) {
+        listener->document_started();
+    }
+    return {};
+}
+
+Status Document::create_new_pdf() {
+    Engine& e = *engine_;
+    if (e.doc) {
+        return Status(Code::document_open, e.doc->target);
+    }
+    internal::OutputDocument doc;
+    doc.serial = ++e.serial_counter;
+    doc.handle_base = e.handle_counter;
+    doc.in_memory = true;
+    doc.writer = internal::Writer::discarding();
+    doc.pages_object = doc.writer->reserve_object();
+    e.doc = std::move(doc);
+    for (auto* listener : e.listeners) {
+        listener->document_started();
+    }
+    return {};
+}
+
+namespace internal {
+
+void Engine::discard_document() {
+    if (!doc) {
+        return;
+    }
+    handle_counter = doc->handle_base +
+                     static_cast<int>(std::max(
+                         {doc->color_spaces.size(), doc->ext_gstates.size(), doc->shadings.size()})) +
+                     1;
+    doc->copiers.clear();
+    doc->writer->abandon();
+    if (!doc->temporary.empty()) {
+        std::remove(doc->temporary.c_str());
+    }
+    doc.reset();
+    for (auto* listener : listeners) {
+        listener->document_ended();
+    }
+}
+
+} // namespace internal
+
+Status Document::close_file() {
+    Engine& e = *engine_;
+    if (!e.doc) {
+        return Status(Code::no_document);
+    }
+    auto fail = [&](Status s) {
+        e.discard_document();
+        return s;
+    };
+    if (Status s = e.end_page(); !s) {
+        return fail(s);
+    }
+    for (std::size_t f = 0; f < e.files.size(); ++f) {
+        if (e.files[f]->open) {
+            if (Status s = e.flush_file(static_cast<int>(f)); !s) {
+                return fail(s);
+            }
+        }
+    }
+    internal::OutputDocument& d = *e.doc;
+    internal::Writer& w = *d.writer;
+    for (auto* listener : e.listeners) {
+        if (Status s = listener->before_close(w); !s) {
+            return fail(s);
+        }
+    }
+    for (const auto& cs : d.color_spaces) {
+        std::string body;
+        if (cs.devicen) {
+            body = "[/DeviceN [" + internal::pdf_name(cs.name) + "] /DeviceCMYK " + cs.function;
+            if (!cs.colorants.empty()) {
+                body += " << /Colorants <<";
+                for (const auto& [name, object] : cs.colorants) {
+                    body += " " + internal::pdf_name(name) + " " + std::to_string(object) + " 0 R";
+                }
+                body += " >> >>";
+            }
+            body += "]";
+        } else {
+            body = "[/Separation " + internal::pdf_name(cs.name) + " /DeviceCMYK " + cs.function + "]";
+        }
+        if (Status s = w.write_object(cs.object, body); !s) {
+            return fail(s);
+        }
+    }
+    std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(d.pages_object) + " 0 R";
+    if (!d.outline.empty()) {
+        for (std::size_t i = 0; i < d.outline.size(); ++i) {
+            std::string body =
+                "<< /Parent " + std::to_string(d.outline_object) + " 0 R" + d.outline[i].entries;
+            if (i > 0) {
+                body += " /Prev " + std::to_string(d.outline[i - 1].object) + " 0 R";
+            }
+            if (i + 1 < d.outline.size()) {
+                body += " /Next " + std::to_string(d.outline[i + 1].object) + " 0 R";
+            }
+            body += " >>";
+            if (Status s = w.write_object(d.outline[i].object, body); !s) {
+                return fail(s);
+            }
+        }
+        const std::string root = "<< /Type /Outlines /First " + std::to_string(d.outline.front().object) +
+                                 " 0 R /Last " + std::to_string(d.outline.back().object) + " 0 R /Count " +
+                                 std::to_string(d.outline.size()) + " >>";
+        if (Status s = w.write_object(d.outline_object, root); !s) {
+            return fail(s);
+        }
+        catalog += " /Outlines " + std::to_string(d.outline_object) + " 0 R";
+    }
+    if (!d.fields.empty()) {
+        catalog += " /AcroForm << /Fields [";
+        for (const int field : d.fields) {
+            catalog += " " + std::to_string(field) + " 0 R";
+        }
+        catalog += "]" + d.acroform_entries + " >>";
+    }
+    if (!d.ocgs.empty()) {
+        std::string list;
+        for (const int ocg : d.ocgs) {
+            list += " " + std::to_string(ocg) + " 0 R";
+        }
+        catalog += " /OCProperties << /OCGs [" + list + "] /D << /Order [" + list + "]";
+        if (!d.ocgs_off.empty()) {
+            catalog += " /OFF [";
+            for (const int ocg : d.ocgs_off) {
+                catalog += " " + std::to_string(ocg) + " 0 R";
+            }
+            catalog += "]";
+        }
+        catalog += " >> >>";
+    }
+    catalog += " >>";
+    std::string tree = "<< /Type /Pages /Count " + std::to_string(d.pages.size()) + " /Kids [";
+    for (const auto& page : d.pages) {
+        tree += std::to_string(page.object);
+        tree += " 0 R ";
+    }
+    tree += "] >>";
+    if (Status s = w.write_object(d.pages_object, tree); !s) {
+        return fail(s);
+    }
+    const int root = w.reserve_object();
+    if (Status s = w.write_object(root, catalog); !s) {
+        return fail(s);
+    }
+    if (Status s = w.finish(root); !s) {
+        return fail(Status(Code::write_failed, d.target + ": " + s.detail));
+    }
+    const bool empty = d.pages.empty();
+    if (!d.in_memory && std::rename(d.temporary.c_str(), d.target.c_str()) != 0) {
+        return fail(Status(Code::write_failed, d.target + ": " + std::strerror(errno)));
+    }
+    d.temporary.clear();
+    e.discard_document();
+    return empty ? Status(Code::empty_document) : Status();
+}
+
+Status Document::free_pdf() {
+    Engine& e = *engine_;
+    e.discard_document();
+    for (auto& file : e.files) {
+        file->open = false;
+        file->pages.clear();
+        file->page_ids.clear();
+        file->qpdf.reset();
+    }
+    e.current_file = -1;
+    e.template_base += static_cast<int>(e.templates.size());
+    e.templates.clear();
+    return {};
+}
+
+bool Document::has_document() const {
+    return engine_->doc.has_value();
+}
+
+int Document::page_count() const {
+    return engine_->doc ? static_cast<int>(engine_->doc->pages.size()) : 0;
+}
+
+// ---- Settings
+// -----------------------------------------------------------------------------------------------
+
+void Document::set_import_flags(std::uint32_t flags) {
+    engine_->import_flags = flags;
+}
+void Document::set_import_flags2(std::uint32_t flags) {
+    engine_->import_flags2 = flags;
+}
+void Document::set_use_global_import_files(bool on) {
+    engine_->global_import_files = on;
+}
+std::uint32_t Document::import_flags() const {
+    return engine_->import_flags;
+}
+void Document::set_save_new_image_format(bool on) {
+    engine_->save_new_image_format = on;
+}
+void Document::set_jpeg_quality(int quality) {
+    engine_->jpeg_quality = quality;
+}
+void Document::set_gstate_flags(std::uint32_t flags, bool reset) {
+    engine_->gstate_flags = reset ? flags : (engine_->gstate_flags | flags);
+}
+void Document::set_use_transparency(bool on) {
+    engine_->use_transparency = on;
+}
+std::uint32_t Document::gstate_flags() const {
+    return engine_->gstate_flags;
+}
+
+// ---- Output pages
+// -------------------------------------------------------------------------------------------
+
+namespace internal {
+
+void Engine::begin_page() {
+    PageState page;
+    page.object = doc->writer->reserve_object();
+    page.content = "0 0 0 1 k\n0 0 0 1 K\n";
+    OutputPage entry;
+    entry.object = page.object;
+    entry.size = {page.media.width(), page.media.height()};
+    doc->pages.push_back(entry);
+    doc->page = std::move(page);
+}
+
+Status Engine::end_page() {
+    if (!doc) {
+        return {};
+    }
+    doc->editing = false;
+    if (!doc->page) {
+        return {};
+    }
+    PageState& page = *doc->page;
+    close_text();
+    for (std::size_t i = 0; i < page.stack.size(); ++i) {
+        page.content += "Q\n";
+    }
+    Writer& w = *doc->writer;
+    const int contents = w.reserve_object();
+    if (Status s = w.write_stream(contents, "", page.content, true); !s) {
+        return s;
+    }
+    std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R /MediaBox " +
+                       rect_text(page.media);
+    for (int b = 0; b < 4; ++b) {
+        if (page.boxes[b]) {
+            dict += " ";
+            dict += box_key(b);
+            dict += " " + rect_text(*page.boxes[b]);
+        }
+    }
+    dict += " /Resources <<";
+    for (const auto& [category, entries] : page.resources) {
+        dict += " /" + category + " <<";
+        for (const auto& [object, name] : entries) {
+            dict += " /" + name + " " + std::to_string(object) + " 0 R";
+        }
+        dict += " >>";
+    }
+    dict += " >> /Contents " + std::to_string(contents) + " 0 R >>";
+    if (Status s = w.write_object(page.object, dict); !s) {
+        return s;
+    }
+    doc->last_size = {page.media.width(), page.media.height()};
+    for (auto& entry : doc->pages) {
+        if (entry.object == page.object) {
+            entry.size = doc->last_size;
+            entry.written = true;
+        }
+    }
+    doc->page.reset();
+    return {};
+}
+
+Status Engine::drawable() const {
+    if (!doc) {
+        return Status(Code::no_document);
+    }
+    if (doc->editing) {
+        return Status(Code::not_supported, "drawing on an edited page");
+    }
+    if (!doc->page) {
+        return Status(Code::no_page);
+    }
+    return {};
+}
+
+void Engine::close_text() {
+    PageState& page = *doc->page;
+    if (!page.in_text) {
+        return;
+    }
+    page.content += "ET\n";
+    page.in_text = false;
+    if (!page.deferred.is_identity()) {
+        const Matrix& m = page.deferred;
+        page.content += pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " +
+                        pdf_number(m.d) + " " + pdf_number(m.e) + " " + pdf_number(m.f) + " cm\n";
+    }
+    page.deferred = Matrix();
+}
+
+void Engine::put(std::string_view ops) {
+    close_text();
+    doc->page->content += ops;
+}
+
+void Engine::put_in_text(std::string_view ops) {
+    PageState& page = *doc->page;
+    if (!page.in_text) {
+        page.content += "BT\n";
+        page.in_text = true;
+        page.deferred = Matrix();
+    }
+    page.content += ops;
+}
+
+void Engine::transform(const Matrix& m) {
+    PageState& page = *doc->page;
+    page.gs.ctm = m * page.gs.ctm;
+    if (page.in_text) {
+        page.deferred = m * page.deferred;
+        return;
+    }
+    page.content += pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " + pdf_number(m.d) +
+                    " " + pdf_number(m.e) + " " + pdf_number(m.f) + " cm\n";
+}
+
+std::string Engine::resource(std::string_view category, int object) {
+    auto& entries = doc->page->resources[std::string(category)];
+    if (const auto it = entries.find(object); it != entries.end()) {
+        return it->second;
+    }
+    std::string prefix = "R";
+    if (category == "Font") {
+        prefix = "F";
+    } else if (category == "XObject") {
+        prefix = "X";
+    } else if (category == "ExtGState") {
+        prefix = "GS";
+    } else if (category == "ColorSpace") {
+        prefix = "CS";
+    } else if (category == "Shading") {
+        prefix = "Sh";
+    } else if (category == "Pattern") {
+        prefix = "P";
+    }
+    std::string name = prefix + std::to_string(object);
+    entries.emplace(object, name);
+    return name;
+}
+
+Status Engine::append_content(std::string_view operators, bool in_text_object) {
+    if (Status s = drawable(); !s) {
+        return s;
+    }
+    if (in_text_object) {
+        put_in_text(operators);
+    } else {
+        put(operators);
+    }
+    return {};
+}
+
+Matrix Engine::text_transform() const {
+    return text_object_open() ? doc->page->deferred : Matrix();
+}
+
+Result<std::string> Engine::add_resource(std::string_view category, int object_number) {
+    if (Status s = drawable(); !s) {
+        return s;
+    }
+    if (category.empty() || object_number <= 0) {
+        return Status(Code::invalid_argument, "resource");
+    }
+    return resource(category, object_number);
+}
+
+Result<std::optional<PageSource>> Engine::page_source(int page) const {
+    if (!doc || page < 1 || page > static_cast<int>(doc->pages.size())) {
+        return Status(Code::page_out_of_range, std::to_string(page));
+    }
+    const OutputPage& entry = doc->pages[page - 1];
+    if (!entry.imported) {
+        return std::optional<PageSource>();
+    }
+    return std::optional<PageSource>(PageSource{files[entry.file]->path, entry.source_page + 1});
+}
+
+std::vector<std::string> Engine::import_file_paths() const {
+    std::vector<std::string> paths;
+    for (const auto& file : files) {
+        if (file->open) {
+            paths.push_back(file->path);
+        }
+    }
+    return paths;
+}
+
+} // namespace internal
+
+Status Document::append_page() {
+    Engine& e = *engine_;
+    if (!e.doc) {
+        return Status(Code::no_document);
+    }
+    if (Status s = e.end_page(); !s) {
+        return s;
+    }
+    e.begin_page();
+    return {};
+}
+
+Status Document::end_page() {
+    return engine_->end_page();
+}
+
+Status Document::edit_page(int page) {
+    Engine& e = *engine_;
+    if (!e.doc) {
+        return Status(Code::no_document);
+    }
+    if (page < 1 || page > page_count()) {
+        return Status(Code::page_out_of_range, std::to_string(page));
+    }
+    if (Status s = e.end_page(); !s) {
+        return s;
+    }
+    e.doc->editing = true;
+    return {};
+}
+
+Status Document::delete_page(int page) {
+    Engine& e = *engine_;
+    if (!e.doc) {
+        return Status(Code::no_document);
+    }
+    if (page < 1 || page > page_count()) {
+        return Status(Code::page_out_of_range, std::to_string(page));
+    }
+    if (e.doc->page && e.doc->page->object == e.doc->pages[page - 1].object) {
+        if (Status s = e.end_page(); !s) {
+            return s;
+        }
+    }
+    const int object = e.doc->pages[page - 1].object;
+    e.doc->pages.erase(e.doc->pages.begin() + (page - 1));
+    for (auto& import : e.doc->file_imports) {
+        std::erase_if(import.pages, [&](const auto& entry) { return entry.second == object; });
+    }
+    return {};
+}
+
+Status Document::set_page_width(double width) {
+    Engine& e = *engine_;
+    if (!finite({width}) || width <= 0) {
+        return Status(Code::invalid_argument, "page width");
+    }
+    if (Status s = e.drawable(); !s) {
+        return s;
+    }
+    e.doc->page->media.right = e.doc->page->media.left + width;
+    return {};
+}
+
+Status Document::set_page_height(double height) {
+    Engine& e = *engine_;
+    if (!finite({height}) || height <= 0) {
+        return Status(Code::invalid_argument, "page height");
+    }
+    if (Status s = e.drawable(); !s) {
+        return s;
+    }
+    e.doc->page->media.top = e.doc->page->media.bottom + height;
+    return {};
+}
+
+double Document::page_width() const {
+    const Engine& e = *engine_;
+    if (!e.doc) {
+        return 0;
+    }
+    return e.doc->page ? e.doc->page->media.width() : e.doc->last_size.w;
+}
+
+double Document::page_height() const {
+    const Engine& e = *engine_;
+    if (!e.doc) {
+        return 0;
+    }
+    return e.doc->page ? e.doc->page->media.height() : e.doc->last_size.h;
+}
+
+Status Document::set_page_box(Box box, Rect rect) {
+    Engine& e = *engine_;
+    const int code = static_cast<int>(box);
+    if (!finite({rect.left, rect.bottom, rect.right, rect.top}) || code < 0 || code > 4) {
+        return Status(Code::invalid_argument, "page box");
+    }
+    if (Status s = e.drawable(); !s) {
+        return s;
+    }
+    if (box == Box::media) {
+        if (rect.width() == 0 || rect.height() == 0) {
+            return Status(Code::invalid_argument, "empty media box");
+        }
+        e.doc->page->media = rect;
+    } else {
+        e.doc->page->boxes[code] = rect;
+    }
+    return {};
+}
+
+} // namespace pdf

@@ -1,0 +1,412 @@
+// pdf::Document: the PDF engine.
+//
+// One object holds at most one output document at a time, any number of open import files, the handles made
+// from them and a few engine-wide settings. Every tool run and every thread makes its own object; one object
+// is used by one thread at a time.
+//
+// Units and coordinates: lengths are points (1/72 inch); an output page has the media box [0 0 w h] with the
+// origin at its lower-left corner, x to the right and y upward; angles are degrees, positive
+// counter-clockwise. Every numeric argument must be finite: NaN or infinity gives `invalid_argument` and
+// writes nothing.
+//
+// Results: every operation that can fail returns a Status or a Result (status.h). A failed call changes
+// nothing in the document. Warnings (`substituted`, `clamped`, `repaired`, `empty_document`) count as
+// success.
+//
+// Pages: `append_page` makes a new current page to draw on; it ends at `end_page`, at the next `append_page`,
+// import or `close_file`. A drawn page is written to the file when it ends. Pages imported whole are kept as
+// references to their source and copied, without decoding, when the document or their import file closes.
+//
+// State at the start of every page: device colour space DeviceCMYK (code 1), fill and stroke colour CMYK
+// 0 0 0 1, line width 1, solid dash, text draw mode 0, no extended graphics state, identity transformation,
+// no clip, empty path and empty graphics-state stack, page size A4 portrait (595.276 x 841.89).
+#pragma once
+
+#include "pdf/geometry.h"
+#include "pdf/handles.h"
+#include "pdf/status.h"
+#include "pdf/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdf {
+
+namespace internal {
+class Engine;
+class DocumentInternals;
+} // namespace internal
+
+// Per-engine state of the text and of the image/render parts; defined in their own files.
+struct TextState;
+struct MediaState;
+struct TextStateDeleter {
+    void operator()(TextState* state) const;
+};
+struct MediaStateDeleter {
+    void operator()(MediaState* state) const;
+};
+
+// Import flags: "import everything besides the content" (the default) and "import pages as pages".
+constexpr std::uint32_t import_everything = 0x0FFFFFFE;
+constexpr std::uint32_t import_as_page = 0x80000000;
+
+class Document {
+public:
+    // An empty engine: no document, no import files, default settings.
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // ---- Documents -------------------------------------------------------------------------------------
+
+    // Starts a new empty output document bound to `path`. The file is written into a temporary file in the
+    // target's folder and renamed over `path` by `close_file`, replacing an existing file. Fails with
+    // `document_open` when a document is open, `output_is_input` when `path` is (by canonical path) an open
+    // import file, `write_failed` when the temporary file cannot be made.
+    Status create_new_pdf(const std::string& path);
+
+    // Starts an in-memory document (page counting, rendering of imported pages); `close_file` writes nothing.
+    Status create_new_pdf();
+
+    // Ends the open page, writes fonts, shared objects, the page tree, outline and trailer, and renames the
+    // temporary file over the target. Without pages a valid zero-page file is written and `empty_document`
+    // returned. `write_failed` leaves the target untouched and removes the temporary file. Afterwards no
+    // document is open; import files stay open. `no_document` when none is open.
+    Status close_file();
+
+    // Discards the open document (nothing written, temporary file removed), closes every import file and
+    // forgets templates and document handles. Settings stay. Ok when nothing is open.
+    Status free_pdf();
+
+    // True while an output document is open.
+    bool has_document() const;
+
+    // Pages of the open document: appended and imported, less deleted ones. 0 without a document.
+    int page_count() const;
+
+    // ---- Import files ----------------------------------------------------------------------------------
+
+    // Opens a PDF read-only and makes it the current import file. A damaged cross-reference is rebuilt
+    // (`repaired`); a file encrypted with an empty user password is read, any other gives
+    // `password_required`. Also `file_not_found`, `not_a_pdf`, `damaged`. Opening the same path twice gives
+    // two handles. Import files stay open across documents until closed.
+    Result<ImportFile> open_import_file(const std::string& path, PasswordType type = PasswordType::open,
+                                        const std::string& password = "");
+
+    // Makes `file` the current import file again. `invalid_handle` for a closed or unknown handle.
+    Status reopen_import_file(ImportFile file);
+
+    // Closes the current import file (ok when none is current), or the file `file`. Before closing,
+    // everything the open document still needs from the file (imported pages, placed templates) is written
+    // into it. Afterwards no import file is current.
+    Status close_import_file();
+    Status close_import_file(ImportFile file);
+
+    // Pages of the current import file; `no_import_file` when none is current.
+    Result<int> import_page_count() const;
+
+    // Engine-wide import settings. Flags containing "import everything" make whole-page imports copy
+    // annotations, links, form fields, optional content and (whole files) outlines; 0x80000000 alone copies
+    // content and resources only. The second flags and the global-files switch are accepted and recorded.
+    void set_import_flags(std::uint32_t flags);
+    void set_import_flags2(std::uint32_t flags);
+    void set_use_global_import_files(bool on);
+    std::uint32_t import_flags() const;
+
+    // ---- Whole-page import and output pages --------------------------------------------------------------
+
+    // Page `page` (from 1) of the current import file becomes the output's next page, a real page at its own
+    // size with its boxes, /Rotate and (inherited) resources. Scales other than 1 give `not_supported`; a
+    // page outside the file `page_out_of_range`. Ends the current page; the imported page is current for
+    // `page_width/height` only.
+    Status import_pdf_page(int page, double scale_x = 1.0, double scale_y = 1.0);
+
+    // Every page of the current import file in order, the first at `dest`, which must be page_count() + 1
+    // (`not_supported` otherwise). With "import everything" the file's outline is appended too.
+    Status import_pdf_file(int dest, double scale_x = 1.0, double scale_y = 1.0);
+
+    // Removes output page `page`; later pages move up. `page_out_of_range` outside 1...page_count().
+    Status delete_page(int page);
+
+    // Ends the current page and adds a new last page, which becomes current with the start-of-page state.
+    Status append_page();
+
+    // Ends the current page: closes a text object, restores every open save and writes the page. Ok when no
+    // page is open.
+    Status end_page();
+
+    // Makes output page `page` current for `end_page`; drawing on it gives `not_supported`.
+    Status edit_page(int page);
+
+    // Media box width and height [0 0 w h] of the current appended page. `invalid_argument` for v <= 0.
+    Status set_page_width(double width);
+    Status set_page_height(double height);
+
+    // Media-box width and height (unrotated) of the current page; after an import the last imported page.
+    // 0 without a page.
+    double page_width() const;
+    double page_height() const;
+
+    // Sets box `box` of the current appended page (the media box too, which also sets the page size).
+    Status set_page_box(Box box, Rect rect);
+
+    // ---- Page boxes and orientation of import pages -----------------------------------------------------
+
+    // The box as stored in page `page` of the current import file, unrotated and not normalised; no value
+    // when the page has none. MediaBox and CropBox are inherited from the page tree, the others are not. A
+    // page without a media box reports [0 0 612 792] with `repaired`.
+    Result<std::optional<Rect>> import_page_box(int page, Box box) const;
+
+    // /Rotate of the page as stored (inherited), sign kept.
+    Result<int> import_page_rotation(int page) const;
+
+    // The displayed size: the crop box, or the media box when there is no crop box or it is less than 1 pt
+    // wide; width and height exchanged when the normalised rotation is 90 or 270.
+    Result<Size> displayed_page_size(int page) const;
+
+    // ---- Templates ----------------------------------------------------------------------------------------
+
+    // Page `page` of the current import file as a template: a form XObject covering the box of the displayed
+    // size rule, shown turned clockwise by the page's /Rotate. Written into a document at its first placement
+    // there; valid in the current and every later document while its file is open. The same file and page
+    // asked again give the same template.
+    Result<Template> import_page(int page);
+
+    // A template of the same page shown turned clockwise by `rotation` in place of the page's /Rotate.
+    // `invalid_argument` when rotation is not a multiple of 90; `as_copy` true gives `not_supported`.
+    Result<Template> rotate_template(Template tmpl, int rotation, bool as_copy = false);
+
+    // Draws the template's shown page with its lower-left corner at (x, y), scaled to width x height. A size
+    // of 0 keeps the proportions (both 0: natural size); a negative size mirrors.
+    Status place_template(Template tmpl, double x, double y, double width, double height);
+
+    // Width and height of the template's box in page space, unrotated; {0, 0} for an invalid handle.
+    Size template_size(Template tmpl) const;
+
+    // ---- Paths and shapes
+    // ----------------------------------------------------------------------------------- The current path is
+    // kept until it is painted, clipped or discarded; painting uses the whole path. `fill_mode` codes are
+    // listed in types.h (fill_mode::...). Shapes are drawn counter-clockwise.
+
+    // Starts a subpath at (x, y); `line_to` adds a straight segment (and starts a subpath without a current
+    // point).
+    Status move_to(double x, double y);
+    Status line_to(double x, double y);
+
+    // Cubic Bézier from the current point: both control points (c), the first with the second control point
+    // at the end point (y), the second with the first at the current point (v).
+    Status curve_to(double x1, double y1, double x2, double y2, double x3, double y3);
+    Status curve_to_first(double x1, double y1, double x3, double y3);
+    Status curve_to_second(double x2, double y2, double x3, double y3);
+
+    // Arc of the width x height ellipse centred at (cx, cy), from angle `start` to `end` (counter-clockwise
+    // when end > start); a full ellipse when the sweep is 360 or more. Joined by a line to the current point
+    // when that is not the arc's start. Nothing painted.
+    Status arc(double cx, double cy, double width, double height, double start, double end);
+
+    // A rectangle with its corner at (x, y); negative sizes run left or down.
+    Status rectangle(double x, double y, double width, double height, int fill_mode);
+
+    // A rectangle with quarter-ellipse corners of radius r (r <= 0: square; cut to half the shorter side).
+    Status round_rect(double x, double y, double width, double height, double r, int fill_mode);
+
+    Status circle(double cx, double cy, double r, int fill_mode);
+
+    // The width x height ellipse centred at (cx, cy); other angles than a full turn give the arc closed by
+    // its chord.
+    Status chord(double cx, double cy, double width, double height, double start, double end, int fill_mode);
+
+    // Strokes the current path without closing it; no-op for an empty path.
+    Status stroke_path();
+
+    // Ends the current path unpainted.
+    Status discard_path();
+
+    // Paints the current path by `fill_mode` (10: not painted), then intersects the clip with it by `rule`.
+    // `invalid_argument` for an empty path.
+    Status clip_path(ClipRule rule, int fill_mode);
+
+    // ---- Graphics state and transformation
+    // --------------------------------------------------------------------
+
+    // Saves and restores the transformation, clip, colours and spaces, line width, dash, text draw mode and
+    // extended graphics state. Not the font and not the current path. Restoring with nothing saved on this
+    // page gives `stack_empty` and does nothing.
+    Status save_graphic_state();
+    Status restore_graphic_state();
+
+    // Moves the origin to (x, y).
+    Status translate(double x, double y);
+
+    // Turns the axes by `degrees` counter-clockwise about the new origin (ox, oy) of the old system.
+    Status rotate(double degrees, double ox = 0, double oy = 0);
+
+    // Concatenates [a b c d e f] onto the transformation. A singular matrix gives `invalid_argument`.
+    Status concat_matrix(double a, double b, double c, double d, double e, double f);
+
+    // Line width in user units; negative gives `invalid_argument`.
+    Status set_line_width(double width);
+
+    // Dash array and phase; empty = solid. All entries 0 or any entry negative gives `invalid_argument`.
+    Status set_line_dash(std::span<const double> dashes, double phase);
+
+    // ---- Colour
+    // ---------------------------------------------------------------------------------------------
+
+    // Chooses the device space in which `set_fill_color` / `set_stroke_color` values are read: 0 DeviceRGB,
+    // 1 DeviceCMYK, 2 DeviceGray. Other codes give `invalid_argument`.
+    Status set_color_space(int code);
+    int color_space() const;
+
+    // Colour in the device space: CMYK takes 4 values, RGB the first 3, gray the first one; missing values
+    // count 0; values outside 0...1 are clamped (`clamped`).
+    Status set_fill_color(std::span<const double> values);
+    Status set_stroke_color(std::span<const double> values);
+
+    // A DeviceN space [/DeviceN [names] /DeviceCMYK fn attributes] with a type-4 tint function whose body is
+    // `tint_function` ("{...}"). The same single name again in one document gives the first handle.
+    // `invalid_argument` for an empty, "All" or "None" name or a function that does not leave four numbers.
+    Result<ColorSpace> create_devicen_color_space(const std::vector<std::string>& names,
+                                                  std::string_view tint_function, Alternate alternate);
+
+    // A Separation space with a type-2 function from no ink to the packed CMYK (`pack_cmyk`).
+    Result<ColorSpace> create_separation_color_space(std::string_view name, Alternate alternate,
+                                                     std::uint32_t packed_cmyk);
+
+    // Adds /Colorants << /name sep >> to the DeviceN space's attributes.
+    Status attach_separations(ColorSpace devicen, const std::vector<std::string>& names,
+                              const std::vector<ColorSpace>& separations);
+
+    // Selects the space the next `*_ex` call uses.
+    Status set_ext_color_space(ColorSpace space);
+
+    // The side's space becomes the selected one and its colour the bytes / 255. The count must equal the
+    // space's component count.
+    Status set_fill_color_ex(std::span<const std::uint8_t> tints);
+    Status set_stroke_color_ex(std::span<const std::uint8_t> tints);
+
+    // ---- Extended graphics state
+    // ------------------------------------------------------------------------------
+
+    // Opacity and overprint (/ca /CA /op /OP /OPM). Alphas are clamped to 0...1 (`clamped`); identical states
+    // share one object per document.
+    Result<ExtGState> create_ext_gstate(const ExtGStateSpec& spec);
+    Status set_ext_gstate(ExtGState state);
+
+    // ---- Shadings
+    // ---------------------------------------------------------------------------------------------
+
+    // Axial (type 2) and radial (type 3) shadings in DeviceCMYK from packed colour col1 to col2 with exponent
+    // `center`. The coordinates are taken in the user space in force now; `apply_shading` paints them there.
+    // A zero-length axis, a negative radius or both radii 0 give `invalid_argument`.
+    Result<Shading> create_axial_shading(double x1, double y1, double x2, double y2, double center,
+                                         std::uint32_t col1, std::uint32_t col2, bool extend1, bool extend2);
+    Result<Shading> create_radial_shading(double x1, double y1, double r1, double x2, double y2, double r2,
+                                          double center, std::uint32_t col1, std::uint32_t col2, bool extend1,
+                                          bool extend2);
+
+    // Paints the shading inside the current clip with the fill alpha in force. Ends an open text object
+    // first, which makes a glyph clip take effect.
+    Status apply_shading(Shading shading);
+
+    // ---- Fonts and text
+    // -----------------------------------------------------------------------------------------
+
+    // Selects family, style flags and size for text. Engine state: survives restores, page ends and new
+    // documents. An unknown family gives fontconfig's substitute with `substituted`; `font_not_found` when
+    // nothing is usable; `font_not_embeddable`; size < 0 gives `invalid_argument`.
+    Result<Font> set_font(std::string_view family, std::uint32_t style_flags, double size, bool embed = true,
+                          int code_page = 39);
+
+    // Advance width of the shaped text at the selected font and size, as `write_text` draws it. `no_font`
+    // (value 0) without a selected font.
+    Result<double> text_width(std::string_view text) const;
+
+    // Ascender height and descender depth (both >= 0) of the selected font at its size; 0 without a font.
+    double ascent() const;
+    double descent_depth() const;
+
+    // -1 when the face of `font` has every character of `text`, else the code-point position of the first
+    // missing one; -2 for an invalid handle.
+    int test_glyphs(Font font, std::string_view text) const;
+
+    // One line of text with the left end of its baseline at (x, y), in the selected font, painted by the text
+    // draw mode. `no_font` without a selected font.
+    Status write_text(double x, double y, std::string_view text);
+
+    // PDF text rendering mode 0...7; other values give `invalid_argument`.
+    Status set_text_draw_mode(int mode);
+
+    // Formatted paragraph text into the box whose top-left corner is (x, y); height -1 means no limit.
+    Status write_paragraph(double x, double y, double width, double height, Align align,
+                           std::string_view text);
+
+    // ---- Images
+    // --------------------------------------------------------------------------------------------------
+
+    // Draws image `index` (from 1) of the file into the box with lower-left corner (x, y), stretched to width
+    // x height (0 keeps proportions, both 0 give the natural size, negative mirrors). Each file is embedded
+    // once per document. `file_not_found`, `image_unreadable`, `image_unsupported`; nothing is drawn then.
+    Result<Image> insert_image(double x, double y, double width, double height, const std::string& path,
+                               int index = 1);
+
+    // Image settings: accepted and recorded; images are never resampled or recompressed.
+    void set_save_new_image_format(bool on);
+    void set_jpeg_quality(int quality);
+    // reset true replaces the flags, false adds `flags` to them.
+    void set_gstate_flags(std::uint32_t flags, bool reset);
+    void set_use_transparency(bool on);
+    std::uint32_t gstate_flags() const;
+
+    // ---- Rendering and text extraction
+    // ---------------------------------------------------------------------------
+
+    // Output page `page` rendered into exactly width_px x height_px pixels, showing the displayed-size box
+    // turned by /Rotate, on white paper. Only pages imported whole can be rendered (`not_supported`
+    // otherwise). `page_out_of_range`; sizes below 1 or above 100 megapixels give `invalid_argument`.
+    Result<Raster> render_page(int page, int width_px, int height_px);
+
+    // The same at 72 dpi: trunc(displayed width) x trunc(displayed height).
+    Result<Raster> render_page(int page);
+
+    // UTF-8 text of the glyphs of output page `page` inside `rect` (points, origin at the shown page's
+    // lower-left corner): words separated by blanks, lines by LF.
+    Result<std::string> extract_text(int page, Rect rect);
+
+private:
+    internal::DocumentInternals& internals();
+    const internal::DocumentInternals& internals() const;
+
+    std::unique_ptr<internal::Engine> engine_;
+    std::unique_ptr<TextState, TextStateDeleter> text_;
+    std::unique_ptr<MediaState, MediaStateDeleter> media_;
+};
+
+// Each component clamped to 0...255, then C in bits 0-7, M 8-15, Y 16-23, K 24-31.
+std::uint32_t pack_cmyk(int c, int m, int y, int k);
+
+// ((r mod 360) + 360) mod 360; a value that is not a multiple of 90 counts as 0.
+int normalize_rotation(int rotation);
+
+// Checks a type-4 tint function body for `colorants` inputs: only numbers and calculator operators, and run
+// on all-0 and all-1 tints it leaves exactly four numbers. `invalid_argument` otherwise.
+Status check_tint_function(std::string_view body, int colorants);
+
+// Installed scalable faces the engine can embed, sorted by family (case-insensitive), weight, width, italic.
+// Built once; thread-safe.
+const std::vector<SystemFont>& system_fonts();
+
+// Header facts of image `index` (from 1) of an image file.
+Result<ImageInfo> image_info(const std::string& path, int index = 1);
+
+// True when every pixel has max(R, G, B) - min(R, G, B) <= tolerance.
+bool is_gray(const Raster& raster, int tolerance);
+
+} // namespace pdf

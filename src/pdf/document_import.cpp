@@ -1,0 +1,804 @@
+// Import files, their page boxes, templates and whole-page imports of pdf::Document.
+#include "pdf/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+namespace pdf {
+
+using internal::Engine;
+using internal::ImportFileData;
+using internal::pdf_number;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Rect default_media{0, 0, 612, 792};
+
+std::optional<Rect> to_rect(QPDFObjectHandle box) {
+    if (!box.isArray() || box.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle item = box.getArrayItem(i);
+        if (!item.isNumber()) {
+            return std::nullopt;
+        }
+        v[i] = item.getNumericValue();
+        if (!std::isfinite(v[i])) {
+            return std::nullopt;
+        }
+    }
+    return Rect{v[0], v[1], v[2], v[3]};
+}
+
+Rect normalized(const Rect& r) {
+    return {std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
+            std::max(r.bottom, r.top)};
+}
+
+const char* box_key(Box box) {
+    switch (box) {
+    case Box::art:
+        return "/ArtBox";
+    case Box::bleed:
+        return "/BleedBox";
+    case Box::crop:
+        return "/CropBox";
+    case Box::trim:
+        return "/TrimBox";
+    case Box::media:
+        break;
+    }
+    return "/MediaBox";
+}
+
+std::optional<Rect> page_box(QPDFObjectHandle page, Box box) {
+    if (box == Box::media || box == Box::crop) {
+        QPDFPageObjectHelper helper(page);
+        return to_rect(helper.getAttribute(box_key(box), false));
+    }
+    return to_rect(page.getKey(box_key(box)));
+}
+
+int page_rotation(QPDFObjectHandle page) {
+    QPDFPageObjectHelper helper(page);
+    QPDFObjectHandle rotate = helper.getAttribute("/Rotate", false);
+    if (rotate.isInteger()) {
+        return static_cast<int>(rotate.getIntValue());
+    }
+    if (rotate.isReal()) {
+        const double v = rotate.getNumericValue();
+        return std::isfinite(v) ? static_cast<int>(v) : 0;
+    }
+    return 0;
+}
+
+// The box of the page size rule, normalised.
+Rect shown_box(QPDFObjectHandle page) {
+    const Rect media = normalized(page_box(page, Box::media).value_or(default_media));
+    if (auto crop = page_box(page, Box::crop); crop && std::abs(crop->width()) >= 1) {
+        return normalized(*crop);
+    }
+    return media;
+}
+
+std::string rect_text(const Rect& r) {
+    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
+           pdf_number(r.top) + "]";
+}
+
+Size shown_size(const internal::TemplateData& t) {
+    const double w = t.box.width();
+    const double h = t.box.height();
+    return (t.shown_rotation == 90 || t.shown_rotation == 270) ? Size{h, w} : Size{w, h};
+}
+
+template <typename F>
+auto guarded(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (std::exception& e) {
+        return Status(Code::damaged, e.what());
+    }
+}
+
+} // namespace
+
+namespace internal {
+
+ImportFileData* Engine::current() const {
+    if (current_file < 0 || !files[current_file]->open) {
+        return nullptr;
+    }
+    return files[current_file].get();
+}
+
+ObjectCopier& Engine::copier(int file) {
+    auto& slot = doc->copiers[file];
+    if (!slot) {
+        auto lookup = [this, file](QPDFObjGen id) -> std::optional<std::string> {
+            if (!files[file]->page_ids.count(id)) {
+                return std::nullopt;
+            }
+            if (page_override && page_override->first == id) {
+                return std::to_string(page_override->second) + " 0 R";
+            }
+            if (batch_targets) {
+                if (const auto it = batch_targets->find(id); it != batch_targets->end()) {
+                    return std::to_string(it->second) + " 0 R";
+                }
+            }
+            if (const auto it = page_targets.find(id); it != page_targets.end()) {
+                return std::to_string(it->second) + " 0 R";
+            }
+            return std::string("null");
+        };
+        auto copied = [this, file](QPDFObjectHandle object, int number) {
+            if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/OCG")) {
+                return;
+            }
+            doc->ocgs.push_back(number);
+            QPDFObjectHandle off =
+                files[file]->qpdf->getRoot().getKey("/OCProperties").getKey("/D").getKey("/OFF");
+            if (off.isArray()) {
+                for (auto& item : off.aitems()) {
+                    if (item.getObjGen() == object.getObjGen()) {
+                        doc->ocgs_off.push_back(number);
+                    }
+                }
+            }
+        };
+        slot = std::make_unique<ObjectCopier>(*doc->writer, lookup, copied);
+    }
+    return *slot;
+}
+
+Status Engine::write_template(TemplateData& t) {
+    return guarded([&]() -> Status {
+        ImportFileData& file = *files[t.file];
+        QPDFObjectHandle page = file.pages[t.page];
+        QPDFPageObjectHelper helper(page);
+        ObjectCopier& c = copier(t.file);
+        const Rect& b = t.box;
+        Matrix m;
+        switch (t.shown_rotation) {
+        case 90:
+            m = {0, -1, 1, 0, -b.bottom, b.right};
+            break;
+        case 180:
+            m = {-1, 0, 0, -1, b.right, b.top};
+            break;
+        case 270:
+            m = {0, 1, -1, 0, b.top, -b.left};
+            break;
+        default:
+            m = {1, 0, 0, 1, -b.left, -b.bottom};
+        }
+        std::string dict = " /Type /XObject /Subtype /Form /FormType 1 /BBox " + rect_text(b) + " /Matrix [" +
+                           pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " +
+                           pdf_number(m.d) + " " + pdf_number(m.e) + " " + pdf_number(m.f) + "]";
+        QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
+        dict += " /Resources " + (resources.isDictionary() ? c.text(resources) : std::string("<< >>"));
+        if (QPDFObjectHandle group = page.getKey("/Group"); group.isDictionary()) {
+            dict += " /Group " + c.text(group);
+        }
+        std::vector<QPDFObjectHandle> streams;
+        QPDFObjectHandle contents = page.getKey("/Contents");
+        if (contents.isStream()) {
+            streams.push_back(contents);
+        } else if (contents.isArray()) {
+            for (auto& item : contents.aitems()) {
+                if (item.isStream()) {
+                    streams.push_back(item);
+                }
+            }
+        }
+        const int object = doc->writer->reserve_object();
+        Status written;
+        if (streams.size() == 1) {
+            QPDFObjectHandle sd = streams[0].getDict();
+            for (const char* key : {"/Filter", "/DecodeParms"}) {
+                if (QPDFObjectHandle v = sd.getKey(key); !v.isNull()) {
+                    dict += std::string(" ") + key + " " + c.text(v);
+                }
+            }
+            std::shared_ptr<Buffer> data = streams[0].getRawStreamData();
+            written = doc->writer->write_encoded_stream(
+                object, dict,
+                std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+        } else {
+            std::string joined;
+            for (auto& stream : streams) {
+                std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+                joined.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                joined += '\n';
+            }
+            written = doc->writer->write_stream(object, dict, joined, true);
+        }
+        if (!written) {
+            return written;
+        }
+        if (Status s = c.flush(); !s) {
+            return s;
+        }
+        t.document = doc->serial;
+        t.object = object;
+        return {};
+    });
+}
+
+std::string Engine::copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot) {
+    if (!annot.isIndirect()) {
+        return c.text(annot);
+    }
+    if (!c.copied(annot.getObjGen()) && annot.getKey("/Subtype").isNameAndEquals("/Link")) {
+        QPDFObjectHandle dest = annot.getKey("/Dest");
+        QPDFObjectHandle action = annot.getKey("/A");
+        const bool go_to = action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo");
+        if (go_to) {
+            dest = action.getKey("/D");
+        }
+        if (!dest.isNull()) {
+            const QPDFObjGen target =
+                dest.isArray() && dest.getArrayNItems() > 0 ? dest.getArrayItem(0).getObjGen() : QPDFObjGen();
+            const bool kept = page_targets.count(target) || (batch_targets && batch_targets->count(target));
+            if (!kept) {
+                QPDFObjectHandle copy = annot.shallowCopy();
+                copy.removeKey("/Dest");
+                if (go_to) {
+                    copy.removeKey("/A");
+                }
+                c.reference_replaced(annot, copy);
+            }
+        }
+    }
+    const bool field = annot.getKey("/Subtype").isNameAndEquals("/Widget") || annot.hasKey("/FT");
+    if (field) {
+        QPDFObjectHandle top = annot;
+        for (int depth = 0; depth < 32 && top.getKey("/Parent").isDictionary(); ++depth) {
+            top = top.getKey("/Parent");
+        }
+        if (top.isIndirect() && !c.copied(top.getObjGen())) {
+            const std::string name = top.getKey("/T").isString() ? top.getKey("/T").getUTF8Value() : "";
+            if (!name.empty()) {
+                std::string unique = name;
+                for (int n = 2; doc->field_names.count(unique); ++n) {
+                    unique = name + "_" + std::to_string(n);
+                }
+                if (unique != name) {
+                    QPDFObjectHandle copy = top.shallowCopy();
+                    copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(unique));
+                    c.reference_replaced(top, copy);
+                }
+                doc->field_names.insert(unique);
+            }
+        }
+        const int number = top.isIndirect() ? c.reference(top) : 0;
+        if (number && doc->field_objects.insert(number).second) {
+            doc->fields.push_back(number);
+        }
+        if (doc->acroform_entries.empty()) {
+            QPDFObjectHandle form = file.qpdf->getRoot().getKey("/AcroForm");
+            if (form.isDictionary()) {
+                for (const char* key : {"/DR", "/DA", "/NeedAppearances", "/Q"}) {
+                    if (QPDFObjectHandle v = form.getKey(key); !v.isNull()) {
+                        doc->acroform_entries += std::string(" ") + key + " " + c.text(v);
+                    }
+                }
+            }
+        }
+    }
+    return c.text(annot);
+}
+
+Status Engine::write_imported_page(OutputPage& out) {
+    return guarded([&]() -> Status {
+        ImportFileData& file = *files[out.file];
+        QPDFObjectHandle page = file.pages[out.source_page];
+        QPDFPageObjectHelper helper(page);
+        ObjectCopier& shared = copier(out.file);
+        static const std::set<std::string> skipped = {"/Type",          "/Parent",   "/Annots",   "/B",
+                                                      "/StructParents", "/Thumb",    "/MediaBox", "/CropBox",
+                                                      "/Rotate",        "/Resources"};
+        std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R";
+        for (auto& [key, value] : page.ditems()) {
+            if (!skipped.count(key) && !value.isNull()) {
+                dict += " " + QPDFObjectHandle::newName(key).unparse() + " " + shared.text(value);
+            }
+        }
+        const Rect media = page_box(page, Box::media).value_or(default_media);
+        dict += " /MediaBox " + rect_text(media);
+        for (const char* key : {"/CropBox", "/Rotate", "/Resources"}) {
+            if (QPDFObjectHandle v = helper.getAttribute(key, false); !v.isNull()) {
+                dict += std::string(" ") + key + " " + shared.text(v);
+            }
+        }
+        std::unique_ptr<ObjectCopier> fresh;
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        if ((import_flags & import_everything) && annots.isArray() && annots.getArrayNItems() > 0) {
+            int& copies = doc->copies[{out.file, out.source_page}];
+            ObjectCopier* c = &shared;
+            if (copies > 0) {
+                fresh = std::make_unique<ObjectCopier>(shared);
+                c = fresh.get();
+            }
+            ++copies;
+            page_override = std::make_pair(page.getObjGen(), out.object);
+            dict += " /Annots [";
+            for (auto& annot : annots.aitems()) {
+                if (annot.isDictionary()) {
+                    dict += copy_annotation(*c, file, annot) + " ";
+                }
+            }
+            dict += "]";
+        }
+        dict += " >>";
+        Status s = doc->writer->write_object(out.object, dict);
+        if (s && fresh) {
+            s = fresh->flush();
+        }
+        page_override.reset();
+        if (!s) {
+            return s;
+        }
+        out.written = true;
+        return shared.flush();
+    });
+}
+
+Status Engine::write_outline(int file, FileImport& import) {
+    return guarded([&]() -> Status {
+        QPDFOutlineDocumentHelper outlines(*files[file]->qpdf);
+        if (!outlines.hasOutlines()) {
+            return {};
+        }
+        ObjectCopier& c = copier(file);
+        Writer& w = *doc->writer;
+        if (!doc->outline_object) {
+            doc->outline_object = w.reserve_object();
+        }
+        Status status;
+        // Entries of one item: title, destination mapped to the copied page, children written now.
+        std::function<std::string(QPDFOutlineObjectHelper&, int, int)> entries;
+        entries = [&](QPDFOutlineObjectHelper& item, int self, int depth) {
+            std::string text = " /Title " + QPDFObjectHandle::newUnicodeString(item.getTitle()).unparse();
+            QPDFObjectHandle dest = item.getDest();
+            if (dest.isArray() && dest.getArrayNItems() > 0) {
+                const auto target = import.pages.find(dest.getArrayItem(0).getObjGen());
+                if (target != import.pages.end()) {
+                    text += " /Dest [" + std::to_string(target->second) + " 0 R";
+                    for (int i = 1; i < dest.getArrayNItems(); ++i) {
+                        text += " " + c.text(dest.getArrayItem(i));
+                    }
+                    text += "]";
+                }
+            }
+            std::vector<QPDFOutlineObjectHelper> kids = item.getKids();
+            if (!kids.empty() && depth < 50) {
+                std::vector<int> numbers;
+                for (std::size_t i = 0; i < kids.size(); ++i) {
+                    numbers.push_back(w.reserve_object());
+                }
+                for (std::size_t i = 0; i < kids.size(); ++i) {
+                    std::string body = "<< /Parent " + std::to_string(self) + " 0 R" +
+                                       entries(kids[i], numbers[i], depth + 1);
+                    if (i > 0) {
+                        body += " /Prev " + std::to_string(numbers[i - 1]) + " 0 R";
+                    }
+                    if (i + 1 < kids.size()) {
+                        body += " /Next " + std::to_string(numbers[i + 1]) + " 0 R";
+                    }
+                    body += " >>";
+                    if (Status s = w.write_object(numbers[i], body); !s) {
+                        status = s;
+                    }
+                }
+                const int count = static_cast<int>(kids.size());
+                text += " /First " + std::to_string(numbers.front()) + " 0 R /Last " +
+                        std::to_string(numbers.back()) + " 0 R /Count " +
+                        std::to_string(item.getCount() < 0 ? -count : count);
+            }
+            return text;
+        };
+        for (auto& top : outlines.getTopLevelOutlines()) {
+            OutlineTop entry;
+            entry.object = w.reserve_object();
+            entry.entries = entries(top, entry.object, 0);
+            doc->outline.push_back(std::move(entry));
+        }
+        if (!status) {
+            return status;
+        }
+        return c.flush();
+    });
+}
+
+Status Engine::flush_file(int file) {
+    if (!doc) {
+        return {};
+    }
+    page_targets.clear();
+    for (const auto& entry : doc->pages) {
+        if (entry.imported && entry.file == file) {
+            page_targets.emplace(files[file]->pages[entry.source_page].getObjGen(), entry.object);
+        }
+    }
+    Status result;
+    for (auto& entry : doc->pages) {
+        if (entry.imported && entry.file == file && !entry.written) {
+            batch_targets = entry.batch >= 0 ? &doc->file_imports[entry.batch].pages : nullptr;
+            const Status s = write_imported_page(entry);
+            batch_targets = nullptr;
+            if (!s) {
+                result = s;
+                break;
+            }
+        }
+    }
+    if (result) {
+        for (auto& import : doc->file_imports) {
+            if (import.file == file && !import.done) {
+                import.done = true;
+                if (Status s = write_outline(file, import); !s) {
+                    result = s;
+                    break;
+                }
+            }
+        }
+    }
+    page_targets.clear();
+    return result;
+}
+
+} // namespace internal
+
+// ---- Import files -----------------------------------------------------------------------------------------
+
+Result<ImportFile> Document::open_import_file(const std::string& path, PasswordType type,
+                                              const std::string& password) {
+    if (type != PasswordType::open) {
+        return Status(Code::invalid_argument, "password type");
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return Status(Code::file_not_found, path);
+    }
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string head(1024, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+        if (head.find("%PDF-") == std::string::npos) {
+            return Status(Code::not_a_pdf, path);
+        }
+    }
+    auto data = std::make_unique<ImportFileData>();
+    data->path = path;
+    data->canonical = fs::weakly_canonical(fs::absolute(path, error), error).string();
+    data->qpdf = std::make_unique<QPDF>();
+    data->qpdf->setSuppressWarnings(true);
+    bool warnings = false;
+    try {
+        data->qpdf->processFile(path.c_str(), password.c_str());
+        data->pages = data->qpdf->getAllPages();
+        for (auto& page : data->pages) {
+            data->page_ids.insert(page.getObjGen());
+        }
+        warnings = data->qpdf->anyWarnings();
+    } catch (QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password) {
+            return Status(Code::password_required, path);
+        }
+        return Status(Code::damaged, path + ": " + e.what());
+    } catch (std::exception& e) {
+        return Status(Code::damaged, path + ": " + e.what());
+    }
+    Engine& e = *engine_;
+    e.files.push_back(std::move(data));
+    e.current_file = static_cast<int>(e.files.size() - 1);
+    Result<ImportFile> result(ImportFile{e.current_file});
+    if (warnings) {
+        result.status = Status(Code::repaired, path);
+    }
+    return result;
+}
+
+Status Document::reopen_import_file(ImportFile file) {
+    Engine& e = *engine_;
+    if (file.id < 0 || file.id >= static_cast<int>(e.files.size()) || !e.files[file.id]->open) {
+        return Status(Code::invalid_handle, "import file");
+    }
+    e.current_file = file.id;
+    return {};
+}
+
+Status Document::close_import_file() {
+    Engine& e = *engine_;
+    if (!e.current()) {
+        return {};
+    }
+    return close_import_file(ImportFile{e.current_file});
+}
+
+Status Document::close_import_file(ImportFile file) {
+    Engine& e = *engine_;
+    if (file.id < 0 || file.id >= static_cast<int>(e.files.size()) || !e.files[file.id]->open) {
+        return Status(Code::invalid_handle, "import file");
+    }
+    if (e.doc) {
+        if (Status s = e.flush_file(file.id); !s) {
+            return s;
+        }
+        e.doc->copiers.erase(file.id);
+    }
+    ImportFileData& data = *e.files[file.id];
+    data.open = false;
+    data.pages.clear();
+    data.page_ids.clear();
+    data.qpdf.reset();
+    if (e.current_file == file.id) {
+        e.current_file = -1;
+    }
+    return {};
+}
+
+Result<int> Document::import_page_count() const {
+    const ImportFileData* file = engine_->current();
+    if (!file) {
+        return Status(Code::no_import_file);
+    }
+    return static_cast<int>(file->pages.size());
+}
+
+// ---- Boxes and orientation
+// ---------------------------------------------------------------------------------
+
+namespace {
+
+Result<QPDFObjectHandle> source_page(const Engine& e, int page) {
+    const ImportFileData* file = e.current();
+    if (!file) {
+        return Status(Code::no_import_file);
+    }
+    if (page < 1 || page > static_cast<int>(file->pages.size())) {
+        return Status(Code::page_out_of_range, std::to_string(page));
+    }
+    return file->pages[page - 1];
+}
+
+} // namespace
+
+Result<std::optional<Rect>> Document::import_page_box(int page, Box box) const {
+    auto src = source_page(*engine_, page);
+    if (!src) {
+        return src.status;
+    }
+    return guarded([&]() -> Result<std::optional<Rect>> {
+        std::optional<Rect> rect = page_box(src.value, box);
+        if (box == Box::media && !rect) {
+            return Result<std::optional<Rect>>(Status(Code::repaired, "page without a media box"),
+                                               default_media);
+        }
+        return rect;
+    });
+}
+
+Result<int> Document::import_page_rotation(int page) const {
+    auto src = source_page(*engine_, page);
+    if (!src) {
+        return src.status;
+    }
+    return guarded([&]() -> Result<int> { return page_rotation(src.value); });
+}
+
+Result<Size> Document::displayed_page_size(int page) const {
+    auto src = source_page(*engine_, page);
+    if (!src) {
+        return src.status;
+    }
+    return guarded([&]() -> Result<Size> {
+        const Rect box = shown_box(src.value);
+        const int r = normalize_rotation(page_rotation(src.value));
+        if (r == 90 || r == 270) {
+            return Size{box.height(), box.width()};
+        }
+        return Size{box.width(), box.height()};
+    });
+}
+
+// ---- Templates
+// ------------------------------------------------------------------------------------------------
+
+namespace {
+
+Result<Template> find_or_add(Engine& e, int file, int page, std::optional<int> rotation) {
+    for (std::size_t i = 0; i < e.templates.size(); ++i) {
+        const auto& t = e.templates[i];
+        if (t.file == file && t.page == page && t.rotation == rotation) {
+            return Template{e.template_base + static_cast<int>(i)};
+        }
+    }
+    internal::TemplateData t;
+    t.file = file;
+    t.page = page;
+    t.rotation = rotation;
+    QPDFObjectHandle src = e.files[file]->pages[page];
+    t.box = shown_box(src);
+    t.shown_rotation = normalize_rotation(rotation ? *rotation : page_rotation(src));
+    e.templates.push_back(t);
+    return Template{e.template_base + static_cast<int>(e.templates.size() - 1)};
+}
+
+internal::TemplateData* template_of(Engine& e, Template t) {
+    const int index = t.id - e.template_base;
+    if (t.id < 0 || index < 0 || index >= static_cast<int>(e.templates.size())) {
+        return nullptr;
+    }
+    return &e.templates[index];
+}
+
+} // namespace
+
+Result<Template> Document::import_page(int page) {
+    Engine& e = *engine_;
+    auto src = source_page(e, page);
+    if (!src) {
+        return src.status;
+    }
+    return guarded([&]() { return find_or_add(e, e.current_file, page - 1, std::nullopt); });
+}
+
+Result<Template> Document::rotate_template(Template tmpl, int rotation, bool as_copy) {
+    Engine& e = *engine_;
+    if (as_copy) {
+        return Status(Code::not_supported, "rotated copy");
+    }
+    if (rotation % 90 != 0) {
+        return Status(Code::invalid_argument, "rotation " + std::to_string(rotation));
+    }
+    const internal::TemplateData* t = template_of(e, tmpl);
+    if (!t || !e.files[t->file]->open) {
+        return Status(Code::invalid_handle, "template");
+    }
+    const int file = t->file;
+    const int page = t->page;
+    return guarded([&]() { return find_or_add(e, file, page, normalize_rotation(rotation)); });
+}
+
+Status Document::place_template(Template tmpl, double x, double y, double width, double height) {
+    Engine& e = *engine_;
+    for (const double v : {x, y, width, height}) {
+        if (!std::isfinite(v)) {
+            return Status(Code::invalid_argument, "number is not finite");
+        }
+    }
+    if (Status s = e.drawable(); !s) {
+        return s;
+    }
+    internal::TemplateData* t = template_of(e, tmpl);
+    if (!t) {
+        return Status(Code::invalid_handle, "template");
+    }
+    if (t->document != e.doc->serial) {
+        if (!e.files[t->file]->open) {
+            return Status(Code::invalid_handle, "template of a closed import file");
+        }
+        if (Status s = e.write_template(*t); !s) {
+            return s;
+        }
+    }
+    const Size shown = shown_size(*t);
+    if (shown.w <= 0 || shown.h <= 0) {
+        return Status(Code::invalid_argument, "template of size 0");
+    }
+    if (width == 0 && height == 0) {
+        width = shown.w;
+        height = shown.h;
+    } else if (width == 0) {
+        width = height * shown.w / shown.h;
+    } else if (height == 0) {
+        height = width * shown.h / shown.w;
+    }
+    const std::string name = e.resource("XObject", t->object);
+    e.put("q\n" + pdf_number(width / shown.w) + " 0 0 " + pdf_number(height / shown.h) + " " + pdf_number(x) +
+          " " + pdf_number(y) + " cm\n/" + name + " Do\nQ\n");
+    return {};
+}
+
+Size Document::template_size(Template tmpl) const {
+    internal::TemplateData* t = template_of(*engine_, tmpl);
+    if (!t) {
+        return {};
+    }
+    return {t->box.width(), t->box.height()};
+}
+
+// ---- Whole-page import
+// ----------------------------------------------------------------------------------------
+
+namespace {
+
+Status import_checks(Engine& e, double sx, double sy) {
+    if (!e.doc) {
+        return Status(Code::no_document);
+    }
+    if (!e.current()) {
+        return Status(Code::no_import_file);
+    }
+    if (sx != 1.0 || sy != 1.0) {
+        return Status(Code::not_supported, "scaled page import");
+    }
+    return {};
+}
+
+void add_imported(Engine& e, int page, int batch) {
+    ImportFileData& file = *e.files[e.current_file];
+    internal::OutputPage entry;
+    entry.imported = true;
+    entry.file = e.current_file;
+    entry.source_page = page;
+    entry.object = e.doc->writer->reserve_object();
+    entry.batch = batch;
+    const Rect media = page_box(file.pages[page], Box::media).value_or(default_media);
+    entry.size = {media.width(), media.height()};
+    e.doc->last_size = entry.size;
+    e.doc->pages.push_back(entry);
+    if (batch >= 0) {
+        e.doc->file_imports[batch].pages.emplace(file.pages[page].getObjGen(), entry.object);
+    }
+}
+
+} // namespace
+
+Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
+    Engine& e = *engine_;
+    if (Status s = import_checks(e, scale_x, scale_y); !s) {
+        return s;
+    }
+    if (page < 1 || page > static_cast<int>(e.current()->pages.size())) {
+        return Status(Code::page_out_of_range, std::to_string(page));
+    }
+    if (Status s = e.end_page(); !s) {
+        return s;
+    }
+    return guarded([&]() -> Status {
+        add_imported(e, page - 1, -1);
+        return {};
+    });
+}
+
+Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
+    Engine& e = *engine_;
+    if (Status s = import_checks(e, scale_x, scale_y); !s) {
+        return s;
+    }
+    if (dest != page_count() + 1) {
+        return Status(Code::not_supported, "pages go after the last page");
+    }
+    if (Status s = e.end_page(); !s) {
+        return s;
+    }
+    return guarded([&]() -> Status {
+        int batch = -1;
+        if (e.import_flags & import_everything) {
+            e.doc->file_imports.push_back({e.current_file, {}, false});
+            batch = static_cast<int>(e.doc->file_imports.size() - 1);
+        }
+        const int count = static_cast<int>(e.current()->pages.size());
+        for (int p = 0; p < count; ++p) {
+            add_imported(e, p, batch);
+        }
+        return {};
+    });
+}
+
+} // namespace pdf

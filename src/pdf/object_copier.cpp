@@ -1,0 +1,143 @@
+#include "pdf/object_copier.h"
+
+#include <qpdf/Buffer.hh>
+
+namespace pdf::internal {
+
+ObjectCopier::ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied)
+    : out_(out), pages_(std::move(pages)), copied_(std::move(copied)) {}
+
+ObjectCopier::ObjectCopier(ObjectCopier& base)
+    : out_(base.out_), base_(&base), pages_(base.pages_), copied_(base.copied_) {}
+
+std::optional<int> ObjectCopier::number(QPDFObjGen id) const {
+    const auto it = map_.find(id);
+    if (it == map_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+int ObjectCopier::reference(QPDFObjectHandle object) {
+    if (base_ && object.isStream()) {
+        return base_->reference(object);
+    }
+    const QPDFObjGen id = object.getObjGen();
+    if (const auto it = map_.find(id); it != map_.end()) {
+        return it->second;
+    }
+    const int number = out_.reserve_object();
+    map_.emplace(id, number);
+    queue_.emplace_back(object, number);
+    if (copied_) {
+        copied_(object, number);
+    }
+    return number;
+}
+
+int ObjectCopier::reference_replaced(QPDFObjectHandle original, QPDFObjectHandle replacement) {
+    const int number = out_.reserve_object();
+    map_[original.getObjGen()] = number;
+    queue_.emplace_back(replacement, number);
+    return number;
+}
+
+std::string ObjectCopier::text(QPDFObjectHandle value) {
+    std::string out;
+    append(out, value);
+    return out;
+}
+
+void ObjectCopier::append(std::string& out, QPDFObjectHandle value, bool top) {
+    if (!top && value.isIndirect()) {
+        if (auto page = pages_ ? pages_(value.getObjGen()) : std::nullopt) {
+            out += *page;
+            return;
+        }
+        if (value.isNull()) {
+            out += "null";
+            return;
+        }
+        if (value.isDictionary() && value.getKey("/Type").isNameAndEquals("/Pages")) {
+            out += "null"; // never pull in the source's page tree
+            return;
+        }
+        out += std::to_string(reference(value));
+        out += " 0 R";
+        return;
+    }
+    if (value.isArray()) {
+        out += '[';
+        bool first = true;
+        for (auto& item : value.aitems()) {
+            if (!first) {
+                out += ' ';
+            }
+            first = false;
+            append(out, item);
+        }
+        out += ']';
+    } else if (value.isDictionary()) {
+        out += "<<";
+        for (auto& [key, item] : value.ditems()) {
+            if (item.isNull()) {
+                continue;
+            }
+            out += ' ';
+            out += QPDFObjectHandle::newName(key).unparse();
+            out += ' ';
+            append(out, item);
+        }
+        out += " >>";
+    } else {
+        out += value.unparseResolved();
+    }
+}
+
+Status ObjectCopier::flush() {
+    Status result;
+    std::string body;
+    while (!queue_.empty()) {
+        auto batch = std::move(queue_);
+        queue_.clear();
+        for (auto& [object, number] : batch) {
+            body.clear();
+            if (object.isStream()) {
+                QPDFObjectHandle dict = object.getDict();
+                for (auto& [key, item] : dict.ditems()) {
+                    if (key == "/Length" || item.isNull()) {
+                        continue;
+                    }
+                    body += ' ';
+                    body += QPDFObjectHandle::newName(key).unparse();
+                    body += ' ';
+                    append(body, item);
+                }
+                std::shared_ptr<Buffer> data;
+                try {
+                    data = object.getRawStreamData();
+                } catch (std::exception& e) {
+                    result = Status(Code::repaired, e.what());
+                }
+                std::string_view bytes;
+                if (data) {
+                    bytes =
+                        std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                } else {
+                    body.clear(); // unreadable: an empty stream without filters
+                }
+                if (Status s = out_.write_encoded_stream(number, body, bytes); !s) {
+                    return s;
+                }
+            } else {
+                append(body, object, true);
+                if (Status s = out_.write_object(number, body); !s) {
+                    return s;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace pdf::internal

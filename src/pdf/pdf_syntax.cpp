@@ -1,0 +1,61 @@
+#include "pdf/document_internal.h"
+
+#include <cstdio>
+
+namespace pdf::internal {
+
+std::string pdf_number(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    std::string text = buffer;
+    const auto dot = text.find('.');
+    if (dot != std::string::npos) {
+        auto end = text.find_last_not_of('0');
+        if (end == dot) {
+            --end;
+        }
+        text.erase(end + 1);
+    }
+    if (text == "-0") {
+        text = "0";
+    }
+    return text;
+}
+
+std::string pdf_name(std::string_view name) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "/";
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool delimiter = std::string_view("()<>[]{}/%#").find(ch) != std::string_view::npos;
+        if (byte < 33 || byte > 126 || delimiter) {
+            out += '#';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string pdf_string(std::string_view bytes) {
+    std::string out = "(";
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '(' || ch == ')' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 32 || byte > 126) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\%03o", byte);
+            out += buffer;
+        } else {
+            out += ch;
+        }
+    }
+    out += ')';
+    return out;
+}
+
+} // namespace pdf::internal

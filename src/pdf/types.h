@@ -1,0 +1,106 @@
+// Small value types of the PDF engine's interface: codes for page boxes, clip rules and alignments, the
+// settings of an extended graphics state, system font entries, image facts and rendered pictures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pdf {
+
+// The five page boundaries. The numbers are the codes callers store.
+enum class Box { art = 0, bleed = 1, crop = 2, trim = 3, media = 4 };
+
+// How a clipping path decides what is inside.
+enum class ClipRule { even_odd = 0, nonzero = 1 };
+
+// Which password `open_import_file` is given; only the open (user) password is used.
+enum class PasswordType { open = 0 };
+
+// The alternate colour space of spot colours; DeviceCMYK is the only one.
+enum class Alternate { cmyk = 1 };
+
+// Line alignment of formatted paragraph text.
+enum class Align { left = 0, center = 1, right = 2, justified = 3 };
+
+// Fill modes of shapes and of `clip_path`: what is painted after the path.
+namespace fill_mode {
+constexpr int fill_open = 0;                 // f
+constexpr int stroke_open = 1;               // S
+constexpr int fill_stroke_open = 2;          // B
+constexpr int fill = 3;                      // h f
+constexpr int stroke = 4;                    // s
+constexpr int fill_stroke = 5;               // b
+constexpr int fill_even_odd = 6;             // h f*
+constexpr int fill_stroke_even_odd = 7;      // b*
+constexpr int fill_even_odd_open = 8;        // f*
+constexpr int fill_stroke_even_odd_open = 9; // B*
+constexpr int none = 10;                     // shape: closed and kept in the path; clip_path: clip only
+constexpr int close = 11;                    // h
+} // namespace fill_mode
+
+// Device colour-space codes of `set_color_space` and `color_space()`.
+namespace device_space {
+constexpr int rgb = 0;
+constexpr int cmyk = 1;
+constexpr int gray = 2;
+} // namespace device_space
+
+// What an extended graphics state sets. Alphas outside 0...1 are clamped when the state is made.
+struct ExtGStateSpec {
+    double fill_alpha = 1;
+    double stroke_alpha = 1;
+    bool overprint_fill = false;
+    bool overprint_stroke = false;
+    int overprint_mode = 0;
+    bool operator==(const ExtGStateSpec&) const = default;
+};
+
+// One installed scalable face that the engine can embed.
+struct SystemFont {
+    std::string family; // fontconfig's first family name
+    std::string style;  // style name ("Bold Italic")
+    int weight = 400;   // 100...1000
+    int width = 5;      // width class 1...9
+    bool italic = false;
+    std::string postscript_name;
+    std::string file;
+    int face_index = 0;
+};
+
+enum class ImageFormat { jpeg, png, tiff };
+
+// What `image_info` reads from an image file's headers.
+struct ImageInfo {
+    int width = 0;            // pixels
+    int height = 0;           // pixels
+    double x_resolution = 72; // pixels per inch; 72 when the file states none
+    double y_resolution = 72;
+    int components = 0; // colour components without alpha: 1, 3, 4 (or another count the file has)
+    int bits_per_component = 8;
+    bool alpha = false;
+    ImageFormat format = ImageFormat::jpeg;
+};
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A rendered page: width x height pixels, 3 bytes (R, G, B) each, rows from the top, no padding.
+struct Raster {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> data;
+
+    // The pixel at column x, row y (origin top-left). x and y must lie inside the raster.
+    Rgb pixel(int x, int y) const {
+        const std::size_t at =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return {data[at], data[at + 1], data[at + 2]};
+    }
+};
+
+} // namespace pdf

@@ -1,0 +1,172 @@
+// Output documents and import files: writing at close, temporary files, refusals and odd inputs.
+#include "pdf/document.h"
+#include "pdf_tools.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using mergix_test::output_path;
+using pdf::Code;
+
+namespace {
+
+int temporaries_beside(const std::string& target) {
+    const fs::path p(target);
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(p.parent_path())) {
+        if (entry.path().filename().string().rfind("." + p.filename().string() + ".", 0) == 0) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(PdfDocument, WritesOnlyAtCloseThroughATemporaryFile) {
+    const std::string target = output_path("doc_close.pdf");
+    fs::remove(target);
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(target));
+    EXPECT_EQ(doc.create_new_pdf(target).code, Code::document_open);
+    ASSERT_TRUE(doc.append_page());
+    ASSERT_TRUE(doc.rectangle(10, 10, 100, 100, pdf::fill_mode::fill));
+    ASSERT_TRUE(doc.append_page());
+    EXPECT_EQ(doc.page_count(), 2);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(temporaries_beside(target), 1);
+    ASSERT_EQ(doc.close_file().code, Code::ok);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(temporaries_beside(target), 0);
+    EXPECT_TRUE(pdftest::qpdf_clean(target));
+    EXPECT_EQ(pdftest::run("qpdf --show-npages " + target).output, "2\n");
+    EXPECT_EQ(doc.close_file().code, Code::no_document);
+
+    // A second document replaces the file.
+    ASSERT_TRUE(doc.create_new_pdf(target));
+    ASSERT_TRUE(doc.append_page());
+    ASSERT_TRUE(doc.close_file());
+    EXPECT_EQ(pdftest::run("qpdf --show-npages " + target).output, "1\n");
+}
+
+TEST(PdfDocument, ZeroPagesGiveAValidEmptyDocument) {
+    const std::string target = output_path("doc_empty.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(target));
+    const pdf::Status s = doc.close_file();
+    EXPECT_TRUE(s.ok());
+    EXPECT_EQ(s.code, Code::empty_document);
+    EXPECT_TRUE(pdftest::qpdf_clean(target));
+    EXPECT_EQ(pdftest::run("qpdf --show-npages " + target).output, "0\n");
+}
+
+TEST(PdfDocument, FreeWithoutCloseLeavesNothing) {
+    const std::string target = output_path("doc_freed.pdf");
+    fs::remove(target);
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(target));
+    ASSERT_TRUE(doc.append_page());
+    EXPECT_TRUE(doc.free_pdf());
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(temporaries_beside(target), 0);
+    EXPECT_TRUE(doc.free_pdf()); // nothing open: still fine
+}
+
+TEST(PdfDocument, UnwritableTargetFailsAndKeepsNothing) {
+    pdf::Document doc;
+    EXPECT_EQ(doc.create_new_pdf(output_path("no_such_folder") + "/x/out.pdf").code, Code::write_failed);
+    EXPECT_FALSE(doc.has_document());
+    EXPECT_EQ(doc.append_page().code, Code::no_document);
+}
+
+TEST(PdfDocument, InMemoryDocumentWritesNothing) {
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf());
+    ASSERT_TRUE(doc.append_page());
+    EXPECT_EQ(doc.page_count(), 1);
+    EXPECT_TRUE(doc.close_file());
+}
+
+TEST(PdfDocument, TargetThatIsAnOpenInputIsRefused) {
+    const std::string input = pdftest::labels_pdf("doc_input.pdf", 2);
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(input));
+    const std::string other_spelling = fs::path(input).parent_path().string() + "/./doc_input.pdf";
+    EXPECT_EQ(doc.create_new_pdf(other_spelling).code, Code::output_is_input);
+    EXPECT_FALSE(doc.has_document());
+    ASSERT_TRUE(doc.close_import_file());
+    EXPECT_TRUE(doc.create_new_pdf(output_path("doc_not_input.pdf")));
+}
+
+TEST(PdfDocument, OddInputsOpenOrFailCleanly) {
+    const std::string plain = pdftest::labels_pdf("odd_plain.pdf", 3);
+    const std::string dir = fs::path(plain).parent_path().string() + "/";
+    pdftest::run("qpdf --encrypt secret owner 256 -- " + plain + " " + dir + "odd_user_pw.pdf");
+    pdftest::run("qpdf --encrypt '' owner 256 -- " + plain + " " + dir + "odd_empty_pw.pdf");
+    pdftest::run("qpdf --object-streams=generate " + plain + " " + dir + "odd_objstm.pdf");
+    {
+        std::string bytes = pdftest::read_file(plain);
+        const auto xref = bytes.find("xref");
+        bytes.replace(xref + 5, 20, "garbage garbage gar\n"); // damaged cross-reference table
+        std::ofstream(dir + "odd_xref.pdf", std::ios::binary) << bytes;
+        std::ofstream(dir + "odd_truncated.pdf", std::ios::binary)
+            << pdftest::read_file(plain).substr(0, 700);
+        std::ofstream(dir + "odd_text.pdf") << "just some text\n";
+    }
+    struct Case {
+        const char* file;
+        Code code;
+        int pages;
+    };
+    const Case cases[] = {
+        {"odd_user_pw.pdf", Code::password_required, 0},
+        {"odd_empty_pw.pdf", Code::ok, 3},
+        {"odd_objstm.pdf", Code::ok, 3},
+        {"odd_xref.pdf", Code::repaired, 3},
+        {"odd_text.pdf", Code::not_a_pdf, 0},
+        {"missing.pdf", Code::file_not_found, 0},
+    };
+    for (const Case& c : cases) {
+        pdf::Document doc;
+        const auto file = doc.open_import_file(dir + c.file);
+        EXPECT_EQ(file.status.code, c.code) << c.file << ": " << file.status.message();
+        if (file.ok()) {
+            EXPECT_EQ(doc.import_page_count().value, c.pages) << c.file;
+            const std::string out = output_path(std::string("copy_") + c.file);
+            ASSERT_TRUE(doc.create_new_pdf(out));
+            ASSERT_TRUE(doc.import_pdf_file(1));
+            ASSERT_TRUE(doc.close_file());
+            EXPECT_TRUE(pdftest::qpdf_clean(out)) << c.file;
+            EXPECT_EQ(pdftest::page_text(out, 3), "P3") << c.file;
+        }
+    }
+    pdf::Document doc;
+    const auto truncated = doc.open_import_file(dir + "odd_truncated.pdf");
+    EXPECT_TRUE(truncated.status.code == Code::repaired || truncated.status.code == Code::damaged)
+        << truncated.status.message();
+}
+
+TEST(PdfDocument, ImportFilesOutliveDocumentsAndCloseByHandle) {
+    const std::string a = pdftest::labels_pdf("files_a.pdf", 2);
+    const std::string b = pdftest::labels_pdf("files_b.pdf", 5);
+    pdf::Document doc;
+    const auto fa = doc.open_import_file(a);
+    const auto fb = doc.open_import_file(b);
+    ASSERT_TRUE(fa && fb);
+    EXPECT_NE(fa.value, fb.value);
+    EXPECT_EQ(doc.import_page_count().value, 5);
+    ASSERT_TRUE(doc.reopen_import_file(fa.value));
+    EXPECT_EQ(doc.import_page_count().value, 2);
+    ASSERT_TRUE(doc.create_new_pdf(output_path("files_out.pdf")));
+    ASSERT_TRUE(doc.import_pdf_page(2));
+    ASSERT_TRUE(doc.close_file());
+    EXPECT_EQ(doc.import_page_count().value, 2); // still open after the document
+    ASSERT_TRUE(doc.close_import_file(fb.value));
+    EXPECT_EQ(doc.reopen_import_file(fb.value).code, Code::invalid_handle);
+    EXPECT_EQ(doc.import_page_count().value, 2);
+    ASSERT_TRUE(doc.close_import_file());
+    EXPECT_EQ(doc.import_page_count().status.code, Code::no_import_file);
+    EXPECT_TRUE(doc.close_import_file()); // none current: fine
+    EXPECT_EQ(pdftest::page_text(output_path("files_out.pdf"), 1), "P2");
+}

@@ -1,0 +1,238 @@
+// Whole-page and whole-file import: page order, boxes and rotation kept, pixels unchanged, annotations,
+// form fields and outlines carried over.
+#include "pdf/document.h"
+#include "pdf_tools.h"
+
+#include <gtest/gtest.h>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+
+using mergix_test::output_path;
+using pdf::Code;
+
+namespace {
+
+std::vector<std::string> texts(const std::string& path, int pages) {
+    std::vector<std::string> out;
+    for (int p = 1; p <= pages; ++p) {
+        out.push_back(pdftest::page_text(path, p));
+    }
+    return out;
+}
+
+std::string box_lines(const std::string& path, int pages) {
+    const auto r = pdftest::run("pdfinfo -box -f 1 -l " + std::to_string(pages) + " " + path);
+    std::string lines;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Page ", 0) == 0) {
+            lines += line + "\n";
+        }
+    }
+    return lines;
+}
+
+std::string forms_pdf() {
+    const std::string path = output_path("forms.pdf");
+    pdftest::write_raw_pdf(
+        path, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /DA (/Helv 0 Tf 0 g) >> "
+               "/Outlines 9 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R /Annots [6 0 R 7 0 R] "
+               "/Resources << /Font << /F1 12 0 R >> >> >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R /Annots [8 0 R] "
+               "/Resources << /Font << /F1 12 0 R >> >> >>",
+               pdftest::stream("BT /F1 24 Tf 20 250 Td (Form) Tj ET"),
+               "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (value) /Rect [20 20 200 50] /P 3 0 R "
+               "/F 4 >>",
+               "<< /Type /Annot /Subtype /Link /Rect [20 100 100 120] /Dest [4 0 R /Fit] /Border [0 0 0] >>",
+               "<< /Type /Annot /Subtype /Link /Rect [20 100 100 120] /Dest [3 0 R /Fit] /Border [0 0 0] >>",
+               "<< /Type /Outlines /First 10 0 R /Last 11 0 R /Count 2 >>",
+               "<< /Title (One) /Parent 9 0 R /Next 11 0 R /Dest [3 0 R /Fit] >>",
+               "<< /Title (Two) /Parent 9 0 R /Prev 10 0 R /Dest [4 0 R /Fit] >>",
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    return path;
+}
+
+QPDFObjectHandle first_annot(QPDFObjectHandle page, const char* subtype) {
+    for (auto& a : page.getKey("/Annots").aitems()) {
+        if (a.getKey("/Subtype").isNameAndEquals(subtype)) {
+            return a;
+        }
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+} // namespace
+
+TEST(PdfImport, CombinesInterleavesAndDeletesPages) {
+    const std::string labels = pdftest::labels_pdf("labels.pdf", 12);
+    const std::string out = output_path("import_order.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(labels));
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.import_pdf_page(5));
+    EXPECT_EQ(doc.page_width(), 612);
+    ASSERT_TRUE(doc.append_page());
+    ASSERT_TRUE(doc.import_pdf_page(1));
+    EXPECT_EQ(doc.import_pdf_file(1).code, Code::not_supported);
+    ASSERT_TRUE(doc.import_pdf_file(doc.page_count() + 1));
+    EXPECT_EQ(doc.page_count(), 15);
+    EXPECT_EQ(doc.import_pdf_page(13).code, Code::page_out_of_range);
+    EXPECT_EQ(doc.import_pdf_page(1, 0.5, 1).code, Code::not_supported);
+    ASSERT_TRUE(doc.delete_page(15)); // P12
+    ASSERT_TRUE(doc.delete_page(2));  // the drawn page
+    EXPECT_EQ(doc.delete_page(14).code, Code::page_out_of_range);
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    const std::vector<std::string> expected = {"P5", "P1", "P1", "P2", "P3",  "P4", "P5",
+                                               "P6", "P7", "P8", "P9", "P10", "P11"};
+    EXPECT_EQ(texts(out, 13), expected);
+    // Deleted imported pages leave nothing behind (the drawn page was written when it ended).
+    EXPECT_EQ(pdftest::objects_with(out, "/Type", "/Page"), 13 + 1);
+}
+
+TEST(PdfImport, KeepsBoxesRotationAndPixels) {
+    std::vector<pdftest::PageSpec> specs;
+    const std::string art = "0.2 g 30 30 100 50 re f 0.6 g 200 300 150 200 re f 0 g 50 600 20 150 re f";
+    for (const int rotate : {0, 90, -90, 180, 270}) {
+        pdftest::PageSpec s;
+        s.rotate = rotate;
+        s.content = art;
+        specs.push_back(s);
+    }
+    specs[0].crop = "[20 20 500 700]";
+    specs[1].extra = " /TrimBox [30 30 400 500] /BleedBox [25 25 410 510] /ArtBox [40 40 300 300]";
+    const std::string src = pdftest::pages_pdf("boxes_src.pdf", specs);
+    const std::string inherited = pdftest::pages_pdf("boxes_inherited.pdf", {specs[2]}, "[0 0 400 500]");
+    const std::string out = output_path("import_boxes.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.open_import_file(src));
+    ASSERT_TRUE(doc.import_pdf_file(1));
+    ASSERT_TRUE(doc.open_import_file(inherited));
+    ASSERT_TRUE(doc.import_pdf_file(6));
+    EXPECT_EQ(doc.page_height(), 500);
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(box_lines(out, 5), box_lines(src, 5));
+    EXPECT_NE(box_lines(out, 6).find("Page    6 MediaBox:      0.00     0.00   400.00   500.00"),
+              std::string::npos)
+        << box_lines(out, 6);
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ(pdftest::mismatch(pdftest::render(out, p), pdftest::render(src, p)), 0) << "page " << p;
+    }
+}
+
+TEST(PdfImport, CarriesAnnotationsFieldsAndOutlines) {
+    const std::string forms = forms_pdf();
+    const std::string out = output_path("import_forms.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.open_import_file(forms));
+    ASSERT_TRUE(doc.import_pdf_file(1));
+    ASSERT_TRUE(doc.import_pdf_file(3)); // the same file again: an independent copy
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+
+    QPDF q;
+    q.processFile(out.c_str());
+    const auto pages = q.getAllPages();
+    ASSERT_EQ(pages.size(), 4u);
+    QPDFObjectHandle fields = q.getRoot().getKey("/AcroForm").getKey("/Fields");
+    ASSERT_EQ(fields.getArrayNItems(), 2);
+    EXPECT_EQ(fields.getArrayItem(0).getKey("/T").getUTF8Value(), "name");
+    EXPECT_EQ(fields.getArrayItem(1).getKey("/T").getUTF8Value(), "name_2");
+    EXPECT_EQ(first_annot(pages[0], "/Widget").getKey("/P").getObjGen(), pages[0].getObjGen());
+    EXPECT_EQ(first_annot(pages[2], "/Widget").getKey("/P").getObjGen(), pages[2].getObjGen());
+    EXPECT_NE(first_annot(pages[0], "/Widget").getObjGen(), first_annot(pages[2], "/Widget").getObjGen());
+    // Each copy's links point into the same copy.
+    EXPECT_EQ(first_annot(pages[0], "/Link").getKey("/Dest").getArrayItem(0).getObjGen(),
+              pages[1].getObjGen());
+    EXPECT_EQ(first_annot(pages[3], "/Link").getKey("/Dest").getArrayItem(0).getObjGen(),
+              pages[2].getObjGen());
+
+    QPDFOutlineDocumentHelper outlines(q);
+    auto top = outlines.getTopLevelOutlines();
+    ASSERT_EQ(top.size(), 4u);
+    const char* titles[] = {"One", "Two", "One", "Two"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(top[i].getTitle(), titles[i]);
+        EXPECT_EQ(top[i].getDestPage().getObjGen(), pages[i].getObjGen()) << i;
+    }
+}
+
+TEST(PdfImport, SinglePagesDropLinksToMissingPagesAndFlagsCanLeaveAnnotationsOut) {
+    const std::string forms = forms_pdf();
+    const std::string out = output_path("import_forms_single.pdf");
+    const std::string bare = output_path("import_forms_bare.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(forms));
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.import_pdf_page(1));
+    ASSERT_TRUE(doc.close_file());
+    doc.set_import_flags(pdf::import_as_page);
+    ASSERT_TRUE(doc.create_new_pdf(bare));
+    ASSERT_TRUE(doc.import_pdf_file(1));
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    ASSERT_TRUE(pdftest::qpdf_clean(bare));
+
+    QPDF q;
+    q.processFile(out.c_str());
+    QPDFObjectHandle link = first_annot(q.getAllPages()[0], "/Link");
+    ASSERT_TRUE(link.isDictionary());
+    EXPECT_FALSE(link.hasKey("/Dest"));
+    EXPECT_TRUE(first_annot(q.getAllPages()[0], "/Widget").isDictionary());
+
+    QPDF b;
+    b.processFile(bare.c_str());
+    QPDFObjectHandle bare_page = b.getAllPages()[0];
+    EXPECT_FALSE(bare_page.hasKey("/Annots"));
+    EXPECT_FALSE(b.getRoot().hasKey("/AcroForm"));
+    EXPECT_FALSE(b.getRoot().hasKey("/Outlines"));
+    EXPECT_EQ(pdftest::page_text(bare, 2), "Form");
+}
+
+TEST(PdfImport, ReportsBoxesAndRotationAsStored) {
+    std::vector<pdftest::PageSpec> specs(10);
+    specs[0].crop = "[10 20 310 420]";
+    specs[2].crop = "[0 0 0.5 792]";
+    const int turns[] = {90, -90, 180, -180, 270};
+    for (int i = 0; i < 5; ++i) {
+        specs[3 + i].rotate = turns[i];
+    }
+    specs[8].media = "[612 0 0 792]";
+    specs[9].media = "";
+    specs[9].extra = " /TrimBox [1 2 3 4]";
+    const std::string src = pdftest::pages_pdf("boxes_table.pdf", specs);
+    pdf::Document doc;
+    EXPECT_EQ(doc.import_page_box(1, pdf::Box::media).status.code, Code::no_import_file);
+    ASSERT_TRUE(doc.open_import_file(src));
+    using R = pdf::Rect;
+    EXPECT_EQ(*doc.import_page_box(1, pdf::Box::crop).value, (R{10, 20, 310, 420}));
+    EXPECT_FALSE(doc.import_page_box(2, pdf::Box::crop).value.has_value());
+    EXPECT_FALSE(doc.import_page_box(1, pdf::Box::trim).value.has_value());
+    EXPECT_EQ(*doc.import_page_box(9, pdf::Box::media).value, (R{612, 0, 0, 792}));
+    const auto missing = doc.import_page_box(10, pdf::Box::media);
+    EXPECT_EQ(missing.status.code, Code::repaired);
+    EXPECT_EQ(*missing.value, (R{0, 0, 612, 792}));
+    EXPECT_EQ(*doc.import_page_box(10, pdf::Box::trim).value, (R{1, 2, 3, 4}));
+    EXPECT_EQ(doc.import_page_box(11, pdf::Box::media).status.code, Code::page_out_of_range);
+    const int rotations[] = {0, 0, 0, 90, -90, 180, -180, 270, 0, 0};
+    for (int p = 1; p <= 10; ++p) {
+        EXPECT_EQ(doc.import_page_rotation(p).value, rotations[p - 1]) << p;
+    }
+    struct SizeCase {
+        int page;
+        pdf::Size size;
+    };
+    const SizeCase sizes[] = {{1, {300, 400}}, {2, {612, 792}}, {3, {612, 792}}, {4, {792, 612}},
+                              {5, {792, 612}}, {6, {612, 792}}, {7, {612, 792}}, {8, {792, 612}}};
+    for (const auto& c : sizes) {
+        EXPECT_EQ(doc.displayed_page_size(c.page).value, c.size) << c.page;
+    }
+    EXPECT_EQ(pdf::normalize_rotation(-90), 270);
+    EXPECT_EQ(pdf::normalize_rotation(-180), 180);
+    EXPECT_EQ(pdf::normalize_rotation(450), 90);
+    EXPECT_EQ(pdf::normalize_rotation(45), 0);
+}

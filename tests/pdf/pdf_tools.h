@@ -1,0 +1,250 @@
+// Helpers of the PDF engine tests: hand-written fixture files and independent readers (qpdf, poppler's
+// command-line tools, Ghostscript).
+#pragma once
+
+#include "support/test_paths.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace pdftest {
+
+struct RunResult {
+    int code = -1;
+    std::string output; // stdout and stderr
+};
+
+inline RunResult run(const std::string& command) {
+    RunResult result;
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        return result;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+inline std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// qpdf --check passes with no warnings.
+inline ::testing::AssertionResult qpdf_clean(const std::string& path) {
+    const RunResult r = run("qpdf --check " + quoted(path));
+    if (r.code != 0 || r.output.find("WARNING") != std::string::npos) {
+        return ::testing::AssertionFailure() << "qpdf --check " << path << " (" << r.code << "):\n"
+                                             << r.output;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes a PDF whose objects are `objects` (object n is objects[n - 1]); object 1 is the catalog.
+inline void write_raw_pdf(const std::string& path, const std::vector<std::string>& objects) {
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[32];
+    for (const std::size_t o : offsets) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", o);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << out;
+}
+
+// An unfiltered content stream object.
+inline std::string stream(const std::string& data, const std::string& entries = "") {
+    return "<<" + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+// One page per entry of `labels`, each showing its label in Helvetica at (72, 720) of a Letter page (labels
+// of "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given).
+inline std::string labels_pdf(const std::string& name, int count) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (int i = 1; i <= count; ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+            ">> >> /Contents " +
+            std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET"));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+    const std::string path = mergix_test::output_path(name);
+    write_raw_pdf(path, objects);
+    return path;
+}
+
+// A page of a hand-made fixture: its boxes as PDF arrays ("" = none), /Rotate and content.
+struct PageSpec {
+    std::string media = "[0 0 612 792]";
+    std::string crop;
+    int rotate = 0;
+    std::string content;
+    std::string extra; // more page dictionary entries
+};
+
+// A fixture with the given pages. With `inherited_media` the media box sits on the page tree node only.
+inline std::string pages_pdf(const std::string& name, const std::vector<PageSpec>& pages,
+                             const std::string& inherited_media = "") {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (const PageSpec& spec : pages) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        std::string dict = "<< /Type /Page /Parent 2 0 R";
+        if (!spec.media.empty() && inherited_media.empty()) {
+            dict += " /MediaBox " + spec.media;
+        }
+        if (!spec.crop.empty()) {
+            dict += " /CropBox " + spec.crop;
+        }
+        if (spec.rotate) {
+            dict += " /Rotate " + std::to_string(spec.rotate);
+        }
+        dict += " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R" +
+                spec.extra + " >>";
+        objects.push_back(dict);
+        objects.push_back(stream(spec.content));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                 (inherited_media.empty() ? "" : " /MediaBox " + inherited_media) + " >>";
+    const std::string path = mergix_test::output_path(name);
+    write_raw_pdf(path, objects);
+    return path;
+}
+
+// Text of page `page` (pdftotext, whitespace squeezed to single blanks and trimmed).
+inline std::string page_text(const std::string& path, int page) {
+    const RunResult r = run("pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                            quoted(path) + " -");
+    std::string out;
+    for (const char ch : r.output) {
+        const bool blank = ch == ' ' || ch == '\n' || ch == '\f' || ch == '\r' || ch == '\t';
+        if (blank) {
+            if (!out.empty() && out.back() != ' ') {
+                out += ' ';
+            }
+        } else {
+            out += ch;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out;
+}
+
+struct Pixmap {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    // Gray level (average of R, G, B) at pixel (x, y), origin top-left.
+    int gray(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return (rgb[at] + rgb[at + 1] + rgb[at + 2]) / 3;
+    }
+    unsigned char channel(int x, int y, int c) const {
+        return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c];
+    }
+};
+
+inline Pixmap read_ppm(const std::string& file) {
+    Pixmap p;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    in >> magic >> p.width >> p.height >> max;
+    in.get();
+    p.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
+    in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+    return p;
+}
+
+// Page `page` (its crop box) rendered by pdftoppm at `dpi`, no anti-aliasing.
+inline Pixmap render(const std::string& path, int page, int dpi = 72) {
+    const std::string base = path + ".render" + std::to_string(page);
+    run("pdftoppm -cropbox -aa no -aaVector no -singlefile -r " + std::to_string(dpi) + " -f " +
+        std::to_string(page) + " -l " + std::to_string(page) + " " + quoted(path) + " " + quoted(base));
+    return read_ppm(base + ".ppm");
+}
+
+// Every content stream of the file, uncompressed, in one text (qpdf --qdf).
+inline std::string qdf_text(const std::string& path) {
+    const std::string out = path + ".qdf";
+    run("qpdf --qdf --object-streams=disable " + quoted(path) + " " + quoted(out));
+    return read_file(out);
+}
+
+// Share of pixels whose gray levels differ by more than 40 between two renders of the same size (1 when
+// the sizes differ).
+inline double mismatch(const Pixmap& a, const Pixmap& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) {
+        return 1;
+    }
+    std::size_t bad = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (std::abs(a.gray(x, y) - b.gray(x, y)) > 40) {
+                ++bad;
+            }
+        }
+    }
+    return static_cast<double>(bad) / (static_cast<double>(a.width) * a.height);
+}
+
+inline int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++n;
+    }
+    return n;
+}
+
+// Objects of the file whose dictionary has `key` equal to `name` (for instance "/Subtype", "/Form").
+inline int objects_with(const std::string& path, const std::string& key, const std::string& name) {
+    QPDF q;
+    q.processFile(path.c_str());
+    int n = 0;
+    for (auto& object : q.getAllObjects()) {
+        QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
+        if (dict.isDictionary() && dict.getKey(key).isNameAndEquals(name)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace pdftest
