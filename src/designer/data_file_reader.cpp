@@ -26,6 +26,7 @@ int whole_number(const QString& text) {
 }
 
 void append_split_at_tab(QStringList& out, QStringView text) {
+    out.reserve(out.size() + text.count(u'\t') + 1);
     qsizetype from = 0;
     for (;;) {
         const qsizetype tab = text.indexOf(u'\t', from);
@@ -52,7 +53,7 @@ void strip_bom(QStringList& fields) {
 // a quoted line break) the several lines of one CSV record.
 class field_source {
 public:
-    field_source(const data_read_settings& settings)
+    explicit field_source(const data_read_settings& settings)
         : sep_(settings.field_sep), quote_(csv_quote(settings.text_sep)) {}
 
     bool open(const QString& path, const QString& encoding, QString& error) {

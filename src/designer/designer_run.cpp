@@ -61,6 +61,7 @@ tick_action thread_timer_tick(run_status& status) {
                              QStringLiteral(" for details.");
         } else {
             action.delete_log = true;
+            action.log_path = v.fe;
             action.message = out + QStringLiteral(" created.");
         }
     }

@@ -45,6 +45,7 @@ struct tick_action {
     int progress = 0;
     QString message; // shown when not empty
     bool delete_log = false;
+    QString log_path; // the problem log to delete
 };
 
 // One tick of the polling timer: progress while "START"; on "END" or "ERROR" the timer stops and the final

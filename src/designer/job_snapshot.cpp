@@ -1,5 +1,6 @@
 #include "designer/job_snapshot.h"
 
+#include "app/globals.h"
 #include "app/number_text.h"
 #include "designer/job_form.h"
 
@@ -100,6 +101,7 @@ job_snapshot load_memory(const job_form& form, const data_records& records) {
 
     m.records = records;
     m.pref_unit = form.unit;
+    m.spot_file = globals().spot_file;
     return m;
 }
 

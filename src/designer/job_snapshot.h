@@ -47,6 +47,7 @@ struct job_snapshot {
 
     data_records records;
     QString pref_unit;
+    QString spot_file; // the colour list, read anew for each output page
 
     // The constants, names compared without letter case; a later row of a name replaces an earlier one.
     std::map<QString, job_constant> konstant;

@@ -174,7 +174,6 @@ Status Document::close_file() {
     for (const auto& cs : d.color_spaces) {
         std::string body;
         if (cs.devicen) {
-            // cs.name holds the colorant names already written as PDF names.
             body = "[/DeviceN [" + cs.name + "] /DeviceCMYK " + cs.function;
             if (!cs.colorants.empty()) {
                 body += " << /Colorants <<";

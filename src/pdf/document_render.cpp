@@ -3,7 +3,6 @@
 #include "pdf/document_internal.h"
 #include "pdf/document_media.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace pdf {
@@ -49,15 +48,6 @@ Result<std::string> Document::extract_text(int page, Rect rect) {
     if (!source)
         return source.status;
     return media_state(media_, internals()).renderer.text(source.value.path, source.value.page, rect);
-}
-
-bool is_gray(const Raster& raster, int tolerance) {
-    for (std::size_t at = 0; at + 2 < raster.data.size(); at += 3) {
-        const std::uint8_t r = raster.data[at], g = raster.data[at + 1], b = raster.data[at + 2];
-        if (std::max({r, g, b}) - std::min({r, g, b}) > tolerance)
-            return false;
-    }
-    return true;
 }
 
 } // namespace pdf

@@ -2,6 +2,8 @@
 
 #include "pdf/font_embed.h"
 
+#include <algorithm>
+
 namespace pdf {
 
 Result<FontFace*> FontSet::face(const SystemFont& font) {
@@ -18,6 +20,18 @@ Result<FontFace*> FontSet::face(const SystemFont& font) {
 
 Result<FontFace*> FontSet::select(std::string_view family, std::uint32_t style_flags,
                                   bool accept_general_fallback) {
+    // Writers select the same few fonts again for every record.
+    const auto key = std::make_tuple(std::string(family), style_flags, accept_general_fallback);
+    if (auto it = selections_.find(key); it != selections_.end())
+        return it->second;
+    Result<FontFace*> result = resolve(family, style_flags, accept_general_fallback);
+    if (result.ok())
+        selections_.emplace(key, result);
+    return result;
+}
+
+Result<FontFace*> FontSet::resolve(std::string_view family, std::uint32_t style_flags,
+                                   bool accept_general_fallback) {
     Result<FaceChoice> choice = select_face(family, style_request(style_flags));
     if (!choice)
         return choice.status;
@@ -52,8 +66,13 @@ std::string FontSet::resource_name(FontFace* face) const {
 }
 
 Status FontSet::embed_used(ObjectSink& sink) {
-    for (auto& [face, use] : used_) {
-        if (Status s = embed_font(*face, sink, use.object); !s)
+    // In order of first use, so that the output does not depend on where faces lie in memory.
+    std::vector<std::pair<int, FontFace*>> order;
+    for (auto& [face, use] : used_)
+        order.emplace_back(use.number, face);
+    std::sort(order.begin(), order.end());
+    for (auto& [number, face] : order) {
+        if (Status s = embed_font(*face, sink, used_[face].object); !s)
             return s;
     }
     return {};

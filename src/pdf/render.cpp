@@ -125,13 +125,58 @@ std::string tidy_text(const std::string& raw) {
     return out;
 }
 
+// DeviceCMYK as poppler shows it (its 16-corner interpolation), except that black ink alone is neutral grey
+// where poppler tints it slightly warm (35, 31, 32 for 100 % K). Renders must keep K-only content grey,
+// so that pages printed with black ink only pass the grey test. Corners in sample order: C varies fastest.
+constexpr double cmyk_corners[16][3] = {
+    {1, 1, 1},
+    {0, 0.6784, 0.9373},
+    {0.9255, 0, 0.5490},
+    {0.1804, 0.1922, 0.5725},
+    {1, 0.9490, 0},
+    {0, 0.6510, 0.3137},
+    {0.9294, 0.1098, 0.1412},
+    {0.2118, 0.2119, 0.2235},
+    {0.1281, 0.1281, 0.1281},
+    {0, 0.0588, 0.1412},
+    {0.1412, 0, 0},
+    {0, 0, 0.0078},
+    {0.1098, 0.1020, 0},
+    {0, 0.0745, 0},
+    {0.1333, 0, 0},
+    {0, 0, 0},
+};
+
+// The /DefaultCMYK space that makes poppler convert DeviceCMYK by cmyk_corners.
+QPDFObjectHandle neutral_black_cmyk(QPDF& q) {
+    std::string samples;
+    for (const auto& corner : cmyk_corners)
+        for (const double v : corner) {
+            const auto s = static_cast<unsigned>(std::lround(v * 65535));
+            samples += static_cast<char>(s >> 8);
+            samples += static_cast<char>(s & 0xFF);
+        }
+    QPDFObjectHandle function = QPDFObjectHandle::newStream(&q, samples);
+    function.getDict().replaceKey("/FunctionType", QPDFObjectHandle::newInteger(0));
+    function.getDict().replaceKey("/Domain", QPDFObjectHandle::parse("[0 1 0 1 0 1 0 1]"));
+    function.getDict().replaceKey("/Range", QPDFObjectHandle::parse("[0 1 0 1 0 1]"));
+    function.getDict().replaceKey("/Size", QPDFObjectHandle::parse("[2 2 2 2]"));
+    function.getDict().replaceKey("/BitsPerSample", QPDFObjectHandle::newInteger(16));
+    QPDFObjectHandle space = QPDFObjectHandle::parse("[/DeviceN [/Cyan /Magenta /Yellow /Black] /DeviceRGB]");
+    space.appendItem(function);
+    return space;
+}
+
 } // namespace
 
 struct PageRenderer::Impl {
     struct File {
         QPDF qpdf;
         std::vector<QPDFPageObjectHelper> pages;
-        std::unique_ptr<poppler::document> doc; // null when poppler cannot follow qpdf's page list
+        // The file opened by poppler, for text extraction; loaded at first use, null when poppler cannot
+        // follow qpdf's page list.
+        std::unique_ptr<poppler::document> doc;
+        bool doc_tried = false;
         bool inherited_pushed = false;
         std::string key; // canonical path
         std::uintmax_t size = 0;
@@ -176,9 +221,6 @@ struct PageRenderer::Impl {
         } catch (const std::exception& e) {
             return Status{Code::damaged, path + ": " + e.what()};
         }
-        file->doc.reset(poppler::document::load_from_file(key));
-        if (file->doc && (file->doc->is_locked() || file->doc->pages() != int(file->pages.size())))
-            file->doc.reset();
         File* raw = file.get();
         files.emplace(key, std::move(file));
         return raw;
@@ -203,6 +245,18 @@ struct PageRenderer::Impl {
             copied.replaceKey("/MediaBox", box);
             copied.removeKey("/CropBox");
             copied.replaceKey("/Rotate", QPDFObjectHandle::newInteger(view.rotation));
+            QPDFObjectHandle resources = copied.getKey("/Resources");
+            if (!resources.isDictionary()) {
+                resources = QPDFObjectHandle::newDictionary();
+                copied.replaceKey("/Resources", resources);
+            }
+            QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
+            if (!spaces.isDictionary()) {
+                spaces = QPDFObjectHandle::newDictionary();
+                resources.replaceKey("/ColorSpace", spaces);
+            }
+            if (!spaces.hasKey("/DefaultCMYK"))
+                spaces.replaceKey("/DefaultCMYK", neutral_black_cmyk(out));
             QPDFWriter writer(out);
             writer.setOutputMemory();
             writer.write();
@@ -225,7 +279,9 @@ struct PageRenderer::Impl {
         PageView view;
     };
 
-    Result<Target> target(const std::string& path, int page) {
+    // The document and page to hand to poppler: the file itself where poppler shows the same box, and
+    // always the page copy for renders (which need the neutral black).
+    Result<Target> target(const std::string& path, int page, bool render) {
         auto file = open(path);
         if (!file)
             return file.status;
@@ -238,7 +294,13 @@ struct PageRenderer::Impl {
         } catch (const std::exception& e) {
             return Status{Code::damaged, path + ": " + e.what()};
         }
-        if (f.doc && !t.view.poppler_differs) {
+        if (!render && !t.view.poppler_differs && !f.doc_tried) {
+            f.doc_tried = true;
+            f.doc.reset(poppler::document::load_from_file(f.key));
+            if (f.doc && (f.doc->is_locked() || f.doc->pages() != int(f.pages.size())))
+                f.doc.reset();
+        }
+        if (f.doc && !t.view.poppler_differs && !render) {
             t.doc = f.doc.get();
             t.index = page - 1;
             return t;
@@ -261,7 +323,7 @@ void PageRenderer::clear() {
 }
 
 Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
-    auto t = impl_->target(path, page);
+    auto t = impl_->target(path, page, false);
     if (!t)
         return t.status;
     return t.value.view.shown();
@@ -271,7 +333,7 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
     if (width_px < 1 || height_px < 1 || static_cast<long long>(width_px) * height_px > max_render_pixels)
         return Status{Code::invalid_argument, "render size " + std::to_string(width_px) + " x " +
                                                   std::to_string(height_px) + " pixels"};
-    auto t = impl_->target(path, page);
+    auto t = impl_->target(path, page, true);
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();
@@ -310,7 +372,7 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
 }
 
 Result<std::string> PageRenderer::text(const std::string& path, int page, const Rect& rect) {
-    auto t = impl_->target(path, page);
+    auto t = impl_->target(path, page, false);
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();

@@ -5,6 +5,10 @@
 // normalised /Rotate. Where poppler on its own would show another box (the rule falls back to the media
 // box although a crop box exists, or the crop box reaches outside the media box), the page is rendered
 // from an in-memory copy whose boxes are the rule's box.
+//
+// Colours are converted as poppler converts them, with one difference: black ink alone (DeviceCMYK with no
+// cyan, magenta or yellow) renders neutral grey, so that a page printed with black ink only passes the grey
+// test (is_gray in document.h) as it should.
 #pragma once
 
 #include "pdf/geometry.h"

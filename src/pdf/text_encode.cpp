@@ -1,10 +1,12 @@
 #include "pdf/text_encode.h"
 
+#include "pdf/document_internal.h"
+
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace pdf {
+
+using internal::pdf_number;
 
 std::u32string decode_utf8(std::string_view s) {
     std::u32string out;
@@ -81,22 +83,6 @@ std::u32string drawable_chars(std::u32string_view text) {
     return out;
 }
 
-std::string pdf_number(double v) {
-    if (!std::isfinite(v))
-        v = 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    size_t n = std::strlen(buf);
-    while (n > 0 && buf[n - 1] == '0')
-        --n;
-    if (n > 0 && buf[n - 1] == '.')
-        --n;
-    const std::string_view s(buf, n);
-    if (s == "-0" || s.empty())
-        return "0";
-    return std::string(s);
-}
-
 std::vector<PlacedGlyph> place_glyphs(const FontFace& face, const ShapedText& text, double size,
                                       double char_spacing, double* width) {
     std::vector<PlacedGlyph> out;
@@ -149,8 +135,9 @@ std::string show_glyphs(const FontFace& face, double size, const std::vector<Pla
             open = true;
         }
         // The adjustment moves the text position back by t/1000 of the size.
+        // The /W widths are rounded to 1/1000000 em; their drift is corrected once it reaches 1/100000 em.
         const double t = std::round((position - g.x) * 1000.0 / size * 1000.0) / 1000.0;
-        if (t != 0) {
+        if (std::abs(t) >= 0.01) {
             if (in_hex) {
                 out += '>';
                 in_hex = false;

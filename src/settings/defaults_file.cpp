@@ -94,27 +94,43 @@ QString defaults_text(const font_defaults& font, const sql_settings& sql, const 
     return font_line(font) + crlf + sql_line(sql) + crlf + records_text(sheets, plates);
 }
 
-font_defaults read_defaults_file() {
+namespace {
+
+std::optional<font_defaults> load_defaults_file(bool empty_font_without_font_line) {
     module_globals& g = globals();
     g.sheet_presets.clear();
     g.plate_presets.clear();
     const text_file_read file = read_text_file(g.defaults_file);
     if (!file.exists) {
-        return {};
+        return std::nullopt;
     }
     if (!file.ok) {
         current_prompter().message(QStringLiteral("Unable to open defaults folder"));
-        return {};
+        return std::nullopt;
     }
     defaults_contents c = parse_defaults_text(file.text);
-    g.default_font = c.font.font;
-    if (c.has_font_line) {
-        c.sql.password = resolve_sql_password(c.sql.password, g.sql_connection.password);
-        g.sql_connection = c.sql;
-    }
     g.sheet_presets = c.sheets;
     g.plate_presets = c.plates;
+    if (!c.has_font_line) {
+        if (empty_font_without_font_line) {
+            g.default_font.clear();
+        }
+        return std::nullopt;
+    }
+    g.default_font = c.font.font;
+    c.sql.password = resolve_sql_password(c.sql.password, g.sql_connection.password);
+    g.sql_connection = c.sql;
     return c.font;
+}
+
+} // namespace
+
+void read_defaults_file() {
+    load_defaults_file(true);
+}
+
+std::optional<font_defaults> reread_defaults_file() {
+    return load_defaults_file(false);
 }
 
 QString save_defaults_file(const font_defaults& font, const sql_settings& sql) {

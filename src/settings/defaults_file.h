@@ -15,6 +15,7 @@
 #include "app/globals.h"
 
 #include <QString>
+#include <optional>
 
 namespace mergix {
 
@@ -51,10 +52,15 @@ QString defaults_text(const font_defaults& font, const sql_settings& sql, const 
                       const preset_list& plates);
 
 // Start-up: fills sheet_presets, plate_presets, default_font and sql_connection from defaults.txt
-// (globals().defaults_file). A missing file sets nothing but the emptied preset lists; an unreadable one
-// shows "Unable to open defaults folder" and leaves the font and SQL values as they were. Returns the font
-// values read (style and size are the defaults window's; nothing else uses them).
-font_defaults read_defaults_file();
+// (globals().defaults_file). The preset lists are emptied first. A missing file sets nothing else; an
+// unreadable one shows "Unable to open defaults folder" and leaves the font and SQL values as they were;
+// a file without the font line leaves default_font empty and sql_connection as it was.
+void read_defaults_file();
+
+// The same for the defaults window, which reads the file again whenever it opens: a file without the
+// font line leaves default_font as it was. Returns the font values (style and size are the window's own)
+// when the file has a font line.
+std::optional<font_defaults> reread_defaults_file();
 
 // Writes defaults.txt from the module's presets, `font` and `sql` (copied into sql_connection first, the
 // password put into the secret store). Empty on success, else the message shown to the user.

@@ -161,6 +161,48 @@ TEST(FontMetrics, WidthsAreThePlainAdvancesAndMetricsFreeTypes) {
     }
 }
 
+TEST(FontMetrics, ShapingMatchesHarfBuzzWithoutKerningAndLigatures) {
+    pdf::FontSet set;
+    struct Case {
+        const char* family;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "office affine AVATAR"},
+        {"Liberation Serif", "Tr\u00e9fle, fjord"},
+        {"Lohit Tamil", "\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD \u0BAE\u0BCA\u0BB4\u0BBF \u0B95\u0BCA\u0B9F\u0BC1"},
+    };
+    for (const Case& c : cases) {
+        pdf::FontFace* f = select(set, c.family, 0);
+        ASSERT_NE(f, nullptr);
+        std::string text;
+        for (const char* p = c.text; *p;) {
+            if (p[0] == '\\' && p[1] == 'u') {
+                text += pdf::encode_utf8(
+                    std::u32string(1, static_cast<char32_t>(std::stoul(std::string(p + 2, 4), nullptr, 16))));
+                p += 6;
+            } else {
+                text += *p++;
+            }
+        }
+        const std::string expected =
+            run("hb-shape --features=-kern,-liga,-clig,-dlig,-hlig --no-glyph-names --no-clusters '" +
+                f->source().file + "' '" + text + "'");
+        const pdf::ShapedText shaped = f->shape(pdf::decode_utf8(text));
+        std::string ours = "[";
+        for (const pdf::ShapedGlyph& g : shaped.glyphs) {
+            if (ours.size() > 1)
+                ours += "|";
+            ours += std::to_string(g.gid);
+            if (g.x_offset || g.y_offset)
+                ours += "@" + std::to_string(g.x_offset) + "," + std::to_string(g.y_offset);
+            ours += "+" + std::to_string(g.advance);
+        }
+        ours += "]\n";
+        EXPECT_EQ(ours, expected) << c.family;
+    }
+}
+
 struct Word {
     std::string text;
     double x_min, y_min, x_max, y_max;
