@@ -300,6 +300,11 @@ TEST(WritersPdf, ImagesAreEmbeddedOncePerFileAndKeepTheirColour) {
     QDir().mkpath(folder);
     write_jpeg((folder + "/cmyk.jpg").toStdString(), 4, 120, 60);
     write_jpeg((folder + "/rgb.jpg").toStdString(), 3, 60, 60);
+    QImage logo(200, 100, QImage::Format_ARGB32);
+    logo.fill(QColor(0, 0, 255, 128));
+    logo.setDotsPerMeterX(11811); // 300 ppi
+    logo.setDotsPerMeterY(11811);
+    ASSERT_TRUE(logo.save(folder + "/logo.png"));
 
     pdf_run run("writers-images.pdf");
     for (int record = 0; record < 2; ++record) {
@@ -309,13 +314,17 @@ TEST(WritersPdf, ImagesAreEmbeddedOncePerFileAndKeepTheirColour) {
                                     "", name, "", "C", "None,0 0 0 1,1,100,100,0"});
             c.image_folder = folder;
             c.card = record + 1;
-            write_var_image(run.target, c, [](const std::string& p) { return pdf::image_info(p); });
+            write_var_image(run.target, c);
         }
+        writer_context png =
+            row({"Image", "400", "100", "LB", "0", "", "", "logo.png", "", "", "None,None,0,100,100,0"});
+        png.image_folder = folder;
+        write_var_image(run.target, png);
         writer_context missing = row({"Image", "10", "10", "LB", "0", "", "", "../writers-images/cmyk.jpg"});
         missing.image_folder = folder;
         QStringList problems;
         missing.report = [&](const QString& line) { problems.append(line); };
-        write_var_image(run.target, missing, [](const std::string& p) { return pdf::image_info(p); });
+        write_var_image(run.target, missing);
         EXPECT_EQ(problems.size(), 1);
     }
     run.close();
@@ -324,9 +333,14 @@ TEST(WritersPdf, ImagesAreEmbeddedOncePerFileAndKeepTheirColour) {
     // Two records x two copies x two files; one object per file.
     std::set<std::string> objects;
     int placements = 0;
+    int masks = 0;
     std::istringstream lines(list);
     std::string line;
     while (std::getline(lines, line)) {
+        if (line.find(" smask ") != std::string::npos) {
+            ++masks;
+            continue;
+        }
         if (line.find(" image ") == std::string::npos) {
             continue;
         }
@@ -338,7 +352,11 @@ TEST(WritersPdf, ImagesAreEmbeddedOncePerFileAndKeepTheirColour) {
         }
         ASSERT_GE(fields.size(), 12u) << line;
         objects.insert(fields[10]);
-        EXPECT_EQ(fields[8], "jpeg") << line;
+        if (fields[3] == "200") {
+            EXPECT_EQ(fields[12], "300") << line; // the PNG's pHYs
+            continue;
+        }
+        EXPECT_EQ(fields[8], "jpeg") << line; // passed through
         EXPECT_TRUE(fields[5] == "cmyk" || fields[5] == "rgb") << line;
         if (fields[3] == "120") {
             EXPECT_EQ(fields[5], "cmyk") << line;
@@ -348,8 +366,9 @@ TEST(WritersPdf, ImagesAreEmbeddedOncePerFileAndKeepTheirColour) {
             EXPECT_EQ(fields[12], "300") << line; // natural size from the JFIF density
         }
     }
-    EXPECT_EQ(placements, 8) << list;
-    EXPECT_EQ(objects.size(), 2u) << list;
+    EXPECT_EQ(placements, 10) << list;
+    EXPECT_EQ(objects.size(), 3u) << list;
+    EXPECT_EQ(masks, 2) << list; // the PNG's alpha as a soft mask
 
     // The CMYK picture prints cyan inside its circle clip, white outside it.
     const pdftest::Pixmap page = pdftest::render(run.path, 1, 72);
