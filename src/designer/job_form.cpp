@@ -26,10 +26,7 @@ std::vector<picker_row> designer_picker_rows(bool fill, const std::vector<spot_c
         if (s.is_spot) {
             rows.push_back({"S-" + s.name, "S-" + s.name});
         } else {
-            rows.push_back(
-                {s.name,
-                 QStringList{plain_qtext(s.c), plain_qtext(s.m), plain_qtext(s.y), plain_qtext(s.k)}.join(
-                     QLatin1Char(' '))});
+            rows.push_back({s.name, s.cmyk_text});
         }
     }
     return rows;

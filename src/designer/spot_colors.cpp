@@ -1,37 +1,20 @@
 #include "designer/spot_colors.h"
 
 #include "app/number_text.h"
-
-#include <QFile>
-#include <QTextStream>
+#include "settings/spot_file.h"
 
 namespace mergix {
 
-spot_color parse_spot_line(const QString& line) {
-    spot_color color;
-    color.name = line.section(QLatin1Char('|'), 0, 0);
-    const QString rest = line.section(QLatin1Char('|'), 1, 1);
-    color.is_spot = rest.section(QLatin1Char('-'), 0, 0) != QStringLiteral("0");
-    const QStringList values = rest.section(QLatin1Char('-'), 1, 1)
-                                   .replace(QLatin1Char(' '), QLatin1Char(','))
-                                   .split(QLatin1Char(','));
-    double* targets[] = {&color.c, &color.m, &color.y, &color.k};
-    for (int i = 0; i < 4; ++i) {
-        *targets[i] = i < values.size() ? read_number(values[i]) : 0;
-    }
-    return color;
+spot_color spot_color_from_line(const QString& line) {
+    const spot_line s = parse_spot_line(line);
+    const std::array<double, 4> v = s.components();
+    return {s.name, !s.is_process(), s.cmyk, v[0], v[1], v[2], v[3]};
 }
 
 std::vector<spot_color> read_spot_colors(const QString& path) {
     std::vector<spot_color> colors;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return colors;
-    }
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-        colors.push_back(parse_spot_line(in.readLine()));
+    for (const QString& line : read_spot_lines(path)) {
+        colors.push_back(spot_color_from_line(line));
     }
     return colors;
 }

@@ -18,12 +18,12 @@ namespace mergix {
 struct spot_color {
     QString name;
     bool is_spot = true;
+    QString cmyk_text; // the values as the line writes them (".35 0 0 0")
     double c = 0, m = 0, y = 0, k = 0;
 };
 
-// A line as the registration reads it: name before the first "|"; flag and values between the first and a
-// second "|", split at "-"; values with blanks as separators, each read as a number (missing ones 0).
-spot_color parse_spot_line(const QString& line);
+// A line of the list read as every reader of the list reads it (settings/spot_file.h).
+spot_color spot_color_from_line(const QString& line);
 
 // Every line of the file; an absent or unreadable file gives none.
 std::vector<spot_color> read_spot_colors(const QString& path);

@@ -11,6 +11,7 @@
 #include "designer/designer_run.h"
 #include "designer/job_form.h"
 #include "designer/job_snapshot.h"
+#include "ui/common/measure_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,18 +189,18 @@ public:
     QLineEdit* xy_step = nullptr;
     QLineEdit* cols = nullptr;
     QLineEdit* rows = nullptr;
-    QLineEdit* cardx = nullptr;
-    QLineEdit* cardy = nullptr;
-    QLineEdit* printx = nullptr;
-    QLineEdit* printy = nullptr;
+    measure_n* cardx = nullptr;
+    measure_n* cardy = nullptr;
+    measure_n* printx = nullptr;
+    measure_n* printy = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label42 = nullptr;
     QLabel* Label8 = nullptr;
-    QLineEdit* gutterx = nullptr;
-    QLineEdit* guttery = nullptr;
-    QLineEdit* marginl = nullptr;
-    QLineEdit* marginb = nullptr;
+    measure_n* gutterx = nullptr;
+    measure_n* guttery = nullptr;
+    measure_n* marginl = nullptr;
+    measure_n* marginb = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* Label29 = nullptr;
     QLabel* Label30 = nullptr;
@@ -211,8 +212,8 @@ public:
     QComboBox* set_names = nullptr;
     QPushButton* template_button = nullptr;
     QCheckBox* place_template = nullptr;
-    QLineEdit* sheetx = nullptr;
-    QLineEdit* sheety = nullptr;
+    measure_n* sheetx = nullptr;
+    measure_n* sheety = nullptr;
     QLabel* Label24 = nullptr;
     QPushButton* switch_button = nullptr;
     QLabel* max_x = nullptr;
@@ -227,16 +228,16 @@ public:
     QLabel* stroke_label = nullptr;
     QCheckBox* variable_height = nullptr;
     QComboBox* reg_mark = nullptr;
-    QLineEdit* rm_height = nullptr;
+    measure* rm_height = nullptr;
     QLabel* Label49 = nullptr;
-    QLineEdit* rm_width = nullptr;
+    measure* rm_width = nullptr;
     QLabel* Label50 = nullptr;
     QComboBox* rm_align = nullptr;
     QLabel* Label51 = nullptr;
     QLabel* lunits3 = nullptr;
-    QLineEdit* rm_offset = nullptr;
+    measure* rm_offset = nullptr;
     QLabel* Label52 = nullptr;
-    QLineEdit* bleed = nullptr;
+    measure* bleed = nullptr;
     QCheckBox* cut_stack = nullptr;
     QLineEdit* pg_set = nullptr;
     QLabel* card_label = nullptr;
@@ -268,14 +269,14 @@ public:
     QTableWidget* konstants = nullptr;
     QLabel* Label48 = nullptr;
     QLabel* Label53 = nullptr;
-    QLineEdit* var_start = nullptr;
+    measure* var_start = nullptr;
     QLabel* Label54 = nullptr;
-    QLineEdit* var_end = nullptr;
+    measure* var_end = nullptr;
     QCheckBox* ignore_linebreak = nullptr;
-    QLineEdit* missing_glyph = nullptr;
+    measure* missing_glyph = nullptr;
     QLabel* Label55 = nullptr;
     QLabel* Label59 = nullptr;
-    QLineEdit* rm_stroke = nullptr;
+    measure* rm_stroke = nullptr;
     QLabel* Label60 = nullptr;
     QLabel* Label61 = nullptr;
     QLineEdit* row_number = nullptr;

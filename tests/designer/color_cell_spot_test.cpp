@@ -17,17 +17,17 @@ TEST(SpotColors, TintFunctionText) {
 }
 
 TEST(SpotColors, ReadsTheLinesOfTheColourList) {
-    const spot_color gold = parse_spot_line("Gold|1-0 .2 .8 .1");
+    const spot_color gold = spot_color_from_line("Gold|1-0 .2 .8 .1");
     EXPECT_EQ(gold.name, "Gold");
     EXPECT_TRUE(gold.is_spot);
     EXPECT_DOUBLE_EQ(gold.m, 0.2);
     EXPECT_DOUBLE_EQ(gold.k, 0.1);
-    EXPECT_FALSE(parse_spot_line("Warm|0-0 .5 .5 0").is_spot);
+    EXPECT_FALSE(spot_color_from_line("Warm|0-0 .5 .5 0").is_spot);
     // Two blanks make an empty field, and the values after it move one place on.
-    const spot_color shifted = parse_spot_line("Odd|1-.1  .3 .4");
+    const spot_color shifted = spot_color_from_line("Odd|1-.1  .3 .4");
     EXPECT_DOUBLE_EQ(shifted.m, 0);
     EXPECT_DOUBLE_EQ(shifted.y, 0.3);
-    const spot_color bare = parse_spot_line("Bare");
+    const spot_color bare = spot_color_from_line("Bare");
     EXPECT_EQ(bare.name, "Bare");
     EXPECT_TRUE(bare.is_spot);
     EXPECT_DOUBLE_EQ(bare.c + bare.m + bare.y + bare.k, 0);
@@ -45,9 +45,9 @@ TEST(SpotColors, ReadsTheLinesOfTheColourList) {
 }
 
 TEST(SpotColors, RegistersEachSpotOncePerDocument) {
-    const std::vector<spot_color> colors = {parse_spot_line("Gold|1-0 .2 .8 .1"),
-                                            parse_spot_line("Warm|0-0 .5 .5 0"),
-                                            parse_spot_line("Silver|1-0 0 0 .3")};
+    const std::vector<spot_color> colors = {spot_color_from_line("Gold|1-0 .2 .8 .1"),
+                                            spot_color_from_line("Warm|0-0 .5 .5 0"),
+                                            spot_color_from_line("Silver|1-0 0 0 .3")};
     int next_handle = 10;
     QStringList made;
     QStringList tints;
@@ -76,8 +76,9 @@ TEST(SpotColors, RegistersEachSpotOncePerDocument) {
 }
 
 TEST(SpotColors, RefusedColoursAreNotRecorded) {
-    const std::vector<spot_color> colors = {parse_spot_line("A|1-1 0 0 0"), parse_spot_line("B|1-0 1 0 0"),
-                                            parse_spot_line("C|1-0 0 1 0")};
+    const std::vector<spot_color> colors = {spot_color_from_line("A|1-1 0 0 0"),
+                                            spot_color_from_line("B|1-0 1 0 0"),
+                                            spot_color_from_line("C|1-0 0 1 0")};
     int calls = 0;
     spot_registry registry;
     const QStringList refused = registry.register_colors(colors, [&](const spot_color& c, const QString&) {

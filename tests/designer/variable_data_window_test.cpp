@@ -25,7 +25,9 @@ protected:
         g.font_styles = {"Normal", "Bold", "Italic", "BoldItalic"};
         g.default_font = "Helvetica";
         g.pref_unit = "mm";
-        g.spot_file = QString::fromStdString(mergix_test::output_path("window_spot.txt"));
+        // Each test has its own colour list: the tests of a program may run side by side.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        g.spot_file = QString::fromStdString(mergix_test::output_path("window_spot_" + test + ".txt"));
         QFile spot(g.spot_file);
         spot.open(QIODevice::WriteOnly);
         spot.write("Gold|1-0 .2 .8 .1\r\n");
@@ -279,7 +281,7 @@ TEST_F(VariableDataWindow, SaveAndLoadThroughTheButtons) {
 TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
     auto w = window_with_rows({"Text"});
     w->pg_qty->setText("3");
-    const QString log = QString::fromStdString(mergix_test::output_path("error.txt"));
+    const QString log = QString::fromStdString(mergix_test::output_path("window_run_error.txt"));
     QFile(log).open(QIODevice::WriteOnly);
     std::atomic<bool> release{false};
     QString seen_text;
