@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/number_text.h"
 #include "app/units.h"
+#include "designer/constants_markers.h"
 #include "designer/element_captions.h"
 #include "designer/element_rules.h"
 #include "designer/spot_colors.h"
@@ -148,19 +149,6 @@ QString measure_text(const QString& text, const QString& unit) {
     return text;
 }
 
-// The end marker that matches a start marker: reversed, with opening brackets turned into closing ones.
-QString end_marker_for(const QString& start) {
-    QString end;
-    for (auto it = start.crbegin(); it != start.crend(); ++it) {
-        const QChar c = *it;
-        end += c == QLatin1Char('(')   ? QChar(QLatin1Char(')'))
-               : c == QLatin1Char('{') ? QChar(QLatin1Char('}'))
-               : c == QLatin1Char('[') ? QChar(QLatin1Char(']'))
-                                       : c;
-    }
-    return end;
-}
-
 int whole_number(const QString& text) {
     return static_cast<int>(std::trunc(read_number(text)));
 }
@@ -296,7 +284,7 @@ void job_form::after_text_change(const QString& key) {
             s.qty_per_file = plain_qtext(read_number(s.cols) * read_number(s.rows) * read_number(s.pg_set));
         }
     } else if (key == "var_start") {
-        set_text("var_end", end_marker_for(s.var_start));
+        set_text("var_end", derive_end_marker(s.var_start));
         update_markers();
     } else if (key == "var_end") {
         update_markers();
@@ -306,7 +294,7 @@ void job_form::after_text_change(const QString& key) {
 void job_form::update_markers() {
     v_start = settings.var_start;
     v_end = settings.var_end;
-    view.text_label = QStringLiteral("ABC ") + v_start + QStringLiteral("Var. Field") + v_end;
+    view.text_label = marker_hint(v_start, v_end);
 }
 
 void job_form::after_flag_change(const QString& key) {
