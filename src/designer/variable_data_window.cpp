@@ -28,10 +28,6 @@ namespace {
 
 enum : unsigned { hidden = 1, disabled = 2, read_only = 4 };
 
-const QString text_file_filter = QStringLiteral(
-    "Text files (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 *.m3 *.mak "
-    "*.text *.txt)");
-
 const QStringList encodings = {"UTF8", "UTF16", "ASCII", "MacRoman", "WindowsLatin1"};
 
 const QStringList all_element_types = {
@@ -616,6 +612,8 @@ void variable_data::connect_controls() {
     });
     connect(data_list, &QTableWidget::cellClicked, this, [this](int row, int) { form_->data_crow = row; });
 
+    connect(data_button, &QPushButton::clicked, this, &variable_data::data_button_Action);
+    connect(in_file_encoding, &QComboBox::currentIndexChanged, this, &variable_data::in_file_encoding_Change);
     connect(save_settings, &QPushButton::clicked, this, &variable_data::save_settings_Action);
     connect(load_settings, &QPushButton::clicked, this, &variable_data::load_settings_Action);
     connect(&thread_timer, &QTimer::timeout, this, &variable_data::thread_timer_Action);
@@ -789,7 +787,7 @@ void variable_data::variable_box_CellClick(int row, int column) {
 
 void variable_data::save_settings_Action() {
     const QString path =
-        current_prompter().save_file(QString(), QStringLiteral("variable_data.txt"), text_file_filter);
+        current_prompter().save_file(QString(), QStringLiteral("variable_data.txt"), text_file_filter());
     if (path.isEmpty()) {
         return;
     }
@@ -800,7 +798,7 @@ void variable_data::save_settings_Action() {
 }
 
 void variable_data::load_settings_Action() {
-    const QStringList files = current_prompter().open_files(QString(), text_file_filter, false);
+    const QStringList files = current_prompter().open_files(QString(), text_file_filter(), false);
     if (files.isEmpty()) {
         return;
     }
@@ -818,13 +816,67 @@ void variable_data::load_settings_Action() {
     show_form();
 }
 
+data_read_settings variable_data::read_settings() const {
+    return {in_file_encoding->currentText(), field_sep->text(), text_sep->text(), form_->settings.group};
+}
+
+void variable_data::show_data_update(const data_tab_update& u) {
+    if (u.datafile_name) {
+        datafile_name->setText(*u.datafile_name);
+    }
+    if (u.field_menu) {
+        form_->field_names = *u.field_menu;
+        form_->field_name_index = 0;
+        set_items(field_names, *u.field_menu);
+    }
+    if (u.field_menu_enabled) {
+        field_names->setEnabled(*u.field_menu_enabled);
+    }
+    if (u.button_caption) {
+        data_button->setText(*u.button_caption);
+    }
+    if (u.pg_qty) {
+        form_->set_text(QStringLiteral("pg_qty"), *u.pg_qty);
+    }
+    if (u.view_rows) {
+        view_rows->setText(*u.view_rows);
+    }
+    if (u.group) {
+        form_->set_text(QStringLiteral("group"), *u.group);
+    }
+    if (u.clear_separators) {
+        for (QLineEdit* field : {field_sep, text_sep, row_number, sort_fields}) {
+            field->clear();
+        }
+    }
+    if (u.clear_viewer) {
+        data_list->setRowCount(0);
+        set_table_columns(data_list, {" "});
+        form_->data_crow = -1;
+    }
+    if (u.focus_num_start) {
+        num_start->setFocus();
+    }
+    show_form();
+}
+
+void variable_data::data_button_Action() {
+    show_data_update(data_button_action(data_, data_button->text(), read_settings(),
+                                        form_->settings.use_as_template, ask_heading_with_prompter));
+}
+
+void variable_data::in_file_encoding_Change() {
+    show_data_update(
+        encoding_changed(data_, read_settings(), form_->settings.use_as_template, ask_heading_with_prompter));
+}
+
 bool variable_data::start_generation(run_job job) {
     if (run_active()) {
         current_prompter().message(
             QStringLiteral("A job is being generated. Please wait until it has finished."));
         return false;
     }
-    const job_snapshot snapshot = load_memory(*form_, records_);
+    const job_snapshot snapshot = load_memory(*form_, data_.records);
     progress->setMaximum(std::max(0, static_cast<int>(std::trunc(read_number(snapshot.m_pg_qty)))));
     progress->setValue(0);
     progress->show();

@@ -7,7 +7,7 @@
 // The controls stand in a plain arrangement on the four tabs; the designed layout comes with its own work.
 #pragma once
 
-#include "designer/data_records.h"
+#include "designer/data_choice.h"
 #include "designer/designer_run.h"
 #include "designer/job_form.h"
 #include "designer/job_snapshot.h"
@@ -63,8 +63,8 @@ public:
 
     // The job as the window holds it.
     job_form& form() { return *form_; }
-    // The records of the chosen data file; the data readers fill them.
-    data_records& records() { return records_; }
+    // The chosen data file and its records.
+    data_source& data() { return data_; }
     run_status& status() { return status_; }
 
     // Shows the whole form in the controls; no handler runs while it does.
@@ -321,6 +321,8 @@ public:
     void thread_timer_Action();
     void save_settings_Action();
     void load_settings_Action();
+    void data_button_Action();
+    void in_file_encoding_Change();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -338,9 +340,11 @@ private:
     void show_table(QTableWidget* table, const std::vector<QStringList>& rows);
     void show_elements();
     void changed();
+    data_read_settings read_settings() const;
+    void show_data_update(const data_tab_update& update);
 
     std::unique_ptr<job_form> form_;
-    data_records records_;
+    data_source data_;
     QString old_pref_unit;
     std::array<QGridLayout*, 5> grids_{};
     std::array<int, 5> grid_next_{};
