@@ -756,7 +756,11 @@ void variable_data::show_style() {
     set_index(mtext_align, v.mtext_align);
     set_index(vtext_align, v.vtext_align);
     set_index(htext_align, v.htext_align);
-    if (field_names->count() != f.field_names.size()) {
+    QStringList shown;
+    for (int i = 0; i < field_names->count(); ++i) {
+        shown << field_names->itemText(i);
+    }
+    if (shown != f.field_names) {
         set_items(field_names, f.field_names);
     }
     set_index(field_names, f.field_name_index);
