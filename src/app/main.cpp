@@ -1,12 +1,20 @@
+#include "app/globals.h"
+#include "app/main_menu_window.h"
 #include "ui/common/qt_prompter.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mergix"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    mergix::init_module_globals();
     mergix::install_prompter(std::make_unique<mergix::qt_prompter>());
-    QLabel label(QStringLiteral("mergix"));
-    label.show();
-    return app.exec();
+
+    mergix::main_menu launcher;
+    launcher.show();
+    if (!launcher.start_up()) {
+        return 1;
+    }
+    return QApplication::exec();
 }

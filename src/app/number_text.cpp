@@ -94,4 +94,22 @@ QString plain_qtext(double value) {
     return QString::fromStdString(plain_text(value));
 }
 
+QString plain_qtext_digits(double value, int significant) {
+    if (!std::isfinite(value) || value == 0) {
+        return QStringLiteral("0");
+    }
+    if (significant < 1) {
+        significant = 1;
+    }
+    std::array<char, 64> buffer{};
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                   std::chars_format::scientific, significant - 1);
+    if (ec != std::errc()) {
+        return plain_qtext(value);
+    }
+    double rounded = 0;
+    std::from_chars(buffer.data(), end, rounded, std::chars_format::scientific);
+    return plain_qtext(rounded);
+}
+
 } // namespace mergix

@@ -34,4 +34,8 @@ QString fixed_qtext(double value, int places = 2);
 std::string plain_text(double value);
 QString plain_qtext(double value);
 
+// The plain form of `value` rounded to `significant` significant digits: 28.999999999999996 gives "29",
+// 35.5 gives "35.5". For showing a number that came out of a computation (a fraction times 100).
+QString plain_qtext_digits(double value, int significant = 7);
+
 } // namespace mergix

@@ -1,20 +1,104 @@
-// Images of pdf::Document (not built yet: every call reports not_supported).
+// Images, rendering state and text extraction state of pdf::Document: the per-engine part behind
+// insert_image, render_page and extract_text.
 #include "pdf/document.h"
+#include "pdf/document_internal.h"
+#include "pdf/document_media.h"
+#include "pdf/image_embed.h"
+
+#include <cmath>
 
 namespace pdf {
-
-struct MediaState {};
 
 void MediaStateDeleter::operator()(MediaState* state) const {
     delete state;
 }
 
-Result<Image> Document::insert_image(double, double, double, double, const std::string&, int) {
-    return Status(Code::not_supported, "images");
+void MediaState::document_started() {
+    images.clear();
 }
 
-Result<ImageInfo> image_info(const std::string&, int) {
-    return Status(Code::not_supported, "images");
+void MediaState::document_ended() {
+    images.clear();
+    renderer.clear();
+}
+
+MediaState& media_state(std::unique_ptr<MediaState, MediaStateDeleter>& slot,
+                        internal::DocumentInternals& doc) {
+    if (!slot) {
+        slot.reset(new MediaState);
+        doc.add_listener(slot.get());
+    }
+    return *slot;
+}
+
+Result<Image> Document::insert_image(double x, double y, double width, double height, const std::string& path,
+                                     int index) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
+        return Status{Code::invalid_argument, "image position or size"};
+    if (index < 1)
+        return Status{Code::invalid_argument, "image index " + std::to_string(index)};
+    internal::DocumentInternals& doc = internals();
+    if (!doc.has_document())
+        return Status{Code::no_document};
+    MediaState& state = media_state(media_, doc);
+    auto key = image_file_key(path, index);
+    if (!key)
+        return key.status;
+
+    // Read (and check) the file before the page is touched, so that a failure changes nothing.
+    auto known = state.images.find(key.value);
+    ImageData data;
+    if (known == state.images.end()) {
+        auto read = read_image(path, index);
+        if (!read)
+            return read.status;
+        data = std::move(read.value);
+    }
+    if (Status page = doc.append_content("", false); !page)
+        return page;
+    if (known == state.images.end()) {
+        ObjectSink* sink = doc.sink();
+        if (!sink)
+            return Status{Code::no_document};
+        auto object = write_image(*sink, data);
+        if (!object)
+            return object.status;
+        auto info = image_info(path, index);
+        MediaState::PlacedImage placed;
+        placed.object = object.value;
+        placed.id = static_cast<int>(state.images.size());
+        placed.natural = {data.width * 72.0, data.height * 72.0};
+        if (info) {
+            placed.natural.w /= info.value.x_resolution;
+            placed.natural.h /= info.value.y_resolution;
+        } else {
+            placed.natural.w /= 72.0;
+            placed.natural.h /= 72.0;
+        }
+        known = state.images.emplace(key.value, placed).first;
+    }
+    const MediaState::PlacedImage& image = known->second;
+
+    // Missing sides from the natural proportions; both missing: the natural size. The sign mirrors.
+    const Size natural = image.natural;
+    double w = width, h = height;
+    if (w == 0 && h == 0) {
+        w = natural.w;
+        h = natural.h;
+    } else if (w == 0) {
+        w = std::abs(h) * natural.w / natural.h;
+    } else if (h == 0) {
+        h = std::abs(w) * natural.h / natural.w;
+    }
+    auto name = doc.add_resource("XObject", image.object);
+    if (!name)
+        return name.status;
+    const std::string operators = "q " + internal::pdf_number(w) + " 0 0 " + internal::pdf_number(h) + " " +
+                                  internal::pdf_number(x) + " " + internal::pdf_number(y) + " cm " +
+                                  internal::pdf_name(name.value) + " Do Q\n";
+    if (Status drawn = doc.append_content(operators, false); !drawn)
+        return drawn;
+    return Image{image.id};
 }
 
 } // namespace pdf

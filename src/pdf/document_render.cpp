@@ -1,22 +1,53 @@
-// Rendering and text extraction of pdf::Document (not built yet: every call reports not_supported).
+// Rendering and text extraction of pdf::Document: pages imported whole are read from their source page.
 #include "pdf/document.h"
+#include "pdf/document_internal.h"
+#include "pdf/document_media.h"
+
+#include <cmath>
 
 namespace pdf {
 
-Result<Raster> Document::render_page(int, int, int) {
-    return Status(Code::not_supported, "rendering");
+namespace {
+
+// The source of output page `page`; `not_supported` for a drawn page, whose content is not kept.
+Result<internal::PageSource> source_of(const internal::DocumentInternals& doc, int page) {
+    if (!doc.has_document())
+        return Status{Code::no_document};
+    auto source = doc.page_source(page);
+    if (!source)
+        return source.status;
+    if (!source.value)
+        return Status{Code::not_supported, "page " + std::to_string(page) + " was drawn, not imported"};
+    return *source.value;
 }
 
-Result<Raster> Document::render_page(int) {
-    return Status(Code::not_supported, "rendering");
+} // namespace
+
+Result<Raster> Document::render_page(int page, int width_px, int height_px) {
+    auto source = source_of(internals(), page);
+    if (!source)
+        return source.status;
+    return media_state(media_, internals())
+        .renderer.render(source.value.path, source.value.page, width_px, height_px);
 }
 
-Result<std::string> Document::extract_text(int, Rect) {
-    return Status(Code::not_supported, "text extraction");
+Result<Raster> Document::render_page(int page) {
+    auto source = source_of(internals(), page);
+    if (!source)
+        return source.status;
+    PageRenderer& renderer = media_state(media_, internals()).renderer;
+    auto shown = renderer.shown_size(source.value.path, source.value.page);
+    if (!shown)
+        return shown.status;
+    return renderer.render(source.value.path, source.value.page, static_cast<int>(std::trunc(shown.value.w)),
+                           static_cast<int>(std::trunc(shown.value.h)));
 }
 
-bool is_gray(const Raster&, int) {
-    return false;
+Result<std::string> Document::extract_text(int page, Rect rect) {
+    auto source = source_of(internals(), page);
+    if (!source)
+        return source.status;
+    return media_state(media_, internals()).renderer.text(source.value.path, source.value.page, rect);
 }
 
 } // namespace pdf

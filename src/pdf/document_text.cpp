@@ -1,45 +1,275 @@
-// Fonts and text of pdf::Document (not built yet: every call reports not_supported).
+// Fonts and text of pdf::Document: selection, metrics, single lines and formatted paragraphs.
+//
+// Text is drawn with Type0 fonts in Identity-H: each glyph is shown by its glyph id, positioned exactly where
+// the engine's own measuring puts it, and the fonts are embedded as subsets when the document closes.
 #include "pdf/document.h"
+#include "pdf/document_internal.h"
+#include "pdf/font_registry.h"
+#include "pdf/font_set.h"
+#include "pdf/paragraph.h"
+#include "pdf/text_encode.h"
+
+#include <cmath>
+#include <vector>
 
 namespace pdf {
 
-struct TextState {};
+using internal::pdf_number;
+
+// Underline, strike-out and double underline flags of `set_font`.
+namespace {
+constexpr std::uint32_t underlined = 0x4;
+constexpr std::uint32_t struck = 0x8;
+constexpr std::uint32_t vertical = 0x10;
+constexpr std::uint32_t double_underlined = 0x20;
+} // namespace
+
+struct TextState : internal::DocumentListener {
+    FontSet fonts;
+    std::vector<FontFace*> handles; // Font handle id -> face
+    FontFace* face = nullptr;       // the selected font
+    double size = 0;
+    std::uint32_t style_flags = 0;
+    // The font last selected with Tf in the open text object.
+    FontFace* tf_face = nullptr;
+    double tf_size = -1;
+
+    void document_started() override { fonts.begin_document(); }
+    Status before_close(ObjectSink& sink) override { return fonts.embed_used(sink); }
+    void document_ended() override { fonts.begin_document(); }
+};
 
 void TextStateDeleter::operator()(TextState* state) const {
     delete state;
 }
 
-Result<Font> Document::set_font(std::string_view, std::uint32_t, double, bool, int) {
-    return Status(Code::not_supported, "text");
+namespace {
+
+// The text state, made (and registered for document events) on first use.
+TextState& text_state(std::unique_ptr<TextState, TextStateDeleter>& slot, internal::DocumentInternals& in) {
+    if (!slot) {
+        slot.reset(new TextState);
+        in.add_listener(slot.get());
+    }
+    return *slot;
 }
 
-Result<double> Document::text_width(std::string_view) const {
-    return Status(Code::not_supported, "text");
+bool finite(std::initializer_list<double> values) {
+    for (double v : values) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
+// Shows placed glyphs of `face` at `size` with the left end of their baseline at (x, y) of the user space.
+Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, double size, double x, double y,
+            double rise, const ShapedText& shaped, const std::vector<PlacedGlyph>& glyphs) {
+    if (glyphs.empty() || size <= 0)
+        return {};
+    ObjectSink* sink = in.sink();
+    if (!sink)
+        return Status(Code::no_document);
+    const int object = st.fonts.font_object(face, *sink);
+    Result<std::string> name = in.add_resource("Font", object);
+    if (!name)
+        return name.status;
+    std::string ops;
+    if (!in.text_object_open() || st.tf_face != face || st.tf_size != size) {
+        ops += "/" + name.value + " " + pdf_number(size) + " Tf\n";
+        st.tf_face = face;
+        st.tf_size = size;
+    }
+    const Matrix m = Matrix{1, 0, 0, 1, x, y} * in.text_transform();
+    ops += pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " + pdf_number(m.d) + " " +
+           pdf_number(m.e) + " " + pdf_number(m.f) + " Tm\n";
+    if (rise != 0)
+        ops += pdf_number(rise) + " Ts\n";
+    if (!shaped.maps_one_to_one)
+        ops += begin_actual_text(shaped.chars);
+    ops += show_glyphs(*face, size, glyphs, rise);
+    if (!shaped.maps_one_to_one)
+        ops += end_actual_text();
+    if (rise != 0)
+        ops += "0 Ts\n";
+    Status s = in.append_content(ops, true);
+    if (s)
+        face->note_used(shaped);
+    return s;
+}
+
+// The packed colour of a paragraph's \FC in the device space `space` as colour components.
+std::vector<double> unpack_color(std::uint32_t packed, int space) {
+    auto byte = [packed](int i) { return ((packed >> (8 * i)) & 0xFF) / 255.0; };
+    switch (space) {
+    case device_space::rgb:
+        return {byte(0), byte(1), byte(2)};
+    case device_space::gray:
+        return {byte(0)};
+    default:
+        return {byte(0), byte(1), byte(2), byte(3)};
+    }
+}
+
+} // namespace
+
+Result<Font> Document::set_font(std::string_view family, std::uint32_t style_flags, double size, bool, int) {
+    if (!std::isfinite(size) || size < 0)
+        return Status(Code::invalid_argument, "font size");
+    TextState& st = text_state(text_, internals());
+    Result<FontFace*> face = st.fonts.select(family, style_flags);
+    if (!face)
+        return face.status;
+    st.face = face.value;
+    st.size = size;
+    st.style_flags = style_flags;
+    int id = 0;
+    while (id < static_cast<int>(st.handles.size()) && st.handles[static_cast<size_t>(id)] != face.value)
+        ++id;
+    if (id == static_cast<int>(st.handles.size()))
+        st.handles.push_back(face.value);
+    Status status = face.status;
+    if (status.code == Code::ok && (style_flags & vertical))
+        status = Status(Code::substituted, "vertical writing mode is not supported");
+    return Result<Font>(status, Font{id});
+}
+
+Result<double> Document::text_width(std::string_view text) const {
+    if (!text_ || !text_->face)
+        return Result<double>(Status(Code::no_font), 0.0);
+    const FontFace& f = *text_->face;
+    const ShapedText shaped = f.shape(drawable_chars(decode_utf8(text)));
+    return shaped.advance * text_->size / f.units_per_em();
 }
 
 double Document::ascent() const {
-    return 0;
+    if (!text_ || !text_->face)
+        return 0;
+    return text_->face->ascender() * text_->size / text_->face->units_per_em();
 }
 
 double Document::descent_depth() const {
-    return 0;
+    if (!text_ || !text_->face)
+        return 0;
+    return -text_->face->descender() * text_->size / text_->face->units_per_em();
 }
 
-int Document::test_glyphs(Font, std::string_view) const {
-    return -2;
+int Document::test_glyphs(Font font, std::string_view text) const {
+    if (!text_ || font.id < 0 || font.id >= static_cast<int>(text_->handles.size()))
+        return -2;
+    const FontFace& f = *text_->handles[static_cast<size_t>(font.id)];
+    const std::u32string chars = decode_utf8(text);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] > 0x20 && !f.has_char(chars[i]))
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
-Status Document::write_text(double, double, std::string_view) {
-    return Status(Code::not_supported, "text");
+Status Document::write_text(double x, double y, std::string_view text) {
+    if (!finite({x, y}))
+        return Status(Code::invalid_argument, "text position");
+    TextState& st = text_state(text_, internals());
+    if (!st.face)
+        return Status(Code::no_font);
+    FontFace* face = st.face;
+    const ShapedText shaped = face->shape(drawable_chars(decode_utf8(text)));
+    double width = 0;
+    const std::vector<PlacedGlyph> glyphs = place_glyphs(*face, shaped, st.size, 0, &width);
+    if (Status s = show(st, internals(), face, st.size, x, y, 0, shaped, glyphs); !s)
+        return s;
+    if (glyphs.empty() || st.size <= 0 || !(st.style_flags & (underlined | struck | double_underlined)))
+        return {};
+    // Decorations: filled bands in the fill colour.
+    const double scale = st.size / face->units_per_em();
+    const double thickness = face->underline_thickness() * scale;
+    std::vector<double> centres;
+    if (st.style_flags & (underlined | double_underlined))
+        centres.push_back(y + face->underline_position() * scale);
+    if (st.style_flags & double_underlined)
+        centres.push_back(y + face->underline_position() * scale - 2 * thickness);
+    for (double c : centres) {
+        if (Status s = rectangle(x, c - thickness / 2, width, thickness, fill_mode::fill); !s)
+            return s;
+    }
+    if (st.style_flags & struck) {
+        const double t = face->strikeout_thickness() * scale;
+        if (Status s = rectangle(x, y + face->strikeout_position() * scale - t, width, t, fill_mode::fill);
+            !s)
+            return s;
+    }
+    return {};
 }
 
-Status Document::write_paragraph(double, double, double, double, Align, std::string_view) {
-    return Status(Code::not_supported, "text");
+Status Document::write_paragraph(double x, double y, double width, double height, Align align,
+                                 std::string_view text) {
+    if (!finite({x, y, width, height}))
+        return Status(Code::invalid_argument, "paragraph box");
+    if (width <= 0)
+        return Status(Code::invalid_argument, "paragraph width " + pdf_number(width));
+    TextState& st = text_state(text_, internals());
+    if (!st.face)
+        return Status(Code::no_font);
+    const ParagraphLayout layout =
+        layout_paragraph(st.fonts, {st.face, st.size, st.style_flags}, x, y, width, height, align, text);
+
+    bool colored = false;
+    for (const ParagraphRun& run : layout.runs)
+        colored = colored || run.fill_color.has_value();
+    for (const ParagraphRule& rule : layout.rules)
+        colored = colored || rule.fill_color.has_value();
+    // Colours set by the text stay inside the paragraph.
+    if (colored) {
+        if (Status s = save_graphic_state(); !s)
+            return s;
+    }
+    const int space = color_space();
+    std::optional<std::uint32_t> color;
+    auto use_color = [&](const std::optional<std::uint32_t>& wanted) -> Status {
+        if (!wanted || wanted == color)
+            return {};
+        color = wanted;
+        const std::vector<double> values = unpack_color(*wanted, space);
+        return set_fill_color(values);
+    };
+    // Decorations of text in the colour in force are drawn before any \FC changes it.
+    auto draw_rules = [&](bool with_color) -> Status {
+        for (const ParagraphRule& rule : layout.rules) {
+            if (rule.fill_color.has_value() != with_color)
+                continue;
+            if (Status s = use_color(rule.fill_color); !s)
+                return s;
+            if (Status s = rectangle(rule.left, rule.y - rule.thickness / 2, rule.right - rule.left,
+                                     rule.thickness, fill_mode::fill);
+                !s)
+                return s;
+        }
+        return {};
+    };
+    Status status = draw_rules(false);
+    for (const ParagraphRun& run : layout.runs) {
+        if (!status)
+            break;
+        if (!(status = use_color(run.fill_color)))
+            break;
+        status =
+            show(st, internals(), run.face, run.size, run.x, run.baseline, run.rise, run.text, run.glyphs);
+    }
+    if (status)
+        status = draw_rules(true);
+    if (colored)
+        restore_graphic_state();
+    if (!status)
+        return status;
+    if (!layout.font_problem.empty())
+        return Status(Code::substituted, "font not found: " + layout.font_problem);
+    if (layout.overflow)
+        return Status(Code::substituted, "overflow");
+    return {};
 }
 
 const std::vector<SystemFont>& system_fonts() {
-    static const std::vector<SystemFont> none;
-    return none;
+    return system_font_list();
 }
 
 } // namespace pdf

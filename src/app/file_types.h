@@ -1,0 +1,52 @@
+// The file types of the program's open and save dialogs and of the controls that take dropped files.
+//
+// A type is a name, a label for the dialog and its extensions. Dialogs get a Qt name filter built from one
+// type or a set; drop targets test a file's extension against the same lists. Extensions compare without
+// letter case, and a file without an extension matches no type.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace mergix {
+
+struct file_type {
+    QString name;           // "application/pdf"
+    QString label;          // "PDF", what a dialog shows
+    QStringList extensions; // with their leading ".": ".pdf"
+
+    // True when `path` ends in one of the extensions.
+    bool matches(const QString& path) const;
+
+    // "PDF (*.pdf)".
+    QString name_filter() const;
+};
+
+using file_type_set = QList<file_type>;
+
+// The program's documents.
+const file_type& file_type_pdf();
+const file_type& file_type_text();
+const file_type& file_type_template();
+const file_type& file_type_script();
+const file_type& file_type_jpeg();
+const file_type& file_type_png();
+const file_type& file_type_tiff();
+
+// The pictures of the photo resizer; its TIFF type also takes ".jfx".
+const file_type& image_type_jpeg();
+const file_type& image_type_png();
+const file_type& image_type_tiff();
+
+// The seven document types and the three picture types, in that order.
+const file_type_set& all_file_types_filter();
+const file_type_set& image_types_filter();
+
+// True when `path` matches one of the types.
+bool matches_any(const file_type_set& types, const QString& path);
+
+// A Qt name filter for a dialog: one entry that offers every type of the set, then one entry per type.
+QString name_filter(const file_type_set& types);
+
+} // namespace mergix

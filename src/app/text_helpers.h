@@ -1,0 +1,37 @@
+// Small text, date and angle helpers shared by the tools. Texts are counted in characters (code points),
+// never in bytes.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace mergix {
+
+// A date as day, month and year joined by "-", two-digit day and month: "05-03-2024".
+QString date_text(const QDate& date);
+// Today's local date in that form.
+QString today_text();
+
+// The text `count` times; empty for a count below 1.
+QString repeat_text(const QString& text, long long count);
+
+// Sine and cosine of an angle in degrees, rounded to 4 decimals. The angle is turned into radians with
+// the program's short pi (3.14159), as every stored job was laid out with it.
+double sin_deg(double degrees);
+double cos_deg(double degrees);
+
+// Every CR LF and every lone CR turned into LF.
+QString normalize_line_ends(const QString& text);
+
+// The text cut at its line ends (any of CR LF, CR, LF); empty pieces stay, so a text ending in a line end
+// gives an empty last piece, and the empty text gives one empty piece.
+QStringList split_lines(const QString& text);
+
+// The least common multiple of two counts; 0 when either is 0. Negative counts are taken without sign.
+long long least_common_multiple(long long a, long long b);
+
+// The characters of the text from the last to the first.
+QString reverse_text(const QString& text);
+
+} // namespace mergix

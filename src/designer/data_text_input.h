@@ -1,0 +1,64 @@
+// Reading text files line by line in the encodings a data file may use.
+//
+// The encodings are named as the designer's encoding menus name them: "UTF8", "UTF16", "ASCII", "MacRoman"
+// and "WindowsLatin1" (code page 1252). A line ends at LF, CR LF or a lone CR; the line handed out holds no
+// line-end characters. The file is read and decoded in blocks, so memory does not grow with its size.
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <memory>
+
+namespace mergix {
+
+// The encodings in menu order.
+QStringList data_encoding_names();
+
+// Whether `name` is one of the five encodings.
+bool is_data_encoding(const QString& name);
+
+// `bytes` decoded as `encoding`. UTF-8 and UTF-16 skip a leading byte-order mark; UTF-16 without one is read
+// little-endian. Bytes that the encoding does not define become U+FFFD. An unknown encoding name reads as
+// UTF-8.
+QString decode_data_text(const QByteArray& bytes, const QString& encoding);
+
+class data_text_input {
+public:
+    data_text_input() = default;
+    data_text_input(const data_text_input&) = delete;
+    data_text_input& operator=(const data_text_input&) = delete;
+
+    // Opens the file; false (with `error()` set) when it cannot be opened.
+    bool open(const QString& path, const QString& encoding);
+    void close();
+
+    // The next line, valid until the next call; false at the end of the file. A last line without a line end
+    // is a line; the line end after the last line does not start another one.
+    bool read_line(QStringView& line);
+    bool read_line(QString& line);
+
+    // True when no further line follows.
+    bool at_end();
+
+    // A read error met on the way (empty when none).
+    const QString& error() const { return error_; }
+
+private:
+    bool fill();
+    void decode(const char* data, qsizetype size, bool last);
+
+    QFile file_;
+    QString encoding_;
+    std::unique_ptr<QStringDecoder> decoder_;
+    const std::array<char16_t, 256>* table_ = nullptr; // single-byte encodings
+    QString buffer_;
+    qsizetype pos_ = 0;
+    bool eof_ = true;
+    QString error_;
+};
+
+} // namespace mergix

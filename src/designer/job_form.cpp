@@ -1,0 +1,799 @@
+#include "designer/job_form.h"
+
+#include "app/globals.h"
+#include "app/number_text.h"
+#include "app/units.h"
+#include "designer/constants_markers.h"
+#include "designer/element_captions.h"
+#include "designer/element_rules.h"
+#include "designer/spot_colors.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace mergix {
+
+std::vector<picker_row> designer_picker_rows(bool fill, const std::vector<spot_color>& spots) {
+    std::vector<picker_row> rows = {{"None", "None"},     {"Black", "0 0 0 1"},   {"White", "0 0 0 0"},
+                                    {"Red", "0 1 1 0"},   {"Green", "1 0 1 0"},   {"Blue", "1 1 0 0"},
+                                    {"Cyan", "1 0 0 0"},  {"Magenta", "0 1 0 0"}, {"Yellow", "0 0 1 0"},
+                                    {"Custom", "0 0 0 0"}};
+    if (fill) {
+        rows.push_back({"Gradient", "Gradient"});
+        rows.push_back({"Random", "Random"});
+    }
+    for (const spot_color& s : spots) {
+        if (s.is_spot) {
+            rows.push_back({"S-" + s.name, "S-" + s.name});
+        } else {
+            rows.push_back({s.name, s.cmyk_text});
+        }
+    }
+    return rows;
+}
+
+const QStringList& start_rows() {
+    static const QStringList rows = {"TL", "TR", "BL", "BR"};
+    return rows;
+}
+const QStringList& colrow_rows() {
+    static const QStringList rows = {"Row Wise", "Column Wise"};
+    return rows;
+}
+const QStringList& reg_mark_rows() {
+    static const QStringList rows = {"None", "Outer Cut", "Cut Marks", "Rectangle", "Circle", "Cross Hair"};
+    return rows;
+}
+const QStringList& rm_align_rows() {
+    static const QStringList rows = {"Die Top", "Design Top", "Die Bottom", "Design Bottom"};
+    return rows;
+}
+const QStringList& ang_menu_rows() {
+    static const QStringList rows = {"0", "90", "180", "270"};
+    return rows;
+}
+const QStringList& mtext_align_rows() {
+    static const QStringList rows = {"Left", "Centre", "Right", "Decimal"};
+    return rows;
+}
+const QStringList& vtext_align_rows() {
+    static const QStringList rows = {"Bottom", "Centre", "Top"};
+    return rows;
+}
+const QStringList& htext_align_rows() {
+    static const QStringList rows = {"Left", "Centre", "Right"};
+    return rows;
+}
+
+namespace {
+
+const QHash<QString, setting_member>& setting_table() {
+    using S = job_settings;
+    static const QHash<QString, setting_member> table = {
+        {"num_start", &S::num_start},
+        {"digits", &S::digits},
+        {"skip", &S::skip},
+        {"of_pages", &S::of_pages},
+        {"prefix_text", &S::prefix_text},
+        {"suffix_text", &S::suffix_text},
+        {"group", &S::group},
+        {"font_name", &S::font_name},
+        {"font_type", &S::font_type},
+        {"text_col", &S::text_col},
+        {"over_print", &S::over_print},
+        {"fill_opacity", &S::fill_opacity},
+        {"stroke_col", &S::stroke_col},
+        {"stroke_opacity", &S::stroke_opacity},
+        {"stroke_width", &S::stroke_width},
+        {"use_as_template", &S::use_as_template},
+        {"place_template", &S::place_template},
+        {"pg_no", &S::pg_no},
+        {"qty_field_name", &S::qty_field_name},
+        {"multiples", &S::multiples},
+        {"reverse", &S::reverse},
+        {"start", &S::start},
+        {"colrow", &S::colrow},
+        {"layout", &S::layout},
+        {"auto_rotate", &S::auto_rotate},
+        {"sheetx", &S::sheetx},
+        {"sheety", &S::sheety},
+        {"printx", &S::printx},
+        {"printy", &S::printy},
+        {"cols", &S::cols},
+        {"rows", &S::rows},
+        {"cardx", &S::cardx},
+        {"cardy", &S::cardy},
+        {"gutterx", &S::gutterx},
+        {"guttery", &S::guttery},
+        {"marginl", &S::marginl},
+        {"marginb", &S::marginb},
+        {"cut_stack", &S::cut_stack},
+        {"qty_per_file", &S::qty_per_file},
+        {"pg_set", &S::pg_set},
+        {"bleed", &S::bleed},
+        {"reg_mark", &S::reg_mark},
+        {"rm_width", &S::rm_width},
+        {"rm_height", &S::rm_height},
+        {"rm_offset", &S::rm_offset},
+        {"rm_align", &S::rm_align},
+        {"rm_stroke", &S::rm_stroke},
+        {"var_start", &S::var_start},
+        {"var_end", &S::var_end},
+        {"missing_glyph", &S::missing_glyph},
+        {"ignore_linebreak", &S::ignore_linebreak},
+        {"pg_qty", &S::pg_qty},
+        {"filter", &S::filter},
+        {"number_selected", &S::number_selected},
+        {"save_number", &S::save_number},
+    };
+    return table;
+}
+
+// Fields that convert a typed unit suffix into the preferred unit.
+bool is_measure_field(const QString& key) {
+    static const QStringList keys = {"sheetx",    "sheety",   "printx",       "printy",    "cardx",
+                                     "cardy",     "gutterx",  "guttery",      "marginl",   "marginb",
+                                     "bleed",     "rm_width", "rm_height",    "rm_offset", "rm_stroke",
+                                     "var_start", "var_end",  "missing_glyph"};
+    return keys.contains(key);
+}
+
+QString measure_text(const QString& text, const QString& unit) {
+    if (text == QStringLiteral("max") || text == QStringLiteral("min")) {
+        return text;
+    }
+    if (is_unit_word(text.right(2))) {
+        return parse_measure(text, unit);
+    }
+    return text;
+}
+
+int whole_number(const QString& text) {
+    return static_cast<int>(std::trunc(read_number(text)));
+}
+
+} // namespace
+
+std::optional<setting_member> setting_for_key(const QString& key) {
+    const auto it = setting_table().find(key.toLower());
+    if (it == setting_table().end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+job_form::job_form(const QStringList& fonts, const QStringList& styles, const QString& default_font,
+                   const QString& unit_, const std::vector<spot_color>& spots)
+    : unit(unit_), font_names(fonts), font_styles(styles), fill_rows(designer_picker_rows(true, spots)),
+      stroke_rows(designer_picker_rows(false, spots)) {
+    settings.font_name = static_cast<int>(font_names.indexOf(default_font));
+    view.headings = default_headings(unit);
+    view.text_label = standard_hint(v_start, v_end);
+}
+
+// ---------------------------------------------------------------- generic setters
+
+void job_form::set_text(const QString& key_, const QString& value_) {
+    const QString key = key_.toLower();
+    const auto member = setting_for_key(key);
+    if (!member || !std::holds_alternative<QString job_settings::*>(*member)) {
+        return;
+    }
+    QString& field = settings.*std::get<QString job_settings::*>(*member);
+    const QString value = is_measure_field(key) ? measure_text(value_, unit) : value_;
+    if (field == value) {
+        return;
+    }
+    field = value;
+    after_text_change(key);
+}
+
+void job_form::set_flag(const QString& key_, bool value) {
+    const QString key = key_.toLower();
+    const auto member = setting_for_key(key);
+    if (!member || !std::holds_alternative<bool job_settings::*>(*member)) {
+        return;
+    }
+    bool& field = settings.*std::get<bool job_settings::*>(*member);
+    if (field == value) {
+        return;
+    }
+    field = value;
+    after_flag_change(key);
+}
+
+void job_form::set_index(const QString& key_, int value) {
+    const QString key = key_.toLower();
+    if (key == QStringLiteral("text_color_picker")) {
+        set_text_color_picker(value);
+        return;
+    }
+    if (key == QStringLiteral("stroke_color_picker")) {
+        set_stroke_color_picker(value);
+        return;
+    }
+    const auto member = setting_for_key(key);
+    if (!member || !std::holds_alternative<int job_settings::*>(*member)) {
+        return;
+    }
+    const QStringList* rows = key == "start"       ? &start_rows()
+                              : key == "colrow"    ? &colrow_rows()
+                              : key == "reg_mark"  ? &reg_mark_rows()
+                              : key == "rm_align"  ? &rm_align_rows()
+                              : key == "font_name" ? &font_names
+                              : key == "font_type" ? &font_styles
+                                                   : nullptr;
+    // An index the menu has no row for (an edited file, another machine's fonts) selects no row.
+    if (rows && (value < -1 || value >= rows->size())) {
+        value = -1;
+    }
+    int& field = settings.*std::get<int job_settings::*>(*member);
+    if (field == value) {
+        return;
+    }
+    field = value;
+    after_index_change(key);
+}
+
+QString job_form::value_text(const QString& key) const {
+    if (key == QStringLiteral("text_color_picker")) {
+        return QString::number(settings.text_color_picker);
+    }
+    if (key == QStringLiteral("stroke_color_picker")) {
+        return QString::number(settings.stroke_color_picker);
+    }
+    const auto member = setting_for_key(key);
+    if (!member) {
+        return QString();
+    }
+    if (const auto* text = std::get_if<QString job_settings::*>(&*member)) {
+        return settings.**text;
+    }
+    if (const auto* flag = std::get_if<bool job_settings::*>(&*member)) {
+        return bool_to_text(settings.**flag);
+    }
+    return QString::number(settings.*std::get<int job_settings::*>(*member));
+}
+
+void job_form::after_text_change(const QString& key) {
+    job_settings& s = settings;
+    if (key == "num_start") {
+        if (const auto digits = digits_after_num_start(s.num_start, s.digits)) {
+            set_text("digits", *digits);
+        }
+    } else if (key == "pg_no") {
+        if (const auto expanded = expand_page_letter(s.pg_no)) {
+            set_text("pg_no", *expanded);
+        }
+    } else if (key == "fill_opacity" || key == "stroke_opacity") {
+        const bool fill = key == "fill_opacity";
+        const int value = std::clamp(whole_number(fill ? s.fill_opacity : s.stroke_opacity), 0, 100);
+        if (fill) {
+            set_fill_opacity_slider(value);
+        } else {
+            set_stroke_opacity_slider(value);
+        }
+        set_color();
+    } else if (key == "stroke_width") {
+        set_color();
+    } else if (key == "qty_field_name") {
+        set_text("multiples", "1");
+    } else if (key == "pg_set") {
+        if (read_number(s.pg_set) > 0) {
+            s.qty_per_file = plain_qtext(read_number(s.cols) * read_number(s.rows) * read_number(s.pg_set));
+        }
+    } else if (key == "var_start") {
+        set_text("var_end", derive_end_marker(s.var_start));
+        update_markers();
+    } else if (key == "var_end") {
+        update_markers();
+    }
+}
+
+void job_form::update_markers() {
+    v_start = settings.var_start;
+    v_end = settings.var_end;
+    view.text_label = marker_hint(v_start, v_end);
+}
+
+void job_form::after_flag_change(const QString& key) {
+    job_settings& s = settings;
+    if (key == "over_print") {
+        if (fill_is_gradient()) {
+            write_gradient_alone();
+        } else {
+            set_color();
+        }
+    } else if (key == "use_as_template") {
+        set_text("pg_no", s.use_as_template ? QStringLiteral("1") : QStringLiteral("All"));
+    } else if (key == "reverse") {
+        static const int swapped[] = {1, 0, 3, 2};
+        if (s.start >= 0 && s.start < 4) {
+            set_index("start", swapped[s.start]);
+        }
+    } else if (key == "layout") {
+        set_text("cols", "1");
+        set_text("rows", "1");
+        set_text("cardx", "");
+        set_text("cardy", "");
+        const QString gap = s.layout ? QStringLiteral("0.00") : QString();
+        for (const char* k : {"gutterx", "guttery", "marginl", "marginb"}) {
+            set_text(k, gap);
+        }
+        if (!s.layout) {
+            set_index("reg_mark", 0);
+        }
+        set_text("pg_set", "");
+    }
+}
+
+void job_form::after_index_change(const QString& key) {
+    job_settings& s = settings;
+    if (key == "reg_mark") {
+        if (s.reg_mark == 0) {
+            set_text("rm_width", "");
+            set_text("rm_height", "");
+            set_text("rm_offset", "");
+        } else if (s.reg_mark == 1 || s.reg_mark == 2) {
+            set_text("rm_width", "2mm");
+            set_text("rm_height", "2mm");
+            set_text("rm_offset", "1mm");
+        } else {
+            set_text("rm_width", "4mm");
+            set_text("rm_height", "4mm");
+            set_text("rm_offset", "2mm");
+        }
+    } else if (key == "font_name" || key == "font_type") {
+        if (var_add || !crow_valid()) {
+            return;
+        }
+        elements[crow][col_font] =
+            font_names.value(s.font_name) + QLatin1Char('*') + font_styles.value(s.font_type);
+    }
+}
+
+// ---------------------------------------------------------------- style panel
+
+void job_form::set_text_color_picker(int index) {
+    if (index < -1 || index >= static_cast<int>(fill_rows.size())) {
+        index = -1;
+    }
+    if (settings.text_color_picker == index) {
+        return;
+    }
+    settings.text_color_picker = index;
+    picker_changed(true);
+}
+
+void job_form::set_stroke_color_picker(int index) {
+    if (index < -1 || index >= static_cast<int>(stroke_rows.size())) {
+        index = -1;
+    }
+    if (settings.stroke_color_picker == index) {
+        return;
+    }
+    settings.stroke_color_picker = index;
+    picker_changed(false);
+}
+
+void job_form::picker_changed(bool fill) {
+    const int index = fill ? settings.text_color_picker : settings.stroke_color_picker;
+    // A picker left without a selection (a loaded index that names no row) has no colour to take.
+    if (index < 0) {
+        return;
+    }
+    const picker_row& row = (fill ? fill_rows : stroke_rows)[index];
+    QString& color = fill ? settings.text_col : settings.stroke_col;
+    if (fill && row.name.compare(QStringLiteral("Gradient"), Qt::CaseInsensitive) == 0) {
+        write_gradient_alone();
+        return;
+    }
+    if (row.name.compare(QStringLiteral("Custom"), Qt::CaseInsensitive) == 0) {
+        custom_color_text = color;
+        if (no_disp || loading || !custom_color_dialog) {
+            return;
+        }
+        custom_color_text = custom_color_dialog(custom_color_text);
+        if (custom_color_text.isEmpty()) {
+            return;
+        }
+        color = custom_color_text;
+        set_color();
+        return;
+    }
+    color = row.value;
+    set_color();
+}
+
+void job_form::set_fill_opacity(const QString& text) {
+    set_text("fill_opacity", text);
+}
+
+void job_form::set_stroke_opacity(const QString& text) {
+    set_text("stroke_opacity", text);
+}
+
+void job_form::set_fill_opacity_slider(int value) {
+    value = std::clamp(value, 0, 100);
+    if (fill_opacity_slider == value) {
+        return;
+    }
+    fill_opacity_slider = value;
+    set_text("fill_opacity", QString::number(value));
+    set_color();
+}
+
+void job_form::set_stroke_opacity_slider(int value) {
+    value = std::clamp(value, 0, 100);
+    if (stroke_opacity_slider == value) {
+        return;
+    }
+    stroke_opacity_slider = value;
+    set_text("stroke_opacity", QString::number(value));
+    set_color();
+}
+
+void job_form::set_stroke_width(const QString& text) {
+    set_text("stroke_width", text);
+}
+
+void job_form::set_over_print(bool value) {
+    set_flag("over_print", value);
+}
+
+void job_form::set_font_name(int index) {
+    set_index("font_name", index);
+}
+
+void job_form::set_font_type(int index) {
+    set_index("font_type", index);
+}
+
+int job_form::picker_index(bool fill, const QString& name) const {
+    const auto& rows = fill ? fill_rows : stroke_rows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool job_form::fill_is_gradient() const {
+    const int index = settings.text_color_picker;
+    return index >= 0 && fill_rows[index].name.compare(QStringLiteral("Gradient"), Qt::CaseInsensitive) == 0;
+}
+
+static style_values style_of(const job_settings& s) {
+    return {s.text_col, s.stroke_col, s.stroke_width, s.fill_opacity, s.stroke_opacity, s.over_print};
+}
+
+QString job_form::get_gradient() const {
+    return gradient_spec(gradient.values, style_of(settings));
+}
+
+void job_form::set_color() {
+    if (var_add || !crow_valid()) {
+        return;
+    }
+    elements[crow][col_color] = build_color_cell(style_of(settings), gradient.values, fill_is_gradient());
+}
+
+void job_form::write_gradient_alone() {
+    if (var_add || !crow_valid()) {
+        return;
+    }
+    elements[crow][col_color] = get_gradient();
+}
+
+// ---------------------------------------------------------------- colour cell display
+
+void job_form::clear_gradient() {
+    gradient.values.stops.clear();
+    gradient.selected = -1;
+    gradient.linear_enabled = false;
+    set_linear(false);
+    gradient.radial_enabled = false;
+    set_radial(false);
+    set_ang_menu(0);
+    gradient.ang_menu_visible = false;
+    gradient.values.ang_rad.clear();
+    gradient.ang_rad_visible = false;
+    gradient.ang_rad_label_visible = false;
+}
+
+void job_form::select_picker_color(bool fill, const QString& color) {
+    const auto& rows = fill ? fill_rows : stroke_rows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].value == color) {
+            set_index(fill ? "text_color_picker" : "stroke_color_picker", static_cast<int>(i));
+            return;
+        }
+    }
+    custom_color_text = color;
+    no_disp = true;
+    set_index(fill ? "text_color_picker" : "stroke_color_picker", picker_index(fill, "Custom"));
+    no_disp = false;
+}
+
+void job_form::disp_color(const QString& cell) {
+    if (cell.isEmpty()) {
+        return;
+    }
+    var_add = true;
+    clear_gradient();
+    job_settings& s = settings;
+    if (!is_gradient_cell(cell)) {
+        const QStringList f = cell.split(QLatin1Char(','));
+        s.text_col = f.value(0);
+        select_picker_color(true, s.text_col);
+        s.stroke_col = f.value(1);
+        select_picker_color(false, s.stroke_col);
+        set_stroke_width(f.value(2));
+        set_fill_opacity(f.value(3));
+        set_stroke_opacity(f.value(4));
+        set_over_print(f.size() >= 6 && f[5] == QStringLiteral("1"));
+    } else {
+        for (const gradient_item& item : gradient_items(color_cell_head(cell))) {
+            const QString key = item.key.toLower();
+            const QString& v = item.value;
+            if (key == "linear") {
+                set_linear(variant_to_bool(v));
+                if (gradient.values.linear) {
+                    gradient.linear_enabled = gradient.radial_enabled = gradient.ang_menu_enabled = true;
+                }
+            } else if (key == "radial") {
+                set_radial(variant_to_bool(v));
+                if (gradient.values.radial) {
+                    gradient.linear_enabled = gradient.radial_enabled = true;
+                    gradient.ang_rad_visible = gradient.ang_rad_enabled = true;
+                }
+            } else if (key == "ang_menu") {
+                const int row = whole_number(v);
+                if (row >= 0 && row < ang_menu_rows().size()) {
+                    set_ang_menu(row);
+                }
+            } else if (key == "ang_rad") {
+                set_ang_rad(v);
+            } else if (key == "gradient_box") {
+                gradient.values.stops = parse_gradient_stops(v);
+                gradient.selected = -1;
+            } else if (key == "text_col") {
+                s.text_col = v;
+                select_picker_color(true, v);
+            } else if (key == "stroke_col") {
+                s.stroke_col = v;
+                select_picker_color(false, v);
+            } else if (key == "stroke_width") {
+                set_stroke_width(v);
+            } else if (key == "fill_opacity") {
+                set_fill_opacity(v);
+            } else if (key == "stroke_opacity") {
+                set_stroke_opacity(v);
+            } else if (key == "over_print") {
+                set_over_print(v == QStringLiteral("1"));
+            }
+        }
+    }
+    if (gradient.values.stops.size() > 1) {
+        gradient.linear_enabled = gradient.radial_enabled = true;
+    }
+}
+
+// ---------------------------------------------------------------- gradient editor
+
+void job_form::gr_add() {
+    gradient.values.stops.push_back({settings.text_col, QString()});
+    const int n = static_cast<int>(gradient.values.stops.size());
+    if (n > 1) {
+        if (!gradient.linear_enabled && !gradient.radial_enabled) {
+            set_linear(true);
+        }
+        gradient.linear_enabled = gradient.radial_enabled = true;
+        gradient.ang_menu_enabled = gradient.ang_rad_enabled = true;
+    } else {
+        set_linear(false);
+        set_radial(false);
+        gradient.linear_enabled = gradient.radial_enabled = false;
+        gradient.ang_menu_enabled = gradient.ang_rad_enabled = false;
+        return;
+    }
+    const QStringList positions = gradient_positions(n, false);
+    for (int i = 0; i < n; ++i) {
+        gradient.values.stops[i].position = positions[i];
+    }
+}
+
+void job_form::gr_del() {
+    auto& stops = gradient.values.stops;
+    if (gradient.selected < 0 || gradient.selected >= static_cast<int>(stops.size())) {
+        return;
+    }
+    stops.erase(stops.begin() + gradient.selected);
+    const int n = static_cast<int>(stops.size());
+    if (n > 1) {
+        if (!gradient.linear_enabled && !gradient.radial_enabled) {
+            set_linear(true);
+        }
+        gradient.linear_enabled = gradient.radial_enabled = true;
+    } else {
+        set_linear(false);
+        set_radial(false);
+        gradient.linear_enabled = gradient.radial_enabled = false;
+    }
+    for (gradient_stop& stop : stops) {
+        stop.position.clear();
+    }
+    if (n > 1) {
+        const QStringList positions = gradient_positions(n, true);
+        for (int i = 0; i < n; ++i) {
+            stops[i].position = positions[i];
+        }
+    }
+    gradient.selected = n > 0 ? n - 1 : -1;
+}
+
+void job_form::gr_clear() {
+    gradient.values.stops.clear();
+    gradient.selected = -1;
+}
+
+void job_form::set_linear(bool value) {
+    if (gradient.values.linear == value) {
+        return;
+    }
+    gradient.values.linear = value;
+    if (value) {
+        set_radial(false);
+        gradient.ang_rad_label = QStringLiteral("Angle");
+        gradient.ang_rad_label_visible = true;
+        gradient.ang_rad_visible = false;
+        gradient.ang_menu_visible = true;
+        gradient.values.ang_menu = 0;
+        gradient.values.ang_rad = ang_menu_rows().first();
+    }
+    if (!gradient.values.linear && !gradient.values.radial) {
+        gradient.ang_rad_label_visible = gradient.ang_rad_visible = gradient.ang_menu_visible = false;
+    }
+}
+
+void job_form::set_radial(bool value) {
+    if (gradient.values.radial == value) {
+        return;
+    }
+    gradient.values.radial = value;
+    if (value) {
+        set_linear(false);
+        gradient.ang_menu_visible = false;
+        gradient.values.ang_menu = 0;
+        gradient.ang_rad_label = QStringLiteral("Radius");
+        gradient.ang_rad_label_visible = true;
+        gradient.values.ang_rad = QStringLiteral("1.02");
+        gradient.ang_rad_visible = gradient.ang_rad_enabled = true;
+    }
+    if (!gradient.values.linear && !gradient.values.radial) {
+        gradient.ang_rad_label_visible = gradient.ang_rad_visible = gradient.ang_menu_visible = false;
+    }
+}
+
+void job_form::set_ang_menu(int index) {
+    if (gradient.values.ang_menu == index) {
+        return;
+    }
+    gradient.values.ang_menu = index;
+    gradient.values.ang_rad = ang_menu_rows().value(index);
+}
+
+void job_form::set_ang_rad(const QString& text) {
+    gradient.values.ang_rad = text;
+}
+
+void job_form::set_stop_position(int stop, const QString& text) {
+    if (stop >= 0 && stop < static_cast<int>(gradient.values.stops.size())) {
+        gradient.values.stops[stop].position = text;
+    }
+}
+
+// ---------------------------------------------------------------- element table
+
+cell_action job_form::cell_click(int row, int column) {
+    if (!valid_row(elements, row)) {
+        return cell_action::none;
+    }
+    crow = row;
+    list_index = row;
+    var_add = true;
+    const element_row& r = elements[row];
+    disp_color(r[col_color]);
+    set_font_name(static_cast<int>(font_names.indexOf(font_cell_name(r[col_font]))));
+    set_font_type(static_cast<int>(font_styles.indexOf(font_cell_style(r[col_font]))));
+    view.vtext_align_visible = view.htext_align_visible = view.label40_visible = false;
+    view.text_label = standard_hint(v_start, v_end);
+    const QString type = type_proper(r[col_type]);
+    view.variable_header = is_header_type(r[col_type]) ? 1 : 0;
+    const bool barcode = is_barcode_type(type);
+    view.stroke_label = barcode ? QStringLiteral("Barcode Color") : QStringLiteral("Stroke Color");
+    view.fill_label = barcode ? QStringLiteral("Background") : QStringLiteral("Text Color");
+    if (const auto captions = captions_for_type(type, unit, v_start, v_end)) {
+        for (int c = 0; c < captions->captions.size() && c < view.headings.size(); ++c) {
+            view.headings[c] = captions->captions[c];
+        }
+        view.vtext_align_visible = captions->show_vtext_align && !captions->hide_vtext_align;
+        view.htext_align_visible = captions->show_htext_align;
+        view.label40_visible = captions->show_label40;
+        if (!captions->hint.isEmpty()) {
+            view.text_label = captions->hint;
+        }
+    }
+    cell_action action = cell_action::none;
+    const QString whole_type = r[col_type];
+    const bool clip_row = whole_type.compare(QStringLiteral("Start Clip"), Qt::CaseInsensitive) == 0 ||
+                          whole_type.compare(QStringLiteral("Set Clip"), Qt::CaseInsensitive) == 0;
+    if (!clip_row) {
+        element_row& w = elements[row];
+        switch (column) {
+        case col_type:
+            break;
+        case col_align:
+            w[col_align] = align_code(mtext_align_rows().value(view.mtext_align), view.htext_align_visible,
+                                      htext_align_rows().value(view.htext_align), view.vtext_align_visible,
+                                      vtext_align_rows().value(view.vtext_align));
+            break;
+        case col_text:
+            if (field_name_index > 0 && field_name_index < field_names.size()) {
+                w[col_text] += v_start + field_names[field_name_index] + v_end;
+                field_name_index = 0;
+            } else {
+                action = w[col_text].size() > 20 ? cell_action::edit_in_dialog : cell_action::edit_in_place;
+            }
+            break;
+        case col_if:
+            action = cell_action::edit_in_dialog;
+            break;
+        default:
+            if (column > 0 && column < element_columns) {
+                action = cell_action::edit_in_place;
+            }
+            break;
+        }
+    }
+    var_add = false;
+    return action;
+}
+
+void job_form::edit_cell(int row, int column, const QString& text) {
+    if (!valid_row(elements, row) || column < 0 || column >= element_columns) {
+        return;
+    }
+    elements[row][column] = text;
+    const cell_rule_effect effect = apply_cell_rules(elements[row], column, unit);
+    if (effect.mtext_align) {
+        view.mtext_align = *effect.mtext_align;
+    }
+    if (effect.vtext_align) {
+        view.vtext_align = *effect.vtext_align;
+    }
+}
+
+void job_form::set_cell(int row, int column, const QString& text) {
+    if (valid_row(elements, row) && column >= 0 && column < element_columns) {
+        elements[row][column] = text;
+    }
+}
+
+void job_form::move_down() {
+    const int moved = move_row_down(elements, crow);
+    if (moved >= 0) {
+        list_index = crow = moved;
+    }
+}
+
+void job_form::move_up() {
+    const int moved = move_row_up(elements, crow);
+    if (moved >= 0) {
+        list_index = crow = moved;
+    }
+}
+
+} // namespace mergix

@@ -1,0 +1,250 @@
+// The designer's job as the user edits it: every setting of the designer window, the element table, the
+// per-card orientations, the constants, the style panel with its gradient editor, and the editor state that
+// ties them together (the current element row, the guard flags).
+//
+// This is the window's model. The window shows it and hands every user change to one of the setters below;
+// a setter changes its value and, only when the value really changed, runs the reactions that the change
+// has on other settings (the digit count follows the first number, a registration-mark kind proposes its
+// sizes, a style change rewrites the current row's colour cell ...), exactly as they follow a user's edit.
+// Loading a job applies its items through the same setters, so a later item overrides what an earlier
+// item's reaction derived. No widget is involved, so the job can be loaded, saved and snapshotted without
+// a window.
+#pragma once
+
+#include "designer/color_cell.h"
+#include "designer/data_records.h"
+#include "designer/element_table.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace mergix {
+
+struct spot_color;
+
+// One row of a colour picker: its name and the colour string it stands for.
+struct picker_row {
+    QString name;
+    QString value;
+};
+
+// The rows of the designer's fill colour picker (with "Gradient" and "Random") or stroke colour picker:
+// None, the eight named colours, Custom, [Gradient, Random,] then the colours of the colour list (a spot
+// colour as "S-" + name, a process colour by its name and colour string).
+std::vector<picker_row> designer_picker_rows(bool fill, const std::vector<spot_color>& spots);
+
+// The rows of the designer's fixed pop-up menus.
+const QStringList& start_rows();
+const QStringList& colrow_rows();
+const QStringList& reg_mark_rows();
+const QStringList& rm_align_rows();
+const QStringList& ang_menu_rows();
+const QStringList& mtext_align_rows();
+const QStringList& vtext_align_rows();
+const QStringList& htext_align_rows();
+
+// The settings of the job that the section items carry, plus the few the run snapshot reads beside them.
+// Texts are kept as typed; pop-ups by their row index (-1 for none).
+struct job_settings {
+    QString num_start = QStringLiteral("1");
+    QString digits = QStringLiteral("1");
+    QString skip = QStringLiteral("1");
+    bool of_pages = false;
+    QString prefix_text;
+    QString suffix_text;
+    QString group = QStringLiteral("1");
+    int font_name = -1;
+    int font_type = 0;
+    int text_color_picker = 1; // Black
+    QString text_col = QStringLiteral("0 0 0 1");
+    bool over_print = false;
+    QString fill_opacity = QStringLiteral("100");
+    int stroke_color_picker = 0; // None
+    QString stroke_col = QStringLiteral("None");
+    QString stroke_opacity = QStringLiteral("100");
+    QString stroke_width = QStringLiteral(".25");
+    bool use_as_template = true;
+    bool place_template = false;
+    QString pg_no = QStringLiteral("1");
+    QString qty_field_name;
+    QString multiples = QStringLiteral("1");
+    bool reverse = false;
+    int start = 0;
+    int colrow = 0;
+    bool layout = false;
+    bool auto_rotate = false;
+    QString sheetx, sheety, printx, printy;
+    QString cols = QStringLiteral("1");
+    QString rows = QStringLiteral("1");
+    QString cardx, cardy, gutterx, guttery, marginl, marginb;
+    bool cut_stack = false;
+    QString qty_per_file;
+    QString pg_set;
+    QString bleed;
+    int reg_mark = 0;
+    QString rm_width, rm_height, rm_offset;
+    int rm_align = 0;
+    QString rm_stroke = QStringLiteral("1");
+    QString var_start = QStringLiteral("[");
+    QString var_end = QStringLiteral("]");
+    QString missing_glyph = QStringLiteral("?");
+    bool ignore_linebreak = false;
+    // Read by the run snapshot, not carried by the section.
+    QString pg_qty = QStringLiteral("1");
+    QString filter;
+    bool number_selected = false;
+    bool save_number = false;
+
+    bool operator==(const job_settings&) const = default;
+};
+
+// How a setting is held, for the section items and the generic setters.
+using setting_member = std::variant<QString job_settings::*, bool job_settings::*, int job_settings::*>;
+
+// The setting behind a section key (letter case ignored), or none for keys that are no plain setting
+// (the tables and the two colour pickers have their own rules).
+std::optional<setting_member> setting_for_key(const QString& key);
+
+// The gradient editor: its stops and kind, and which of its controls are shown and enabled.
+struct gradient_editor {
+    gradient_values values;
+    int selected = -1; // selected stop, -1 for none
+    bool linear_enabled = false;
+    bool radial_enabled = false;
+    bool ang_menu_visible = false;
+    bool ang_menu_enabled = false;
+    bool ang_rad_visible = false;
+    bool ang_rad_enabled = false;
+    bool ang_rad_label_visible = false;
+    QString ang_rad_label = QStringLiteral("Angle");
+};
+
+// What a click on an element cell asks the window to do after the row has been loaded into the editors.
+enum class cell_action { none, edit_in_place, edit_in_dialog };
+
+// The editors' labels and the element table's headings, as the last row click left them.
+struct editor_view {
+    QStringList headings;
+    QString text_label;
+    QString fill_label = QStringLiteral("Text Color");
+    QString stroke_label = QStringLiteral("Stroke Color");
+    bool vtext_align_visible = false;
+    bool htext_align_visible = true;
+    bool label40_visible = false;
+    int variable_header = 0;
+    int mtext_align = 0;
+    int vtext_align = 0;
+    int htext_align = 0;
+};
+
+class job_form {
+public:
+    // A new job as the designer shows it when it opens: default settings, no rows, the font menu on the
+    // default font, the pickers filled from the colour list in `spots`.
+    job_form(const QStringList& font_names, const QStringList& font_styles, const QString& default_font,
+             const QString& unit, const std::vector<spot_color>& spots);
+
+    // --- the job ---
+    job_settings settings;
+    element_table elements;
+    std::vector<QString> orientation; // the Angle cell of each per-card orientation row
+    std::vector<job_constant> constants;
+    gradient_editor gradient;
+    editor_view view;
+
+    // --- editor state ---
+    int crow = -1;        // element row the editors write into; -1 for none
+    int list_index = -1;  // the element table's selected row
+    int data_crow = -1;   // row of the data viewer's last click; independent of `crow`
+    bool var_add = false; // code is filling the editors or adding rows: no cell is written
+    bool no_disp = false; // the display selects a picker's Custom row: no dialog
+    bool loading = false; // a job is being loaded: no dialog opens
+    QString v_start = QStringLiteral("[");
+    QString v_end = QStringLiteral("]");
+    QStringList field_names = {QStringLiteral("Select Fields")};
+    int field_name_index = 0;
+    int fill_opacity_slider = 100;
+    int stroke_opacity_slider = 100;
+    QString custom_color_text; // the colour the pickers' Custom row stands for
+    QString unit;              // the preferred unit of the lengths, for headings and bar code sizes
+
+    QStringList font_names;
+    QStringList font_styles;
+    std::vector<picker_row> fill_rows;
+    std::vector<picker_row> stroke_rows;
+
+    // Asks for a colour in the CMYK dialog, starting from the given colour; empty when cancelled. Unset, the
+    // Custom rows open nothing.
+    std::function<QString(const QString&)> custom_color_dialog;
+
+    // --- generic setters (reactions run only on a real change) ---
+    void set_text(const QString& key, const QString& value);
+    void set_flag(const QString& key, bool value);
+    void set_index(const QString& key, int value);
+    // The value of a key as the section writes it ("1"/"0" for flags, the index for pop-ups).
+    QString value_text(const QString& key) const;
+
+    // --- style panel ---
+    void set_text_color_picker(int index);
+    void set_stroke_color_picker(int index);
+    void set_fill_opacity(const QString& text);
+    void set_stroke_opacity(const QString& text);
+    void set_fill_opacity_slider(int value);
+    void set_stroke_opacity_slider(int value);
+    void set_stroke_width(const QString& text);
+    void set_over_print(bool value);
+    void set_font_name(int index);
+    void set_font_type(int index);
+    // The picker row with that name (letter case ignored), -1 when none.
+    int picker_index(bool fill, const QString& name) const;
+    // Writes the style panel into the colour cell of row `crow`.
+    void set_color();
+    // The gradient specification of the editor and the style panel.
+    QString get_gradient() const;
+    // True when the fill picker shows "Gradient".
+    bool fill_is_gradient() const;
+
+    // --- colour cell display ---
+    // Shows a colour cell in the style panel and the gradient editor without writing any cell. Leaves
+    // `var_add` set for a non-empty cell; the caller clears it.
+    void disp_color(const QString& cell);
+    void clear_gradient();
+
+    // --- gradient editor ---
+    void gr_add();
+    void gr_del();
+    void gr_clear();
+    void set_linear(bool value);
+    void set_radial(bool value);
+    void set_ang_menu(int index);
+    void set_ang_rad(const QString& text);
+    void set_stop_position(int stop, const QString& text);
+
+    // --- element table ---
+    // A click on cell (row, column): makes the row current, loads it into the editors, relabels them for
+    // its type, and carries out the column's action (align code, field insertion). Returns what the window
+    // still has to do for the column.
+    cell_action cell_click(int row, int column);
+    // A cell written by the user: stores it and applies the typing rules of its column.
+    void edit_cell(int row, int column, const QString& text);
+    // A cell written by code: stored as it is, without rules.
+    void set_cell(int row, int column, const QString& text);
+    void move_up();
+    void move_down();
+
+private:
+    void after_text_change(const QString& key);
+    void after_flag_change(const QString& key);
+    void after_index_change(const QString& key);
+    void picker_changed(bool fill);
+    void select_picker_color(bool fill, const QString& color);
+    void write_gradient_alone();
+    bool crow_valid() const { return valid_row(elements, crow); }
+    void update_markers();
+};
+
+} // namespace mergix

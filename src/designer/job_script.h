@@ -1,0 +1,49 @@
+// The designer's job as a settings script: the "variable_data" section, its writer and its three readers
+// (the full reader, the reader that appends element rows, and the reader of the older section form).
+//
+// The file holds two lines: "variable_data" and the items line, 54 items "key~value|" in a fixed order
+// (element table, numbering, style panel, template, copy count, layout, registration marks, markers,
+// orientations, constants). The tables are values of their own keys: element rows joined by "#", cells by
+// Tab, empty cells "*", the Text cell with the escapes ^2^ (CR LF), ^1^ (CR), ^3^ (LF), && (|) and ^^ (~);
+// orientation angles joined by "#"; constants "name^value" (value "~" as "`") joined by "#".
+//
+// Some texts do not survive that form ("#" in a cell, a Tab, "|" in a field ...). Such a job is written
+// with one more item, "cell_escape~1|", after the constants, and every value of its line is then escaped
+// with "\" sequences that the section's own separators never contain. Readers that do not know the item
+// skip it; a job that needs no escape is written exactly as the section always was.
+#pragma once
+
+#include "designer/job_form.h"
+
+#include <QString>
+
+namespace mergix {
+
+// The items line for the job (without a line end).
+QString write_items_line(const job_form& form);
+
+// The whole file text: the section name line and the items line, each ended by CR LF.
+QString write_script(const job_form& form);
+
+// Applies an items line as the full reader does: every known item is set through the form's setters in
+// line order; the element table, the orientation table and the constants are rebuilt.
+void load_script(job_form& form, const QString& items_line);
+
+// Appends the element rows of an items line to the table; nothing else of the line is applied.
+void append_script(job_form& form, const QString& items_line);
+
+// Applies an items line in the older section form (cells separated by "^", Text escapes "&&" and "$$").
+void load_script_old(job_form& form, const QString& items_line);
+
+// Saving and loading through files, as the Save and Load buttons do.
+enum class script_result { done, invalid_file, cannot_open, cannot_write };
+
+// Writes the job to `path`, replacing an existing file only once the new one is complete.
+script_result save_script_file(const job_form& form, const QString& path);
+
+// Reads `path`: refuses a file whose first line is not "variable_data" (letter case ignored) and leaves the
+// form as it was; otherwise applies the items line with the older reader when `old` is set, the appending
+// reader when the table already holds rows, else the full reader. Selects the first row afterwards.
+script_result load_script_file(job_form& form, const QString& path, bool old);
+
+} // namespace mergix

@@ -1,0 +1,76 @@
+// Exporting a MySQL table to a Tab-separated data file, through MariaDB Connector/C.
+//
+// The file has the form the designer reads as a data file: a heading line of the column names, then one line
+// per row, fields joined by Tab, lines ended by CR LF, no line end after the last line, UTF-8 without a
+// byte-order mark, NULL as an empty field. So that every row stays one line with the right number of fields,
+// a value is written with the escapes of MySQL's own tab-separated output: a backslash as "\\", Tab as "\t",
+// LF as "\n", CR as "\r" and a NUL byte as "\0"; every other character is written as it is.
+//
+// Table names reach the server only as quoted identifiers. The password is handed to the client library
+// and to nothing else: it is never logged, shown or kept by this class.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct st_mysql;
+
+namespace mergix {
+
+// `name` as a quoted MySQL identifier: in backquotes, every backquote inside doubled.
+QString quote_identifier(const QString& name);
+
+// One value as the export file writes it (see above); `changed` is set when an escape was needed.
+QString escape_tsv_value(const QString& value, bool* changed = nullptr);
+
+// The connection as the export window takes it from its fields. A host that is an absolute path names the
+// server's local socket.
+struct mysql_connection_params {
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+};
+
+struct mysql_export_result {
+    bool ok = false;
+    QString error;      // the server's or the file's error text when not ok
+    qint64 rows = 0;    // rows written
+    qint64 escaped = 0; // values that needed an escape
+};
+
+class mysql_session {
+public:
+    mysql_session() = default;
+    ~mysql_session();
+    mysql_session(const mysql_session&) = delete;
+    mysql_session& operator=(const mysql_session&) = delete;
+
+    // Connects, replacing an earlier connection. False with error() set on failure.
+    bool connect(const mysql_connection_params& params);
+    void close();
+    bool connected() const { return db_ != nullptr; }
+
+    // The error text of the last failed call.
+    const QString& error() const { return error_; }
+
+    // The tables of the database, in the server's order. False with error() set on failure.
+    bool tables(QStringList& names);
+
+    // The columns of `table`, in column order. False with error() set on failure.
+    bool columns(const QString& table, QStringList& names);
+
+    // Writes the whole of `table` to `path` (see the file form above). The file appears only when complete;
+    // on failure nothing is left behind and an existing file keeps its content.
+    mysql_export_result export_table(const QString& table, const QString& path);
+
+private:
+    bool query(const QString& sql);
+    void set_error();
+
+    st_mysql* db_ = nullptr;
+    QString error_;
+};
+
+} // namespace mergix

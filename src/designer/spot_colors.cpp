@@ -1,0 +1,82 @@
+#include "designer/spot_colors.h"
+
+#include "app/number_text.h"
+#include "settings/spot_file.h"
+
+namespace mergix {
+
+spot_color spot_color_from_line(const QString& line) {
+    const spot_line s = parse_spot_line(line);
+    const std::array<double, 4> v = s.components();
+    return {s.name, !s.is_process(), s.cmyk, v[0], v[1], v[2], v[3]};
+}
+
+std::vector<spot_color> read_spot_colors(const QString& path) {
+    std::vector<spot_color> colors;
+    for (const QString& line : read_spot_lines(path)) {
+        colors.push_back(spot_color_from_line(line));
+    }
+    return colors;
+}
+
+QString tint_function(const std::vector<double>& values) {
+    const int n = static_cast<int>(values.size() / 4);
+    QString text = QStringLiteral("{");
+    for (int p = 0; p < 4; ++p) {
+        const int k = n - 1 + p;
+        for (int j = 0; j < n; ++j) {
+            const double v = values[4 * j + p];
+            if (v == 0) {
+                text += QStringLiteral("0 ");
+            } else if (v == 1) {
+                text += QString::number(k) + QStringLiteral(" index ");
+            } else {
+                text +=
+                    QString::number(k) + QStringLiteral(" index ") + plain_qtext(v) + QStringLiteral(" mul ");
+            }
+        }
+        for (int a = 0; a < n - 1; ++a) {
+            text += QStringLiteral("add ");
+        }
+    }
+    text += QString::number(n + 4) + QStringLiteral(" 4 roll");
+    for (int j = 0; j < n; ++j) {
+        text += QStringLiteral(" pop");
+    }
+    return text + QStringLiteral("}");
+}
+
+int cmyk_component(double fraction) {
+    return static_cast<int>(fraction * 255);
+}
+
+void spot_registry::begin_document() {
+    handles_.clear();
+}
+
+QStringList spot_registry::register_colors(const std::vector<spot_color>& colors,
+                                           const spot_space_maker& make) {
+    QStringList refused;
+    for (const spot_color& color : colors) {
+        if (!color.is_spot || handles_.count(color.name) != 0) {
+            continue;
+        }
+        const int h = make(color, tint_function({color.c, color.m, color.y, color.k}));
+        if (h < 0) {
+            refused << color.name;
+            continue;
+        }
+        handles_.emplace(color.name, h);
+    }
+    return refused;
+}
+
+std::optional<int> spot_registry::handle(const QString& name) const {
+    const auto it = handles_.find(name);
+    if (it == handles_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+} // namespace mergix

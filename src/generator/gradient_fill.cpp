@@ -1,0 +1,104 @@
+#include "generator/gradient_fill.h"
+
+#include "generator/writer_cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mergix::generator {
+
+namespace {
+
+QString item_value(const QStringList& items, int position) {
+    return position < items.size() ? field(items.at(position), QStringLiteral("@"), 2) : QString();
+}
+
+std::vector<gradient_stop> reversed(const std::vector<gradient_stop>& stops) {
+    std::vector<gradient_stop> out;
+    if (stops.empty()) {
+        return out;
+    }
+    const double last = stops.back().position;
+    for (auto it = stops.rbegin(); it != stops.rend(); ++it) {
+        out.push_back({it->colour, last - it->position});
+    }
+    return out;
+}
+
+} // namespace
+
+gradient_spec parse_gradient(const QString& specification) {
+    const QStringList items = specification.split(QLatin1Char('%'));
+    gradient_spec spec;
+    spec.linear = item_value(items, 0) == QStringLiteral("1");
+    spec.angle = item_value(items, 3);
+    const double factor = value_of(spec.angle);
+    spec.radius_factor = factor > 0 ? factor : 1;
+    const QString stops = item_value(items, 4);
+    if (!stops.isEmpty()) {
+        for (const QString& stop : stops.split(QLatin1Char('$'))) {
+            spec.stops.push_back({parse_cmyk(field(stop, QStringLiteral("*"), 1)),
+                                  value_of(field(stop, QStringLiteral("*"), 2))});
+        }
+    }
+    const QString stroke = item_value(items, 6);
+    if (!stroke.trimmed().isEmpty()) {
+        spec.stroke = stroke;
+    }
+    const QString fill_opacity = item_value(items, 8);
+    const QString stroke_opacity = item_value(items, 9);
+    spec.fill_alpha = fill_opacity.trimmed().isEmpty() ? 1 : alpha_of(fill_opacity);
+    spec.stroke_alpha = stroke_opacity.trimmed().isEmpty() ? 1 : alpha_of(stroke_opacity);
+    return spec;
+}
+
+std::uint32_t pack_stop(const cmyk& colour) {
+    // The engine's packing: C in bits 0-7, M 8-15, Y 16-23, K 24-31.
+    std::uint32_t packed = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto byte = static_cast<std::uint32_t>(std::clamp(std::trunc(colour[i] * 255), 0.0, 255.0));
+        packed |= byte << (8 * i);
+    }
+    return packed;
+}
+
+std::vector<shading_segment> gradient_segments(const gradient_spec& spec, double line_width, double size,
+                                               double descent) {
+    std::vector<shading_segment> out;
+    if (!spec.linear) {
+        const double cx = line_width / 2;
+        double outer = spec.radius_factor * line_width / 2;
+        const double step = outer;
+        for (std::size_t i = 0; i + 1 < spec.stops.size(); ++i) {
+            const double d = spec.stops[i + 1].position - spec.stops[i].position;
+            const double inner = outer - d * step;
+            out.push_back({true, cx, 0, outer, cx, 0, inner, pack_stop(spec.stops[i].colour),
+                           pack_stop(spec.stops[i + 1].colour), false, false});
+            outer = inner;
+        }
+        return out;
+    }
+    const QString a = spec.angle.trimmed();
+    const bool along = a == QStringLiteral("0") || a == QStringLiteral("180");
+    const bool across = a == QStringLiteral("90") || a == QStringLiteral("270");
+    if (!along && !across) {
+        return out;
+    }
+    const bool reverse = a == QStringLiteral("180") || a == QStringLiteral("270");
+    const std::vector<gradient_stop> stops = reverse ? reversed(spec.stops) : spec.stops;
+    double px = 0;
+    double py = along ? 0 : -descent;
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        const double d = stops[i + 1].position - stops[i].position;
+        const double qx = along ? px + d * line_width : px;
+        const double qy = along ? py : py + d * size;
+        const bool extend = a == QStringLiteral("0") && i == 0;
+        out.push_back({false, px, py, 0, qx, qy, 0, pack_stop(stops[i].colour),
+                       pack_stop(stops[i + 1].colour), extend, extend});
+        px = qx;
+        py = qy;
+    }
+    return out;
+}
+
+} // namespace mergix::generator

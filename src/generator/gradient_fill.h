@@ -1,0 +1,52 @@
+// Gradient fills of text lines: the gradient specification of a colour cell and the shadings that paint
+// one line.
+//
+// A specification is items "key@value" joined by "%", found by position: 0 linear ("1") or radial, 3 the
+// angle text ("0", "90", "180", "270") or the radius factor, 4 the stops ("c m y k*position" joined by
+// "$"), 6 the stroke colour, 8 and 9 the fill and stroke opacity in percent.
+#pragma once
+
+#include "generator/paint_colour.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace mergix::generator {
+
+struct gradient_stop {
+    cmyk colour{};
+    double position = 0;
+};
+
+struct gradient_spec {
+    bool linear = true;
+    QString angle;            // item 3 as written
+    double radius_factor = 1; // radial: the outer radius is this times half the line width
+    std::vector<gradient_stop> stops;
+    QString stroke = QStringLiteral("None");
+    double fill_alpha = 1;
+    double stroke_alpha = 1;
+};
+
+gradient_spec parse_gradient(const QString& specification);
+
+// A stop colour packed for a shading: each fraction x 255, truncated.
+std::uint32_t pack_stop(const cmyk& colour);
+
+struct shading_segment {
+    bool radial = false;
+    double x1 = 0, y1 = 0, r1 = 0, x2 = 0, y2 = 0, r2 = 0;
+    std::uint32_t col1 = 0, col2 = 0;
+    bool extend1 = false, extend2 = false;
+};
+
+// The shadings of one line in the line's own frame: origin at the start of its baseline, x along it. A
+// linear gradient of angle "0" or "180" runs along the baseline over `line_width`, "90" and "270" up the
+// text from the descender line over `size`; "180" and "270" take the element's stops in reverse order.
+// Any other angle gives none. A radial gradient closes in on the middle of the baseline. `descent` is the
+// depth of the descender line (positive).
+std::vector<shading_segment> gradient_segments(const gradient_spec& spec, double line_width, double size,
+                                               double descent);
+
+} // namespace mergix::generator

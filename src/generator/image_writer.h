@@ -1,0 +1,33 @@
+// The writer of "Image" rows.
+//
+// Columns: X ("x+n,dx,dy" repeats the picture), Y, Align (first letter C/R horizontal, last letter C/T
+// vertical), Angle, Width, Height (both empty: the picture's own size; one empty: from the other by the
+// picture's proportions), Text (the file name), Pro. ("Y" fits the picture inside Width x Height), Radius
+// ("C" circle, "O" ellipse or a corner radius: the clip and outline shape), Outline (colour cell: outline
+// colour, its width, the picture's and the outline's opacity).
+//
+// The file name comes from the record; it names a file directly inside the image folder (the template's
+// folder) and nothing else: a name with a folder part, an absolute name or one that leads out of the folder
+// is reported as not found. A missing file and a picture the engine cannot place are problem lines.
+#pragma once
+
+#include "generator/draw_target.h"
+#include "generator/writer_context.h"
+#include "pdf/status.h"
+#include "pdf/types.h"
+
+#include <functional>
+#include <string>
+
+namespace mergix::generator {
+
+// Pixel size and resolution of an image file; pdf::image_info when none is given.
+using image_probe = std::function<pdf::Result<pdf::ImageInfo>(const std::string& path)>;
+
+void write_var_image(draw_target& target, const writer_context& context, const image_probe& probe = {});
+
+// The file that `name` names inside `folder`; empty when it is not a plain file name, does not exist or
+// resolves (through links) to a place outside the folder.
+QString file_in_folder(const QString& folder, const QString& name);
+
+} // namespace mergix::generator

@@ -1,0 +1,125 @@
+#include "generator/paint_colour.h"
+
+#include "generator/writer_cells.h"
+
+#include <algorithm>
+
+namespace mergix::generator {
+
+namespace {
+
+double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
+
+QString field_or(const QString& cell, int n, const QString& fallback) {
+    const QString f = field(cell, QStringLiteral(","), n);
+    return f.trimmed().isEmpty() ? fallback : f;
+}
+
+} // namespace
+
+cmyk parse_cmyk(const QString& text) {
+    cmyk v{};
+    for (int i = 0; i < 4; ++i) {
+        v[static_cast<std::size_t>(i)] = clamp01(value_of(field(text, QStringLiteral(" "), i + 1)));
+    }
+    return v;
+}
+
+colour_side parse_side(const QString& text) {
+    colour_side side;
+    if (same_text(text, QStringLiteral("None"))) {
+        side.kind = side_kind::none;
+    } else if (same_text(text, QStringLiteral("Random"))) {
+        side.kind = side_kind::random;
+    } else if (starts_with(text, QStringLiteral("S-"))) {
+        side.kind = side_kind::spot;
+        side.spot_name = text.mid(2);
+    } else {
+        side.kind = side_kind::process;
+        side.values = parse_cmyk(text);
+    }
+    return side;
+}
+
+double alpha_of(const QString& percent) {
+    return clamp01(value_of(percent) / 100);
+}
+
+bool colour_cell::gradient() const {
+    return starts_with(fill_text, QStringLiteral("Linear"));
+}
+
+pdf::ExtGStateSpec colour_cell::state() const {
+    pdf::ExtGStateSpec spec;
+    spec.fill_alpha = fill_alpha;
+    spec.stroke_alpha = stroke_alpha;
+    spec.overprint_fill = overprint;
+    spec.overprint_stroke = overprint;
+    spec.overprint_mode = overprint ? 1 : 0;
+    return spec;
+}
+
+colour_cell parse_colour_cell(const QString& cell, const colour_defaults& defaults) {
+    colour_cell c;
+    c.fill_text = field_or(cell, 1, defaults.fill);
+    c.fill = parse_side(c.fill_text);
+    c.stroke = parse_side(field_or(cell, 2, defaults.stroke));
+    c.line_width = std::max(0.0, value_of(field_or(cell, 3, defaults.line_width)));
+    c.fill_alpha = alpha_of(field_or(cell, 4, defaults.fill_opacity));
+    c.stroke_alpha = alpha_of(field_or(cell, 5, defaults.stroke_opacity));
+    c.overprint = field_or(cell, 6, defaults.overprint) == QStringLiteral("1");
+    return c;
+}
+
+bool apply_side(draw_target& target, const writer_context& context, const colour_side& side, bool fill) {
+    switch (side.kind) {
+    case side_kind::none:
+    case side_kind::random:
+        return true;
+    case side_kind::process:
+        if (fill) {
+            target.set_fill_color(side.values);
+        } else {
+            target.set_stroke_color(side.values);
+        }
+        return true;
+    case side_kind::spot:
+        break;
+    }
+    const std::optional<pdf::ColorSpace> space =
+        context.spot_color ? context.spot_color(side.spot_name) : std::nullopt;
+    if (!space) {
+        context.problem(QStringLiteral("spot colour %1 not registered").arg(side.spot_name));
+        return false;
+    }
+    static constexpr std::array<std::uint8_t, 1> full_tint{255};
+    target.set_ext_color_space(*space);
+    if (fill) {
+        target.set_fill_color_ex(full_tint);
+    } else {
+        target.set_stroke_color_ex(full_tint);
+    }
+    return true;
+}
+
+void check_spot(colour_side& side, const writer_context& context) {
+    if (side.kind == side_kind::spot && !(context.spot_color && context.spot_color(side.spot_name))) {
+        context.problem(QStringLiteral("spot colour %1 not registered").arg(side.spot_name));
+        side.kind = side_kind::none;
+    }
+}
+
+cmyk random_cmyk(std::mt19937_64& random) {
+    std::uniform_int_distribution<int> tenth(0, 10);
+    std::uniform_int_distribution<int> black(0, 3);
+    cmyk v{};
+    v[0] = tenth(random) / 10.0;
+    v[1] = tenth(random) / 10.0;
+    v[2] = tenth(random) / 10.0;
+    v[3] = black(random) / 10.0;
+    return v;
+}
+
+} // namespace mergix::generator

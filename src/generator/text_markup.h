@@ -1,0 +1,42 @@
+// Inline text markup: a line cut at "~" into pieces; a piece starting with one of the codes changes the
+// state of the following text runs, every other non-empty piece is a run.
+//
+//   $fn<name>  font name          $fs<size>  size in points      $ft<word>  Normal, Bold, Italic, BoldItalic
+//   $df        the element's font, style and size                 $cc<c m y k> fill colour
+//   $dc        the element's fill colour
+//
+// The width is measured with the same walk that draws, so a line measures exactly as wide as it draws.
+#pragma once
+
+#include "generator/draw_target.h"
+#include "generator/paint_colour.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace mergix::generator {
+
+struct font_state {
+    QString family;
+    std::uint32_t style = 0;
+    double size = 0;
+};
+
+// Selects a font on the target (UTF-8 family).
+pdf::Status select_font(draw_target& target, const QString& family, std::uint32_t style, double size);
+
+// The target's width of a text (UTF-8).
+double width_of(draw_target& target, const QString& text);
+
+// Width of a marked-up text started in `start`, every size multiplied by `scale`; "$df" returns to
+// `element`. Selects fonts on the target as it measures; a text without runs selects none and measures 0.
+double markup_width(draw_target& target, const font_state& start, const font_state& element, double scale,
+                    const QString& text);
+
+// Draws a marked-up line on the baseline y = 0 from x = 0, starting in the element's font at `scale`.
+// "$dc" calls `element_fill` to set the element's fill colour again.
+void draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
+                 const std::function<void()>& element_fill);
+
+} // namespace mergix::generator

@@ -1,0 +1,81 @@
+#include "generator/writer_cells.h"
+
+#include "app/number_text.h"
+#include "app/units.h"
+
+#include <cmath>
+
+namespace mergix::generator {
+
+QString field(const QString& text, const QString& separator, int n) {
+    if (n < 1) {
+        return {};
+    }
+    const QStringList parts = text.split(separator);
+    return n <= parts.size() ? parts.at(n - 1) : QString();
+}
+
+double value_of(const QString& text) {
+    return read_number(text);
+}
+
+double points(double value, const QString& unit) {
+    return read_number(to_points_text(value, unit));
+}
+
+double abs_points(double value, const QString& unit) {
+    return read_number(to_points_abs_text(value, unit));
+}
+
+double sin_deg(double degrees) {
+    return std::round(std::sin(degrees / 180 * 3.14159) * 10000) / 10000;
+}
+
+double cos_deg(double degrees) {
+    return std::round(std::cos(degrees / 180 * 3.14159) * 10000) / 10000;
+}
+
+bool starts_with(const QString& text, const QString& prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+bool same_text(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+double from_edge(const QString& cell, double extent, const QString& unit, bool negative_from_edge) {
+    if (cell.isEmpty()) {
+        return extent / 2;
+    }
+    const double v = points(value_of(cell), unit);
+    if (cell.startsWith(QLatin1Char('-')) || (negative_from_edge && v < 0)) {
+        return extent + v;
+    }
+    return v;
+}
+
+} // namespace
+
+double reference_x(const QString& cell, double page_width, const QString& unit, bool negative_from_edge) {
+    return from_edge(cell, page_width, unit, negative_from_edge);
+}
+
+double reference_y(const QString& cell, double page_height, const QString& unit, bool negative_from_edge) {
+    return from_edge(cell, page_height, unit, negative_from_edge);
+}
+
+repeat_steps parse_repeat(const QString& x_cell, const QString& unit) {
+    const QString rep = field(x_cell, QStringLiteral("+"), 2);
+    if (rep.isEmpty()) {
+        return {};
+    }
+    repeat_steps steps;
+    steps.count = static_cast<int>(std::trunc(value_of(field(rep, QStringLiteral(","), 1))));
+    steps.dx = abs_points(value_of(field(rep, QStringLiteral(","), 2)), unit);
+    steps.dy = abs_points(value_of(field(rep, QStringLiteral(","), 3)), unit);
+    return steps;
+}
+
+} // namespace mergix::generator

@@ -1,0 +1,50 @@
+// Reading the cells of an element row the way every element writer reads them.
+//
+// Field n of a text cut at a separator counts from 1; a field that does not exist is the empty text. A
+// number is the leading number of a text (0 when there is none). Length cells are in the job's unit and
+// become points rounded to two decimals, as the stored values were made.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mergix::generator {
+
+// Field `n` (from 1) of `text` cut at `separator`; empty when the text has fewer fields.
+QString field(const QString& text, const QString& separator, int n);
+
+// The leading number of a text ("12.5mm" gives 12.5, "x" gives 0).
+double value_of(const QString& text);
+
+// A length in `unit` as points, two decimals, sign kept (0 for an unknown unit).
+double points(double value, const QString& unit);
+// The same without its sign.
+double abs_points(double value, const QString& unit);
+
+// Sine and cosine of an angle in degrees, with the angle constant 3.14159 and rounded to 4 decimals, as the
+// stored positions were computed.
+double sin_deg(double degrees);
+double cos_deg(double degrees);
+
+// True when `text` starts with `prefix`, letter case ignored.
+bool starts_with(const QString& text, const QString& prefix);
+// True when the texts are equal, letter case ignored.
+bool same_text(const QString& a, const QString& b);
+
+// The x of a reference point from an X cell (already cut before any "+"): the page's centre for an empty
+// cell; measured back from the right edge when the cell starts with "-" or, with `negative_from_edge`,
+// when its value is below 0.
+double reference_x(const QString& cell, double page_width, const QString& unit, bool negative_from_edge);
+// The y of a reference point from a Y cell, measured from the top edge in the same cases.
+double reference_y(const QString& cell, double page_height, const QString& unit, bool negative_from_edge);
+
+// A step-and-repeat position "x+n,dx,dy": `count` copies (truncated; none below 1) each `dx`, `dy` points
+// (sign dropped) further on. A cell without "+" is one copy.
+struct repeat_steps {
+    int count = 1;
+    double dx = 0;
+    double dy = 0;
+};
+repeat_steps parse_repeat(const QString& x_cell, const QString& unit);
+
+} // namespace mergix::generator

@@ -1,0 +1,26 @@
+#include "generator/writer_context.h"
+
+namespace mergix::generator {
+
+QString writer_context::resolve_vars(const QString& text) const {
+    return resolve_variables ? resolve_variables(text) : text;
+}
+
+QString writer_context::resolve_functions(const QString& text) const {
+    if (call_function && text.contains(QStringLiteral("@@"))) {
+        return call_function(text);
+    }
+    return text;
+}
+
+QString writer_context::resolved(const QString& text) const {
+    return resolve_functions(resolve_vars(text));
+}
+
+void writer_context::problem(const QString& text) const {
+    if (report) {
+        report(QStringLiteral("Card %1 Line %2 : %3").arg(card).arg(row_index + 1).arg(text));
+    }
+}
+
+} // namespace mergix::generator

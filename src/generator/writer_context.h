@@ -1,0 +1,73 @@
+// Everything an element writer gets besides the drawing target: the element row, the page, the record and
+// the run's services. The generation run fills one per row it draws; a writer reads it and changes nothing
+// in it except through the problem sink.
+#pragma once
+
+#include "pdf/handles.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <random>
+
+namespace mergix::generator {
+
+// The twelve columns of an element row.
+enum column : int {
+    col_type = 0,
+    col_x,
+    col_y,
+    col_align,
+    col_angle,
+    col_width,
+    col_leading,
+    col_text,
+    col_font,
+    col_size,
+    col_color,
+    col_if,
+};
+
+struct writer_context {
+    QStringList row;   // the element row's twelve cells
+    int row_index = 0; // index in the element table; problem lines show it + 1
+    int card = 0;      // the record's card number
+    double page_width = 0;
+    double page_height = 0;
+    QString unit = QStringLiteral("mm"); // the job's length unit
+
+    // The text of a cell for this record: variables replaced ("" and a problem line of its own when a
+    // reference names nothing). Without a resolver texts stay as they are.
+    std::function<QString(const QString&)> resolve_variables;
+    // The text functions ("@@name{...}") evaluated; called only for texts that hold "@@".
+    std::function<QString(const QString&)> call_function;
+    // The markers around variable names.
+    QString variable_start = QStringLiteral("[");
+    QString variable_end = QStringLiteral("]");
+
+    // The spot colour registered for a name on this page (letter case ignored), none when unregistered.
+    std::function<std::optional<pdf::ColorSpace>(const QString&)> spot_color;
+
+    // The folder image names are looked up in (the template PDF's folder).
+    QString image_folder;
+
+    // Receives each problem as its error.txt line ("Card 3 Line 5 : ...").
+    std::function<void(const QString&)> report;
+
+    // Random colours; a writer uses it when set and a generator of its own otherwise.
+    std::mt19937_64* random = nullptr;
+
+    // Cell `c`, empty when the row is short.
+    QString cell(int c) const { return c < row.size() ? row.at(c) : QString(); }
+
+    // Cell text with variables and, when it holds "@@", text functions resolved.
+    QString resolved(const QString& text) const;
+    QString resolve_vars(const QString& text) const;
+    QString resolve_functions(const QString& text) const;
+
+    // Writes "Card <card> Line <row + 1> : <problem>".
+    void problem(const QString& text) const;
+};
+
+} // namespace mergix::generator

@@ -1,0 +1,56 @@
+// Rendering PDF pages to pixels and reading their text, with poppler.
+//
+// Both work on a page of a PDF file as a viewer shows it: the box of the page size rule (the crop box, or
+// the media box when the page has no crop box or one less than 1 pt wide) turned clockwise by the page's
+// normalised /Rotate. Where poppler on its own would show another box (the rule falls back to the media
+// box although a crop box exists, or the crop box reaches outside the media box), the page is rendered
+// from an in-memory copy whose boxes are the rule's box.
+//
+// Colours are converted as poppler converts them, with one difference: black ink alone (DeviceCMYK with no
+// cyan, magenta or yellow) renders neutral grey, so that a page printed with black ink only passes the grey
+// test (is_gray in document.h) as it should.
+#pragma once
+
+#include "pdf/geometry.h"
+#include "pdf/status.h"
+#include "pdf/types.h"
+
+#include <memory>
+#include <string>
+
+namespace pdf {
+
+// Largest raster render_page makes: 100 megapixels.
+inline constexpr long long max_render_pixels = 100'000'000;
+
+// Keeps the files it has read open (by path) so that pages of one file render without parsing it again.
+// The files must not change while it holds them; clear() lets them go. One thread at a time.
+class PageRenderer {
+public:
+    PageRenderer();
+    ~PageRenderer();
+    PageRenderer(const PageRenderer&) = delete;
+    PageRenderer& operator=(const PageRenderer&) = delete;
+
+    // Page `page` (from 1) of the PDF at `path` as width_px x height_px pixels, exactly: the shown page is
+    // scaled by width_px / shown width and height_px / shown height, on white paper, anti-aliased.
+    // Errors: file_not_found, not_a_pdf, password_required, damaged; page_out_of_range; invalid_argument
+    // for a size below 1 pixel or above max_render_pixels.
+    Result<Raster> render(const std::string& path, int page, int width_px, int height_px);
+
+    // The size of the shown page in points (the page size rule's box, swapped for /Rotate 90 and 270).
+    Result<Size> shown_size(const std::string& path, int page);
+
+    // UTF-8 text of the glyphs inside `rect`, given in points in the shown page with the origin at its
+    // lower-left corner: words in reading order separated by one blank, lines by LF, no trailing LF.
+    Result<std::string> text(const std::string& path, int page, const Rect& rect);
+
+    // Closes every file held.
+    void clear();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace pdf

@@ -1,0 +1,196 @@
+#include "settings/defaults_file.h"
+
+#include "app/number_text.h"
+#include "settings/presets.h"
+#include "settings/secret_store.h"
+#include "settings/text_lines.h"
+#include "ui/common/prompter.h"
+
+#include <QFileInfo>
+
+namespace mergix {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+bool contains(const QString& line, const char* marker) {
+    return line.contains(QLatin1String(marker), Qt::CaseInsensitive);
+}
+
+// The text between the line's first "~" and the next one (or the end), split at ",".
+QStringList tilde_fields(const QString& line) {
+    return line.section(QLatin1Char('~'), 1, 1).split(QLatin1Char(','));
+}
+
+font_defaults parse_font_line(const QString& line) {
+    const QStringList f = tilde_fields(line);
+    font_defaults font;
+    font.font = f.value(0);
+    font.style = f.value(1);
+    font.size = read_number(f.value(2));
+    return font;
+}
+
+QString records_text(const preset_list& sheets, const preset_list& plates) {
+    QString text;
+    for (const preset_list* list : {&sheets, &plates}) {
+        for (const QString& record : list->blocks) {
+            text += record + crlf;
+        }
+    }
+    return text;
+}
+
+QString file_name(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+defaults_contents parse_defaults_text(const QString& text) {
+    defaults_contents c;
+    QStringList lines = split_text_lines(text);
+    if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
+        c.has_font_line = true;
+        c.font = parse_font_line(lines.takeFirst());
+        if (!lines.isEmpty() && contains(lines.first(), "default_sql~")) {
+            c.has_sql_line = true;
+            const QStringList f = tilde_fields(lines.takeFirst());
+            c.sql.host = f.value(0);
+            c.sql.port = f.value(1);
+            c.sql.database = f.value(2);
+            c.sql.user = f.value(3);
+            c.sql.password = f.value(4);
+        } else {
+            c.sql.host = default_sql_host();
+            c.sql.port = default_sql_port();
+        }
+    }
+    group_preset_lines(lines, c.sheets, c.plates);
+    return c;
+}
+
+QString default_sql_host() {
+    return QStringLiteral("127.0.0.1");
+}
+
+QString default_sql_port() {
+    return QStringLiteral("3306");
+}
+
+QString font_line(const font_defaults& font) {
+    return QStringLiteral("default_font~") + font.font + QLatin1Char(',') + font.style + QLatin1Char(',') +
+           plain_qtext(font.size);
+}
+
+QString sql_line(const sql_settings& sql) {
+    return QStringLiteral("default_sql~") +
+           QStringList{sql.host, sql.port, sql.database, sql.user, QString()}.join(QLatin1Char(','));
+}
+
+QString defaults_text(const font_defaults& font, const sql_settings& sql, const preset_list& sheets,
+                      const preset_list& plates) {
+    return font_line(font) + crlf + sql_line(sql) + crlf + records_text(sheets, plates);
+}
+
+namespace {
+
+std::optional<font_defaults> load_defaults_file(bool empty_font_without_font_line) {
+    module_globals& g = globals();
+    g.sheet_presets.clear();
+    g.plate_presets.clear();
+    const text_file_read file = read_text_file(g.defaults_file);
+    if (!file.exists) {
+        return std::nullopt;
+    }
+    if (!file.ok) {
+        current_prompter().message(QStringLiteral("Unable to open defaults folder"));
+        return std::nullopt;
+    }
+    defaults_contents c = parse_defaults_text(file.text);
+    g.sheet_presets = c.sheets;
+    g.plate_presets = c.plates;
+    if (!c.has_font_line) {
+        if (empty_font_without_font_line) {
+            g.default_font.clear();
+        }
+        return std::nullopt;
+    }
+    g.default_font = c.font.font;
+    c.sql.password = resolve_sql_password(c.sql.password, g.sql_connection.password);
+    g.sql_connection = c.sql;
+    return c.font;
+}
+
+} // namespace
+
+void read_defaults_file() {
+    load_defaults_file(true);
+}
+
+std::optional<font_defaults> reread_defaults_file() {
+    return load_defaults_file(false);
+}
+
+QString save_defaults_file(const font_defaults& font, const sql_settings& sql) {
+    module_globals& g = globals();
+    g.sql_connection = sql;
+    store_sql_password(sql.password);
+    const QString error =
+        write_text_file(g.defaults_file, defaults_text(font, sql, g.sheet_presets, g.plate_presets));
+    if (!error.isEmpty()) {
+        return QStringLiteral("Unable to write ") + file_name(g.defaults_file) + QStringLiteral(": ") + error;
+    }
+    return QString();
+}
+
+QString clear_defaults_file() {
+    const QString path = globals().defaults_file;
+    const text_file_read file = read_text_file(path);
+    QString text;
+    if (file.ok) {
+        const QStringList lines = split_text_lines(file.text);
+        if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
+            text = lines.first() + crlf;
+            if (lines.size() > 1 && contains(lines.at(1), "default_sql~")) {
+                text += lines.at(1) + crlf;
+            }
+        }
+    }
+    const QString error = write_text_file(path, text);
+    if (!error.isEmpty()) {
+        return QStringLiteral("Unable to write ") + file_name(path) + QStringLiteral(": ") + error;
+    }
+    return QString();
+}
+
+QString exchange_header() {
+    return QStringLiteral("ORVANE PLAXON Defaults");
+}
+
+QString exchange_default_name() {
+    return QStringLiteral("orvane_plaxon defaults.txt");
+}
+
+QString exchange_text(const font_defaults& font, const preset_list& sheets, const preset_list& plates) {
+    return exchange_header() + crlf + font_line(font) + crlf + records_text(sheets, plates);
+}
+
+exchange_contents parse_exchange_text(const QString& text) {
+    exchange_contents c;
+    QStringList lines = split_text_lines(text);
+    if (lines.isEmpty() || lines.first().compare(exchange_header(), Qt::CaseInsensitive) != 0) {
+        return c;
+    }
+    c.valid = true;
+    lines.removeFirst();
+    if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
+        c.has_font_line = true;
+        c.font = parse_font_line(lines.takeFirst());
+    }
+    group_preset_lines(lines, c.sheets, c.plates);
+    return c;
+}
+
+} // namespace mergix

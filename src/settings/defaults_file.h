@@ -1,0 +1,88 @@
+// defaults.txt and the defaults exchange file.
+//
+// defaults.txt (data folder, UTF-8, every line ending in CR LF):
+//   default_font~<font>,<style>,<size>
+//   default_sql~<host>,<port>,<database>,<user>,        (the fifth field, once the password, stays empty)
+//   <every sheet preset record>, then <every plate preset record>, one record per written line (its own
+//   lines joined by CR)
+// The SQL password lives in the user's secret store (secret_store.h). A file written before that still
+// loads: a non-empty fifth field is taken as the password, and the next save moves it into the store.
+//
+// The exchange file (user's choice, default name "orvane_plaxon defaults.txt") holds the header line
+// "ORVANE PLAXON Defaults", the font line and the records; no SQL line, no colours.
+#pragma once
+
+#include "app/globals.h"
+
+#include <QString>
+#include <optional>
+
+namespace mergix {
+
+// The font values of the "default_font~" line.
+struct font_defaults {
+    QString font;
+    QString style;
+    double size = 0;
+};
+
+// defaults.txt taken apart. Without a font line every line is a preset line and the SQL line is not
+// looked for; a second line that is not the SQL line is a preset line.
+struct defaults_contents {
+    bool has_font_line = false;
+    font_defaults font;
+    bool has_sql_line = false;
+    sql_settings sql; // `password` is the fifth field as it stands in the file
+    preset_list sheets;
+    preset_list plates;
+};
+
+defaults_contents parse_defaults_text(const QString& text);
+
+// The SQL host and port used when defaults.txt has no SQL line.
+QString default_sql_host();
+QString default_sql_port();
+
+// The two leading lines, as written (without line end).
+QString font_line(const font_defaults& font);
+QString sql_line(const sql_settings& sql); // never holds the password
+
+// The whole text of defaults.txt.
+QString defaults_text(const font_defaults& font, const sql_settings& sql, const preset_list& sheets,
+                      const preset_list& plates);
+
+// Start-up: fills sheet_presets, plate_presets, default_font and sql_connection from defaults.txt
+// (globals().defaults_file). The preset lists are emptied first. A missing file sets nothing else; an
+// unreadable one shows "Unable to open defaults folder" and leaves the font and SQL values as they were;
+// a file without the font line leaves default_font empty and sql_connection as it was.
+void read_defaults_file();
+
+// The same for the defaults window, which reads the file again whenever it opens: a file without the
+// font line leaves default_font as it was. Returns the font values (style and size are the window's own)
+// when the file has a font line.
+std::optional<font_defaults> reread_defaults_file();
+
+// Writes defaults.txt from the module's presets, `font` and `sql` (copied into sql_connection first, the
+// password put into the secret store). Empty on success, else the message shown to the user.
+QString save_defaults_file(const font_defaults& font, const sql_settings& sql);
+
+// Rewrites defaults.txt without any preset record; the font and SQL lines that the file holds stay.
+// Empty on success, else the message shown to the user.
+QString clear_defaults_file();
+
+// The exchange file.
+QString exchange_header();
+QString exchange_default_name();
+
+QString exchange_text(const font_defaults& font, const preset_list& sheets, const preset_list& plates);
+
+struct exchange_contents {
+    bool valid = false; // false: the first line is not the header
+    bool has_font_line = false;
+    font_defaults font;
+    preset_list sheets;
+    preset_list plates;
+};
+exchange_contents parse_exchange_text(const QString& text);
+
+} // namespace mergix

@@ -1,0 +1,996 @@
+#include "settings/defaults_window.h"
+
+#include "app/globals.h"
+#include "app/number_text.h"
+#include "app/units.h"
+#include "settings/defaults_file.h"
+#include "settings/presets.h"
+#include "settings/spot_file.h"
+#include "settings/text_lines.h"
+#include "ui/common/color_picker_widget.h"
+#include "ui/common/color_swatch_widget.h"
+#include "ui/common/color_text.h"
+#include "ui/common/measure_widget.h"
+#include "ui/common/prompter.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+namespace mergix {
+
+namespace {
+
+struct help_hooks {
+    std::function<void(QWidget*)> show;
+    std::function<void()> close;
+};
+
+help_hooks& help() {
+    static help_hooks hooks;
+    return hooks;
+}
+
+const QString text_filter = QStringLiteral("Text files (*.txt *.text *.tab *.csv);;All files (*)");
+
+// The spec'd positions are in window coordinates; the tab pages start at the panel's corner plus its tabs.
+constexpr int page_left = 48;
+constexpr int page_top = 50;
+
+template <typename W>
+W* placed(W* widget, int left, int top, int width, int height) {
+    widget->setGeometry(left - page_left, top - page_top, width, height);
+    return widget;
+}
+
+QLabel* caption(QWidget* page, const char* text, int left, int top, int width,
+                Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
+    auto* label = placed(new QLabel(QString::fromUtf8(text), page), left, top, width, 20);
+    label->setAlignment(align);
+    return label;
+}
+
+QTableWidget* name_list(QWidget* page, const char* heading) {
+    auto* list = new QTableWidget(0, 1, page);
+    list->setHorizontalHeaderLabels({QString::fromUtf8(heading)});
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->verticalHeader()->hide();
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
+}
+
+int selected_row(const QTableWidget* list) {
+    const QList<QTableWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? -1 : items.first()->row();
+}
+
+QString cell(const QTableWidget* list, int row, int column) {
+    const QTableWidgetItem* item = list->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void set_cell(QTableWidget* list, int row, int column, const QString& text) {
+    if (QTableWidgetItem* item = list->item(row, column)) {
+        item->setText(text);
+    } else {
+        list->setItem(row, column, new QTableWidgetItem(text));
+    }
+}
+
+void append_row(QTableWidget* list, const QStringList& cells) {
+    const int row = list->rowCount();
+    list->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column) {
+        list->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
+}
+
+// Fills a pop-up from `rows` and selects the last row equal to `wanted` (letter case ignored), row 0
+// when none is; the selection reaches the pop-up's change handler.
+void fill_menu(QComboBox* menu, const QStringList& rows, const QString& wanted) {
+    {
+        const QSignalBlocker blocker(menu);
+        menu->clear();
+        menu->addItems(rows);
+        menu->setCurrentIndex(-1);
+    }
+    int chosen = rows.isEmpty() ? -1 : 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+            chosen = int(i);
+        }
+    }
+    menu->setCurrentIndex(chosen);
+}
+
+QStringList four_units() {
+    const QStringList& units = globals().units_list;
+    if (!units.isEmpty()) {
+        return units;
+    }
+    return {QStringLiteral("mm"), QStringLiteral("in"), QStringLiteral("cm"), QStringLiteral("pt")};
+}
+
+QPointer<defaults_window>& instance() {
+    static QPointer<defaults_window> window;
+    return window;
+}
+
+} // namespace
+
+defaults_window::defaults_window(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("DEFAULTS"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setFixedSize(900, 600);
+
+    TabPanel1 = new QTabWidget(this);
+    TabPanel1->setGeometry(46, 23, 800, 525);
+    auto* defaults_page = new QWidget;
+    auto* colours_page = new QWidget;
+    auto* sql_page = new QWidget;
+    TabPanel1->addTab(defaults_page, QStringLiteral("DEFAULTS"));
+    TabPanel1->addTab(colours_page, QStringLiteral("CUSTOM COLORS"));
+    TabPanel1->addTab(sql_page, QStringLiteral("SQL SERVER"));
+    build_defaults_tab(defaults_page);
+    build_colours_tab(colours_page);
+    build_sql_tab(sql_page);
+
+    help_button = new QPushButton(QStringLiteral("HELP"), this);
+    help_button->setGeometry(785, 19, 50, 20);
+    help_button->setAutoDefault(false);
+    auto* footer = new QLabel(globals().copyright_text, this);
+    footer->setGeometry(705, 560, 141, 20);
+    footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    connect_handlers();
+    event_open();
+}
+
+defaults_window::~defaults_window() {
+    if (!closed_) {
+        event_close();
+    }
+}
+
+void defaults_window::build_defaults_tab(QWidget* page) {
+    caption(page, "Default Font", 436, 77, 100);
+    font_menu = placed(new QComboBox(page), 546, 76, 194, 20);
+    caption(page, "Default Style && Size", 406, 109, 130)->hide();
+    style_menu = placed(new QComboBox(page), 548, 108, 116, 20);
+    style_menu->hide();
+    font_size = placed(new QLineEdit(page), 676, 108, 43, 22);
+    font_size->setAlignment(Qt::AlignRight);
+    font_size->hide();
+
+    standard_sizes = placed(new QComboBox(page), 546, 138, 150, 23);
+    standard_sizes->addItem(QStringLiteral("Add Standard Sizes"));
+    for (const standard_size& size : mergix::standard_sizes()) {
+        standard_sizes->addItem(size.name);
+    }
+
+    caption(page, "Name", 436, 173, 100);
+    set_name = placed(new QLineEdit(page), 546, 172, 150, 22);
+    caption(page, "Units", 436, 207, 100);
+    unit = placed(new QComboBox(page), 546, 206, 150, 20);
+    unit->addItems(four_units());
+
+    const std::array<QPoint, 6> label_at = {QPoint(698, 243), QPoint(698, 274), QPoint(615, 324),
+                                            QPoint(615, 358), QPoint(345, 55),  QPoint(345, 85)};
+    for (int i = 0; i < 6; ++i) {
+        unit_label[i] =
+            placed(new QLabel(QStringLiteral("mm"), page), label_at[i].x(), label_at[i].y(), 31, 20);
+        unit_label[i]->setAlignment(Qt::AlignCenter);
+    }
+    unit_label[4]->hide();
+    unit_label[5]->hide();
+
+    caption(page, "Sheet Size", 468, 245, 68);
+    sh_wd = placed(new measure(page), 546, 242, 65, 22);
+    caption(page, "x", 611, 243, 20, Qt::AlignCenter);
+    sh_ht = placed(new measure(page), 631, 242, 65, 22);
+    PushButton4 = placed(new QPushButton(QStringLiteral("Switch"), page), 746, 243, 80, 20);
+    caption(page, "Print Size", 468, 276, 68);
+    prt_wd = placed(new measure(page), 546, 273, 65, 22);
+    caption(page, "x", 611, 274, 20, Qt::AlignCenter);
+    prt_ht = placed(new measure(page), 631, 273, 65, 22);
+    caption(page, "Bleed", 434, 325, 100);
+    bleed = placed(new measure(page), 546, 323, 65, 22);
+    caption(page, "Cut Mark Length", 418, 360, 118);
+    bleed_length = placed(new measure(page), 546, 357, 65, 22);
+    bleed_offset = placed(new measure_n(page), 645, 357, 65, 22);
+    caption(page, "offset", 714, 358, 43, Qt::AlignLeft | Qt::AlignVCenter);
+    sh_wd->setText(QStringLiteral("320.00"));
+    sh_ht->setText(QStringLiteral("475.00"));
+    prt_wd->setText(QStringLiteral("315.00"));
+    prt_ht->setText(QStringLiteral("450.00"));
+    bleed->setText(QStringLiteral("0.00"));
+    bleed_length->setText(QStringLiteral("1.00"));
+    bleed_offset->setText(QStringLiteral("1.00"));
+
+    caption(page, "Cut Mark Color", 425, 394, 111);
+    cut_color_picker = placed(new color_picker(page), 546, 391, 97, 20);
+    cut_mark_color = placed(new QLineEdit(QStringLiteral("0 0 0 1"), page), 650, 391, 60, 22);
+    cut_mark_color->hide();
+    add_button = placed(new QPushButton(QStringLiteral("Add/Update Setting"), page), 497, 444, 250, 20);
+    save_button = placed(new QPushButton(QStringLiteral("Save Defaults"), page), 548, 485, 145, 50);
+    save_button->setFocusPolicy(Qt::NoFocus);
+
+    paper_names = placed(name_list(page, "Paper Size"), 198, 134, 140, 263);
+    UpDownArrows1 = placed(new QWidget(page), 341, 166, 13, 46);
+    paper_up = new QToolButton(UpDownArrows1);
+    paper_up->setArrowType(Qt::UpArrow);
+    paper_up->setGeometry(0, 0, 13, 23);
+    paper_down = new QToolButton(UpDownArrows1);
+    paper_down->setArrowType(Qt::DownArrow);
+    paper_down->setGeometry(0, 23, 13, 23);
+    del_paper = placed(new QPushButton(QStringLiteral("Delete Paper Size"), page), 198, 409, 140, 20);
+    clear_button = placed(new QPushButton(QStringLiteral("Clear Defaults"), page), 198, 456, 140, 30);
+    export_button = placed(new QPushButton(QStringLiteral("Export Defaults"), page), 115, 498, 140, 30);
+    import_button = placed(new QPushButton(QStringLiteral("Import Defaults"), page), 270, 498, 140, 30);
+    for (QPushButton* b : {clear_button, export_button, import_button}) {
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+
+    // The plate set: made, filled and read, never shown.
+    pl_wd = placed(new QLineEdit(page), 193, 54, 65, 22);
+    pl_ht = placed(new QLineEdit(page), 278, 54, 65, 22);
+    pl_o = placed(new QLineEdit(page), 193, 85, 63, 22);
+    pl_g = placed(new QLineEdit(page), 278, 85, 63, 22);
+    plate_names = placed(name_list(page, "Plate Size"), 49, 134, 140, 263);
+    del_plate = placed(new QPushButton(QStringLiteral("Delete Plate Size"), page), 50, 409, 140, 20);
+    UpDownArrows2 = placed(new QWidget(page), 66, 88, 13, 46);
+    plate_up = new QToolButton(UpDownArrows2);
+    plate_up->setArrowType(Qt::UpArrow);
+    plate_down = new QToolButton(UpDownArrows2);
+    plate_down->setArrowType(Qt::DownArrow);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{pl_wd, pl_ht, pl_o, pl_g, plate_names, del_plate, UpDownArrows2}) {
+        w->hide();
+    }
+    for (QPushButton* b : {add_button, save_button, PushButton4, del_paper, del_plate, clear_button,
+                           export_button, import_button}) {
+        b->setAutoDefault(false);
+    }
+}
+
+void defaults_window::build_colours_tab(QWidget* page) {
+    const char* names[] = {"Cyan", "Magenta", "Yellow", "Black"};
+    std::array<QLineEdit*, 4> fields{};
+    std::array<QSlider*, 4> sliders{};
+    for (int i = 0; i < 4; ++i) {
+        const int top = 174 + 32 * i;
+        caption(page, names[i], 451, top, 59);
+        fields[i] = placed(new QLineEdit(QStringLiteral("0"), page), i == 3 ? 522 : 520, top, 50, 22);
+        fields[i]->setAlignment(Qt::AlignRight);
+        sliders[i] = placed(new QSlider(Qt::Horizontal, page), 582, top + 2, 100, 23);
+        sliders[i]->setRange(0, 100);
+        sliders[i]->setSingleStep(1);
+        sliders[i]->setPageStep(20);
+        sliders[i]->setTracking(true);
+    }
+    cyan = fields[0];
+    magenta = fields[1];
+    yellow = fields[2];
+    black = fields[3];
+    cyan_slider = sliders[0];
+    magenta_slider = sliders[1];
+    yellow_slider = sliders[2];
+    black_slider = sliders[3];
+    color_box = placed(new color_swatch(page), 694, 174, 120, 120);
+    caption(page, "Displayed color is only indicative not accurate", 440, 312, 394, Qt::AlignCenter);
+
+    caption(page, "Color Name", 460, 104, 112);
+    sname = placed(new QLineEdit(page), 584, 103, 130, 22);
+    caption(page, "Color Type", 460, 138, 112);
+    color_type = placed(new QComboBox(page), 582, 137, 128, 20);
+    color_type->addItems({QStringLiteral("Process Color"), QStringLiteral("Spot Color")});
+
+    spot_box = placed(new QTableWidget(0, 2, page), 97, 103, 300, 226);
+    spot_box->setHorizontalHeaderLabels({QStringLiteral("Color name"), QStringLiteral("Color value")});
+    spot_box->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    spot_box->verticalHeader()->hide();
+    spot_box->setSelectionBehavior(QAbstractItemView::SelectRows);
+    spot_box->setSelectionMode(QAbstractItemView::SingleSelection);
+    spot_box->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    PushButton1 = placed(new QPushButton(QStringLiteral("ADD / UPDATE"), page), 582, 351, 130, 20);
+    PushButton2 = placed(new QPushButton(QStringLiteral("SAVE"), page), 582, 390, 132, 20);
+    PushButton3 = placed(new QPushButton(QStringLiteral("-"), page), 56, 117, 38, 20);
+    for (QPushButton* b : {PushButton1, PushButton2, PushButton3}) {
+        b->setAutoDefault(false);
+    }
+}
+
+void defaults_window::build_sql_tab(QWidget* page) {
+    caption(page, "MySQL Host", 291, 112, 100);
+    sql_host = placed(new QLineEdit(default_sql_host(), page), 400, 112, 104, 22);
+    caption(page, "MySQL Port", 291, 142, 100);
+    sql_port = placed(new QLineEdit(QStringLiteral("8889"), page), 400, 142, 104, 22);
+    caption(page, "Database", 291, 172, 100);
+    sql_db = placed(new QLineEdit(page), 400, 172, 200, 22);
+    caption(page, "Username", 290, 204, 100);
+    sql_user = placed(new QLineEdit(page), 400, 203, 104, 22);
+    caption(page, "Password", 290, 234, 100);
+    sql_pass = placed(new QLineEdit(page), 400, 234, 104, 22);
+    sql_user->setEchoMode(QLineEdit::Password);
+    sql_pass->setEchoMode(QLineEdit::Password);
+    setTabOrder(sql_db, sql_pass);
+    setTabOrder(sql_pass, sql_user);
+}
+
+void defaults_window::connect_handlers() {
+    connect(save_button, &QPushButton::clicked, this, &defaults_window::save_button_action);
+    connect(set_name, &QLineEdit::textChanged, this, &defaults_window::name_changed);
+    connect(paper_names, &QTableWidget::itemSelectionChanged, this, [this] { preset_chosen(paper_names); });
+    connect(plate_names, &QTableWidget::itemSelectionChanged, this, [this] { preset_chosen(plate_names); });
+    connect(paper_up, &QToolButton::clicked, this, [this] { move_preset(sheet_pair(), -1); });
+    connect(paper_down, &QToolButton::clicked, this, [this] { move_preset(sheet_pair(), 1); });
+    connect(plate_up, &QToolButton::clicked, this, [this] { move_preset(plate_pair(), -1); });
+    connect(plate_down, &QToolButton::clicked, this, [this] { move_preset(plate_pair(), 1); });
+    connect(add_button, &QPushButton::clicked, this, &defaults_window::add_button_action);
+    connect(cut_color_picker, &QComboBox::currentIndexChanged, this,
+            [this](int index) { cut_mark_color->setText(cut_color_picker->color_value(index)); });
+    connect(unit, &QComboBox::currentIndexChanged, this, &defaults_window::unit_changed);
+    connect(del_paper, &QPushButton::clicked, this, [this] { delete_preset(sheet_pair()); });
+    connect(del_plate, &QPushButton::clicked, this, [this] { delete_preset(plate_pair()); });
+    connect(standard_sizes, &QComboBox::currentIndexChanged, this, &defaults_window::standard_size_chosen);
+    for (QLineEdit* field : plate_fields()) {
+        connect(field, &QLineEdit::textChanged, this, [this, field] { plate_field_changed(field); });
+    }
+    connect(clear_button, &QPushButton::clicked, this, &defaults_window::clear_defaults);
+    connect(export_button, &QPushButton::clicked, this, &defaults_window::export_defaults);
+    connect(import_button, &QPushButton::clicked, this, &defaults_window::import_defaults);
+    connect(font_menu, &QComboBox::currentIndexChanged, this, [this] {
+        globals().default_font = font_menu->currentText();
+        mark_changed();
+    });
+    connect(style_menu, &QComboBox::currentIndexChanged, this, [this] {
+        default_style = style_menu->currentText();
+        mark_changed();
+    });
+    connect(font_size, &QLineEdit::textChanged, this, [this](const QString& text) {
+        default_size = read_number(text);
+        mark_changed();
+    });
+    connect(PushButton4, &QPushButton::clicked, this, &defaults_window::switch_sizes);
+
+    for (int i = 0; i < 4; ++i) {
+        connect(ink_fields()[i], &QLineEdit::textChanged, this, [this, i] { ink_changed(i); });
+        connect(ink_sliders()[i], &QSlider::valueChanged, this, [this, i] { slider_changed(i); });
+    }
+    connect(sname, &QLineEdit::textChanged, this, &defaults_window::colour_name_changed);
+    connect(spot_box, &QTableWidget::cellClicked, this, [this](int row, int) { spot_box_cell_click(row); });
+    connect(PushButton1, &QPushButton::clicked, this, &defaults_window::add_colour);
+    connect(PushButton2, &QPushButton::clicked, this, &defaults_window::save_colours);
+    connect(PushButton3, &QPushButton::clicked, this, &defaults_window::remove_colour);
+
+    for (QLineEdit* field : {sql_host, sql_port, sql_db, sql_user, sql_pass}) {
+        connect(field, &QLineEdit::textChanged, this, &defaults_window::mark_changed);
+    }
+    connect(help_button, &QPushButton::clicked, this, [this] {
+        if (help().show) {
+            help().show(this);
+        }
+    });
+}
+
+defaults_window::preset_pair defaults_window::sheet_pair() {
+    return {paper_names, globals().sheet_presets};
+}
+
+defaults_window::preset_pair defaults_window::plate_pair() {
+    return {plate_names, globals().plate_presets};
+}
+
+std::array<QLineEdit*, 7> defaults_window::sheet_fields() const {
+    return {sh_wd, sh_ht, prt_wd, prt_ht, bleed, bleed_length, bleed_offset};
+}
+
+std::array<QLineEdit*, 4> defaults_window::plate_fields() const {
+    return {pl_wd, pl_ht, pl_o, pl_g};
+}
+
+std::array<QLineEdit*, 4> defaults_window::ink_fields() const {
+    return {cyan, magenta, yellow, black};
+}
+
+std::array<QSlider*, 4> defaults_window::ink_sliders() const {
+    return {cyan_slider, magenta_slider, yellow_slider, black_slider};
+}
+
+void defaults_window::mark_changed() {
+    save_button->setEnabled(true);
+}
+
+void defaults_window::fill_list(QTableWidget* list, const QStringList& names) {
+    const QSignalBlocker blocker(list);
+    list->clearSelection();
+    list->setRowCount(0);
+    for (const QString& name : names) {
+        append_row(list, {name});
+    }
+}
+
+// Opening.
+
+void defaults_window::event_open() {
+    module_globals& g = globals();
+    start_unit = g.pref_unit;
+    read_defaults();
+    if (paper_names->rowCount() > 0) {
+        paper_names->selectRow(0);
+    } else {
+        set_name->setText(QString());
+        load_defaults(QString());
+        if (plate_names->rowCount() > 0) {
+            plate_names->selectRow(0);
+        }
+    }
+    fill_menu(font_menu, g.font_names, g.default_font);
+    fill_menu(style_menu, g.font_styles, default_style);
+    if (default_size == 0) {
+        default_size = 10;
+    }
+    font_size->setText(plain_qtext(default_size));
+    fill_menu(unit, four_units(), g.pref_unit);
+
+    bool readable = true;
+    const QStringList lines = read_spot_lines(g.spot_file, &readable);
+    if (!readable) {
+        current_prompter().message(QStringLiteral("Unable to read ") + QFileInfo(g.spot_file).fileName());
+    }
+    if (QFileInfo::exists(g.spot_file)) {
+        spot_box->setRowCount(0);
+        for (const QString& line : lines) {
+            const spot_line s = parse_spot_line(line);
+            append_row(spot_box, {s.name, s.value});
+        }
+    }
+
+    sql_host->setText(g.sql_connection.host);
+    sql_port->setText(g.sql_connection.port);
+    sql_db->setText(g.sql_connection.database);
+    sql_user->setText(g.sql_connection.user);
+    sql_pass->setText(g.sql_connection.password);
+    save_button->setEnabled(false);
+}
+
+void defaults_window::read_defaults() {
+    const module_globals& g = globals();
+    if (const std::optional<font_defaults> font = reread_defaults_file()) {
+        default_style = font->style;
+        default_size = font->size;
+    }
+    fill_list(paper_names, g.sheet_presets.names);
+    fill_list(plate_names, g.plate_presets.names);
+}
+
+// Closing.
+
+bool defaults_window::cancel_close() {
+    return save_button->isEnabled() &&
+           !current_prompter().ask_yes_no(QStringLiteral("Quit without saving changes ?"));
+}
+
+void defaults_window::event_close() {
+    closed_ = true;
+    globals().open_windows.removeAll(QStringLiteral("defaults"));
+    globals().pref_unit = start_unit;
+    if (help().close) {
+        help().close();
+    }
+}
+
+void defaults_window::reject() {
+    if (closed_) {
+        QDialog::reject();
+        return;
+    }
+    if (cancel_close()) {
+        return;
+    }
+    event_close();
+    QDialog::reject();
+}
+
+// Presets.
+
+void defaults_window::preset_chosen(QTableWidget* list) {
+    const int row = selected_row(list);
+    if (row >= 0) {
+        set_name->setText(cell(list, row, 0));
+    }
+}
+
+void defaults_window::name_changed() {
+    const module_globals& g = globals();
+    const QString name = set_name->text();
+    if (find_preset(g.sheet_presets, name) >= 0 || find_preset(g.plate_presets, name) >= 0) {
+        load_defaults(name);
+    } else {
+        load_new();
+    }
+}
+
+void defaults_window::load_defaults(const QString& name) {
+    if (name.isEmpty()) {
+        set_name->setText(QString());
+        load_new();
+    } else {
+        const module_globals& g = globals();
+        QString record;
+        if (const int i = find_preset(g.sheet_presets, name); i >= 0) {
+            record = g.sheet_presets.blocks.value(i);
+        } else if (const int j = find_preset(g.plate_presets, name); j >= 0) {
+            record = g.plate_presets.blocks.value(j);
+        }
+        const std::pair<const char*, QLineEdit*> lengths[] = {
+            {"pl_wd", pl_wd},
+            {"pl_ht", pl_ht},
+            {"pl_o", pl_o},
+            {"pl_g", pl_g},
+            {"sh_wd", sh_wd},
+            {"sh_ht", sh_ht},
+            {"prt_wd", prt_wd},
+            {"prt_ht", prt_ht},
+            {"bleed", bleed},
+            {"bleed_length", bleed_length},
+            {"bleed_offset", bleed_offset},
+        };
+        for (const preset_line& line : preset_record_lines(record)) {
+            if (line.name.compare(name, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            if (line.key.compare(QStringLiteral("pref_unit"), Qt::CaseInsensitive) == 0) {
+                // A unit the menu does not hold leaves the unit as it is.
+                const int row = unit->findText(line.value, Qt::MatchFixedString);
+                if (row >= 0) {
+                    unit->setCurrentIndex(row);
+                }
+                continue;
+            }
+            if (line.key.compare(QStringLiteral("cut_mark_color"), Qt::CaseInsensitive) == 0) {
+                cut_color_picker->set_color(line.value);
+                continue;
+            }
+            for (const auto& [key, field] : lengths) {
+                if (line.key.compare(QLatin1String(key), Qt::CaseInsensitive) != 0) {
+                    continue;
+                }
+                const double v = read_number(line.value);
+                if (line.value.isEmpty()) {
+                    field->setText(QString());
+                } else {
+                    field->setText(fixed_qtext(field == bleed_offset ? v : std::abs(v), 2));
+                }
+            }
+        }
+    }
+    sh_wd->selectAll();
+    if (set_name->text().isEmpty()) {
+        set_name->setFocus();
+    } else {
+        sh_wd->setFocus();
+    }
+}
+
+void defaults_window::load_new() {
+    for (QLineEdit* f : plate_fields()) {
+        f->setText(QString());
+    }
+    for (QLineEdit* f : {static_cast<QLineEdit*>(sh_wd), static_cast<QLineEdit*>(sh_ht),
+                         static_cast<QLineEdit*>(prt_wd), static_cast<QLineEdit*>(prt_ht)}) {
+        f->setText(QString());
+    }
+    bleed->setText(QStringLiteral("0.00"));
+    bleed_length->setText(QStringLiteral("1mm"));
+    bleed_offset->setText(QStringLiteral("1mm"));
+    cut_color_picker->set_color(QStringLiteral("Black"));
+}
+
+void defaults_window::add_setting() {
+    const bool plate = !pl_wd->text().isEmpty();
+    preset_fields f;
+    f.name = set_name->text();
+    f.type = plate ? QStringLiteral("plate") : QStringLiteral("sheet");
+    f.pref_unit = globals().pref_unit;
+    f.pl_wd = pl_wd->text();
+    f.pl_ht = pl_ht->text();
+    f.pl_o = pl_o->text();
+    f.pl_g = pl_g->text();
+    f.sh_wd = sh_wd->text();
+    f.sh_ht = sh_ht->text();
+    f.prt_wd = prt_wd->text();
+    f.prt_ht = prt_ht->text();
+    f.bleed = bleed->text();
+    f.bleed_length = bleed_length->text();
+    f.bleed_offset = bleed_offset->text();
+    f.cut_mark_color = cut_color_picker->currentIndex() >= 0 ? cut_color_picker->currentText() : QString();
+    const preset_pair pair = plate ? plate_pair() : sheet_pair();
+    if (!store_preset(pair.presets, f.name, build_preset_record(f)).replaced) {
+        const QSignalBlocker blocker(pair.list);
+        append_row(pair.list, {f.name});
+    }
+}
+
+void defaults_window::add_button_action() {
+    const bool plate = !pl_wd->text().isEmpty();
+    const preset_pair pair = plate ? plate_pair() : sheet_pair();
+    const QString name = set_name->text();
+    if (find_preset(pair.presets, name) >= 0 &&
+        !current_prompter().ask_yes_no(QStringLiteral("Replace existing ") + name + QStringLiteral(" ?"))) {
+        const int row = selected_row(pair.list);
+        if (row >= 0) {
+            pair.list->selectRow(row);
+        }
+        return;
+    }
+    add_setting();
+    mark_changed();
+    UpDownArrows1->setEnabled(false);
+}
+
+void defaults_window::standard_size_chosen(int row) {
+    if (row <= 0) {
+        return;
+    }
+    const standard_size& size = mergix::standard_sizes().at(row - 1);
+    if (!current_prompter().ask_yes_no(QStringLiteral("Are you sure you want to add standard size : ") +
+                                       size.name + QStringLiteral(" ?"))) {
+        return;
+    }
+    set_name->setText(size.name);
+    const auto fields = sheet_fields();
+    for (int i = 0; i < 7; ++i) {
+        fields[i]->setText(size.fields[i]);
+    }
+    cut_color_picker->set_color(QStringLiteral("Black"));
+    add_button->click();
+    standard_sizes->setCurrentIndex(0);
+    if (paper_names->rowCount() > 0) {
+        paper_names->selectRow(paper_names->rowCount() - 1);
+    }
+}
+
+void defaults_window::switch_sizes() {
+    const QString w = sh_wd->text();
+    sh_wd->setText(sh_ht->text());
+    sh_ht->setText(w);
+    const QString pw = prt_wd->text();
+    prt_wd->setText(prt_ht->text());
+    prt_ht->setText(pw);
+}
+
+void defaults_window::unit_changed() {
+    if (unit->currentIndex() < 0) {
+        return;
+    }
+    last_units = unit_label[0]->text();
+    load_units();
+    for (QLineEdit* f : sheet_fields()) {
+        f->setText(parse_measure(f->text() + last_units));
+    }
+}
+
+void defaults_window::load_units() {
+    const QString text = unit->currentText();
+    for (QLabel* label : unit_label) {
+        label->setText(text);
+    }
+    globals().pref_unit = text;
+}
+
+void defaults_window::plate_field_changed(QLineEdit* field) {
+    const auto plates = plate_fields();
+    const bool any =
+        std::any_of(plates.begin(), plates.end(), [](QLineEdit* f) { return !f->text().isEmpty(); });
+    if (!any) {
+        load_new();
+        enable_sheet();
+        return;
+    }
+    disable_sheet();
+    const QString suffix = field->text().right(2).toLower();
+    if (suffix == QStringLiteral("in") || suffix == QStringLiteral("mm") || suffix == QStringLiteral("cm")) {
+        field->setText(parse_measure(field->text()));
+    }
+}
+
+void defaults_window::clear_fields() {
+    set_name->setText(QString());
+    for (QLineEdit* f : plate_fields()) {
+        f->setText(QString());
+    }
+    for (QLineEdit* f : sheet_fields()) {
+        f->setText(QString());
+    }
+    cut_color_picker->setCurrentIndex(0);
+    mark_changed();
+}
+
+void defaults_window::disable_sheet() {
+    for (QLineEdit* f : sheet_fields()) {
+        f->setText(QString());
+    }
+    cut_color_picker->setCurrentIndex(0);
+    for (QLineEdit* f : sheet_fields()) {
+        f->setEnabled(false);
+    }
+    cut_color_picker->setEnabled(false);
+}
+
+void defaults_window::enable_sheet() {
+    const char* values[] = {"320.00", "475.00", "315.00", "450.00", "0.00", "1.00", "1.00"};
+    const auto fields = sheet_fields();
+    for (int i = 0; i < 7; ++i) {
+        fields[i]->setText(QString::fromLatin1(values[i]));
+    }
+    cut_color_picker->set_color(QStringLiteral("Black"));
+    for (QLineEdit* f : fields) {
+        f->setEnabled(true);
+    }
+    cut_color_picker->setEnabled(true);
+}
+
+void defaults_window::clear_defaults() {
+    if (!current_prompter().ask_yes_no(QStringLiteral("Clear all Defaults sizes ?"))) {
+        return;
+    }
+    const QString error = clear_defaults_file();
+    if (!error.isEmpty()) {
+        current_prompter().message(error);
+        return;
+    }
+    globals().sheet_presets.clear();
+    globals().plate_presets.clear();
+    fill_list(paper_names, {});
+    fill_list(plate_names, {});
+    clear_fields();
+    set_name->setFocus();
+}
+
+void defaults_window::save_defaults() {
+    sql_settings sql;
+    sql.host = sql_host->text();
+    sql.port = sql_port->text();
+    sql.database = sql_db->text();
+    sql.user = sql_user->text();
+    sql.password = sql_pass->text();
+    const QString error = save_defaults_file({globals().default_font, default_style, default_size}, sql);
+    if (!error.isEmpty()) {
+        current_prompter().message(error);
+        return;
+    }
+    save_button->setEnabled(false);
+    UpDownArrows1->setEnabled(true);
+}
+
+void defaults_window::save_button_action() {
+    save_defaults();
+}
+
+void defaults_window::move_preset(preset_pair pair, int step) {
+    const int i = selected_row(pair.list);
+    const int j = i + step;
+    if (i < 0 || j < 0 || j >= pair.list->rowCount()) {
+        return;
+    }
+    const QString other = cell(pair.list, j, 0);
+    set_cell(pair.list, j, 0, cell(pair.list, i, 0));
+    set_cell(pair.list, i, 0, other);
+    swap_presets(pair.presets, i, j);
+    pair.list->selectRow(j);
+    mark_changed();
+}
+
+void defaults_window::delete_preset(preset_pair pair) {
+    const int i = selected_row(pair.list);
+    if (i < 0) {
+        return;
+    }
+    if (!current_prompter().ask_yes_no(QStringLiteral("Delete ") + cell(pair.list, i, 0) +
+                                       QStringLiteral(" ?"))) {
+        return;
+    }
+    remove_preset(pair.presets, i);
+    {
+        const QSignalBlocker blocker(pair.list);
+        pair.list->removeRow(i);
+        pair.list->clearSelection();
+    }
+    clear_fields();
+    if (pair.list->rowCount() > 0) {
+        pair.list->selectRow(0);
+    } else {
+        set_name->setFocus();
+    }
+}
+
+// The exchange file.
+
+void defaults_window::export_defaults() {
+    const QString path =
+        current_prompter().save_file(QStringLiteral("Export Defaults"), exchange_default_name(), text_filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    const module_globals& g = globals();
+    const QString error = write_text_file(
+        path, exchange_text({g.default_font, default_style, default_size}, g.sheet_presets, g.plate_presets));
+    const QString name = QFileInfo(path).fileName();
+    if (!error.isEmpty()) {
+        current_prompter().message(QStringLiteral("Unable to write ") + name + QStringLiteral(": ") + error);
+        return;
+    }
+    current_prompter().message(QStringLiteral("Defaults saved as ") + name);
+}
+
+void defaults_window::import_defaults() {
+    const QStringList files =
+        current_prompter().open_files(QStringLiteral("Import Defaults"), text_filter, false);
+    if (files.isEmpty()) {
+        return;
+    }
+    const text_file_read file = read_text_file(files.first());
+    if (!file.ok) {
+        current_prompter().message(QStringLiteral("Unable to read ") + QFileInfo(files.first()).fileName());
+        return;
+    }
+    const exchange_contents c = parse_exchange_text(file.text);
+    if (!c.valid) {
+        current_prompter().message(QStringLiteral("Invalid Default File"));
+        return;
+    }
+    module_globals& g = globals();
+    g.sheet_presets = c.sheets;
+    g.plate_presets = c.plates;
+    fill_list(paper_names, g.sheet_presets.names);
+    fill_list(plate_names, g.plate_presets.names);
+    if (c.has_font_line) {
+        g.default_font = c.font.font;
+        default_style = c.font.style;
+        default_size = c.font.size;
+    }
+    mark_changed();
+    current_prompter().message(
+        QStringLiteral("Defaults imported.\rClick the Save Defaults Button to confirm."));
+}
+
+// Custom colours.
+
+void defaults_window::show_color() {
+    cmyk_percents p{};
+    const auto fields = ink_fields();
+    for (int i = 0; i < 4; ++i) {
+        p[i] = read_number(fields[i]->text());
+    }
+    color_box->set_color(cmyk_preview(p));
+}
+
+void defaults_window::ink_changed(int ink) {
+    ink_sliders()[ink]->setValue(static_cast<int>(std::trunc(read_number(ink_fields()[ink]->text()))));
+    show_color();
+}
+
+void defaults_window::slider_changed(int ink) {
+    QLineEdit* field = ink_fields()[ink];
+    const int value = ink_sliders()[ink]->value();
+    // A field the slider already shows keeps its text: 35.9 stays for 35, and 150 stays for the slider's
+    // end (OK refuses it later) instead of turning into 100 unasked.
+    const double typed = std::clamp(std::trunc(read_number(field->text())), 0.0, 100.0);
+    if (static_cast<int>(typed) != value) {
+        field->setText(QString::number(value));
+    }
+}
+
+void defaults_window::colour_name_changed() {
+    for (QLineEdit* f : ink_fields()) {
+        f->setText(QStringLiteral("0"));
+    }
+}
+
+void defaults_window::spot_box_cell_click(int row) {
+    if (row < 0 || row >= spot_box->rowCount()) {
+        return;
+    }
+    crow = row;
+    sname->setText(cell(spot_box, row, 0));
+    const spot_line s = parse_spot_line(QStringLiteral("|") + cell(spot_box, row, 1));
+    color_type->setCurrentIndex(std::trunc(read_number(s.flag)) == 0 ? 0 : 1);
+    const std::array<double, 4> c = s.components();
+    const auto fields = ink_fields();
+    for (int i = 0; i < 4; ++i) {
+        fields[i]->setText(percent_text(c[i]));
+    }
+}
+
+void defaults_window::add_colour() {
+    cmyk_percents p{};
+    const auto fields = ink_fields();
+    for (int i = 0; i < 4; ++i) {
+        p[i] = read_number(fields[i]->text());
+    }
+    if (!cmyk_in_range(p)) {
+        current_prompter().message(cmyk_range_message());
+        return;
+    }
+    if (needs_black_question(p) && !current_prompter().ask_yes_no(black_question())) {
+        return;
+    }
+    const QString value = QString::number(color_type->currentIndex()) + QLatin1Char('-') + cmyk_text(p);
+    for (int row = 0; row < spot_box->rowCount(); ++row) {
+        if (cell(spot_box, row, 0).compare(sname->text(), Qt::CaseInsensitive) == 0) {
+            if (current_prompter().ask_yes_no(QStringLiteral("Update existing values ?"))) {
+                set_cell(spot_box, row, 1, value);
+            }
+            return;
+        }
+    }
+    append_row(spot_box, {sname->text(), value});
+}
+
+void defaults_window::save_colours() {
+    std::vector<spot_row> rows;
+    for (int row = 0; row < spot_box->rowCount(); ++row) {
+        rows.push_back({cell(spot_box, row, 0), cell(spot_box, row, 1)});
+    }
+    const QString& path = globals().spot_file;
+    const QString error = write_spot_file(path, rows);
+    if (!error.isEmpty()) {
+        current_prompter().message(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
+                                   QStringLiteral(": ") + error);
+        return;
+    }
+    current_prompter().message(rows.empty() ? QStringLiteral("Colors cleared.")
+                                            : QStringLiteral("Colors saved."));
+}
+
+void defaults_window::remove_colour() {
+    if (crow < 0 || crow >= spot_box->rowCount()) {
+        return;
+    }
+    spot_box->removeRow(crow);
+    crow = -1;
+    spot_box->clearSelection();
+}
+
+// The window's one instance.
+
+defaults_window* defaults_instance() {
+    QPointer<defaults_window>& window = instance();
+    if (!window) {
+        window = new defaults_window;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return window;
+}
+
+void show_defaults() {
+    QStringList& open = globals().open_windows;
+    if (open.contains(QStringLiteral("defaults"))) {
+        return;
+    }
+    open << QStringLiteral("defaults");
+    defaults_instance()->exec();
+}
+
+void set_defaults_help(std::function<void(QWidget*)> show, std::function<void()> close) {
+    help().show = std::move(show);
+    help().close = std::move(close);
+}
+
+} // namespace mergix

@@ -1,0 +1,191 @@
+// The defaults window "DEFAULTS": sheet and plate presets, the default font, the custom colours of
+// spot.txt and the SQL connection defaults, on the tabs "DEFAULTS", "CUSTOM COLORS" and "SQL SERVER".
+//
+// The window works in place on the program-wide state (globals(): sheet_presets, plate_presets,
+// default_font, pref_unit, sql_connection). Opening re-reads defaults.txt and spot.txt. "Save Defaults"
+// writes defaults.txt (its enabled state marks changes not yet saved; closing then asks "Quit without
+// saving changes ?"); the colour tab's "SAVE" writes spot.txt. While the window is open the unit menu
+// sets pref_unit; closing puts back the unit found at opening.
+//
+// The controls are public members named as the handlers know them, so that tests can drive the window
+// without a screen; every message and question goes through current_prompter().
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+namespace mergix {
+
+class color_picker;
+class color_swatch;
+class measure;
+class measure_n;
+struct preset_list;
+
+class defaults_window : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the window and fills it (reads defaults.txt, spot.txt and the module values).
+    explicit defaults_window(QWidget* parent = nullptr);
+    ~defaults_window() override;
+
+    // Closing: asks before dropping unsaved changes, then restores the unit and removes "defaults" from
+    // the open windows.
+    void reject() override;
+
+    // Window properties.
+    int crow = -1; // the spot_box row last clicked; -1 when none is chosen
+    QString start_unit;
+    QString last_units;
+    QString default_style;
+    double default_size = 0;
+
+    // DEFAULTS tab.
+    QTabWidget* TabPanel1;
+    QLineEdit* set_name;
+    QTableWidget* paper_names;
+    QTableWidget* plate_names; // hidden
+    QWidget* UpDownArrows1;
+    QToolButton* paper_up;
+    QToolButton* paper_down;
+    QWidget* UpDownArrows2; // hidden
+    QToolButton* plate_up;
+    QToolButton* plate_down;
+    QPushButton* del_paper;
+    QPushButton* del_plate; // hidden
+    measure* sh_wd;
+    measure* sh_ht;
+    measure* prt_wd;
+    measure* prt_ht;
+    measure* bleed;
+    measure* bleed_length;
+    measure_n* bleed_offset;
+    QLineEdit* pl_wd; // the plate fields are hidden
+    QLineEdit* pl_ht;
+    QLineEdit* pl_o;
+    QLineEdit* pl_g;
+    color_picker* cut_color_picker;
+    QLineEdit* cut_mark_color; // hidden
+    QComboBox* unit;
+    std::array<QLabel*, 6> unit_label;
+    QComboBox* standard_sizes;
+    QPushButton* add_button;
+    QPushButton* PushButton4; // "Switch"
+    QPushButton* clear_button;
+    QPushButton* save_button;
+    QComboBox* font_menu;
+    QComboBox* style_menu; // hidden
+    QLineEdit* font_size;  // hidden
+    QPushButton* export_button;
+    QPushButton* import_button;
+    QPushButton* help_button;
+
+    // CUSTOM COLORS tab.
+    QTableWidget* spot_box;
+    QLineEdit* cyan;
+    QLineEdit* magenta;
+    QLineEdit* yellow;
+    QLineEdit* black;
+    QSlider* cyan_slider;
+    QSlider* magenta_slider;
+    QSlider* yellow_slider;
+    QSlider* black_slider;
+    color_swatch* color_box;
+    QLineEdit* sname;
+    QComboBox* color_type;
+    QPushButton* PushButton1; // "ADD / UPDATE"
+    QPushButton* PushButton2; // "SAVE"
+    QPushButton* PushButton3; // "-"
+
+    // SQL SERVER tab.
+    QLineEdit* sql_host;
+    QLineEdit* sql_port;
+    QLineEdit* sql_db;
+    QLineEdit* sql_user;
+    QLineEdit* sql_pass;
+
+    // A click on a row of spot_box: loads that colour into the editor.
+    void spot_box_cell_click(int row);
+
+    // Methods the handlers share.
+    void read_defaults();
+    void save_defaults();
+    void load_defaults(const QString& name);
+    void load_new();
+    void add_setting();
+    void load_units();
+    void clear_fields();
+    void disable_sheet();
+    void enable_sheet();
+    void show_color();
+
+private:
+    struct preset_pair {
+        QTableWidget* list;
+        preset_list& presets;
+    };
+    preset_pair sheet_pair();
+    preset_pair plate_pair();
+
+    void build_defaults_tab(QWidget* page);
+    void build_colours_tab(QWidget* page);
+    void build_sql_tab(QWidget* page);
+    void connect_handlers();
+    void event_open();
+    bool cancel_close();
+    void event_close();
+
+    std::array<QLineEdit*, 7> sheet_fields() const;
+    std::array<QLineEdit*, 4> plate_fields() const;
+    std::array<QLineEdit*, 4> ink_fields() const;
+    std::array<QSlider*, 4> ink_sliders() const;
+    void mark_changed();
+    void fill_list(QTableWidget* list, const QStringList& names);
+
+    void preset_chosen(QTableWidget* list);
+    void name_changed();
+    void add_button_action();
+    void standard_size_chosen(int row);
+    void switch_sizes();
+    void unit_changed();
+    void plate_field_changed(QLineEdit* field);
+    void clear_defaults();
+    void save_button_action();
+    void move_preset(preset_pair pair, int step);
+    void delete_preset(preset_pair pair);
+    void export_defaults();
+    void import_defaults();
+    void ink_changed(int ink);
+    void slider_changed(int ink);
+    void colour_name_changed();
+    void add_colour();
+    void save_colours();
+    void remove_colour();
+
+    bool closed_ = false;
+};
+
+// The open defaults window, or a new one (deleted when it closes).
+defaults_window* defaults_instance();
+
+// What the launcher's "SET DEFAULTS" button does: when "defaults" is not among the open windows, lists it
+// and shows the window modally; otherwise nothing.
+void show_defaults();
+
+// The help window of the defaults window: `show` opens it modally from the HELP button, `close` closes it
+// when the defaults window closes. Without them the HELP button does nothing.
+void set_defaults_help(std::function<void(QWidget*)> show, std::function<void()> close);
+
+} // namespace mergix

@@ -1,0 +1,65 @@
+// The CMYK entry dialog "CMYK Color Values": four ink percentages typed or set with sliders, a preview,
+// COPY of the colour last picked in the designer's preview (globals().picked_color).
+//
+// The colour comes in and goes out through globals().custom_color_text: set it to the colour string to
+// start from (empty starts from black), call show_cmyk_values, then read it: the new colour string after
+// OK, empty after Cancel. OK refuses percentages outside 0 to 100 with a message and asks
+// "Black is 100%. Ok to proceed ?" when black is 100 and another ink is not 0.
+#pragma once
+
+#include "ui/common/color_text.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace mergix {
+
+class color_swatch;
+
+// Shows a new dialog modally; returns when OK or Cancel has closed it.
+void show_cmyk_values(QWidget* parent = nullptr);
+
+class cmyk_values : public QDialog {
+    Q_OBJECT
+public:
+    // Makes the dialog and fills it from globals().custom_color_text.
+    explicit cmyk_values(QWidget* parent = nullptr);
+
+    QLineEdit* cyan;
+    QLineEdit* magenta;
+    QLineEdit* yellow;
+    QLineEdit* black;
+    QSlider* cyan_slider;
+    QSlider* magenta_slider;
+    QSlider* yellow_slider;
+    QSlider* black_slider;
+    QCheckBox* enter_values;
+    QPushButton* copy_button;
+    QPushButton* cancel_button;
+    QPushButton* ok_button;
+    color_swatch* color_box;
+
+    // The window has no close box: only OK and Cancel end it.
+    void reject() override;
+
+private:
+    std::array<QLineEdit*, 4> fields() const { return {cyan, magenta, yellow, black}; }
+    std::array<QSlider*, 4> sliders() const {
+        return {cyan_slider, magenta_slider, yellow_slider, black_slider};
+    }
+    cmyk_percents typed() const;
+    void field_changed(int ink);
+    void slider_moved(int ink);
+    void set_mode();
+    void show_color();
+    void copy_picked();
+    void accept_colour();
+    void cancel();
+};
+
+} // namespace mergix

@@ -1,0 +1,53 @@
+#include "ui/common/color_picker_widget.h"
+
+#include "app/globals.h"
+#include "settings/spot_file.h"
+#include "ui/common/cmyk_values_dialog.h"
+
+#include <QSignalBlocker>
+
+namespace mergix {
+
+color_picker_base::color_picker_base(color_menu_kind kind, QWidget* parent) : QComboBox(parent), kind_(kind) {
+    fill();
+}
+
+void color_picker_base::fill() {
+    const QSignalBlocker blocker(this);
+    cname.clear();
+    cvalue.clear();
+    for (const color_row& row : color_menu_rows(kind_, read_spot_lines(globals().spot_file))) {
+        cname << row.name;
+        cvalue << row.value;
+    }
+    clear();
+    addItems(cname);
+    setCurrentIndex(0);
+}
+
+QString color_picker_base::color_value(int index) {
+    if (index < 0 || index >= cname.size()) {
+        return QString();
+    }
+    if (cname.at(index).compare(custom_color_name(), Qt::CaseInsensitive) == 0) {
+        show_cmyk_values(window());
+        return globals().custom_color_text;
+    }
+    return cvalue.at(index);
+}
+
+void color_picker_base::set_color(const QString& name) {
+    for (qsizetype i = 0; i < cname.size(); ++i) {
+        if (cname.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+            setCurrentIndex(int(i));
+            return;
+        }
+    }
+    setCurrentIndex(-1);
+}
+
+color_picker::color_picker(QWidget* parent) : color_picker_base(color_menu_kind::full, parent) {}
+
+color_picker_light::color_picker_light(QWidget* parent) : color_picker_base(color_menu_kind::light, parent) {}
+
+} // namespace mergix

@@ -1,0 +1,111 @@
+#include "app/globals.h"
+#include "designer/mysql_export_window.h"
+#include "mysql_test_server.h"
+#include "support/test_paths.h"
+#include "ui/common/scripted_prompter.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+namespace {
+
+class MysqlExportWindow : public ::testing::Test {
+protected:
+    scripted_prompter* prompter = nullptr;
+
+    void SetUp() override {
+        auto p = std::make_unique<scripted_prompter>();
+        prompter = p.get();
+        install_prompter(std::move(p));
+        init_module_globals();
+        sql_settings& d = globals().sql_connection;
+        d.host = server_socket();
+        d.port = QStringLiteral("3306");
+        d.database = QStringLiteral("mergix_window");
+        d.user = QStringLiteral("mergix_w");
+        d.password = QString();
+    }
+    void TearDown() override { install_prompter(std::make_unique<scripted_prompter>()); }
+
+    void make_database() {
+        run_sql({
+            "DROP DATABASE IF EXISTS mergix_window",
+            "CREATE DATABASE mergix_window CHARACTER SET utf8mb4",
+            "CREATE TABLE mergix_window.`order lines` (no INT PRIMARY KEY, item TEXT)",
+            "INSERT INTO mergix_window.`order lines` VALUES (1, 'Pen'), (2, 'Ink')",
+            "CREATE TABLE mergix_window.stock (k INT)",
+            "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
+            "GRANT SELECT ON mergix_window.* TO 'mergix_w'@'localhost'",
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(MysqlExportWindow, ConnectNeedsEveryField) {
+    get_sql w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("SQL to TSV"));
+    EXPECT_EQ(w.sql_user->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.sql_pass->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w.connect_button->isEnabled()); // the default password is empty
+    EXPECT_FALSE(w.convert_button->isEnabled());
+    EXPECT_FALSE(w.disconnect_button->isEnabled());
+    w.sql_pass->setText(QStringLiteral("pw"));
+    EXPECT_TRUE(w.connect_button->isEnabled());
+    w.sql_db->clear();
+    EXPECT_FALSE(w.connect_button->isEnabled());
+}
+
+TEST_F(MysqlExportWindow, ConnectChooseConvertDisconnect) {
+    if (server_socket().isEmpty()) {
+        GTEST_SKIP() << "no private MySQL server";
+    }
+    make_database();
+    globals().sql_connection.password = QStringLiteral("pw");
+    get_sql w;
+    ASSERT_TRUE(w.connect_button->isEnabled());
+
+    w.sql_pass->setText(QStringLiteral("wrong"));
+    w.connect_button->click();
+    ASSERT_EQ(prompter->messages.size(), 1);
+    EXPECT_TRUE(prompter->messages[0].startsWith(QStringLiteral("Error in Database connection : ")));
+    EXPECT_FALSE(prompter->messages[0].contains(QStringLiteral("wrong")));
+    EXPECT_EQ(w.sql_table->count(), 0);
+
+    w.sql_pass->setText(QStringLiteral("pw"));
+    w.connect_button->click();
+    EXPECT_EQ(prompter->messages.last(), QStringLiteral("Database Connected"));
+    ASSERT_EQ(w.sql_table->count(), 3);
+    EXPECT_EQ(w.sql_table->itemText(0), QStringLiteral("Select a Table"));
+    EXPECT_EQ(w.sql_table->itemText(1), QStringLiteral("order lines"));
+    EXPECT_FALSE(w.convert_button->isEnabled());
+    EXPECT_TRUE(w.disconnect_button->isEnabled());
+    w.sql_table->setCurrentIndex(1);
+    EXPECT_TRUE(w.convert_button->isEnabled());
+
+    const QString path = QString::fromStdString(mergix_test::output_path("data/order lines.txt"));
+    prompter->save_answers = {path};
+    w.convert_button->click();
+    EXPECT_EQ(prompter->messages.last(),
+              QStringLiteral("Tab Separated Vaule file named order lines.txt created."));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("no\titem\r\n1\tPen\r\n2\tInk"));
+    EXPECT_TRUE(w.connected());
+
+    // A cancelled save closes the connection; a later Convert says so.
+    w.convert_button->click();
+    EXPECT_FALSE(w.connected());
+    const qsizetype before = prompter->messages.size();
+    w.convert_button->click();
+    EXPECT_EQ(prompter->messages.size(), before + 1);
+
+    w.sql_table->setCurrentIndex(0);
+    EXPECT_FALSE(w.convert_button->isEnabled());
+    w.disconnect_button->click();
+    EXPECT_EQ(w.sql_table->count(), 0);
+    EXPECT_TRUE(w.connect_button->isEnabled());
+    EXPECT_FALSE(w.disconnect_button->isEnabled());
+}

@@ -1,0 +1,194 @@
+#include "decode_barcode.h"
+#include "generator/barcode_writer.h"
+#include "painter_target.h"
+
+#include <gtest/gtest.h>
+#include <zint.h>
+
+using namespace mergix::generator;
+using mergix_test::painter_target;
+using mergix_test::recording_target;
+
+namespace {
+
+// A bar code row in millimetres on an A6-sized page.
+writer_context barcode_row(const QString& type, const QString& text, const QString& width,
+                           const QString& height, const QString& align = QStringLiteral("LB"),
+                           const QString& x = QStringLiteral("20"), const QString& y = QStringLiteral("40"),
+                           const QString& colour = QStringLiteral("None,0 0 0 1,0,100,100,0"),
+                           const QString& sbg = QStringLiteral("8,0,1")) {
+    writer_context c;
+    c.row = {type, x, y, align, "0", width, height, text, "Sans*Bold", sbg, colour, {}};
+    c.page_width = 300;
+    c.page_height = 420;
+    c.unit = QStringLiteral("mm");
+    return c;
+}
+
+QString decode(const QImage& image) {
+    return mergix_test::decode_barcode(image.constBits(), image.width(), image.height(),
+                                       static_cast<int>(image.bytesPerLine()));
+}
+
+QStringList texts_of(const recording_target& t) {
+    QStringList out;
+    for (const auto& w : t.texts) {
+        out.append(w.text);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Barcode, TypesMapToZintSymbologies) {
+    EXPECT_EQ(barcode_symbology("Code 128"), BARCODE_CODE128);
+    EXPECT_EQ(barcode_symbology("ean 13"), BARCODE_EANX);
+    EXPECT_EQ(barcode_symbology("H_UPC A"), BARCODE_UPCA);
+    EXPECT_EQ(barcode_symbology("Code 39"), BARCODE_CODE39);
+    EXPECT_EQ(barcode_symbology("Code i25"), BARCODE_C25INTER);
+    EXPECT_EQ(barcode_symbology("QR Code"), BARCODE_QRCODE);
+    EXPECT_EQ(barcode_symbology("Data Matrix"), BARCODE_DATAMATRIX);
+    EXPECT_EQ(barcode_symbology("PDF 417"), BARCODE_PDF417);
+    EXPECT_EQ(barcode_symbology("Text"), 0);
+}
+
+// Every symbology drawn, painted at 600 dpi and read back; the human-readable texts as set.
+TEST(Barcode, EverySymbologyDecodesToItsData) {
+    struct barcode_case {
+        const char* type;
+        const char* data;
+        const char* height; // Height / EC cell
+        const char* decoded;
+        QStringList human_readable;
+    };
+    const barcode_case cases[] = {
+        {"Code 128", "Hello 123", "15", "Hello 123", {"Hello 123"}},
+        {"EAN 13", "978020137962", "20", "9780201379624", {"9", "780201", "379624"}},
+        {"UPC A", "01234567890", "20", "012345678905", {"0", "12345", "67890", "5"}},
+        {"Code 39", "ABC-12", "15", "ABC-12", {"ABC-12"}},
+        {"Code i25", "123456", "15", "123456", {"123456"}},
+        {"QR Code", "Hello|World", "4", "Hello\nWorld", {"Hello\nWorld"}},
+        {"QR Code", "mergix", "x", "mergix", {"mergix"}},
+        {"Data Matrix", "Card 0001|A", "0", "Card 0001\nA", {"Card 0001\nA"}},
+        {"Data Matrix", "Square", "20", "Square", {"Square"}},
+        {"PDF 417", "Print shop 42", "", "Print shop 42", {"Print shop 42"}},
+    };
+    for (const barcode_case& c : cases) {
+        const writer_context row = barcode_row(c.type, c.data, "40", c.height);
+        painter_target t(row.page_width, row.page_height, 600.0 / 72);
+        write_var_barcode(t, row, barcode_symbology(c.type));
+        EXPECT_EQ(texts_of(t), c.human_readable) << c.type;
+        EXPECT_EQ(t.depth, 0);
+#ifdef MERGIX_HAVE_ZXING
+        EXPECT_EQ(decode(t.image()), QString::fromUtf8(c.decoded)) << c.type;
+#endif
+    }
+}
+
+TEST(Barcode, SymbolFillsItsWidthAndHeight) {
+    const double w = 40 / 25.4 * 72; // 113.39 pt
+    {
+        recording_target t;
+        write_var_barcode(t, barcode_row("Code 128", "ABC", "40", "15"), BARCODE_CODE128);
+        const pdf::Rect box = t.rect_union();
+        EXPECT_NEAR(box.left, 56.69, 0.01);
+        EXPECT_NEAR(box.width(), w, 0.02);
+        EXPECT_NEAR(box.bottom, 113.39, 0.01);
+        EXPECT_NEAR(box.height(), 42.52, 0.02);
+    }
+    {
+        recording_target t;
+        write_var_barcode(t, barcode_row("QR Code", "ABC", "40", "2", "LT"), BARCODE_QRCODE);
+        const pdf::Rect box = t.rect_union();
+        EXPECT_NEAR(box.width(), w, 0.02);
+        EXPECT_NEAR(box.height(), w, 0.02);
+        EXPECT_NEAR(box.top, 113.39, 0.02); // top-anchored at Y
+    }
+    {
+        // EAN 13 bars hang from the point; the data bars are H long, the guards reach further.
+        recording_target t;
+        write_var_barcode(t, barcode_row("EAN 13", "978020137962", "40", "20", "LT"), BARCODE_EANX);
+        const pdf::Rect box = t.rect_union();
+        EXPECT_NEAR(box.top, 113.39, 0.01);
+        EXPECT_NEAR(box.width(), w, 0.02);
+        EXPECT_NEAR(box.height(), 56.69 * 1.1, 0.05);
+    }
+}
+
+TEST(Barcode, EanDigitsSitAroundTheBars) {
+    recording_target t;
+    write_var_barcode(t, barcode_row("EAN 13", "978020137962", "40", "20", "LT"), BARCODE_EANX);
+    ASSERT_EQ(t.texts.size(), 3u);
+    const double x = 56.69;
+    const double w = 113.39;
+    const double baseline = 113.39 - 56.69 * 1.1 - 4;
+    EXPECT_NEAR(t.texts[0].x, x - 4, 0.02); // one digit, 8 pt text measured 4 pt wide
+    EXPECT_NEAR(t.texts[1].x, x + w / 4 - 12, 0.02);
+    EXPECT_NEAR(t.texts[2].x, x + 3 * w / 4 - 12, 0.02);
+    for (const auto& text : t.texts) {
+        EXPECT_NEAR(text.y, baseline, 0.05);
+        EXPECT_EQ(text.family, "Sans");
+        EXPECT_EQ(text.style, 0x500u);
+    }
+}
+
+TEST(Barcode, TextUnderTheSymbolAndCopies) {
+    // Centred on 50 mm, three copies 15 mm apart, text 2 mm box margin + 1 mm gap below.
+    writer_context row = barcode_row("Code 39", "AB", "30", "10", "CB", "50+3,15,0", "-20",
+                                     "0 0 0 0,0 0 0 1,0,100,100,0", "10,2,1");
+    recording_target t;
+    write_var_barcode(t, row, BARCODE_CODE39);
+    ASSERT_EQ(t.texts.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const double centre = (50 + 15 * k) / 25.4 * 72;
+        EXPECT_NEAR(t.texts[static_cast<std::size_t>(k)].x + 5, centre, 0.02); // "AB" measures 10 pt
+        EXPECT_NEAR(t.texts[static_cast<std::size_t>(k)].y, 420 - 56.69 - 5.67 - 2.83 - 7.5, 0.02);
+    }
+    EXPECT_EQ(t.calls_starting("rect").size() % 3, 0);
+    EXPECT_EQ(t.calls_starting("save").size(), 3);
+    // The white box comes first in each copy, opaque; the state follows it.
+    const qsizetype box = t.calls.indexOf(QRegularExpression("^rect .* 3$"));
+    EXPECT_EQ(t.calls.at(box - 1), "fill 0 0 0 0");
+    EXPECT_EQ(t.calls.at(box + 1), "gstate 1 1 0");
+}
+
+TEST(Barcode, RefusedDataIsAProblemLineAndDrawsNothing) {
+    writer_context row = barcode_row("EAN 13", "97802013796A", "40", "20");
+    row.card = 3;
+    row.row_index = 4;
+    QStringList problems;
+    row.report = [&](const QString& line) { problems.append(line); };
+    recording_target t;
+    write_var_barcode(t, row, BARCODE_EANX);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith("Card 3 Line 5 : Error ")) << problems[0].toStdString();
+    EXPECT_TRUE(t.calls.isEmpty());
+}
+
+TEST(Barcode, PaintOpacityOverprintAndSpot) {
+    writer_context row =
+        barcode_row("Code 128", "A1", "40", "10", "LB", "20", "40", "None,S-Gold,0,50,50,1", "0,0,0");
+    row.spot_color = [](const QString& name) -> std::optional<pdf::ColorSpace> {
+        return name == "Gold" ? std::optional<pdf::ColorSpace>(pdf::ColorSpace{3}) : std::nullopt;
+    };
+    recording_target t;
+    write_var_barcode(t, row, BARCODE_CODE128);
+    EXPECT_TRUE(t.calls.contains("gstate 0.5 0.5 1"));
+    EXPECT_TRUE(t.calls.contains("spot space 3"));
+    EXPECT_TRUE(t.texts.empty()); // text size 0: bars only
+    EXPECT_TRUE(t.calls_starting("rect .* 3$").size() > 0);
+
+    row.row[col_color] = "None,S-Silver,0,100,100,0";
+    QStringList problems;
+    row.report = [&](const QString& line) { problems.append(line); };
+    recording_target t2;
+    write_var_barcode(t2, row, BARCODE_CODE128);
+    EXPECT_EQ(problems, QStringList{"Card 0 Line 1 : spot colour Silver not registered"});
+    EXPECT_TRUE(t2.calls_starting("rect").isEmpty());
+}
+
+TEST(Barcode, NoCopiesBelowOne) {
+    recording_target t;
+    write_var_barcode(t, barcode_row("Code 128", "A1", "40", "10", "LB", "10+0,5,5"), BARCODE_CODE128);
+    EXPECT_TRUE(t.calls.isEmpty());
+}

@@ -1,0 +1,318 @@
+// The font registry, face choice, metrics and subset embedding, checked against FreeType and poppler's tools.
+#include "pdf/font_embed.h"
+#include "pdf/font_registry.h"
+#include "pdf/font_set.h"
+#include "support/test_paths.h"
+#include "text_pdf_writer.h"
+
+#include <ft2build.h>
+#include <gtest/gtest.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
+
+pdf::FontFace* select(pdf::FontSet& fonts, const std::string& family, std::uint32_t flags) {
+    pdf::Result<pdf::FontFace*> f = fonts.select(family, flags);
+    EXPECT_TRUE(f.ok()) << family << ": " << f.status.message();
+    return f.value;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TEST(FontRegistry, ListIsSortedAndEveryFamilySelectable) {
+    const auto& fonts = pdf::system_font_list();
+    ASSERT_FALSE(fonts.empty());
+    EXPECT_EQ(&fonts, &pdf::system_font_list());
+    for (size_t i = 1; i < fonts.size(); ++i) {
+        const auto& a = fonts[i - 1];
+        const auto& b = fonts[i];
+        EXPECT_LE(std::make_tuple(lower(a.family), a.weight, a.width, a.italic),
+                  std::make_tuple(lower(b.family), b.weight, b.width, b.italic));
+    }
+    pdf::FontSet set;
+    for (const auto& f : fonts) {
+        pdf::Result<pdf::FontFace*> face = set.select(f.family, 0);
+        ASSERT_TRUE(face.ok()) << f.family << ": " << face.status.message();
+        EXPECT_EQ(face.status.code, pdf::Code::ok) << f.family;
+        EXPECT_TRUE(lower(face.value->source().family) == lower(f.family));
+    }
+}
+
+TEST(FontEmbedding, EveryInstalledFaceEmbeds) {
+    mergix_test::TextPdfWriter writer;
+    std::string content;
+    int count = 0;
+    for (const auto& f : pdf::system_font_list()) {
+        pdf::Result<pdf::FontFace*> face = writer.fonts.face(f);
+        ASSERT_TRUE(face.ok()) << f.file;
+        content += writer.text_line(face.value, 6, 20 + 190 * (count % 3), 830 - 7 * (count / 3), "Abc 123");
+        ++count;
+    }
+    const std::string path = mergix_test::output_path("font_every_face.pdf");
+    ASSERT_TRUE(writer.finish(path, content).ok());
+    EXPECT_EQ(run("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    std::istringstream table(run("pdffonts '" + path + "'"));
+    std::string row;
+    int rows = 0;
+    while (std::getline(table, row)) {
+        if (row.rfind("name", 0) == 0 || row.rfind("----", 0) == 0)
+            continue;
+        EXPECT_NE(row.find("Identity-H       yes yes yes"), std::string::npos) << row;
+        ++rows;
+    }
+    EXPECT_EQ(rows, count);
+    // Poppler renders every face without a complaint.
+    EXPECT_EQ(run("pdftoppm -r 20 -png '" + path + "' '" + path + "-render' 2>&1"), "");
+}
+
+TEST(FontRegistry, StyleFlagsChooseTheMatchingFace) {
+    struct Case {
+        const char* family;
+        std::uint32_t flags;
+        const char* postscript;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 0, "DejaVuSans"},
+        {"dejavu sans", 1280, "DejaVuSans"},
+        {"DejaVu Sans", 0x19000000, "DejaVuSans"},
+        {"DejaVu Sans", 0x2BC00000, "DejaVuSans-Bold"},
+        {"DejaVu Sans", 1, "DejaVuSans-Oblique"},
+        {"DejaVu Sans", 0x2BC00001, "DejaVuSans-BoldOblique"},
+        {"DejaVu Sans", 0x300, "DejaVuSansCondensed"},
+        {"Liberation Serif", 0x2BC00000, "LiberationSerif-Bold"},
+        {"Liberation Serif", 0x2BC00001, "LiberationSerif-BoldItalic"},
+        {"Liberation Sans", 1, "LiberationSans-Italic"},
+        {"Liberation Mono", 0x38400000, "LiberationMono-Bold"},
+    };
+    pdf::FontSet set;
+    for (const Case& c : cases) {
+        pdf::FontFace* f = select(set, c.family, c.flags);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->postscript_name(), c.postscript) << c.family << " " << c.flags;
+    }
+}
+
+TEST(FontRegistry, MissingFamiliesFallBackVisibly) {
+    pdf::FontSet set;
+    struct Case {
+        const char* family;
+        std::vector<std::string> allowed;
+    };
+    const Case cases[] = {
+        {"Helvetica", {"Nimbus Sans", "Liberation Sans"}},
+        {"Arial", {"Liberation Sans", "Nimbus Sans"}},
+        {"Courier", {"Nimbus Mono PS", "Liberation Mono"}},
+        {"Times", {"Nimbus Roman", "Liberation Serif"}},
+        {"Times New Roman", {"Liberation Serif", "Nimbus Roman"}},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t flags : {0u, 0x2BC00001u}) {
+            pdf::Result<pdf::FontFace*> f = set.select(c.family, flags);
+            ASSERT_TRUE(f.ok()) << c.family;
+            EXPECT_EQ(f.status.code, pdf::Code::substituted);
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), f.status.detail), c.allowed.end())
+                << c.family << " -> " << f.status.detail;
+            EXPECT_EQ(f.value->source().weight >= 700, flags != 0) << c.family;
+            EXPECT_EQ(f.value->source().italic, flags != 0) << c.family;
+        }
+    }
+    pdf::Result<pdf::FontFace*> unknown = set.select("No Such Family 42", 0);
+    ASSERT_TRUE(unknown.ok());
+    EXPECT_EQ(unknown.status.code, pdf::Code::substituted);
+    EXPECT_FALSE(unknown.status.detail.empty());
+    EXPECT_EQ(set.select("No Such Family 42", 0, false).status.code, pdf::Code::font_not_found);
+    EXPECT_EQ(set.select("Helvetica", 0, false).status.code, pdf::Code::substituted);
+}
+
+// Advance sum and vertical metrics read with FreeType itself, in font units.
+struct FreeTypeFacts {
+    long advance = 0;
+    int ascender = 0;
+    int descender = 0;
+    int units_per_em = 0;
+};
+
+FreeTypeFacts freetype_facts(const pdf::SystemFont& font, std::u32string_view text) {
+    FreeTypeFacts facts;
+    FT_Library lib;
+    FT_Face face;
+    EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+    EXPECT_EQ(FT_New_Face(lib, font.file.c_str(), font.face_index, &face), 0);
+    for (char32_t c : text) {
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE);
+        facts.advance += face->glyph->advance.x;
+    }
+    facts.ascender = face->ascender;
+    facts.descender = face->descender;
+    facts.units_per_em = face->units_per_EM;
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return facts;
+}
+
+TEST(FontMetrics, WidthsAreThePlainAdvancesAndMetricsFreeTypes) {
+    pdf::FontSet set;
+    const std::u32string text = U"Hello, World! AV To fi ffl àéîõü ß";
+    for (const char* family : {"DejaVu Sans", "Liberation Serif", "Helvetica"}) {
+        pdf::FontFace* f = select(set, family, 0);
+        ASSERT_NE(f, nullptr);
+        const FreeTypeFacts ft = freetype_facts(f->source(), text);
+        const pdf::ShapedText shaped = f->shape(text);
+        EXPECT_EQ(shaped.glyphs.size(), text.size()) << family; // no ligatures
+        EXPECT_EQ(shaped.advance, ft.advance) << family;        // no kerning
+        EXPECT_EQ(f->ascender(), ft.ascender);
+        EXPECT_EQ(f->descender(), ft.descender);
+        EXPECT_EQ(f->units_per_em(), ft.units_per_em);
+    }
+}
+
+TEST(FontMetrics, ShapingMatchesHarfBuzzWithoutKerningAndLigatures) {
+    pdf::FontSet set;
+    struct Case {
+        const char* family;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "office affine AVATAR"},
+        {"Liberation Serif", "Tr\u00e9fle, fjord"},
+        {"Lohit Tamil", "\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD \u0BAE\u0BCA\u0BB4\u0BBF \u0B95\u0BCA\u0B9F\u0BC1"},
+    };
+    for (const Case& c : cases) {
+        pdf::FontFace* f = select(set, c.family, 0);
+        ASSERT_NE(f, nullptr);
+        std::string text;
+        for (const char* p = c.text; *p;) {
+            if (p[0] == '\\' && p[1] == 'u') {
+                text += pdf::encode_utf8(
+                    std::u32string(1, static_cast<char32_t>(std::stoul(std::string(p + 2, 4), nullptr, 16))));
+                p += 6;
+            } else {
+                text += *p++;
+            }
+        }
+        const std::string expected =
+            run("hb-shape --features=-kern,-liga,-clig,-dlig,-hlig --no-glyph-names --no-clusters '" +
+                f->source().file + "' '" + text + "'");
+        const pdf::ShapedText shaped = f->shape(pdf::decode_utf8(text));
+        std::string ours = "[";
+        for (const pdf::ShapedGlyph& g : shaped.glyphs) {
+            if (ours.size() > 1)
+                ours += "|";
+            ours += std::to_string(g.gid);
+            if (g.x_offset || g.y_offset)
+                ours += "@" + std::to_string(g.x_offset) + "," + std::to_string(g.y_offset);
+            ours += "+" + std::to_string(g.advance);
+        }
+        ours += "]\n";
+        EXPECT_EQ(ours, expected) << c.family;
+    }
+}
+
+struct Word {
+    std::string text;
+    double x_min, y_min, x_max, y_max;
+};
+
+std::vector<Word> bbox_words(const std::string& pdf_path) {
+    std::vector<Word> words;
+    const std::string html = run("pdftotext -bbox '" + pdf_path + "' -");
+    const std::regex word_re(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word_re); it != std::sregex_iterator();
+         ++it) {
+        words.push_back(
+            {(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    }
+    return words;
+}
+
+TEST(FontEmbedding, SubsetsCopyOutAndAdvanceAsMeasured) {
+    mergix_test::TextPdfWriter writer;
+    struct Line {
+        const char* family;
+        const char* text;
+        double x, y;
+    };
+    const Line lines[] = {
+        {"DejaVu Sans", "Plain Latin text", 72, 760},
+        {"Liberation Serif", "Grüße, Façade, Œuvre, déjà-vu", 72, 720},
+        {"Helvetica", "Helvetica stands in", 100, 680},
+        {"Lohit Tamil", "தமிழ் மொழி கொடு", 72, 640},
+    };
+    std::string content;
+    std::vector<double> widths;
+    const double size = 14;
+    for (const Line& l : lines) {
+        pdf::FontFace* f = select(writer.fonts, l.family, 0);
+        ASSERT_NE(f, nullptr);
+        content += writer.text_line(f, size, l.x, l.y, l.text);
+        const pdf::ShapedText shaped = f->shape(pdf::decode_utf8(l.text));
+        widths.push_back(shaped.advance * size / f->units_per_em());
+    }
+    const std::string path = mergix_test::output_path("font_embedding.pdf");
+    ASSERT_TRUE(writer.finish(path, content).ok());
+
+    EXPECT_EQ(run("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+
+    // Every font: Type 0 CID, Identity-H, embedded, subset, with a ToUnicode map.
+    std::istringstream fonts(run("pdffonts '" + path + "'"));
+    std::string row;
+    int rows = 0;
+    const std::regex font_row(
+        R"(^([A-Z]{6})\+(\S+)\s+(CID TrueType|CID Type 0C)\s+Identity-H\s+yes\s+yes\s+yes\s)");
+    while (std::getline(fonts, row)) {
+        if (row.rfind("name", 0) == 0 || row.rfind("----", 0) == 0)
+            continue;
+        EXPECT_TRUE(std::regex_search(row, font_row)) << row;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4);
+
+    const std::string text = run("pdftotext -layout '" + path + "' -");
+    for (const Line& l : lines)
+        EXPECT_NE(text.find(l.text), std::string::npos) << l.text << "\n" << text;
+
+    // Word boxes: the first word starts at x, the line ends at x + the measured width.
+    const std::vector<Word> words = bbox_words(path);
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const std::string first = std::string(lines[i].text).substr(0, std::string(lines[i].text).find(' '));
+        double x_min = 1e9, x_max = -1e9;
+        bool found = false;
+        for (const Word& w : words) {
+            if (std::abs((842 - w.y_max) - lines[i].y) > 30 && std::abs((842 - w.y_min) - lines[i].y) > 30)
+                continue;
+            if (842 - w.y_min < lines[i].y - 8 || 842 - w.y_max > lines[i].y + 20)
+                continue;
+            x_min = std::min(x_min, w.x_min);
+            x_max = std::max(x_max, w.x_max);
+            found = true;
+        }
+        ASSERT_TRUE(found) << lines[i].text;
+        EXPECT_NEAR(x_min, lines[i].x, 0.01) << lines[i].text;
+        EXPECT_NEAR(x_max, lines[i].x + widths[i], 0.01) << lines[i].text;
+    }
+}
+
+} // namespace

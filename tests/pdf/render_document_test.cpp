@@ -1,0 +1,109 @@
+// Rendering and text extraction of output pages through pdf::Document.
+#include "media_test_support.h"
+#include "pdf/document.h"
+#include "support/test_paths.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace media_test;
+
+namespace {
+
+std::string out(const std::string& name) {
+    return mergix_test::output_path("render_document/" + name);
+}
+
+const pdf::Rect a4{0, 0, 595.276, 841.89};
+const pdf::Rect letter{0, 0, 612, 792};
+
+} // namespace
+
+TEST(PdfDocumentRender, ImportedPagesRenderAtTheirShownSize) {
+    const std::string input = out("mixed.pdf");
+    FixturePage turned{a4, std::nullopt, 90, "", false};
+    FixturePage narrow{a4, pdf::Rect{0, 0, 0.5, 400}, 0, "", false};
+    make_pdf(input, {FixturePage{a4, std::nullopt, 0, "", false},
+                     FixturePage{letter, std::nullopt, 0, "", false}, turned, narrow});
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(input).ok());
+    ASSERT_TRUE(doc.create_new_pdf());
+    ASSERT_TRUE(doc.import_pdf_file(1));
+    ASSERT_EQ(doc.page_count(), 4);
+    const int expected[4][2] = {{1240, 1753}, {1275, 1650}, {1753, 1240}, {1240, 1753}};
+    for (int page = 1; page <= 4; ++page) {
+        const auto size = doc.displayed_page_size(page);
+        ASSERT_TRUE(size.ok());
+        // As the callers compute it: the factor first, then truncated.
+        const double factor = 150.0 / 72;
+        const int w = static_cast<int>(std::trunc(factor * size.value.w));
+        const int h = static_cast<int>(std::trunc(factor * size.value.h));
+        EXPECT_EQ(w, expected[page - 1][0]) << "page " << page;
+        EXPECT_EQ(h, expected[page - 1][1]) << "page " << page;
+        const auto raster = doc.render_page(page, w, h);
+        ASSERT_TRUE(raster.ok()) << raster.status.message();
+        EXPECT_EQ(raster.value.width, w);
+        EXPECT_EQ(raster.value.height, h);
+        const auto at72 = doc.render_page(page);
+        ASSERT_TRUE(at72.ok());
+        EXPECT_EQ(at72.value.width, static_cast<int>(std::trunc(size.value.w))) << "page " << page;
+        EXPECT_EQ(at72.value.height, static_cast<int>(std::trunc(size.value.h))) << "page " << page;
+    }
+    EXPECT_EQ(doc.render_page(5, 10, 10).status.code, pdf::Code::page_out_of_range);
+    EXPECT_EQ(doc.render_page(0).status.code, pdf::Code::page_out_of_range);
+    EXPECT_EQ(doc.render_page(1, 0, 10).status.code, pdf::Code::invalid_argument);
+    EXPECT_EQ(doc.render_page(1, 10001, 10001).status.code, pdf::Code::invalid_argument);
+    EXPECT_TRUE(doc.free_pdf());
+    EXPECT_EQ(doc.render_page(1).status.code, pdf::Code::no_document);
+}
+
+TEST(PdfDocumentRender, GreyTestAndDrawnPages) {
+    const std::string input = out("grey.pdf");
+    make_pdf(input,
+             {FixturePage{
+                  letter, std::nullopt, 0,
+                  "BT /F1 24 Tf 0 0 0 1 k 72 600 Td (Black ink only) Tj ET 0 0 0 0.4 k 72 72 200 200 re f\n",
+                  false},
+              FixturePage{
+                  letter, std::nullopt, 0,
+                  "BT /F1 24 Tf 0 0 0 1 k 72 600 Td (Black text) Tj ET 1 0 0 RG 0.2 w 72 100 m 500 100 l S\n",
+                  false}});
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(input).ok());
+    ASSERT_TRUE(doc.create_new_pdf());
+    ASSERT_TRUE(doc.import_pdf_page(1));
+    ASSERT_TRUE(doc.import_pdf_page(2));
+    ASSERT_TRUE(doc.append_page());
+    ASSERT_TRUE(doc.end_page());
+    const auto black = doc.render_page(1);
+    ASSERT_TRUE(black.ok()) << black.status.message();
+    EXPECT_TRUE(pdf::is_gray(black.value, 0));
+    const auto hairline = doc.render_page(2);
+    ASSERT_TRUE(hairline.ok());
+    EXPECT_FALSE(pdf::is_gray(hairline.value, 0));
+    // The rendered K patch: 40 % black, neutral.
+    const pdf::Rgb patch = black.value.pixel(150, 792 - 150);
+    EXPECT_EQ(patch.r, patch.g);
+    EXPECT_EQ(patch.g, patch.b);
+    EXPECT_NEAR(patch.r, 255 - 0.4 * (255 - 33), 2);
+    // A drawn page's content is not kept for rendering.
+    EXPECT_EQ(doc.render_page(3).status.code, pdf::Code::not_supported);
+    EXPECT_EQ(doc.extract_text(3, pdf::Rect{0, 0, 100, 100}).status.code, pdf::Code::not_supported);
+}
+
+TEST(PdfDocumentText, ExtractsTheWordsOfARectangle) {
+    const std::string input = out("words.pdf");
+    make_pdf(input,
+             {FixturePage{letter, std::nullopt, 0,
+                          "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj 0 -20 Td (Delta Epsilon) Tj ET\n",
+                          false}});
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(input).ok());
+    ASSERT_TRUE(doc.create_new_pdf());
+    ASSERT_TRUE(doc.import_pdf_page(1));
+    const auto text = doc.extract_text(1, pdf::Rect{60, 690, 200, 715});
+    ASSERT_TRUE(text.ok()) << text.status.message();
+    EXPECT_EQ(text.value, "Alpha Beta Gamma");
+    EXPECT_EQ(doc.extract_text(1, pdf::Rect{60, 670, 200, 715}).value, "Alpha Beta Gamma\nDelta Epsilon");
+    EXPECT_EQ(doc.extract_text(2, pdf::Rect{0, 0, 10, 10}).status.code, pdf::Code::page_out_of_range);
+}

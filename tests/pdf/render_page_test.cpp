@@ -1,0 +1,268 @@
+// Pages of PDF files rendered and read with pdf::PageRenderer: sizes, boxes, rotation, pixels and text,
+// compared with poppler's own command-line tools.
+#include "media_test_support.h"
+#include "pdf/document.h"
+#include "pdf/render.h"
+#include "support/test_paths.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace media_test;
+
+namespace {
+
+std::string out(const std::string& name) {
+    return mergix_test::output_path("render/" + name);
+}
+
+const pdf::Rect a4{0, 0, 595.276, 841.89};
+const pdf::Rect letter{0, 0, 612, 792};
+
+// A black 20 pt square in the top-left corner of `box`.
+std::string corner_square(const pdf::Rect& box) {
+    return "0 0 0 1 k " + std::to_string(box.left) + " " + std::to_string(box.top - 20) + " 20 20 re f\n";
+}
+
+int at_dpi(double points, double dpi) {
+    return static_cast<int>(std::trunc(dpi / 72 * points));
+}
+
+} // namespace
+
+TEST(PdfRender, RasterSizeFollowsTheShownBox) {
+    struct Case {
+        const char* name;
+        FixturePage page;
+        int w150, h150;
+    };
+    FixturePage a4_page{a4, std::nullopt, 0, "", false};
+    FixturePage a4_turned = a4_page;
+    a4_turned.rotate = 90;
+    FixturePage a4_minus = a4_page;
+    a4_minus.rotate = -90;
+    FixturePage a4_half = a4_page;
+    a4_half.rotate = -180;
+    FixturePage narrow = a4_page;
+    narrow.crop = pdf::Rect{10, 10, 10.5, 500};
+    FixturePage cropped{letter, pdf::Rect{36, 36, 324, 468}, 0, "", false};
+    FixturePage inherited{letter, std::nullopt, 270, "", true};
+    const Case cases[] = {
+        {"a4.pdf", a4_page, 1240, 1753},
+        {"letter.pdf", FixturePage{letter, std::nullopt, 0, "", false}, 1275, 1650},
+        {"a4_90.pdf", a4_turned, 1753, 1240},
+        {"a4_-90.pdf", a4_minus, 1753, 1240},
+        {"a4_-180.pdf", a4_half, 1240, 1753},
+        {"narrow_crop.pdf", narrow, 1240, 1753},
+        {"cropped.pdf", cropped, 600, 900},
+        {"inherited.pdf", inherited, 1650, 1275},
+    };
+    for (const Case& c : cases) {
+        const std::string file = out(c.name);
+        make_pdf(file, {c.page});
+        pdf::PageRenderer renderer;
+        const auto shown = renderer.shown_size(file, 1);
+        ASSERT_TRUE(shown.ok()) << c.name << ": " << shown.status.message();
+        EXPECT_EQ(at_dpi(shown.value.w, 150), c.w150) << c.name;
+        EXPECT_EQ(at_dpi(shown.value.h, 150), c.h150) << c.name;
+        const auto raster = renderer.render(file, 1, c.w150, c.h150);
+        ASSERT_TRUE(raster.ok()) << c.name << ": " << raster.status.message();
+        EXPECT_EQ(raster.value.width, c.w150) << c.name;
+        EXPECT_EQ(raster.value.height, c.h150) << c.name;
+        EXPECT_EQ(raster.value.data.size(), std::size_t(c.w150) * c.h150 * 3) << c.name;
+    }
+}
+
+TEST(PdfRender, PixelsMatchPdftoppm) {
+    const std::string file = out("drawing.pdf");
+    make_pdf(file, {FixturePage{letter, std::nullopt, 0,
+                                "0.2 0.7 0 0 k 72 72 300 200 re f 1 0 0 RG 3 w 100 400 m 500 700 l S "
+                                "BT /F1 36 Tf 0 0 0 1 k 72 600 Td (Render check) Tj ET\n",
+                                false}});
+    pdf::PageRenderer renderer;
+    const auto raster = renderer.render(file, 1, 1275, 1650);
+    ASSERT_TRUE(raster.ok()) << raster.status.message();
+    ASSERT_EQ(run("pdftoppm -r 150 -f 1 -l 1 -singlefile '" + file + "' '" + out("drawing") + "'").status, 0);
+    const Ppm reference = read_ppm(out("drawing.ppm"));
+    ASSERT_EQ(reference.width, 1275);
+    ASSERT_EQ(reference.height, 1650);
+    double total = 0;
+    for (std::size_t i = 0; i < reference.rgb.size(); ++i)
+        total += std::abs(int(static_cast<unsigned char>(reference.rgb[i])) - int(raster.value.data[i]));
+    EXPECT_LT(total / double(reference.rgb.size()), 1.0);
+}
+
+TEST(PdfRender, ContentLandsWhereAViewerShowsIt) {
+    // A black square in the top-left corner of the shown box; rendered at 72 dpi (one pixel a point).
+    struct Case {
+        const char* name;
+        FixturePage page;
+        int black_x, black_y; // a pixel inside the square
+        int white_x, white_y; // a pixel outside it
+    };
+    const pdf::Rect media{0, 0, 400, 300};
+    const pdf::Rect crop{100, 50, 300, 250};
+    FixturePage offset{media, crop, 0, corner_square(crop), false};
+    FixturePage turned = offset;
+    turned.rotate = 90; // clockwise: the top-left corner goes to the top right
+    FixturePage upside = offset;
+    upside.rotate = 180;
+    FixturePage narrow{media, pdf::Rect{100, 50, 100.5, 250}, 0, corner_square(media), false};
+    const Case cases[] = {
+        {"offset.pdf", offset, 5, 5, 30, 30},
+        {"offset_90.pdf", turned, 194, 5, 170, 30},
+        {"offset_180.pdf", upside, 194, 194, 5, 5},
+        {"narrow.pdf", narrow, 5, 5, 30, 30},
+    };
+    for (const Case& c : cases) {
+        const std::string file = out(c.name);
+        make_pdf(file, {c.page});
+        pdf::PageRenderer renderer;
+        const auto shown = renderer.shown_size(file, 1);
+        ASSERT_TRUE(shown.ok());
+        const auto raster = renderer.render(file, 1, int(shown.value.w), int(shown.value.h));
+        ASSERT_TRUE(raster.ok()) << c.name << ": " << raster.status.message();
+        const pdf::Rgb black = raster.value.pixel(c.black_x, c.black_y);
+        EXPECT_LT(black.r, 40) << c.name;
+        EXPECT_EQ(black.r, black.g) << c.name;
+        EXPECT_EQ(black.r, black.b) << c.name;
+        EXPECT_EQ(raster.value.pixel(c.white_x, c.white_y), (pdf::Rgb{255, 255, 255})) << c.name;
+    }
+}
+
+TEST(PdfRender, EachAxisIsScaledOnItsOwn) {
+    // A 200 x 100 page turned by 90 degrees shows 100 x 200; rendered into 100 x 400 pixels the shown x axis
+    // keeps 1 pixel a point and the y axis gets 2. Turned clockwise, the page's lower-left corner is the
+    // shown top-left corner: a 20 pt square there covers 20 x 40 pixels.
+    const std::string file = out("stretched.pdf");
+    const pdf::Rect media{0, 0, 200, 100};
+    make_pdf(file, {FixturePage{media, std::nullopt, 90, "0 g 0 0 20 20 re f\n", false}});
+    pdf::PageRenderer renderer;
+    const auto raster = renderer.render(file, 1, 100, 400);
+    ASSERT_TRUE(raster.ok()) << raster.status.message();
+    EXPECT_EQ(raster.value.pixel(10, 35), (pdf::Rgb{0, 0, 0}));
+    EXPECT_EQ(raster.value.pixel(10, 45), (pdf::Rgb{255, 255, 255}));
+    EXPECT_EQ(raster.value.pixel(25, 10), (pdf::Rgb{255, 255, 255}));
+    EXPECT_EQ(raster.value.pixel(18, 10), (pdf::Rgb{0, 0, 0}));
+}
+
+TEST(PdfRender, ColourPickAndGreyTest) {
+    const std::string file = out("colours.pdf");
+    make_pdf(
+        file,
+        {
+            FixturePage{letter, std::nullopt, 0, "0 1 0 0 k 100 100 200 200 re f\n", false},
+            FixturePage{letter, std::nullopt, 0,
+                        "0 0 0 0.5 k 100 100 200 200 re f BT /F1 24 Tf 0 0 0 1 k 72 500 Td (Black only) Tj "
+                        "ET\n",
+                        false},
+            FixturePage{letter, std::nullopt, 0, "", false},
+            FixturePage{letter, std::nullopt, 0, "1 0 0 RG 0.1 w 100 100 m 500 500 l S\n", false},
+            FixturePage{letter, std::nullopt, 0,
+                        "q 200 0 0 200 100 100 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x80\xC0\xFF EI Q\n",
+                        false},
+        });
+    pdf::PageRenderer renderer;
+    const auto magenta = renderer.render(file, 1, 612, 792);
+    ASSERT_TRUE(magenta.ok());
+    const pdf::Rgb picked = magenta.value.pixel(200, 792 - 200);
+    EXPECT_GT(picked.r, 200);
+    EXPECT_LT(picked.g, 60);
+    EXPECT_FALSE(pdf::is_gray(magenta.value, 0));
+    const bool gray[] = {true, true, false, true};
+    for (int page = 2; page <= 5; ++page) {
+        const auto raster = renderer.render(file, page, 612, 792);
+        ASSERT_TRUE(raster.ok());
+        EXPECT_EQ(pdf::is_gray(raster.value, 0), gray[page - 2]) << "page " << page;
+    }
+}
+
+TEST(PdfRender, RefusesBadPagesSizesAndFiles) {
+    const std::string file = out("one.pdf");
+    make_pdf(file, {FixturePage{}});
+    const std::string text = out("notes.pdf");
+    write_file(text, "not a PDF at all\n");
+    const std::string locked = out("locked.pdf"), open = out("open.pdf");
+    ASSERT_EQ(run("qpdf --encrypt secret owner 256 -- '" + file + "' '" + locked + "'").status, 0);
+    ASSERT_EQ(run("qpdf --encrypt '' owner 256 -- '" + file + "' '" + open + "'").status, 0);
+    struct Case {
+        std::string file;
+        int page, w, h;
+        pdf::Code code;
+    };
+    const Case cases[] = {
+        {file, 0, 10, 10, pdf::Code::page_out_of_range},
+        {file, 2, 10, 10, pdf::Code::page_out_of_range},
+        {file, 1, 0, 10, pdf::Code::invalid_argument},
+        {file, 1, 10, -1, pdf::Code::invalid_argument},
+        {file, 1, 20000, 20000, pdf::Code::invalid_argument},
+        {out("absent.pdf"), 1, 10, 10, pdf::Code::file_not_found},
+        {text, 1, 10, 10, pdf::Code::not_a_pdf},
+        {locked, 1, 10, 10, pdf::Code::password_required},
+        {open, 1, 61, 79, pdf::Code::ok},
+    };
+    for (const Case& c : cases) {
+        pdf::PageRenderer renderer;
+        EXPECT_EQ(renderer.render(c.file, c.page, c.w, c.h).status.code, c.code)
+            << c.file << " page " << c.page;
+    }
+}
+
+TEST(PdfRender, FileChangedOnDiskIsReadAgain) {
+    const std::string file = out("changing.pdf");
+    make_pdf(file, {FixturePage{letter, std::nullopt, 0, "", false}});
+    pdf::PageRenderer renderer;
+    ASSERT_TRUE(pdf::is_gray(renderer.render(file, 1, 61, 79).value, 0));
+    make_pdf(file,
+             {FixturePage{letter, std::nullopt, 0, "1 0 0 rg 0 0 612 792 re f\n", false}, FixturePage{}});
+    // Same path, new content: a cached copy would still be white.
+    const auto red = renderer.render(file, 1, 61, 79);
+    ASSERT_TRUE(red.ok());
+    EXPECT_EQ(red.value.pixel(30, 40), (pdf::Rgb{255, 0, 0}));
+    EXPECT_TRUE(renderer.render(file, 2, 61, 79).ok());
+}
+
+TEST(PdfText, RectangleGivesTheWordsInsideInReadingOrder) {
+    const std::string file = out("words.pdf");
+    const std::string lines = "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj 0 -20 Td (Delta   Epsilon) Tj "
+                              "0 -20 Td (Zeta) Tj ET\n";
+    FixturePage plain{letter, std::nullopt, 0, lines, false};
+    FixturePage turned = plain;
+    turned.rotate = 90;
+    make_pdf(file, {plain, turned});
+    pdf::PageRenderer renderer;
+
+    // Around "Beta Gamma" and "Epsilon" (x 104...200, y 675...715 from the bottom).
+    const pdf::Rect around{104, 675, 200, 715};
+    const auto text = renderer.text(file, 1, around);
+    ASSERT_TRUE(text.ok()) << text.status.message();
+    EXPECT_EQ(text.value, "Beta Gamma\nEpsilon");
+    // pdftotext takes the same rectangle from the top-left corner.
+    const Command cross =
+        run("pdftotext -f 1 -l 1 -x 104 -y " + std::to_string(792 - 715) + " -W 96 -H 40 '" + file + "' -");
+    EXPECT_NE(cross.out.find("Beta Gamma"), std::string::npos);
+    EXPECT_NE(cross.out.find("Epsilon"), std::string::npos);
+
+    // The whole page and an empty corner.
+    EXPECT_EQ(renderer.text(file, 1, pdf::Rect{0, 0, 612, 792}).value,
+              "Alpha Beta Gamma\nDelta Epsilon\nZeta");
+    EXPECT_EQ(renderer.text(file, 1, pdf::Rect{0, 0, 50, 50}).value, "");
+
+    // On the page turned by 90 degrees the words run down the shown page, near its right edge: the shown
+    // page is 792 wide and the text's baseline y = 700 becomes x = 700 from the left.
+    const auto shown = renderer.shown_size(file, 2);
+    ASSERT_TRUE(shown.ok());
+    EXPECT_EQ(shown.value.w, 792);
+    const auto turned_text = renderer.text(file, 2, pdf::Rect{690, 0, 712, 612});
+    ASSERT_TRUE(turned_text.ok());
+    EXPECT_EQ(turned_text.value, "Alpha Beta Gamma");
+    EXPECT_EQ(renderer.text(file, 3, around).status.code, pdf::Code::page_out_of_range);
+
+    // With a crop box the shown page starts at the crop box's lower-left corner: the line at (100, 700)
+    // of the page lies at (28, 628) of the shown page.
+    const std::string cropped = out("words_cropped.pdf");
+    make_pdf(cropped, {FixturePage{letter, pdf::Rect{72, 72, 540, 720}, 0,
+                                   "BT /F1 12 Tf 100 700 Td (Cropped line) Tj ET\n", false}});
+    EXPECT_EQ(renderer.text(cropped, 1, pdf::Rect{20, 620, 200, 640}).value, "Cropped line");
+    EXPECT_EQ(renderer.text(cropped, 1, pdf::Rect{90, 690, 300, 710}).value, "");
+}

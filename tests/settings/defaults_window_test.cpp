@@ -1,0 +1,415 @@
+#include "settings/defaults_file.h"
+#include "settings/defaults_window.h"
+#include "settings/presets.h"
+#include "settings_fixture.h"
+#include "ui/common/color_picker_widget.h"
+#include "ui/common/color_swatch_widget.h"
+#include "ui/common/measure_widget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace mergix;
+using mergix_test::settings_test;
+
+namespace {
+
+class DefaultsWindow : public settings_test {
+protected:
+    QByteArray two_presets() const {
+        return "default_font~courier,Bold,12\r\ndefault_sql~sql.example,3307,jobs,anna,\r\n"
+               "A4:type:sheet\rA4:pref_unit:mm\rA4:pl_wd:\rA4:pl_ht:\rA4:pl_o:\rA4:pl_g:\rA4:sh_wd:210\r"
+               "A4:sh_ht:297\rA4:prt_wd:200\rA4:prt_ht:-3\rA4:bleed:abc\rA4:bleed_length:1\r"
+               "A4:bleed_offset:-3\rA4:cut_mark_color:red\r\n"
+               "Big:type:sheet\rBig:pref_unit:in\rBig:sh_wd:26\rBig:sh_ht:19\rBig:cut_mark_color:Black\r\n";
+    }
+
+    static QStringList names(const QTableWidget* list) {
+        QStringList out;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            out << list->item(r, 0)->text();
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(DefaultsWindow, OpensEmptyWithNothingPending) {
+    globals().sql_connection = {"127.0.0.1", "3306", "", "", ""};
+    defaults_window w;
+    EXPECT_FALSE(w.save_button->isEnabled());
+    EXPECT_EQ(w.set_name->text(), "");
+    EXPECT_EQ(w.sh_wd->text(), "");
+    EXPECT_EQ(w.bleed->text(), "0.00");
+    EXPECT_EQ(w.bleed_length->text(), "1.00");
+    EXPECT_EQ(w.bleed_offset->text(), "1.00");
+    EXPECT_EQ(w.cut_color_picker->currentText(), "Black");
+    EXPECT_EQ(w.cut_color_picker->count(), 12);
+    EXPECT_EQ(w.unit->count(), 4);
+    EXPECT_EQ(w.unit->currentText(), "mm");
+    EXPECT_EQ(w.font_menu->currentText(), "Arial");
+    EXPECT_EQ(globals().default_font, "Arial");
+    EXPECT_EQ(w.style_menu->currentText(), "Normal");
+    EXPECT_EQ(w.font_size->text(), "10");
+    EXPECT_EQ(w.sql_port->text(), "3306");
+    w.reject();
+    EXPECT_TRUE(prompter->messages.isEmpty());
+}
+
+TEST_F(DefaultsWindow, ShowsTheFirstPresetAndRestoresTheUnitOnClose) {
+    write_file("defaults.txt", two_presets());
+    secrets[sql_password_key()] = "pw";
+    defaults_window w;
+    EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
+    EXPECT_EQ(w.set_name->text(), "A4");
+    EXPECT_EQ(w.sh_wd->text(), "210.00");
+    EXPECT_EQ(w.prt_ht->text(), "3.00");
+    EXPECT_EQ(w.bleed->text(), "0.00");
+    EXPECT_EQ(w.bleed_offset->text(), "-3.00");
+    EXPECT_EQ(w.cut_color_picker->currentText(), "Red");
+    EXPECT_EQ(w.cut_mark_color->text(), "0 1 1 0");
+    EXPECT_EQ(w.font_menu->currentText(), "Courier");
+    EXPECT_EQ(globals().default_font, "Courier");
+    EXPECT_EQ(w.style_menu->currentText(), "Bold");
+    EXPECT_EQ(w.font_size->text(), "12");
+    EXPECT_EQ(w.sql_host->text(), "sql.example");
+    EXPECT_EQ(w.sql_pass->text(), "pw");
+    EXPECT_EQ(w.sql_pass->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w.save_button->isEnabled());
+
+    w.paper_names->selectRow(1);
+    EXPECT_EQ(w.set_name->text(), "Big");
+    EXPECT_EQ(w.unit->currentText(), "in");
+    EXPECT_EQ(globals().pref_unit, "in");
+    EXPECT_EQ(w.unit_label[5]->text(), "in");
+    EXPECT_EQ(w.sh_wd->text(), "26.00");
+
+    w.reject();
+    EXPECT_EQ(globals().pref_unit, "mm");
+    EXPECT_TRUE(prompter->messages.isEmpty());
+}
+
+TEST_F(DefaultsWindow, UnitSwitchConvertsTheSheetFields) {
+    defaults_window w;
+    w.sh_wd->setText("320.00");
+    w.unit->setCurrentText("in");
+    EXPECT_EQ(w.sh_wd->text(), "12.60");
+    EXPECT_EQ(w.bleed_length->text(), "0.04");
+    w.unit->setCurrentText("mm");
+    EXPECT_EQ(w.sh_wd->text(), "320.04");
+    w.unit->setCurrentText("pt");
+    EXPECT_EQ(globals().pref_unit, "pt");
+    w.reject();
+    EXPECT_EQ(globals().pref_unit, "mm");
+}
+
+TEST_F(DefaultsWindow, PointPresetKeepsAValidUnit) {
+    write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
+                               "P:type:sheet\rP:pref_unit:pt\rP:sh_wd:720\r\n"
+                               "Q:type:sheet\rQ:pref_unit:furlong\rQ:sh_wd:5\r\n");
+    defaults_window w;
+    EXPECT_EQ(w.unit->currentText(), "pt");
+    EXPECT_EQ(globals().pref_unit, "pt");
+    EXPECT_EQ(w.sh_wd->text(), "720.00");
+    w.paper_names->selectRow(1);
+    EXPECT_EQ(w.unit->currentText(), "pt");
+    EXPECT_EQ(globals().pref_unit, "pt");
+    EXPECT_EQ(w.unit_label[0]->text(), "pt");
+    w.reject();
+    EXPECT_EQ(globals().pref_unit, "mm");
+}
+
+TEST_F(DefaultsWindow, AddSaveAndReadBack) {
+    defaults_window w;
+    QTest::keyClicks(w.set_name, "Job");
+    QTest::keyClicks(w.sh_wd, "1in");
+    EXPECT_EQ(w.sh_wd->text(), "25.40");
+    w.sh_ht->setText("100");
+    w.cut_color_picker->set_color("Cyan");
+    w.add_button->click();
+    EXPECT_EQ(names(w.paper_names), QStringList{"Job"});
+    EXPECT_TRUE(w.save_button->isEnabled());
+    EXPECT_FALSE(w.UpDownArrows1->isEnabled());
+    QString record = globals().sheet_presets.blocks.value(0);
+    EXPECT_TRUE(record.startsWith("Job:type:sheet\rJob:pref_unit:mm\r"));
+    EXPECT_TRUE(record.contains("\rJob:sh_wd:25.40\rJob:sh_ht:100\r"));
+    EXPECT_TRUE(record.endsWith("\rJob:cut_mark_color:Cyan"));
+
+    // A stored name asks before it is replaced.
+    w.sh_ht->setText("200.00");
+    prompter->yes_no_answers = {false};
+    w.add_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Replace existing Job ?");
+    EXPECT_TRUE(globals().sheet_presets.blocks.value(0).contains("Job:sh_ht:100\r"));
+    prompter->yes_no_answers = {true};
+    w.add_button->click();
+    EXPECT_TRUE(globals().sheet_presets.blocks.value(0).contains("Job:sh_ht:200.00\r"));
+    EXPECT_EQ(w.paper_names->rowCount(), 1);
+
+    w.sql_host->setText("db.example");
+    w.sql_pass->setText("s3cret");
+    w.save_button->click();
+    EXPECT_FALSE(w.save_button->isEnabled());
+    EXPECT_TRUE(w.UpDownArrows1->isEnabled());
+    const QByteArray file = read_file("defaults.txt");
+    EXPECT_TRUE(
+        file.startsWith("default_font~Arial,Normal,10\r\ndefault_sql~db.example,,,,\r\nJob:type:sheet\r"));
+    EXPECT_FALSE(file.contains("s3cret"));
+    EXPECT_EQ(secrets[sql_password_key()], "s3cret");
+    w.reject();
+
+    // What the window saved, start-up and the window read back.
+    init_module_globals();
+    globals().defaults_file = path("defaults.txt");
+    read_defaults_file();
+    EXPECT_EQ(globals().sheet_presets.names, QStringList{"Job"});
+    EXPECT_EQ(globals().sheet_presets.blocks.value(0), record.replace("Job:sh_ht:100", "Job:sh_ht:200.00"));
+    EXPECT_EQ(globals().sql_connection.host, "db.example");
+    EXPECT_EQ(globals().sql_connection.password, "s3cret");
+}
+
+TEST_F(DefaultsWindow, StandardSizeInInches) {
+    globals().pref_unit = "in";
+    defaults_window w;
+    prompter->yes_no_answers = {true};
+    w.standard_sizes->setCurrentIndex(2);
+    EXPECT_EQ(prompter->messages.value(0), "Are you sure you want to add standard size : A4 ?");
+    EXPECT_EQ(names(w.paper_names), QStringList{"A4"});
+    EXPECT_EQ(w.standard_sizes->currentIndex(), 0);
+    EXPECT_EQ(w.set_name->text(), "A4");
+    EXPECT_EQ(w.sh_wd->text(), "8.27");
+    EXPECT_EQ(w.sh_ht->text(), "11.69");
+    EXPECT_EQ(w.bleed_offset->text(), "0.04");
+    EXPECT_EQ(w.unit->currentText(), "in");
+    EXPECT_TRUE(globals().sheet_presets.blocks.value(0).contains("A4:pref_unit:in\r"));
+    EXPECT_TRUE(w.save_button->isEnabled());
+}
+
+TEST_F(DefaultsWindow, MoveAndDeleteNeedAChosenRow) {
+    write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
+                               "A:type:sheet\r\nB:type:sheet\r\nC:type:sheet\r\n");
+    defaults_window w;
+    w.paper_names->clearSelection();
+    w.paper_up->click();
+    w.paper_down->click();
+    w.del_paper->click();
+    EXPECT_EQ(names(w.paper_names), (QStringList{"A", "B", "C"}));
+    EXPECT_FALSE(w.save_button->isEnabled());
+    EXPECT_TRUE(prompter->messages.isEmpty());
+
+    w.paper_names->selectRow(2);
+    w.paper_up->click();
+    EXPECT_EQ(names(w.paper_names), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(globals().sheet_presets.names, (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(globals().sheet_presets.blocks, (QStringList{"A:type:sheet", "C:type:sheet", "B:type:sheet"}));
+    EXPECT_EQ(w.set_name->text(), "C");
+    EXPECT_TRUE(w.save_button->isEnabled());
+    w.paper_names->selectRow(0);
+    w.paper_up->click();
+    EXPECT_EQ(names(w.paper_names), (QStringList{"A", "C", "B"}));
+
+    w.paper_names->selectRow(1);
+    prompter->yes_no_answers = {true};
+    w.del_paper->click();
+    EXPECT_EQ(prompter->messages.last(), "Delete C ?");
+    EXPECT_EQ(names(w.paper_names), (QStringList{"A", "B"}));
+    EXPECT_EQ(globals().sheet_presets.names, (QStringList{"A", "B"}));
+    EXPECT_EQ(w.set_name->text(), "A");
+    w.save_button->click();
+    EXPECT_TRUE(read_file("defaults.txt").endsWith("\r\nA:type:sheet\r\nB:type:sheet\r\n"));
+}
+
+TEST_F(DefaultsWindow, CloseQuestionAndClear) {
+    write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\nA:type:sheet\r\n");
+    defaults_window w;
+    w.font_menu->setCurrentText("Helvetica");
+    EXPECT_EQ(globals().default_font, "Helvetica");
+    EXPECT_TRUE(w.save_button->isEnabled());
+    globals().pref_unit = "cm";
+    prompter->yes_no_answers = {false};
+    w.reject();
+    EXPECT_EQ(prompter->messages, QStringList{"Quit without saving changes ?"});
+    EXPECT_EQ(globals().pref_unit, "cm"); // still open
+
+    prompter->yes_no_answers = {true};
+    w.clear_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Clear all Defaults sizes ?");
+    EXPECT_EQ(w.paper_names->rowCount(), 0);
+    EXPECT_TRUE(globals().sheet_presets.names.isEmpty());
+    EXPECT_EQ(read_file("defaults.txt"), "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n");
+    w.save_button->click();
+    EXPECT_EQ(read_file("defaults.txt"), "default_font~Helvetica,Normal,10\r\ndefault_sql~h,1,,,\r\n");
+    w.reject();
+    EXPECT_EQ(globals().pref_unit, "mm");
+}
+
+TEST_F(DefaultsWindow, ExportAndImport) {
+    write_file("defaults.txt", two_presets());
+    defaults_window w;
+    prompter->save_answers = {path("orvane_plaxon defaults.txt")};
+    w.export_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Defaults saved as orvane_plaxon defaults.txt");
+    EXPECT_FALSE(w.save_button->isEnabled());
+    const QByteArray exported = read_file("orvane_plaxon defaults.txt");
+    EXPECT_TRUE(
+        exported.startsWith("ORVANE PLAXON Defaults\r\ndefault_font~Courier,Bold,12\r\nA4:type:sheet\r"));
+    EXPECT_FALSE(exported.contains("default_sql"));
+
+    write_file("bad.txt", "something else\r\nX:type:sheet\r\n");
+    prompter->open_answers = {{path("bad.txt")}};
+    w.import_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Invalid Default File");
+    EXPECT_EQ(globals().sheet_presets.names, (QStringList{"A4", "Big"}));
+
+    write_file("other.txt", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX:sh_wd:1\r\n");
+    prompter->open_answers = {{path("other.txt")}};
+    w.import_button->click();
+    EXPECT_EQ(names(w.paper_names), QStringList{"X"});
+    EXPECT_EQ(globals().default_font, "Courier");
+    EXPECT_TRUE(w.save_button->isEnabled());
+
+    prompter->open_answers = {{path("orvane_plaxon defaults.txt")}};
+    w.import_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Defaults imported.\rClick the Save Defaults Button to confirm.");
+    EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
+    EXPECT_EQ(w.paper_names->selectedItems().size(), 0);
+    const defaults_contents saved = parse_defaults_text(QString::fromUtf8(two_presets()));
+    EXPECT_EQ(globals().sheet_presets.blocks, saved.sheets.blocks);
+}
+
+TEST_F(DefaultsWindow, CustomColours) {
+    write_file("spot.txt", "Gold|1-0 .20 .80 .05\r\nOrange|0-0 .50 1 0");
+    defaults_window w;
+    ASSERT_EQ(w.spot_box->rowCount(), 2);
+    EXPECT_EQ(w.spot_box->item(0, 1)->text(), "1-0 .20 .80 .05");
+    EXPECT_EQ(w.cut_color_picker->findText("S-Gold"), 11);
+
+    // "-" with no row chosen does nothing.
+    w.PushButton3->click();
+    EXPECT_EQ(w.spot_box->rowCount(), 2);
+
+    w.spot_box_cell_click(0);
+    EXPECT_EQ(w.sname->text(), "Gold");
+    EXPECT_EQ(w.color_type->currentIndex(), 1);
+    EXPECT_EQ(w.magenta->text(), "20");
+    EXPECT_EQ(w.black->text(), "5");
+    EXPECT_EQ(w.yellow_slider->value(), 80);
+
+    QTest::keyClicks(w.sname, "x"); // a new name clears the inks
+    EXPECT_EQ(w.magenta->text(), "0");
+    w.cyan->setText("25");
+    w.yellow->setText("100");
+    w.black->setText("50");
+    EXPECT_EQ(w.cyan_slider->value(), 25);
+    EXPECT_EQ(w.color_box->color(), QColor(64, 128, 0));
+    w.color_type->setCurrentIndex(1);
+    w.PushButton1->click();
+    ASSERT_EQ(w.spot_box->rowCount(), 3);
+    EXPECT_EQ(w.spot_box->item(2, 0)->text(), "Goldx");
+    EXPECT_EQ(w.spot_box->item(2, 1)->text(), "1-.25 0 1 .50");
+
+    // Percentages outside 0 to 100 are refused.
+    w.cyan->setText("150");
+    w.PushButton1->click();
+    EXPECT_EQ(prompter->messages.last(), "Color values must be between 0 and 100.");
+    EXPECT_EQ(w.spot_box->item(2, 1)->text(), "1-.25 0 1 .50");
+
+    // Black 100 with another ink asks; the same name asks before updating.
+    w.cyan->setText("10");
+    w.black->setText("100");
+    prompter->yes_no_answers = {true, true};
+    w.PushButton1->click();
+    EXPECT_EQ(prompter->messages.mid(prompter->messages.size() - 2),
+              (QStringList{"Black is 100%. Ok to proceed ?", "Update existing values ?"}));
+    EXPECT_EQ(w.spot_box->item(2, 1)->text(), "1-.10 0 1 1");
+
+    w.spot_box_cell_click(1);
+    w.PushButton3->click();
+    EXPECT_EQ(w.spot_box->rowCount(), 2);
+    w.PushButton3->click(); // the removed row was the chosen one; nothing is chosen now
+    EXPECT_EQ(w.spot_box->rowCount(), 2);
+
+    w.PushButton2->click();
+    EXPECT_EQ(prompter->messages.last(), "Colors saved.");
+    EXPECT_EQ(read_file("spot.txt"), "Gold|1-0 .20 .80 .05\r\nGoldx|1-.10 0 1 1");
+    EXPECT_FALSE(w.save_button->isEnabled());
+
+    w.spot_box_cell_click(0);
+    w.PushButton3->click();
+    w.spot_box_cell_click(0);
+    w.PushButton3->click();
+    w.PushButton2->click();
+    EXPECT_EQ(prompter->messages.last(), "Colors cleared.");
+    EXPECT_FALSE(QFile::exists(globals().spot_file));
+}
+
+TEST_F(DefaultsWindow, SliderAndFieldKeepInStep) {
+    defaults_window w;
+    w.cyan_slider->setValue(60);
+    EXPECT_EQ(w.cyan->text(), "60");
+    w.black_slider->setValue(60);
+    EXPECT_EQ(w.color_box->color().red(), 0);
+    QTest::keyClicks(w.magenta, "35.9");
+    EXPECT_EQ(w.magenta_slider->value(), 35);
+    EXPECT_EQ(w.magenta->text(), "035.9");
+}
+
+TEST_F(DefaultsWindow, PlateFieldsSwitchTheSheetFieldsOff) {
+    defaults_window w;
+    w.pl_wd->setText("12in");
+    EXPECT_EQ(w.pl_wd->text(), "304.80");
+    EXPECT_FALSE(w.sh_wd->isEnabled());
+    EXPECT_EQ(w.sh_wd->text(), "");
+    w.pl_wd->setText("");
+    EXPECT_TRUE(w.sh_wd->isEnabled());
+    EXPECT_EQ(w.sh_wd->text(), "320.00");
+    EXPECT_EQ(w.prt_ht->text(), "450.00");
+    EXPECT_EQ(w.cut_color_picker->currentText(), "Black");
+    EXPECT_FALSE(w.pl_wd->isVisible());
+}
+
+TEST_F(DefaultsWindow, InstanceAndLauncherEntry) {
+    defaults_window* a = defaults_instance();
+    EXPECT_EQ(defaults_instance(), a);
+    a->reject();
+    delete a;
+    globals().open_windows << "defaults";
+    show_defaults(); // listed already: nothing happens
+    EXPECT_EQ(globals().open_windows, QStringList{"defaults"});
+}
+
+TEST_F(DefaultsWindow, TypingANameAndPlatePresets) {
+    write_file("defaults.txt",
+               "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
+               "P:type:plate\rP:pref_unit:mm\rP:pl_wd:720\rP:pl_ht:1020\rP:pl_o:5\rP:pl_g:10\r"
+               "P:sh_wd:100\r\n");
+    defaults_window w;
+    // Only a plate preset: it is shown, in the hidden plate fields, with the sheet fields switched off.
+    EXPECT_EQ(w.paper_names->rowCount(), 0);
+    EXPECT_EQ(w.set_name->text(), "P");
+    EXPECT_EQ(w.pl_wd->text(), "720.00");
+    EXPECT_EQ(w.pl_g->text(), "10.00");
+    EXPECT_FALSE(w.sh_wd->isEnabled());
+    EXPECT_EQ(w.sh_wd->text(), "100.00");
+
+    w.set_name->clear();
+    QTest::keyClicks(w.set_name, "A");
+    EXPECT_EQ(w.pl_wd->text(), "");
+    EXPECT_TRUE(w.sh_wd->isEnabled());
+    EXPECT_EQ(w.sh_wd->text(), "");
+    EXPECT_EQ(w.bleed_length->text(), "1.00");
+    w.sh_wd->setText("210.00");
+    w.add_button->click();
+    w.set_name->clear();
+    QTest::keyClicks(w.set_name, "a");
+    EXPECT_EQ(w.sh_wd->text(), "210.00");
+    EXPECT_EQ(globals().sheet_presets.names, QStringList{"A"});
+    EXPECT_EQ(globals().plate_presets.names, QStringList{"P"});
+}

@@ -1,0 +1,53 @@
+// Shared set-up of the shared-controls tests: fresh globals, a scripted prompter, files in a temporary
+// folder, and a way to answer a modal dialog that a call opens.
+#pragma once
+
+#include "app/globals.h"
+#include "ui/common/scripted_prompter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace mergix_test {
+
+class ui_common_test : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    mergix::scripted_prompter* prompter = nullptr;
+
+    void SetUp() override {
+        mergix::init_module_globals();
+        mergix::globals().pref_unit = QStringLiteral("mm");
+        mergix::globals().spot_file = dir.filePath(QStringLiteral("spot.txt"));
+        auto p = std::make_unique<mergix::scripted_prompter>();
+        prompter = p.get();
+        mergix::install_prompter(std::move(p));
+    }
+
+    void write_spot(const QByteArray& bytes) const {
+        QFile f(mergix::globals().spot_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // Runs `act` on the modal dialog of type D once the event loop shows it.
+    template <typename D>
+    static void when_shown(std::function<void(D*)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(dialog);
+        });
+    }
+};
+
+} // namespace mergix_test
