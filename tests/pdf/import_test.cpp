@@ -31,8 +31,9 @@ std::string box_lines(const std::string& path, int pages) {
     return lines;
 }
 
-std::string forms_pdf() {
-    const std::string path = output_path("forms.pdf");
+// Each test writes its own copy: tests run in parallel.
+std::string forms_pdf(const std::string& name) {
+    const std::string path = output_path(name);
     pdftest::write_raw_pdf(
         path, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /DA (/Helv 0 Tf 0 g) >> "
                "/Outlines 9 0 R >>",
@@ -124,7 +125,7 @@ TEST(PdfImport, KeepsBoxesRotationAndPixels) {
 }
 
 TEST(PdfImport, CarriesAnnotationsFieldsAndOutlines) {
-    const std::string forms = forms_pdf();
+    const std::string forms = forms_pdf("forms.pdf");
     const std::string out = output_path("import_forms.pdf");
     pdf::Document doc;
     ASSERT_TRUE(doc.create_new_pdf(out));
@@ -162,7 +163,7 @@ TEST(PdfImport, CarriesAnnotationsFieldsAndOutlines) {
 }
 
 TEST(PdfImport, SinglePagesDropLinksToMissingPagesAndFlagsCanLeaveAnnotationsOut) {
-    const std::string forms = forms_pdf();
+    const std::string forms = forms_pdf("forms_single.pdf");
     const std::string out = output_path("import_forms_single.pdf");
     const std::string bare = output_path("import_forms_bare.pdf");
     pdf::Document doc;

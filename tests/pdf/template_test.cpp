@@ -13,7 +13,8 @@ namespace {
 const char* art = "0 g 0 0 40 40 re f 0.5 g 200 150 100 50 re f 0.75 g 100 60 30 90 re f "
                   "BT /F1 20 Tf 10 170 Td (TL) Tj ET BT /F1 20 Tf 260 10 Td (BR) Tj ET";
 
-std::string template_src() {
+// Each test writes its own copy: tests run in parallel.
+std::string template_src(const std::string& name) {
     std::vector<pdftest::PageSpec> specs;
     for (const int r : {0, 90, -90, 180, 270, 90}) {
         pdftest::PageSpec s;
@@ -23,7 +24,7 @@ std::string template_src() {
         specs.push_back(s);
     }
     specs[5].crop = "[20 10 280 190]"; // offset from the media box
-    return pdftest::pages_pdf("template_src.pdf", specs);
+    return pdftest::pages_pdf(name, specs);
 }
 
 // Word boxes of pdftotext -bbox: the xMin/yMin (top-left origin) of `word` on page 1.
@@ -46,7 +47,7 @@ std::pair<double, double> word_at(const std::string& path, const std::string& wo
 } // namespace
 
 TEST(PdfTemplate, ShowsThePageAsAViewerDoes) {
-    const std::string src = template_src();
+    const std::string src = template_src("template_src_shown.pdf");
     const std::string out = output_path("template_shown.pdf");
     pdf::Document doc;
     ASSERT_TRUE(doc.open_import_file(src));
@@ -80,7 +81,7 @@ TEST(PdfTemplate, ShowsThePageAsAViewerDoes) {
 }
 
 TEST(PdfTemplate, MarkersLandWhereTheViewerShowsThem) {
-    const std::string src = template_src();
+    const std::string src = template_src("template_src_markers.pdf");
     const std::string out = output_path("template_markers.pdf");
     pdf::Document doc;
     ASSERT_TRUE(doc.open_import_file(src));
@@ -101,7 +102,7 @@ TEST(PdfTemplate, MarkersLandWhereTheViewerShowsThem) {
 }
 
 TEST(PdfTemplate, OneFormPerDocumentAndSizeRules) {
-    const std::string src = template_src();
+    const std::string src = template_src("template_src_many.pdf");
     const std::string first = output_path("template_many.pdf");
     const std::string second = output_path("template_second.pdf");
     pdf::Document doc;
