@@ -72,6 +72,7 @@ TEST(PdfTemplate, ShowsThePageAsAViewerDoes) {
     }
     ASSERT_TRUE(doc.close_file());
     ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(pdftest::objects_with(out, "/BaseFont", "/Helvetica"), 1); // shared by all pages: copied once
     for (int p = 1; p <= 6; ++p) {
         const auto expected = pdftest::render(src, p);
         for (int k : {2 * p - 1, 2 * p}) {
@@ -147,4 +148,23 @@ TEST(PdfTemplate, OneFormPerDocumentAndSizeRules) {
     ASSERT_TRUE(doc.append_page());
     EXPECT_EQ(doc.place_template(t.value, 0, 0, 0, 0).code, Code::invalid_handle);
     EXPECT_EQ(doc.place_template(pdf::Template{}, 0, 0, 0, 0).code, Code::invalid_handle);
+}
+
+TEST(PdfTemplate, JoinsPagesOfSeveralContentStreams) {
+    const std::string src = output_path("template_streams.pdf");
+    pdftest::write_raw_pdf(
+        src, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents [4 0 R 5 0 R] >>",
+              pdftest::stream("0.5 g 10 10 50"), pdftest::stream("50 re f 0 g 120 20 30 30 re f")});
+    const std::string out = output_path("template_streams_out.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(src));
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.append_page());
+    ASSERT_TRUE(doc.set_page_width(200));
+    ASSERT_TRUE(doc.set_page_height(100));
+    ASSERT_TRUE(doc.place_template(doc.import_page(1).value, 0, 0, 0, 0));
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(pdftest::mismatch(pdftest::render(out, 1), pdftest::render(src, 1)), 0);
 }
