@@ -1,8 +1,8 @@
 // Cost of writing short text lines, and the size of the embedded font subset against the whole font file.
 //
-// Writes 1,000,000 lines of about 30 characters (70 lines per A4 page, each line measured and then written,
-// as the text writers do) into a PDF, and prints lines per second for the whole run including the close,
-// which embeds the subset.
+// Writes 1,000,000 lines of about 30 characters (70 lines per A4 page; for each line the font is selected,
+// the line measured and then written, as the text writers do) into a PDF, and prints lines per second for the
+// whole run including the close, which embeds the subset.
 #include "pdf/document.h"
 #include "pdf/font_embed.h"
 #include "pdf/font_set.h"
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         const int row = static_cast<int>(i % 70);
         if (row == 0)
             doc.append_page();
+        doc.set_font("Liberation Sans", 0, 10); // every text writer selects its font for each row
         const std::string text = line_text(i);
         const double w = doc.text_width(text).value;
         if (pdf::Status s = doc.write_text(555 - w, 800 - row * 11, text); !s) {

@@ -1,34 +1,14 @@
 #include "app/system_fonts.h"
 
-#include <algorithm>
-#include <fontconfig/fontconfig.h>
-#include <memory>
+#include "pdf/document.h"
 
 namespace mergix {
 
 QStringList system_font_families() {
     QStringList families;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) {
-        return families;
+    for (const pdf::SystemFont& font : pdf::system_fonts()) {
+        families << QString::fromStdString(font.family);
     }
-    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
-    std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(FcObjectSetBuild(FC_FAMILY, nullptr),
-                                                                        FcObjectSetDestroy);
-    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
-        FcFontList(config, pattern.get(), objects.get()), FcFontSetDestroy);
-    if (fonts != nullptr) {
-        for (int i = 0; i < fonts->nfont; ++i) {
-            FcChar8* family = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
-                families << QString::fromUtf8(reinterpret_cast<const char*>(family));
-            }
-        }
-    }
-    FcConfigDestroy(config);
-    std::stable_sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
     return families;
 }
 

@@ -5,8 +5,8 @@
 
 namespace mergix {
 
-// The family name of every installed font, one entry per font file and face, sorted without regard to
-// letter case; the same family may appear more than once.
+// The family name of every installed face that the PDF engine can embed, in the engine's order (by family
+// without regard to letter case); a family appears once for each of its faces.
 QStringList system_font_families();
 
 // The families for the font menus: each family once (compared without letter case, first spelling kept),

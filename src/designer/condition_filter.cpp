@@ -7,32 +7,26 @@ namespace mergix {
 
 namespace {
 
-// Marks the characters that lie inside references or text-function arguments; operators there belong to
-// a name or an argument, not to the comparison.
-std::vector<char> hidden_spans(const QString& text, const QString& v_start, const QString& v_end) {
+// Whether the "{" at `pos` opens the arguments of a text function ("@@name{").
+bool opens_function(const QString& text, qsizetype pos) {
+    qsizetype p = pos;
+    while (p > 0 && (text.at(p - 1).isLetterOrNumber() || text.at(p - 1) == QLatin1Char('_'))) {
+        --p;
+    }
+    return p >= 2 && text.at(p - 1) == QLatin1Char('@') && text.at(p - 2) == QLatin1Char('@');
+}
+
+// Marks the characters that came from the data or lie inside text-function arguments; an operator there
+// belongs to a value, not to the comparison.
+std::vector<char> hidden_spans(const QString& text, const std::vector<char>& data_mask) {
     std::vector<char> hidden(size_t(text.size()), 0);
-    const bool markers =
-        !v_start.isEmpty() && !v_end.isEmpty() && v_start.compare(v_end, Qt::CaseInsensitive) != 0;
-    std::vector<qsizetype> opens;
+    for (size_t i = 0; i < hidden.size() && i < data_mask.size(); ++i) {
+        hidden[i] = data_mask[i];
+    }
     int braces = 0;
     qsizetype brace_from = -1;
-    for (qsizetype i = 0; i < text.size();) {
-        if (markers && QStringView(text).mid(i).startsWith(v_start, Qt::CaseInsensitive)) {
-            opens.push_back(i);
-            i += v_start.size();
-            continue;
-        }
-        if (markers && !opens.empty() && QStringView(text).mid(i).startsWith(v_end, Qt::CaseInsensitive)) {
-            const qsizetype from = opens.back();
-            opens.pop_back();
-            i += v_end.size();
-            if (opens.empty()) {
-                std::fill(hidden.begin() + from, hidden.begin() + i, 1);
-            }
-            continue;
-        }
-        if (text.at(i) == QLatin1Char('{') &&
-            (braces > 0 || (i >= 2 && text.mid(0, i).contains(QLatin1String("@@"))))) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('{') && (braces > 0 || opens_function(text, i))) {
             if (braces++ == 0) {
                 brace_from = i;
             }
@@ -41,7 +35,6 @@ std::vector<char> hidden_spans(const QString& text, const QString& v_start, cons
                 std::fill(hidden.begin() + brace_from, hidden.begin() + i + 1, 1);
             }
         }
-        ++i;
     }
     return hidden;
 }
@@ -62,12 +55,12 @@ qsizetype find_visible(const QString& text, const std::vector<char>& hidden, con
 
 } // namespace
 
-condition_parts split_condition(const QString& condition, const QString& v_start, const QString& v_end) {
+condition_parts split_condition(const QString& condition, const std::vector<char>& data_mask) {
     static const std::array<QString, 8> operators = {
         QStringLiteral("<="), QStringLiteral("=<"), QStringLiteral(">="), QStringLiteral("=>"),
         QStringLiteral("<>"), QStringLiteral("="),  QStringLiteral(">"),  QStringLiteral("<"),
     };
-    const std::vector<char> hidden = hidden_spans(condition, v_start, v_end);
+    const std::vector<char> hidden = hidden_spans(condition, data_mask);
     for (const QString& op : operators) {
         const qsizetype first = find_visible(condition, hidden, op, 0);
         if (first < 0) {
@@ -107,23 +100,19 @@ bool compare_condition(const QString& left, const QString& op, const QString& ri
 
 bool get_filter(text_resolver& resolver, const QString& condition, const QStringList& record,
                 run_counters& counters) {
-    const condition_parts parts =
-        split_condition(condition, resolver.settings().v_start, resolver.settings().v_end);
-    auto resolve = [&](const QString& side) {
-        QString text = resolver.get_text(side, record, counters);
+    std::vector<char> data_mask;
+    const QString resolved = resolver.get_text(condition, record, counters, &data_mask);
+    const condition_parts parts = split_condition(resolved, data_mask);
+    if (parts.op.isEmpty()) {
+        return true;
+    }
+    auto side = [&resolver](const QString& text) {
         if (text.contains(QLatin1String("@@")) && resolver.call_function) {
-            text = resolver.call_function(text);
+            return resolver.call_function(text).trimmed();
         }
         return text.trimmed();
     };
-    if (parts.op.isEmpty()) {
-        // No comparison; its references still resolve, with their side effects.
-        resolve(condition);
-        return true;
-    }
-    const QString left = resolve(parts.left);
-    const QString right = resolve(parts.right);
-    return compare_condition(left, parts.op, right);
+    return compare_condition(side(parts.left), parts.op, side(parts.right));
 }
 
 } // namespace mergix

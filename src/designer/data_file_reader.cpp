@@ -53,7 +53,7 @@ void strip_bom(QStringList& fields) {
 // a quoted line break) the several lines of one CSV record.
 class field_source {
 public:
-    field_source(const data_read_settings& settings)
+    explicit field_source(const data_read_settings& settings)
         : sep_(settings.field_sep), quote_(csv_quote(settings.text_sep)) {}
 
     bool open(const QString& path, const QString& encoding, QString& error) {

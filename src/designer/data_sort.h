@@ -1,4 +1,4 @@
-// Sorting the records by a sort specification "field[,fill];field[,fill]...".
+// Sorting the records by the text of the sort field, "field[,fill];field[,fill]...".
 //
 // Each item names a field by number (from 1) and optionally a fill text: with a fill the field's value is
 // right-aligned to the widest value of that field by repeating the fill in front of it ("2,0" sorts whole

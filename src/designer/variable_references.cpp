@@ -2,7 +2,6 @@
 
 #include "app/number_text.h"
 
-#include <QFileInfo>
 #include <cmath>
 #include <vector>
 
@@ -66,7 +65,8 @@ QString padded(long long n, long long digits) {
     return n < 0 ? QLatin1Char('-') + s : s;
 }
 
-// A text with the characters that may not be scanned for markers again marked.
+// A text being resolved. `fixed` holds, per character, the origin of a value inserted by the run or from the
+// data (0 for job text); only job text is scanned for markers again.
 struct marked_text {
     QString text;
     std::vector<char> fixed;
@@ -331,21 +331,38 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
 }
 
 QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters) {
+    return get_text(text, record, counters, nullptr);
+}
+
+QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters,
+                                std::vector<char>* data_mask) {
     const QString& v_start = settings_.v_start;
     const QString& v_end = settings_.v_end;
-    if (v_end.isEmpty() || !text.contains(v_end, Qt::CaseInsensitive)) {
+    auto unchanged = [&] {
+        if (data_mask) {
+            data_mask->assign(size_t(text.size()), 0);
+        }
         return text;
+    };
+    if (v_end.isEmpty() || !text.contains(v_end, Qt::CaseInsensitive)) {
+        return unchanged();
     }
     marked_text t{text, std::vector<char>(size_t(text.size()), 0)};
     for (int replacements = 0;; ++replacements) {
         const qsizetype e = t.find(v_end);
         if (e < 0) {
+            if (data_mask) {
+                data_mask->resize(t.fixed.size());
+                for (size_t i = 0; i < t.fixed.size(); ++i) {
+                    (*data_mask)[i] = t.fixed[i] == char(origin::data) ? 1 : 0;
+                }
+            }
             return t.text;
         }
         if (replacements >= max_replacements || t.text.size() > max_text_length) {
             problems.append(QStringLiteral("Card ") + QString::number(counters.cv) +
                             QStringLiteral(" : Variable references refer to themselves in ") + text);
-            return text;
+            return unchanged();
         }
         qsizetype s = -1;
         if (!v_start.isEmpty()) {

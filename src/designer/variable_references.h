@@ -85,6 +85,10 @@ public:
     // with "[" written as "((" and "]" as "))", the form in which element texts carry literal brackets.
     QString get_text(const QString& text, const QStringList& record, run_counters& counters);
 
+    // The same, marking in `data_mask` (one entry per character of the result) what came from outside data.
+    QString get_text(const QString& text, const QStringList& record, run_counters& counters,
+                     std::vector<char>* data_mask);
+
     // The text functions ("@@name{...}") of a resolved text; set by the run. Without it texts stay as they
     // are.
     std::function<QString(const QString&)> call_function;

@@ -2,6 +2,7 @@
 
 #include "generator/paint_colour.h"
 #include "generator/writer_cells.h"
+#include "pdf/document.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ void write_var_image(draw_target& target, const writer_context& context, const i
         return;
     }
     const std::string file = QFile::encodeName(path).toStdString();
-    const pdf::Result<pdf::ImageInfo> info = probe(file);
+    const pdf::Result<pdf::ImageInfo> info = probe ? probe(file) : pdf::image_info(file);
     if (!info.ok() || info.value.width <= 0 || info.value.height <= 0) {
         context.problem(QStringLiteral("Failed to import image : %1").arg(name));
         return;

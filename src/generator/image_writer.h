@@ -21,10 +21,10 @@
 
 namespace mergix::generator {
 
-// Pixel size and resolution of an image file (pdf::image_info in the run).
+// Pixel size and resolution of an image file; pdf::image_info when none is given.
 using image_probe = std::function<pdf::Result<pdf::ImageInfo>(const std::string& path)>;
 
-void write_var_image(draw_target& target, const writer_context& context, const image_probe& probe);
+void write_var_image(draw_target& target, const writer_context& context, const image_probe& probe = {});
 
 // The file that `name` names inside `folder`; empty when it is not a plain file name, does not exist or
 // resolves (through links) to a place outside the folder.

@@ -174,7 +174,7 @@ Status Document::close_file() {
     for (const auto& cs : d.color_spaces) {
         std::string body;
         if (cs.devicen) {
-            body = "[/DeviceN [" + internal::pdf_name(cs.name) + "] /DeviceCMYK " + cs.function;
+            body = "[/DeviceN [" + cs.name + "] /DeviceCMYK " + cs.function;
             if (!cs.colorants.empty()) {
                 body += " << /Colorants <<";
                 for (const auto& [name, object] : cs.colorants) {

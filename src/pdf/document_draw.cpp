@@ -42,14 +42,17 @@ std::optional<Matrix> inverse(const Matrix& m) {
                   (m.b * m.e - m.a * m.f) / det};
 }
 
-// Painting operators after a path, by fill mode: the closing "h" and the operator.
+// Painting by fill mode: the operators after a path, and when clipping the closing "h" and the operator after
+// W / W*.
 struct Paint {
-    bool close;
     const char* op;
+    bool clip_close;
+    const char* clip_op;
 };
-constexpr Paint paints[] = {{false, "f"},  {false, "S"},  {false, "B"}, {true, "f"},
-                            {true, "S"},   {true, "B"},   {true, "f*"}, {true, "B*"},
-                            {false, "f*"}, {false, "B*"}, {false, "n"}, {true, "n"}};
+constexpr Paint paints[] = {{"f", false, "f"},    {"S", false, "S"},  {"B", false, "B"},
+                            {"h f", true, "f"},   {"s", true, "S"},   {"b", true, "B"},
+                            {"h f*", true, "f*"}, {"b*", true, "B*"}, {"f*", false, "f*"},
+                            {"B*", false, "B*"},  {"", false, "n"},   {"", true, "n"}};
 
 bool valid_mode(int mode) {
     return mode >= 0 && mode <= 11;
@@ -187,12 +190,8 @@ static void paint(Engine& e, int mode) {
         close_subpath(page);
         return;
     }
-    const Paint& p = paints[mode];
     std::string ops = std::move(page.path);
-    if (p.close) {
-        ops += "h\n";
-    }
-    ops += p.op;
+    ops += paints[mode].op;
     ops += '\n';
     page.path.clear();
     page.has_point = false;
@@ -404,11 +403,11 @@ Status Document::clip_path(ClipRule rule, int mode) {
     }
     const Paint& p = paints[mode];
     std::string ops = std::move(page.path);
-    if (p.close) {
+    if (p.clip_close) {
         ops += "h\n";
     }
     ops += rule == ClipRule::even_odd ? "W*\n" : "W\n";
-    ops += p.op;
+    ops += p.clip_op;
     ops += '\n';
     page.path.clear();
     page.has_point = false;

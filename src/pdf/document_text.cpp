@@ -14,6 +14,8 @@
 
 namespace pdf {
 
+using internal::pdf_number;
+
 // Underline, strike-out and double underline flags of `set_font`.
 namespace {
 constexpr std::uint32_t underlined = 0x4;

@@ -1,5 +1,6 @@
 #include "pdf/font_embed.h"
 
+#include "pdf/document_internal.h"
 #include "pdf/text_encode.h"
 
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <hb.h>
 
 namespace pdf {
+
+using internal::pdf_number;
 namespace {
 
 std::string hex4(unsigned v) {

@@ -138,6 +138,9 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
 }
 
 ShapedText FontFace::shape(std::u32string_view chars) const {
+    // Writers measure a text and then draw it: the last result is kept for the second call.
+    if (!last_shaped_.chars.empty() && chars == std::u32string_view(last_shaped_.chars))
+        return last_shaped_;
     ShapedText out;
     out.chars.assign(chars);
     if (chars.empty())
@@ -161,27 +164,31 @@ ShapedText FontFace::shape(std::u32string_view chars) const {
         g.x_offset = pos[i].x_offset;
         g.y_offset = pos[i].y_offset;
         out.advance += g.advance;
-        if (g.y_offset != 0)
+        // Raised glyphs and .notdef (which stands for any missing character) get the exact text as well.
+        if (g.y_offset != 0 || g.gid == 0)
             out.maps_one_to_one = false;
     }
     // Cluster spans: a cluster's characters run up to the next larger cluster value.
+    std::vector<std::uint32_t> starts(count);
+    for (unsigned i = 0; i < count; ++i)
+        starts[i] = info[i].cluster;
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     for (unsigned i = 0; i < count; ++i) {
         const std::uint32_t c = info[i].cluster;
-        const bool first_of_cluster =
-            backward ? (i + 1 == count || info[i + 1].cluster != c) : (i == 0 || info[i - 1].cluster != c);
-        out.glyphs[i].first_char = c;
-        out.glyphs[i].cluster_start = first_of_cluster;
+        const bool first_of_cluster = backward ? (i + 1 == count || info[i + 1].cluster != c)
+                                               : (i == 0 || info[i - 1].cluster != c);
+        ShapedGlyph& g = out.glyphs[i];
+        g.first_char = c;
+        g.cluster_start = first_of_cluster;
         if (!first_of_cluster)
             out.maps_one_to_one = false;
-        std::uint32_t end = static_cast<std::uint32_t>(chars.size());
-        for (unsigned j = 0; j < count; ++j) {
-            if (info[j].cluster > c && info[j].cluster < end)
-                end = info[j].cluster;
-        }
-        out.glyphs[i].char_count = end - c;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), c);
+        g.char_count = (next == starts.end() ? static_cast<std::uint32_t>(chars.size()) : *next) - c;
     }
     if (backward)
         out.maps_one_to_one = false;
+    last_shaped_ = out;
     return out;
 }
 

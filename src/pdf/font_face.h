@@ -36,7 +36,8 @@ struct ShapedText {
     std::vector<ShapedGlyph> glyphs;
     std::int64_t advance = 0; // sum of the glyph advances, font units
     // Every glyph stands for exactly its own characters in reading order, so that per-glyph Unicode maps give
-    // the text back; false for reordered or split clusters (some Indic vowel signs, right-to-left runs).
+    // the text back; false for reordered or split clusters (some Indic vowel signs, right-to-left runs),
+    // raised marks and missing characters (.notdef).
     bool maps_one_to_one = true;
 };
 
@@ -116,6 +117,7 @@ private:
     std::uint32_t glyph_count_ = 0;
     std::map<std::uint32_t, std::u32string> used_;
     mutable std::vector<double> pdf_widths_; // by glyph id, -1 until first asked
+    mutable ShapedText last_shaped_;
 };
 
 } // namespace pdf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
+#include <map>
 #include <mutex>
 #include <tuple>
 
@@ -133,19 +134,31 @@ std::vector<std::string> substitutes(std::string_view family, const StyleRequest
     return out;
 }
 
+// Faces of each family, by lower-case family name.
+const std::map<std::string, std::vector<const SystemFont*>>& families() {
+    static const std::map<std::string, std::vector<const SystemFont*>> index = [] {
+        std::map<std::string, std::vector<const SystemFont*>> m;
+        for (const SystemFont& f : system_font_list())
+            m[lower(f.family)].push_back(&f);
+        return m;
+    }();
+    return index;
+}
+
 const SystemFont* nearest_face(std::string_view family, const StyleRequest& style) {
+    const auto it = families().find(lower(family));
+    if (it == families().end())
+        return nullptr;
     const SystemFont* best = nullptr;
     std::tuple<int, int, int, int> best_key{};
-    for (const SystemFont& f : system_font_list()) {
-        if (!same_family(f.family, family))
-            continue;
+    for (const SystemFont* f : it->second) {
         // On equal distance the heavier face wins for bold requests, the lighter one otherwise.
-        int weight_distance = std::abs(f.weight - style.weight);
-        int weight_side = (f.weight > style.weight) == (style.weight >= 500) ? 0 : 1;
-        auto key = std::make_tuple(weight_distance, weight_side, std::abs(f.width - style.width_class),
-                                   f.italic == style.italic ? 0 : 1);
+        const int weight_distance = std::abs(f->weight - style.weight);
+        const int weight_side = (f->weight > style.weight) == (style.weight >= 500) ? 0 : 1;
+        const auto key = std::make_tuple(weight_distance, weight_side, std::abs(f->width - style.width_class),
+                                         f->italic == style.italic ? 0 : 1);
         if (!best || key < best_key) {
-            best = &f;
+            best = f;
             best_key = key;
         }
     }
@@ -180,11 +193,22 @@ Result<FaceChoice> select_face(std::string_view family, const StyleRequest& styl
         const std::vector<std::string> list = substitutes("", StyleRequest{});
         return list.empty() ? std::string() : list.front();
     }();
+    // Asking fontconfig takes long, and writers select the same fonts for every record.
+    static std::mutex cache_mutex;
+    static std::map<std::tuple<std::string, int, int, bool>, FaceChoice> cache;
+    const auto key = std::make_tuple(lower(family), style.weight, style.width_class, style.italic);
+    {
+        std::lock_guard lock(cache_mutex);
+        if (auto it = cache.find(key); it != cache.end())
+            return it->second;
+    }
     for (const std::string& candidate : substitutes(family, style)) {
         if (const SystemFont* f = nearest_face(candidate, style)) {
             choice.font = f;
             choice.substituted = true;
             choice.general_fallback = family.empty() || same_family(candidate, general_default);
+            std::lock_guard lock(cache_mutex);
+            cache.emplace(key, choice);
             return choice;
         }
     }

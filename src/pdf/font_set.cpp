@@ -20,6 +20,18 @@ Result<FontFace*> FontSet::face(const SystemFont& font) {
 
 Result<FontFace*> FontSet::select(std::string_view family, std::uint32_t style_flags,
                                   bool accept_general_fallback) {
+    // Writers select the same few fonts again for every record.
+    const auto key = std::make_tuple(std::string(family), style_flags, accept_general_fallback);
+    if (auto it = selections_.find(key); it != selections_.end())
+        return it->second;
+    Result<FontFace*> result = resolve(family, style_flags, accept_general_fallback);
+    if (result.ok())
+        selections_.emplace(key, result);
+    return result;
+}
+
+Result<FontFace*> FontSet::resolve(std::string_view family, std::uint32_t style_flags,
+                                   bool accept_general_fallback) {
     Result<FaceChoice> choice = select_face(family, style_request(style_flags));
     if (!choice)
         return choice.status;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace pdf {
@@ -41,12 +42,16 @@ public:
     Status embed_used(ObjectSink& sink);
 
 private:
+    Result<FontFace*> resolve(std::string_view family, std::uint32_t style_flags,
+                              bool accept_general_fallback);
+
     struct Use {
         int object = 0;
         int number = 0;
     };
     std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> faces_;
     std::map<FontFace*, Use> used_;
+    std::map<std::tuple<std::string, std::uint32_t, bool>, Result<FontFace*>> selections_;
 };
 
 } // namespace pdf

@@ -204,6 +204,13 @@ Result<ImageInfo> png_info(const std::string& path) {
 }
 
 Result<ImageData> read_png(const std::string& path) {
+    auto header = png_info(path);
+    if (!header)
+        return header.status;
+    const ImageInfo& h = header.value;
+    if (too_large(std::uint64_t(h.width), std::uint64_t(h.height), h.components + (h.alpha ? 1 : 0),
+                  h.bits_per_component))
+        return Status{Code::image_unsupported, path + ": the image is too large"};
     File file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return Status{Code::file_not_found, path};

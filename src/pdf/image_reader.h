@@ -107,6 +107,14 @@ inline void put_sample(unsigned char* row, std::size_t i, int bits, unsigned val
 inline std::size_t row_bytes(int width, int components, int bits) {
     return (static_cast<std::size_t>(width) * components * bits + 7) / 8;
 }
+
+// Decoded images above this size are refused (image_unsupported) before anything is allocated, so that
+// a header claiming absurd dimensions cannot exhaust the memory.
+inline constexpr std::uint64_t max_decoded_bytes = std::uint64_t(2) << 30;
+
+inline bool too_large(std::uint64_t width, std::uint64_t height, int samples, int bits) {
+    return (width * samples * bits + 7) / 8 * height > max_decoded_bytes;
+}
 } // namespace image_detail
 
 } // namespace pdf

@@ -3,6 +3,7 @@
 #include "pdf/image_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
@@ -179,7 +180,8 @@ bool read_chunky(TIFF* tif, const Layout& l, std::string& out) {
             }
         }
     }
-    if (l.bits == 16 && !TIFFIsBigEndian(tif)) {
+    // libtiff hands out 16-bit samples in the machine's byte order, whatever the file's.
+    if (l.bits == 16 && std::endian::native == std::endian::little) {
         for (std::string& plane : plane_data)
             for (std::size_t i = 0; i + 1 < plane.size(); i += 2)
                 std::swap(plane[i], plane[i + 1]);
@@ -274,6 +276,8 @@ Result<ImageData> read_tiff(const std::string& path, int index) {
     if (!layout)
         return layout.status;
     Layout& l = layout.value;
+    if (too_large(l.width, l.height, l.via_rgba ? 4 : l.samples, l.via_rgba ? 8 : l.bits))
+        return Status{Code::image_unsupported, path + ": the image is too large"};
     std::string chunky;
     if (!(l.via_rgba ? read_rgba(t, l, chunky) : read_chunky(t, l, chunky)))
         return Status{Code::image_unreadable, path + ": damaged TIFF data"};

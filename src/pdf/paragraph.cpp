@@ -344,8 +344,6 @@ private:
     }
 
     void break_lines() {
-        line_.style = 0;
-        leading_at_ = styles_.empty() ? 0 : leading_;
         std::vector<size_t> word;
         std::vector<size_t> spaces;
         auto flush_word = [&] {
@@ -426,15 +424,12 @@ private:
         // Word gaps: each run of spaces between two words counts once.
         std::vector<int> gaps_before(line.items.size(), 0);
         int gaps = 0;
+        bool seen_word = false;
         for (size_t k = 0; k < line.items.size(); ++k) {
             const bool space = items_[line.items[k]].c == ' ';
-            if (!space && k > 0 && items_[line.items[k - 1]].c == ' ' && gaps_before[k - 1] >= 0) {
-                bool word_before = false;
-                for (size_t j = 0; j < k; ++j)
-                    word_before = word_before || items_[line.items[j]].c != ' ';
-                if (word_before)
-                    ++gaps;
-            }
+            if (!space && k > 0 && items_[line.items[k - 1]].c == ' ' && seen_word)
+                ++gaps;
+            seen_word = seen_word || !space;
             gaps_before[k] = gaps;
         }
         double x0 = x;

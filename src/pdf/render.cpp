@@ -173,7 +173,10 @@ struct PageRenderer::Impl {
     struct File {
         QPDF qpdf;
         std::vector<QPDFPageObjectHelper> pages;
-        std::unique_ptr<poppler::document> doc; // null when poppler cannot follow qpdf's page list
+        // The file opened by poppler, for text extraction; loaded at first use, null when poppler cannot
+        // follow qpdf's page list.
+        std::unique_ptr<poppler::document> doc;
+        bool doc_tried = false;
         bool inherited_pushed = false;
         std::string key; // canonical path
         std::uintmax_t size = 0;
@@ -218,9 +221,6 @@ struct PageRenderer::Impl {
         } catch (const std::exception& e) {
             return Status{Code::damaged, path + ": " + e.what()};
         }
-        file->doc.reset(poppler::document::load_from_file(key));
-        if (file->doc && (file->doc->is_locked() || file->doc->pages() != int(file->pages.size())))
-            file->doc.reset();
         File* raw = file.get();
         files.emplace(key, std::move(file));
         return raw;
@@ -293,6 +293,12 @@ struct PageRenderer::Impl {
             t.view = view_of(f.pages[page - 1]);
         } catch (const std::exception& e) {
             return Status{Code::damaged, path + ": " + e.what()};
+        }
+        if (!render && !t.view.poppler_differs && !f.doc_tried) {
+            f.doc_tried = true;
+            f.doc.reset(poppler::document::load_from_file(f.key));
+            if (f.doc && (f.doc->is_locked() || f.doc->pages() != int(f.pages.size())))
+                f.doc.reset();
         }
         if (f.doc && !t.view.poppler_differs && !render) {
             t.doc = f.doc.get();

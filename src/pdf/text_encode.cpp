@@ -1,10 +1,12 @@
 #include "pdf/text_encode.h"
 
+#include "pdf/document_internal.h"
+
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace pdf {
+
+using internal::pdf_number;
 
 std::u32string decode_utf8(std::string_view s) {
     std::u32string out;
@@ -79,22 +81,6 @@ std::u32string drawable_chars(std::u32string_view text) {
             out += c;
     }
     return out;
-}
-
-std::string pdf_number(double v) {
-    if (!std::isfinite(v))
-        v = 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    size_t n = std::strlen(buf);
-    while (n > 0 && buf[n - 1] == '0')
-        --n;
-    if (n > 0 && buf[n - 1] == '.')
-        --n;
-    const std::string_view s(buf, n);
-    if (s == "-0" || s.empty())
-        return "0";
-    return std::string(s);
 }
 
 std::vector<PlacedGlyph> place_glyphs(const FontFace& face, const ShapedText& text, double size,

@@ -16,9 +16,6 @@ std::string encode_utf8(std::u32string_view text);
 // The characters that are drawn: U+0000-U+001F are dropped (they take no room).
 std::u32string drawable_chars(std::u32string_view text);
 
-// A PDF number: fixed point, at most 6 fraction digits, no trailing zeros, never "-0".
-std::string pdf_number(double v);
-
 // A glyph at its place relative to the origin of its run, in points; y is the raise above the baseline.
 struct PlacedGlyph {
     std::uint32_t gid = 0;

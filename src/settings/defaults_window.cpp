@@ -979,7 +979,7 @@ defaults_window* defaults_instance() {
     return window;
 }
 
-void show_defaults(QWidget*) {
+void show_defaults() {
     QStringList& open = globals().open_windows;
     if (open.contains(QStringLiteral("defaults"))) {
         return;

@@ -182,7 +182,7 @@ defaults_window* defaults_instance();
 
 // What the launcher's "SET DEFAULTS" button does: when "defaults" is not among the open windows, lists it
 // and shows the window modally; otherwise nothing.
-void show_defaults(QWidget* parent = nullptr);
+void show_defaults();
 
 // The help window of the defaults window: `show` opens it modally from the HELP button, `close` closes it
 // when the defaults window closes. Without them the HELP button does nothing.

@@ -73,17 +73,32 @@ TEST(ConditionFilter, DataCannotChangeTheOperator) {
     EXPECT_TRUE(holds("[note]>a", rec("1", "x", "b=b")));
     EXPECT_FALSE(holds("[note]=x", rec("1", "x", "x^y")));
     EXPECT_TRUE(holds("[note]<>x", rec("1", "x", "a<>x")));
-    // An operator inside a reference belongs to its name.
+    // An operator inside a reference belongs to its name; the reference's value takes part.
     fixture f;
     text_resolver r(f.settings, {});
     run_counters c;
     EXPECT_TRUE(get_filter(r, QStringLiteral("[$counter=5]>3"), {}, c));
     EXPECT_EQ(c.counter, 5);
-    const condition_parts parts =
-        split_condition(QStringLiteral("[a=b]<>@@f{x=y}"), QStringLiteral("["), QStringLiteral("]"));
-    EXPECT_EQ(parts.op, QStringLiteral("<>"));
-    EXPECT_EQ(parts.left, QStringLiteral("[a=b]"));
-    EXPECT_EQ(parts.right, QStringLiteral("@@f{x=y}"));
+    const condition_parts parts = split_condition(QStringLiteral("b=b>a"), {1, 1, 1, 0, 0});
+    EXPECT_EQ(parts.op, QStringLiteral(">"));
+    EXPECT_EQ(parts.left, QStringLiteral("b=b"));
+    EXPECT_EQ(parts.right, QStringLiteral("a"));
+    // An operator inside text-function arguments belongs to the function.
+    const condition_parts fn = split_condition(QStringLiteral("a<>@@f{x=y}"));
+    EXPECT_EQ(fn.op, QStringLiteral("<>"));
+    EXPECT_EQ(fn.right, QStringLiteral("@@f{x=y}"));
+    EXPECT_EQ(split_condition(QStringLiteral("a{b=c}")).left, QStringLiteral("a{b"));
+}
+
+TEST(ConditionFilter, ConditionsHeldByJobValues) {
+    // A constant of the job may hold the whole comparison; its operator counts.
+    fixture f;
+    name_map constants;
+    constants.set(QStringLiteral("rule"), QStringLiteral("[city]=Paris^Rome"));
+    text_resolver r(f.settings, constants);
+    run_counters c;
+    EXPECT_TRUE(get_filter(r, QStringLiteral("[rule]"), rec("1", "Rome"), c));
+    EXPECT_FALSE(get_filter(r, QStringLiteral("[rule]"), rec("1", "Leeds"), c));
 }
 
 TEST(ConditionFilter, ReferencesCountEachTime) {
@@ -95,6 +110,8 @@ TEST(ConditionFilter, ReferencesCountEachTime) {
     EXPECT_EQ(c.counter, 2);
     EXPECT_TRUE(get_filter(r, QStringLiteral("[$counter+1]"), {}, c));
     EXPECT_EQ(c.counter, 3);
+    EXPECT_TRUE(get_filter(r, QStringLiteral("a=a=[$counter+1]"), {}, c)); // not compared, still counted
+    EXPECT_EQ(c.counter, 4);
     // Text functions are evaluated on each side when the run provides them.
     r.call_function = [](const QString& t) {
         return QString(t).remove(QStringLiteral("@@up{")).remove('}').toUpper();

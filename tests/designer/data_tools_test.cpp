@@ -86,7 +86,7 @@ TEST(DataCheck, AsksOnlyWithoutADataFile) {
 
 TEST(DataSort, KeysFillsAndTheSortColumn) {
     struct Case {
-        const char* spec;
+        const char* sort_fields;
         std::vector<QStringList> rows;
         std::vector<QStringList> sorted; // without the key field
     } cases[] = {
@@ -102,10 +102,11 @@ TEST(DataSort, KeysFillsAndTheSortColumn) {
         data_records records;
         records.field_names = {QStringLiteral("f1"), QStringLiteral("f2")};
         records.rows = c.rows;
-        sort_records(records, QString::fromUtf8(c.spec));
+        sort_records(records, QString::fromUtf8(c.sort_fields));
         ASSERT_EQ(records.rows.size(), c.sorted.size());
         for (size_t i = 0; i < c.sorted.size(); ++i) {
-            EXPECT_EQ(records.rows[i].mid(0, records.rows[i].size() - 1), c.sorted[i]) << c.spec << " " << i;
+            EXPECT_EQ(records.rows[i].mid(0, records.rows[i].size() - 1), c.sorted[i])
+                << c.sort_fields << " " << i;
         }
         EXPECT_EQ(records.field_names.last(), QStringLiteral("sort_column"));
     }

@@ -1,13 +1,9 @@
+#include "decode_barcode.h"
 #include "generator/barcode_writer.h"
 #include "painter_target.h"
 
 #include <gtest/gtest.h>
 #include <zint.h>
-
-#ifdef MERGIX_HAVE_ZXING
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-#endif
 
 using namespace mergix::generator;
 using mergix_test::painter_target;
@@ -30,25 +26,8 @@ writer_context barcode_row(const QString& type, const QString& text, const QStri
 }
 
 QString decode(const QImage& image) {
-#ifdef MERGIX_HAVE_ZXING
-    // The picture holds the symbol alone, so the reader may also take it as a pure symbol (its detector
-    // misses some large-module Data Matrix symbols otherwise).
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(image.bytesPerLine()));
-    for (const bool pure : {false, true}) {
-        ZXing::DecodeHints hints;
-        hints.setTryHarder(true);
-        hints.setIsPure(pure);
-        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-        if (result.isValid()) {
-            return QString::fromStdString(result.text());
-        }
-    }
-    return QStringLiteral("<none>");
-#else
-    (void)image;
-    return {};
-#endif
+    return mergix_test::decode_barcode(image.constBits(), image.width(), image.height(),
+                                       static_cast<int>(image.bytesPerLine()));
 }
 
 QStringList texts_of(const recording_target& t) {

@@ -31,7 +31,7 @@ start)
     fi
     mariadbd --no-defaults --datadir="$dir/data" --socket="$sock" --pid-file="$pidfile" \
         --skip-networking --tmpdir="$dir/tmp" --user="$(id -un)" \
-        --log-error="$dir/mysqld.log" --innodb-buffer-pool-size=16M --skip-grant-tables=0 \
+        --log-error="$dir/mysqld.log" --innodb-buffer-pool-size=16M \
         >/dev/null 2>&1 &
     for _ in $(seq 1 300); do
         if answers; then

@@ -60,6 +60,33 @@ TEST(FontRegistry, ListIsSortedAndEveryFamilySelectable) {
     }
 }
 
+TEST(FontEmbedding, EveryInstalledFaceEmbeds) {
+    mergix_test::TextPdfWriter writer;
+    std::string content;
+    int count = 0;
+    for (const auto& f : pdf::system_font_list()) {
+        pdf::Result<pdf::FontFace*> face = writer.fonts.face(f);
+        ASSERT_TRUE(face.ok()) << f.file;
+        content += writer.text_line(face.value, 6, 20 + 190 * (count % 3), 830 - 7 * (count / 3), "Abc 123");
+        ++count;
+    }
+    const std::string path = mergix_test::output_path("font_every_face.pdf");
+    ASSERT_TRUE(writer.finish(path, content).ok());
+    EXPECT_EQ(run("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    std::istringstream table(run("pdffonts '" + path + "'"));
+    std::string row;
+    int rows = 0;
+    while (std::getline(table, row)) {
+        if (row.rfind("name", 0) == 0 || row.rfind("----", 0) == 0)
+            continue;
+        EXPECT_NE(row.find("Identity-H       yes yes yes"), std::string::npos) << row;
+        ++rows;
+    }
+    EXPECT_EQ(rows, count);
+    // Poppler renders every face without a complaint.
+    EXPECT_EQ(run("pdftoppm -r 20 -png '" + path + "' '" + path + "-render' 2>&1"), "");
+}
+
 TEST(FontRegistry, StyleFlagsChooseTheMatchingFace) {
     struct Case {
         const char* family;
@@ -158,6 +185,48 @@ TEST(FontMetrics, WidthsAreThePlainAdvancesAndMetricsFreeTypes) {
         EXPECT_EQ(f->ascender(), ft.ascender);
         EXPECT_EQ(f->descender(), ft.descender);
         EXPECT_EQ(f->units_per_em(), ft.units_per_em);
+    }
+}
+
+TEST(FontMetrics, ShapingMatchesHarfBuzzWithoutKerningAndLigatures) {
+    pdf::FontSet set;
+    struct Case {
+        const char* family;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "office affine AVATAR"},
+        {"Liberation Serif", "Tr\u00e9fle, fjord"},
+        {"Lohit Tamil", "\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD \u0BAE\u0BCA\u0BB4\u0BBF \u0B95\u0BCA\u0B9F\u0BC1"},
+    };
+    for (const Case& c : cases) {
+        pdf::FontFace* f = select(set, c.family, 0);
+        ASSERT_NE(f, nullptr);
+        std::string text;
+        for (const char* p = c.text; *p;) {
+            if (p[0] == '\\' && p[1] == 'u') {
+                text += pdf::encode_utf8(
+                    std::u32string(1, static_cast<char32_t>(std::stoul(std::string(p + 2, 4), nullptr, 16))));
+                p += 6;
+            } else {
+                text += *p++;
+            }
+        }
+        const std::string expected =
+            run("hb-shape --features=-kern,-liga,-clig,-dlig,-hlig --no-glyph-names --no-clusters '" +
+                f->source().file + "' '" + text + "'");
+        const pdf::ShapedText shaped = f->shape(pdf::decode_utf8(text));
+        std::string ours = "[";
+        for (const pdf::ShapedGlyph& g : shaped.glyphs) {
+            if (ours.size() > 1)
+                ours += "|";
+            ours += std::to_string(g.gid);
+            if (g.x_offset || g.y_offset)
+                ours += "@" + std::to_string(g.x_offset) + "," + std::to_string(g.y_offset);
+            ours += "+" + std::to_string(g.advance);
+        }
+        ours += "]\n";
+        EXPECT_EQ(ours, expected) << c.family;
     }
 }
 

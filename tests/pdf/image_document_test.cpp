@@ -50,7 +50,11 @@ std::vector<std::string> placements(const std::string& pdf) {
 TEST(PdfDocumentImage, SizesFollowTheFileWhereNotGiven) {
     const std::string png = red_blue_png();
     const std::string jpeg = out("photo.jpg");
-    write_jpeg(jpeg, 600, 300, 3, [](int, int) { return std::vector<unsigned>{10, 20, 30}; }, {false, 300});
+    write_jpeg(jpeg, 600, 300, 3,
+               [](int, int) {
+                   return std::vector<unsigned>{10, 20, 30};
+               },
+               {false, 300, ""});
     const std::string pdf = out("sizes.pdf");
     pdf::Document doc;
     ASSERT_TRUE(doc.create_new_pdf(pdf));

@@ -60,7 +60,7 @@ TEST(PdfImageJpeg, PassedThroughUnchangedInItsOwnSpace) {
         const std::string file = out(c.name);
         write_jpeg(file, 24, 16, c.components,
                    [](int x, int y) { return std::vector<unsigned>(4, unsigned(x * 10 + y)); },
-                   {c.progressive, 0});
+                   {c.progressive, 0, ""});
         const Written w = place_alone(file, 24, 16);
         const auto rows = image_list(w.pdf);
         ASSERT_EQ(rows.size(), 1u) << c.name;
@@ -124,6 +124,20 @@ TEST(PdfImageJpeg, DamagedUnsupportedAndMissingFilesAreRefused) {
     for (const Case& c : cases)
         EXPECT_EQ(pdf::read_image(c.file, c.index).status.code, c.code) << c.file << " " << c.index;
 
+    // A header claiming 100000 x 100000 RGBA pixels of 16 bits is refused before any memory is taken.
+    std::string ihdr("IHDR\0\x01\x86\xA0\0\x01\x86\xA0\x10\x06\0\0\0", 17);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size()));
+    std::string huge("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12);
+    huge += ihdr;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        huge += static_cast<char>((crc >> shift) & 0xFF);
+    // An empty IDAT chunk (its CRC is that of "IDAT"), then IEND.
+    huge += std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E\0\0\0\0IEND\xAE\x42\x60\x82", 24);
+    const std::string huge_png = out("huge.png");
+    write_file(huge_png, huge);
+    EXPECT_EQ(pdf::image_info(huge_png).value.width, 100000);
+    EXPECT_EQ(pdf::read_image(huge_png).status.code, pdf::Code::image_unsupported);
+
     // The header of the 12-bit file still reads, for the callers that only look at it.
     const auto info = pdf::image_info(twelve);
     ASSERT_TRUE(info.ok());
@@ -134,7 +148,7 @@ TEST(PdfImageJpeg, DamagedUnsupportedAndMissingFilesAreRefused) {
 TEST(PdfImageInfo, HeadersGiveSizeResolutionComponentsAndAlpha) {
     const std::string jpeg300 = out("info300.jpg"), jpeg = out("info.jpg"), png = out("info.png"),
                       tiff = out("info.tif");
-    write_jpeg(jpeg300, 600, 300, 4, [](int, int) { return std::vector<unsigned>(4, 0); }, {false, 300});
+    write_jpeg(jpeg300, 600, 300, 4, [](int, int) { return std::vector<unsigned>(4, 0); }, {false, 300, ""});
     write_jpeg(jpeg, 30, 20, 1, [](int, int) { return std::vector<unsigned>{0}; });
     PngOptions po;
     po.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -164,7 +178,24 @@ TEST(PdfImageInfo, HeadersGiveSizeResolutionComponentsAndAlpha) {
         bool alpha;
         pdf::ImageFormat format;
     };
+    // A camera-style JPEG: no JFIF header, 240 ppi in its Exif block (little-endian, first directory).
+    const std::string exif_jpeg = out("exif.jpg");
+    const std::string exif("Exif\0\0"
+                           "II*\0\x08\0\0\0"
+                           "\x03\0"
+                           "\x1A\x01\x05\0\x01\0\0\0\x32\0\0\0"
+                           "\x1B\x01\x05\0\x01\0\0\0\x3A\0\0\0"
+                           "\x28\x01\x03\0\x01\0\0\0\x02\0\0\0"
+                           "\0\0\0\0"
+                           "\xF0\0\0\0\x01\0\0\0\xF0\0\0\0\x01\0\0\0",
+                           6 + 8 + 2 + 36 + 4 + 16);
+    write_jpeg(exif_jpeg, 24, 12, 3,
+               [](int, int) {
+                   return std::vector<unsigned>{1, 2, 3};
+               },
+               {false, 0, exif});
     const Case cases[] = {{jpeg300, 600, 300, 300, 4, false, pdf::ImageFormat::jpeg},
+                          {exif_jpeg, 24, 12, 240, 3, false, pdf::ImageFormat::jpeg},
                           {jpeg, 30, 20, 72, 1, false, pdf::ImageFormat::jpeg},
                           {png, 15, 10, 150, 3, true, pdf::ImageFormat::png},
                           {tiff, 40, 20, 200, 4, false, pdf::ImageFormat::tiff}};
@@ -256,6 +287,20 @@ TEST(PdfImagePng, TransparentPixelsShowThePaper) {
     const Written w = place_alone(file, 20, 10);
     EXPECT_EQ(rendered_pixel(w.pdf, 4, 5, 20, 10), (pdf::Rgb{255, 255, 255}));
     EXPECT_EQ(rendered_pixel(w.pdf, 15, 5, 20, 10), (pdf::Rgb{255, 0, 0}));
+
+    // A transparent colour (tRNS of an RGB image): red is transparent, green is not.
+    const std::string keyed = out("keyed.png");
+    PngOptions k;
+    k.key = png_color_16{0, 255, 0, 0, 0};
+    write_png(
+        keyed, 20, 10,
+        [](int x, int) {
+            return x < 10 ? std::vector<unsigned>{255, 0, 0} : std::vector<unsigned>{0, 255, 0};
+        },
+        k);
+    const Written wk = place_alone(keyed, 20, 10);
+    EXPECT_EQ(rendered_pixel(wk.pdf, 4, 5, 20, 10), (pdf::Rgb{255, 255, 255}));
+    EXPECT_EQ(rendered_pixel(wk.pdf, 15, 5, 20, 10), (pdf::Rgb{0, 255, 0}));
 }
 
 TEST(PdfImageTiff, DecodedInTheirOwnSpace) {
@@ -283,12 +328,17 @@ TEST(PdfImageTiff, DecodedInTheirOwnSpace) {
             o.compression = COMPRESSION_NONE;
         return o;
     };
+    auto planar = [](TiffOptions o) {
+        o.planar = true;
+        return o;
+    };
     const Case cases[] = {
         {"cmyk.tif", opts(PHOTOMETRIC_SEPARATED, 4, 8), "cmyk", "8", false},
         {"cmyk16.tif", opts(PHOTOMETRIC_SEPARATED, 4, 16), "cmyk", "16", false},
         {"white1.tif", opts(PHOTOMETRIC_MINISWHITE, 1, 1), "gray", "1", false},
         {"black8.tif", opts(PHOTOMETRIC_MINISBLACK, 1, 8), "gray", "8", false},
         {"rgb_tiled.tif", opts(PHOTOMETRIC_RGB, 3, 8, -1, true), "rgb", "8", false},
+        {"rgba_planar.tif", planar(opts(PHOTOMETRIC_RGB, 4, 8, EXTRASAMPLE_UNASSALPHA)), "rgb", "8", true},
         {"palette.tif", opts(PHOTOMETRIC_PALETTE, 1, 4), "index", "4", false},
         {"ycbcr.tif", opts(PHOTOMETRIC_YCBCR, 3, 8), "rgb", "8", false},
         {"rgba.tif", opts(PHOTOMETRIC_RGB, 4, 8, EXTRASAMPLE_ASSOCALPHA), "rgb", "8", true},
@@ -346,6 +396,22 @@ TEST(PdfImageTiff, AssociatedAlphaIsUnpremultiplied) {
     EXPECT_NEAR(static_cast<unsigned char>(image.value.samples[2]), 50, 1);
     ASSERT_EQ(image.value.mask.size(), 8u);
     EXPECT_EQ(static_cast<unsigned char>(image.value.mask[0]), 128);
+}
+
+TEST(PdfImageTiff, SixteenBitSamplesComeOutBigEndianFromEitherByteOrder) {
+    for (const char* mode : {"wl", "wb"}) {
+        const std::string file = out(std::string("gray16_") + mode + ".tif");
+        TiffOptions o;
+        o.photometric = PHOTOMETRIC_MINISBLACK;
+        o.samples = 1;
+        o.bits = 16;
+        write_tiff(
+            file, 2, 1, [](int x, int) { return std::vector<unsigned>{x == 0 ? 0x1234u : 0xABCDu}; }, o,
+            mode);
+        const auto image = pdf::read_image(file);
+        ASSERT_TRUE(image.ok()) << image.status.message();
+        EXPECT_EQ(image.value.samples, std::string("\x12\x34\xAB\xCD", 4)) << mode;
+    }
 }
 
 TEST(PdfImageTiff, IndexChoosesTheDirectory) {

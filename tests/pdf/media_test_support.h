@@ -163,7 +163,8 @@ using Pixels = std::function<std::vector<unsigned>(int x, int y)>;
 
 struct JpegOptions {
     bool progressive = false;
-    int density = 0; // dots per inch in the JFIF header; 0: none stated
+    int density = 0;  // dots per inch in the JFIF header; 0: none stated
+    std::string exif; // an APP1 marker's data ("Exif\0\0" and a TIFF block), written when not empty
 };
 
 // A JPEG of 1 (grey), 3 (RGB) or 4 (CMYK, which libjpeg writes with an Adobe marker) components.
@@ -188,7 +189,12 @@ inline void write_jpeg(const std::string& path, int w, int h, int components, co
         cinfo.density_unit = 1;
         cinfo.X_density = cinfo.Y_density = UINT16(options.density);
     }
+    if (!options.exif.empty())
+        cinfo.write_JFIF_header = FALSE;
     jpeg_start_compress(&cinfo, TRUE);
+    if (!options.exif.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(options.exif.data()),
+                          static_cast<unsigned>(options.exif.size()));
     std::vector<JSAMPLE> row(std::size_t(w) * components);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -209,6 +215,7 @@ struct PngOptions {
     int bit_depth = 8;
     std::vector<png_color> palette;
     std::vector<png_byte> palette_alpha; // tRNS of a palette image
+    std::optional<png_color_16> key;     // tRNS of a grey or RGB image: the transparent colour
     int dpi = 0;
 };
 
@@ -224,6 +231,10 @@ inline void write_png(const std::string& path, int w, int h, const Pixels& pixel
         png_set_PLTE(png, info, o.palette.data(), int(o.palette.size()));
     if (!o.palette_alpha.empty())
         png_set_tRNS(png, info, o.palette_alpha.data(), int(o.palette_alpha.size()), nullptr);
+    if (o.key) {
+        png_color_16 key = *o.key;
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
     if (o.dpi > 0)
         png_set_pHYs(png, info, png_uint_32(o.dpi / 0.0254 + 0.5), png_uint_32(o.dpi / 0.0254 + 0.5),
                      PNG_RESOLUTION_METER);
@@ -261,6 +272,7 @@ struct TiffOptions {
     int bits = 8;
     int extra = -1; // EXTRASAMPLE_* of one extra sample, -1 for none
     bool tiled = false;
+    bool planar = false; // one plane per sample
     int compression = COMPRESSION_ADOBE_DEFLATE;
     std::vector<std::uint16_t> colormap; // palette: r..., g..., b...
     float dpi = 0;
@@ -273,7 +285,7 @@ inline void write_tiff_directory(TIFF* t, int w, int h, const Pixels& pixels, co
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, o.bits);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, o.samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, o.photometric);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, o.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, o.compression);
     if (o.photometric == PHOTOMETRIC_SEPARATED)
         TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
@@ -328,6 +340,15 @@ inline void write_tiff_directory(TIFF* t, int w, int h, const Pixels& pixels, co
                 }
                 TIFFWriteTile(t, tile.data(), std::uint32_t(x0), std::uint32_t(y0), 0, 0);
             }
+    } else if (o.planar) {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
+        std::vector<unsigned char> row(std::size_t(w) * 2);
+        for (int sample = 0; sample < o.samples; ++sample)
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x)
+                    row[std::size_t(x)] = static_cast<unsigned char>(pixels(x, y)[std::size_t(sample)]);
+                TIFFWriteScanline(t, row.data(), std::uint32_t(y), std::uint16_t(sample));
+            }
     } else {
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
         std::vector<unsigned char> row(rowbytes);
@@ -339,14 +360,15 @@ inline void write_tiff_directory(TIFF* t, int w, int h, const Pixels& pixels, co
     TIFFWriteDirectory(t);
 }
 
-inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixels, const TiffOptions& o) {
-    TIFF* t = TIFFOpen(path.c_str(), "w");
+inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixels, const TiffOptions& o,
+                       const char* mode = "w") {
+    TIFF* t = TIFFOpen(path.c_str(), mode);
     write_tiff_directory(t, w, h, pixels, o);
     TIFFClose(t);
 }
 
 // One page of a fixture PDF. Content may use the font /F1 (Helvetica).
-struct PageSpec {
+struct FixturePage {
     pdf::Rect media{0, 0, 612, 792};
     std::optional<pdf::Rect> crop;
     int rotate = 0;
@@ -360,24 +382,24 @@ inline std::string box_text(const pdf::Rect& r) {
 }
 
 // Writes the pages with qpdf.
-inline void make_pdf(const std::string& path, const std::vector<PageSpec>& pages) {
+inline void make_pdf(const std::string& path, const std::vector<FixturePage>& pages) {
     QPDF q;
     q.emptyPDF();
     QPDFObjectHandle font = q.makeIndirectObject(QPDFObjectHandle::parse(
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
     QPDFPageDocumentHelper helper(q);
-    for (const PageSpec& spec : pages) {
+    for (const FixturePage& fixture : pages) {
         QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-        page.replaceKey("/MediaBox", QPDFObjectHandle::parse(box_text(spec.media)));
-        if (spec.crop)
-            page.replaceKey("/CropBox", QPDFObjectHandle::parse(box_text(*spec.crop)));
-        if (spec.rotate)
-            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
+        page.replaceKey("/MediaBox", QPDFObjectHandle::parse(box_text(fixture.media)));
+        if (fixture.crop)
+            page.replaceKey("/CropBox", QPDFObjectHandle::parse(box_text(*fixture.crop)));
+        if (fixture.rotate)
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(fixture.rotate));
         QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
         resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
         resources.getKey("/Font").replaceKey("/F1", font);
         page.replaceKey("/Resources", resources);
-        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, spec.content));
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, fixture.content));
         helper.addPage(QPDFPageObjectHelper(q.makeIndirectObject(page)), false);
     }
     for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include "support/test_paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -223,6 +224,76 @@ inline double mismatch(const Pixmap& a, const Pixmap& b) {
         }
     }
     return static_cast<double>(bad) / (static_cast<double>(a.width) * a.height);
+}
+
+// One plate of Ghostscript's tiffsep output: ink coverage 0...255 per pixel (255 = full ink).
+struct Plate {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> ink;
+    int at(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Reads an uncompressed 8-bit gray TIFF (little-endian, as tiffsep writes it with -sCompression=none).
+inline Plate read_plate(const std::string& file) {
+    Plate plate;
+    const std::string b = read_file(file);
+    if (b.size() < 8 || b[0] != 'I') {
+        return plate;
+    }
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                             << 8);
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t ifd = u32(4);
+    const unsigned entries = u16(ifd);
+    std::vector<std::size_t> offsets;
+    std::vector<std::size_t> counts;
+    bool min_is_white = false;
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * i;
+        const unsigned tag = u16(e), type = u16(e + 2), count = u32(e + 4);
+        auto value = [&](unsigned k) -> std::size_t {
+            const std::size_t base = (count * (type == 3 ? 2 : 4) <= 4) ? e + 8 : u32(e + 8);
+            return type == 3 ? u16(base + 2 * k) : u32(base + 4 * k);
+        };
+        if (tag == 256) {
+            plate.width = static_cast<int>(value(0));
+        } else if (tag == 257) {
+            plate.height = static_cast<int>(value(0));
+        } else if (tag == 262) {
+            min_is_white = value(0) == 0;
+        } else if (tag == 273 || tag == 279) {
+            for (unsigned k = 0; k < count; ++k) {
+                (tag == 273 ? offsets : counts).push_back(value(k));
+            }
+        }
+    }
+    const std::size_t size = static_cast<std::size_t>(plate.width) * plate.height;
+    for (std::size_t k = 0; k < offsets.size() && k < counts.size() && plate.ink.size() < size; ++k) {
+        const std::size_t n = std::min(counts[k], size - plate.ink.size());
+        plate.ink.insert(plate.ink.end(), b.begin() + offsets[k], b.begin() + offsets[k] + n);
+    }
+    if (!min_is_white) {
+        for (auto& v : plate.ink) {
+            v = static_cast<unsigned char>(255 - v);
+        }
+    }
+    return plate;
+}
+
+// Separates page 1 with Ghostscript's tiffsep at 72 dpi; plate files are `base(Ink).tif`.
+inline std::string separate(const std::string& path) {
+    const std::string base = path + ".sep";
+    run("gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -sCompression=none -r72 -dFirstPage=1 -dLastPage=1 "
+        "-sOutputFile=" +
+        quoted(base + ".tif") + " " + quoted(path));
+    return base;
+}
+
+inline Plate plate(const std::string& base, const std::string& ink) {
+    return read_plate(base + "(" + ink + ").tif");
 }
 
 inline int count_of(const std::string& text, const std::string& what) {

@@ -21,10 +21,10 @@ const pdf::Rect letter{0, 0, 612, 792};
 
 TEST(PdfDocumentRender, ImportedPagesRenderAtTheirShownSize) {
     const std::string input = out("mixed.pdf");
-    PageSpec turned{a4, std::nullopt, 90, "", false};
-    PageSpec narrow{a4, pdf::Rect{0, 0, 0.5, 400}, 0, "", false};
-    make_pdf(input, {PageSpec{a4, std::nullopt, 0, "", false}, PageSpec{letter, std::nullopt, 0, "", false},
-                     turned, narrow});
+    FixturePage turned{a4, std::nullopt, 90, "", false};
+    FixturePage narrow{a4, pdf::Rect{0, 0, 0.5, 400}, 0, "", false};
+    make_pdf(input, {FixturePage{a4, std::nullopt, 0, "", false},
+                     FixturePage{letter, std::nullopt, 0, "", false}, turned, narrow});
     pdf::Document doc;
     ASSERT_TRUE(doc.open_import_file(input).ok());
     ASSERT_TRUE(doc.create_new_pdf());
@@ -59,12 +59,13 @@ TEST(PdfDocumentRender, ImportedPagesRenderAtTheirShownSize) {
 
 TEST(PdfDocumentRender, GreyTestAndDrawnPages) {
     const std::string input = out("grey.pdf");
-    make_pdf(
-        input,
-        {PageSpec{letter, std::nullopt, 0,
+    make_pdf(input,
+             {FixturePage{
+                  letter, std::nullopt, 0,
                   "BT /F1 24 Tf 0 0 0 1 k 72 600 Td (Black ink only) Tj ET 0 0 0 0.4 k 72 72 200 200 re f\n",
                   false},
-         PageSpec{letter, std::nullopt, 0,
+              FixturePage{
+                  letter, std::nullopt, 0,
                   "BT /F1 24 Tf 0 0 0 1 k 72 600 Td (Black text) Tj ET 1 0 0 RG 0.2 w 72 100 m 500 100 l S\n",
                   false}});
     pdf::Document doc;
@@ -92,9 +93,10 @@ TEST(PdfDocumentRender, GreyTestAndDrawnPages) {
 
 TEST(PdfDocumentText, ExtractsTheWordsOfARectangle) {
     const std::string input = out("words.pdf");
-    make_pdf(input, {PageSpec{letter, std::nullopt, 0,
-                              "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj 0 -20 Td (Delta Epsilon) Tj ET\n",
-                              false}});
+    make_pdf(input,
+             {FixturePage{letter, std::nullopt, 0,
+                          "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj 0 -20 Td (Delta Epsilon) Tj ET\n",
+                          false}});
     pdf::Document doc;
     ASSERT_TRUE(doc.open_import_file(input).ok());
     ASSERT_TRUE(doc.create_new_pdf());

@@ -33,23 +33,23 @@ int at_dpi(double points, double dpi) {
 TEST(PdfRender, RasterSizeFollowsTheShownBox) {
     struct Case {
         const char* name;
-        PageSpec page;
+        FixturePage page;
         int w150, h150;
     };
-    PageSpec a4_page{a4, std::nullopt, 0, "", false};
-    PageSpec a4_turned = a4_page;
+    FixturePage a4_page{a4, std::nullopt, 0, "", false};
+    FixturePage a4_turned = a4_page;
     a4_turned.rotate = 90;
-    PageSpec a4_minus = a4_page;
+    FixturePage a4_minus = a4_page;
     a4_minus.rotate = -90;
-    PageSpec a4_half = a4_page;
+    FixturePage a4_half = a4_page;
     a4_half.rotate = -180;
-    PageSpec narrow = a4_page;
+    FixturePage narrow = a4_page;
     narrow.crop = pdf::Rect{10, 10, 10.5, 500};
-    PageSpec cropped{letter, pdf::Rect{36, 36, 324, 468}, 0, "", false};
-    PageSpec inherited{letter, std::nullopt, 270, "", true};
+    FixturePage cropped{letter, pdf::Rect{36, 36, 324, 468}, 0, "", false};
+    FixturePage inherited{letter, std::nullopt, 270, "", true};
     const Case cases[] = {
         {"a4.pdf", a4_page, 1240, 1753},
-        {"letter.pdf", PageSpec{letter, std::nullopt, 0, "", false}, 1275, 1650},
+        {"letter.pdf", FixturePage{letter, std::nullopt, 0, "", false}, 1275, 1650},
         {"a4_90.pdf", a4_turned, 1753, 1240},
         {"a4_-90.pdf", a4_minus, 1753, 1240},
         {"a4_-180.pdf", a4_half, 1240, 1753},
@@ -75,10 +75,10 @@ TEST(PdfRender, RasterSizeFollowsTheShownBox) {
 
 TEST(PdfRender, PixelsMatchPdftoppm) {
     const std::string file = out("drawing.pdf");
-    make_pdf(file, {PageSpec{letter, std::nullopt, 0,
-                             "0.2 0.7 0 0 k 72 72 300 200 re f 1 0 0 RG 3 w 100 400 m 500 700 l S "
-                             "BT /F1 36 Tf 0 0 0 1 k 72 600 Td (Render check) Tj ET\n",
-                             false}});
+    make_pdf(file, {FixturePage{letter, std::nullopt, 0,
+                                "0.2 0.7 0 0 k 72 72 300 200 re f 1 0 0 RG 3 w 100 400 m 500 700 l S "
+                                "BT /F1 36 Tf 0 0 0 1 k 72 600 Td (Render check) Tj ET\n",
+                                false}});
     pdf::PageRenderer renderer;
     const auto raster = renderer.render(file, 1, 1275, 1650);
     ASSERT_TRUE(raster.ok()) << raster.status.message();
@@ -96,18 +96,18 @@ TEST(PdfRender, ContentLandsWhereAViewerShowsIt) {
     // A black square in the top-left corner of the shown box; rendered at 72 dpi (one pixel a point).
     struct Case {
         const char* name;
-        PageSpec page;
+        FixturePage page;
         int black_x, black_y; // a pixel inside the square
         int white_x, white_y; // a pixel outside it
     };
     const pdf::Rect media{0, 0, 400, 300};
     const pdf::Rect crop{100, 50, 300, 250};
-    PageSpec offset{media, crop, 0, corner_square(crop), false};
-    PageSpec turned = offset;
+    FixturePage offset{media, crop, 0, corner_square(crop), false};
+    FixturePage turned = offset;
     turned.rotate = 90; // clockwise: the top-left corner goes to the top right
-    PageSpec upside = offset;
+    FixturePage upside = offset;
     upside.rotate = 180;
-    PageSpec narrow{media, pdf::Rect{100, 50, 100.5, 250}, 0, corner_square(media), false};
+    FixturePage narrow{media, pdf::Rect{100, 50, 100.5, 250}, 0, corner_square(media), false};
     const Case cases[] = {
         {"offset.pdf", offset, 5, 5, 30, 30},
         {"offset_90.pdf", turned, 194, 5, 170, 30},
@@ -130,20 +130,37 @@ TEST(PdfRender, ContentLandsWhereAViewerShowsIt) {
     }
 }
 
+TEST(PdfRender, EachAxisIsScaledOnItsOwn) {
+    // A 200 x 100 page turned by 90 degrees shows 100 x 200; rendered into 100 x 400 pixels the shown x axis
+    // keeps 1 pixel a point and the y axis gets 2. Turned clockwise, the page's lower-left corner is the
+    // shown top-left corner: a 20 pt square there covers 20 x 40 pixels.
+    const std::string file = out("stretched.pdf");
+    const pdf::Rect media{0, 0, 200, 100};
+    make_pdf(file, {FixturePage{media, std::nullopt, 90, "0 g 0 0 20 20 re f\n", false}});
+    pdf::PageRenderer renderer;
+    const auto raster = renderer.render(file, 1, 100, 400);
+    ASSERT_TRUE(raster.ok()) << raster.status.message();
+    EXPECT_EQ(raster.value.pixel(10, 35), (pdf::Rgb{0, 0, 0}));
+    EXPECT_EQ(raster.value.pixel(10, 45), (pdf::Rgb{255, 255, 255}));
+    EXPECT_EQ(raster.value.pixel(25, 10), (pdf::Rgb{255, 255, 255}));
+    EXPECT_EQ(raster.value.pixel(18, 10), (pdf::Rgb{0, 0, 0}));
+}
+
 TEST(PdfRender, ColourPickAndGreyTest) {
     const std::string file = out("colours.pdf");
     make_pdf(
         file,
         {
-            PageSpec{letter, std::nullopt, 0, "0 1 0 0 k 100 100 200 200 re f\n", false},
-            PageSpec{letter, std::nullopt, 0,
-                     "0 0 0 0.5 k 100 100 200 200 re f BT /F1 24 Tf 0 0 0 1 k 72 500 Td (Black only) Tj "
-                     "ET\n",
-                     false},
-            PageSpec{letter, std::nullopt, 0, "", false},
-            PageSpec{letter, std::nullopt, 0, "1 0 0 RG 0.1 w 100 100 m 500 500 l S\n", false},
-            PageSpec{letter, std::nullopt, 0,
-                     "q 200 0 0 200 100 100 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x80\xC0\xFF EI Q\n", false},
+            FixturePage{letter, std::nullopt, 0, "0 1 0 0 k 100 100 200 200 re f\n", false},
+            FixturePage{letter, std::nullopt, 0,
+                        "0 0 0 0.5 k 100 100 200 200 re f BT /F1 24 Tf 0 0 0 1 k 72 500 Td (Black only) Tj "
+                        "ET\n",
+                        false},
+            FixturePage{letter, std::nullopt, 0, "", false},
+            FixturePage{letter, std::nullopt, 0, "1 0 0 RG 0.1 w 100 100 m 500 500 l S\n", false},
+            FixturePage{letter, std::nullopt, 0,
+                        "q 200 0 0 200 100 100 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x80\xC0\xFF EI Q\n",
+                        false},
         });
     pdf::PageRenderer renderer;
     const auto magenta = renderer.render(file, 1, 612, 792);
@@ -162,7 +179,7 @@ TEST(PdfRender, ColourPickAndGreyTest) {
 
 TEST(PdfRender, RefusesBadPagesSizesAndFiles) {
     const std::string file = out("one.pdf");
-    make_pdf(file, {PageSpec{}});
+    make_pdf(file, {FixturePage{}});
     const std::string text = out("notes.pdf");
     write_file(text, "not a PDF at all\n");
     const std::string locked = out("locked.pdf"), open = out("open.pdf");
@@ -193,10 +210,11 @@ TEST(PdfRender, RefusesBadPagesSizesAndFiles) {
 
 TEST(PdfRender, FileChangedOnDiskIsReadAgain) {
     const std::string file = out("changing.pdf");
-    make_pdf(file, {PageSpec{letter, std::nullopt, 0, "", false}});
+    make_pdf(file, {FixturePage{letter, std::nullopt, 0, "", false}});
     pdf::PageRenderer renderer;
     ASSERT_TRUE(pdf::is_gray(renderer.render(file, 1, 61, 79).value, 0));
-    make_pdf(file, {PageSpec{letter, std::nullopt, 0, "1 0 0 rg 0 0 612 792 re f\n", false}, PageSpec{}});
+    make_pdf(file,
+             {FixturePage{letter, std::nullopt, 0, "1 0 0 rg 0 0 612 792 re f\n", false}, FixturePage{}});
     // Same path, new content: a cached copy would still be white.
     const auto red = renderer.render(file, 1, 61, 79);
     ASSERT_TRUE(red.ok());
@@ -208,8 +226,8 @@ TEST(PdfText, RectangleGivesTheWordsInsideInReadingOrder) {
     const std::string file = out("words.pdf");
     const std::string lines = "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj 0 -20 Td (Delta   Epsilon) Tj "
                               "0 -20 Td (Zeta) Tj ET\n";
-    PageSpec plain{letter, std::nullopt, 0, lines, false};
-    PageSpec turned = plain;
+    FixturePage plain{letter, std::nullopt, 0, lines, false};
+    FixturePage turned = plain;
     turned.rotate = 90;
     make_pdf(file, {plain, turned});
     pdf::PageRenderer renderer;
@@ -239,4 +257,12 @@ TEST(PdfText, RectangleGivesTheWordsInsideInReadingOrder) {
     ASSERT_TRUE(turned_text.ok());
     EXPECT_EQ(turned_text.value, "Alpha Beta Gamma");
     EXPECT_EQ(renderer.text(file, 3, around).status.code, pdf::Code::page_out_of_range);
+
+    // With a crop box the shown page starts at the crop box's lower-left corner: the line at (100, 700)
+    // of the page lies at (28, 628) of the shown page.
+    const std::string cropped = out("words_cropped.pdf");
+    make_pdf(cropped, {FixturePage{letter, pdf::Rect{72, 72, 540, 720}, 0,
+                                   "BT /F1 12 Tf 100 700 Td (Cropped line) Tj ET\n", false}});
+    EXPECT_EQ(renderer.text(cropped, 1, pdf::Rect{20, 620, 200, 640}).value, "Cropped line");
+    EXPECT_EQ(renderer.text(cropped, 1, pdf::Rect{90, 690, 300, 710}).value, "");
 }

@@ -176,6 +176,8 @@ TEST_F(DocumentText, FontsAreEmbeddedSubsetsAndTextCopiesOut) {
     font("DejaVu Sans", 0, 20);
     ASSERT_TRUE(doc.append_page().ok());
     ASSERT_TRUE(doc.write_text(72, 700, "Second page").ok());
+    // Characters the face lacks draw as .notdef and still copy out as themselves.
+    ASSERT_TRUE(doc.write_text(72, 650, "x\xEE\x80\x80y\xEE\x80\x81z").ok());
     finish();
 
     std::istringstream table(run("pdffonts '" + path + "'"));
@@ -210,7 +212,8 @@ TEST_F(DocumentText, FontsAreEmbeddedSubsetsAndTextCopiesOut) {
             std::getline(extracted, got);
         EXPECT_EQ(got, l.text);
     }
-    EXPECT_EQ(run("pdftotext -f 2 -l 2 '" + path + "' - | head -1"), "Second page\n");
+    EXPECT_EQ(run("pdftotext -f 2 -l 2 '" + path + "' - | head -3"),
+              "Second page\nx\xEE\x80\x80y\xEE\x80\x81z\n\n");
 }
 
 TEST_F(DocumentText, MetricsAndGlyphTest) {
@@ -351,8 +354,6 @@ TEST_F(DocumentText, ParagraphWrapsAndAligns) {
         EXPECT_NE(w, nullptr) << t;
         return w ? *w : Word{};
     };
-    const double ascent = word("aaaa").y_max; // poppler's box top is the font's ascent
-    (void)ascent;
     EXPECT_NEAR(word("aaaa").x_min, 50, 0.01);
     EXPECT_NEAR(word("bbbbb").x_min, 100, 0.01);
     EXPECT_NEAR(word("c").x_min, 50, 0.01);
@@ -362,10 +363,6 @@ TEST_F(DocumentText, ParagraphWrapsAndAligns) {
     EXPECT_NEAR(word("f").x_min, 110, 0.01);
     EXPECT_NEAR(word("eeeee").y_min, word("f").y_min, 0.01);
 
-    for (const char* end : {"mmmm", "rrrrr"}) {
-        // the word ending a wrapped line
-        (void)end;
-    }
     // Each wrapped justified line ends at 500, the last line of a paragraph does not.
     std::map<long, double> right_by_line;
     for (const Word& w : ws) {
@@ -402,6 +399,76 @@ TEST_F(DocumentText, ParagraphWrapsAndAligns) {
     };
     EXPECT_GT(dark_below(word("under")), 40);
     EXPECT_EQ(dark_below(word("not")), 0);
+}
+
+TEST_F(DocumentText, TransformationsInsideATextObjectMoveTheFollowingGlyphs) {
+    start("text_transform.pdf");
+    font("DejaVu Sans", 0, 20);
+    ASSERT_TRUE(doc.write_text(50, 780, "Flat").ok());
+    // Given while the text object is open: folded into the glyphs that follow, then kept for later drawing.
+    ASSERT_TRUE(doc.save_graphic_state().ok());
+    ASSERT_TRUE(doc.write_text(50, 740, "Before").ok());
+    ASSERT_TRUE(doc.translate(300, 400).ok());
+    ASSERT_TRUE(doc.rotate(90).ok());
+    const double w = width("Upward");
+    ASSERT_TRUE(doc.write_text(0, 0, "Upward").ok());
+    ASSERT_TRUE(doc.concat_matrix(1, 0, 0, 1, w + 10, 0).ok());
+    ASSERT_TRUE(doc.write_text(0, 0, "Next").ok());
+    ASSERT_TRUE(doc.restore_graphic_state().ok());
+    ASSERT_TRUE(doc.write_text(50, 100, "Back").ok());
+    finish();
+
+    const auto ws = words(path);
+    const Word* up = find_word(ws, "Upward");
+    const Word* next = find_word(ws, "Next");
+    const Word* back = find_word(ws, "Back");
+    ASSERT_TRUE(up && next && back);
+    // Turned counter-clockwise about (300, 400): the line runs upward from there, its glyphs left of x = 300.
+    EXPECT_NEAR(up->y_min, 400, 0.01);
+    EXPECT_NEAR(up->y_max, 400 + w, 0.01);
+    EXPECT_LT(up->x_min, 300 - 10);
+    EXPECT_GT(up->x_max, 300);
+    EXPECT_LT(up->x_max, 300 + 6);
+    EXPECT_NEAR(next->y_min, 400 + w + 10, 0.01);
+    EXPECT_NEAR(back->x_min, 50, 0.01);
+}
+
+TEST_F(DocumentText, StyleFlagsDrawUnderlineAndStrikeOut) {
+    start("text_decorations.pdf");
+    struct Case {
+        std::uint32_t flags;
+        double y;
+        bool under, middle;
+    };
+    const Case cases[] = {
+        {0, 700, false, false}, {4, 600, true, false}, {8, 500, false, true}, {0x20, 400, true, false}};
+    for (const Case& c : cases) {
+        font("DejaVu Sans", c.flags, 40);
+        ASSERT_TRUE(doc.write_text(100, c.y, "ooooo").ok());
+    }
+    finish();
+    const Picture page = render(path, 1);
+    font("DejaVu Sans", 0, 40);
+    const double w = width("ooooo");
+    // Ink in a row band across the whole word, between the letters' own strokes: only a rule gives that.
+    auto full_row = [&](double y_from, double y_to) {
+        for (int row = static_cast<int>(841.89 - y_to); row <= static_cast<int>(841.89 - y_from); ++row) {
+            bool all = true;
+            for (int x = 102; x < static_cast<int>(100 + w) - 2 && all; ++x)
+                all = page.darkness(x, row) > 300;
+            if (all)
+                return true;
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        if (c.flags == 0)
+            continue;
+        EXPECT_EQ(full_row(c.y - 10, c.y - 1), c.under) << c.flags;
+        EXPECT_EQ(full_row(c.y + 8, c.y + 20), c.middle) << c.flags;
+    }
+    EXPECT_FALSE(full_row(700 - 10, 700 - 1));
+    EXPECT_FALSE(full_row(700 + 8, 700 + 20));
 }
 
 TEST_F(DocumentText, RefusedCallsWriteNothing) {

@@ -2,6 +2,7 @@
 // through the engine's ObjectSink interface. Streams are written uncompressed so that tests can read them.
 #pragma once
 
+#include "pdf/document_internal.h"
 #include "pdf/font_set.h"
 #include "pdf/object_sink.h"
 #include "pdf/text_encode.h"
@@ -42,8 +43,9 @@ public:
         face->note_used(shaped);
         const int object = fonts.font_object(face, *this);
         used_objects_[fonts.resource_name(face)] = object;
-        std::string out = "BT /" + fonts.resource_name(face) + " " + pdf::pdf_number(size) + " Tf 1 0 0 1 " +
-                          pdf::pdf_number(x) + " " + pdf::pdf_number(y) + " Tm\n";
+        std::string out = "BT /" + fonts.resource_name(face) + " " + pdf::internal::pdf_number(size) +
+                          " Tf 1 0 0 1 " + pdf::internal::pdf_number(x) + " " + pdf::internal::pdf_number(y) +
+                          " Tm\n";
         if (!shaped.maps_one_to_one)
             out += pdf::begin_actual_text(shaped.chars);
         out += pdf::show_glyphs(*face, size, glyphs);
@@ -68,8 +70,9 @@ public:
         write_object(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
         write_object(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
         write_object(page, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " +
-                               pdf::pdf_number(width) + " " + pdf::pdf_number(height) + "] /Resources " +
-                               resources + " /Contents " + std::to_string(contents) + " 0 R >>");
+                               pdf::internal::pdf_number(width) + " " + pdf::internal::pdf_number(height) +
+                               "] /Resources " + resources + " /Contents " + std::to_string(contents) +
+                               " 0 R >>");
         write_stream(contents, "", content, false);
         std::string file = "%PDF-1.7\n";
         std::string xref = "xref\n0 " + std::to_string(next_) + "\n0000000000 65535 f \n";

@@ -384,3 +384,32 @@ TEST_F(DefaultsWindow, InstanceAndLauncherEntry) {
     show_defaults(); // listed already: nothing happens
     EXPECT_EQ(globals().open_windows, QStringList{"defaults"});
 }
+
+TEST_F(DefaultsWindow, TypingANameAndPlatePresets) {
+    write_file("defaults.txt",
+               "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
+               "P:type:plate\rP:pref_unit:mm\rP:pl_wd:720\rP:pl_ht:1020\rP:pl_o:5\rP:pl_g:10\r"
+               "P:sh_wd:100\r\n");
+    defaults_window w;
+    // Only a plate preset: it is shown, in the hidden plate fields, with the sheet fields switched off.
+    EXPECT_EQ(w.paper_names->rowCount(), 0);
+    EXPECT_EQ(w.set_name->text(), "P");
+    EXPECT_EQ(w.pl_wd->text(), "720.00");
+    EXPECT_EQ(w.pl_g->text(), "10.00");
+    EXPECT_FALSE(w.sh_wd->isEnabled());
+    EXPECT_EQ(w.sh_wd->text(), "100.00");
+
+    w.set_name->clear();
+    QTest::keyClicks(w.set_name, "A");
+    EXPECT_EQ(w.pl_wd->text(), "");
+    EXPECT_TRUE(w.sh_wd->isEnabled());
+    EXPECT_EQ(w.sh_wd->text(), "");
+    EXPECT_EQ(w.bleed_length->text(), "1.00");
+    w.sh_wd->setText("210.00");
+    w.add_button->click();
+    w.set_name->clear();
+    QTest::keyClicks(w.set_name, "a");
+    EXPECT_EQ(w.sh_wd->text(), "210.00");
+    EXPECT_EQ(globals().sheet_presets.names, QStringList{"A"});
+    EXPECT_EQ(globals().plate_presets.names, QStringList{"P"});
+}

@@ -1,11 +1,18 @@
 #include "support/test_paths.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace mergix_test {
 
 std::string output_path(const std::string& name) {
-    const std::filesystem::path path = std::filesystem::path(MERGIX_TEST_OUTPUT_DIR) / name;
+    // ctest runs every test in a process of its own, side by side; each test writes into a folder of its own
+    // so that two tests never write the same file at once.
+    std::filesystem::path folder(MERGIX_TEST_OUTPUT_DIR);
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        folder /= std::string(info->test_suite_name()) + "." + info->name();
+    }
+    const std::filesystem::path path = folder / name;
     std::filesystem::create_directories(path.parent_path());
     return path.string();
 }

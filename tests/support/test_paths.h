@@ -5,7 +5,8 @@
 
 namespace mergix_test {
 
-// build/test-output/<name>, created if missing; the files stay there after the run for inspection.
+// build/test-output/<suite>.<test>/<name> inside a test (build/test-output/<name> outside one), its folder
+// created if missing; the files stay there after the run for inspection.
 std::string output_path(const std::string& name);
 
 // tests/fixtures/<name>.

@@ -1,0 +1,164 @@
+#include "designer/data_viewer_widget.h"
+
+#include "app/number_text.h"
+#include "designer/data_choice.h"
+#include "designer/data_viewer.h"
+#include "ui/common/prompter.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <algorithm>
+#include <cmath>
+
+namespace mergix {
+
+data_viewer_widget::data_viewer_widget(QWidget* parent) : QWidget(parent) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    view_rows = new QLineEdit(this);
+    view_data_button = new QPushButton(QStringLiteral("View Data"), this);
+    row_number = new QLineEdit(this);
+    edit_button = new QPushButton(QStringLiteral("EDIT"), this);
+    BevelButton1 = new QPushButton(QStringLiteral("UPDATE"), this);
+    save_button = new QPushButton(QStringLiteral("SAVE"), this);
+    data_list = new QTableWidget(0, 1, this);
+    data_list->setHorizontalHeaderLabels({QStringLiteral(" ")});
+    data_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    data_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    data_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    data_list->verticalHeader()->hide();
+
+    grid->addWidget(new QLabel(QStringLiteral("Data Rows"), this), 0, 0);
+    grid->addWidget(view_rows, 0, 1);
+    grid->addWidget(view_data_button, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Row Number : "), this), 0, 3);
+    grid->addWidget(row_number, 0, 4);
+    grid->addWidget(edit_button, 0, 5);
+    grid->addWidget(BevelButton1, 0, 6);
+    grid->addWidget(save_button, 0, 7);
+    grid->addWidget(data_list, 1, 0, 1, 8);
+
+    // The designer's layout creates the row editor's buttons hidden; whoever shows them gets the editor.
+    edit_button->hide();
+    BevelButton1->hide();
+    save_button->hide();
+
+    connect(view_data_button, &QPushButton::clicked, this, &data_viewer_widget::view);
+    connect(data_list, &QTableWidget::cellClicked, this, &data_viewer_widget::data_list_CellClick);
+    connect(row_number, &QLineEdit::textChanged, this, &data_viewer_widget::row_number_TextChange);
+    connect(edit_button, &QPushButton::clicked, this, &data_viewer_widget::edit_button_Action);
+    connect(BevelButton1, &QPushButton::clicked, this, &data_viewer_widget::BevelButton1_Action);
+    connect(save_button, &QPushButton::clicked, this, &data_viewer_widget::save_button_Action);
+}
+
+void data_viewer_widget::set_records(data_records* records) {
+    records_ = records;
+}
+
+void data_viewer_widget::view() {
+    const int count = records_ ? int(records_->rows.size()) : 0;
+    if (count == 0) {
+        view_rows->clear();
+        return;
+    }
+    drow_.clear();
+    data_list->setRowCount(0);
+    row_number->clear();
+    const int n = int(std::min<qsizetype>(records_->field_names.size(), data_viewer_max_columns));
+    data_list->horizontalHeader()->show();
+    data_list->setColumnCount(n);
+    data_list->setHorizontalHeaderLabels(records_->field_names.mid(0, n));
+    for (int i = 0; i < n; ++i) {
+        data_list->setColumnWidth(i, 100);
+    }
+    const QList<int> numbers = view_record_numbers(view_rows->text(), count);
+    data_list->setRowCount(int(numbers.size()));
+    for (int r = 0; r < numbers.size(); ++r) {
+        drow_.append(numbers[r]);
+        const QStringList& record = records_->rows[size_t(numbers[r] - 1)];
+        for (int j = 0; j < n; ++j) {
+            data_list->setItem(r, j, new QTableWidgetItem(j < record.size() ? record.at(j) : QString()));
+        }
+    }
+}
+
+void data_viewer_widget::view_all() {
+    view_rows->setText(QStringLiteral("1-") + QString::number(records_ ? records_->rows.size() : 0));
+    view();
+}
+
+void data_viewer_widget::clear_view() {
+    view_rows->clear();
+    data_list->setRowCount(0);
+    data_list->setColumnCount(1);
+    data_list->setColumnWidth(0, data_list->width());
+    data_list->horizontalHeader()->hide();
+    row_number->clear();
+    crow_ = -1;
+}
+
+void data_viewer_widget::data_list_CellClick(int row, int column) {
+    crow_ = row;
+    if (row >= 0 && row < drow_.size()) {
+        row_number->setText(QString::number(drow_[row]));
+    }
+    if (edit_mode_) {
+        if (QTableWidgetItem* item = data_list->item(row, column)) {
+            data_list->editItem(item);
+        }
+    }
+}
+
+void data_viewer_widget::row_number_TextChange() {
+    const double value = std::trunc(read_number(row_number->text()));
+    const int number = value > 0 && value < 2e9 ? int(value) : 0;
+    const qsizetype at = drow_.indexOf(number);
+    if (at >= 0 && at < data_list->rowCount()) {
+        data_list->selectRow(int(at));
+    } else {
+        data_list->clearSelection();
+    }
+}
+
+void data_viewer_widget::edit_button_Action() {
+    edit_mode_ = !edit_mode_;
+    edit_button->setStyleSheet(edit_mode_ ? QStringLiteral("color: #FF0000;")
+                                          : QStringLiteral("color: #000000;"));
+}
+
+void data_viewer_widget::BevelButton1_Action() {
+    if (!current_prompter().ask_yes_no(QStringLiteral("Update Row ") + row_number->text() +
+                                       QStringLiteral(" ?"))) {
+        return;
+    }
+    if (!records_ || crow_ < 0 || crow_ >= data_list->rowCount()) {
+        return;
+    }
+    QStringList cells;
+    for (int j = 0; j < data_list->columnCount(); ++j) {
+        const QTableWidgetItem* item = data_list->item(crow_, j);
+        cells.append(item ? item->text() : QString());
+    }
+    if (update_record(*records_, row_number->text(), cells) && on_record_updated) {
+        on_record_updated();
+    }
+}
+
+void data_viewer_widget::save_button_Action() {
+    const QString path =
+        current_prompter().save_file(QString(), QStringLiteral("Untitled.txt"), text_file_filter());
+    if (path.isEmpty()) {
+        return;
+    }
+    const data_records none;
+    const QString error = save_records(path, records_ ? *records_ : none);
+    if (!error.isEmpty()) {
+        current_prompter().message(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
+                                   QStringLiteral(" : ") + error);
+        return;
+    }
+    current_prompter().message(QFileInfo(path).fileName() + QStringLiteral(" created."));
+}
+
+} // namespace mergix

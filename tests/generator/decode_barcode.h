@@ -1,0 +1,34 @@
+// Reading a bar code back from a grey picture with ZXing-C++.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#ifdef MERGIX_HAVE_ZXING
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+#endif
+
+namespace mergix_test {
+
+// The decoded text, "<none>" when nothing is found. A picture holding the symbol alone is also read as a
+// pure symbol (ZXing's detector misses some large-module Data Matrix symbols otherwise).
+inline QString decode_barcode(const std::uint8_t* gray, int width, int height, int stride) {
+#ifdef MERGIX_HAVE_ZXING
+    const ZXing::ImageView view(gray, width, height, ZXing::ImageFormat::Lum, stride);
+    for (const bool pure : {false, true}) {
+        ZXing::DecodeHints hints;
+        hints.setTryHarder(true);
+        hints.setIsPure(pure);
+        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+        if (result.isValid()) {
+            return QString::fromStdString(result.text());
+        }
+    }
+#else
+    (void)gray, (void)width, (void)height, (void)stride;
+#endif
+    return QStringLiteral("<none>");
+}
+
+} // namespace mergix_test
