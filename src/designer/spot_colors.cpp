@@ -1,6 +1,7 @@
 #include "designer/spot_colors.h"
 
 #include "app/number_text.h"
+#include "pdf/document.h"
 #include "settings/spot_file.h"
 
 namespace mergix {
@@ -48,6 +49,25 @@ QString tint_function(const std::vector<double>& values) {
 
 int cmyk_component(double fraction) {
     return static_cast<int>(fraction * 255);
+}
+
+spot_space_maker pdf_spot_maker(pdf::Document& document) {
+    return [&document](const spot_color& color, const QString& tint) {
+        const std::string name = color.name.toStdString();
+        const pdf::Result<pdf::ColorSpace> devicen =
+            document.create_devicen_color_space({name}, tint.toStdString(), pdf::Alternate::cmyk);
+        if (!devicen.ok() || !devicen.value.valid()) {
+            return -1;
+        }
+        const std::uint32_t packed = pdf::pack_cmyk(cmyk_component(color.c), cmyk_component(color.m),
+                                                    cmyk_component(color.y), cmyk_component(color.k));
+        const pdf::Result<pdf::ColorSpace> separation =
+            document.create_separation_color_space(name, pdf::Alternate::cmyk, packed);
+        if (separation.ok()) {
+            document.attach_separations(devicen.value, {name}, {separation.value});
+        }
+        return devicen.value.id;
+    };
 }
 
 void spot_registry::begin_document() {

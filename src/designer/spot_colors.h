@@ -41,6 +41,19 @@ int cmyk_component(double fraction);
 // the colour-space handle, negative when the engine refuses.
 using spot_space_maker = std::function<int(const spot_color& color, const QString& tint)>;
 
+} // namespace mergix
+
+namespace pdf {
+class Document;
+}
+
+namespace mergix {
+
+// The maker that registers spot colours in the open output document of `document`: a DeviceN space of the
+// one colorant with the tint function and a DeviceCMYK alternate, and a Separation space of the same
+// colorant (the CMYK values as 0..255 components) attached to it.
+spot_space_maker pdf_spot_maker(pdf::Document& document);
+
 class spot_registry {
 public:
     // Forgets every handle: call when a new output document begins.
