@@ -18,10 +18,11 @@ namespace mergix {
 struct spot_color {
     QString name;
     bool is_spot = true;
+    QString cmyk_text; // the values as the line writes them (".35 0 0 0")
     double c = 0, m = 0, y = 0, k = 0;
 };
 
-// A line of the colour list as the registration uses it (read as every reader of the list reads it).
+// A line of the list read as every reader of the list reads it (settings/spot_file.h).
 spot_color spot_color_from_line(const QString& line);
 
 // Every line of the file; an absent or unreadable file gives none.

@@ -76,7 +76,8 @@ TEST(SpotColors, RegistersEachSpotOncePerDocument) {
 }
 
 TEST(SpotColors, RefusedColoursAreNotRecorded) {
-    const std::vector<spot_color> colors = {spot_color_from_line("A|1-1 0 0 0"), spot_color_from_line("B|1-0 1 0 0"),
+    const std::vector<spot_color> colors = {spot_color_from_line("A|1-1 0 0 0"),
+                                            spot_color_from_line("B|1-0 1 0 0"),
                                             spot_color_from_line("C|1-0 0 1 0")};
     int calls = 0;
     spot_registry registry;

@@ -63,7 +63,10 @@ TEST(DataFileReader, EveryEncodingWithAndWithoutByteOrderMark) {
          QStringLiteral("\u00B6")},
         {"UTF16", QByteArray("\xFE\xFF\0N\0a\0m\0e\0\t\0C\0i\0t\0y\0\n\0J\0o\0\t\x20\xAC\0\n", 32),
          QStringLiteral("\u20AC")},
+        // Without a mark UTF-16 reads little-endian.
+        {"UTF16", QByteArray("N\0a\0m\0e\0\t\0C\0i\0t\0y\0\r\0\n\0J\0o\0\t\0x\0", 30), QStringLiteral("x")},
         {"ASCII", QByteArray("Name\tCity\nJo\tParis\n"), QStringLiteral("Paris")},
+        {"ASCII", QByteArray("Name\tCity\nJo\tPar\xEDs\n"), QStringLiteral("Par\uFFFDs")},
         {"MacRoman", QByteArray("Name\tCity\nJo\t\x8E\xA5\xDB\n"), QStringLiteral("\u00E9\u2022\u20AC")},
         {"WindowsLatin1", QByteArray("Name\tCity\nJo\t\x80\xE9\x9C\n"), QStringLiteral("\u20AC\u00E9\u0153")},
     };

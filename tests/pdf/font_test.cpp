@@ -60,6 +60,33 @@ TEST(FontRegistry, ListIsSortedAndEveryFamilySelectable) {
     }
 }
 
+TEST(FontEmbedding, EveryInstalledFaceEmbeds) {
+    mergix_test::TextPdfWriter writer;
+    std::string content;
+    int count = 0;
+    for (const auto& f : pdf::system_font_list()) {
+        pdf::Result<pdf::FontFace*> face = writer.fonts.face(f);
+        ASSERT_TRUE(face.ok()) << f.file;
+        content += writer.text_line(face.value, 6, 20 + 190 * (count % 3), 830 - 7 * (count / 3), "Abc 123");
+        ++count;
+    }
+    const std::string path = mergix_test::output_path("font_every_face.pdf");
+    ASSERT_TRUE(writer.finish(path, content).ok());
+    EXPECT_EQ(run("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    std::istringstream table(run("pdffonts '" + path + "'"));
+    std::string row;
+    int rows = 0;
+    while (std::getline(table, row)) {
+        if (row.rfind("name", 0) == 0 || row.rfind("----", 0) == 0)
+            continue;
+        EXPECT_NE(row.find("Identity-H       yes yes yes"), std::string::npos) << row;
+        ++rows;
+    }
+    EXPECT_EQ(rows, count);
+    // Poppler renders every face without a complaint.
+    EXPECT_EQ(run("pdftoppm -r 20 -png '" + path + "' '" + path + "-render' 2>&1"), "");
+}
+
 TEST(FontRegistry, StyleFlagsChooseTheMatchingFace) {
     struct Case {
         const char* family;
