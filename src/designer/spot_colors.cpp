@@ -1,6 +1,5 @@
 #include "designer/spot_colors.h"
 
-#include "app/number_text.h"
 #include "pdf/document.h"
 #include "settings/spot_file.h"
 
@@ -18,33 +17,6 @@ std::vector<spot_color> read_spot_colors(const QString& path) {
         colors.push_back(spot_color_from_line(line));
     }
     return colors;
-}
-
-QString tint_function(const std::vector<double>& values) {
-    const int n = static_cast<int>(values.size() / 4);
-    QString text = QStringLiteral("{");
-    for (int p = 0; p < 4; ++p) {
-        const int k = n - 1 + p;
-        for (int j = 0; j < n; ++j) {
-            const double v = values[4 * j + p];
-            if (v == 0) {
-                text += QStringLiteral("0 ");
-            } else if (v == 1) {
-                text += QString::number(k) + QStringLiteral(" index ");
-            } else {
-                text +=
-                    QString::number(k) + QStringLiteral(" index ") + plain_qtext(v) + QStringLiteral(" mul ");
-            }
-        }
-        for (int a = 0; a < n - 1; ++a) {
-            text += QStringLiteral("add ");
-        }
-    }
-    text += QString::number(n + 4) + QStringLiteral(" 4 roll");
-    for (int j = 0; j < n; ++j) {
-        text += QStringLiteral(" pop");
-    }
-    return text + QStringLiteral("}");
 }
 
 int cmyk_component(double fraction) {

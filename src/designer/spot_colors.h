@@ -5,6 +5,8 @@
 // registers each spot colour once per document and never hands out a handle of an earlier document.
 #pragma once
 
+#include "app/pdf_drawing.h" // tint_function, which the registration hands to the engine
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,11 +29,6 @@ spot_color spot_color_from_line(const QString& line);
 
 // Every line of the file; an absent or unreadable file gives none.
 std::vector<spot_color> read_spot_colors(const QString& path);
-
-// The PostScript calculator function that maps the tints of n colorants (four values each: cyan, magenta,
-// yellow, black) to the four process components, for instance {0 1 index 0.5 mul 2 index 3 index 0.2 mul 5
-// 4 roll pop} for one colorant 0, 0.5, 1, 0.2.
-QString tint_function(const std::vector<double>& values);
 
 // A CMYK fraction as the engine's 0..255 component: times 255, truncated.
 int cmyk_component(double fraction);
