@@ -47,7 +47,13 @@ double read_number(const QString& text) {
 
 double round_to(double value, int places) {
     const double p = std::pow(10.0, places);
-    return std::round(value * p) / p;
+    const double scaled = value * p;
+    if (!std::isfinite(scaled) || p == 0) {
+        // Too large to carry that many decimals (or rounded to a power of ten past any double): the value
+        // has no digits left to round.
+        return p == 0 && std::isfinite(value) ? 0 : value;
+    }
+    return std::round(scaled) / p;
 }
 
 std::string fixed_text(double value, int places) {
