@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace mergix {
 
@@ -43,6 +44,20 @@ double read_number(std::string_view text) {
 
 double read_number(const QString& text) {
     return read_number(std::string_view(text.toStdString()));
+}
+
+int whole_int(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double whole = std::trunc(value);
+    if (whole >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (whole <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(whole);
 }
 
 double round_to(double value, int places) {

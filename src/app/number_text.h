@@ -21,6 +21,10 @@ inline double read_number(const char* text) {
     return read_number(std::string_view(text));
 }
 
+// `value` truncated to a whole number and held to the range of int (NaN gives 0): counts, indexes and
+// angles typed by hand, where "1e30" or a run of digits must not overflow.
+int whole_int(double value);
+
 // `value` rounded to `places` decimals, halves away from zero.
 double round_to(double value, int places);
 

@@ -150,7 +150,7 @@ QString measure_text(const QString& text, const QString& unit) {
 }
 
 int whole_number(const QString& text) {
-    return static_cast<int>(std::trunc(read_number(text)));
+    return whole_int(read_number(text));
 }
 
 } // namespace

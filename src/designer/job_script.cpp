@@ -379,7 +379,7 @@ section_content decode_line(const QString& line) {
 }
 
 int whole_number(const QString& text) {
-    return static_cast<int>(std::trunc(read_number(text)));
+    return whole_int(read_number(text));
 }
 
 void apply_item(job_form& form, const script_item& item, bool marked, bool old) {

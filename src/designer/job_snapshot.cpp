@@ -90,7 +90,7 @@ job_snapshot load_memory(const job_form& form, const data_records& records) {
         m.m_orient.push_back(0);
     } else if (!form.orientation.empty()) {
         for (const QString& angle : form.orientation) {
-            m.m_orient.push_back(static_cast<int>(std::trunc(read_number(angle))));
+            m.m_orient.push_back(whole_int(read_number(angle)));
         }
     } else {
         const double cards = read_number(s.cols) * read_number(s.rows);
