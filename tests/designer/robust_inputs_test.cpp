@@ -119,6 +119,20 @@ TEST(RobustJobScript, HostileItemsAndValuesLoad) {
     }
 }
 
+TEST(RobustJobScript, HugeSettingsGiveABoundedSnapshot) {
+    job_form form = make_form();
+    load_script(form, QStringLiteral("layout~1|cols~999999|rows~999999|orientation~|"));
+    EXPECT_EQ(form.settings.cols, QStringLiteral("999999"));
+    const auto start = std::chrono::steady_clock::now();
+    const job_snapshot m = load_memory(form, {});
+    EXPECT_LT(seconds_since(start), 5);
+    EXPECT_LE(m.m_orient.size(), 1000000u);
+    EXPECT_FALSE(m.m_orient.empty());
+
+    form.orientation = {QStringLiteral("1e400"), QString(400, QLatin1Char('9')), QStringLiteral("-3e10")};
+    EXPECT_EQ(load_memory(form, {}).m_orient.size(), 3u);
+}
+
 TEST(RobustJobScript, FilesOfEveryShapeAreReadOrRefused) {
     const QByteArray good = write_script(sample_job()).toUtf8();
     const QList<QByteArray> files = {
