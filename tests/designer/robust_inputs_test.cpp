@@ -248,3 +248,79 @@ TEST(RobustConditions, HostileConditionsSplitWithinTheText) {
     }
 }
 
+TEST(RobustDataFile, HostileFilesAreReadWhole) {
+    QByteArray long_line(3 << 20, 'x');
+    long_line[long_line.size() / 2] = '\t';
+    const QList<QByteArray> files = {
+        "",
+        "\n",
+        "\r\r\r",
+        "a\rb\rc",
+        QByteArray("a\0b\tc\0\nd\0", 10),
+        "\xEF\xBB\xBF"
+        "a\tb\n\xEF\xBB\xBF"
+        "c\td\n",
+        "\xFF\xFE\x00",
+        "\xC3\x28\xED\xA0\x80\xF0\x9F\n\xE2\x82",
+        "\"open quote\n\"\"\n,,,\n\"",
+        "\"" + QByteArray(1 << 20, ',') + "\n",
+        long_line,
+        long_line + "\r\n" + long_line,
+        QByteArray(1 << 20, '\n'),
+        QByteArray(1 << 20, '\r'),
+    };
+    const QStringList groups = {
+        "1",   "3", "0",   "-5", "999999999999999999999", "2147483648", "1e400", "3*1", "0*999999999999",
+        "2*x", "*", "1**", "nan"};
+    const QStringList separators = {"", ",", ";", "||", "\t"};
+    int n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const QByteArray& bytes : files) {
+        const QString path = write_bytes("data_" + std::to_string(++n) + ".txt", bytes);
+        for (const QString& encoding :
+             {QStringLiteral("UTF8"), QStringLiteral("UTF16"), QStringLiteral("ASCII"),
+              QStringLiteral("MacRoman"), QStringLiteral("bogus")}) {
+            for (const QString& group : groups) {
+                for (const QString& sep : separators) {
+                    // The big files once per reader: plain, grouped by count and by key, Tab and CSV.
+                    if (bytes.size() > 4096 &&
+                        (encoding != QStringLiteral("UTF8") ||
+                         (sep != QString() && sep != QStringLiteral(",")) ||
+                         (group != QStringLiteral("1") && group != QStringLiteral("999999999999999999999") &&
+                          group != QStringLiteral("0*999999999999")))) {
+                        continue;
+                    }
+                    data_read_settings s;
+                    s.encoding = encoding;
+                    s.field_sep = sep;
+                    s.text_sep = QStringLiteral("\"");
+                    s.group = group;
+                    const auto one = std::chrono::steady_clock::now();
+                    const data_read_result r =
+                        read_data_file(path, s, [&](const QString&) { return n % 2 == 0; });
+                    EXPECT_LT(seconds_since(one), 10) << n << " " << group.toStdString();
+                    if (r.ok) {
+                        EXPECT_LE(r.records.field_names.size(), 4 << 20) << n << " " << group.toStdString();
+                    } else {
+                        EXPECT_FALSE(r.message.isEmpty());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_LT(seconds_since(start), 120);
+}
+
+TEST(RobustDataFile, HugeGroupSizeGivesBoundedFieldNames) {
+    const QString path = write_bytes("small.txt", "a\t1\nb\t2\n");
+    data_read_settings s;
+    s.group = QStringLiteral("999999999");
+    const auto start = std::chrono::steady_clock::now();
+    const data_read_result r = read_data_file(path, s, [](const QString&) { return false; });
+    EXPECT_LT(seconds_since(start), 5);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.records.rows.size(), 1u);
+    EXPECT_EQ(r.longest_group, 2);
+    EXPECT_LE(r.records.field_names.size(), 100002);
+    EXPECT_EQ(r.records.field_names.mid(0, 3), (QStringList{"Fld1(1)", "Fld1(2)", "Fld1(3)"}));
+}
