@@ -235,9 +235,10 @@ TEST(RobustReferences, HostileTextsResolveInBoundedTime) {
         EXPECT_EQ(mask.size(), static_cast<size_t>(out.size()));
         EXPECT_LE(out.size(), std::max<qsizetype>(text.size(), 2 << 20)) << text.left(40).toStdString();
         get_filter(resolver, text, record, c);
-        EXPECT_LT(seconds_since(one), 10) << text.left(40).toStdString();
+        // Generous for sanitizer builds: a hang never ends, a slow pass over a 1M text takes seconds.
+        EXPECT_LT(seconds_since(one), 60) << text.left(40).toStdString();
     }
-    EXPECT_LT(seconds_since(start), 60);
+    EXPECT_LT(seconds_since(start), 120);
 }
 
 TEST(RobustConditions, HostileConditionsSplitWithinTheText) {
@@ -298,7 +299,7 @@ TEST(RobustDataFile, HostileFilesAreReadWhole) {
                     const auto one = std::chrono::steady_clock::now();
                     const data_read_result r =
                         read_data_file(path, s, [&](const QString&) { return n % 2 == 0; });
-                    EXPECT_LT(seconds_since(one), 10) << n << " " << group.toStdString();
+                    EXPECT_LT(seconds_since(one), 30) << n << " " << group.toStdString();
                     if (r.ok) {
                         EXPECT_LE(r.records.field_names.size(), 4 << 20) << n << " " << group.toStdString();
                     } else {
