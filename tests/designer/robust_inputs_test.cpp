@@ -241,6 +241,28 @@ TEST(RobustReferences, HostileTextsResolveInBoundedTime) {
     EXPECT_LT(seconds_since(start), 120);
 }
 
+TEST(RobustReferences, OddMarkersResolve) {
+    const std::pair<const char*, const char*> markers[] = {{"", "]"},   {"|", "|"},   {"[[", "]"}, {"]", "["},
+                                                           {"~", "~~"}, {"\t", "\t"}, {"a", "a"}};
+    for (const auto& [from, to] : markers) {
+        resolve_settings s;
+        s.v_start = QString::fromLatin1(from);
+        s.v_end = QString::fromLatin1(to);
+        s.field_names = {"a", "Name"};
+        name_map vars;
+        vars.set(QStringLiteral("x"),
+                 QString::fromLatin1(from) + QStringLiteral("x") + QString::fromLatin1(to));
+        text_resolver resolver(s, vars);
+        run_counters c;
+        for (const QString& text : hostile_texts(19, 100, 1 << 14)) {
+            std::vector<char> mask;
+            const QString out =
+                resolver.get_text(text, {QStringLiteral("a|a"), QStringLiteral("[x]")}, c, &mask);
+            EXPECT_EQ(mask.size(), static_cast<size_t>(out.size())) << from << " " << to;
+        }
+    }
+}
+
 TEST(RobustConditions, HostileConditionsSplitWithinTheText) {
     for (const QString& text : hostile_texts(17, 300, 1 << 20)) {
         const condition_parts p = split_condition(text, std::vector<char>(size_t(text.size() / 2), 1));
