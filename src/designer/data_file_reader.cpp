@@ -360,7 +360,7 @@ data_read_result group_datafile(const QString& path, const data_read_settings& s
     }
     if (!result.records.rows.empty()) {
         // Name blocks past the longest group name lines that no record holds: a group size beyond any file
-        // (a typing slip, "999999999") adds no more of them than some 100000 names of 16M characters.
+        // (a typing slip, "999999999") adds no more of them than some 10000 names of 1M characters.
         qsizetype names_per_block = std::max<qsizetype>(1, fields_per_line);
         qsizetype block_chars = names_per_block * 16;
         if (!heading.isEmpty()) {
@@ -370,7 +370,7 @@ data_read_result group_datafile(const QString& path, const data_read_settings& s
                 block_chars += h.size() + 16;
             }
         }
-        const qsizetype spare = std::min<qsizetype>(100000 / names_per_block, (16 << 20) / block_chars);
+        const qsizetype spare = std::min<qsizetype>(10000 / names_per_block, (1 << 20) / block_chars);
         const int blocks = size_limit > result.longest_group
                                ? int(std::min<qsizetype>(size_limit, result.longest_group + spare))
                                : result.longest_group;

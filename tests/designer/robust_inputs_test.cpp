@@ -344,6 +344,6 @@ TEST(RobustDataFile, HugeGroupSizeGivesBoundedFieldNames) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.records.rows.size(), 1u);
     EXPECT_EQ(r.longest_group, 2);
-    EXPECT_LE(r.records.field_names.size(), 100002);
+    EXPECT_LE(r.records.field_names.size(), 10002);
     EXPECT_EQ(r.records.field_names.mid(0, 3), (QStringList{"Fld1(1)", "Fld1(2)", "Fld1(3)"}));
 }
