@@ -198,6 +198,25 @@ static void paint(Engine& e, int mode) {
     e.put(ops);
 }
 
+// A curve with one given control point: "y" takes it as the first one (the second is the end point), "v" as
+// the second one (the first is the current point). Without a current point the curve starts at it.
+static Status short_curve(Engine& e, double xc, double yc, double x3, double y3, char op) {
+    if (!finite({xc, yc, x3, y3})) {
+        return bad_number();
+    }
+    if (Status s = e.drawable(); !s) {
+        return s;
+    }
+    PageState& page = *e.doc->page;
+    if (!page.has_point) {
+        start(page, xc, yc);
+    }
+    page.path += point(xc, yc) + " " + point(x3, y3) + " " + op + "\n";
+    page.px = x3;
+    page.py = y3;
+    return {};
+}
+
 } // namespace internal
 
 Status Document::move_to(double x, double y) {
@@ -243,37 +262,11 @@ Status Document::curve_to(double x1, double y1, double x2, double y2, double x3,
 }
 
 Status Document::curve_to_first(double x1, double y1, double x3, double y3) {
-    if (!finite({x1, y1, x3, y3})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
-        return s;
-    }
-    auto& page = *engine_->doc->page;
-    if (!page.has_point) {
-        start(page, x1, y1);
-    }
-    page.path += point(x1, y1) + " " + point(x3, y3) + " y\n";
-    page.px = x3;
-    page.py = y3;
-    return {};
+    return internal::short_curve(*engine_, x1, y1, x3, y3, 'y');
 }
 
 Status Document::curve_to_second(double x2, double y2, double x3, double y3) {
-    if (!finite({x2, y2, x3, y3})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
-        return s;
-    }
-    auto& page = *engine_->doc->page;
-    if (!page.has_point) {
-        start(page, x2, y2);
-    }
-    page.path += point(x2, y2) + " " + point(x3, y3) + " v\n";
-    page.px = x3;
-    page.py = y3;
-    return {};
+    return internal::short_curve(*engine_, x2, y2, x3, y3, 'v');
 }
 
 Status Document::arc(double cx, double cy, double width, double height, double start_angle,
