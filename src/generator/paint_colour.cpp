@@ -1,6 +1,7 @@
 #include "generator/paint_colour.h"
 
 #include "generator/writer_cells.h"
+#include "ui/common/color_text.h"
 
 #include <algorithm>
 
@@ -20,9 +21,9 @@ QString field_or(const QString& cell, int n, const QString& fallback) {
 } // namespace
 
 cmyk parse_cmyk(const QString& text) {
-    cmyk v{};
-    for (int i = 0; i < 4; ++i) {
-        v[static_cast<std::size_t>(i)] = clamp01(value_of(field(text, QStringLiteral(" "), i + 1)));
+    cmyk v = cmyk_fractions_of(text);
+    for (double& f : v) {
+        f = clamp01(f);
     }
     return v;
 }
