@@ -46,8 +46,7 @@ bool is_gradient_cell(const QString& cell) {
 std::vector<gradient_item> gradient_items(const QString& spec) {
     std::vector<gradient_item> items;
     for (const QString& item : spec.split(QLatin1Char('%'))) {
-        items.push_back({item.section(QLatin1Char('@'), 0, 0),
-                         expand_placeholders(item.section(QLatin1Char('@'), 1, 1))});
+        items.push_back({item.section(QLatin1Char('@'), 0, 0), item.section(QLatin1Char('@'), 1, 1)});
     }
     return items;
 }

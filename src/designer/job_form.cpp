@@ -537,7 +537,7 @@ void job_form::disp_color(const QString& cell) {
     } else {
         for (const gradient_item& item : gradient_items(color_cell_head(cell))) {
             const QString key = item.key.toLower();
-            const QString& v = item.value;
+            const QString v = expand_placeholders(item.value);
             if (key == "linear") {
                 set_linear(variant_to_bool(v));
                 if (gradient.values.linear) {

@@ -395,7 +395,7 @@ void apply_item(job_form& form, const script_item& item, bool marked, bool old) 
     } else if (key == QStringLiteral("text_color_picker")) {
         form.set_text_color_picker(form.picker_index(true, QStringLiteral("None")));
     } else if (key == QStringLiteral("stroke_color_picker")) {
-        if (item.value.left(6).compare(QStringLiteral("linear"), Qt::CaseInsensitive) == 0) {
+        if (is_gradient_cell(item.value)) {
             form.set_stroke_color_picker(form.picker_index(false, QStringLiteral("Gradient")));
         } else {
             form.set_stroke_color_picker(whole_number(item.value));

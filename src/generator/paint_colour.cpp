@@ -1,5 +1,6 @@
 #include "generator/paint_colour.h"
 
+#include "designer/color_cell.h"
 #include "generator/writer_cells.h"
 #include "ui/common/color_text.h"
 
@@ -49,7 +50,7 @@ double alpha_of(const QString& percent) {
 }
 
 bool colour_cell::gradient() const {
-    return starts_with(fill_text, QStringLiteral("Linear"));
+    return is_gradient_cell(fill_text);
 }
 
 pdf::ExtGStateSpec colour_cell::state() const {
