@@ -53,6 +53,19 @@ QString gradient_spec(const gradient_values& gradient, const style_values& style
 // (the fill picker shows "Gradient"), else the fill colour; then the other five fields.
 QString build_color_cell(const style_values& style, const gradient_values& gradient, bool gradient_fill);
 
+// The six fields of a cell in the plain form, as written (nothing trimmed): a missing field is empty, fields
+// after the sixth are ignored. The style panel shows them as they are; the element writers put their own
+// defaults in place of blank ones.
+struct color_cell_fields {
+    QString fill;
+    QString stroke;
+    QString line_width;
+    QString fill_opacity;
+    QString stroke_opacity;
+    QString over_print;
+};
+color_cell_fields split_color_cell(const QString& cell);
+
 // The text before the cell's first "," (the whole cell without one).
 QString color_cell_head(const QString& cell);
 
