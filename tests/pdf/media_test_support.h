@@ -360,6 +360,10 @@ inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixe
     TIFFClose(t);
 }
 
+// Page sizes of the fixtures.
+inline const pdf::Rect a4{0, 0, 595.276, 841.89};
+inline const pdf::Rect letter{0, 0, 612, 792};
+
 // One page of a fixture PDF. Content may use the font /F1 (Helvetica).
 struct FixturePage {
     pdf::Rect media{0, 0, 612, 792};
