@@ -1,6 +1,7 @@
 #include "generator/gradient_fill.h"
 
 #include "designer/color_cell.h"
+#include "designer/spot_colors.h"
 #include "generator/writer_cells.h"
 
 #include <algorithm>
@@ -50,13 +51,7 @@ gradient_spec parse_gradient(const QString& specification) {
 }
 
 std::uint32_t pack_stop(const cmyk& colour) {
-    // The engine's packing: C in bits 0-7, M 8-15, Y 16-23, K 24-31.
-    std::uint32_t packed = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto byte = static_cast<std::uint32_t>(std::clamp(std::trunc(colour[i] * 255), 0.0, 255.0));
-        packed |= byte << (8 * i);
-    }
-    return packed;
+    return packed_cmyk(colour);
 }
 
 std::vector<shading_segment> gradient_segments(const gradient_spec& spec, double line_width, double size,
