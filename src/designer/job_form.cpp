@@ -149,10 +149,6 @@ QString measure_text(const QString& text, const QString& unit) {
     return text;
 }
 
-int whole_number(const QString& text) {
-    return static_cast<int>(std::trunc(read_number(text)));
-}
-
 } // namespace
 
 std::optional<setting_member> setting_for_key(const QString& key) {

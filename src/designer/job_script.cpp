@@ -378,10 +378,6 @@ section_content decode_line(const QString& line) {
     return content;
 }
 
-int whole_number(const QString& text) {
-    return static_cast<int>(std::trunc(read_number(text)));
-}
-
 void apply_item(job_form& form, const script_item& item, bool marked, bool old) {
     const QString key = item.key.toLower();
     if (key == QStringLiteral("variable_box")) {
