@@ -232,10 +232,7 @@ private:
 } // namespace
 
 int barcode_symbology(const QString& type) {
-    QString t = type;
-    if (starts_with(t, QStringLiteral("H_"))) {
-        t = t.mid(2);
-    }
+    const QString t = writer_type(type);
     static const std::array<std::pair<const char*, int>, 8> types{{
         {"Code 128", BARCODE_CODE128},
         {"EAN 13", BARCODE_EANX},

@@ -67,10 +67,7 @@ public:
 
 private:
     void read_row() {
-        QString type = c_.cell(col_type);
-        if (starts_with(type, QStringLiteral("H_"))) {
-            type = type.mid(2);
-        }
+        const QString type = writer_type(c_.cell(col_type));
         kind_ = same_text(type, QStringLiteral("Text Kern"))  ? text_kind::kern
                 : same_text(type, QStringLiteral("Text Fit")) ? text_kind::fit
                                                               : text_kind::text;
