@@ -3,6 +3,7 @@
 #include "designer/data_choice.h"
 #include "designer/data_file_widget.h"
 #include "designer/data_viewer_widget.h"
+#include "support/qt_print.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
@@ -12,10 +13,6 @@
 #include <gtest/gtest.h>
 
 using namespace mergix;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

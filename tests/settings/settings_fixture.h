@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "settings/secret_store.h"
+#include "support/qt_print.h"
 #include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace mergix_test {
 

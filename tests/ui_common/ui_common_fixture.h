@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/globals.h"
+#include "support/qt_print.h"
 #include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
@@ -13,10 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace mergix_test {
 
