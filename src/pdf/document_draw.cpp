@@ -7,14 +7,11 @@
 
 namespace pdf {
 
+using internal::all_finite;
 using internal::Engine;
 using internal::pdf_number;
 
 namespace {
-
-bool finite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
 
 Status bad_number() {
     return Status(Code::invalid_argument, "number is not finite");
@@ -22,7 +19,7 @@ Status bad_number() {
 
 // The check before a drawing call: every number finite, then a page that can be drawn on.
 Status drawable_with(const Engine& e, std::initializer_list<double> values) {
-    if (!finite(values)) {
+    if (!all_finite(values)) {
         return bad_number();
     }
     return e.drawable();
@@ -275,7 +272,7 @@ Status Document::arc(double cx, double cy, double width, double height, double s
 }
 
 Status Document::rectangle(double x, double y, double width, double height, int mode) {
-    if (!finite({x, y, width, height})) {
+    if (!all_finite({x, y, width, height})) {
         return bad_number();
     }
     if (!valid_mode(mode)) {
@@ -297,7 +294,7 @@ Status Document::rectangle(double x, double y, double width, double height, int 
 }
 
 Status Document::round_rect(double x, double y, double width, double height, double r, int mode) {
-    if (!finite({x, y, width, height, r})) {
+    if (!all_finite({x, y, width, height, r})) {
         return bad_number();
     }
     if (!valid_mode(mode)) {
@@ -337,7 +334,7 @@ Status Document::circle(double cx, double cy, double r, int mode) {
 
 Status Document::chord(double cx, double cy, double width, double height, double start_angle,
                        double end_angle, int mode) {
-    if (!finite({cx, cy, width, height, start_angle, end_angle})) {
+    if (!all_finite({cx, cy, width, height, start_angle, end_angle})) {
         return bad_number();
     }
     if (!valid_mode(mode)) {
@@ -446,7 +443,7 @@ Status Document::rotate(double degrees, double ox, double oy) {
 }
 
 Status Document::concat_matrix(double a, double b, double c, double d, double e, double f) {
-    if (!finite({a, b, c, d, e, f})) {
+    if (!all_finite({a, b, c, d, e, f})) {
         return bad_number();
     }
     if (a * d - b * c == 0) {
@@ -460,7 +457,7 @@ Status Document::concat_matrix(double a, double b, double c, double d, double e,
 }
 
 Status Document::set_line_width(double width) {
-    if (!finite({width}) || width < 0) {
+    if (!all_finite({width}) || width < 0) {
         return Status(Code::invalid_argument, "line width");
     }
     if (Status s = engine_->drawable(); !s) {
@@ -471,7 +468,7 @@ Status Document::set_line_width(double width) {
 }
 
 Status Document::set_line_dash(std::span<const double> dashes, double phase) {
-    if (!finite({phase}) ||
+    if (!all_finite({phase}) ||
         !std::all_of(dashes.begin(), dashes.end(), [](double v) { return std::isfinite(v); })) {
         return bad_number();
     }
@@ -733,7 +730,7 @@ Result<ExtGState> Document::create_ext_gstate(const ExtGStateSpec& spec) {
     if (!e.doc) {
         return Status(Code::no_document);
     }
-    if (!finite({spec.fill_alpha, spec.stroke_alpha})) {
+    if (!all_finite({spec.fill_alpha, spec.stroke_alpha})) {
         return bad_number();
     }
     bool clamped = false;
@@ -813,7 +810,7 @@ std::string shading_function(double center, std::uint32_t col1, std::uint32_t co
 Result<Shading> Document::create_axial_shading(double x1, double y1, double x2, double y2, double center,
                                                std::uint32_t col1, std::uint32_t col2, bool extend1,
                                                bool extend2) {
-    if (!finite({x1, y1, x2, y2, center})) {
+    if (!all_finite({x1, y1, x2, y2, center})) {
         return bad_number();
     }
     if (!engine_->doc) {
@@ -835,7 +832,7 @@ Result<Shading> Document::create_axial_shading(double x1, double y1, double x2, 
 Result<Shading> Document::create_radial_shading(double x1, double y1, double r1, double x2, double y2,
                                                 double r2, double center, std::uint32_t col1,
                                                 std::uint32_t col2, bool extend1, bool extend2) {
-    if (!finite({x1, y1, r1, x2, y2, r2, center})) {
+    if (!all_finite({x1, y1, r1, x2, y2, r2, center})) {
         return bad_number();
     }
     if (!engine_->doc) {

@@ -1,8 +1,19 @@
 #include "pdf/document_internal.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace pdf::internal {
+
+std::string rect_text(const Rect& r) {
+    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
+           pdf_number(r.top) + "]";
+}
+
+bool all_finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 std::string pdf_number(double value) {
     char buffer[64];

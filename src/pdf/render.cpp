@@ -37,11 +37,6 @@ std::optional<Rect> box_of(QPDFObjectHandle box) {
     return Rect{v[0], v[1], v[2], v[3]};
 }
 
-Rect normalized(const Rect& r) {
-    return {std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
-            std::max(r.bottom, r.top)};
-}
-
 bool same(const Rect& a, const Rect& b) {
     const double eps = 1e-6;
     return std::abs(a.left - b.left) < eps && std::abs(a.bottom - b.bottom) < eps &&
@@ -62,7 +57,7 @@ struct PageView {
     bool poppler_differs = false;
 
     Size shown() const {
-        const Rect n = normalized(box);
+        const Rect n = box.normalized();
         return rotation == 90 || rotation == 270 ? Size{n.height(), n.width()} : Size{n.width(), n.height()};
     }
 };
@@ -77,10 +72,10 @@ PageView view_of(QPDFPageObjectHelper page) {
         view.rotation = normalized_rotation(rotate.getIntValue());
     if (crop) {
         // poppler shows the crop box cut to the media box.
-        const Rect m = normalized(media), c = normalized(*crop);
+        const Rect m = media.normalized(), c = crop->normalized();
         const Rect shown{std::max(m.left, c.left), std::max(m.bottom, c.bottom), std::min(m.right, c.right),
                          std::min(m.top, c.top)};
-        view.poppler_differs = !same(shown, normalized(view.box));
+        view.poppler_differs = !same(shown, view.box.normalized());
     }
     return view;
 }
@@ -241,7 +236,7 @@ struct PageRenderer::Impl {
             out.emptyPDF();
             QPDFPageDocumentHelper(out).addPage(file.pages[page - 1], false);
             QPDFObjectHandle copied = QPDFPageDocumentHelper(out).getAllPages().front().getObjectHandle();
-            const QPDFObjectHandle box = QPDFObjectHandle::parse(box_array(normalized(view.box)));
+            const QPDFObjectHandle box = QPDFObjectHandle::parse(box_array(view.box.normalized()));
             copied.replaceKey("/MediaBox", box);
             copied.removeKey("/CropBox");
             copied.replaceKey("/Rotate", QPDFObjectHandle::newInteger(view.rotation));
@@ -382,7 +377,7 @@ Result<std::string> PageRenderer::text(const std::string& path, int page, const 
     if (!std::isfinite(rect.left) || !std::isfinite(rect.bottom) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top))
         return Status{Code::invalid_argument, "text rectangle"};
-    const Rect r = normalized(rect);
+    const Rect r = rect.normalized();
     if (r.width() <= 0 || r.height() <= 0)
         return std::string();
     const poppler::rectf area(r.left, shown.h - r.top, r.width(), r.height());
