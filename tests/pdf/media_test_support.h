@@ -43,12 +43,7 @@ inline Command run(const std::string& command) {
     return {r.code, r.output};
 }
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pdftest::read_file;
 
 inline void write_file(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
@@ -410,22 +405,8 @@ inline void make_pdf(const std::string& path, const std::vector<FixturePage>& pa
     writer.write();
 }
 
-// A binary PPM (P6) as written by pdftoppm: width, height, RGB bytes.
-struct Ppm {
-    int width = 0, height = 0;
-    std::string rgb;
-};
-
-inline Ppm read_ppm(const std::string& path) {
-    std::istringstream in(read_file(path));
-    std::string magic;
-    int max = 0;
-    Ppm p;
-    in >> magic >> p.width >> p.height >> max;
-    in.get();
-    p.rgb.resize(std::size_t(p.width) * p.height * 3);
-    in.read(p.rgb.data(), static_cast<std::streamsize>(p.rgb.size()));
-    return p;
-}
+// A binary PPM (P6) as written by pdftoppm.
+using pdftest::Pixmap;
+using pdftest::read_ppm;
 
 } // namespace media_test

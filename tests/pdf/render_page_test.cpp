@@ -80,7 +80,7 @@ TEST(PdfRender, PixelsMatchPdftoppm) {
     const auto raster = renderer.render(file, 1, 1275, 1650);
     ASSERT_TRUE(raster.ok()) << raster.status.message();
     ASSERT_EQ(run("pdftoppm -r 150 -f 1 -l 1 -singlefile '" + file + "' '" + out("drawing") + "'").status, 0);
-    const Ppm reference = read_ppm(out("drawing.ppm"));
+    const Pixmap reference = read_ppm(out("drawing.ppm"));
     ASSERT_EQ(reference.width, 1275);
     ASSERT_EQ(reference.height, 1650);
     double total = 0;

@@ -49,28 +49,18 @@ const Word* find_word(const std::vector<Word>& ws, const std::string& text, int 
     return nullptr;
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
+struct Picture : pdftest::Pixmap {
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
     bool white(int x, int y) const { return at(x, y)[0] > 250 && at(x, y)[1] > 250 && at(x, y)[2] > 250; }
     int darkness(int x, int y) const { return 765 - at(x, y)[0] - at(x, y)[1] - at(x, y)[2]; }
 };
 
-// Page `page` rendered by pdftoppm at 72 dpi: one pixel per point, row 0 at the top.
+// Page `page` rendered by pdftoppm at 72 dpi with its anti-aliasing: one pixel per point, row 0 at the top.
 Picture render(const std::string& path, int page) {
     const std::string base = path + "-render";
     pdftest::output_of("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
                        " -singlefile '" + path + "' '" + base + "'");
-    Picture p;
-    std::ifstream in(base + ".ppm", std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> p.width >> p.height >> maxval;
-    in.get();
-    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-    in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-    return p;
+    return {pdftest::read_ppm(base + ".ppm")};
 }
 
 class DocumentText : public ::testing::Test {
