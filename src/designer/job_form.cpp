@@ -352,25 +352,23 @@ void job_form::after_index_change(const QString& key) {
 // ---------------------------------------------------------------- style panel
 
 void job_form::set_text_color_picker(int index) {
-    if (index < -1 || index >= static_cast<int>(fill_rows.size())) {
-        index = -1;
-    }
-    if (settings.text_color_picker == index) {
-        return;
-    }
-    settings.text_color_picker = index;
-    picker_changed(true);
+    set_color_picker(true, index);
 }
 
 void job_form::set_stroke_color_picker(int index) {
-    if (index < -1 || index >= static_cast<int>(stroke_rows.size())) {
+    set_color_picker(false, index);
+}
+
+void job_form::set_color_picker(bool fill, int index) {
+    if (index < -1 || index >= static_cast<int>((fill ? fill_rows : stroke_rows).size())) {
         index = -1;
     }
-    if (settings.stroke_color_picker == index) {
+    int& selected = fill ? settings.text_color_picker : settings.stroke_color_picker;
+    if (selected == index) {
         return;
     }
-    settings.stroke_color_picker = index;
-    picker_changed(false);
+    selected = index;
+    picker_changed(fill);
 }
 
 void job_form::picker_changed(bool fill) {

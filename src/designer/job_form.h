@@ -240,6 +240,8 @@ private:
     void after_text_change(const QString& key);
     void after_flag_change(const QString& key);
     void after_index_change(const QString& key);
+    // Selects row `index` of the fill (or stroke) picker; an index that names no row leaves it unselected.
+    void set_color_picker(bool fill, int index);
     void picker_changed(bool fill);
     void select_picker_color(bool fill, const QString& color);
     void write_gradient_alone();
