@@ -264,12 +264,7 @@ void job_form::after_text_change(const QString& key) {
         }
     } else if (key == "fill_opacity" || key == "stroke_opacity") {
         const bool fill = key == "fill_opacity";
-        const int value = std::clamp(whole_number(fill ? s.fill_opacity : s.stroke_opacity), 0, 100);
-        if (fill) {
-            set_fill_opacity_slider(value);
-        } else {
-            set_stroke_opacity_slider(value);
-        }
+        set_opacity_slider(fill, whole_number(fill ? s.fill_opacity : s.stroke_opacity));
         set_color();
     } else if (key == "stroke_width") {
         set_color();
@@ -409,22 +404,21 @@ void job_form::set_stroke_opacity(const QString& text) {
 }
 
 void job_form::set_fill_opacity_slider(int value) {
-    value = std::clamp(value, 0, 100);
-    if (fill_opacity_slider == value) {
-        return;
-    }
-    fill_opacity_slider = value;
-    set_text("fill_opacity", QString::number(value));
-    set_color();
+    set_opacity_slider(true, value);
 }
 
 void job_form::set_stroke_opacity_slider(int value) {
+    set_opacity_slider(false, value);
+}
+
+void job_form::set_opacity_slider(bool fill, int value) {
     value = std::clamp(value, 0, 100);
-    if (stroke_opacity_slider == value) {
+    int& slider = fill ? fill_opacity_slider : stroke_opacity_slider;
+    if (slider == value) {
         return;
     }
-    stroke_opacity_slider = value;
-    set_text("stroke_opacity", QString::number(value));
+    slider = value;
+    set_text(fill ? "fill_opacity" : "stroke_opacity", QString::number(value));
     set_color();
 }
 

@@ -242,6 +242,8 @@ private:
     void after_index_change(const QString& key);
     // Selects row `index` of the fill (or stroke) picker; an index that names no row leaves it unselected.
     void set_color_picker(bool fill, int index);
+    // Moves the fill (or stroke) opacity slider to `value` (limited to 0...100) and writes it to the field.
+    void set_opacity_slider(bool fill, int value);
     void picker_changed(bool fill);
     void select_picker_color(bool fill, const QString& color);
     void write_gradient_alone();
