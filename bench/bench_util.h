@@ -1,7 +1,11 @@
-// Small helpers the benchmarks share: a scratch folder, wall time and the peak resident memory.
+// Small helpers the benchmarks share: a scratch folder, wall time, the peak resident memory and engine
+// failures reported.
 #pragma once
 
+#include "pdf/status.h"
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +31,14 @@ inline long peak_kb() {
         }
     }
     return -1;
+}
+
+// True when `s` is ok; otherwise its message goes to stderr after `what`.
+inline bool check(const pdf::Status& s, const char* what) {
+    if (!s.ok()) {
+        std::fprintf(stderr, "%s: %s\n", what, s.message().c_str());
+    }
+    return s.ok();
 }
 
 } // namespace bench
