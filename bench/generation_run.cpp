@@ -2,29 +2,33 @@
 // record, written into one PDF.
 //
 // Runs 10,000 records and then 100,000 (or the counts given) in one process and prints for each run the
-// records per second (the whole run including the close), the output bytes per record and the process's
-// peak memory (VmHWM) after it. A run whose cost per record stays flat shows the same rate and bytes per
-// record for both counts, and a peak memory that does not grow with the count.
-#include "designer/designer_run.h"
+// records per second (the whole run including the close), the output bytes per record, the process's peak
+// memory (VmHWM) after it and the memory it held with the job's records just before it. A run whose cost
+// per record stays flat shows the same rate and bytes per record for both counts, and a peak that stays
+// close to the memory held before the run.
 #include "generator/generation_run.h"
+
+#include "designer/designer_run.h"
 #include "pdf/document.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
-long peak_kib() {
+// A line of /proc/self/status in KiB: "VmHWM" the peak, "VmRSS" the present.
+long status_kib(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(std::strlen(key) + 1));
         }
     }
     return -1;
@@ -52,7 +56,8 @@ mergix::job_snapshot bench_job(long records) {
     row({"Text", "5", "45", "L", "0", "", "", "[name]", "DejaVu Sans*Bold", "11", "0 0 0 1"});
     row({"Text", "5", "38", "L", "0", "", "", "[street]", "DejaVu Sans", "9", "0 0 0 1"});
     row({"Text", "5", "32", "L", "0", "", "", "No. [$stack]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"QR Code", "65", "10", "L", "0", "18", "1", "[name]|[street]", "DejaVu Sans", "0,0,0", "None,0 0 0 1"});
+    row({"QR Code", "65", "10", "L", "0", "18", "1", "[name]|[street]", "DejaVu Sans", "0,0,0",
+         "None,0 0 0 1"});
     m.v_count = static_cast<int>(m.m_var.size()) - 1;
     m.records.field_names = {"name", "street"};
     m.records.rows.reserve(records);
@@ -86,19 +91,24 @@ int main(int argc, char** argv) {
 
     for (const long n : counts) {
         const mergix::job_snapshot job = bench_job(n);
+        const long before = status_kib("VmRSS");
         mergix::run_status status;
         status.start();
         const auto start = std::chrono::steady_clock::now();
         mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString()}, status);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const mergix::run_status::values v = status.read();
         if (v.job_status != "END") {
             std::printf("run failed: %s\n", v.m_message.toUtf8().constData());
             return 1;
         }
         const auto bytes = std::filesystem::file_size(folder / "card_variable.pdf");
-        std::printf("%7ld records: %8.0f records/s, %6.0f bytes/record, %3d problem lines, peak memory %ld KiB\n",
-                    n, n / seconds, static_cast<double>(bytes) / n, v.error_count, peak_kib());
+        const long peak = status_kib("VmHWM");
+        std::printf(
+            "%7ld records: %6.0f records/s, %5.0f bytes/record, %d problem lines, peak memory %ld KiB "
+            "(%ld KiB with the records before the run)\n",
+            n, n / seconds, static_cast<double>(bytes) / n, v.error_count, peak, before);
     }
     return 0;
 }

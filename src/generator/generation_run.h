@@ -17,8 +17,9 @@
 
 namespace mergix::generator {
 
+// The job is read in place (its records can be large); it must outlive the run.
 struct run_request {
-    job_snapshot job;
+    const job_snapshot& job;
     QString template_pdf; // the chosen template (the first file chosen or dropped)
     QString data_file;    // the data file the records came from; empty without one
 };
