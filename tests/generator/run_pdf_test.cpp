@@ -417,3 +417,63 @@ TEST(RunPdf, OldErrorLogIsReplacedAndTheCacheServesEveryFile) {
               QStringList({"Card 1 : PDF Function not available", "Card 2 : PDF Function not available"}));
     EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, "card_variable_2.pdf")));
 }
+
+TEST(RunPdf, SpotColoursAreRegisteredInEveryOutputFile) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    const QString spot_file = folder_of(tpl) + "/spot.txt";
+    {
+        QFile spot(spot_file);
+        ASSERT_TRUE(spot.open(QIODevice::WriteOnly));
+        spot.write("Gold|1-0 .2 .8 .1\r\n");
+    }
+    mergix::job_snapshot job = plain_job();
+    job.spot_file = spot_file;
+    job.m_pg_qty = "2";
+    job.m_qty_per_file = "1";
+    add_row(job,
+            {"Text", "20", "40", "L", "0", "", "", "GOLD", "DejaVu Sans", "20", "S-Gold,None,0,100,100,0"});
+
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    for (const char* name : {"card_variable_1.pdf", "card_variable_2.pdf"}) {
+        const std::string pdf = in_folder(tpl, name);
+        ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+        const std::string qdf = pdftest::qdf_text(pdf);
+        EXPECT_NE(qdf.find("/DeviceN"), std::string::npos) << name;
+        EXPECT_NE(qdf.find("/Gold"), std::string::npos) << name;
+    }
+}
+
+TEST(RunPdf, CardCutMarksAndCrossHairs) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_cardx = "100";
+    job.m_cardy = "50";
+    job.m_bleed = "5";
+    job.m_rm_offset = "2";
+    job.m_rm_width = "10";
+    job.m_rm_height = "6";
+    job.m_reg_mark = "Cut Marks";
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    std::vector<page_facts> pages = read_pages(in_folder(tpl, "card_variable.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has_segment(pages[0], -2, 5, -12, 5));    // left, lower trim line
+    EXPECT_TRUE(has_segment(pages[0], 102, 45, 112, 45)); // right, upper trim line
+    EXPECT_TRUE(has_segment(pages[0], 5, 52, 5, 62));     // top
+    EXPECT_TRUE(has_segment(pages[0], 95, -2, 95, -12));  // bottom
+
+    const std::string tpl2 = template_pdf("cross/card.pdf", {{100, 50}});
+    job.m_layout = true;
+    job.m_sheetx = "200";
+    job.m_sheety = "100";
+    job.m_marginl = "20";
+    job.m_marginb = "10";
+    job.m_orient = {0};
+    job.m_reg_mark = "Cross Hair";
+    job.m_rm_align = "Design Top";
+    ASSERT_EQ(run_job(job, tpl2).status.job_status, "END");
+    pages = read_pages(in_folder(tpl2, "card_variable.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has_segment(pages[0], 20 - 12, 60, 20 - 2, 60));
+    EXPECT_TRUE(has_segment(pages[0], 20 - 7, 57, 20 - 7, 63));
+    EXPECT_TRUE(has_segment(pages[0], 20 + 102, 60, 20 + 112, 60));
+}
