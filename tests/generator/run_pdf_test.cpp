@@ -477,3 +477,28 @@ TEST(RunPdf, CardCutMarksAndCrossHairs) {
     EXPECT_TRUE(has_segment(pages[0], 20 - 7, 57, 20 - 7, 63));
     EXPECT_TRUE(has_segment(pages[0], 20 + 102, 60, 20 + 112, 60));
 }
+
+TEST(RunPdf, FilterNumbersAndSheetLevelRows) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_cols = "2";
+    job.m_sheetx = "200";
+    job.m_sheety = "80";
+    job.m_orient = {0, 0};
+    job.m_num_start = "100";
+    job.m_pg_qty = "5";
+    job.m_filter = "[name]<>C";
+    job.m_place_template = false;
+    job.records = names({{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}, {"E", "1"}});
+    add_row(job, {"H_Text", "10", "65", "L", "0", "", "", "S[$page]", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, text_row("10", "20", "[name][$number]"));
+
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    ASSERT_EQ(read_pages(pdf).size(), 2u);
+    // C is filtered out but has used its number.
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "S1 A100 B101");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 D103 E104");
+}
