@@ -502,3 +502,15 @@ TEST(RunPdf, FilterNumbersAndSheetLevelRows) {
     EXPECT_EQ(pdftest::page_text(pdf, 1), "S1 A100 B101");
     EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 D103 E104");
 }
+
+TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRun) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    QDir().mkpath(folder_of(tpl) + "/error.txt/kept"); // a folder with content cannot be deleted as a file
+    const run_outcome out = run_job(plain_job(), tpl);
+    EXPECT_EQ(out.status.job_status, "ERROR");
+    EXPECT_TRUE(
+        out.message.startsWith(QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : ")))
+        << out.message.toStdString();
+    EXPECT_NE(out.message, QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : 0"));
+    EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+}
