@@ -484,7 +484,9 @@ void generation_run::copy() {
     const int saved_rotation = page_rotation_;
     tpl_index_ = 0;
 
-    if (at_start_corner(pos_, m_.m_start, m_.m_cols, m_.m_rows)) {
+    // A card is never drawn without a page: one whose position is not a start corner (a grid of fractional
+    // size) still begins a sheet when none is open.
+    if (at_start_corner(pos_, m_.m_start, m_.m_cols, m_.m_rows) || !page_open_) {
         new_sheet();
     }
 

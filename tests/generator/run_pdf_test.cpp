@@ -514,3 +514,13 @@ TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRun) {
     EXPECT_NE(out.message, QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : 0"));
     EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
 }
+
+TEST(RunPdf, AFractionalGridStillGetsPages) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_start = "TR";
+    job.m_cols = "2.5";
+    job.m_pg_qty = "2";
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    EXPECT_EQ(read_pages(in_folder(tpl, "card_variable.pdf")).size(), 2u);
+}
