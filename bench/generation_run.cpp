@@ -1,114 +1,137 @@
-// Cost of a whole generation run: a one-page template, three text rows and one QR code per card, one page per
-// record, written into one PDF.
-//
-// Runs 10,000 records and then 100,000 (or the counts given) in one process and prints for each run the
-// records per second (the whole run including the close), the output bytes per record, the process's peak
-// memory (VmHWM) after it and the memory it held with the job's records just before it. A run whose cost
-// per record stays flat shows the same rate and bytes per record for both counts, and a peak that stays
-// close to the memory held before the run.
-#include "generator/generation_run.h"
-
-#include "designer/designer_run.h"
+// A generation run's records on the whole engine: each record is one card page with a template page, one
+// image, three text rows and a spot-colour bar. Runs of 1,000 and of 100,000 records: time per 1,000 records
+// and peak memory must stay flat, and the large output must hold one form, one image, one font and one spot
+// colour space however many records it has.
+#include "bench_util.h"
 #include "pdf/document.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <chrono>
+#include <QImage>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <string>
+#include <qpdf/QPDF.hh>
 
 namespace {
 
-// A line of /proc/self/status in KiB: "VmHWM" the peak, "VmRSS" the present.
-long status_kib(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stol(line.substr(std::strlen(key) + 1));
-        }
+bool check(const pdf::Status& s, const char* what) {
+    if (!s.ok()) {
+        std::fprintf(stderr, "%s: %s\n", what, s.message().c_str());
     }
-    return -1;
+    return s.ok();
 }
 
-mergix::job_snapshot bench_job(long records) {
-    mergix::job_snapshot m;
-    m.pref_unit = "mm";
-    m.m_num_start = "1";
-    m.m_digits = "6";
-    m.m_skip = "1";
-    m.m_pg_qty = QString::number(records);
-    m.m_multiples = "1";
-    m.m_use_as_template = true;
-    m.m_place_template = true;
-    m.m_pg_no = "1";
-    m.m_start = "BL";
-    m.m_colrow = "Row Wise";
-    m.m_cols = "1";
-    m.m_rows = "1";
-    m.m_reg_mark = "None";
-    m.m_var_start = "[";
-    m.m_var_end = "]";
-    const auto row = [&](const QStringList& cells) { m.m_var.push_back(mergix::make_element_row(cells)); };
-    row({"Text", "5", "45", "L", "0", "", "", "[name]", "DejaVu Sans*Bold", "11", "0 0 0 1"});
-    row({"Text", "5", "38", "L", "0", "", "", "[street]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"Text", "5", "32", "L", "0", "", "", "No. [$stack]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"QR Code", "65", "10", "L", "0", "18", "1", "[name]|[street]", "DejaVu Sans", "0,0,0",
-         "None,0 0 0 1"});
-    m.v_count = static_cast<int>(m.m_var.size()) - 1;
-    m.records.field_names = {"name", "street"};
-    m.records.rows.reserve(records);
-    for (long i = 0; i < records; ++i) {
-        m.records.rows.push_back({QStringLiteral("Customer %1").arg(i + 1),
-                                  QStringLiteral("%1 Harbour Street, Dock %2").arg(i % 997).arg(i % 31)});
+std::string make_card() {
+    const std::string path = bench::scratch("run_card.pdf");
+    pdf::Document doc;
+    doc.create_new_pdf(path);
+    doc.append_page();
+    doc.set_page_width(243);
+    doc.set_page_height(153);
+    const double blue[] = {1, 0.4, 0, 0};
+    doc.set_fill_color(blue);
+    doc.round_rect(5, 5, 233, 143, 10, pdf::fill_mode::stroke);
+    doc.close_file();
+    return path;
+}
+
+std::string make_logo() {
+    const std::string path = bench::scratch("run_logo.png");
+    QImage image(64, 32, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    image.save(QString::fromStdString(path));
+    return path;
+}
+
+struct Figures {
+    double seconds = 0;
+    long peak_kb = 0;
+};
+
+bool run(int records, const std::string& card, const std::string& logo, const std::string& out, Figures& f) {
+    const auto start = std::chrono::steady_clock::now();
+    pdf::Document doc;
+    const auto file = doc.open_import_file(card);
+    if (!check(file.status, "open card") || !check(doc.create_new_pdf(out), "create")) {
+        return false;
     }
-    return m;
+    const auto tmpl = doc.import_page(1);
+    const std::uint8_t full[] = {255};
+    for (int r = 0; r < records; ++r) {
+        if (!check(doc.append_page(), "append") || !check(doc.set_page_width(243), "width") ||
+            !check(doc.set_page_height(153), "height") || !check(doc.set_color_space(1), "colour space") ||
+            !check(doc.place_template(tmpl.value, 0, 0, 0, 0), "template")) {
+            return false;
+        }
+        const auto gold = doc.create_devicen_color_space(
+            {"Gold"}, "{0 1 index 0.2 mul 2 index 0 5 4 roll pop}", pdf::Alternate::cmyk);
+        if (!check(gold.status, "spot") || !check(doc.set_ext_color_space(gold.value), "select spot") ||
+            !check(doc.set_fill_color_ex(full), "spot fill") ||
+            !check(doc.rectangle(0, 0, 243, 12, pdf::fill_mode::fill), "bar")) {
+            return false;
+        }
+        if (!check(doc.insert_image(180, 110, 48, 24, logo).status, "image")) {
+            return false;
+        }
+        const double black[] = {0, 0, 0, 1};
+        doc.set_fill_color(black);
+        if (!check(doc.set_font("DejaVu Sans", 0, 9).status, "font")) {
+            return false;
+        }
+        const std::string rows[] = {"Record " + std::to_string(r + 1), "Jane Doe-" + std::to_string(r % 977),
+                                    std::to_string(10000 + r % 89999) + " Springfield"};
+        for (int i = 0; i < 3; ++i) {
+            if (!check(doc.write_text(15, 120 - i * 14, rows[i]), "text")) {
+                return false;
+            }
+        }
+    }
+    if (!check(doc.close_file(), "close")) {
+        return false;
+    }
+    f.seconds = bench::seconds_since(start);
+    f.peak_kb = bench::peak_kb();
+    return true;
+}
+
+int count(QPDF& q, const char* key, const char* value) {
+    int n = 0;
+    for (auto& object : q.getAllObjects()) {
+        QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
+        if (dict.isDictionary() && dict.getKey(key).isNameAndEquals(value)) {
+            ++n;
+        }
+    }
+    return n;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const std::vector<long> counts = argc > 2 ? std::vector<long>{std::stol(argv[1]), std::stol(argv[2])}
-                                              : std::vector<long>{10000, 100000};
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_generation_run";
-    std::filesystem::create_directories(folder);
-    const std::string tpl = (folder / "card.pdf").string();
-    {
-        pdf::Document doc;
-        doc.create_new_pdf(tpl);
-        doc.append_page();
-        doc.set_page_width(255.12);
-        doc.set_page_height(153.07);
-        const double tint[] = {0.1, 0, 0, 0};
-        doc.set_fill_color(tint);
-        doc.rectangle(0, 0, 255.12, 153.07, 3);
-        doc.close_file();
+int main() {
+    const std::string card = make_card();
+    const std::string logo = make_logo();
+    const std::string small = bench::scratch("run_1000.pdf");
+    const std::string large = bench::scratch("run_100000.pdf");
+    Figures a, b;
+    if (!run(1000, card, logo, small, a) || !run(100000, card, logo, large, b)) {
+        return 1;
     }
-
-    for (const long n : counts) {
-        const mergix::job_snapshot job = bench_job(n);
-        const long before = status_kib("VmRSS");
-        mergix::run_status status;
-        status.start();
-        const auto start = std::chrono::steady_clock::now();
-        mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString()}, status);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const mergix::run_status::values v = status.read();
-        if (v.job_status != "END") {
-            std::printf("run failed: %s\n", v.m_message.toUtf8().constData());
-            return 1;
+    std::printf("generation run (template, image, three text rows, spot colour per record)\n");
+    std::printf("  1,000 records   : %.3f s per 1,000, peak %ld kB\n", a.seconds, a.peak_kb);
+    std::printf("  100,000 records : %.3f s per 1,000, peak %ld kB, %llu bytes\n", b.seconds / 100, b.peak_kb,
+                static_cast<unsigned long long>(std::filesystem::file_size(large)));
+    std::printf("  time ratio %.3f, memory difference %ld kB\n", (b.seconds / 100) / a.seconds,
+                b.peak_kb - a.peak_kb);
+    QPDF q;
+    q.processFile(large.c_str());
+    int spots = 0;
+    for (auto& object : q.getAllObjects()) {
+        if (object.isArray() && object.getArrayNItems() > 0 &&
+            object.getArrayItem(0).isNameAndEquals("/DeviceN")) {
+            ++spots;
         }
-        const auto bytes = std::filesystem::file_size(folder / "card_variable.pdf");
-        const long peak = status_kib("VmHWM");
-        std::printf(
-            "%7ld records: %6.0f records/s, %5.0f bytes/record, %d problem lines, peak memory %ld KiB "
-            "(%ld KiB with the records before the run)\n",
-            n, n / seconds, static_cast<double>(bytes) / n, v.error_count, peak, before);
     }
+    std::printf("  in the large output: %d form, %d image, %d font, %d spot colour space\n",
+                count(q, "/Subtype", "/Form"), count(q, "/Subtype", "/Image"), count(q, "/Subtype", "/Type0"),
+                spots);
+    std::filesystem::remove(large);
     return 0;
 }

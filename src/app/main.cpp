@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "app/main_menu_window.h"
+#include "settings/qt_secret_store.h"
 #include "ui/common/qt_prompter.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     mergix::init_module_globals();
     mergix::install_prompter(std::make_unique<mergix::qt_prompter>());
+    mergix::install_secret_store(std::make_unique<mergix::qt_secret_store>());
 
     mergix::main_menu launcher;
     launcher.show();

@@ -4,6 +4,8 @@
 #include "app/qt_edit_menu.h"
 #include "app/startup.h"
 #include "app/yes_no.h"
+#include "designer/variable_data_window.h"
+#include "settings/defaults_window.h"
 #include "ui/common/prompter.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QTabWidget>
 #include <memory>
 
@@ -54,10 +57,12 @@ std::vector<launcher_tool> launcher_tools() {
         {115, QStringLiteral("PDF INFO"), QStringLiteral("pdf_info"), 640, 425, 50, {}},
         {114, QStringLiteral("ADD BLANKS"), QStringLiteral("blank_page"), 460, 375, 50, {}},
         {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, {}},
-        {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50, {}},
+        {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50,
+         [](QWidget*) -> QDialog* { return defaults_instance(); }},
         {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50, {}},
         {123, QStringLiteral("DATA GENERATOR"), QStringLiteral("data_generator"), 275, 425, 50, {}},
-        {127, QStringLiteral("VARIABLE DATA"), QStringLiteral("variable_data"), 375, 175, 75, {}},
+        {127, QStringLiteral("VARIABLE DATA"), QStringLiteral("variable_data"), 375, 175, 75,
+         [](QWidget*) -> QDialog* { return variable_data_instance(); }},
         {128, QStringLiteral("BLANK PDF"), QStringLiteral("blank_pdf"), 560, 275, 50, {}},
         {129, QStringLiteral("PLAXON"), QStringLiteral("single_copy"), 375, 275, 50, {}},
         {130, QStringLiteral("PDF VIEW"), QStringLiteral("pdf_view"), 640, 84, 50, {}},
@@ -174,17 +179,24 @@ void main_menu::menu_Action(menu_button* button) {
         current_prompter().message(tool_not_available);
         return;
     }
-    std::unique_ptr<QDialog> window(tool->make(this));
+    // Tool windows are single instances that may delete themselves when they close, so the launcher only
+    // watches them; it deletes a window that is still there afterwards unless the window does that itself.
+    QPointer<QDialog> window(tool->make(this));
     if (!window) {
         return;
     }
     open_windows.append(name);
-    open_tools_.insert(name, window.get());
+    open_tools_.insert(name, window);
     // However the tool window ends, its name leaves the list as it closes.
-    connect(window.get(), &QDialog::finished, this, [name] { globals().open_windows.removeOne(name); });
+    connect(window, &QDialog::finished, this, [name] { globals().open_windows.removeOne(name); });
     window->exec();
     open_tools_.remove(name);
     globals().open_windows.removeOne(name);
+    if (window && !window->testAttribute(Qt::WA_DeleteOnClose)) {
+        delete window.data();
+    } else if (window) {
+        window->deleteLater();
+    }
 }
 
 void main_menu::unit_menu_Change() {

@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/system_fonts.h"
 #include "app/units.h"
+#include "settings/defaults_file.h"
 #include "ui/common/prompter.h"
 
 #include <QDir>
@@ -123,7 +124,7 @@ startup_result run_startup() {
     result.installed = true;
 
     g.open_windows.clear();
-    // The stored defaults (defaults.txt) are read here, before pref.txt.
+    read_defaults_file();
 
     read_pref_file(result);
     g.units_list =

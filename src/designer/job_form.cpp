@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/number_text.h"
 #include "app/units.h"
+#include "designer/constants_markers.h"
 #include "designer/element_captions.h"
 #include "designer/element_rules.h"
 #include "designer/spot_colors.h"
@@ -26,10 +27,7 @@ std::vector<picker_row> designer_picker_rows(bool fill, const std::vector<spot_c
         if (s.is_spot) {
             rows.push_back({"S-" + s.name, "S-" + s.name});
         } else {
-            rows.push_back(
-                {s.name,
-                 QStringList{plain_qtext(s.c), plain_qtext(s.m), plain_qtext(s.y), plain_qtext(s.k)}.join(
-                     QLatin1Char(' '))});
+            rows.push_back({s.name, s.cmyk_text});
         }
     }
     return rows;
@@ -149,19 +147,6 @@ QString measure_text(const QString& text, const QString& unit) {
         return parse_measure(text, unit);
     }
     return text;
-}
-
-// The end marker that matches a start marker: reversed, with opening brackets turned into closing ones.
-QString end_marker_for(const QString& start) {
-    QString end;
-    for (auto it = start.crbegin(); it != start.crend(); ++it) {
-        const QChar c = *it;
-        end += c == QLatin1Char('(')   ? QChar(QLatin1Char(')'))
-               : c == QLatin1Char('{') ? QChar(QLatin1Char('}'))
-               : c == QLatin1Char('[') ? QChar(QLatin1Char(']'))
-                                       : c;
-    }
-    return end;
 }
 
 int whole_number(const QString& text) {
@@ -299,7 +284,7 @@ void job_form::after_text_change(const QString& key) {
             s.qty_per_file = plain_qtext(read_number(s.cols) * read_number(s.rows) * read_number(s.pg_set));
         }
     } else if (key == "var_start") {
-        set_text("var_end", end_marker_for(s.var_start));
+        set_text("var_end", derive_end_marker(s.var_start));
         update_markers();
     } else if (key == "var_end") {
         update_markers();
@@ -309,7 +294,7 @@ void job_form::after_text_change(const QString& key) {
 void job_form::update_markers() {
     v_start = settings.var_start;
     v_end = settings.var_end;
-    view.text_label = QStringLiteral("ABC ") + v_start + QStringLiteral("Var. Field") + v_end;
+    view.text_label = marker_hint(v_start, v_end);
 }
 
 void job_form::after_flag_change(const QString& key) {

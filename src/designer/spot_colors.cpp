@@ -1,14 +1,14 @@
 #include "designer/spot_colors.h"
 
-#include "app/number_text.h"
+#include "pdf/document.h"
 #include "settings/spot_file.h"
 
 namespace mergix {
 
 spot_color spot_color_from_line(const QString& line) {
     const spot_line s = parse_spot_line(line);
-    const std::array<double, 4> c = s.components();
-    return spot_color{s.name, !s.is_process(), c[0], c[1], c[2], c[3]};
+    const std::array<double, 4> v = s.components();
+    return {s.name, !s.is_process(), s.cmyk, v[0], v[1], v[2], v[3]};
 }
 
 std::vector<spot_color> read_spot_colors(const QString& path) {
@@ -19,35 +19,27 @@ std::vector<spot_color> read_spot_colors(const QString& path) {
     return colors;
 }
 
-QString tint_function(const std::vector<double>& values) {
-    const int n = static_cast<int>(values.size() / 4);
-    QString text = QStringLiteral("{");
-    for (int p = 0; p < 4; ++p) {
-        const int k = n - 1 + p;
-        for (int j = 0; j < n; ++j) {
-            const double v = values[4 * j + p];
-            if (v == 0) {
-                text += QStringLiteral("0 ");
-            } else if (v == 1) {
-                text += QString::number(k) + QStringLiteral(" index ");
-            } else {
-                text +=
-                    QString::number(k) + QStringLiteral(" index ") + plain_qtext(v) + QStringLiteral(" mul ");
-            }
-        }
-        for (int a = 0; a < n - 1; ++a) {
-            text += QStringLiteral("add ");
-        }
-    }
-    text += QString::number(n + 4) + QStringLiteral(" 4 roll");
-    for (int j = 0; j < n; ++j) {
-        text += QStringLiteral(" pop");
-    }
-    return text + QStringLiteral("}");
-}
-
 int cmyk_component(double fraction) {
     return static_cast<int>(fraction * 255);
+}
+
+spot_space_maker pdf_spot_maker(pdf::Document& document) {
+    return [&document](const spot_color& color, const QString& tint) {
+        const std::string name = color.name.toStdString();
+        const pdf::Result<pdf::ColorSpace> devicen =
+            document.create_devicen_color_space({name}, tint.toStdString(), pdf::Alternate::cmyk);
+        if (!devicen.ok() || !devicen.value.valid()) {
+            return -1;
+        }
+        const std::uint32_t packed = pdf::pack_cmyk(cmyk_component(color.c), cmyk_component(color.m),
+                                                    cmyk_component(color.y), cmyk_component(color.k));
+        const pdf::Result<pdf::ColorSpace> separation =
+            document.create_separation_color_space(name, pdf::Alternate::cmyk, packed);
+        if (separation.ok()) {
+            document.attach_separations(devicen.value, {name}, {separation.value});
+        }
+        return devicen.value.id;
+    };
 }
 
 void spot_registry::begin_document() {
@@ -58,7 +50,9 @@ QStringList spot_registry::register_colors(const std::vector<spot_color>& colors
                                            const spot_space_maker& make) {
     QStringList refused;
     for (const spot_color& color : colors) {
-        if (!color.is_spot || handles_.count(color.name) != 0) {
+        // Names compare without letter case, as every text comparison of the program does.
+        const QString key = color.name.toCaseFolded();
+        if (!color.is_spot || handles_.count(key) != 0) {
             continue;
         }
         const int h = make(color, tint_function({color.c, color.m, color.y, color.k}));
@@ -66,13 +60,13 @@ QStringList spot_registry::register_colors(const std::vector<spot_color>& colors
             refused << color.name;
             continue;
         }
-        handles_.emplace(color.name, h);
+        handles_.emplace(key, h);
     }
     return refused;
 }
 
 std::optional<int> spot_registry::handle(const QString& name) const {
-    const auto it = handles_.find(name);
+    const auto it = handles_.find(name.toCaseFolded());
     if (it == handles_.end()) {
         return std::nullopt;
     }

@@ -5,6 +5,8 @@
 // registers each spot colour once per document and never hands out a handle of an earlier document.
 #pragma once
 
+#include "app/pdf_drawing.h" // tint_function, which the registration hands to the engine
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,19 +20,15 @@ namespace mergix {
 struct spot_color {
     QString name;
     bool is_spot = true;
+    QString cmyk_text; // the values as the line writes them (".35 0 0 0")
     double c = 0, m = 0, y = 0, k = 0;
 };
 
-// A line of the colour list as the registration uses it (read as every reader of the list reads it).
+// A line of the list read as every reader of the list reads it (settings/spot_file.h).
 spot_color spot_color_from_line(const QString& line);
 
 // Every line of the file; an absent or unreadable file gives none.
 std::vector<spot_color> read_spot_colors(const QString& path);
-
-// The PostScript calculator function that maps the tints of n colorants (four values each: cyan, magenta,
-// yellow, black) to the four process components, for instance {0 1 index 0.5 mul 2 index 3 index 0.2 mul 5
-// 4 roll pop} for one colorant 0, 0.5, 1, 0.2.
-QString tint_function(const std::vector<double>& values);
 
 // A CMYK fraction as the engine's 0..255 component: times 255, truncated.
 int cmyk_component(double fraction);
@@ -39,6 +37,19 @@ int cmyk_component(double fraction);
 // of one colorant with a DeviceCMYK alternate and the tint function, with its Separation attached). Returns
 // the colour-space handle, negative when the engine refuses.
 using spot_space_maker = std::function<int(const spot_color& color, const QString& tint)>;
+
+} // namespace mergix
+
+namespace pdf {
+class Document;
+}
+
+namespace mergix {
+
+// The maker that registers spot colours in the open output document of `document`: a DeviceN space of the
+// one colorant with the tint function and a DeviceCMYK alternate, and a Separation space of the same
+// colorant (the CMYK values as 0..255 components) attached to it.
+spot_space_maker pdf_spot_maker(pdf::Document& document);
 
 class spot_registry {
 public:
@@ -50,7 +61,7 @@ public:
     QStringList register_colors(const std::vector<spot_color>& colors, const spot_space_maker& make);
 
     // The handle of the colour space registered under `name` (the text after "S-") in this document; none
-    // when the document has no such colour. Names match exactly; the first line of a name wins.
+    // when the document has no such colour. Names match without letter case; the first line of a name wins.
     std::optional<int> handle(const QString& name) const;
 
     int size() const { return static_cast<int>(handles_.size()); }

@@ -8,10 +8,11 @@
 #include "designer/spot_colors.h"
 #include "generator/generation_run.h"
 #include "generator/run_start.h"
+#include "ui/common/cmyk_values_dialog.h"
 #include "ui/common/prompter.h"
+#include "ui/common/text_input_dialog.h"
 
 #include <QCloseEvent>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -34,10 +34,6 @@ namespace {
 
 enum : unsigned { hidden = 1, disabled = 2, read_only = 4 };
 
-const QString text_file_filter = QStringLiteral(
-    "Text files (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 *.m3 *.mak "
-    "*.text *.txt)");
-
 const QStringList encodings = {"UTF8", "UTF16", "ASCII", "MacRoman", "WindowsLatin1"};
 
 const QStringList all_element_types = {
@@ -49,22 +45,6 @@ const QStringList all_element_types = {
     "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
     "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
     "L MARK",         "TOYO",       "Next Page",   "Add Pages"};
-
-// The multi-line text dialog used until the shared one is connected.
-std::optional<QString> edit_long_text(QWidget* parent, const QString& text) {
-    QDialog dialog(parent);
-    auto* edit = new QPlainTextEdit(text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(edit);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    return edit->toPlainText();
-}
 
 void set_table_columns(QTableWidget* table, const QStringList& headings) {
     table->setColumnCount(static_cast<int>(headings.size()));
@@ -124,7 +104,12 @@ void preview_line::set_points(int x1, int y1, int x2, int y2) {
 variable_data::variable_data(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("variable_data"));
     setWindowTitle(QStringLiteral("Variable Data"));
-    text_dialog = [this](const QString& text) { return edit_long_text(this, text); };
+    // Long texts are edited in the shared text dialog, which hands the text back unchanged on CANCEL.
+    text_dialog = [this](const QString& text) -> std::optional<QString> {
+        globals().dialog_text.get_user_input = text;
+        show_get_user_input(this);
+        return globals().dialog_text.get_user_input;
+    };
     create_controls();
     Event_Open();
     connect_controls();
@@ -288,18 +273,18 @@ void variable_data::create_controls() {
     xy_step = place(new QLineEdit, 1, "xy_step", 0);
     cols = place(new QLineEdit, 4, "cols", 0);
     rows = place(new QLineEdit, 4, "rows", 0);
-    cardx = place(new QLineEdit, 4, "cardx", 0);
-    cardy = place(new QLineEdit, 4, "cardy", 0);
-    printx = place(new QLineEdit, 4, "printx", 0);
-    printy = place(new QLineEdit, 4, "printy", 0);
+    cardx = place(new measure_n, 4, "cardx", 0);
+    cardy = place(new measure_n, 4, "cardy", 0);
+    printx = place(new measure_n, 4, "printx", 0);
+    printy = place(new measure_n, 4, "printy", 0);
     Label4 = place(new QLabel(QStringLiteral("Print Size")), 4, "Label4", 0);
     Label5 = place(new QLabel(QStringLiteral("Columns")), 4, "Label5", 0);
     Label42 = place(new QLabel(QStringLiteral("Rows")), 4, "Label42", 0);
     Label8 = place(new QLabel(QStringLiteral("X")), 4, "Label8", 0);
-    gutterx = place(new QLineEdit, 4, "gutterx", 0);
-    guttery = place(new QLineEdit, 4, "guttery", 0);
-    marginl = place(new QLineEdit, 4, "marginl", 0);
-    marginb = place(new QLineEdit, 4, "marginb", 0);
+    gutterx = place(new measure_n, 4, "gutterx", 0);
+    guttery = place(new measure_n, 4, "guttery", 0);
+    marginl = place(new measure_n, 4, "marginl", 0);
+    marginb = place(new measure_n, 4, "marginb", 0);
     Label10 = place(new QLabel(QStringLiteral("Gutter X")), 4, "Label10", 0);
     Label29 = place(new QLabel(QStringLiteral("Gutter Y")), 4, "Label29", 0);
     Label30 = place(new QLabel(QStringLiteral("Margin L")), 4, "Label30", 0);
@@ -311,8 +296,8 @@ void variable_data::create_controls() {
     set_names = place(new QComboBox, 4, "set_names", 0);
     template_button = place(new QPushButton(QStringLiteral("Template")), 4, "template_button", 0);
     place_template = place(new QCheckBox(QStringLiteral("Place Template")), 1, "place_template", 0);
-    sheetx = place(new QLineEdit, 4, "sheetx", 0);
-    sheety = place(new QLineEdit, 4, "sheety", 0);
+    sheetx = place(new measure_n, 4, "sheetx", 0);
+    sheety = place(new measure_n, 4, "sheety", 0);
     Label24 = place(new QLabel(QStringLiteral("Sheet Size")), 4, "Label24", 0);
     switch_button = place(new QPushButton(QStringLiteral("Switch")), 4, "switch_button", 0);
     max_x = place(new QLabel(QStringLiteral("0.00")), 4, "max_x", 0);
@@ -327,16 +312,16 @@ void variable_data::create_controls() {
     stroke_label = place(new QLabel(QStringLiteral("Stroke Color")), 1, "stroke_label", 0);
     variable_height = place(new QCheckBox(QStringLiteral("Variable Height")), 4, "variable_height", 0);
     reg_mark = place(new QComboBox, 4, "reg_mark", hidden);
-    rm_height = place(new QLineEdit, 4, "rm_height", hidden);
+    rm_height = place(new measure, 4, "rm_height", hidden);
     Label49 = place(new QLabel(QStringLiteral("Width & Height")), 4, "Label49", hidden);
-    rm_width = place(new QLineEdit, 4, "rm_width", hidden);
+    rm_width = place(new measure, 4, "rm_width", hidden);
     Label50 = place(new QLabel(QStringLiteral("Offset")), 4, "Label50", hidden);
     rm_align = place(new QComboBox, 4, "rm_align", hidden);
     Label51 = place(new QLabel(QStringLiteral("Registration Mark")), 4, "Label51", hidden);
     lunits3 = place(new QLabel, 4, "lunits3", hidden);
-    rm_offset = place(new QLineEdit, 4, "rm_offset", hidden);
+    rm_offset = place(new measure, 4, "rm_offset", hidden);
     Label52 = place(new QLabel(QStringLiteral("Bleed")), 4, "Label52", hidden);
-    bleed = place(new QLineEdit, 4, "bleed", hidden);
+    bleed = place(new measure, 4, "bleed", hidden);
     cut_stack = place(new QCheckBox(QStringLiteral("Cut && Stack")), 4, "cut_stack", 0);
     pg_set = place(new QLineEdit, 4, "pg_set", 0);
     card_label = place(new QLabel(QStringLiteral("Pages / Set")), 4, "card_label", 0);
@@ -368,15 +353,15 @@ void variable_data::create_controls() {
     konstants = place(new QTableWidget, 3, "konstants", hidden);
     Label48 = place(new QLabel(QStringLiteral("konstants")), 3, "Label48", hidden);
     Label53 = place(new QLabel(QStringLiteral("Variable Marker")), 3, "Label53", hidden);
-    var_start = place(new QLineEdit, 3, "var_start", hidden);
+    var_start = place(new measure, 3, "var_start", hidden);
     Label54 = place(new QLabel(QStringLiteral("End")), 3, "Label54", hidden);
-    var_end = place(new QLineEdit, 3, "var_end", hidden);
+    var_end = place(new measure, 3, "var_end", hidden);
     ignore_linebreak =
         place(new QCheckBox(QStringLiteral("Ignore Line Breaks")), 3, "ignore_linebreak", hidden);
-    missing_glyph = place(new QLineEdit, 3, "missing_glyph", hidden);
+    missing_glyph = place(new measure, 3, "missing_glyph", hidden);
     Label55 = place(new QLabel(QStringLiteral("Missing Glyph")), 3, "Label55", hidden);
     Label59 = place(new QLabel(QStringLiteral("Stroke")), 4, "Label59", hidden);
-    rm_stroke = place(new QLineEdit, 4, "rm_stroke", hidden);
+    rm_stroke = place(new measure, 4, "rm_stroke", hidden);
     Label60 = place(new QLabel(QStringLiteral("Pts.")), 4, "Label60", hidden);
     Label61 = place(new QLabel(QStringLiteral("Row Number : ")), 3, "Label61", 0);
     row_number = place(new QLineEdit, 3, "row_number", 0);
@@ -487,6 +472,11 @@ void variable_data::Event_Open() {
     module_globals& g = globals();
     form_ = std::make_unique<job_form>(g.font_names, g.font_styles, g.default_font, g.pref_unit,
                                        read_spot_colors(g.spot_file));
+    form_->custom_color_dialog = [this](const QString& start) {
+        globals().custom_color_text = start;
+        show_cmyk_values(this);
+        return globals().custom_color_text;
+    };
     old_pref_unit = g.pref_unit;
     copyright_label->setText(g.copyright_text);
     progress->hide();
@@ -628,6 +618,8 @@ void variable_data::connect_controls() {
     });
     connect(data_list, &QTableWidget::cellClicked, this, [this](int row, int) { form_->data_crow = row; });
 
+    connect(data_button, &QPushButton::clicked, this, &variable_data::data_button_Action);
+    connect(in_file_encoding, &QComboBox::currentIndexChanged, this, &variable_data::in_file_encoding_Change);
     connect(save_settings, &QPushButton::clicked, this, &variable_data::save_settings_Action);
     connect(load_settings, &QPushButton::clicked, this, &variable_data::load_settings_Action);
     connect(&thread_timer, &QTimer::timeout, this, &variable_data::thread_timer_Action);
@@ -773,7 +765,11 @@ void variable_data::show_style() {
     set_index(mtext_align, v.mtext_align);
     set_index(vtext_align, v.vtext_align);
     set_index(htext_align, v.htext_align);
-    if (field_names->count() != f.field_names.size()) {
+    QStringList shown;
+    for (int i = 0; i < field_names->count(); ++i) {
+        shown << field_names->itemText(i);
+    }
+    if (shown != f.field_names) {
         set_items(field_names, f.field_names);
     }
     set_index(field_names, f.field_name_index);
@@ -804,7 +800,7 @@ void variable_data::variable_box_CellClick(int row, int column) {
 
 void variable_data::save_settings_Action() {
     const QString path =
-        current_prompter().save_file(QString(), QStringLiteral("variable_data.txt"), text_file_filter);
+        current_prompter().save_file(QString(), QStringLiteral("variable_data.txt"), text_file_filter());
     if (path.isEmpty()) {
         return;
     }
@@ -815,7 +811,7 @@ void variable_data::save_settings_Action() {
 }
 
 void variable_data::load_settings_Action() {
-    const QStringList files = current_prompter().open_files(QString(), text_file_filter, false);
+    const QStringList files = current_prompter().open_files(QString(), text_file_filter(), false);
     if (files.isEmpty()) {
         return;
     }
@@ -833,13 +829,67 @@ void variable_data::load_settings_Action() {
     show_form();
 }
 
+data_read_settings variable_data::read_settings() const {
+    return {in_file_encoding->currentText(), field_sep->text(), text_sep->text(), form_->settings.group};
+}
+
+void variable_data::show_data_update(const data_tab_update& u) {
+    if (u.datafile_name) {
+        datafile_name->setText(*u.datafile_name);
+    }
+    if (u.field_menu) {
+        form_->field_names = *u.field_menu;
+        form_->field_name_index = 0;
+        set_items(field_names, *u.field_menu);
+    }
+    if (u.field_menu_enabled) {
+        field_names->setEnabled(*u.field_menu_enabled);
+    }
+    if (u.button_caption) {
+        data_button->setText(*u.button_caption);
+    }
+    if (u.pg_qty) {
+        form_->set_text(QStringLiteral("pg_qty"), *u.pg_qty);
+    }
+    if (u.view_rows) {
+        view_rows->setText(*u.view_rows);
+    }
+    if (u.group) {
+        form_->set_text(QStringLiteral("group"), *u.group);
+    }
+    if (u.clear_separators) {
+        for (QLineEdit* field : {field_sep, text_sep, row_number, sort_fields}) {
+            field->clear();
+        }
+    }
+    if (u.clear_viewer) {
+        data_list->setRowCount(0);
+        set_table_columns(data_list, {" "});
+        form_->data_crow = -1;
+    }
+    if (u.focus_num_start) {
+        num_start->setFocus();
+    }
+    show_form();
+}
+
+void variable_data::data_button_Action() {
+    show_data_update(data_button_action(data_, data_button->text(), read_settings(),
+                                        form_->settings.use_as_template, ask_heading_with_prompter));
+}
+
+void variable_data::in_file_encoding_Change() {
+    show_data_update(
+        encoding_changed(data_, read_settings(), form_->settings.use_as_template, ask_heading_with_prompter));
+}
+
 bool variable_data::start_generation(run_job job) {
     if (run_active()) {
         current_prompter().message(
             QStringLiteral("A job is being generated. Please wait until it has finished."));
         return false;
     }
-    const job_snapshot snapshot = load_memory(*form_, records_);
+    const job_snapshot snapshot = load_memory(*form_, data_.records);
     progress->setMaximum(std::max(0, static_cast<int>(std::trunc(read_number(snapshot.m_pg_qty)))));
     progress->setValue(0);
     progress->show();
@@ -892,12 +942,12 @@ void variable_data::do_action() {
     for (const job_constant& k : form_->constants) {
         check.constant_names << k.name;
     }
-    check.data_file_chosen = !data_file.isEmpty() || !records_.empty();
+    check.data_file_chosen = !data_.data_file.isEmpty();
     if (!check_data(check)) {
         return;
     }
     const QString template_pdf = globals().input_list.value(0);
-    const QString data = data_file;
+    const QString data = data_.data_file;
     start_generation([template_pdf, data](const job_snapshot& job, run_status& status) {
         generator::create_variable_run({job, template_pdf, data}, status);
     });

@@ -7,10 +7,11 @@
 // The controls stand in a plain arrangement on the four tabs; the designed layout comes with its own work.
 #pragma once
 
-#include "designer/data_records.h"
+#include "designer/data_choice.h"
 #include "designer/designer_run.h"
 #include "designer/job_form.h"
 #include "designer/job_snapshot.h"
+#include "ui/common/measure_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,11 +63,9 @@ public:
 
     // The job as the window holds it.
     job_form& form() { return *form_; }
-    // The records of the chosen data file; the data readers fill them.
-    data_records& records() { return records_; }
+    // The chosen data file and its records.
+    data_source& data() { return data_; }
     run_status& status() { return status_; }
-    // The data file the records were read from; empty without one.
-    QString data_file;
 
     // Shows the whole form in the controls; no handler runs while it does.
     void show_form();
@@ -190,18 +189,18 @@ public:
     QLineEdit* xy_step = nullptr;
     QLineEdit* cols = nullptr;
     QLineEdit* rows = nullptr;
-    QLineEdit* cardx = nullptr;
-    QLineEdit* cardy = nullptr;
-    QLineEdit* printx = nullptr;
-    QLineEdit* printy = nullptr;
+    measure_n* cardx = nullptr;
+    measure_n* cardy = nullptr;
+    measure_n* printx = nullptr;
+    measure_n* printy = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label42 = nullptr;
     QLabel* Label8 = nullptr;
-    QLineEdit* gutterx = nullptr;
-    QLineEdit* guttery = nullptr;
-    QLineEdit* marginl = nullptr;
-    QLineEdit* marginb = nullptr;
+    measure_n* gutterx = nullptr;
+    measure_n* guttery = nullptr;
+    measure_n* marginl = nullptr;
+    measure_n* marginb = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* Label29 = nullptr;
     QLabel* Label30 = nullptr;
@@ -213,8 +212,8 @@ public:
     QComboBox* set_names = nullptr;
     QPushButton* template_button = nullptr;
     QCheckBox* place_template = nullptr;
-    QLineEdit* sheetx = nullptr;
-    QLineEdit* sheety = nullptr;
+    measure_n* sheetx = nullptr;
+    measure_n* sheety = nullptr;
     QLabel* Label24 = nullptr;
     QPushButton* switch_button = nullptr;
     QLabel* max_x = nullptr;
@@ -229,16 +228,16 @@ public:
     QLabel* stroke_label = nullptr;
     QCheckBox* variable_height = nullptr;
     QComboBox* reg_mark = nullptr;
-    QLineEdit* rm_height = nullptr;
+    measure* rm_height = nullptr;
     QLabel* Label49 = nullptr;
-    QLineEdit* rm_width = nullptr;
+    measure* rm_width = nullptr;
     QLabel* Label50 = nullptr;
     QComboBox* rm_align = nullptr;
     QLabel* Label51 = nullptr;
     QLabel* lunits3 = nullptr;
-    QLineEdit* rm_offset = nullptr;
+    measure* rm_offset = nullptr;
     QLabel* Label52 = nullptr;
-    QLineEdit* bleed = nullptr;
+    measure* bleed = nullptr;
     QCheckBox* cut_stack = nullptr;
     QLineEdit* pg_set = nullptr;
     QLabel* card_label = nullptr;
@@ -270,14 +269,14 @@ public:
     QTableWidget* konstants = nullptr;
     QLabel* Label48 = nullptr;
     QLabel* Label53 = nullptr;
-    QLineEdit* var_start = nullptr;
+    measure* var_start = nullptr;
     QLabel* Label54 = nullptr;
-    QLineEdit* var_end = nullptr;
+    measure* var_end = nullptr;
     QCheckBox* ignore_linebreak = nullptr;
-    QLineEdit* missing_glyph = nullptr;
+    measure* missing_glyph = nullptr;
     QLabel* Label55 = nullptr;
     QLabel* Label59 = nullptr;
-    QLineEdit* rm_stroke = nullptr;
+    measure* rm_stroke = nullptr;
     QLabel* Label60 = nullptr;
     QLabel* Label61 = nullptr;
     QLineEdit* row_number = nullptr;
@@ -328,6 +327,8 @@ public:
     void thread_timer_Action();
     void save_settings_Action();
     void load_settings_Action();
+    void data_button_Action();
+    void in_file_encoding_Change();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -346,9 +347,11 @@ private:
     void show_table(QTableWidget* table, const std::vector<QStringList>& rows);
     void show_elements();
     void changed();
+    data_read_settings read_settings() const;
+    void show_data_update(const data_tab_update& update);
 
     std::unique_ptr<job_form> form_;
-    data_records records_;
+    data_source data_;
     QString old_pref_unit;
     std::array<QGridLayout*, 5> grids_{};
     std::array<int, 5> grid_next_{};

@@ -99,9 +99,14 @@ private:
         align_ = c_.cell(col_align).toUpper();
         angle_ = value_of(c_.cell(col_angle));
         colour_ = parse_colour_cell(c_.cell(col_color));
+        if (colour_.gradient()) {
+            gradient_ = parse_gradient(colour_.fill_text);
+            gradient_stroke_ = parse_side(gradient_.stroke);
+        }
         if (!lines_.isEmpty()) {
             check_spot(colour_.fill, c_);
             check_spot(colour_.stroke, c_);
+            check_spot(gradient_stroke_, c_);
         }
     }
 
@@ -258,16 +263,15 @@ private:
     }
 
     void draw_gradient_line(const QString& line, double width) {
-        const gradient_spec spec = parse_gradient(colour_.fill_text);
+        const gradient_spec& spec = gradient_;
         select_font(t_, element_.family, element_.style, working_);
         const double descent = t_.descent_depth();
         frame();
         shift_horizontal(width);
-        const colour_side stroke = parse_side(spec.stroke);
-        if (stroke.kind == side_kind::none) {
+        if (gradient_stroke_.kind == side_kind::none) {
             t_.set_text_draw_mode(7);
         } else {
-            apply_side(t_, c_, stroke, false);
+            apply_side(t_, c_, gradient_stroke_, false);
             t_.set_text_draw_mode(5);
         }
         pdf::ExtGStateSpec state;
@@ -346,6 +350,8 @@ private:
     QString align_;
     double angle_ = 0;
     colour_cell colour_;
+    gradient_spec gradient_;
+    colour_side gradient_stroke_;
     double x_ = 0;
     double y_ = 0;
     double lead_ = 0;

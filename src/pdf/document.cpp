@@ -55,6 +55,10 @@ Document::~Document() {
 internal::DocumentInternals& Document::internals() {
     return *engine_;
 }
+internal::DocumentInternals& internal::internals_of(Document& document) {
+    return document.internals();
+}
+
 const internal::DocumentInternals& Document::internals() const {
     return *engine_;
 }
@@ -237,13 +241,22 @@ Status Document::close_file() {
         catalog += " >> >>";
     }
     catalog += " >>";
-    std::string tree = "<< /Type /Pages /Count " + std::to_string(d.pages.size()) + " /Kids [";
-    for (const auto& page : d.pages) {
-        tree += std::to_string(page.object);
-        tree += " 0 R ";
+    // The page tree is one node; its Kids go out in parts so that a long document needs no long string.
+    if (Status s = w.begin_object(d.pages_object); !s) {
+        return fail(s);
     }
-    tree += "] >>";
-    if (Status s = w.write_object(d.pages_object, tree); !s) {
+    w.append("<< /Type /Pages /Count " + std::to_string(d.pages.size()) + " /Kids [");
+    std::string kids;
+    for (const auto& page : d.pages) {
+        kids += std::to_string(page.object);
+        kids += " 0 R ";
+        if (kids.size() > 65536) {
+            w.append(kids);
+            kids.clear();
+        }
+    }
+    w.append(kids + "] >>");
+    if (Status s = w.end_object(); !s) {
         return fail(s);
     }
     const int root = w.reserve_object();
@@ -327,7 +340,6 @@ void Engine::begin_page() {
     page.content = "0 0 0 1 k\n0 0 0 1 K\n";
     OutputPage entry;
     entry.object = page.object;
-    entry.size = {page.media.width(), page.media.height()};
     doc->pages.push_back(entry);
     doc->page = std::move(page);
 }
@@ -372,12 +384,6 @@ Status Engine::end_page() {
         return s;
     }
     doc->last_size = {page.media.width(), page.media.height()};
-    for (auto& entry : doc->pages) {
-        if (entry.object == page.object) {
-            entry.size = doc->last_size;
-            entry.written = true;
-        }
-    }
     doc->page.reset();
     return {};
 }
@@ -491,10 +497,11 @@ Result<std::optional<PageSource>> Engine::page_source(int page) const {
         return Status(Code::page_out_of_range, std::to_string(page));
     }
     const OutputPage& entry = doc->pages[page - 1];
-    if (!entry.imported) {
+    if (entry.imported < 0) {
         return std::optional<PageSource>();
     }
-    return std::optional<PageSource>(PageSource{files[entry.file]->path, entry.source_page + 1});
+    const ImportedPage& info = doc->imported_pages[entry.imported];
+    return std::optional<PageSource>(PageSource{files[info.file]->path, info.source_page + 1});
 }
 
 std::vector<std::string> Engine::import_file_paths() const {
@@ -554,6 +561,9 @@ Status Document::delete_page(int page) {
         }
     }
     const int object = e.doc->pages[page - 1].object;
+    if (const int imported = e.doc->pages[page - 1].imported; imported >= 0) {
+        e.doc->imported_pages[imported].written = true; // nothing left to write
+    }
     e.doc->pages.erase(e.doc->pages.begin() + (page - 1));
     for (auto& import : e.doc->file_imports) {
         std::erase_if(import.pages, [&](const auto& entry) { return entry.second == object; });

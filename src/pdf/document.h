@@ -37,9 +37,11 @@
 
 namespace pdf {
 
+class Document;
 namespace internal {
 class Engine;
 class DocumentInternals;
+DocumentInternals& internals_of(Document& document);
 } // namespace internal
 
 // Per-engine state of the text and of the image/render parts; defined in their own files.
@@ -381,6 +383,7 @@ public:
     Result<std::string> extract_text(int page, Rect rect);
 
 private:
+    friend internal::DocumentInternals& internal::internals_of(Document& document);
     internal::DocumentInternals& internals();
     const internal::DocumentInternals& internals() const;
 

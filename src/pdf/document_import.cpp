@@ -300,7 +300,7 @@ std::string Engine::copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFO
     return c.text(annot);
 }
 
-Status Engine::write_imported_page(OutputPage& out) {
+Status Engine::write_imported_page(ImportedPage& out) {
     return guarded([&]() -> Status {
         ImportFileData& file = *files[out.file];
         QPDFObjectHandle page = file.pages[out.source_page];
@@ -427,14 +427,19 @@ Status Engine::flush_file(int file) {
         return {};
     }
     page_targets.clear();
-    for (const auto& entry : doc->pages) {
-        if (entry.imported && entry.file == file) {
+    for (const auto& page : doc->pages) {
+        if (page.imported >= 0 && doc->imported_pages[page.imported].file == file) {
+            const ImportedPage& entry = doc->imported_pages[page.imported];
             page_targets.emplace(files[file]->pages[entry.source_page].getObjGen(), entry.object);
         }
     }
     Status result;
-    for (auto& entry : doc->pages) {
-        if (entry.imported && entry.file == file && !entry.written) {
+    for (const auto& page : doc->pages) {
+        if (page.imported < 0) {
+            continue;
+        }
+        ImportedPage& entry = doc->imported_pages[page.imported];
+        if (entry.file == file && !entry.written) {
             batch_targets = entry.batch >= 0 ? &doc->file_imports[entry.batch].pages : nullptr;
             const Status s = write_imported_page(entry);
             batch_targets = nullptr;
@@ -742,16 +747,15 @@ Status import_checks(Engine& e, double sx, double sy) {
 
 void add_imported(Engine& e, int page, int batch) {
     ImportFileData& file = *e.files[e.current_file];
-    internal::OutputPage entry;
-    entry.imported = true;
+    internal::ImportedPage entry;
     entry.file = e.current_file;
     entry.source_page = page;
     entry.object = e.doc->writer->reserve_object();
     entry.batch = batch;
+    e.doc->imported_pages.push_back(entry);
     const Rect media = page_box(file.pages[page], Box::media).value_or(default_media);
-    entry.size = {media.width(), media.height()};
-    e.doc->last_size = entry.size;
-    e.doc->pages.push_back(entry);
+    e.doc->last_size = {media.width(), media.height()};
+    e.doc->pages.push_back({entry.object, static_cast<int>(e.doc->imported_pages.size() - 1)});
     if (batch >= 0) {
         e.doc->file_imports[batch].pages.emplace(file.pages[page].getObjGen(), entry.object);
     }

@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace pdf {
+class Document;
+}
+
 namespace pdf::internal {
 
 // Told about the life of output documents. Listeners are registered once for the engine object's life.
@@ -84,6 +88,10 @@ public:
     // Paths of the open import files, in opening order.
     virtual std::vector<std::string> import_file_paths() const = 0;
 };
+
+// The interface of `document` for code that is not a member of pdf::Document (helpers of the text and
+// media parts, tests of the content the engine writes).
+DocumentInternals& internals_of(Document& document);
 
 // PDF syntax shared by every writer part. Numbers: fixed-point, at most 6 fraction digits, trailing zeros
 // dropped, never "-0" and never an exponent (callers refuse non-finite values before).

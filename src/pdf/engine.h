@@ -8,6 +8,7 @@
 #include "pdf/writer.h"
 
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,14 +64,20 @@ struct PageState {
     std::map<std::string, std::map<int, std::string>, std::less<>> resources;
 };
 
+// One page of the output, kept for the page tree until the document closes: small, since a run may make
+// hundreds of thousands of them.
 struct OutputPage {
-    bool imported = false;
+    int object = 0;
+    int imported = -1; // index into OutputDocument::imported_pages; -1 for a drawn page
+};
+
+// A page imported whole, copied from its source when the document or the import file closes.
+struct ImportedPage {
     int object = 0;
     int file = -1;
     int source_page = 0; // index from 0
-    Size size;           // media box size
+    int batch = -1;      // index of its whole-file import in OutputDocument::file_imports
     bool written = false;
-    int batch = -1; // index of its whole-file import in OutputDocument::file_imports
 };
 
 struct ColorSpaceData {
@@ -108,7 +115,8 @@ struct OutputDocument {
     std::unique_ptr<Writer> writer;
     int pages_object = 0;
     int outline_object = 0;
-    std::vector<OutputPage> pages;
+    std::deque<OutputPage> pages;
+    std::vector<ImportedPage> imported_pages;
     std::optional<PageState> page;
     bool editing = false;
     Size last_size;
@@ -180,7 +188,7 @@ public:
     Status end_page();
     void begin_page();
     Status flush_file(int file);
-    Status write_imported_page(OutputPage& page);
+    Status write_imported_page(ImportedPage& page);
     ObjectCopier& copier(int file);
     Status write_template(TemplateData& t);
     std::string copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);

@@ -1,5 +1,6 @@
 #include "pdf/writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -9,14 +10,22 @@ namespace {
 constexpr std::size_t buffer_size = 1 << 20;
 } // namespace
 
-std::string deflate(std::string_view data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), 6);
-    out.resize(size);
-    return out;
-}
+struct Writer::Deflater {
+    z_stream z{};
+    Deflater() { deflateInit(&z, 6); }
+    ~Deflater() { deflateEnd(&z); }
+
+    void run(std::string_view data, std::string& out) {
+        deflateReset(&z);
+        out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        z.avail_in = static_cast<uInt>(data.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FINISH);
+        out.resize(out.size() - z.avail_out);
+    }
+};
 
 Result<std::unique_ptr<Writer>> Writer::to_file(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -63,7 +72,12 @@ Status Writer::begin(int number) {
     if (number <= 0 || static_cast<std::size_t>(number) >= offsets_.size() || offsets_[number] != 0) {
         return Status(Code::invalid_argument, "object number " + std::to_string(number));
     }
-    offsets_[number] = discard_ ? 1 : offset_;
+    constexpr std::uint64_t large = 0xFFFFFFFFu;
+    const std::uint64_t at = discard_ ? 1 : offset_;
+    offsets_[number] = static_cast<std::uint32_t>(std::min(at, large));
+    if (at >= large) {
+        large_offsets_[number] = at;
+    }
     if (!discard_) {
         scratch_ = std::to_string(number);
         scratch_ += " 0 obj\n";
@@ -111,7 +125,20 @@ Status Writer::write_stream(int number, std::string_view dict_entries, std::stri
     }
     std::string entries(dict_entries);
     entries += " /Filter /FlateDecode";
-    return write_encoded_stream(number, entries, deflate(data));
+    if (!deflater_) {
+        deflater_ = std::make_unique<Deflater>();
+    }
+    deflater_->run(data, compressed_);
+    Status s = write_encoded_stream(number, entries, compressed_);
+    if (compressed_.capacity() > (4u << 20)) {
+        compressed_ = std::string(); // keep no large buffer after a large stream
+    }
+    return s;
+}
+
+std::uint64_t Writer::offset_of(std::size_t number) const {
+    const std::uint32_t low = offsets_[number];
+    return low == 0xFFFFFFFFu ? large_offsets_.at(static_cast<int>(number)) : low;
 }
 
 Status Writer::finish(int root) {
@@ -130,7 +157,7 @@ Status Writer::finish(int root) {
         std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
                       static_cast<unsigned long long>(offsets_[n]));
         table += entry;
-        if (table.size() > buffer_size) {
+        if (table.size() > 65536) {
             put(table);
             table.clear();
         }

@@ -10,10 +10,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 namespace pdf::internal {
 
@@ -35,6 +36,18 @@ public:
     // /Length, which is added).
     Status write_encoded_stream(int number, std::string_view dict_entries, std::string_view data);
 
+    // Writes a large object in parts: begin, any number of appends, end.
+    Status begin_object(int number) { return begin(number); }
+    void append(std::string_view part) {
+        if (!discard_) {
+            put(part);
+        }
+    }
+    Status end_object() {
+        append("\nendobj\n");
+        return end_status();
+    }
+
     // Writes the remaining reserved numbers as null, the cross-reference table and the trailer with /Root
     // `root`, and closes the file.
     Status finish(int root);
@@ -54,11 +67,16 @@ private:
     bool discard_ = false;
     bool failed_ = false;
     std::uint64_t offset_ = 0;
-    std::vector<std::uint64_t> offsets_{0}; // index = object number; 0 = not written yet
+    // Offsets by object number (0 = not written yet). Four bytes each keep long documents small; offsets
+    // beyond 4 GiB are kept aside.
+    std::deque<std::uint32_t> offsets_{0};
+    std::unordered_map<int, std::uint64_t> large_offsets_;
+    std::uint64_t offset_of(std::size_t number) const;
     std::string scratch_;
+    // One deflate state for every stream: making a new one per page would grow and trim the heap each time.
+    struct Deflater;
+    std::unique_ptr<Deflater> deflater_;
+    std::string compressed_;
 };
-
-// zlib-compressed `data`.
-std::string deflate(std::string_view data);
 
 } // namespace pdf::internal

@@ -163,9 +163,28 @@ TEST_F(Launcher, StartUpTakesTheUnitOfPrefTxt) {
 TEST_F(Launcher, ToolsNotYetAvailableSaySo) {
     main_menu launcher(tools({}));
     ASSERT_TRUE(launcher.start_up());
-    launcher.menu(127)->click();
+    launcher.menu(115)->click();
     EXPECT_EQ(prompter_->messages, QStringList{not_available});
     EXPECT_TRUE(globals().open_windows.isEmpty());
+}
+
+TEST_F(Launcher, LandedToolsOpenTheirOwnWindows) {
+    main_menu launcher(launcher_tools());
+    ASSERT_TRUE(launcher.start_up());
+    for (const auto& [index, name] :
+         {std::pair{101, QStringLiteral("defaults")}, std::pair{127, QStringLiteral("variable_data")}}) {
+        bool seen = false;
+        then([&, name = name] {
+            QDialog* window = launcher.open_tool(name);
+            ASSERT_NE(window, nullptr) << name.toStdString();
+            seen = window->isVisible() && globals().open_windows == QStringList{name};
+            window->close();
+        });
+        launcher.menu(index)->click();
+        EXPECT_TRUE(seen) << name.toStdString();
+        EXPECT_TRUE(globals().open_windows.isEmpty());
+        EXPECT_FALSE(prompter_->messages.contains(not_available));
+    }
 }
 
 TEST_F(Launcher, EachToolOpensModallyAndAtMostOnce) {

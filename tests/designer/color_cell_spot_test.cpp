@@ -1,5 +1,7 @@
 // Spot colours of the colour list as colour spaces of each output document.
 #include "designer/spot_colors.h"
+#include "pdf/document.h"
+#include "pdf/pdf_tools.h"
 #include "support/test_paths.h"
 
 #include <QFile>
@@ -64,6 +66,7 @@ TEST(SpotColors, RegistersEachSpotOncePerDocument) {
     EXPECT_EQ(made, QStringList({"Gold", "Silver"}));
     EXPECT_EQ(tints[0], "{0 1 index 0.2 mul 2 index 0.8 mul 3 index 0.1 mul 5 4 roll pop}");
     EXPECT_EQ(registry.handle("Gold"), 10);
+    EXPECT_EQ(registry.handle("gOLD"), 10); // names compare without letter case
     EXPECT_EQ(registry.handle("Warm"), std::nullopt);
 
     // A new document: the handles of the first one are gone and each colour gets its own new space.
@@ -76,7 +79,8 @@ TEST(SpotColors, RegistersEachSpotOncePerDocument) {
 }
 
 TEST(SpotColors, RefusedColoursAreNotRecorded) {
-    const std::vector<spot_color> colors = {spot_color_from_line("A|1-1 0 0 0"), spot_color_from_line("B|1-0 1 0 0"),
+    const std::vector<spot_color> colors = {spot_color_from_line("A|1-1 0 0 0"),
+                                            spot_color_from_line("B|1-0 1 0 0"),
                                             spot_color_from_line("C|1-0 0 1 0")};
     int calls = 0;
     spot_registry registry;
@@ -88,4 +92,42 @@ TEST(SpotColors, RefusedColoursAreNotRecorded) {
     EXPECT_EQ(registry.handle("A"), 1);
     EXPECT_EQ(registry.handle("B"), std::nullopt);
     EXPECT_EQ(registry.handle("C"), 3);
+}
+
+// Two output documents made one after the other on one engine, as a run with a quantity per file makes
+// them: each file carries its own spot colour spaces, once each, however many pages register them.
+TEST(SpotColors, EachOutputDocumentCarriesItsOwnSpaces) {
+    const std::vector<spot_color> colors = {spot_color_from_line("Gold|1-0 .2 .8 .1"),
+                                            spot_color_from_line("Warm|0-0 .5 .5 0"),
+                                            spot_color_from_line("Silver|1-0 0 0 .3")};
+    pdf::Document document;
+    spot_registry registry;
+    for (const std::string name : {"spot_first.pdf", "spot_second.pdf"}) {
+        const std::string path = mergix_test::output_path(name);
+        ASSERT_TRUE(document.create_new_pdf(path).ok());
+        registry.begin_document();
+        for (int page = 0; page < 2; ++page) {
+            ASSERT_TRUE(document.append_page().ok());
+            EXPECT_TRUE(registry.register_colors(colors, pdf_spot_maker(document)).isEmpty());
+            const auto gold = registry.handle("Gold");
+            ASSERT_TRUE(gold.has_value());
+            ASSERT_TRUE(document.set_ext_color_space(pdf::ColorSpace{*gold}).ok());
+            const std::uint8_t full[] = {255};
+            ASSERT_TRUE(document.set_fill_color_ex(full).ok());
+            ASSERT_TRUE(document.rectangle(50, 50, 100, 100, pdf::fill_mode::fill).ok());
+        }
+        ASSERT_TRUE(document.close_file().ok());
+        EXPECT_TRUE(pdftest::qpdf_clean(path));
+        const std::string text = pdftest::qdf_text(path);
+        // The file holds the spaces its pages use: Gold once for both pages; the process colour Warm never.
+        EXPECT_EQ(pdftest::count_of(text, "/DeviceN"), 1) << name;
+        EXPECT_EQ(pdftest::count_of(text, "/Separation"), 1);
+        EXPECT_GE(pdftest::count_of(text, "/Gold"), 1);
+        EXPECT_EQ(pdftest::count_of(text, "/Warm"), 0);
+        // Rendered, the square shows in Gold's alternate colour, white paper around it.
+        const pdftest::Pixmap page = pdftest::render(path, 2);
+        ASSERT_GT(page.height, 0);
+        EXPECT_LT(page.gray(100, page.height - 100), 230);
+        EXPECT_GT(page.gray(300, page.height - 300), 250);
+    }
 }

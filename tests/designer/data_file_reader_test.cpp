@@ -13,8 +13,10 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
+// Named after the test too: the tests of this program run side by side in separate processes.
 QString write_fixture(const std::string& name, const QByteArray& bytes) {
-    const QString path = QString::fromStdString(mergix_test::output_path("data/" + name));
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const QString path = QString::fromStdString(mergix_test::output_path("data/" + test + "_" + name));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);

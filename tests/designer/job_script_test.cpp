@@ -275,7 +275,7 @@ TEST(JobScript, OlderSectionForm) {
 
 TEST(JobScript, LoadButtonChoosesTheReader) {
     const job_form saved = full_job();
-    const QString path = QString::fromStdString(mergix_test::output_path("variable_data.txt"));
+    const QString path = QString::fromStdString(mergix_test::output_path("job_round_trip.txt"));
     ASSERT_EQ(save_script_file(saved, path), script_result::done);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -307,7 +307,7 @@ TEST(JobScript, LoadButtonChoosesTheReader) {
     for (const QByteArray& bad : {QByteArray(" variable_data\nnum_start~5|\n"), QByteArray(),
                                   QByteArray("other_section\nnum_start~5|\n")}) {
         job_form untouched = make_form();
-        EXPECT_EQ(load_script_file(untouched, write_file("bad.txt", bad), false),
+        EXPECT_EQ(load_script_file(untouched, write_file("job_bad.txt", bad), false),
                   script_result::invalid_file);
         EXPECT_EQ(untouched.settings, make_form().settings);
     }

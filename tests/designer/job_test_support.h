@@ -7,7 +7,8 @@
 namespace mergix_test {
 
 inline std::vector<mergix::spot_color> test_spots() {
-    return {mergix::spot_color_from_line("Gold|1-0 .2 .8 .1"), mergix::spot_color_from_line("Warm|0-0 .5 .5 0")};
+    return {mergix::spot_color_from_line("Gold|1-0 .2 .8 .1"),
+            mergix::spot_color_from_line("Warm|0-0 .5 .5 0")};
 }
 
 inline mergix::job_form make_form(const QString& unit = QStringLiteral("mm")) {

@@ -25,7 +25,9 @@ protected:
         g.font_styles = {"Normal", "Bold", "Italic", "BoldItalic"};
         g.default_font = "Helvetica";
         g.pref_unit = "mm";
-        g.spot_file = QString::fromStdString(mergix_test::output_path("window_spot.txt"));
+        // Each test has its own colour list: the tests of a program may run side by side.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        g.spot_file = QString::fromStdString(mergix_test::output_path("window_spot_" + test + ".txt"));
         QFile spot(g.spot_file);
         spot.open(QIODevice::WriteOnly);
         spot.write("Gold|1-0 .2 .8 .1\r\n");
@@ -279,7 +281,7 @@ TEST_F(VariableDataWindow, SaveAndLoadThroughTheButtons) {
 TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
     auto w = window_with_rows({"Text"});
     w->pg_qty->setText("3");
-    const QString log = QString::fromStdString(mergix_test::output_path("error.txt"));
+    const QString log = QString::fromStdString(mergix_test::output_path("window_run_error.txt"));
     QFile(log).open(QIODevice::WriteOnly);
     std::atomic<bool> release{false};
     QString seen_text;
@@ -311,4 +313,35 @@ TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
     EXPECT_FALSE(QFile::exists(log));
     EXPECT_FALSE(w->thread_timer.isActive());
     EXPECT_TRUE(w->progress->isHidden());
+}
+
+TEST_F(VariableDataWindow, DataFileFeedsTheFieldMenu) {
+    const QString path = QString::fromStdString(mergix_test::output_path("window_data.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\n");
+    file.close();
+    auto w = window_with_rows({"Text", "Rectangle"});
+    prompts->open_answers.push_back({path});
+    prompts->yes_no_answers.push_back(true);
+    w->data_button->click();
+    EXPECT_EQ(w->datafile_name->text(), "window_data.txt");
+    EXPECT_EQ(w->data_button->text(), "Clear Data File");
+    EXPECT_TRUE(w->field_names->isEnabled());
+    ASSERT_EQ(w->field_names->count(), 3);
+    EXPECT_EQ(w->data().records.rows.size(), 2u);
+
+    w->field_names->setCurrentIndex(2);
+    w->variable_box_CellClick(0, col_text);
+    EXPECT_EQ(w->form().elements[0][col_text], "[City]");
+    EXPECT_EQ(w->field_names->currentIndex(), 0);
+
+    // A click in the data viewer does not move the element editors to another row.
+    w->data_list->setRowCount(2);
+    emit w->data_list->cellClicked(1, 0);
+    EXPECT_EQ(w->form().data_crow, 1);
+    EXPECT_EQ(w->form().crow, 0);
+    w->font_name->setCurrentIndex(2);
+    EXPECT_EQ(w->form().elements[0][col_font], "Courier*");
+    EXPECT_TRUE(w->form().elements[1][col_font].isEmpty());
 }

@@ -395,3 +395,18 @@ TEST(TextWriter, TheProgramsDefaultFontStaysAsItWas) {
     EXPECT_EQ(t.texts[2].family, "Courier"); // "$df" is the element's own font
     EXPECT_EQ(t.texts[2].style, style_italic);
 }
+
+TEST(TextWriter, ShrinkCarriesToLaterLinesUnlessTheWidthStartsWithMinus) {
+    // The per-character path (random colour) draws at the working size the lines before left.
+    for (const auto& [width, second_size] : {std::pair{"20", 5.0}, std::pair{"-20", 10.0}}) {
+        std::mt19937_64 random(1);
+        writer_context row =
+            text_row("Text", "0", "100", "L", width, "12", "abcdefgh|ab", "10", "Random,None,0,100,100,0");
+        row.random = &random;
+        recording_target t;
+        write_var_text(t, row);
+        ASSERT_EQ(t.texts.size(), 10u);
+        EXPECT_DOUBLE_EQ(t.texts.front().size, 5) << width;
+        EXPECT_DOUBLE_EQ(t.texts.back().size, second_size) << width;
+    }
+}

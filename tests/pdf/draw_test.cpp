@@ -2,6 +2,7 @@
 #include "pdf/document.h"
 #include "pdf_tools.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -131,6 +132,32 @@ TEST(PdfDraw, ClipsLastUntilTheRestore) {
     EXPECT_LT(gray_at(p, 175, 100), 128);
     EXPECT_GT(gray_at(p, 220, 100), 128); // the hole
     EXPECT_LT(gray_at(p, 265, 100), 128);
+}
+
+TEST(PdfDraw, ClipWithFillAndStrokePaintsTheOutlineToo) {
+    const double cyan[] = {1, 0, 0, 0};
+    const double magenta[] = {0, 1, 0, 0};
+    const std::string out = drawn("draw_clip_paint.pdf", 200, 200, [&](pdf::Document& d) {
+        EXPECT_TRUE(d.save_graphic_state());
+        EXPECT_TRUE(d.set_fill_color(cyan));
+        EXPECT_TRUE(d.set_stroke_color(magenta));
+        EXPECT_TRUE(d.set_line_width(8));
+        EXPECT_TRUE(d.circle(100, 100, 60, fm::none));
+        EXPECT_TRUE(d.clip_path(pdf::ClipRule::nonzero, fm::fill_stroke));
+        EXPECT_TRUE(d.restore_graphic_state());
+    });
+    const auto p = pdftest::render(out, 1);
+    auto rgb = [&](int x, int y) {
+        const int row = p.height - 1 - y;
+        return std::array<int, 3>{p.channel(x, row, 0), p.channel(x, row, 1), p.channel(x, row, 2)};
+    };
+    const auto centre = rgb(100, 100);
+    EXPECT_LT(centre[0], 100); // cyan: little red
+    EXPECT_GT(centre[2], 150);
+    const auto outline = rgb(100 + 61, 100);
+    EXPECT_GT(outline[0], 150); // magenta on the outline, outside the fill too
+    EXPECT_LT(outline[1], 100);
+    EXPECT_GT(rgb(100 + 70, 100)[1], 200); // white beyond the stroke
 }
 
 TEST(PdfDraw, GraphicsStateStaysBalancedPerPage) {

@@ -31,8 +31,9 @@ std::string box_lines(const std::string& path, int pages) {
     return lines;
 }
 
-std::string forms_pdf() {
-    const std::string path = output_path("forms.pdf");
+// Each test writes its own copy: tests run in parallel.
+std::string forms_pdf(const std::string& name) {
+    const std::string path = output_path(name);
     pdftest::write_raw_pdf(
         path, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /DA (/Helv 0 Tf 0 g) >> "
                "/Outlines 9 0 R >>",
@@ -124,7 +125,7 @@ TEST(PdfImport, KeepsBoxesRotationAndPixels) {
 }
 
 TEST(PdfImport, CarriesAnnotationsFieldsAndOutlines) {
-    const std::string forms = forms_pdf();
+    const std::string forms = forms_pdf("forms.pdf");
     const std::string out = output_path("import_forms.pdf");
     pdf::Document doc;
     ASSERT_TRUE(doc.create_new_pdf(out));
@@ -162,7 +163,7 @@ TEST(PdfImport, CarriesAnnotationsFieldsAndOutlines) {
 }
 
 TEST(PdfImport, SinglePagesDropLinksToMissingPagesAndFlagsCanLeaveAnnotationsOut) {
-    const std::string forms = forms_pdf();
+    const std::string forms = forms_pdf("forms_single.pdf");
     const std::string out = output_path("import_forms_single.pdf");
     const std::string bare = output_path("import_forms_bare.pdf");
     pdf::Document doc;
@@ -235,4 +236,34 @@ TEST(PdfImport, ReportsBoxesAndRotationAsStored) {
     EXPECT_EQ(pdf::normalize_rotation(-180), 180);
     EXPECT_EQ(pdf::normalize_rotation(450), 90);
     EXPECT_EQ(pdf::normalize_rotation(45), 0);
+}
+
+TEST(PdfImport, RegistersOptionalContentWithItsDefaultState) {
+    const std::string src = output_path("layers.pdf");
+    pdftest::write_raw_pdf(
+        src,
+        {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [5 0 R] >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+         "/Resources << /Properties << /Hidden 5 0 R /Shown 6 0 R >> >> >>",
+         pdftest::stream(
+             "/OC /Hidden BDC 0 g 0 0 100 100 re f EMC /OC /Shown BDC 0 g 100 0 100 100 re f EMC"),
+         "<< /Type /OCG /Name (Hidden) >>", "<< /Type /OCG /Name (Shown) >>"});
+    const std::string out = output_path("import_layers.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(src));
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.import_pdf_page(1));
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    QPDF q;
+    q.processFile(out.c_str());
+    QPDFObjectHandle properties = q.getRoot().getKey("/OCProperties");
+    EXPECT_EQ(properties.getKey("/OCGs").getArrayNItems(), 2);
+    ASSERT_EQ(properties.getKey("/D").getKey("/OFF").getArrayNItems(), 1);
+    EXPECT_EQ(properties.getKey("/D").getKey("/OFF").getArrayItem(0).getKey("/Name").getUTF8Value(),
+              "Hidden");
+    const auto p = pdftest::render(out, 1);
+    EXPECT_GT(p.gray(50, 50), 128); // the layer that is off by default stays hidden
+    EXPECT_LT(p.gray(150, 50), 128);
 }

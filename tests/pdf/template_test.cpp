@@ -13,7 +13,8 @@ namespace {
 const char* art = "0 g 0 0 40 40 re f 0.5 g 200 150 100 50 re f 0.75 g 100 60 30 90 re f "
                   "BT /F1 20 Tf 10 170 Td (TL) Tj ET BT /F1 20 Tf 260 10 Td (BR) Tj ET";
 
-std::string template_src() {
+// Each test writes its own copy: tests run in parallel.
+std::string template_src(const std::string& name) {
     std::vector<pdftest::PageSpec> specs;
     for (const int r : {0, 90, -90, 180, 270, 90}) {
         pdftest::PageSpec s;
@@ -23,7 +24,7 @@ std::string template_src() {
         specs.push_back(s);
     }
     specs[5].crop = "[20 10 280 190]"; // offset from the media box
-    return pdftest::pages_pdf("template_src.pdf", specs);
+    return pdftest::pages_pdf(name, specs);
 }
 
 // Word boxes of pdftotext -bbox: the xMin/yMin (top-left origin) of `word` on page 1.
@@ -46,7 +47,7 @@ std::pair<double, double> word_at(const std::string& path, const std::string& wo
 } // namespace
 
 TEST(PdfTemplate, ShowsThePageAsAViewerDoes) {
-    const std::string src = template_src();
+    const std::string src = template_src("template_src_shown.pdf");
     const std::string out = output_path("template_shown.pdf");
     pdf::Document doc;
     ASSERT_TRUE(doc.open_import_file(src));
@@ -71,6 +72,7 @@ TEST(PdfTemplate, ShowsThePageAsAViewerDoes) {
     }
     ASSERT_TRUE(doc.close_file());
     ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(pdftest::objects_with(out, "/BaseFont", "/Helvetica"), 1); // shared by all pages: copied once
     for (int p = 1; p <= 6; ++p) {
         const auto expected = pdftest::render(src, p);
         for (int k : {2 * p - 1, 2 * p}) {
@@ -80,7 +82,7 @@ TEST(PdfTemplate, ShowsThePageAsAViewerDoes) {
 }
 
 TEST(PdfTemplate, MarkersLandWhereTheViewerShowsThem) {
-    const std::string src = template_src();
+    const std::string src = template_src("template_src_markers.pdf");
     const std::string out = output_path("template_markers.pdf");
     pdf::Document doc;
     ASSERT_TRUE(doc.open_import_file(src));
@@ -101,7 +103,7 @@ TEST(PdfTemplate, MarkersLandWhereTheViewerShowsThem) {
 }
 
 TEST(PdfTemplate, OneFormPerDocumentAndSizeRules) {
-    const std::string src = template_src();
+    const std::string src = template_src("template_src_many.pdf");
     const std::string first = output_path("template_many.pdf");
     const std::string second = output_path("template_second.pdf");
     pdf::Document doc;
@@ -146,4 +148,23 @@ TEST(PdfTemplate, OneFormPerDocumentAndSizeRules) {
     ASSERT_TRUE(doc.append_page());
     EXPECT_EQ(doc.place_template(t.value, 0, 0, 0, 0).code, Code::invalid_handle);
     EXPECT_EQ(doc.place_template(pdf::Template{}, 0, 0, 0, 0).code, Code::invalid_handle);
+}
+
+TEST(PdfTemplate, JoinsPagesOfSeveralContentStreams) {
+    const std::string src = output_path("template_streams.pdf");
+    pdftest::write_raw_pdf(
+        src, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents [4 0 R 5 0 R] >>",
+              pdftest::stream("0.5 g 10 10 50"), pdftest::stream("50 re f 0 g 120 20 30 30 re f")});
+    const std::string out = output_path("template_streams_out.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(src));
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.append_page());
+    ASSERT_TRUE(doc.set_page_width(200));
+    ASSERT_TRUE(doc.set_page_height(100));
+    ASSERT_TRUE(doc.place_template(doc.import_page(1).value, 0, 0, 0, 0));
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(pdftest::mismatch(pdftest::render(out, 1), pdftest::render(src, 1)), 0);
 }

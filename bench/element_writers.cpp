@@ -1,0 +1,98 @@
+// Cost of the element writers per record on the real engine, and whether it stays flat as records grow.
+//
+// Each record is one A4 page with three text rows (a centred marked-up line, a wrapped paragraph, kerned
+// text), a Code 128, a QR Code and an image. Prints the time per 1,000 records for the first and the second
+// half of the run, the whole run including the close, and the file size.
+#include "generator/barcode_writer.h"
+#include "generator/image_writer.h"
+#include "generator/pdf_draw_target.h"
+#include "generator/text_writer.h"
+#include "pdf/document.h"
+
+#include <QDir>
+#include <QImage>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+using namespace mergix::generator;
+
+int main(int argc, char** argv) {
+    const long records = argc > 1 ? std::stol(argv[1]) : 10000;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_element_writers";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "out.pdf").string();
+    QImage logo(300, 150, QImage::Format_RGB32);
+    logo.fill(Qt::darkCyan);
+    logo.save(QString::fromStdString((folder / "logo.png").string()));
+
+    pdf::Document doc;
+    pdf_draw_target target(doc);
+    if (pdf::Status s = doc.create_new_pdf(path); !s) {
+        std::printf("create_new_pdf: %s\n", s.message().c_str());
+        return 1;
+    }
+    const QString black = "0 0 0 1,None,0,100,100,0";
+    const QString font = "Liberation Sans*Normal";
+    auto context = [&](const QStringList& cells, long record) {
+        writer_context c;
+        c.row = cells;
+        c.page_width = 595.28;
+        c.page_height = 841.89;
+        c.unit = "mm";
+        c.card = static_cast<int>(record);
+        c.image_folder = QString::fromStdString(folder.string());
+        c.resolve_variables = [record](const QString& text) {
+            return QString(text).replace("[Name]", QStringLiteral("Customer %1").arg(record));
+        };
+        return c;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    double half = 0;
+    for (long r = 0; r < records; ++r) {
+        if (r == records / 2) {
+            half = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        doc.append_page();
+        write_var_text(target, context({"Text", "105", "270", "CT", "0", "", "",
+                                        "Dear ~$ftBold~[Name]~$df~, welcome", font, "14", black, ""},
+                                       r));
+        write_var_text(target,
+                       context({"Text", "20", "250", "L", "0", "120", "6",
+                                "A longer paragraph for [Name] that wraps to the maximum width of its row "
+                                "and goes on for a few lines more.",
+                                font, "10", black, ""},
+                               r));
+        write_var_text(
+            target,
+            context({"Text Kern", "20", "200", "LL", "0", "5", "", "00042", font, "12", black, ""}, r));
+        write_var_barcode(target,
+                          context({"Code 128", "20", "150", "LB", "0", "60", "15", "[Name]",
+                                   "Liberation Sans", "8,0,1", "None,0 0 0 1,0,100,100,0", ""},
+                                  r),
+                          barcode_symbology("Code 128"));
+        write_var_barcode(target,
+                          context({"QR Code", "120", "150", "LB", "0", "30", "2", "[Name]", "Liberation Sans",
+                                   "0,0,0", "None,0 0 0 1,0,100,100,0", ""},
+                                  r),
+                          barcode_symbology("QR Code"));
+        write_var_image(target, context({"Image", "20", "60", "LB", "0", "50", "", "logo.png", "Y", "C",
+                                         "None,0 0 0 1,.5,100,100,0", ""},
+                                        r));
+    }
+    const double drawn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (pdf::Status s = doc.close_file(); !s) {
+        std::printf("close_file: %s\n", s.message().c_str());
+        return 1;
+    }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double per_half = static_cast<double>(records) / 2 / 1000;
+    std::printf("records:                      %ld\n", records);
+    std::printf("first half, s per 1,000:      %.3f\n", half / per_half);
+    std::printf("second half, s per 1,000:     %.3f\n", (drawn - half) / per_half);
+    std::printf("whole run with close:         %.2f s\n", total);
+    std::printf("file size:                    %.1f MB\n",
+                static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+    return 0;
+}

@@ -1,0 +1,86 @@
+// One imported page placed as a template on 100,000 output pages: pages per second, output size and peak
+// memory after 10,000 and after 100,000 pages (memory must not grow with the pages).
+#include "bench_util.h"
+#include "pdf/document.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool ok(const pdf::Status& s, const char* what) {
+    if (!s.ok()) {
+        std::fprintf(stderr, "%s: %s\n", what, s.message().c_str());
+    }
+    return s.ok();
+}
+
+// A card-sized source page with some artwork.
+std::string make_source() {
+    const std::string path = bench::scratch("template_source.pdf");
+    pdf::Document doc;
+    doc.create_new_pdf(path);
+    doc.append_page();
+    doc.set_page_width(243);
+    doc.set_page_height(153);
+    for (int i = 0; i < 40; ++i) {
+        const double c[] = {i / 40.0, 0.2, 0.6, 0};
+        doc.set_fill_color(c);
+        doc.circle(20 + i * 5, 76, 10 + i, pdf::fill_mode::stroke);
+    }
+    doc.close_file();
+    return path;
+}
+
+} // namespace
+
+int main() {
+    constexpr int total = 100000;
+    constexpr int first_mark = 10000;
+    const std::string source = make_source();
+    const std::string out = bench::scratch("template_pages.pdf");
+    pdf::Document doc;
+    const auto file = doc.open_import_file(source);
+    if (!ok(file.status, "open") || !ok(doc.create_new_pdf(out), "create")) {
+        return 1;
+    }
+    const auto tmpl = doc.import_page(1);
+    if (!ok(tmpl.status, "import")) {
+        return 1;
+    }
+    const double black[] = {0, 0, 0, 1};
+    long peak_first = 0;
+    double time_first = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int page = 1; page <= total; ++page) {
+        if (!ok(doc.append_page(), "append") || !ok(doc.set_page_width(243), "width") ||
+            !ok(doc.set_page_height(153), "height") ||
+            !ok(doc.place_template(tmpl.value, 0, 0, 0, 0), "place") ||
+            !ok(doc.set_fill_color(black), "colour") ||
+            !ok(doc.rectangle(10, 10, page % 200, 5, pdf::fill_mode::fill), "rectangle")) {
+            return 1;
+        }
+        if (page == first_mark) {
+            doc.end_page();
+            peak_first = bench::peak_kb();
+            time_first = bench::seconds_since(start);
+        }
+    }
+    if (!ok(doc.close_file(), "close")) {
+        return 1;
+    }
+    const double time_all = bench::seconds_since(start);
+    const long peak_all = bench::peak_kb();
+    std::printf("template on %d pages\n", total);
+    std::printf("  pages per second : %.0f (first %d: %.0f)\n", total / time_all, first_mark,
+                first_mark / time_first);
+    std::printf("  output bytes     : %llu\n",
+                static_cast<unsigned long long>(std::filesystem::file_size(out)));
+    std::printf("  peak memory      : %ld kB at %d pages, %ld kB at %d pages (ratio %.3f)\n", peak_first,
+                first_mark, peak_all, total, static_cast<double>(peak_all) / peak_first);
+    const int check = std::system(("qpdf --check '" + out + "' > /dev/null").c_str());
+    std::printf("  qpdf --check     : %s\n", check == 0 ? "passed" : "FAILED");
+    std::filesystem::remove(out);
+    return check == 0 ? 0 : 1;
+}
