@@ -491,6 +491,8 @@ void generation_run::copy() {
     }
 
     // Card start.
+    counters_.shc = pos_.shc;
+    counters_.shr = pos_.shr;
     save();
     counters_.u_array.clear();
     unavailable_reported_.clear();

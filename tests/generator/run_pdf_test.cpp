@@ -492,15 +492,15 @@ TEST(RunPdf, FilterNumbersAndSheetLevelRows) {
     job.m_place_template = false;
     job.records = names({{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}, {"E", "1"}});
     add_row(job, {"H_Text", "10", "65", "L", "0", "", "", "S[$page]", "DejaVu Sans", "10", "0 0 0 1"});
-    add_row(job, text_row("10", "20", "[name][$number]"));
+    add_row(job, text_row("10", "20", "[name][$number]c[$col]"));
 
     ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     ASSERT_TRUE(pdftest::qpdf_clean(pdf));
     ASSERT_EQ(read_pages(pdf).size(), 2u);
     // C is filtered out but has used its number.
-    EXPECT_EQ(pdftest::page_text(pdf, 1), "S1 A100 B101");
-    EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 D103 E104");
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "S1 A100c1 B101c2");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 D103c1 E104c2");
 }
 
 TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRun) {
