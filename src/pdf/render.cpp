@@ -4,6 +4,8 @@
 #define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
 #endif
 
+#include "pdf/document_internal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -94,8 +96,9 @@ bool looks_like_pdf(const std::string& path) {
 }
 
 std::string box_array(const Rect& r) {
-    return "[" + std::to_string(r.left) + " " + std::to_string(r.bottom) + " " + std::to_string(r.right) +
-           " " + std::to_string(r.top) + "]";
+    using internal::pdf_number;
+    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
+           pdf_number(r.top) + "]";
 }
 
 // Words of a line joined by one blank, lines by LF, blank lines and page breaks dropped.
