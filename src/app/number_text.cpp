@@ -1,5 +1,6 @@
 #include "app/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -43,6 +44,10 @@ double read_number(std::string_view text) {
 
 double read_number(const QString& text) {
     return read_number(std::string_view(text.toStdString()));
+}
+
+int whole_number(const QString& text) {
+    return static_cast<int>(std::clamp(std::trunc(read_number(text)), -1e9, 1e9));
 }
 
 double round_to(double value, int places) {

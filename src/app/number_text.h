@@ -21,6 +21,10 @@ inline double read_number(const char* text) {
     return read_number(std::string_view(text));
 }
 
+// The number at the start of `text` cut to its whole part (towards zero), limited to -1,000,000,000 ...
+// 1,000,000,000 so that any text gives a valid int.
+int whole_number(const QString& text);
+
 // `value` rounded to `places` decimals, halves away from zero.
 double round_to(double value, int places);
 

@@ -149,10 +149,6 @@ QString measure_text(const QString& text, const QString& unit) {
     return text;
 }
 
-int whole_number(const QString& text) {
-    return static_cast<int>(std::trunc(read_number(text)));
-}
-
 } // namespace
 
 std::optional<setting_member> setting_for_key(const QString& key) {
@@ -525,19 +521,19 @@ void job_form::disp_color(const QString& cell) {
     clear_gradient();
     job_settings& s = settings;
     if (!is_gradient_cell(cell)) {
-        const QStringList f = cell.split(QLatin1Char(','));
-        s.text_col = f.value(0);
+        const color_cell_fields f = split_color_cell(cell);
+        s.text_col = f.fill;
         select_picker_color(true, s.text_col);
-        s.stroke_col = f.value(1);
+        s.stroke_col = f.stroke;
         select_picker_color(false, s.stroke_col);
-        set_stroke_width(f.value(2));
-        set_fill_opacity(f.value(3));
-        set_stroke_opacity(f.value(4));
-        set_over_print(f.size() >= 6 && f[5] == QStringLiteral("1"));
+        set_stroke_width(f.line_width);
+        set_fill_opacity(f.fill_opacity);
+        set_stroke_opacity(f.stroke_opacity);
+        set_over_print(f.over_print == QStringLiteral("1"));
     } else {
         for (const gradient_item& item : gradient_items(color_cell_head(cell))) {
             const QString key = item.key.toLower();
-            const QString& v = item.value;
+            const QString v = expand_placeholders(item.value);
             if (key == "linear") {
                 set_linear(variant_to_bool(v));
                 if (gradient.values.linear) {

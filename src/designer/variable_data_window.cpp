@@ -36,16 +36,6 @@ enum : unsigned { hidden = 1, disabled = 2, read_only = 4 };
 
 const QStringList encodings = {"UTF8", "UTF16", "ASCII", "MacRoman", "WindowsLatin1"};
 
-const QStringList all_element_types = {
-    "Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
-    "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",
-    "Text Transform", "Text Fill",  "Text Repeat", "Text Clip",   "Start Clip",
-    "Clip",           "Set Clip",   "End Clip",    "Image",       "PDF",
-    "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
-    "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
-    "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
-    "L MARK",         "TOYO",       "Next Page",   "Add Pages"};
-
 void set_table_columns(QTableWidget* table, const QStringList& headings) {
     table->setColumnCount(static_cast<int>(headings.size()));
     table->setHorizontalHeaderLabels(headings);
@@ -413,7 +403,7 @@ void variable_data::create_controls() {
 
     // Contents given at creation.
     set_items(variable_type, {"Text", "Text Para", "Image", "Code 128", "EAN 13", "Next Page"});
-    set_items(variable_type_full, all_element_types);
+    set_items(variable_type_full, element_types());
     set_items(vtext_align, vtext_align_rows());
     set_items(mtext_align, mtext_align_rows());
     set_items(htext_align, htext_align_rows());

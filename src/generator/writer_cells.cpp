@@ -35,6 +35,10 @@ double cos_deg(double degrees) {
     return std::round(std::cos(degrees / 180 * 3.14159) * 10000) / 10000;
 }
 
+QString writer_type(const QString& type_cell) {
+    return starts_with(type_cell, QStringLiteral("H_")) ? type_cell.mid(2) : type_cell;
+}
+
 bool starts_with(const QString& text, const QString& prefix) {
     return text.startsWith(prefix, Qt::CaseInsensitive);
 }

@@ -26,6 +26,10 @@ double abs_points(double value, const QString& unit);
 double sin_deg(double degrees);
 double cos_deg(double degrees);
 
+// The element type of a type cell without the sheet-level prefix "H_" (letter case ignored, as every type
+// test of the writers).
+QString writer_type(const QString& type_cell);
+
 // True when `text` starts with `prefix`, letter case ignored.
 bool starts_with(const QString& text, const QString& prefix);
 // True when the texts are equal, letter case ignored.

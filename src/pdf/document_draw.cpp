@@ -20,6 +20,14 @@ Status bad_number() {
     return Status(Code::invalid_argument, "number is not finite");
 }
 
+// The check before a drawing call: every number finite, then a page that can be drawn on.
+Status drawable_with(const Engine& e, std::initializer_list<double> values) {
+    if (!finite(values)) {
+        return bad_number();
+    }
+    return e.drawable();
+}
+
 std::string point(double x, double y) {
     return pdf_number(x) + " " + pdf_number(y);
 }
@@ -198,13 +206,26 @@ static void paint(Engine& e, int mode) {
     e.put(ops);
 }
 
+// A curve with one given control point: "y" takes it as the first one (the second is the end point), "v" as
+// the second one (the first is the current point). Without a current point the curve starts at it.
+static Status short_curve(Engine& e, double xc, double yc, double x3, double y3, char op) {
+    if (Status s = drawable_with(e, {xc, yc, x3, y3}); !s) {
+        return s;
+    }
+    PageState& page = *e.doc->page;
+    if (!page.has_point) {
+        start(page, xc, yc);
+    }
+    page.path += point(xc, yc) + " " + point(x3, y3) + " " + op + "\n";
+    page.px = x3;
+    page.py = y3;
+    return {};
+}
+
 } // namespace internal
 
 Status Document::move_to(double x, double y) {
-    if (!finite({x, y})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {x, y}); !s) {
         return s;
     }
     start(*engine_->doc->page, x, y);
@@ -212,10 +233,7 @@ Status Document::move_to(double x, double y) {
 }
 
 Status Document::line_to(double x, double y) {
-    if (!finite({x, y})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {x, y}); !s) {
         return s;
     }
     auto& page = *engine_->doc->page;
@@ -228,10 +246,7 @@ Status Document::line_to(double x, double y) {
 }
 
 Status Document::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
-    if (!finite({x1, y1, x2, y2, x3, y3})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {x1, y1, x2, y2, x3, y3}); !s) {
         return s;
     }
     auto& page = *engine_->doc->page;
@@ -243,45 +258,16 @@ Status Document::curve_to(double x1, double y1, double x2, double y2, double x3,
 }
 
 Status Document::curve_to_first(double x1, double y1, double x3, double y3) {
-    if (!finite({x1, y1, x3, y3})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
-        return s;
-    }
-    auto& page = *engine_->doc->page;
-    if (!page.has_point) {
-        start(page, x1, y1);
-    }
-    page.path += point(x1, y1) + " " + point(x3, y3) + " y\n";
-    page.px = x3;
-    page.py = y3;
-    return {};
+    return internal::short_curve(*engine_, x1, y1, x3, y3, 'y');
 }
 
 Status Document::curve_to_second(double x2, double y2, double x3, double y3) {
-    if (!finite({x2, y2, x3, y3})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
-        return s;
-    }
-    auto& page = *engine_->doc->page;
-    if (!page.has_point) {
-        start(page, x2, y2);
-    }
-    page.path += point(x2, y2) + " " + point(x3, y3) + " v\n";
-    page.px = x3;
-    page.py = y3;
-    return {};
+    return internal::short_curve(*engine_, x2, y2, x3, y3, 'v');
 }
 
 Status Document::arc(double cx, double cy, double width, double height, double start_angle,
                      double end_angle) {
-    if (!finite({cx, cy, width, height, start_angle, end_angle})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {cx, cy, width, height, start_angle, end_angle}); !s) {
         return s;
     }
     add_arc(*engine_->doc->page, cx, cy, width / 2, height / 2, start_angle, end_angle - start_angle);
@@ -443,10 +429,7 @@ Status Document::restore_graphic_state() {
 }
 
 Status Document::translate(double x, double y) {
-    if (!finite({x, y})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {x, y}); !s) {
         return s;
     }
     engine_->transform({1, 0, 0, 1, x, y});
@@ -454,10 +437,7 @@ Status Document::translate(double x, double y) {
 }
 
 Status Document::rotate(double degrees, double ox, double oy) {
-    if (!finite({degrees, ox, oy})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {degrees, ox, oy}); !s) {
         return s;
     }
     auto [c, s] = cos_sin(degrees);

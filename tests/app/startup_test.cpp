@@ -3,6 +3,7 @@
 #include "app/system_fonts.h"
 #include "pdf/font_registry.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
 #include <QDir>
@@ -23,10 +24,6 @@ namespace {
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto p = std::make_unique<scripted_prompter>();
-        prompter_ = p.get();
-        previous_prompter_ = install_prompter(std::move(p));
-        previous_dir_ = qgetenv("MERGIX_DATA_DIR");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = QString::fromStdString(mergix_test::output_path(std::string("startup/") + info->name()));
         fs::remove_all(root_.toStdString());
@@ -34,14 +31,9 @@ protected:
         use_data_folder(root_ + QStringLiteral("/mergix"));
         init_module_globals();
     }
-    void TearDown() override {
-        qputenv("MERGIX_DATA_DIR", previous_dir_);
-        install_prompter(std::move(previous_prompter_));
-    }
-
     void use_data_folder(const QString& path) {
         data_ = path;
-        qputenv("MERGIX_DATA_DIR", path.toUtf8());
+        data_dir_.set(path);
     }
 
     void write_data_file(const char* name, const QByteArray& content) {
@@ -51,9 +43,9 @@ protected:
         file.write(content);
     }
 
-    scripted_prompter* prompter_ = nullptr;
-    std::unique_ptr<prompter> previous_prompter_;
-    QByteArray previous_dir_;
+    mergix_test::scripted_prompts prompts_;
+    scripted_prompter* prompter_ = prompts_.get();
+    mergix_test::data_dir_setting data_dir_;
     QString root_;
     QString data_;
 };

@@ -8,6 +8,7 @@
 
 #include "pdf/geometry.h"
 #include "pdf/object_sink.h"
+#include "pdf_tools.h"
 
 #include <algorithm>
 #include <array>
@@ -31,23 +32,15 @@
 
 namespace media_test {
 
-// Output of a shell command (stdout), and its exit status.
+// Output of a shell command (stdout; its error output is dropped), and its exit code.
 struct Command {
     int status = -1;
     std::string out;
 };
 
 inline Command run(const std::string& command) {
-    Command r;
-    std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        r.out.append(buf.data(), n);
-    r.status = pclose(pipe);
-    return r;
+    const pdftest::RunResult r = pdftest::run_command(command + " 2>/dev/null");
+    return {r.code, r.output};
 }
 
 inline std::string read_file(const std::string& path) {
@@ -366,6 +359,10 @@ inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixe
     write_tiff_directory(t, w, h, pixels, o);
     TIFFClose(t);
 }
+
+// Page sizes of the fixtures.
+inline const pdf::Rect a4{0, 0, 595.276, 841.89};
+inline const pdf::Rect letter{0, 0, 612, 792};
 
 // One page of a fixture PDF. Content may use the font /F1 (Helvetica).
 struct FixturePage {

@@ -16,9 +16,6 @@ std::string out(const std::string& name) {
     return mergix_test::output_path("render/" + name);
 }
 
-const pdf::Rect a4{0, 0, 595.276, 841.89};
-const pdf::Rect letter{0, 0, 612, 792};
-
 // A black 20 pt square in the top-left corner of `box`.
 std::string corner_square(const pdf::Rect& box) {
     return "0 0 0 1 k " + std::to_string(box.left) + " " + std::to_string(box.top - 20) + " 20 20 re f\n";
