@@ -5,6 +5,7 @@
 #endif
 
 #include "pdf/document_internal.h"
+#include "pdf/page_tree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,8 @@ struct PageRenderer::Impl {
         try {
             file->qpdf.setSuppressWarnings(true);
             file->qpdf.processFile(key.c_str(), "");
+            if (!internal::page_tree_depth_ok(file->qpdf))
+                return Status{Code::damaged, path + ": the page tree is nested too deeply"};
             file->pages = QPDFPageDocumentHelper(file->qpdf).getAllPages();
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() == qpdf_e_password)
