@@ -58,7 +58,9 @@ QStringList spot_registry::register_colors(const std::vector<spot_color>& colors
                                            const spot_space_maker& make) {
     QStringList refused;
     for (const spot_color& color : colors) {
-        if (!color.is_spot || handles_.count(color.name) != 0) {
+        // Names compare without letter case, as every text comparison of the program does.
+        const QString key = color.name.toCaseFolded();
+        if (!color.is_spot || handles_.count(key) != 0) {
             continue;
         }
         const int h = make(color, tint_function({color.c, color.m, color.y, color.k}));
@@ -66,13 +68,13 @@ QStringList spot_registry::register_colors(const std::vector<spot_color>& colors
             refused << color.name;
             continue;
         }
-        handles_.emplace(color.name, h);
+        handles_.emplace(key, h);
     }
     return refused;
 }
 
 std::optional<int> spot_registry::handle(const QString& name) const {
-    const auto it = handles_.find(name);
+    const auto it = handles_.find(name.toCaseFolded());
     if (it == handles_.end()) {
         return std::nullopt;
     }

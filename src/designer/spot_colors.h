@@ -66,7 +66,7 @@ public:
     QStringList register_colors(const std::vector<spot_color>& colors, const spot_space_maker& make);
 
     // The handle of the colour space registered under `name` (the text after "S-") in this document; none
-    // when the document has no such colour. Names match exactly; the first line of a name wins.
+    // when the document has no such colour. Names match without letter case; the first line of a name wins.
     std::optional<int> handle(const QString& name) const;
 
     int size() const { return static_cast<int>(handles_.size()); }

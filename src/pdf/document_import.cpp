@@ -1,5 +1,6 @@
 // Import files, their page boxes, templates and whole-page imports of pdf::Document.
 #include "pdf/engine.h"
+#include "pdf/page_tree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,6 +349,9 @@ Status Engine::write_imported_page(ImportedPage& out) {
 
 Status Engine::write_outline(int file, FileImport& import) {
     return guarded([&]() -> Status {
+        if (!internal::outline_is_tree(*files[file]->qpdf)) {
+            return {}; // an outline that loops is left out; the pages are what counts
+        }
         QPDFOutlineDocumentHelper outlines(*files[file]->qpdf);
         if (!outlines.hasOutlines()) {
             return {};
@@ -485,6 +489,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     bool warnings = false;
     try {
         data->qpdf->processFile(path.c_str(), password.c_str());
+        if (!internal::page_tree_depth_ok(*data->qpdf)) {
+            return Status(Code::damaged, path + ": the page tree is nested too deeply");
+        }
         data->pages = data->qpdf->getAllPages();
         for (auto& page : data->pages) {
             data->page_ids.insert(page.getObjGen());

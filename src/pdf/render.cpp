@@ -4,6 +4,9 @@
 #define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
 #endif
 
+#include "pdf/document_internal.h"
+#include "pdf/page_tree.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -89,8 +92,9 @@ bool looks_like_pdf(const std::string& path) {
 }
 
 std::string box_array(const Rect& r) {
-    return "[" + std::to_string(r.left) + " " + std::to_string(r.bottom) + " " + std::to_string(r.right) +
-           " " + std::to_string(r.top) + "]";
+    using internal::pdf_number;
+    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
+           pdf_number(r.top) + "]";
 }
 
 // Words of a line joined by one blank, lines by LF, blank lines and page breaks dropped.
@@ -208,6 +212,8 @@ struct PageRenderer::Impl {
         try {
             file->qpdf.setSuppressWarnings(true);
             file->qpdf.processFile(key.c_str(), "");
+            if (!internal::page_tree_depth_ok(file->qpdf))
+                return Status{Code::damaged, path + ": the page tree is nested too deeply"};
             file->pages = QPDFPageDocumentHelper(file->qpdf).getAllPages();
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() == qpdf_e_password)

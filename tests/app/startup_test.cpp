@@ -1,6 +1,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/system_fonts.h"
+#include "pdf/font_registry.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
@@ -193,4 +194,11 @@ TEST(SystemFonts, DefaultFontFallback) {
     EXPECT_EQ(default_font_for(QStringLiteral("Not Installed"), arial_courier),
               QStringLiteral("Not Installed"));
     EXPECT_EQ(default_font_for(QString(), {}), QStringLiteral("Helvetica"));
+
+    // Without the three families, the face made to Helvetica's metrics comes before the first font.
+    const auto helvetica = pdf::select_face("Helvetica", pdf::StyleRequest{});
+    ASSERT_TRUE(helvetica.ok());
+    ASSERT_FALSE(helvetica.value.general_fallback) << "setup installs the URW and Liberation fonts";
+    const QString stand_in = QString::fromStdString(helvetica.value.font->family);
+    EXPECT_EQ(default_font_for(QString(), {QStringLiteral("C059"), stand_in}), stand_in);
 }

@@ -66,6 +66,7 @@ TEST(SpotColors, RegistersEachSpotOncePerDocument) {
     EXPECT_EQ(made, QStringList({"Gold", "Silver"}));
     EXPECT_EQ(tints[0], "{0 1 index 0.2 mul 2 index 0.8 mul 3 index 0.1 mul 5 4 roll pop}");
     EXPECT_EQ(registry.handle("Gold"), 10);
+    EXPECT_EQ(registry.handle("gOLD"), 10); // names compare without letter case
     EXPECT_EQ(registry.handle("Warm"), std::nullopt);
 
     // A new document: the handles of the first one are gone and each colour gets its own new space.
