@@ -4,7 +4,7 @@
 
 namespace mergix {
 
-const QStringList& element_types() {
+const QStringList& element_catalogue() {
     static const QStringList types = {
         "Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
         "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",

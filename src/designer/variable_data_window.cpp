@@ -403,7 +403,7 @@ void variable_data::create_controls() {
 
     // Contents given at creation.
     set_items(variable_type, {"Text", "Text Para", "Image", "Code 128", "EAN 13", "Next Page"});
-    set_items(variable_type_full, element_types());
+    set_items(variable_type_full, element_catalogue());
     set_items(vtext_align, vtext_align_rows());
     set_items(mtext_align, mtext_align_rows());
     set_items(htext_align, htext_align_rows());

@@ -10,7 +10,7 @@ using namespace mergix;
 using mergix_test::make_form;
 
 TEST(ElementCaptions, EveryTypeOfTheCatalogue) {
-    for (const QString& type : element_types()) {
+    for (const QString& type : element_catalogue()) {
         if (type == "L MARK" || type == "TOYO") {
             continue; // no captions of their own (below)
         }

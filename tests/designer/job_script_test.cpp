@@ -17,7 +17,7 @@ namespace {
 // A job that uses the columns of every element type and changes every setting from its start value.
 job_form full_job() {
     job_form form = make_form();
-    const QStringList types = element_types() + QStringList{"H_Text"};
+    const QStringList types = element_catalogue() + QStringList{"H_Text"};
     int i = 0;
     for (const QString& type : types) {
         ++i;
