@@ -3,6 +3,7 @@
 #include "pdf/page_tree.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -75,12 +76,14 @@ std::optional<Rect> page_box(QPDFObjectHandle page, Box box) {
 int page_rotation(QPDFObjectHandle page) {
     QPDFPageObjectHelper helper(page);
     QPDFObjectHandle rotate = helper.getAttribute("/Rotate", false);
+    // A value no int holds is no multiple of 90 a page could be turned by: it counts as 0.
     if (rotate.isInteger()) {
-        return static_cast<int>(rotate.getIntValue());
+        const long long v = rotate.getIntValue();
+        return v >= INT_MIN && v <= INT_MAX ? static_cast<int>(v) : 0;
     }
     if (rotate.isReal()) {
         const double v = rotate.getNumericValue();
-        return std::isfinite(v) ? static_cast<int>(v) : 0;
+        return std::isfinite(v) && std::abs(v) <= INT_MAX ? static_cast<int>(v) : 0;
     }
     return 0;
 }
