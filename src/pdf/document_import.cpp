@@ -803,9 +803,13 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
     } else if (height == 0) {
         height = width * shown.h / shown.w;
     }
+    const double sx = width / shown.w, sy = height / shown.h;
+    if (!std::isfinite(sx) || !std::isfinite(sy)) {
+        return Status(Code::invalid_argument, "template too small to be scaled to that size");
+    }
     const std::string name = e.resource("XObject", t->object);
-    e.put("q\n" + pdf_number(width / shown.w) + " 0 0 " + pdf_number(height / shown.h) + " " + pdf_number(x) +
-          " " + pdf_number(y) + " cm\n/" + name + " Do\nQ\n");
+    e.put("q\n" + pdf_number(sx) + " 0 0 " + pdf_number(sy) + " " + pdf_number(x) + " " + pdf_number(y) +
+          " cm\n/" + name + " Do\nQ\n");
     return {};
 }
 

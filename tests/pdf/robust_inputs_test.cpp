@@ -670,8 +670,8 @@ std::vector<Case> image_cases() {
         {"tiff_tile_length_huge", tiff_tag(tiled_tif, TIFFTAG_TILELENGTH, 0x10000)},
         {"tiff_tiled_samples_1", tiff_tag(tiled_tif, TIFFTAG_SAMPLESPERPIXEL, 1)},
         {"tiff_directory_far", std::string("II*\0\xF0\xFF\xFF\x7F", 8) + tif.substr(8)},
-        {"tiff_directory_self",
-         std::string("II*\0\x08\0\0\0", 8) + std::string("\x01\0\0\x01\x03\0\x01\0\0\0\x08\0\x08\0\0\0", 18)},
+        {"tiff_directory_self", std::string("II*\0\x08\0\0\0", 8) +
+                                    std::string("\x01\0\0\x01\x03\0\x01\0\0\0\x08\0\0\0\x08\0\0\0", 18)},
         {"tiff_header_only", std::string("MM\0*", 4)},
     };
     for (const auto& [name, bytes] : tiffs) {
@@ -706,6 +706,15 @@ void close_and_check(pdf::Document& doc, const std::string& target, Problems& pr
             problems.add("close_file ok but no file");
         } else if (auto clean = pdftest::qpdf_clean(target); !clean) {
             problems.add(std::string("written file fails the check: ") + clean.message());
+        } else {
+            // Numbers qpdf --check lets pass as operators: no finite value prints like this.
+            const std::string content = pdftest::qdf_text(target);
+            for (const char* word :
+                 {" inf ", " -inf ", " nan ", " -nan ", "\ninf ", "\nnan ", "\n-inf ", "\n-nan "}) {
+                if (content.find(word) != std::string::npos) {
+                    problems.add(std::string("written file holds a non-finite number:") + word);
+                }
+            }
         }
     } else if (fs::exists(target)) {
         problems.add("close_file failed (" + closed.message() + ") but the target exists");
