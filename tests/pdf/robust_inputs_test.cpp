@@ -948,3 +948,47 @@ TEST(PdfRobustInputs, DamagedImagesFailCleanly) {
     const auto outcomes = run_cases(cases, output_path("cases"));
     expect_clean(outcomes);
 }
+
+TEST(PdfRobustInputs, HostileBoxesAndRotationsGiveSaneValues) {
+    const std::string digits400 = "1" + std::string(400, '0') + ".0";
+    const std::string tiny = "0." + std::string(320, '0') + "1";
+    struct Expect {
+        const char* name;
+        std::string entries;
+        int rotation;    // import_page_rotation
+        pdf::Size shown; // displayed_page_size
+        Code render;     // render_page at 72 dpi
+    };
+    const Expect cases[] = {
+        {"rotate_45", " /MediaBox [0 0 612 792] /Rotate 45", 45, {612, 792}, Code::ok},
+        {"rotate_1e30",
+         " /MediaBox [0 0 612 792] /Rotate 1000000000000000000000000000000.0",
+         0,
+         {612, 792},
+         Code::ok},
+        {"rotate_2_31", " /MediaBox [0 0 612 792] /Rotate 2147483738", 0, {612, 792}, Code::ok},
+        {"rotate_real_90", " /MediaBox [0 0 612 792] /Rotate 90.0", 90, {792, 612}, Code::ok},
+        {"media_names", " /MediaBox [0 0 /Wide (tall)]", 0, {612, 792}, Code::ok},
+        {"media_400_digits", " /MediaBox [0 0 " + digits400 + " 792]", 0, {612, 792}, Code::ok},
+        {"media_tiny", " /MediaBox [0 0 " + tiny + " 792]", 0, {0, 792}, Code::invalid_argument},
+    };
+    for (const Expect& c : cases) {
+        const std::string path = output_path(std::string(c.name) + ".pdf");
+        media_test::write_file(path, one_page(c.entries));
+        pdf::Document doc;
+        ASSERT_TRUE(doc.open_import_file(path)) << c.name;
+        EXPECT_EQ(doc.import_page_rotation(1).value, c.rotation) << c.name;
+        const auto shown = doc.displayed_page_size(1);
+        ASSERT_TRUE(shown) << c.name;
+        EXPECT_NEAR(shown.value.w, c.shown.w, 1e-6) << c.name;
+        EXPECT_NEAR(shown.value.h, c.shown.h, 1e-6) << c.name;
+        ASSERT_TRUE(doc.create_new_pdf());
+        ASSERT_TRUE(doc.import_pdf_page(1)) << c.name;
+        EXPECT_EQ(doc.render_page(1).status.code, c.render) << c.name;
+        ASSERT_TRUE(doc.append_page());
+        const auto t = doc.import_page(1);
+        ASSERT_TRUE(t) << c.name;
+        const Code placed = c.shown.w > 0 ? Code::ok : Code::invalid_argument;
+        EXPECT_EQ(doc.place_template(t.value, 0, 0, 100, 0).code, placed) << c.name;
+    }
+}
