@@ -3,13 +3,16 @@
 #include "pdf/page_tree.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <stdexcept>
 
 namespace pdf {
 
@@ -69,12 +72,14 @@ std::optional<Rect> page_box(QPDFObjectHandle page, Box box) {
 int page_rotation(QPDFObjectHandle page) {
     QPDFPageObjectHelper helper(page);
     QPDFObjectHandle rotate = helper.getAttribute("/Rotate", false);
+    // A value no int holds is no multiple of 90 a page could be turned by: it counts as 0.
     if (rotate.isInteger()) {
-        return static_cast<int>(rotate.getIntValue());
+        const long long v = rotate.getIntValue();
+        return v >= INT_MIN && v <= INT_MAX ? static_cast<int>(v) : 0;
     }
     if (rotate.isReal()) {
         const double v = rotate.getNumericValue();
-        return std::isfinite(v) ? static_cast<int>(v) : 0;
+        return std::isfinite(v) && std::abs(v) <= INT_MAX ? static_cast<int>(v) : 0;
     }
     return 0;
 }
@@ -92,6 +97,74 @@ Size shown_size(const internal::TemplateData& t) {
     const double w = t.box.width();
     const double h = t.box.height();
     return (t.shown_rotation == 90 || t.shown_rotation == 270) ? Size{h, w} : Size{w, h};
+}
+
+// Collects decoded stream data, refusing more than max_content_bytes: a few bytes whose filters claim
+// gigabytes (a PNG predictor with two billion columns) must not take the memory or the time.
+constexpr std::size_t max_content_bytes = std::size_t(512) << 20;
+
+// Without `out` the data is only counted.
+class BoundedSink final : public Pipeline {
+public:
+    explicit BoundedSink(std::string* out, std::size_t& total)
+        : Pipeline("content", nullptr), out_(out), total_(total) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > max_content_bytes - std::min(total_, max_content_bytes)) {
+            throw std::length_error("content stream larger than " + std::to_string(max_content_bytes >> 20) +
+                                    " MB");
+        }
+        total_ += len;
+        if (out_) {
+            out_->append(reinterpret_cast<const char*>(data), len);
+        }
+    }
+    void finish() override {}
+
+private:
+    std::string* out_;
+    std::size_t& total_;
+};
+
+struct IgnoreContent final : QPDFObjectHandle::ParserCallbacks {
+    void handleObject(QPDFObjectHandle) override {}
+    void handleEOF() override {}
+};
+
+// Source page `index` has content that decodes and parses without a complaint. Pages and templates are
+// copied without decoding, so this is where a damaged content stream is caught (`damaged`) rather than
+// passed on into the output.
+Status check_content(ImportFileData& file, int index) {
+    if (file.checked_pages.count(index)) {
+        return {};
+    }
+    const std::string where = file.path + ": page " + std::to_string(index + 1);
+    QPDFObjectHandle page = file.pages[index];
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    std::vector<QPDFObjectHandle> streams;
+    if (contents.isArray()) {
+        streams = contents.getArrayAsVector();
+    } else {
+        streams.push_back(contents);
+    }
+    std::size_t total = 0;
+    for (auto& stream : streams) {
+        if (!stream.isStream()) {
+            continue; // reported by the parse below
+        }
+        BoundedSink sink(nullptr, total);
+        if (!internal::predictors_sane(stream) ||
+            !stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true)) {
+            return Status(Code::damaged, where + ": a content stream cannot be decoded");
+        }
+    }
+    const std::size_t warnings = file.qpdf->numWarnings();
+    IgnoreContent ignore;
+    QPDFPageObjectHelper(page).parseContents(&ignore);
+    if (file.qpdf->numWarnings() > warnings) {
+        return Status(Code::damaged, where + ": the page content is damaged");
+    }
+    file.checked_pages.insert(index);
+    return {};
 }
 
 template <typename F>
@@ -210,8 +283,13 @@ Status Engine::write_template(TemplateData& t) {
         } else {
             std::string joined;
             for (auto& stream : streams) {
-                std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
-                joined.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                std::size_t total = joined.size();
+                BoundedSink sink(&joined, total);
+                if (!internal::predictors_sane(stream) ||
+                    !stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true)) {
+                    return Status(Code::damaged, file.path + ": page " + std::to_string(t.page + 1) +
+                                                     ": a content stream cannot be decoded");
+                }
                 joined += '\n';
             }
             written = doc->writer->write_stream(object, dict, joined, true);
@@ -657,7 +735,12 @@ Result<Template> Document::import_page(int page) {
     if (!src) {
         return src.status;
     }
-    return guarded([&]() { return find_or_add(e, e.current_file, page - 1, std::nullopt); });
+    return guarded([&]() -> Result<Template> {
+        if (Status s = check_content(*e.current(), page - 1); !s) {
+            return s;
+        }
+        return find_or_add(e, e.current_file, page - 1, std::nullopt);
+    });
 }
 
 Result<Template> Document::rotate_template(Template tmpl, int rotation, bool as_copy) {
@@ -711,9 +794,13 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
     } else if (height == 0) {
         height = width * shown.h / shown.w;
     }
+    const double sx = width / shown.w, sy = height / shown.h;
+    if (!std::isfinite(sx) || !std::isfinite(sy)) {
+        return Status(Code::invalid_argument, "template too small to be scaled to that size");
+    }
     const std::string name = e.resource("XObject", t->object);
-    e.put("q\n" + pdf_number(width / shown.w) + " 0 0 " + pdf_number(height / shown.h) + " " + pdf_number(x) +
-          " " + pdf_number(y) + " cm\n/" + name + " Do\nQ\n");
+    e.put("q\n" + pdf_number(sx) + " 0 0 " + pdf_number(sy) + " " + pdf_number(x) + " " + pdf_number(y) +
+          " cm\n/" + name + " Do\nQ\n");
     return {};
 }
 
@@ -769,6 +856,9 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
     if (page < 1 || page > static_cast<int>(e.current()->pages.size())) {
         return Status(Code::page_out_of_range, std::to_string(page));
     }
+    if (Status s = guarded([&]() { return check_content(*e.current(), page - 1); }); !s) {
+        return s;
+    }
     if (Status s = e.end_page(); !s) {
         return s;
     }
@@ -785,6 +875,11 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
     }
     if (dest != page_count() + 1) {
         return Status(Code::not_supported, "pages go after the last page");
+    }
+    for (int p = 0; p < static_cast<int>(e.current()->pages.size()); ++p) {
+        if (Status s = guarded([&]() { return check_content(*e.current(), p); }); !s) {
+            return s;
+        }
     }
     if (Status s = e.end_page(); !s) {
         return s;

@@ -46,4 +46,36 @@ bool outline_is_tree(QPDF& qpdf) {
     return true;
 }
 
+bool predictors_sane(QPDFObjectHandle stream) {
+    if (!stream.isStream()) {
+        return true;
+    }
+    QPDFObjectHandle parms = stream.getDict().getKey("/DecodeParms");
+    std::vector<QPDFObjectHandle> list;
+    if (parms.isArray()) {
+        list = parms.getArrayAsVector();
+    } else {
+        list.push_back(parms);
+    }
+    auto number = [](QPDFObjectHandle dict, const char* key, long long fallback) {
+        QPDFObjectHandle v = dict.getKey(key);
+        return v.isInteger() ? v.getIntValue() : fallback;
+    };
+    constexpr long long max_row_bytes = 64ll << 20;
+    for (auto& p : list) {
+        if (!p.isDictionary() || number(p, "/Predictor", 1) <= 1) {
+            continue;
+        }
+        const long long columns = number(p, "/Columns", 1);
+        const long long colors = number(p, "/Colors", 1);
+        const long long bits = number(p, "/BitsPerComponent", 8);
+        const bool bits_ok = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+        if (!bits_ok || columns < 1 || colors < 1 || colors > 32 ||
+            columns > max_row_bytes * 8 / (colors * bits)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace pdf::internal

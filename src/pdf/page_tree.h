@@ -18,4 +18,8 @@ bool page_tree_depth_ok(QPDF& qpdf);
 // it reading for ever.
 bool outline_is_tree(QPDF& qpdf);
 
+// False when a predictor in the stream's /DecodeParms asks for rows qpdf would have to allocate and clear
+// before decoding a single byte (two billion columns of 255 colours), or for sample sizes PDF does not have.
+bool predictors_sane(QPDFObjectHandle stream);
+
 } // namespace pdf::internal

@@ -36,6 +36,8 @@ std::optional<Rect> box_of(QPDFObjectHandle box) {
         if (!item.isNumber())
             return std::nullopt;
         v[i] = item.getNumericValue();
+        if (!std::isfinite(v[i]))
+            return std::nullopt; // as the import files read boxes: the box counts as missing
     }
     return Rect{v[0], v[1], v[2], v[3]};
 }
