@@ -3,6 +3,7 @@
 #include "app/number_text.h"
 #include "app/units.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mergix::generator {
@@ -68,7 +69,9 @@ repeat_steps parse_repeat(const QString& x_cell, const QString& unit) {
         return {};
     }
     repeat_steps steps;
-    steps.count = static_cast<int>(std::trunc(value_of(field(rep, QStringLiteral(","), 1))));
+    // More copies than any sheet can show (a slip like "x+999999999") would keep the run drawing for hours.
+    constexpr int max_copies = 10000;
+    steps.count = std::min(max_copies, whole_int(value_of(field(rep, QStringLiteral(","), 1))));
     steps.dx = abs_points(value_of(field(rep, QStringLiteral(","), 2)), unit);
     steps.dy = abs_points(value_of(field(rep, QStringLiteral(","), 3)), unit);
     return steps;
