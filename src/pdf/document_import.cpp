@@ -3,6 +3,7 @@
 #include "pdf/page_tree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -125,10 +126,126 @@ private:
     std::size_t& total_;
 };
 
-struct IgnoreContent final : QPDFObjectHandle::ParserCallbacks {
-    void handleObject(QPDFObjectHandle) override {}
-    void handleEOF() override {}
-};
+// Reads decoded content as a content parser does, in one pass without making objects. Damage is what
+// qpdf --check complains about in content: a string, array, dictionary or inline image left open at the
+// end, a closer that closes nothing, braces, a hex string or name escape with other than hex digits,
+// nesting beyond 500 levels, and anything but numbers, names, strings, booleans and null inside arrays and
+// dictionaries.
+bool content_syntax_ok(std::string_view d) {
+    auto space = [](char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+    };
+    auto delimiter = [](char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; };
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto number = [](std::string_view w) {
+        std::size_t i = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+        bool digit = false, dot = false;
+        for (; i < w.size(); ++i) {
+            if (w[i] == '.' && !dot) {
+                dot = true;
+            } else if (w[i] >= '0' && w[i] <= '9') {
+                digit = true;
+            } else {
+                return false;
+            }
+        }
+        return digit;
+    };
+    std::vector<char> open; // '[' or '<' for each array or dictionary not yet closed
+    const std::size_t n = d.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = d[i];
+        if (space(c)) {
+            ++i;
+        } else if (c == '%') {
+            while (i < n && d[i] != '\n' && d[i] != '\r') {
+                ++i;
+            }
+        } else if (c == '(') {
+            int depth = 1;
+            for (++i; i < n && depth > 0; ++i) {
+                if (d[i] == '\\') {
+                    ++i;
+                } else if (d[i] == '(') {
+                    ++depth;
+                } else if (d[i] == ')') {
+                    --depth;
+                }
+            }
+            if (depth > 0) {
+                return false;
+            }
+        } else if (c == '<' && i + 1 < n && d[i + 1] == '<') {
+            open.push_back('<');
+            i += 2;
+        } else if (c == '<') {
+            for (++i; i < n && d[i] != '>'; ++i) {
+                if (!hex(d[i]) && !space(d[i])) {
+                    return false;
+                }
+            }
+            if (i++ >= n) {
+                return false;
+            }
+        } else if (c == '>') {
+            if (i + 1 >= n || d[i + 1] != '>' || open.empty() || open.back() != '<') {
+                return false;
+            }
+            open.pop_back();
+            i += 2;
+        } else if (c == '[') {
+            open.push_back('[');
+            ++i;
+        } else if (c == ']') {
+            if (open.empty() || open.back() != '[') {
+                return false;
+            }
+            open.pop_back();
+            ++i;
+        } else if (c == '/') {
+            for (++i; i < n && !space(d[i]) && !delimiter(d[i]); ++i) {
+                if (d[i] == '#') {
+                    if (i + 2 >= n || !hex(d[i + 1]) || !hex(d[i + 2]) ||
+                        (d[i + 1] == '0' && d[i + 2] == '0')) {
+                        return false;
+                    }
+                    i += 2;
+                }
+            }
+        } else if (delimiter(c)) {
+            return false; // ')', '{', '}'
+        } else {
+            const std::size_t start = i;
+            while (i < n && !space(d[i]) && !delimiter(d[i])) {
+                ++i;
+            }
+            const std::string_view word = d.substr(start, i - start);
+            if (!open.empty()) {
+                if (!number(word) && word != "true" && word != "false" && word != "null") {
+                    return false;
+                }
+            } else if (word == "ID") {
+                // Inline image data runs to an EI between white space (or the end).
+                std::size_t at = i + 1;
+                for (;; ++at) {
+                    at = d.find("EI", at);
+                    if (at == std::string_view::npos) {
+                        return false;
+                    }
+                    if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
+                        break;
+                    }
+                }
+                i = at + 2;
+            }
+        }
+        if (open.size() > 500) {
+            return false;
+        }
+    }
+    return open.empty();
+}
 
 // Source page `index` has content that decodes and parses without a complaint. Pages and templates are
 // copied without decoding, so this is where a damaged content stream is caught (`damaged`) rather than
@@ -146,21 +263,25 @@ Status check_content(ImportFileData& file, int index) {
     } else {
         streams.push_back(contents);
     }
+    std::string data;
     std::size_t total = 0;
     for (auto& stream : streams) {
-        if (!stream.isStream()) {
-            continue; // reported by the parse below
+        if (contents.isNull() && streams.size() == 1) {
+            break; // no content: an empty page
         }
-        BoundedSink sink(nullptr, total);
+        if (!stream.isStream()) {
+            return Status(Code::damaged, where + ": the page content is not a stream");
+        }
+        BoundedSink sink(&data, total);
+        bool decoded = false;
         if (!internal::predictors_sane(stream) ||
-            !stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true)) {
+            !stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized, true) || !decoded) {
             return Status(Code::damaged, where + ": a content stream cannot be decoded");
         }
+        data += '\n';
+        ++total;
     }
-    const std::size_t warnings = file.qpdf->numWarnings();
-    IgnoreContent ignore;
-    QPDFPageObjectHelper(page).parseContents(&ignore);
-    if (file.qpdf->numWarnings() > warnings) {
+    if (!content_syntax_ok(data)) {
         return Status(Code::damaged, where + ": the page content is damaged");
     }
     file.checked_pages.insert(index);
