@@ -1,5 +1,6 @@
 #include "generator/run_dispatch.h"
 
+#include "designer/element_captions.h"
 #include "generator/barcode_writer.h"
 #include "generator/image_writer.h"
 #include "generator/text_writer.h"
@@ -11,63 +12,53 @@ namespace mergix::generator {
 
 namespace {
 
-element_type writer(const char* name, element_writer w) {
-    return {QString::fromLatin1(name), row_step::write, std::move(w)};
-}
-
-element_type step(const char* name, row_step s) {
-    return {QString::fromLatin1(name), s, {}};
-}
-
 element_writer barcode(int symbology) {
     return [symbology](draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); };
 }
 
-std::vector<element_type> make_types() {
+// What the run does with each type that it can draw or handle itself; every other type of the catalogue
+// is unavailable.
+QHash<QString, element_type> handled_types() {
+    QHash<QString, element_type> handled;
+    const auto add = [&handled](const char* name, row_step step, element_writer w = {}) {
+        handled.insert(QString::fromLatin1(name),
+                       element_type{QString::fromLatin1(name), step, std::move(w)});
+    };
     const element_writer text = [](draw_target& t, const writer_context& c) { write_var_text(t, c); };
-    const element_writer image = [](draw_target& t, const writer_context& c) {
+    add("Variable", row_step::variable);
+    add("Text", row_step::write, text);
+    add("Text Kern", row_step::write, text);
+    add("Text Fit", row_step::write, text);
+    add("Start Clip", row_step::start_clip);
+    add("Set Clip", row_step::set_clip);
+    add("End Clip", row_step::end_clip);
+    add("Image", row_step::write, [](draw_target& t, const writer_context& c) {
         write_var_image(t, c, [](const std::string& path) { return pdf::image_info(path); });
-    };
-    const auto none = row_step::unavailable;
-    return {
-        step("Variable", row_step::variable),
-        writer("Text", text),
-        writer("Text Kern", text),
-        writer("Text Fit", text),
-        step("Text Circle", none),
-        step("Text Vertical", none),
-        step("Text Split", none),
-        step("Text Swing", none),
-        step("Text Random", none),
-        step("Text Para", none),
-        step("Text Transform", none),
-        step("Text Fill", none),
-        step("Text Repeat", none),
-        step("Text Clip", none),
-        step("Start Clip", row_step::start_clip),
-        step("Clip", none),
-        step("Set Clip", row_step::set_clip),
-        step("End Clip", row_step::end_clip),
-        writer("Image", image),
-        step("PDF", none),
-        step("PDF Function", none),
-        writer("Code 128", barcode(20)),
-        writer("EAN 13", barcode(13)),
-        writer("UPC A", barcode(34)),
-        writer("Code 39", barcode(8)),
-        writer("Code i25", barcode(3)),
-        writer("QR Code", barcode(58)),
-        writer("Data Matrix", barcode(71)),
-        writer("PDF 417", barcode(55)),
-        step("Line", none),
-        step("Rectangle", none),
-        step("Circle", none),
-        step("Tick", none),
-        step("VERTEX", none),
-        step("OPA", none),
-        step("L MARK", none),
-        step("TOYO", none),
-    };
+    });
+    add("Code 128", row_step::write, barcode(20));
+    add("EAN 13", row_step::write, barcode(13));
+    add("UPC A", row_step::write, barcode(34));
+    add("Code 39", row_step::write, barcode(8));
+    add("Code i25", row_step::write, barcode(3));
+    add("QR Code", row_step::write, barcode(58));
+    add("Data Matrix", row_step::write, barcode(71));
+    add("PDF 417", row_step::write, barcode(55));
+    return handled;
+}
+
+std::vector<element_type> make_types() {
+    const QHash<QString, element_type> handled = handled_types();
+    std::vector<element_type> types;
+    for (const QString& name : element_catalogue()) {
+        // The page rows are the card row pass's own, before any dispatch.
+        if (name == QStringLiteral("Next Page") || name == QStringLiteral("Add Pages")) {
+            continue;
+        }
+        element_type entry = handled.value(name);
+        entry.name = name;
+        types.push_back(std::move(entry));
+    }
+    return types;
 }
 
 } // namespace

@@ -27,11 +27,6 @@ long long whole(double v) {
     return static_cast<long long>(std::trunc(v));
 }
 
-int whole_int(double v) {
-    const long long w = whole(v);
-    return static_cast<int>(std::clamp<long long>(w, INT_MIN, INT_MAX));
-}
-
 bool same(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
