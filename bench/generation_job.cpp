@@ -6,33 +6,19 @@
 // memory (VmHWM) after it and the memory it held with the job's records just before it. A run whose cost
 // per record stays flat shows the same rate and bytes per record for both counts, and a peak that stays
 // close to the memory held before the run.
-#include "generator/generation_run.h"
-
+#include "bench_util.h"
 #include "designer/designer_run.h"
+#include "generator/generation_run.h"
 #include "pdf/document.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
-
-// A line of /proc/self/status in KiB: "VmHWM" the peak, "VmRSS" the present.
-long status_kib(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stol(line.substr(std::strlen(key) + 1));
-        }
-    }
-    return -1;
-}
 
 mergix::job_snapshot bench_job(long records) {
     mergix::job_snapshot m;
@@ -91,20 +77,19 @@ int main(int argc, char** argv) {
 
     for (const long n : counts) {
         const mergix::job_snapshot job = bench_job(n);
-        const long before = status_kib("VmRSS");
+        const long before = bench::status_kb("VmRSS");
         mergix::run_status status;
         status.start();
         const auto start = std::chrono::steady_clock::now();
         mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString()}, status);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = bench::seconds_since(start);
         const mergix::run_status::values v = status.read();
         if (v.job_status != "END") {
             std::printf("run failed: %s\n", v.m_message.toUtf8().constData());
             return 1;
         }
         const auto bytes = std::filesystem::file_size(folder / "card_variable.pdf");
-        const long peak = status_kib("VmHWM");
+        const long peak = bench::peak_kb();
         std::printf(
             "%7ld records: %6.0f records/s, %5.0f bytes/record, %d problem lines, peak memory %ld KiB "
             "(%ld KiB with the records before the run)\n",
