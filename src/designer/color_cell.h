@@ -2,11 +2,11 @@
 // from its style panel and every element writer of the run reads.
 //
 // Plain form: six fields joined by ",": fill colour, stroke colour, line width (points), fill opacity (%),
-// stroke opacity (%), overprint "1"/"0". Gradient form: a gradient specification in place of the fill colour,
+// stroke opacity (%), overprint "1"/"0". Gradient form: a gradient description in place of the fill colour,
 // alone or followed by the five other fields. A reader takes the text before the first ","; when it begins
-// with "linear" (letter case ignored) it is the specification, otherwise the cell is plain.
+// with "linear" (letter case ignored) it is the description, otherwise the cell is plain.
 //
-// Specification: eleven items "key@value" joined by "%", always in this order, which the writers rely on:
+// Description: eleven items "key@value" joined by "%", always in this order, which the writers rely on:
 // linear, radial, ang_menu, ang_rad, gradient_box, text_col ("Gradient"), stroke_col, stroke_width,
 // fill_opacity, stroke_opacity, over_print. gradient_box holds the stops "colour*position" joined by "$".
 //
@@ -36,7 +36,7 @@ struct gradient_stop {
     bool operator==(const gradient_stop&) const = default;
 };
 
-// The gradient editor's values that a specification is built from.
+// The gradient editor's values that a description is built from.
 struct gradient_values {
     bool linear = false;
     bool radial = false;
@@ -46,10 +46,10 @@ struct gradient_values {
     bool operator==(const gradient_values&) const = default;
 };
 
-// The gradient specification of the editor and the style panel.
+// The gradient description of the editor and the style panel.
 QString gradient_spec(const gradient_values& gradient, const style_values& style);
 
-// The whole cell as the style panel writes it: the first field is the specification when `gradient_fill`
+// The whole cell as the style panel writes it: the first field is the description when `gradient_fill`
 // (the fill picker shows "Gradient"), else the fill colour; then the other five fields.
 QString build_color_cell(const style_values& style, const gradient_values& gradient, bool gradient_fill);
 
@@ -73,7 +73,7 @@ QString color_cell_head(const QString& cell);
 // ignored. The style panel, the job script and the element writers all decide by it.
 bool is_gradient_cell(const QString& cell);
 
-// The items of a gradient specification cut at every "%", in the order they stand: the key (before the first
+// The items of a gradient description cut at every "%", in the order they stand: the key (before the first
 // "@") and the value (between the first and second "@"; empty for an item without "@"). The style panel
 // takes them by key, the element writers by position.
 struct gradient_item {

@@ -203,7 +203,7 @@ public:
     int picker_index(bool fill, const QString& name) const;
     // Writes the style panel into the colour cell of row `crow`.
     void set_color();
-    // The gradient specification of the editor and the style panel.
+    // The gradient description of the editor and the style panel.
     QString get_gradient() const;
     // True when the fill picker shows "Gradient".
     bool fill_is_gradient() const;

@@ -29,8 +29,8 @@ std::vector<gradient_stop> reversed(const std::vector<gradient_stop>& stops) {
 
 } // namespace
 
-gradient_spec parse_gradient(const QString& specification) {
-    const std::vector<gradient_item> items = gradient_items(specification);
+gradient_spec parse_gradient(const QString& description) {
+    const std::vector<gradient_item> items = gradient_items(description);
     gradient_spec spec;
     spec.linear = item_value(items, 0) == QStringLiteral("1");
     spec.angle = item_value(items, 3);
