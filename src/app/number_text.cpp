@@ -1,5 +1,6 @@
 #include "app/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -58,6 +59,10 @@ int whole_int(double value) {
         return std::numeric_limits<int>::min();
     }
     return static_cast<int>(whole);
+}
+
+int whole_number(const QString& text) {
+    return std::clamp(whole_int(read_number(text)), -1000000000, 1000000000);
 }
 
 double round_to(double value, int places) {

@@ -14,17 +14,6 @@ namespace {
 
 constexpr char16_t bom = 0xFEFF;
 
-int whole_number(const QString& text) {
-    const double v = std::trunc(read_number(text));
-    if (v > 1e9) {
-        return 1000000000;
-    }
-    if (v < -1e9) {
-        return -1000000000;
-    }
-    return int(v);
-}
-
 void append_split_at_tab(QStringList& out, QStringView text) {
     out.reserve(out.size() + text.count(u'\t') + 1);
     qsizetype from = 0;

@@ -28,12 +28,8 @@ double abs_points(double value, const QString& unit) {
     return read_number(to_points_abs_text(value, unit));
 }
 
-double sin_deg(double degrees) {
-    return std::round(std::sin(degrees / 180 * 3.14159) * 10000) / 10000;
-}
-
-double cos_deg(double degrees) {
-    return std::round(std::cos(degrees / 180 * 3.14159) * 10000) / 10000;
+QString writer_type(const QString& type_cell) {
+    return starts_with(type_cell, QStringLiteral("H_")) ? type_cell.mid(2) : type_cell;
 }
 
 bool starts_with(const QString& text, const QString& prefix) {

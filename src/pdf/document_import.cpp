@@ -1,20 +1,26 @@
 // Import files, their page boxes, templates and whole-page imports of pdf::Document.
 #include "pdf/engine.h"
+#include "pdf/page_tree.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <stdexcept>
 
 namespace pdf {
 
 using internal::Engine;
 using internal::ImportFileData;
 using internal::pdf_number;
+using internal::rect_text;
 
 namespace {
 
@@ -38,11 +44,6 @@ std::optional<Rect> to_rect(QPDFObjectHandle box) {
         }
     }
     return Rect{v[0], v[1], v[2], v[3]};
-}
-
-Rect normalized(const Rect& r) {
-    return {std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
-            std::max(r.bottom, r.top)};
 }
 
 const char* box_key(Box box) {
@@ -72,34 +73,219 @@ std::optional<Rect> page_box(QPDFObjectHandle page, Box box) {
 int page_rotation(QPDFObjectHandle page) {
     QPDFPageObjectHelper helper(page);
     QPDFObjectHandle rotate = helper.getAttribute("/Rotate", false);
+    // A value no int holds is no multiple of 90 a page could be turned by: it counts as 0.
     if (rotate.isInteger()) {
-        return static_cast<int>(rotate.getIntValue());
+        const long long v = rotate.getIntValue();
+        return v >= INT_MIN && v <= INT_MAX ? static_cast<int>(v) : 0;
     }
     if (rotate.isReal()) {
         const double v = rotate.getNumericValue();
-        return std::isfinite(v) ? static_cast<int>(v) : 0;
+        return std::isfinite(v) && std::abs(v) <= INT_MAX ? static_cast<int>(v) : 0;
     }
     return 0;
 }
 
 // The box of the page size rule, normalised.
 Rect shown_box(QPDFObjectHandle page) {
-    const Rect media = normalized(page_box(page, Box::media).value_or(default_media));
+    const Rect media = page_box(page, Box::media).value_or(default_media).normalized();
     if (auto crop = page_box(page, Box::crop); crop && std::abs(crop->width()) >= 1) {
-        return normalized(*crop);
+        return crop->normalized();
     }
     return media;
-}
-
-std::string rect_text(const Rect& r) {
-    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
-           pdf_number(r.top) + "]";
 }
 
 Size shown_size(const internal::TemplateData& t) {
     const double w = t.box.width();
     const double h = t.box.height();
     return (t.shown_rotation == 90 || t.shown_rotation == 270) ? Size{h, w} : Size{w, h};
+}
+
+// Collects decoded stream data, refusing more than max_content_bytes: a few bytes whose filters claim
+// gigabytes (a PNG predictor with two billion columns) must not take the memory or the time.
+constexpr std::size_t max_content_bytes = std::size_t(512) << 20;
+
+// Without `out` the data is only counted.
+class BoundedSink final : public Pipeline {
+public:
+    explicit BoundedSink(std::string* out, std::size_t& total)
+        : Pipeline("content", nullptr), out_(out), total_(total) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > max_content_bytes - std::min(total_, max_content_bytes)) {
+            throw std::length_error("content stream larger than " + std::to_string(max_content_bytes >> 20) +
+                                    " MB");
+        }
+        total_ += len;
+        if (out_) {
+            out_->append(reinterpret_cast<const char*>(data), len);
+        }
+    }
+    void finish() override {}
+
+private:
+    std::string* out_;
+    std::size_t& total_;
+};
+
+// Reads decoded content as a content parser does, in one pass without making objects. Damage is what
+// qpdf --check complains about in content: a string, array, dictionary or inline image left open at the
+// end, a closer that closes nothing, braces, a hex string or name escape with other than hex digits,
+// nesting beyond 500 levels, and anything but numbers, names, strings, booleans and null inside arrays and
+// dictionaries.
+bool content_syntax_ok(std::string_view d) {
+    auto space = [](char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+    };
+    auto delimiter = [](char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; };
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto number = [](std::string_view w) {
+        std::size_t i = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+        bool digit = false, dot = false;
+        for (; i < w.size(); ++i) {
+            if (w[i] == '.' && !dot) {
+                dot = true;
+            } else if (w[i] >= '0' && w[i] <= '9') {
+                digit = true;
+            } else {
+                return false;
+            }
+        }
+        return digit;
+    };
+    std::vector<char> open; // '[' or '<' for each array or dictionary not yet closed
+    const std::size_t n = d.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = d[i];
+        if (space(c)) {
+            ++i;
+        } else if (c == '%') {
+            while (i < n && d[i] != '\n' && d[i] != '\r') {
+                ++i;
+            }
+        } else if (c == '(') {
+            int depth = 1;
+            for (++i; i < n && depth > 0; ++i) {
+                if (d[i] == '\\') {
+                    ++i;
+                } else if (d[i] == '(') {
+                    ++depth;
+                } else if (d[i] == ')') {
+                    --depth;
+                }
+            }
+            if (depth > 0) {
+                return false;
+            }
+        } else if (c == '<' && i + 1 < n && d[i + 1] == '<') {
+            open.push_back('<');
+            i += 2;
+        } else if (c == '<') {
+            for (++i; i < n && d[i] != '>'; ++i) {
+                if (!hex(d[i]) && !space(d[i])) {
+                    return false;
+                }
+            }
+            if (i++ >= n) {
+                return false;
+            }
+        } else if (c == '>') {
+            if (i + 1 >= n || d[i + 1] != '>' || open.empty() || open.back() != '<') {
+                return false;
+            }
+            open.pop_back();
+            i += 2;
+        } else if (c == '[') {
+            open.push_back('[');
+            ++i;
+        } else if (c == ']') {
+            if (open.empty() || open.back() != '[') {
+                return false;
+            }
+            open.pop_back();
+            ++i;
+        } else if (c == '/') {
+            for (++i; i < n && !space(d[i]) && !delimiter(d[i]); ++i) {
+                if (d[i] == '#') {
+                    if (i + 2 >= n || !hex(d[i + 1]) || !hex(d[i + 2]) ||
+                        (d[i + 1] == '0' && d[i + 2] == '0')) {
+                        return false;
+                    }
+                    i += 2;
+                }
+            }
+        } else if (delimiter(c)) {
+            return false; // ')', '{', '}'
+        } else {
+            const std::size_t start = i;
+            while (i < n && !space(d[i]) && !delimiter(d[i])) {
+                ++i;
+            }
+            const std::string_view word = d.substr(start, i - start);
+            if (!open.empty()) {
+                if (!number(word) && word != "true" && word != "false" && word != "null") {
+                    return false;
+                }
+            } else if (word == "ID") {
+                // Inline image data runs to an EI between white space (or the end).
+                std::size_t at = i + 1;
+                for (;; ++at) {
+                    at = d.find("EI", at);
+                    if (at == std::string_view::npos) {
+                        return false;
+                    }
+                    if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
+                        break;
+                    }
+                }
+                i = at + 2;
+            }
+        }
+        if (open.size() > 500) {
+            return false;
+        }
+    }
+    return open.empty();
+}
+
+// Source page `index` has content that decodes and parses without a complaint. Pages and templates are
+// copied without decoding, so this is where a damaged content stream is caught (`damaged`) rather than
+// passed on into the output.
+Status check_content(ImportFileData& file, int index) {
+    if (file.checked_pages.count(index)) {
+        return {};
+    }
+    const std::string where = file.path + ": page " + std::to_string(index + 1);
+    QPDFObjectHandle page = file.pages[index];
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    std::vector<QPDFObjectHandle> streams;
+    if (contents.isArray()) {
+        streams = contents.getArrayAsVector();
+    } else {
+        streams.push_back(contents);
+    }
+    std::string data;
+    std::size_t total = 0;
+    for (auto& stream : streams) {
+        if (contents.isNull() && streams.size() == 1) {
+            break; // no content: an empty page
+        }
+        if (!stream.isStream()) {
+            return Status(Code::damaged, where + ": the page content is not a stream");
+        }
+        BoundedSink sink(&data, total);
+        bool decoded = false;
+        if (!internal::predictors_sane(stream) ||
+            !stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized, true) || !decoded) {
+            return Status(Code::damaged, where + ": a content stream cannot be decoded");
+        }
+        data += '\n';
+        ++total;
+    }
+    if (!content_syntax_ok(data)) {
+        return Status(Code::damaged, where + ": the page content is damaged");
+    }
+    file.checked_pages.insert(index);
+    return {};
 }
 
 template <typename F>
@@ -218,8 +404,13 @@ Status Engine::write_template(TemplateData& t) {
         } else {
             std::string joined;
             for (auto& stream : streams) {
-                std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
-                joined.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                std::size_t total = joined.size();
+                BoundedSink sink(&joined, total);
+                if (!internal::predictors_sane(stream) ||
+                    !stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true)) {
+                    return Status(Code::damaged, file.path + ": page " + std::to_string(t.page + 1) +
+                                                     ": a content stream cannot be decoded");
+                }
                 joined += '\n';
             }
             written = doc->writer->write_stream(object, dict, joined, true);
@@ -357,6 +548,9 @@ Status Engine::write_imported_page(ImportedPage& out) {
 
 Status Engine::write_outline(int file, FileImport& import) {
     return guarded([&]() -> Status {
+        if (!internal::outline_is_tree(*files[file]->qpdf)) {
+            return {}; // an outline that loops is left out; the pages are what counts
+        }
         QPDFOutlineDocumentHelper outlines(*files[file]->qpdf);
         if (!outlines.hasOutlines()) {
             return {};
@@ -494,6 +688,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     bool warnings = false;
     try {
         data->qpdf->processFile(path.c_str(), password.c_str());
+        if (!internal::page_tree_depth_ok(*data->qpdf)) {
+            return Status(Code::damaged, path + ": the page tree is nested too deeply");
+        }
         data->pages = data->qpdf->getAllPages();
         for (auto& page : data->pages) {
             data->page_ids.insert(page.getObjGen());
@@ -659,7 +856,12 @@ Result<Template> Document::import_page(int page) {
     if (!src) {
         return src.status;
     }
-    return guarded([&]() { return find_or_add(e, e.current_file, page - 1, std::nullopt); });
+    return guarded([&]() -> Result<Template> {
+        if (Status s = check_content(*e.current(), page - 1); !s) {
+            return s;
+        }
+        return find_or_add(e, e.current_file, page - 1, std::nullopt);
+    });
 }
 
 Result<Template> Document::rotate_template(Template tmpl, int rotation, bool as_copy) {
@@ -713,9 +915,13 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
     } else if (height == 0) {
         height = width * shown.h / shown.w;
     }
+    const double sx = width / shown.w, sy = height / shown.h;
+    if (!std::isfinite(sx) || !std::isfinite(sy)) {
+        return Status(Code::invalid_argument, "template too small to be scaled to that size");
+    }
     const std::string name = e.resource("XObject", t->object);
-    e.put("q\n" + pdf_number(width / shown.w) + " 0 0 " + pdf_number(height / shown.h) + " " + pdf_number(x) +
-          " " + pdf_number(y) + " cm\n/" + name + " Do\nQ\n");
+    e.put("q\n" + pdf_number(sx) + " 0 0 " + pdf_number(sy) + " " + pdf_number(x) + " " + pdf_number(y) +
+          " cm\n/" + name + " Do\nQ\n");
     return {};
 }
 
@@ -771,6 +977,9 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
     if (page < 1 || page > static_cast<int>(e.current()->pages.size())) {
         return Status(Code::page_out_of_range, std::to_string(page));
     }
+    if (Status s = guarded([&]() { return check_content(*e.current(), page - 1); }); !s) {
+        return s;
+    }
     if (Status s = e.end_page(); !s) {
         return s;
     }
@@ -787,6 +996,11 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
     }
     if (dest != page_count() + 1) {
         return Status(Code::not_supported, "pages go after the last page");
+    }
+    for (int p = 0; p < static_cast<int>(e.current()->pages.size()); ++p) {
+        if (Status s = guarded([&]() { return check_content(*e.current(), p); }); !s) {
+            return s;
+        }
     }
     if (Status s = e.end_page(); !s) {
         return s;

@@ -2,6 +2,7 @@
 #include "pdf/document.h"
 #include "pdf/document_internal.h"
 #include "pdf/document_media.h"
+#include "pdf/render.h"
 
 #include <cmath>
 
@@ -39,8 +40,11 @@ Result<Raster> Document::render_page(int page) {
     auto shown = renderer.shown_size(source.value.path, source.value.page);
     if (!shown)
         return shown.status;
-    return renderer.render(source.value.path, source.value.page, static_cast<int>(std::trunc(shown.value.w)),
-                           static_cast<int>(std::trunc(shown.value.h)));
+    const double w = std::trunc(shown.value.w), h = std::trunc(shown.value.h);
+    if (!(w >= 1 && h >= 1 && w * h <= static_cast<double>(max_render_pixels)))
+        return Status{Code::invalid_argument,
+                      "page " + std::to_string(page) + " is too small or too large to render at 72 dpi"};
+    return renderer.render(source.value.path, source.value.page, static_cast<int>(w), static_cast<int>(h));
 }
 
 Result<std::string> Document::extract_text(int page, Rect rect) {

@@ -27,6 +27,7 @@ struct ImportFileData {
     std::unique_ptr<QPDF> qpdf;
     std::vector<QPDFObjectHandle> pages;
     std::set<QPDFObjGen> page_ids;
+    std::set<int> checked_pages; // pages (from 0) whose content was found to decode and parse
 };
 
 struct TemplateData {

@@ -186,7 +186,7 @@ TEST(RobustJobScript, FailedSaveKeepsTheUserFile) {
               script_result::cannot_write);
 }
 
-TEST(RobustColorCell, HostileCellsAndSpecifications) {
+TEST(RobustColorCell, HostileCellsAndDescriptions) {
     for (const QString& text : hostile_texts(5, 200)) {
         color_cell_head(text);
         is_gradient_cell(text);

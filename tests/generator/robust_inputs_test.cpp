@@ -1,5 +1,5 @@
 // Hostile element rows through the writers' cell readers and the text and bar code writers: colour cells
-// and gradient specifications with missing fields or garbage, markup with unbalanced codes, leading cells,
+// and gradient descriptions with missing fields or garbage, markup with unbalanced codes, leading cells,
 // rows of any length and bar code data a symbology cannot encode. Every call returns in bounded time with
 // finite values; refused data is a problem line.
 #include "generator/barcode_writer.h"

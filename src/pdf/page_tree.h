@@ -1,0 +1,25 @@
+// Checks of a source file's structure that must hold before qpdf's own walks can be trusted with it.
+#pragma once
+
+#include <qpdf/QPDF.hh>
+
+namespace pdf::internal {
+
+// Deepest page tree we read. qpdf walks the page tree recursively, so a damaged or hostile file with a
+// tree nested tens of thousands of levels deep would exhaust the stack; real files stay below ten.
+inline constexpr int max_page_tree_depth = 256;
+
+// True when no node of the document's page tree lies deeper than max_page_tree_depth (loops are left to
+// qpdf, which detects them).
+bool page_tree_depth_ok(QPDF& qpdf);
+
+// True when the document's outline is a tree: no item is reached twice through /First and /Next. qpdf's
+// outline reader follows /Next without looking back, so an outline item that is its own sibling would keep
+// it reading for ever.
+bool outline_is_tree(QPDF& qpdf);
+
+// False when a predictor in the stream's /DecodeParms asks for rows qpdf would have to allocate and clear
+// before decoding a single byte (two billion columns of 255 colours), or for sample sizes PDF does not have.
+bool predictors_sane(QPDFObjectHandle stream);
+
+} // namespace pdf::internal
