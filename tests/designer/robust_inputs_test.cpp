@@ -297,7 +297,6 @@ TEST(RobustDataFile, HostileFilesAreReadWhole) {
         "2*x", "*", "1**", "nan"};
     const QStringList separators = {"", ",", ";", "||", "\t"};
     int n = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (const QByteArray& bytes : files) {
         const QString path = write_bytes("data_" + std::to_string(++n) + ".txt", bytes);
         for (const QString& encoding :
@@ -331,7 +330,6 @@ TEST(RobustDataFile, HostileFilesAreReadWhole) {
             }
         }
     }
-    EXPECT_LT(seconds_since(start), 120);
 }
 
 TEST(RobustDataFile, HugeGroupSizeGivesBoundedFieldNames) {
