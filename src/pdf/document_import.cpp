@@ -283,8 +283,10 @@ Status check_content(ImportFileData& file, int index) {
         }
         BoundedSink sink(&data, total);
         bool decoded = false;
+        const std::size_t warnings = file.qpdf->numWarnings(); // a stream cut short only warns
         if (!internal::predictors_sane(stream) ||
-            !stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized, true) || !decoded) {
+            !stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized) || !decoded ||
+            file.qpdf->numWarnings() > warnings) {
             return Status(Code::damaged, where + ": a content stream cannot be decoded");
         }
         data += '\n';
