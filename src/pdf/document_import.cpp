@@ -514,7 +514,7 @@ Status Engine::write_imported_page(ImportedPage& out) {
         std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R";
         for (auto& [key, value] : page.ditems()) {
             if (!skipped.count(key) && !value.isNull()) {
-                dict += " " + QPDFObjectHandle::newName(key).unparse() + " " + shared.text(value);
+                dict += " " + internal::name_text(key) + " " + shared.text(value);
             }
         }
         const Rect media = page_box(page, Box::media).value_or(default_media);

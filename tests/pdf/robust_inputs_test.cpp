@@ -396,6 +396,14 @@ std::vector<Case> pdf_cases() {
                                   "/Contents [1 0 R 4 0 R (x) 5 0 R 99 0 R]")});
     }
 
+    // Names holding '#', as an escape and stray.
+    cases.push_back({"name_with_hash_escape", Kind::pdf,
+                     replaced(one_page(" /MediaBox [0 0 612 792] /Extra#23Key /Value#23One", "", {},
+                                       "BT /F#231 24 Tf 72 700 Td (x) Tj ET"),
+                              "/Font << /F1 4 0 R >>", "/Font << /F#231 4 0 R >>")});
+    cases.push_back(
+        {"name_with_stray_hash", Kind::pdf, one_page(" /MediaBox [0 0 612 792] /Co#orSpace /Dev#ceRGB")});
+
     // Boxes and rotations that are not numbers, not finite or absurd.
     const std::string digits400 = "1" + std::string(400, '0') + ".0";
     const std::string tiny = "0." + std::string(320, '0') + "1";
@@ -923,7 +931,7 @@ std::vector<Outcome> run_cases(const std::vector<Case>& cases, const std::string
 void expect_clean(const std::vector<Outcome>& outcomes) {
     int failed = 0;
     for (const Outcome& o : outcomes) {
-        if (o.seconds > 2) {
+        if (o.seconds > case_time_limit / 2) {
             std::printf("slow case %s: %.1f s\n", o.name.c_str(), o.seconds);
         }
         if (!o.problems.empty()) {
