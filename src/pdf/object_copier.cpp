@@ -125,9 +125,21 @@ Status ObjectCopier::flush() {
                     body += ' ';
                     append(body, item);
                 }
+                // A /Filter that is no name nor array of names leaves the data unreadable to everyone.
+                QPDFObjectHandle filter = dict.getKey("/Filter");
+                bool filter_ok = filter.isNull() || filter.isName() || filter.isArray();
+                if (filter.isArray()) {
+                    for (auto& item : filter.aitems()) {
+                        filter_ok = filter_ok && item.isName();
+                    }
+                }
                 std::shared_ptr<Buffer> data;
                 try {
-                    data = object.getRawStreamData();
+                    if (filter_ok) {
+                        data = object.getRawStreamData();
+                    } else {
+                        result = Status(Code::repaired, "stream filter is not a name");
+                    }
                 } catch (std::exception& e) {
                     result = Status(Code::repaired, e.what());
                 }

@@ -199,6 +199,13 @@ std::vector<Case> pdf_cases() {
     add_damaged(cases, "rich", Kind::pdf, rich, 1, 24, 40, 16);
     add_damaged(cases, "packed", Kind::pdf, packed, 2, 24, 40, 16);
 
+    // An image whose filter is no name.
+    {
+        std::vector<std::string> objects = rich_objects();
+        objects[5] = replaced(objects[5], "/Filter /FlateDecode", "/Filter (FlateDecode)");
+        cases.push_back({"image_filter_not_name", Kind::pdf, raw_pdf(objects)});
+    }
+
     // Object headers swapped: the cross-reference table points every number at another object.
     const std::pair<int, int> swaps[] = {{3, 5}, {2, 3}, {4, 6}, {7, 9}, {12, 13}, {14, 15}, {10, 14}};
     for (const auto& [a, b] : swaps) {
