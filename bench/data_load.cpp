@@ -1,4 +1,5 @@
 // Loads a 1,000,000-record Tab-separated data file and prints records per second and the peak memory.
+#include "bench_util.h"
 #include "designer/data_file_reader.h"
 
 #include <QDir>
@@ -9,21 +10,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-
-namespace {
-
-long peak_kib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
@@ -39,8 +25,8 @@ int main(int argc, char** argv) {
         block += "No\tName\tStreet\tCity\tCode\r\n";
         for (int i = 1; i <= records; ++i) {
             block += QByteArray::number(i) + "\tCustomer " + QByteArray::number(i) + "\t" +
-                     QByteArray::number(i % 997) + " High Street\tK\xC3\xB6ln\t" + QByteArray::number(100000 + i) +
-                     "\r\n";
+                     QByteArray::number(i % 997) + " High Street\tK\xC3\xB6ln\t" +
+                     QByteArray::number(100000 + i) + "\r\n";
             if (block.size() > (1 << 20)) {
                 f.write(block);
                 block.clear();
@@ -49,19 +35,18 @@ int main(int argc, char** argv) {
         f.write(block);
     }
     const qint64 bytes = QFileInfo(path).size();
-    const long before = peak_kib();
+    const long before = bench::peak_kb();
     const auto t0 = std::chrono::steady_clock::now();
-    const mergix::data_read_result r =
-        mergix::select_datafile(path, {}, [](const QString&) { return true; });
+    const mergix::data_read_result r = mergix::select_datafile(path, {}, [](const QString&) { return true; });
     const auto t1 = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
     if (!r.ok || r.records.rows.size() != size_t(records)) {
         std::fprintf(stderr, "read failed: %s\n", qPrintable(r.message));
         return 1;
     }
-    std::printf("data_load: %d records, %.1f MB file, %.2f s, %.0f records/s\n", records, bytes / 1e6, seconds,
-                records / seconds);
-    std::printf("data_load: peak memory (VmHWM) %.1f MB (%.1f MB before reading)\n", peak_kib() / 1024.0,
-                before / 1024.0);
+    std::printf("data_load: %d records, %.1f MB file, %.2f s, %.0f records/s\n", records, bytes / 1e6,
+                seconds, records / seconds);
+    std::printf("data_load: peak memory (VmHWM) %.1f MB (%.1f MB before reading)\n",
+                bench::peak_kb() / 1024.0, before / 1024.0);
     return 0;
 }

@@ -3,6 +3,7 @@
 // Each record is one A4 page with three text rows (a centred marked-up line, a wrapped paragraph, kerned
 // text), a Code 128, a QR Code and an image. Prints the time per 1,000 records for the first and the second
 // half of the run, the whole run including the close, and the file size.
+#include "bench_util.h"
 #include "generator/barcode_writer.h"
 #include "generator/image_writer.h"
 #include "generator/pdf_draw_target.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     double half = 0;
     for (long r = 0; r < records; ++r) {
         if (r == records / 2) {
-            half = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            half = bench::seconds_since(start);
         }
         doc.append_page();
         write_var_text(target, context({"Text", "105", "270", "CT", "0", "", "",
@@ -81,12 +82,12 @@ int main(int argc, char** argv) {
                                          "None,0 0 0 1,.5,100,100,0", ""},
                                         r));
     }
-    const double drawn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double drawn = bench::seconds_since(start);
     if (pdf::Status s = doc.close_file(); !s) {
         std::printf("close_file: %s\n", s.message().c_str());
         return 1;
     }
-    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double total = bench::seconds_since(start);
     const double per_half = static_cast<double>(records) / 2 / 1000;
     std::printf("records:                      %ld\n", records);
     std::printf("first half, s per 1,000:      %.3f\n", half / per_half);

@@ -12,13 +12,6 @@
 
 namespace {
 
-bool check(const pdf::Status& s, const char* what) {
-    if (!s.ok()) {
-        std::fprintf(stderr, "%s: %s\n", what, s.message().c_str());
-    }
-    return s.ok();
-}
-
 std::string make_card() {
     const std::string path = bench::scratch("run_card.pdf");
     pdf::Document doc;
@@ -50,41 +43,43 @@ bool run(int records, const std::string& card, const std::string& logo, const st
     const auto start = std::chrono::steady_clock::now();
     pdf::Document doc;
     const auto file = doc.open_import_file(card);
-    if (!check(file.status, "open card") || !check(doc.create_new_pdf(out), "create")) {
+    if (!bench::check(file.status, "open card") || !bench::check(doc.create_new_pdf(out), "create")) {
         return false;
     }
     const auto tmpl = doc.import_page(1);
     const std::uint8_t full[] = {255};
     for (int r = 0; r < records; ++r) {
-        if (!check(doc.append_page(), "append") || !check(doc.set_page_width(243), "width") ||
-            !check(doc.set_page_height(153), "height") || !check(doc.set_color_space(1), "colour space") ||
-            !check(doc.place_template(tmpl.value, 0, 0, 0, 0), "template")) {
+        if (!bench::check(doc.append_page(), "append") || !bench::check(doc.set_page_width(243), "width") ||
+            !bench::check(doc.set_page_height(153), "height") ||
+            !bench::check(doc.set_color_space(1), "colour space") ||
+            !bench::check(doc.place_template(tmpl.value, 0, 0, 0, 0), "template")) {
             return false;
         }
         const auto gold = doc.create_devicen_color_space(
             {"Gold"}, "{0 1 index 0.2 mul 2 index 0 5 4 roll pop}", pdf::Alternate::cmyk);
-        if (!check(gold.status, "spot") || !check(doc.set_ext_color_space(gold.value), "select spot") ||
-            !check(doc.set_fill_color_ex(full), "spot fill") ||
-            !check(doc.rectangle(0, 0, 243, 12, pdf::fill_mode::fill), "bar")) {
+        if (!bench::check(gold.status, "spot") ||
+            !bench::check(doc.set_ext_color_space(gold.value), "select spot") ||
+            !bench::check(doc.set_fill_color_ex(full), "spot fill") ||
+            !bench::check(doc.rectangle(0, 0, 243, 12, pdf::fill_mode::fill), "bar")) {
             return false;
         }
-        if (!check(doc.insert_image(180, 110, 48, 24, logo).status, "image")) {
+        if (!bench::check(doc.insert_image(180, 110, 48, 24, logo).status, "image")) {
             return false;
         }
         const double black[] = {0, 0, 0, 1};
         doc.set_fill_color(black);
-        if (!check(doc.set_font("DejaVu Sans", 0, 9).status, "font")) {
+        if (!bench::check(doc.set_font("DejaVu Sans", 0, 9).status, "font")) {
             return false;
         }
         const std::string rows[] = {"Record " + std::to_string(r + 1), "Jane Doe-" + std::to_string(r % 977),
                                     std::to_string(10000 + r % 89999) + " Springfield"};
         for (int i = 0; i < 3; ++i) {
-            if (!check(doc.write_text(15, 120 - i * 14, rows[i]), "text")) {
+            if (!bench::check(doc.write_text(15, 120 - i * 14, rows[i]), "text")) {
                 return false;
             }
         }
     }
-    if (!check(doc.close_file(), "close")) {
+    if (!bench::check(doc.close_file(), "close")) {
         return false;
     }
     f.seconds = bench::seconds_since(start);

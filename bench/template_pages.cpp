@@ -9,13 +9,6 @@
 
 namespace {
 
-bool ok(const pdf::Status& s, const char* what) {
-    if (!s.ok()) {
-        std::fprintf(stderr, "%s: %s\n", what, s.message().c_str());
-    }
-    return s.ok();
-}
-
 // A card-sized source page with some artwork.
 std::string make_source() {
     const std::string path = bench::scratch("template_source.pdf");
@@ -42,11 +35,11 @@ int main() {
     const std::string out = bench::scratch("template_pages.pdf");
     pdf::Document doc;
     const auto file = doc.open_import_file(source);
-    if (!ok(file.status, "open") || !ok(doc.create_new_pdf(out), "create")) {
+    if (!bench::check(file.status, "open") || !bench::check(doc.create_new_pdf(out), "create")) {
         return 1;
     }
     const auto tmpl = doc.import_page(1);
-    if (!ok(tmpl.status, "import")) {
+    if (!bench::check(tmpl.status, "import")) {
         return 1;
     }
     const double black[] = {0, 0, 0, 1};
@@ -54,11 +47,11 @@ int main() {
     double time_first = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int page = 1; page <= total; ++page) {
-        if (!ok(doc.append_page(), "append") || !ok(doc.set_page_width(243), "width") ||
-            !ok(doc.set_page_height(153), "height") ||
-            !ok(doc.place_template(tmpl.value, 0, 0, 0, 0), "place") ||
-            !ok(doc.set_fill_color(black), "colour") ||
-            !ok(doc.rectangle(10, 10, page % 200, 5, pdf::fill_mode::fill), "rectangle")) {
+        if (!bench::check(doc.append_page(), "append") || !bench::check(doc.set_page_width(243), "width") ||
+            !bench::check(doc.set_page_height(153), "height") ||
+            !bench::check(doc.place_template(tmpl.value, 0, 0, 0, 0), "place") ||
+            !bench::check(doc.set_fill_color(black), "colour") ||
+            !bench::check(doc.rectangle(10, 10, page % 200, 5, pdf::fill_mode::fill), "rectangle")) {
             return 1;
         }
         if (page == first_mark) {
@@ -67,7 +60,7 @@ int main() {
             time_first = bench::seconds_since(start);
         }
     }
-    if (!ok(doc.close_file(), "close")) {
+    if (!bench::check(doc.close_file(), "close")) {
         return 1;
     }
     const double time_all = bench::seconds_since(start);

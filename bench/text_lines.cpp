@@ -3,6 +3,7 @@
 // Writes 1,000,000 lines of about 30 characters (70 lines per A4 page; for each line the font is selected,
 // the line measured and then written, as the text writers do) into a PDF, and prints lines per second for the
 // whole run including the close, which embeds the subset.
+#include "bench_util.h"
 #include "pdf/document.h"
 #include "pdf/font_embed.h"
 #include "pdf/font_set.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         std::printf("close_file: %s\n", s.message().c_str());
         return 1;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::seconds_since(start);
     std::printf("lines written:        %ld\n", lines);
     std::printf("time:                 %.2f s\n", seconds);
     std::printf("lines per second:     %.0f\n", lines / seconds);

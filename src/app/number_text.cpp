@@ -1,8 +1,10 @@
 #include "app/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace mergix {
 
@@ -45,9 +47,33 @@ double read_number(const QString& text) {
     return read_number(std::string_view(text.toStdString()));
 }
 
+int whole_int(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double whole = std::trunc(value);
+    if (whole >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (whole <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(whole);
+}
+
+int whole_number(const QString& text) {
+    return std::clamp(whole_int(read_number(text)), -1000000000, 1000000000);
+}
+
 double round_to(double value, int places) {
     const double p = std::pow(10.0, places);
-    return std::round(value * p) / p;
+    const double scaled = value * p;
+    if (!std::isfinite(scaled) || p == 0) {
+        // Too large to carry that many decimals (or rounded to a power of ten past any double): the value
+        // has no digits left to round.
+        return p == 0 && std::isfinite(value) ? 0 : value;
+    }
+    return std::round(scaled) / p;
 }
 
 std::string fixed_text(double value, int places) {

@@ -21,6 +21,13 @@ inline double read_number(const char* text) {
     return read_number(std::string_view(text));
 }
 
+// `value` truncated to a whole number and held to the range of int (NaN gives 0): counts, indexes and
+// angles typed by hand, where "1e30" or a run of digits must not overflow.
+int whole_int(double value);
+// The number at the start of `text` cut to its whole part (towards zero), limited to -1,000,000,000 ...
+// 1,000,000,000 so that any text gives a valid int.
+int whole_number(const QString& text);
+
 // `value` rounded to `places` decimals, halves away from zero.
 double round_to(double value, int places);
 

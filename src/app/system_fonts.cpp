@@ -1,6 +1,7 @@
 #include "app/system_fonts.h"
 
 #include "pdf/document.h"
+#include "pdf/font_registry.h"
 
 namespace mergix {
 
@@ -27,10 +28,24 @@ QString default_font_for(const QString& stored, const QStringList& font_names) {
     if (!stored.isEmpty()) {
         return stored;
     }
-    for (const char* preferred : {"Helvetica", "Arial", "Courier"}) {
-        const QString name = QString::fromLatin1(preferred);
+    const char* const preferred[] = {"Helvetica", "Arial", "Courier"};
+    for (const char* family : preferred) {
+        const QString name = QString::fromLatin1(family);
         if (font_names.contains(name, Qt::CaseInsensitive)) {
             return name;
+        }
+    }
+    // Systems without these families usually have faces made to their metrics (the URW and Liberation
+    // fonts); the first such face stands in before an arbitrary first font does.
+    for (const char* family : preferred) {
+        const auto choice = pdf::select_face(family, pdf::StyleRequest{});
+        if (choice.ok() && choice.value.font && !choice.value.general_fallback) {
+            const QString stand_in = QString::fromStdString(choice.value.font->family);
+            for (const QString& name : font_names) {
+                if (name.compare(stand_in, Qt::CaseInsensitive) == 0) {
+                    return name;
+                }
+            }
         }
     }
     return font_names.isEmpty() ? QStringLiteral("Helvetica") : font_names.first();

@@ -14,8 +14,9 @@ QStringList system_font_families();
 QStringList font_names_from(const QStringList& families);
 
 // The default font: `stored` when it is not empty (also when the system lacks it); otherwise "Helvetica",
-// "Arial" or "Courier", the first that `font_names` holds, else the first font name; "Helvetica" when
-// there is no font at all.
+// "Arial" or "Courier", the first that `font_names` holds; else the installed family made to the metrics
+// of the first of them (as fontconfig aliases it, e.g. "Nimbus Sans" for Helvetica); else the first font
+// name; "Helvetica" when there is no font at all.
 QString default_font_for(const QString& stored, const QStringList& font_names);
 
 } // namespace mergix

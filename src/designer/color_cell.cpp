@@ -35,6 +35,11 @@ QString build_color_cell(const style_values& style, const gradient_values& gradi
         .join(QLatin1Char(','));
 }
 
+color_cell_fields split_color_cell(const QString& cell) {
+    const QStringList f = cell.split(QLatin1Char(','));
+    return {f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5)};
+}
+
 QString color_cell_head(const QString& cell) {
     return cell.section(QLatin1Char(','), 0, 0);
 }
@@ -46,8 +51,7 @@ bool is_gradient_cell(const QString& cell) {
 std::vector<gradient_item> gradient_items(const QString& spec) {
     std::vector<gradient_item> items;
     for (const QString& item : spec.split(QLatin1Char('%'))) {
-        items.push_back({item.section(QLatin1Char('@'), 0, 0),
-                         expand_placeholders(item.section(QLatin1Char('@'), 1, 1))});
+        items.push_back({item.section(QLatin1Char('@'), 0, 0), item.section(QLatin1Char('@'), 1, 1)});
     }
     return items;
 }

@@ -14,17 +14,6 @@ namespace {
 
 constexpr char16_t bom = 0xFEFF;
 
-int whole_number(const QString& text) {
-    const double v = std::trunc(read_number(text));
-    if (v > 1e9) {
-        return 1000000000;
-    }
-    if (v < -1e9) {
-        return -1000000000;
-    }
-    return int(v);
-}
-
 void append_split_at_tab(QStringList& out, QStringView text) {
     out.reserve(out.size() + text.count(u'\t') + 1);
     qsizetype from = 0;
@@ -359,7 +348,21 @@ data_read_result group_datafile(const QString& path, const data_read_settings& s
         return open_failure(path, source.error());
     }
     if (!result.records.rows.empty()) {
-        const int blocks = std::max(size_limit, result.longest_group);
+        // Name blocks past the longest group name lines that no record holds: a group size beyond any file
+        // (a typing slip, "999999999") adds no more of them than some 100000 names of 16M characters.
+        qsizetype names_per_block = std::max<qsizetype>(1, fields_per_line);
+        qsizetype block_chars = names_per_block * 16;
+        if (!heading.isEmpty()) {
+            names_per_block = heading.size();
+            block_chars = 0;
+            for (const QString& h : heading) {
+                block_chars += h.size() + 16;
+            }
+        }
+        const qsizetype spare = std::min<qsizetype>(100000 / names_per_block, (16 << 20) / block_chars);
+        const int blocks = size_limit > result.longest_group
+                               ? int(std::min<qsizetype>(size_limit, result.longest_group + spare))
+                               : result.longest_group;
         result.message = QStringLiteral("Maximum Lines : ") + QString::number(result.longest_group);
         for (int i = 1; i <= blocks; ++i) {
             const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');

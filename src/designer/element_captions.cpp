@@ -4,6 +4,19 @@
 
 namespace mergix {
 
+const QStringList& element_catalogue() {
+    static const QStringList types = {
+        "Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
+        "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",
+        "Text Transform", "Text Fill",  "Text Repeat", "Text Clip",   "Start Clip",
+        "Clip",           "Set Clip",   "End Clip",    "Image",       "PDF",
+        "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
+        "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
+        "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
+        "L MARK",         "TOYO",       "Next Page",   "Add Pages"};
+    return types;
+}
+
 namespace {
 
 enum also : int {

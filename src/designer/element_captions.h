@@ -8,6 +8,9 @@
 
 namespace mergix {
 
+// Every element type of the full type menu, in menu order.
+const QStringList& element_catalogue();
+
 struct element_captions {
     // Captions of columns 0 onwards; a type may give fewer than twelve (the rest keep their heading).
     QStringList captions;

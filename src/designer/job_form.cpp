@@ -149,10 +149,6 @@ QString measure_text(const QString& text, const QString& unit) {
     return text;
 }
 
-int whole_number(const QString& text) {
-    return static_cast<int>(std::trunc(read_number(text)));
-}
-
 } // namespace
 
 std::optional<setting_member> setting_for_key(const QString& key) {
@@ -268,12 +264,7 @@ void job_form::after_text_change(const QString& key) {
         }
     } else if (key == "fill_opacity" || key == "stroke_opacity") {
         const bool fill = key == "fill_opacity";
-        const int value = std::clamp(whole_number(fill ? s.fill_opacity : s.stroke_opacity), 0, 100);
-        if (fill) {
-            set_fill_opacity_slider(value);
-        } else {
-            set_stroke_opacity_slider(value);
-        }
+        set_opacity_slider(fill, whole_number(fill ? s.fill_opacity : s.stroke_opacity));
         set_color();
     } else if (key == "stroke_width") {
         set_color();
@@ -356,25 +347,23 @@ void job_form::after_index_change(const QString& key) {
 // ---------------------------------------------------------------- style panel
 
 void job_form::set_text_color_picker(int index) {
-    if (index < -1 || index >= static_cast<int>(fill_rows.size())) {
-        index = -1;
-    }
-    if (settings.text_color_picker == index) {
-        return;
-    }
-    settings.text_color_picker = index;
-    picker_changed(true);
+    set_color_picker(true, index);
 }
 
 void job_form::set_stroke_color_picker(int index) {
-    if (index < -1 || index >= static_cast<int>(stroke_rows.size())) {
+    set_color_picker(false, index);
+}
+
+void job_form::set_color_picker(bool fill, int index) {
+    if (index < -1 || index >= static_cast<int>((fill ? fill_rows : stroke_rows).size())) {
         index = -1;
     }
-    if (settings.stroke_color_picker == index) {
+    int& selected = fill ? settings.text_color_picker : settings.stroke_color_picker;
+    if (selected == index) {
         return;
     }
-    settings.stroke_color_picker = index;
-    picker_changed(false);
+    selected = index;
+    picker_changed(fill);
 }
 
 void job_form::picker_changed(bool fill) {
@@ -415,22 +404,21 @@ void job_form::set_stroke_opacity(const QString& text) {
 }
 
 void job_form::set_fill_opacity_slider(int value) {
-    value = std::clamp(value, 0, 100);
-    if (fill_opacity_slider == value) {
-        return;
-    }
-    fill_opacity_slider = value;
-    set_text("fill_opacity", QString::number(value));
-    set_color();
+    set_opacity_slider(true, value);
 }
 
 void job_form::set_stroke_opacity_slider(int value) {
+    set_opacity_slider(false, value);
+}
+
+void job_form::set_opacity_slider(bool fill, int value) {
     value = std::clamp(value, 0, 100);
-    if (stroke_opacity_slider == value) {
+    int& slider = fill ? fill_opacity_slider : stroke_opacity_slider;
+    if (slider == value) {
         return;
     }
-    stroke_opacity_slider = value;
-    set_text("stroke_opacity", QString::number(value));
+    slider = value;
+    set_text(fill ? "fill_opacity" : "stroke_opacity", QString::number(value));
     set_color();
 }
 
@@ -525,19 +513,19 @@ void job_form::disp_color(const QString& cell) {
     clear_gradient();
     job_settings& s = settings;
     if (!is_gradient_cell(cell)) {
-        const QStringList f = cell.split(QLatin1Char(','));
-        s.text_col = f.value(0);
+        const color_cell_fields f = split_color_cell(cell);
+        s.text_col = f.fill;
         select_picker_color(true, s.text_col);
-        s.stroke_col = f.value(1);
+        s.stroke_col = f.stroke;
         select_picker_color(false, s.stroke_col);
-        set_stroke_width(f.value(2));
-        set_fill_opacity(f.value(3));
-        set_stroke_opacity(f.value(4));
-        set_over_print(f.size() >= 6 && f[5] == QStringLiteral("1"));
+        set_stroke_width(f.line_width);
+        set_fill_opacity(f.fill_opacity);
+        set_stroke_opacity(f.stroke_opacity);
+        set_over_print(f.over_print == QStringLiteral("1"));
     } else {
         for (const gradient_item& item : gradient_items(color_cell_head(cell))) {
             const QString key = item.key.toLower();
-            const QString& v = item.value;
+            const QString v = expand_placeholders(item.value);
             if (key == "linear") {
                 set_linear(variant_to_bool(v));
                 if (gradient.values.linear) {

@@ -203,7 +203,7 @@ public:
     int picker_index(bool fill, const QString& name) const;
     // Writes the style panel into the colour cell of row `crow`.
     void set_color();
-    // The gradient specification of the editor and the style panel.
+    // The gradient description of the editor and the style panel.
     QString get_gradient() const;
     // True when the fill picker shows "Gradient".
     bool fill_is_gradient() const;
@@ -240,6 +240,10 @@ private:
     void after_text_change(const QString& key);
     void after_flag_change(const QString& key);
     void after_index_change(const QString& key);
+    // Selects row `index` of the fill (or stroke) picker; an index that names no row leaves it unselected.
+    void set_color_picker(bool fill, int index);
+    // Moves the fill (or stroke) opacity slider to `value` (limited to 0...100) and writes it to the field.
+    void set_opacity_slider(bool fill, int value);
     void picker_changed(bool fill);
     void select_picker_color(bool fill, const QString& color);
     void write_gradient_alone();

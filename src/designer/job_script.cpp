@@ -378,10 +378,6 @@ section_content decode_line(const QString& line) {
     return content;
 }
 
-int whole_number(const QString& text) {
-    return static_cast<int>(std::trunc(read_number(text)));
-}
-
 void apply_item(job_form& form, const script_item& item, bool marked, bool old) {
     const QString key = item.key.toLower();
     if (key == QStringLiteral("variable_box")) {
@@ -395,7 +391,7 @@ void apply_item(job_form& form, const script_item& item, bool marked, bool old) 
     } else if (key == QStringLiteral("text_color_picker")) {
         form.set_text_color_picker(form.picker_index(true, QStringLiteral("None")));
     } else if (key == QStringLiteral("stroke_color_picker")) {
-        if (item.value.left(6).compare(QStringLiteral("linear"), Qt::CaseInsensitive) == 0) {
+        if (is_gradient_cell(item.value)) {
             form.set_stroke_color_picker(form.picker_index(false, QStringLiteral("Gradient")));
         } else {
             form.set_stroke_color_picker(whole_number(item.value));

@@ -4,6 +4,7 @@
 #include "app/number_text.h"
 #include "designer/job_form.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mergix {
@@ -90,10 +91,12 @@ job_snapshot load_memory(const job_form& form, const data_records& records) {
         m.m_orient.push_back(0);
     } else if (!form.orientation.empty()) {
         for (const QString& angle : form.orientation) {
-            m.m_orient.push_back(static_cast<int>(std::trunc(read_number(angle))));
+            m.m_orient.push_back(whole_int(read_number(angle)));
         }
     } else {
-        const double cards = read_number(s.cols) * read_number(s.rows);
+        // A grid no sheet can hold (an edited file, a typing slip) gets no more positions than this.
+        constexpr double max_card_positions = 1000000;
+        const double cards = std::min(read_number(s.cols) * read_number(s.rows), max_card_positions);
         for (int i = 1; i <= cards; ++i) {
             m.m_orient.push_back(0);
         }

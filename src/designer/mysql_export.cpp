@@ -113,9 +113,9 @@ bool mysql_session::query(const QString& sql) {
     return true;
 }
 
-bool mysql_session::tables(QStringList& names) {
-    names.clear();
-    if (!query(QStringLiteral("SHOW TABLES"))) {
+bool mysql_session::first_column(const QString& sql, QStringList& values) {
+    values.clear();
+    if (!query(sql)) {
         return false;
     }
     MYSQL_RES* result = mysql_store_result(db_);
@@ -125,28 +125,18 @@ bool mysql_session::tables(QStringList& names) {
     }
     while (MYSQL_ROW row = mysql_fetch_row(result)) {
         const unsigned long* lengths = mysql_fetch_lengths(result);
-        names.append(QString::fromUtf8(row[0], row[0] ? qsizetype(lengths[0]) : 0));
+        values.append(QString::fromUtf8(row[0], row[0] ? qsizetype(lengths[0]) : 0));
     }
     mysql_free_result(result);
     return true;
 }
 
+bool mysql_session::tables(QStringList& names) {
+    return first_column(QStringLiteral("SHOW TABLES"), names);
+}
+
 bool mysql_session::columns(const QString& table, QStringList& names) {
-    names.clear();
-    if (!query(QStringLiteral("SHOW COLUMNS FROM ") + quote_identifier(table))) {
-        return false;
-    }
-    MYSQL_RES* result = mysql_store_result(db_);
-    if (!result) {
-        set_error();
-        return false;
-    }
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        const unsigned long* lengths = mysql_fetch_lengths(result);
-        names.append(QString::fromUtf8(row[0], row[0] ? qsizetype(lengths[0]) : 0));
-    }
-    mysql_free_result(result);
-    return true;
+    return first_column(QStringLiteral("SHOW COLUMNS FROM ") + quote_identifier(table), names);
 }
 
 mysql_export_result mysql_session::export_table(const QString& table, const QString& path) {

@@ -67,6 +67,8 @@ public:
 
 private:
     bool query(const QString& sql);
+    // The first column of every row that `sql` returns, in the server's order.
+    bool first_column(const QString& sql, QStringList& values);
     void set_error();
 
     st_mysql* db_ = nullptr;

@@ -3,6 +3,9 @@
 #include "pdf/document.h"
 #include "settings/spot_file.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace mergix {
 
 spot_color spot_color_from_line(const QString& line) {
@@ -20,7 +23,13 @@ std::vector<spot_color> read_spot_colors(const QString& path) {
 }
 
 int cmyk_component(double fraction) {
-    return static_cast<int>(fraction * 255);
+    // Limited before the conversion, so that no fraction can overflow the int.
+    return static_cast<int>(std::clamp(std::trunc(fraction * 255), 0.0, 255.0));
+}
+
+std::uint32_t packed_cmyk(const std::array<double, 4>& fractions) {
+    return pdf::pack_cmyk(cmyk_component(fractions[0]), cmyk_component(fractions[1]),
+                          cmyk_component(fractions[2]), cmyk_component(fractions[3]));
 }
 
 spot_space_maker pdf_spot_maker(pdf::Document& document) {
@@ -31,8 +40,7 @@ spot_space_maker pdf_spot_maker(pdf::Document& document) {
         if (!devicen.ok() || !devicen.value.valid()) {
             return -1;
         }
-        const std::uint32_t packed = pdf::pack_cmyk(cmyk_component(color.c), cmyk_component(color.m),
-                                                    cmyk_component(color.y), cmyk_component(color.k));
+        const std::uint32_t packed = packed_cmyk({color.c, color.m, color.y, color.k});
         const pdf::Result<pdf::ColorSpace> separation =
             document.create_separation_color_space(name, pdf::Alternate::cmyk, packed);
         if (separation.ok()) {

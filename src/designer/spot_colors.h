@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -30,8 +32,11 @@ spot_color spot_color_from_line(const QString& line);
 // Every line of the file; an absent or unreadable file gives none.
 std::vector<spot_color> read_spot_colors(const QString& path);
 
-// A CMYK fraction as the engine's 0..255 component: times 255, truncated.
+// A CMYK fraction as the engine's 0..255 component: times 255, truncated, limited to 0..255.
 int cmyk_component(double fraction);
+
+// Four CMYK fractions as the engine's packed colour (pdf::pack_cmyk of their components).
+std::uint32_t packed_cmyk(const std::array<double, 4>& fractions);
 
 // The engine calls that make one spot colour a colour space of the current output document (a DeviceN space
 // of one colorant with a DeviceCMYK alternate and the tint function, with its Separation attached). Returns

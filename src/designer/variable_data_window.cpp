@@ -2,18 +2,24 @@
 
 #include "app/globals.h"
 #include "app/number_text.h"
+#include "designer/data_check.h"
 #include "designer/element_captions.h"
 #include "designer/job_script.h"
 #include "designer/spot_colors.h"
+#include "generator/generation_run.h"
+#include "generator/run_start.h"
 #include "ui/common/cmyk_values_dialog.h"
 #include "ui/common/prompter.h"
 #include "ui/common/text_input_dialog.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -29,16 +35,6 @@ namespace {
 enum : unsigned { hidden = 1, disabled = 2, read_only = 4 };
 
 const QStringList encodings = {"UTF8", "UTF16", "ASCII", "MacRoman", "WindowsLatin1"};
-
-const QStringList all_element_types = {
-    "Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
-    "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",
-    "Text Transform", "Text Fill",  "Text Repeat", "Text Clip",   "Start Clip",
-    "Clip",           "Set Clip",   "End Clip",    "Image",       "PDF",
-    "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
-    "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
-    "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
-    "L MARK",         "TOYO",       "Next Page",   "Add Pages"};
 
 void set_table_columns(QTableWidget* table, const QStringList& headings) {
     table->setColumnCount(static_cast<int>(headings.size()));
@@ -407,7 +403,7 @@ void variable_data::create_controls() {
 
     // Contents given at creation.
     set_items(variable_type, {"Text", "Text Para", "Image", "Code 128", "EAN 13", "Next Page"});
-    set_items(variable_type_full, all_element_types);
+    set_items(variable_type_full, element_catalogue());
     set_items(vtext_align, vtext_align_rows());
     set_items(mtext_align, mtext_align_rows());
     set_items(htext_align, htext_align_rows());
@@ -617,6 +613,9 @@ void variable_data::connect_controls() {
     connect(save_settings, &QPushButton::clicked, this, &variable_data::save_settings_Action);
     connect(load_settings, &QPushButton::clicked, this, &variable_data::load_settings_Action);
     connect(&thread_timer, &QTimer::timeout, this, &variable_data::thread_timer_Action);
+    connect(action_button, &QPushButton::clicked, this, &variable_data::action_button_Action);
+    action_button->setAcceptDrops(true);
+    action_button->installEventFilter(this);
 }
 
 void variable_data::changed() {
@@ -886,6 +885,101 @@ bool variable_data::start_generation(run_job job) {
     progress->show();
     thread_timer.start();
     return create_variable.start_job([this, snapshot, job = std::move(job)] { job(snapshot, status_); });
+}
+
+void variable_data::action_button_Action() {
+    const QStringList files = current_prompter().open_files(QStringLiteral("Select Template PDF file"),
+                                                            QStringLiteral("PDF (*.pdf *.PDF)"), true);
+    if (files.isEmpty()) {
+        return;
+    }
+    globals().input_list = files;
+    do_action();
+}
+
+void variable_data::action_button_DropObject(const QStringList& files) {
+    action_button->setStyleSheet(QString());
+    if (files.isEmpty()) {
+        return;
+    }
+    const QStringList taken = generator::dropped_template_files(files);
+    if (taken.isEmpty()) {
+        current_prompter().message(QStringLiteral("Template is not a PDF file."));
+        return;
+    }
+    globals().input_list = taken;
+    do_action();
+}
+
+void variable_data::do_action() {
+    if (run_active()) {
+        current_prompter().message(
+            QStringLiteral("A job is being generated. Please wait until it has finished."));
+        return;
+    }
+    const QString refusal =
+        generator::run_start_refusal(form_->settings, static_cast<int>(form_->orientation.size()));
+    if (!refusal.isEmpty()) {
+        current_prompter().message(refusal);
+        return;
+    }
+    data_check_input check;
+    for (const element_row& row : form_->elements) {
+        check.texts << row[col_text];
+    }
+    check.var_start = form_->settings.var_start;
+    check.var_end = form_->settings.var_end;
+    for (const job_constant& k : form_->constants) {
+        check.constant_names << k.name;
+    }
+    check.data_file_chosen = !data_.data_file.isEmpty();
+    if (!check_data(check)) {
+        return;
+    }
+    const QString template_pdf = globals().input_list.value(0);
+    const QString data = data_.data_file;
+    start_generation([template_pdf, data](const job_snapshot& job, run_status& status) {
+        generator::create_variable_run({job, template_pdf, data}, status);
+    });
+}
+
+bool variable_data::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != action_button) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto files_of = [](const QMimeData* mime) {
+        QStringList files;
+        for (const QUrl& url : mime->urls()) {
+            if (url.isLocalFile()) {
+                files << url.toLocalFile();
+            }
+        }
+        return files;
+    };
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        const QStringList files = files_of(drag->mimeData());
+        if (!files.isEmpty()) {
+            action_button->setStyleSheet(generator::looks_like_pdf(files.first())
+                                             ? QStringLiteral("color: rgb(0, 255, 0);")
+                                             : QStringLiteral("color: rgb(255, 0, 0);"));
+        }
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::DragLeave:
+        action_button->setStyleSheet(QString());
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->acceptProposedAction();
+        action_button_DropObject(files_of(drop->mimeData()));
+        return true;
+    }
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
 }
 
 void variable_data::thread_timer_Action() {

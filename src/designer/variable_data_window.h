@@ -317,6 +317,12 @@ public:
     QTimer Timer1;
 
     // --- handlers ---
+    // The action button: a click chooses the template PDF in a dialog, a dropped PDF is taken as it is;
+    // either way the chosen files become the input list and do_action starts the run.
+    void action_button_Action();
+    void action_button_DropObject(const QStringList& files);
+    // The checks of the layout settings, the data-file check and the start of the run on the first input.
+    void do_action();
     void variable_box_CellClick(int row, int column);
     void thread_timer_Action();
     void save_settings_Action();
@@ -326,6 +332,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:

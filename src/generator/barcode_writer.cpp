@@ -1,5 +1,6 @@
 #include "generator/barcode_writer.h"
 
+#include "designer/element_table.h"
 #include "generator/barcode_encoder.h"
 #include "generator/font_style.h"
 #include "generator/paint_colour.h"
@@ -201,7 +202,7 @@ private:
             return;
         }
         set_bar_colour();
-        select_font(t_, field(c_.cell(col_font), QStringLiteral("*"), 1), style_normal, size);
+        select_font(t_, font_cell_name(c_.cell(col_font)), style_normal, size);
         if (group_ != barcode_group::ean_upc) {
             write_at(t_, x + w / 2 - width_of(t_, text) / 2, y - margin - gap - t_.ascent(), text);
             return;
@@ -231,10 +232,7 @@ private:
 } // namespace
 
 int barcode_symbology(const QString& type) {
-    QString t = type;
-    if (starts_with(t, QStringLiteral("H_"))) {
-        t = t.mid(2);
-    }
+    const QString t = writer_type(type);
     static const std::array<std::pair<const char*, int>, 8> types{{
         {"Code 128", BARCODE_CODE128},
         {"EAN 13", BARCODE_EANX},

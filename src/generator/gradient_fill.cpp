@@ -1,5 +1,7 @@
 #include "generator/gradient_fill.h"
 
+#include "designer/color_cell.h"
+#include "designer/spot_colors.h"
 #include "generator/writer_cells.h"
 
 #include <algorithm>
@@ -9,8 +11,8 @@ namespace mergix::generator {
 
 namespace {
 
-QString item_value(const QStringList& items, int position) {
-    return position < items.size() ? field(items.at(position), QStringLiteral("@"), 2) : QString();
+QString item_value(const std::vector<gradient_item>& items, std::size_t position) {
+    return position < items.size() ? items[position].value : QString();
 }
 
 std::vector<gradient_stop> reversed(const std::vector<gradient_stop>& stops) {
@@ -27,19 +29,15 @@ std::vector<gradient_stop> reversed(const std::vector<gradient_stop>& stops) {
 
 } // namespace
 
-gradient_spec parse_gradient(const QString& specification) {
-    const QStringList items = specification.split(QLatin1Char('%'));
+gradient_spec parse_gradient(const QString& description) {
+    const std::vector<gradient_item> items = gradient_items(description);
     gradient_spec spec;
     spec.linear = item_value(items, 0) == QStringLiteral("1");
     spec.angle = item_value(items, 3);
     const double factor = value_of(spec.angle);
     spec.radius_factor = factor > 0 ? factor : 1;
-    const QString stops = item_value(items, 4);
-    if (!stops.isEmpty()) {
-        for (const QString& stop : stops.split(QLatin1Char('$'))) {
-            spec.stops.push_back({parse_cmyk(field(stop, QStringLiteral("*"), 1)),
-                                  value_of(field(stop, QStringLiteral("*"), 2))});
-        }
+    for (const mergix::gradient_stop& stop : parse_gradient_stops(item_value(items, 4))) {
+        spec.stops.push_back({parse_cmyk(stop.color), value_of(stop.position)});
     }
     const QString stroke = item_value(items, 6);
     if (!stroke.trimmed().isEmpty()) {
@@ -53,13 +51,7 @@ gradient_spec parse_gradient(const QString& specification) {
 }
 
 std::uint32_t pack_stop(const cmyk& colour) {
-    // The engine's packing: C in bits 0-7, M 8-15, Y 16-23, K 24-31.
-    std::uint32_t packed = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto byte = static_cast<std::uint32_t>(std::clamp(std::trunc(colour[i] * 255), 0.0, 255.0));
-        packed |= byte << (8 * i);
-    }
-    return packed;
+    return packed_cmyk(colour);
 }
 
 std::vector<shading_segment> gradient_segments(const gradient_spec& spec, double line_width, double size,

@@ -1,7 +1,7 @@
-// Gradient fills of text lines: the gradient specification of a colour cell and the shadings that paint
+// Gradient fills of text lines: the gradient description of a colour cell and the shadings that paint
 // one line.
 //
-// A specification is items "key@value" joined by "%", found by position: 0 linear ("1") or radial, 3 the
+// A description is items "key@value" joined by "%", found by position: 0 linear ("1") or radial, 3 the
 // angle text ("0", "90", "180", "270") or the radius factor, 4 the stops ("c m y k*position" joined by
 // "$"), 6 the stroke colour, 8 and 9 the fill and stroke opacity in percent.
 #pragma once
@@ -29,7 +29,7 @@ struct gradient_spec {
     double stroke_alpha = 1;
 };
 
-gradient_spec parse_gradient(const QString& specification);
+gradient_spec parse_gradient(const QString& description);
 
 // A stop colour packed for a shading: each fraction x 255, truncated.
 std::uint32_t pack_stop(const cmyk& colour);

@@ -1,6 +1,8 @@
 #include "generator/paint_colour.h"
 
+#include "designer/color_cell.h"
 #include "generator/writer_cells.h"
+#include "ui/common/color_text.h"
 
 #include <algorithm>
 
@@ -12,17 +14,16 @@ double clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
 
-QString field_or(const QString& cell, int n, const QString& fallback) {
-    const QString f = field(cell, QStringLiteral(","), n);
-    return f.trimmed().isEmpty() ? fallback : f;
+const QString& or_default(const QString& field, const QString& fallback) {
+    return field.trimmed().isEmpty() ? fallback : field;
 }
 
 } // namespace
 
 cmyk parse_cmyk(const QString& text) {
-    cmyk v{};
-    for (int i = 0; i < 4; ++i) {
-        v[static_cast<std::size_t>(i)] = clamp01(value_of(field(text, QStringLiteral(" "), i + 1)));
+    cmyk v = cmyk_fractions_of(text);
+    for (double& f : v) {
+        f = clamp01(f);
     }
     return v;
 }
@@ -48,7 +49,7 @@ double alpha_of(const QString& percent) {
 }
 
 bool colour_cell::gradient() const {
-    return starts_with(fill_text, QStringLiteral("Linear"));
+    return is_gradient_cell(fill_text);
 }
 
 pdf::ExtGStateSpec colour_cell::state() const {
@@ -62,14 +63,15 @@ pdf::ExtGStateSpec colour_cell::state() const {
 }
 
 colour_cell parse_colour_cell(const QString& cell, const colour_defaults& defaults) {
+    const color_cell_fields f = split_color_cell(cell);
     colour_cell c;
-    c.fill_text = field_or(cell, 1, defaults.fill);
+    c.fill_text = or_default(f.fill, defaults.fill);
     c.fill = parse_side(c.fill_text);
-    c.stroke = parse_side(field_or(cell, 2, defaults.stroke));
-    c.line_width = std::max(0.0, value_of(field_or(cell, 3, defaults.line_width)));
-    c.fill_alpha = alpha_of(field_or(cell, 4, defaults.fill_opacity));
-    c.stroke_alpha = alpha_of(field_or(cell, 5, defaults.stroke_opacity));
-    c.overprint = field_or(cell, 6, defaults.overprint) == QStringLiteral("1");
+    c.stroke = parse_side(or_default(f.stroke, defaults.stroke));
+    c.line_width = std::max(0.0, value_of(or_default(f.line_width, defaults.line_width)));
+    c.fill_alpha = alpha_of(or_default(f.fill_opacity, defaults.fill_opacity));
+    c.stroke_alpha = alpha_of(or_default(f.stroke_opacity, defaults.stroke_opacity));
+    c.overprint = or_default(f.over_print, defaults.overprint) == QStringLiteral("1");
     return c;
 }
 

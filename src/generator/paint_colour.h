@@ -3,7 +3,7 @@
 // A cell holds six fields cut at ",": fill colour, stroke colour, line width (points), fill opacity (%),
 // stroke opacity (%) and overprint ("1" on). A colour is "None", "Random", "S-" and a spot colour name, or
 // a process colour of four blank-separated fractions C M Y K. A fill field starting with "Linear" holds a
-// gradient specification instead (gradient_fill.h). A field that is missing or blank takes the writer's
+// gradient description instead (gradient_fill.h). A field that is missing or blank takes the writer's
 // default, so a short cell still paints; fractions and opacities are clamped to 0...1.
 #pragma once
 

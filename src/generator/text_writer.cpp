@@ -1,5 +1,6 @@
 #include "generator/text_writer.h"
 
+#include "designer/element_table.h"
 #include "generator/font_style.h"
 #include "generator/gradient_fill.h"
 #include "generator/paint_colour.h"
@@ -66,18 +67,15 @@ public:
 
 private:
     void read_row() {
-        QString type = c_.cell(col_type);
-        if (starts_with(type, QStringLiteral("H_"))) {
-            type = type.mid(2);
-        }
+        const QString type = writer_type(c_.cell(col_type));
         kind_ = same_text(type, QStringLiteral("Text Kern"))  ? text_kind::kern
                 : same_text(type, QStringLiteral("Text Fit")) ? text_kind::fit
                                                               : text_kind::text;
         const QString size_cell = c_.cell(col_size);
         element_.size = value_of(field(size_cell, QStringLiteral("+"), 1));
         size_step_ = value_of(field(size_cell, QStringLiteral("+"), 2));
-        element_.family = field(c_.cell(col_font), QStringLiteral("*"), 1);
-        element_.style = font_style(field(c_.cell(col_font), QStringLiteral("*"), 2));
+        element_.family = font_cell_name(c_.cell(col_font));
+        element_.style = font_style(font_cell_style(c_.cell(col_font)));
         working_ = element_.size;
         select_font(t_, element_.family, element_.style, working_);
 

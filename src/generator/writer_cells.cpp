@@ -3,6 +3,7 @@
 #include "app/number_text.h"
 #include "app/units.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mergix::generator {
@@ -27,12 +28,8 @@ double abs_points(double value, const QString& unit) {
     return read_number(to_points_abs_text(value, unit));
 }
 
-double sin_deg(double degrees) {
-    return std::round(std::sin(degrees / 180 * 3.14159) * 10000) / 10000;
-}
-
-double cos_deg(double degrees) {
-    return std::round(std::cos(degrees / 180 * 3.14159) * 10000) / 10000;
+QString writer_type(const QString& type_cell) {
+    return starts_with(type_cell, QStringLiteral("H_")) ? type_cell.mid(2) : type_cell;
 }
 
 bool starts_with(const QString& text, const QString& prefix) {
@@ -72,7 +69,9 @@ repeat_steps parse_repeat(const QString& x_cell, const QString& unit) {
         return {};
     }
     repeat_steps steps;
-    steps.count = static_cast<int>(std::trunc(value_of(field(rep, QStringLiteral(","), 1))));
+    // More copies than any sheet can show (a slip like "x+999999999") would keep the run drawing for hours.
+    constexpr int max_copies = 10000;
+    steps.count = std::min(max_copies, whole_int(value_of(field(rep, QStringLiteral(","), 1))));
     steps.dx = abs_points(value_of(field(rep, QStringLiteral(","), 2)), unit);
     steps.dy = abs_points(value_of(field(rep, QStringLiteral(","), 3)), unit);
     return steps;

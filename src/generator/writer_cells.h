@@ -5,6 +5,8 @@
 // become points rounded to two decimals, as the stored values were made.
 #pragma once
 
+#include "app/text_helpers.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +23,11 @@ double points(double value, const QString& unit);
 // The same without its sign.
 double abs_points(double value, const QString& unit);
 
-// Sine and cosine of an angle in degrees, with the angle constant 3.14159 and rounded to 4 decimals, as the
-// stored positions were computed.
-double sin_deg(double degrees);
-double cos_deg(double degrees);
+// Angles of the Angle cells: sin_deg and cos_deg (app/text_helpers.h, the program's short pi, 4 decimals).
+
+// The element type of a type cell without the sheet-level prefix "H_" (letter case ignored, as every type
+// test of the writers).
+QString writer_type(const QString& type_cell);
 
 // True when `text` starts with `prefix`, letter case ignored.
 bool starts_with(const QString& text, const QString& prefix);

@@ -12,26 +12,14 @@
 
 namespace pdf {
 
+using internal::all_finite;
 using internal::Engine;
 using internal::pdf_number;
+using internal::rect_text;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string rect_text(const Rect& r) {
-    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
-           pdf_number(r.top) + "]";
-}
-
-bool finite(std::initializer_list<double> values) {
-    for (const double v : values) {
-        if (!std::isfinite(v)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 const char* box_key(int code) {
     static const char* keys[] = {"/ArtBox", "/BleedBox", "/CropBox", "/TrimBox", "/MediaBox"};
@@ -573,7 +561,7 @@ Status Document::delete_page(int page) {
 
 Status Document::set_page_width(double width) {
     Engine& e = *engine_;
-    if (!finite({width}) || width <= 0) {
+    if (!all_finite({width}) || width <= 0) {
         return Status(Code::invalid_argument, "page width");
     }
     if (Status s = e.drawable(); !s) {
@@ -585,7 +573,7 @@ Status Document::set_page_width(double width) {
 
 Status Document::set_page_height(double height) {
     Engine& e = *engine_;
-    if (!finite({height}) || height <= 0) {
+    if (!all_finite({height}) || height <= 0) {
         return Status(Code::invalid_argument, "page height");
     }
     if (Status s = e.drawable(); !s) {
@@ -614,7 +602,7 @@ double Document::page_height() const {
 Status Document::set_page_box(Box box, Rect rect) {
     Engine& e = *engine_;
     const int code = static_cast<int>(box);
-    if (!finite({rect.left, rect.bottom, rect.right, rect.top}) || code < 0 || code > 4) {
+    if (!all_finite({rect.left, rect.bottom, rect.right, rect.top}) || code < 0 || code > 4) {
         return Status(Code::invalid_argument, "page box");
     }
     if (Status s = e.drawable(); !s) {

@@ -7,17 +7,22 @@
 
 namespace pdf {
 
+using internal::all_finite;
 using internal::Engine;
 using internal::pdf_number;
 
 namespace {
 
-bool finite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 Status bad_number() {
     return Status(Code::invalid_argument, "number is not finite");
+}
+
+// The check before a drawing call: every number finite, then a page that can be drawn on.
+Status drawable_with(const Engine& e, std::initializer_list<double> values) {
+    if (!all_finite(values)) {
+        return bad_number();
+    }
+    return e.drawable();
 }
 
 std::string point(double x, double y) {
@@ -198,13 +203,26 @@ static void paint(Engine& e, int mode) {
     e.put(ops);
 }
 
+// A curve with one given control point: "y" takes it as the first one (the second is the end point), "v" as
+// the second one (the first is the current point). Without a current point the curve starts at it.
+static Status short_curve(Engine& e, double xc, double yc, double x3, double y3, char op) {
+    if (Status s = drawable_with(e, {xc, yc, x3, y3}); !s) {
+        return s;
+    }
+    PageState& page = *e.doc->page;
+    if (!page.has_point) {
+        start(page, xc, yc);
+    }
+    page.path += point(xc, yc) + " " + point(x3, y3) + " " + op + "\n";
+    page.px = x3;
+    page.py = y3;
+    return {};
+}
+
 } // namespace internal
 
 Status Document::move_to(double x, double y) {
-    if (!finite({x, y})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {x, y}); !s) {
         return s;
     }
     start(*engine_->doc->page, x, y);
@@ -212,10 +230,7 @@ Status Document::move_to(double x, double y) {
 }
 
 Status Document::line_to(double x, double y) {
-    if (!finite({x, y})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {x, y}); !s) {
         return s;
     }
     auto& page = *engine_->doc->page;
@@ -228,10 +243,7 @@ Status Document::line_to(double x, double y) {
 }
 
 Status Document::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
-    if (!finite({x1, y1, x2, y2, x3, y3})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {x1, y1, x2, y2, x3, y3}); !s) {
         return s;
     }
     auto& page = *engine_->doc->page;
@@ -243,45 +255,16 @@ Status Document::curve_to(double x1, double y1, double x2, double y2, double x3,
 }
 
 Status Document::curve_to_first(double x1, double y1, double x3, double y3) {
-    if (!finite({x1, y1, x3, y3})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
-        return s;
-    }
-    auto& page = *engine_->doc->page;
-    if (!page.has_point) {
-        start(page, x1, y1);
-    }
-    page.path += point(x1, y1) + " " + point(x3, y3) + " y\n";
-    page.px = x3;
-    page.py = y3;
-    return {};
+    return internal::short_curve(*engine_, x1, y1, x3, y3, 'y');
 }
 
 Status Document::curve_to_second(double x2, double y2, double x3, double y3) {
-    if (!finite({x2, y2, x3, y3})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
-        return s;
-    }
-    auto& page = *engine_->doc->page;
-    if (!page.has_point) {
-        start(page, x2, y2);
-    }
-    page.path += point(x2, y2) + " " + point(x3, y3) + " v\n";
-    page.px = x3;
-    page.py = y3;
-    return {};
+    return internal::short_curve(*engine_, x2, y2, x3, y3, 'v');
 }
 
 Status Document::arc(double cx, double cy, double width, double height, double start_angle,
                      double end_angle) {
-    if (!finite({cx, cy, width, height, start_angle, end_angle})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {cx, cy, width, height, start_angle, end_angle}); !s) {
         return s;
     }
     add_arc(*engine_->doc->page, cx, cy, width / 2, height / 2, start_angle, end_angle - start_angle);
@@ -289,7 +272,7 @@ Status Document::arc(double cx, double cy, double width, double height, double s
 }
 
 Status Document::rectangle(double x, double y, double width, double height, int mode) {
-    if (!finite({x, y, width, height})) {
+    if (!all_finite({x, y, width, height})) {
         return bad_number();
     }
     if (!valid_mode(mode)) {
@@ -311,7 +294,7 @@ Status Document::rectangle(double x, double y, double width, double height, int 
 }
 
 Status Document::round_rect(double x, double y, double width, double height, double r, int mode) {
-    if (!finite({x, y, width, height, r})) {
+    if (!all_finite({x, y, width, height, r})) {
         return bad_number();
     }
     if (!valid_mode(mode)) {
@@ -351,7 +334,7 @@ Status Document::circle(double cx, double cy, double r, int mode) {
 
 Status Document::chord(double cx, double cy, double width, double height, double start_angle,
                        double end_angle, int mode) {
-    if (!finite({cx, cy, width, height, start_angle, end_angle})) {
+    if (!all_finite({cx, cy, width, height, start_angle, end_angle})) {
         return bad_number();
     }
     if (!valid_mode(mode)) {
@@ -443,10 +426,7 @@ Status Document::restore_graphic_state() {
 }
 
 Status Document::translate(double x, double y) {
-    if (!finite({x, y})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {x, y}); !s) {
         return s;
     }
     engine_->transform({1, 0, 0, 1, x, y});
@@ -454,10 +434,7 @@ Status Document::translate(double x, double y) {
 }
 
 Status Document::rotate(double degrees, double ox, double oy) {
-    if (!finite({degrees, ox, oy})) {
-        return bad_number();
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = drawable_with(*engine_, {degrees, ox, oy}); !s) {
         return s;
     }
     auto [c, s] = cos_sin(degrees);
@@ -466,7 +443,7 @@ Status Document::rotate(double degrees, double ox, double oy) {
 }
 
 Status Document::concat_matrix(double a, double b, double c, double d, double e, double f) {
-    if (!finite({a, b, c, d, e, f})) {
+    if (!all_finite({a, b, c, d, e, f})) {
         return bad_number();
     }
     if (a * d - b * c == 0) {
@@ -480,7 +457,7 @@ Status Document::concat_matrix(double a, double b, double c, double d, double e,
 }
 
 Status Document::set_line_width(double width) {
-    if (!finite({width}) || width < 0) {
+    if (!all_finite({width}) || width < 0) {
         return Status(Code::invalid_argument, "line width");
     }
     if (Status s = engine_->drawable(); !s) {
@@ -491,7 +468,7 @@ Status Document::set_line_width(double width) {
 }
 
 Status Document::set_line_dash(std::span<const double> dashes, double phase) {
-    if (!finite({phase}) ||
+    if (!all_finite({phase}) ||
         !std::all_of(dashes.begin(), dashes.end(), [](double v) { return std::isfinite(v); })) {
         return bad_number();
     }
@@ -753,7 +730,7 @@ Result<ExtGState> Document::create_ext_gstate(const ExtGStateSpec& spec) {
     if (!e.doc) {
         return Status(Code::no_document);
     }
-    if (!finite({spec.fill_alpha, spec.stroke_alpha})) {
+    if (!all_finite({spec.fill_alpha, spec.stroke_alpha})) {
         return bad_number();
     }
     bool clamped = false;
@@ -833,7 +810,7 @@ std::string shading_function(double center, std::uint32_t col1, std::uint32_t co
 Result<Shading> Document::create_axial_shading(double x1, double y1, double x2, double y2, double center,
                                                std::uint32_t col1, std::uint32_t col2, bool extend1,
                                                bool extend2) {
-    if (!finite({x1, y1, x2, y2, center})) {
+    if (!all_finite({x1, y1, x2, y2, center})) {
         return bad_number();
     }
     if (!engine_->doc) {
@@ -855,7 +832,7 @@ Result<Shading> Document::create_axial_shading(double x1, double y1, double x2, 
 Result<Shading> Document::create_radial_shading(double x1, double y1, double r1, double x2, double y2,
                                                 double r2, double center, std::uint32_t col1,
                                                 std::uint32_t col2, bool extend1, bool extend2) {
-    if (!finite({x1, y1, r1, x2, y2, r2, center})) {
+    if (!all_finite({x1, y1, r1, x2, y2, r2, center})) {
         return bad_number();
     }
     if (!engine_->doc) {

@@ -20,6 +20,7 @@ namespace pdf {
 using internal::Engine;
 using internal::ImportFileData;
 using internal::pdf_number;
+using internal::rect_text;
 
 namespace {
 
@@ -43,11 +44,6 @@ std::optional<Rect> to_rect(QPDFObjectHandle box) {
         }
     }
     return Rect{v[0], v[1], v[2], v[3]};
-}
-
-Rect normalized(const Rect& r) {
-    return {std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
-            std::max(r.bottom, r.top)};
 }
 
 const char* box_key(Box box) {
@@ -91,16 +87,11 @@ int page_rotation(QPDFObjectHandle page) {
 
 // The box of the page size rule, normalised.
 Rect shown_box(QPDFObjectHandle page) {
-    const Rect media = normalized(page_box(page, Box::media).value_or(default_media));
+    const Rect media = page_box(page, Box::media).value_or(default_media).normalized();
     if (auto crop = page_box(page, Box::crop); crop && std::abs(crop->width()) >= 1) {
-        return normalized(*crop);
+        return crop->normalized();
     }
     return media;
-}
-
-std::string rect_text(const Rect& r) {
-    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
-           pdf_number(r.top) + "]";
 }
 
 Size shown_size(const internal::TemplateData& t) {

@@ -9,6 +9,7 @@
 #include "pdf/object_sink.h"
 #include "pdf/status.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,12 @@ DocumentInternals& internals_of(Document& document);
 // PDF syntax shared by every writer part. Numbers: fixed-point, at most 6 fraction digits, trailing zeros
 // dropped, never "-0" and never an exponent (callers refuse non-finite values before).
 std::string pdf_number(double value);
+
+// A rectangle as a PDF array "[left bottom right top]".
+std::string rect_text(const Rect& r);
+
+// True when every value is a finite number: the check of every call that takes numbers.
+bool all_finite(std::initializer_list<double> values);
 
 // "/Name" with #xx escapes for blanks, delimiters, "#" and bytes outside 33...126.
 std::string pdf_name(std::string_view name);

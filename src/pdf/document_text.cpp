@@ -14,6 +14,7 @@
 
 namespace pdf {
 
+using internal::all_finite;
 using internal::pdf_number;
 
 // Underline, strike-out and double underline flags of `set_font`.
@@ -52,14 +53,6 @@ TextState& text_state(std::unique_ptr<TextState, TextStateDeleter>& slot, intern
         in.add_listener(slot.get());
     }
     return *slot;
-}
-
-bool finite(std::initializer_list<double> values) {
-    for (double v : values) {
-        if (!std::isfinite(v))
-            return false;
-    }
-    return true;
 }
 
 // Shows placed glyphs of `face` at `size` with the left end of their baseline at (x, y) of the user space.
@@ -167,7 +160,7 @@ int Document::test_glyphs(Font font, std::string_view text) const {
 }
 
 Status Document::write_text(double x, double y, std::string_view text) {
-    if (!finite({x, y}))
+    if (!all_finite({x, y}))
         return Status(Code::invalid_argument, "text position");
     TextState& st = text_state(text_, internals());
     if (!st.face)
@@ -203,7 +196,7 @@ Status Document::write_text(double x, double y, std::string_view text) {
 
 Status Document::write_paragraph(double x, double y, double width, double height, Align align,
                                  std::string_view text) {
-    if (!finite({x, y, width, height}))
+    if (!all_finite({x, y, width, height}))
         return Status(Code::invalid_argument, "paragraph box");
     if (width <= 0)
         return Status(Code::invalid_argument, "paragraph width " + pdf_number(width));

@@ -2,6 +2,8 @@
 // and y grows upward.
 #pragma once
 
+#include <algorithm>
+
 namespace pdf {
 
 struct Rect {
@@ -12,6 +14,10 @@ struct Rect {
 
     double width() const { return right - left; }
     double height() const { return top - bottom; }
+    // The same rectangle with left <= right and bottom <= top.
+    Rect normalized() const {
+        return {std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)};
+    }
     bool operator==(const Rect&) const = default;
 };
 

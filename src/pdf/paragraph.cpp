@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace pdf {
 namespace {
@@ -43,32 +44,38 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
-std::optional<double> parse_decimal(std::string_view text) {
+// A number that fills the whole text (blanks and tabs around it and a leading "+" allowed): a plain decimal
+// (no exponent) that is finite, or a whole number.
+template <typename T>
+std::optional<T> parse_number(std::string_view text) {
     const std::string s = trim(text);
     if (s.empty())
         return std::nullopt;
     const char* begin = s.data();
+    const char* end = s.data() + s.size();
     if (*begin == '+')
         ++begin;
-    double v = 0;
-    auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+    T v = 0;
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::from_chars(begin, end, v, std::chars_format::fixed);
+    else
+        r = std::from_chars(begin, end, v);
+    if (r.ec != std::errc() || r.ptr != end)
         return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(v))
+            return std::nullopt;
+    }
     return v;
 }
 
+std::optional<double> parse_decimal(std::string_view text) {
+    return parse_number<double>(text);
+}
+
 std::optional<long long> parse_integer(std::string_view text) {
-    const std::string s = trim(text);
-    if (s.empty())
-        return std::nullopt;
-    const char* begin = s.data();
-    if (*begin == '+')
-        ++begin;
-    long long v = 0;
-    auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return v;
+    return parse_number<long long>(text);
 }
 
 class Layouter {

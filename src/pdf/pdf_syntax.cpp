@@ -1,13 +1,30 @@
 #include "pdf/document_internal.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace pdf::internal {
 
+std::string rect_text(const Rect& r) {
+    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
+           pdf_number(r.top) + "]";
+}
+
+bool all_finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 std::string pdf_number(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    std::string text = buffer;
+    // to_chars never consults the locale (the GUI sets LC_NUMERIC from the user's environment, where printf
+    // would write "1,5") and is much cheaper than printf on this path, which every coordinate takes.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
+    if (text.empty()) {
+        return "0";
+    }
     const auto dot = text.find('.');
     if (dot != std::string::npos) {
         auto end = text.find_last_not_of('0');

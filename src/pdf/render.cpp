@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
 #endif
 
+#include "pdf/document_internal.h"
 #include "pdf/page_tree.h"
 
 #include <algorithm>
@@ -41,11 +42,6 @@ std::optional<Rect> box_of(QPDFObjectHandle box) {
     return Rect{v[0], v[1], v[2], v[3]};
 }
 
-Rect normalized(const Rect& r) {
-    return {std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
-            std::max(r.bottom, r.top)};
-}
-
 bool same(const Rect& a, const Rect& b) {
     const double eps = 1e-6;
     return std::abs(a.left - b.left) < eps && std::abs(a.bottom - b.bottom) < eps &&
@@ -66,7 +62,7 @@ struct PageView {
     bool poppler_differs = false;
 
     Size shown() const {
-        const Rect n = normalized(box);
+        const Rect n = box.normalized();
         return rotation == 90 || rotation == 270 ? Size{n.height(), n.width()} : Size{n.width(), n.height()};
     }
 };
@@ -81,10 +77,10 @@ PageView view_of(QPDFPageObjectHelper page) {
         view.rotation = normalized_rotation(rotate.getIntValue());
     if (crop) {
         // poppler shows the crop box cut to the media box.
-        const Rect m = normalized(media), c = normalized(*crop);
+        const Rect m = media.normalized(), c = crop->normalized();
         const Rect shown{std::max(m.left, c.left), std::max(m.bottom, c.bottom), std::min(m.right, c.right),
                          std::min(m.top, c.top)};
-        view.poppler_differs = !same(shown, normalized(view.box));
+        view.poppler_differs = !same(shown, view.box.normalized());
     }
     return view;
 }
@@ -98,8 +94,9 @@ bool looks_like_pdf(const std::string& path) {
 }
 
 std::string box_array(const Rect& r) {
-    return "[" + std::to_string(r.left) + " " + std::to_string(r.bottom) + " " + std::to_string(r.right) +
-           " " + std::to_string(r.top) + "]";
+    using internal::pdf_number;
+    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
+           pdf_number(r.top) + "]";
 }
 
 // Words of a line joined by one blank, lines by LF, blank lines and page breaks dropped.
@@ -247,7 +244,7 @@ struct PageRenderer::Impl {
             out.emptyPDF();
             QPDFPageDocumentHelper(out).addPage(file.pages[page - 1], false);
             QPDFObjectHandle copied = QPDFPageDocumentHelper(out).getAllPages().front().getObjectHandle();
-            const QPDFObjectHandle box = QPDFObjectHandle::parse(box_array(normalized(view.box)));
+            const QPDFObjectHandle box = QPDFObjectHandle::parse(box_array(view.box.normalized()));
             copied.replaceKey("/MediaBox", box);
             copied.removeKey("/CropBox");
             copied.replaceKey("/Rotate", QPDFObjectHandle::newInteger(view.rotation));
@@ -388,7 +385,7 @@ Result<std::string> PageRenderer::text(const std::string& path, int page, const 
     if (!std::isfinite(rect.left) || !std::isfinite(rect.bottom) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top))
         return Status{Code::invalid_argument, "text rectangle"};
-    const Rect r = normalized(rect);
+    const Rect r = rect.normalized();
     if (r.width() <= 0 || r.height() <= 0)
         return std::string();
     const poppler::rectf area(r.left, shown.h - r.top, r.width(), r.height());

@@ -1,8 +1,8 @@
 // Checking the bodies of PostScript calculator (type 4) tint functions.
 #include "pdf/document.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <variant>
@@ -50,7 +50,12 @@ bool is_number(std::string_view token, double& value) {
     if (!digits) {
         return false;
     }
-    value = std::strtod(std::string(token).c_str(), nullptr);
+    // from_chars reads the same numbers as strtod in the C locale, whatever the user's locale is.
+    if (token[0] == '+') {
+        token.remove_prefix(1);
+    }
+    value = 0;
+    std::from_chars(token.data(), token.data() + token.size(), value);
     return true;
 }
 

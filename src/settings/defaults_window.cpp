@@ -7,6 +7,7 @@
 #include "settings/presets.h"
 #include "settings/spot_file.h"
 #include "settings/text_lines.h"
+#include "ui/common/cmyk_values_dialog.h"
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/color_swatch_widget.h"
 #include "ui/common/color_text.h"
@@ -276,11 +277,7 @@ void defaults_window::build_colours_tab(QWidget* page) {
         caption(page, names[i], 451, top, 59);
         fields[i] = placed(new QLineEdit(QStringLiteral("0"), page), i == 3 ? 522 : 520, top, 50, 22);
         fields[i]->setAlignment(Qt::AlignRight);
-        sliders[i] = placed(new QSlider(Qt::Horizontal, page), 582, top + 2, 100, 23);
-        sliders[i]->setRange(0, 100);
-        sliders[i]->setSingleStep(1);
-        sliders[i]->setPageStep(20);
-        sliders[i]->setTracking(true);
+        sliders[i] = placed(new_ink_slider(page), 582, top + 2, 100, 23);
     }
     cyan = fields[0];
     magenta = fields[1];
@@ -873,16 +870,11 @@ void defaults_window::import_defaults() {
 // Custom colours.
 
 void defaults_window::show_color() {
-    cmyk_percents p{};
-    const auto fields = ink_fields();
-    for (int i = 0; i < 4; ++i) {
-        p[i] = read_number(fields[i]->text());
-    }
-    color_box->set_color(cmyk_preview(p));
+    color_box->set_color(cmyk_preview(typed_percents(ink_fields())));
 }
 
 void defaults_window::ink_changed(int ink) {
-    ink_sliders()[ink]->setValue(static_cast<int>(std::trunc(read_number(ink_fields()[ink]->text()))));
+    ink_sliders()[ink]->setValue(ink_slider_value(ink_fields()[ink]));
     show_color();
 }
 
@@ -891,8 +883,7 @@ void defaults_window::slider_changed(int ink) {
     const int value = ink_sliders()[ink]->value();
     // A field the slider already shows keeps its text: 35.9 stays for 35, and 150 stays for the slider's
     // end (OK refuses it later) instead of turning into 100 unasked.
-    const double typed = std::clamp(std::trunc(read_number(field->text())), 0.0, 100.0);
-    if (static_cast<int>(typed) != value) {
+    if (ink_slider_value(field) != value) {
         field->setText(QString::number(value));
     }
 }
@@ -919,16 +910,8 @@ void defaults_window::spot_box_cell_click(int row) {
 }
 
 void defaults_window::add_colour() {
-    cmyk_percents p{};
-    const auto fields = ink_fields();
-    for (int i = 0; i < 4; ++i) {
-        p[i] = read_number(fields[i]->text());
-    }
-    if (!cmyk_in_range(p)) {
-        current_prompter().message(cmyk_range_message());
-        return;
-    }
-    if (needs_black_question(p) && !current_prompter().ask_yes_no(black_question())) {
+    const cmyk_percents p = typed_percents(ink_fields());
+    if (!accept_cmyk(p)) {
         return;
     }
     const QString value = QString::number(color_type->currentIndex()) + QLatin1Char('-') + cmyk_text(p);

@@ -1,19 +1,14 @@
 #include "settings/spot_file.h"
 
-#include "app/number_text.h"
 #include "settings/text_lines.h"
+#include "ui/common/color_text.h"
 
 #include <QFile>
 
 namespace mergix {
 
 std::array<double, 4> spot_line::components() const {
-    const QStringList parts = cmyk.split(QLatin1Char(' '));
-    std::array<double, 4> c{};
-    for (int i = 0; i < 4; ++i) {
-        c[i] = read_number(parts.value(i));
-    }
-    return c;
+    return cmyk_fractions_of(cmyk);
 }
 
 spot_line parse_spot_line(const QString& line) {

@@ -1,5 +1,6 @@
 #include "app/folder_tree.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
 #include <QString>
@@ -15,9 +16,6 @@ namespace {
 class FolderTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto p = std::make_unique<scripted_prompter>();
-        prompter_ = p.get();
-        previous_ = install_prompter(std::move(p));
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = fs::path(mergix_test::output_path(std::string("folder_tree/") + info->name()));
         std::error_code ec;
@@ -26,7 +24,6 @@ protected:
         fs::create_directories(root_);
     }
     void TearDown() override {
-        install_prompter(std::move(previous_));
         std::error_code ec;
         fs::permissions(root_ / "job", fs::perms::owner_all, fs::perm_options::add, ec);
         fs::permissions(root_ / "job" / "S", fs::perms::owner_all, fs::perm_options::add, ec);
@@ -43,8 +40,8 @@ protected:
         return job;
     }
 
-    scripted_prompter* prompter_ = nullptr;
-    std::unique_ptr<prompter> previous_;
+    mergix_test::scripted_prompts prompts_;
+    scripted_prompter* prompter_ = prompts_.get();
     fs::path root_;
 };
 

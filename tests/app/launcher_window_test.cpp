@@ -2,6 +2,7 @@
 #include "app/main_menu_window.h"
 #include "app/qt_edit_menu.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
 #include <QApplication>
@@ -48,23 +49,14 @@ private:
 class Launcher : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto p = std::make_unique<scripted_prompter>();
-        prompter_ = p.get();
-        previous_prompter_ = install_prompter(std::move(p));
-        previous_dir_ = qgetenv("MERGIX_DATA_DIR");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string data =
             mergix_test::output_path(std::string("launcher/") + info->name()) + "/mergix";
         std::filesystem::remove_all(data);
-        qputenv("MERGIX_DATA_DIR", QByteArray::fromStdString(data));
+        data_dir_.set(QString::fromStdString(data));
         QApplication::setQuitOnLastWindowClosed(false);
         init_module_globals();
     }
-    void TearDown() override {
-        qputenv("MERGIX_DATA_DIR", previous_dir_);
-        install_prompter(std::move(previous_prompter_));
-    }
-
     // The launcher's table with fake windows for the tools named in `available`; every window made is
     // recorded, every window closed is recorded by name.
     std::vector<launcher_tool> tools(const QStringList& available, const QStringList& refusing = {}) {
@@ -88,9 +80,9 @@ protected:
     // Runs `step` once the event loop turns, that is inside the modal window that opens next.
     static void then(std::function<void()> step) { QTimer::singleShot(0, std::move(step)); }
 
-    scripted_prompter* prompter_ = nullptr;
-    std::unique_ptr<prompter> previous_prompter_;
-    QByteArray previous_dir_;
+    mergix_test::scripted_prompts prompts_;
+    scripted_prompter* prompter_ = prompts_.get();
+    mergix_test::data_dir_setting data_dir_;
     QStringList made;
     QStringList closed;
 };

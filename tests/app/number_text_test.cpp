@@ -19,6 +19,18 @@ TEST(NumberText, ReadsTheLeadingNumber) {
     }
 }
 
+TEST(NumberText, WholeNumberCutsTowardsZeroAndFitsAnInt) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"12.9", 12}, {"-3.7", -3}, {"x", 0}, {"2147483648", 1000000000}, {"-99999999999", -1000000000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(whole_number(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
+}
+
 TEST(NumberText, FixedAndPlainForms) {
     EXPECT_EQ(fixed_text(28.3464566), "28.35");
     EXPECT_EQ(fixed_text(-25.5118), "-25.51");

@@ -1,7 +1,9 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/system_fonts.h"
+#include "pdf/font_registry.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
 #include <QDir>
@@ -22,10 +24,6 @@ namespace {
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto p = std::make_unique<scripted_prompter>();
-        prompter_ = p.get();
-        previous_prompter_ = install_prompter(std::move(p));
-        previous_dir_ = qgetenv("MERGIX_DATA_DIR");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = QString::fromStdString(mergix_test::output_path(std::string("startup/") + info->name()));
         fs::remove_all(root_.toStdString());
@@ -33,14 +31,9 @@ protected:
         use_data_folder(root_ + QStringLiteral("/mergix"));
         init_module_globals();
     }
-    void TearDown() override {
-        qputenv("MERGIX_DATA_DIR", previous_dir_);
-        install_prompter(std::move(previous_prompter_));
-    }
-
     void use_data_folder(const QString& path) {
         data_ = path;
-        qputenv("MERGIX_DATA_DIR", path.toUtf8());
+        data_dir_.set(path);
     }
 
     void write_data_file(const char* name, const QByteArray& content) {
@@ -50,9 +43,9 @@ protected:
         file.write(content);
     }
 
-    scripted_prompter* prompter_ = nullptr;
-    std::unique_ptr<prompter> previous_prompter_;
-    QByteArray previous_dir_;
+    mergix_test::scripted_prompts prompts_;
+    scripted_prompter* prompter_ = prompts_.get();
+    mergix_test::data_dir_setting data_dir_;
     QString root_;
     QString data_;
 };
@@ -201,4 +194,11 @@ TEST(SystemFonts, DefaultFontFallback) {
     EXPECT_EQ(default_font_for(QStringLiteral("Not Installed"), arial_courier),
               QStringLiteral("Not Installed"));
     EXPECT_EQ(default_font_for(QString(), {}), QStringLiteral("Helvetica"));
+
+    // Without the three families, the face made to Helvetica's metrics comes before the first font.
+    const auto helvetica = pdf::select_face("Helvetica", pdf::StyleRequest{});
+    ASSERT_TRUE(helvetica.ok());
+    ASSERT_FALSE(helvetica.value.general_fallback) << "setup installs the URW and Liberation fonts";
+    const QString stand_in = QString::fromStdString(helvetica.value.font->family);
+    EXPECT_EQ(default_font_for(QString(), {QStringLiteral("C059"), stand_in}), stand_in);
 }

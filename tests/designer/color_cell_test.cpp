@@ -195,7 +195,7 @@ TEST(StylePanel, CustomColourComesFromTheDialog) {
     EXPECT_EQ(form.elements[0][col_color].section(',', 1, 1), "None");
 }
 
-TEST(StylePanel, GradientFillWritesTheSpecification) {
+TEST(StylePanel, GradientFillWritesTheDescription) {
     job_form form = form_with_rows(1, 0);
     form.gr_add();
     form.set_text_color_picker(form.picker_index(true, "Red"));

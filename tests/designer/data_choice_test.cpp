@@ -3,7 +3,9 @@
 #include "designer/data_choice.h"
 #include "designer/data_file_widget.h"
 #include "designer/data_viewer_widget.h"
+#include "support/qt_print.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
 #include <QFile>
@@ -11,10 +13,6 @@
 #include <gtest/gtest.h>
 
 using namespace mergix;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -28,13 +26,8 @@ QString fixture_file(const std::string& name, const QByteArray& bytes) {
 
 class DataTab : public ::testing::Test {
 protected:
-    scripted_prompter* p = nullptr;
-    void SetUp() override {
-        auto owned = std::make_unique<scripted_prompter>();
-        p = owned.get();
-        install_prompter(std::move(owned));
-    }
-    void TearDown() override { install_prompter(std::make_unique<scripted_prompter>()); }
+    mergix_test::scripted_prompts prompts;
+    scripted_prompter* p = prompts.get();
 };
 
 const heading_question yes = [](const QString&) { return true; };

@@ -1,15 +1,12 @@
 #include "designer/data_file_reader.h"
 #include "designer/data_text_input.h"
+#include "support/qt_print.h"
 #include "support/test_paths.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace mergix;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

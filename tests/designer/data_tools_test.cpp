@@ -4,6 +4,7 @@
 #include "designer/data_file_reader.h"
 #include "designer/data_sort.h"
 #include "designer/data_viewer.h"
+#include "support/qt_print.h"
 #include "support/test_paths.h"
 #include "ui/common/scripted_prompter.h"
 
@@ -11,10 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace mergix;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -10,15 +10,10 @@ using namespace mergix;
 using mergix_test::make_form;
 
 TEST(ElementCaptions, EveryTypeOfTheCatalogue) {
-    const QStringList types = {"Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
-                               "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",
-                               "Text Transform", "Text Fill",  "Text Repeat", "Text Clip",   "Start Clip",
-                               "Clip",           "Set Clip",   "End Clip",    "Image",       "PDF",
-                               "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
-                               "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
-                               "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
-                               "Next Page",      "Add Pages"};
-    for (const QString& type : types) {
+    for (const QString& type : element_catalogue()) {
+        if (type == "L MARK" || type == "TOYO") {
+            continue; // no captions of their own (below)
+        }
         const auto c = captions_for_type(type, "mm", "[", "]");
         ASSERT_TRUE(c.has_value()) << type.toStdString();
         EXPECT_EQ(c->captions.value(0), "Type");

@@ -1,5 +1,6 @@
 // Saving and loading a job: the current section, appending rows, the older section form, and texts the
 // section cannot carry in its own form.
+#include "designer/element_captions.h"
 #include "designer/job_script.h"
 #include "designer/job_snapshot.h"
 #include "job_test_support.h"
@@ -16,14 +17,7 @@ namespace {
 // A job that uses the columns of every element type and changes every setting from its start value.
 job_form full_job() {
     job_form form = make_form();
-    const QStringList types = {"Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
-                               "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",
-                               "Text Transform", "Text Fill",  "Text Repeat", "Text Clip",   "Start Clip",
-                               "Clip",           "Set Clip",   "End Clip",    "Image",       "PDF",
-                               "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
-                               "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
-                               "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
-                               "L MARK",         "TOYO",       "Next Page",   "Add Pages",   "H_Text"};
+    const QStringList types = element_catalogue() + QStringList{"H_Text"};
     int i = 0;
     for (const QString& type : types) {
         ++i;

@@ -2,16 +2,13 @@
 #include "designer/data_file_reader.h"
 #include "designer/mysql_export.h"
 #include "mysql_test_server.h"
+#include "support/qt_print.h"
 #include "support/test_paths.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace mergix;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

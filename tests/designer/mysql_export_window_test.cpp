@@ -2,6 +2,7 @@
 #include "designer/mysql_export_window.h"
 #include "mysql_test_server.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
 #include <QFile>
@@ -13,12 +14,10 @@ namespace {
 
 class MysqlExportWindow : public ::testing::Test {
 protected:
-    scripted_prompter* prompter = nullptr;
+    mergix_test::scripted_prompts prompts;
+    scripted_prompter* prompter = prompts.get();
 
     void SetUp() override {
-        auto p = std::make_unique<scripted_prompter>();
-        prompter = p.get();
-        install_prompter(std::move(p));
         init_module_globals();
         sql_settings& d = globals().sql_connection;
         d.host = server_socket();
@@ -27,7 +26,6 @@ protected:
         d.user = QStringLiteral("mergix_w");
         d.password = QString();
     }
-    void TearDown() override { install_prompter(std::make_unique<scripted_prompter>()); }
 
     void make_database() {
         run_sql({

@@ -1,12 +1,9 @@
 #include "designer/variable_references.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
 using namespace mergix;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "generator/draw_target.h"
 #include "pdf/geometry.h"
+#include "support/qt_print.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -14,10 +15,7 @@
 #include <ostream>
 #include <vector>
 
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+// Readable QStringList values in test failures (QString: support/qt_print.h).
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
 }

@@ -2,6 +2,7 @@
 #include "pdf/font_embed.h"
 #include "pdf/font_registry.h"
 #include "pdf/font_set.h"
+#include "pdf_tools.h"
 #include "support/test_paths.h"
 #include "text_pdf_writer.h"
 
@@ -15,19 +16,6 @@
 #include <sstream>
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
 
 pdf::FontFace* select(pdf::FontSet& fonts, const std::string& family, std::uint32_t flags) {
     pdf::Result<pdf::FontFace*> f = fonts.select(family, flags);
@@ -72,8 +60,8 @@ TEST(FontEmbedding, EveryInstalledFaceEmbeds) {
     }
     const std::string path = mergix_test::output_path("font_every_face.pdf");
     ASSERT_TRUE(writer.finish(path, content).ok());
-    EXPECT_EQ(run("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
-    std::istringstream table(run("pdffonts '" + path + "'"));
+    EXPECT_EQ(pdftest::output_of("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    std::istringstream table(pdftest::output_of("pdffonts '" + path + "'"));
     std::string row;
     int rows = 0;
     while (std::getline(table, row)) {
@@ -84,7 +72,7 @@ TEST(FontEmbedding, EveryInstalledFaceEmbeds) {
     }
     EXPECT_EQ(rows, count);
     // Poppler renders every face without a complaint.
-    EXPECT_EQ(run("pdftoppm -r 20 -png '" + path + "' '" + path + "-render' 2>&1"), "");
+    EXPECT_EQ(pdftest::output_of("pdftoppm -r 20 -png '" + path + "' '" + path + "-render' 2>&1"), "");
 }
 
 TEST(FontRegistry, StyleFlagsChooseTheMatchingFace) {
@@ -212,9 +200,9 @@ TEST(FontMetrics, ShapingMatchesHarfBuzzWithoutKerningAndLigatures) {
                 text += *p++;
             }
         }
-        const std::string expected =
-            run("hb-shape --features=-kern,-liga,-clig,-dlig,-hlig --no-glyph-names --no-clusters '" +
-                f->source().file + "' '" + text + "'");
+        const std::string expected = pdftest::output_of(
+            "hb-shape --features=-kern,-liga,-clig,-dlig,-hlig --no-glyph-names --no-clusters '" +
+            f->source().file + "' '" + text + "'");
         const pdf::ShapedText shaped = f->shape(pdf::decode_utf8(text));
         std::string ours = "[";
         for (const pdf::ShapedGlyph& g : shaped.glyphs) {
@@ -237,7 +225,7 @@ struct Word {
 
 std::vector<Word> bbox_words(const std::string& pdf_path) {
     std::vector<Word> words;
-    const std::string html = run("pdftotext -bbox '" + pdf_path + "' -");
+    const std::string html = pdftest::output_of("pdftotext -bbox '" + pdf_path + "' -");
     const std::regex word_re(
         R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(html.begin(), html.end(), word_re); it != std::sregex_iterator();
@@ -274,10 +262,10 @@ TEST(FontEmbedding, SubsetsCopyOutAndAdvanceAsMeasured) {
     const std::string path = mergix_test::output_path("font_embedding.pdf");
     ASSERT_TRUE(writer.finish(path, content).ok());
 
-    EXPECT_EQ(run("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(pdftest::output_of("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
 
     // Every font: Type 0 CID, Identity-H, embedded, subset, with a ToUnicode map.
-    std::istringstream fonts(run("pdffonts '" + path + "'"));
+    std::istringstream fonts(pdftest::output_of("pdffonts '" + path + "'"));
     std::string row;
     int rows = 0;
     const std::regex font_row(
@@ -290,7 +278,7 @@ TEST(FontEmbedding, SubsetsCopyOutAndAdvanceAsMeasured) {
     }
     EXPECT_EQ(rows, 4);
 
-    const std::string text = run("pdftotext -layout '" + path + "' -");
+    const std::string text = pdftest::output_of("pdftotext -layout '" + path + "' -");
     for (const Line& l : lines)
         EXPECT_NE(text.find(l.text), std::string::npos) << l.text << "\n" << text;
 

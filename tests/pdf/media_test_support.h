@@ -8,6 +8,7 @@
 
 #include "pdf/geometry.h"
 #include "pdf/object_sink.h"
+#include "pdf_tools.h"
 
 #include <algorithm>
 #include <array>
@@ -31,31 +32,18 @@
 
 namespace media_test {
 
-// Output of a shell command (stdout), and its exit status.
+// Output of a shell command (stdout; its error output is dropped), and its exit code.
 struct Command {
     int status = -1;
     std::string out;
 };
 
 inline Command run(const std::string& command) {
-    Command r;
-    std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        r.out.append(buf.data(), n);
-    r.status = pclose(pipe);
-    return r;
+    const pdftest::RunResult r = pdftest::run_command(command + " 2>/dev/null");
+    return {r.code, r.output};
 }
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pdftest::read_file;
 
 inline void write_file(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
@@ -367,6 +355,10 @@ inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixe
     TIFFClose(t);
 }
 
+// Page sizes of the fixtures.
+inline const pdf::Rect a4{0, 0, 595.276, 841.89};
+inline const pdf::Rect letter{0, 0, 612, 792};
+
 // One page of a fixture PDF. Content may use the font /F1 (Helvetica).
 struct FixturePage {
     pdf::Rect media{0, 0, 612, 792};
@@ -413,22 +405,8 @@ inline void make_pdf(const std::string& path, const std::vector<FixturePage>& pa
     writer.write();
 }
 
-// A binary PPM (P6) as written by pdftoppm: width, height, RGB bytes.
-struct Ppm {
-    int width = 0, height = 0;
-    std::string rgb;
-};
-
-inline Ppm read_ppm(const std::string& path) {
-    std::istringstream in(read_file(path));
-    std::string magic;
-    int max = 0;
-    Ppm p;
-    in >> magic >> p.width >> p.height >> max;
-    in.get();
-    p.rgb.resize(std::size_t(p.width) * p.height * 3);
-    in.read(p.rgb.data(), static_cast<std::streamsize>(p.rgb.size()));
-    return p;
-}
+// A binary PPM (P6) as written by pdftoppm.
+using pdftest::Pixmap;
+using pdftest::read_ppm;
 
 } // namespace media_test

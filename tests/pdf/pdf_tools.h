@@ -23,9 +23,10 @@ struct RunResult {
     std::string output; // stdout and stderr
 };
 
-inline RunResult run(const std::string& command) {
+// Runs a shell command as written: its standard output and its exit code (-1 when it did not end normally).
+inline RunResult run_command(const std::string& command) {
     RunResult result;
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         return result;
     }
@@ -37,6 +38,16 @@ inline RunResult run(const std::string& command) {
     const int status = ::pclose(pipe);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// Runs a shell command with its error output joined to its standard output.
+inline RunResult run(const std::string& command) {
+    return run_command(command + " 2>&1");
+}
+
+// The standard output of a shell command as written; its error output is not caught.
+inline std::string output_of(const std::string& command) {
+    return run_command(command).output;
 }
 
 inline std::string quoted(const std::string& path) {

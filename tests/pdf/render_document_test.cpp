@@ -14,9 +14,6 @@ std::string out(const std::string& name) {
     return mergix_test::output_path("render_document/" + name);
 }
 
-const pdf::Rect a4{0, 0, 595.276, 841.89};
-const pdf::Rect letter{0, 0, 612, 792};
-
 } // namespace
 
 TEST(PdfDocumentRender, ImportedPagesRenderAtTheirShownSize) {

@@ -16,9 +16,6 @@ std::string out(const std::string& name) {
     return mergix_test::output_path("render/" + name);
 }
 
-const pdf::Rect a4{0, 0, 595.276, 841.89};
-const pdf::Rect letter{0, 0, 612, 792};
-
 // A black 20 pt square in the top-left corner of `box`.
 std::string corner_square(const pdf::Rect& box) {
     return "0 0 0 1 k " + std::to_string(box.left) + " " + std::to_string(box.top - 20) + " 20 20 re f\n";
@@ -83,7 +80,7 @@ TEST(PdfRender, PixelsMatchPdftoppm) {
     const auto raster = renderer.render(file, 1, 1275, 1650);
     ASSERT_TRUE(raster.ok()) << raster.status.message();
     ASSERT_EQ(run("pdftoppm -r 150 -f 1 -l 1 -singlefile '" + file + "' '" + out("drawing") + "'").status, 0);
-    const Ppm reference = read_ppm(out("drawing.ppm"));
+    const Pixmap reference = read_ppm(out("drawing.ppm"));
     ASSERT_EQ(reference.width, 1275);
     ASSERT_EQ(reference.height, 1650);
     double total = 0;

@@ -1,6 +1,7 @@
 // Text written through the document: measured widths against drawn positions, embedded fonts, text copied
 // back out, glyph clips, and formatted paragraphs, checked with poppler's tools, qpdf and renders.
 #include "pdf/document.h"
+#include "pdf_tools.h"
 #include "support/test_paths.h"
 
 #include <ft2build.h>
@@ -18,22 +19,9 @@
 
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
-
 void expect_valid(const std::string& path) {
-    EXPECT_EQ(run("qpdf --check '" + path + "' 2>&1 | grep -ci warning; true"), "0\n") << path;
-    EXPECT_EQ(run("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n") << path;
+    EXPECT_EQ(pdftest::output_of("qpdf --check '" + path + "' 2>&1 | grep -ci warning; true"), "0\n") << path;
+    EXPECT_EQ(pdftest::output_of("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n") << path;
 }
 
 struct Word {
@@ -44,7 +32,7 @@ struct Word {
 // Words with their boxes, y measured upward from the page's lower edge.
 std::vector<Word> words(const std::string& path, double page_height = 841.89) {
     std::vector<Word> out;
-    const std::string html = run("pdftotext -bbox '" + path + "' -");
+    const std::string html = pdftest::output_of("pdftotext -bbox '" + path + "' -");
     const std::regex re(
         R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
@@ -61,28 +49,18 @@ const Word* find_word(const std::vector<Word>& ws, const std::string& text, int 
     return nullptr;
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
+struct Picture : pdftest::Pixmap {
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
     bool white(int x, int y) const { return at(x, y)[0] > 250 && at(x, y)[1] > 250 && at(x, y)[2] > 250; }
     int darkness(int x, int y) const { return 765 - at(x, y)[0] - at(x, y)[1] - at(x, y)[2]; }
 };
 
-// Page `page` rendered by pdftoppm at 72 dpi: one pixel per point, row 0 at the top.
+// Page `page` rendered by pdftoppm at 72 dpi with its anti-aliasing: one pixel per point, row 0 at the top.
 Picture render(const std::string& path, int page) {
     const std::string base = path + "-render";
-    run("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" +
-        path + "' '" + base + "'");
-    Picture p;
-    std::ifstream in(base + ".ppm", std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> p.width >> p.height >> maxval;
-    in.get();
-    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-    in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-    return p;
+    pdftest::output_of("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                       " -singlefile '" + path + "' '" + base + "'");
+    return {pdftest::read_ppm(base + ".ppm")};
 }
 
 class DocumentText : public ::testing::Test {
@@ -180,7 +158,7 @@ TEST_F(DocumentText, FontsAreEmbeddedSubsetsAndTextCopiesOut) {
     ASSERT_TRUE(doc.write_text(72, 650, "x\xEE\x80\x80y\xEE\x80\x81z").ok());
     finish();
 
-    std::istringstream table(run("pdffonts '" + path + "'"));
+    std::istringstream table(pdftest::output_of("pdffonts '" + path + "'"));
     std::string row;
     std::vector<std::string> names;
     const std::regex font_row(
@@ -192,7 +170,7 @@ TEST_F(DocumentText, FontsAreEmbeddedSubsetsAndTextCopiesOut) {
         EXPECT_TRUE(std::regex_search(row, m, font_row)) << row;
         names.push_back(m.size() > 1 ? m[1].str() : row);
     }
-    ASSERT_EQ(names.size(), 5u) << run("pdffonts '" + path + "'");
+    ASSERT_EQ(names.size(), 5u) << pdftest::output_of("pdffonts '" + path + "'");
     auto has = [&](const std::string& ps) {
         return std::any_of(names.begin(), names.end(), [&](const std::string& n) {
             return n.substr(7, ps.size()) == ps && (n.size() == 7 + ps.size() || n[7 + ps.size()] == '-');
@@ -203,7 +181,7 @@ TEST_F(DocumentText, FontsAreEmbeddedSubsetsAndTextCopiesOut) {
     EXPECT_TRUE(has("LiberationSerif-Italic"));
     EXPECT_TRUE(has("Lohit-Tamil"));
 
-    const std::string page1 = run("pdftotext -f 1 -l 1 '" + path + "' -");
+    const std::string page1 = pdftest::output_of("pdftotext -f 1 -l 1 '" + path + "' -");
     std::istringstream extracted(page1);
     for (const Line& l : lines) {
         std::string got;
@@ -212,7 +190,7 @@ TEST_F(DocumentText, FontsAreEmbeddedSubsetsAndTextCopiesOut) {
             std::getline(extracted, got);
         EXPECT_EQ(got, l.text);
     }
-    EXPECT_EQ(run("pdftotext -f 2 -l 2 '" + path + "' - | head -3"),
+    EXPECT_EQ(pdftest::output_of("pdftotext -f 2 -l 2 '" + path + "' - | head -3"),
               "Second page\nx\xEE\x80\x80y\xEE\x80\x81z\n\n");
 }
 
@@ -384,7 +362,7 @@ TEST_F(DocumentText, ParagraphWrapsAndAligns) {
     EXPECT_NEAR(word("plain").y_min - word("under").y_min, 40, 0.5);
     EXPECT_NEAR(word("right").x_max, 450, 0.01);
     EXPECT_NEAR((word("centre").x_min + word("centre").x_max) / 2, 250, 0.01);
-    EXPECT_NE(run("pdffonts '" + path + "'").find("DejaVuSerif-Bold"), std::string::npos);
+    EXPECT_NE(pdftest::output_of("pdffonts '" + path + "'").find("DejaVuSerif-Bold"), std::string::npos);
 
     // The underline: dark pixels just below the baseline under "under", none under "not".
     const Picture page = render(path, 1);
@@ -481,7 +459,7 @@ TEST_F(DocumentText, RefusedCallsWriteNothing) {
     EXPECT_EQ(doc.write_paragraph(10, 800, 100, 20, pdf::Align::left, "one\rtwo\rthree").code,
               pdf::Code::substituted);
     finish();
-    const std::string text = run("pdftotext '" + path + "' -");
+    const std::string text = pdftest::output_of("pdftotext '" + path + "' -");
     EXPECT_EQ(text.find("nan"), std::string::npos);
     EXPECT_EQ(text.find("zero"), std::string::npos);
     EXPECT_NE(text.find("one"), std::string::npos);

@@ -4,6 +4,8 @@
 
 #include "app/globals.h"
 #include "settings/secret_store.h"
+#include "support/qt_print.h"
+#include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
 #include <QDir>
@@ -12,11 +14,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace mergix_test {
 
@@ -53,7 +50,8 @@ public:
 class settings_test : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    mergix::scripted_prompter* prompter = nullptr;
+    scripted_prompts prompts;
+    mergix::scripted_prompter* prompter = prompts.get();
     fake_secret_store* store = nullptr;
     std::map<QString, QString> secrets;
 
@@ -68,9 +66,6 @@ protected:
         g.font_names = {QStringLiteral("Arial"), QStringLiteral("Courier"), QStringLiteral("Helvetica")};
         g.defaults_file = path("defaults.txt");
         g.spot_file = path("spot.txt");
-        auto p = std::make_unique<mergix::scripted_prompter>();
-        prompter = p.get();
-        mergix::install_prompter(std::move(p));
         auto s = std::make_unique<fake_secret_store>(&secrets);
         store = s.get();
         mergix::install_secret_store(std::move(s));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/globals.h"
+#include "support/qt_print.h"
+#include "support/test_scopes.h"
 #include "ui/common/scripted_prompter.h"
 
 #include <QApplication>
@@ -13,24 +15,18 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace mergix_test {
 
 class ui_common_test : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    mergix::scripted_prompter* prompter = nullptr;
+    scripted_prompts prompts;
+    mergix::scripted_prompter* prompter = prompts.get();
 
     void SetUp() override {
         mergix::init_module_globals();
         mergix::globals().pref_unit = QStringLiteral("mm");
         mergix::globals().spot_file = dir.filePath(QStringLiteral("spot.txt"));
-        auto p = std::make_unique<mergix::scripted_prompter>();
-        prompter = p.get();
-        mergix::install_prompter(std::move(p));
     }
 
     void write_spot(const QByteArray& bytes) const {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace mergix {
@@ -20,6 +21,36 @@ namespace mergix {
 void show_cmyk_values(QWidget* parent) {
     cmyk_values dialog(parent);
     dialog.exec();
+}
+
+QSlider* new_ink_slider(QWidget* parent) {
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(0, 100);
+    slider->setSingleStep(1);
+    slider->setPageStep(20);
+    slider->setTracking(true);
+    return slider;
+}
+
+int ink_slider_value(const QLineEdit* field) {
+    // Cut to the slider's range before the conversion, so a huge number cannot overflow the int.
+    return static_cast<int>(std::clamp(std::trunc(read_number(field->text())), 0.0, 100.0));
+}
+
+cmyk_percents typed_percents(const std::array<QLineEdit*, 4>& fields) {
+    cmyk_percents p{};
+    for (int i = 0; i < 4; ++i) {
+        p[i] = read_number(fields[i]->text());
+    }
+    return p;
+}
+
+bool accept_cmyk(const cmyk_percents& percents) {
+    if (!cmyk_in_range(percents)) {
+        current_prompter().message(cmyk_range_message());
+        return false;
+    }
+    return !needs_black_question(percents) || current_prompter().ask_yes_no(black_question());
 }
 
 cmyk_values::cmyk_values(QWidget* parent) : QDialog(parent) {
@@ -43,11 +74,7 @@ cmyk_values::cmyk_values(QWidget* parent) : QDialog(parent) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         f[i] = new QLineEdit(QStringLiteral("0"), this);
         f[i]->setAlignment(Qt::AlignRight);
-        s[i] = new QSlider(Qt::Horizontal, this);
-        s[i]->setRange(0, 100);
-        s[i]->setSingleStep(1);
-        s[i]->setPageStep(20);
-        s[i]->setTracking(true);
+        s[i] = new_ink_slider(this);
         grid->addWidget(label, i, 0);
         grid->addWidget(f[i], i, 1);
         grid->addWidget(s[i], i, 2);
@@ -99,27 +126,18 @@ cmyk_values::cmyk_values(QWidget* parent) : QDialog(parent) {
     const cmyk_percents p = cmyk_percents_of(colour);
     for (int i = 0; i < 4; ++i) {
         f[i]->setText(plain_qtext_digits(p[i], 7));
-        s[i]->setValue(static_cast<int>(std::trunc(read_number(f[i]->text()))));
+        s[i]->setValue(ink_slider_value(f[i]));
     }
     show_color();
 }
 
 void cmyk_values::reject() {}
 
-cmyk_percents cmyk_values::typed() const {
-    cmyk_percents p{};
-    const auto f = fields();
-    for (int i = 0; i < 4; ++i) {
-        p[i] = read_number(f[i]->text());
-    }
-    return p;
-}
-
 void cmyk_values::field_changed(int ink) {
     if (!enter_values->isChecked()) {
         return;
     }
-    sliders()[ink]->setValue(static_cast<int>(std::trunc(read_number(fields()[ink]->text()))));
+    sliders()[ink]->setValue(ink_slider_value(fields()[ink]));
     show_color();
 }
 
@@ -142,7 +160,7 @@ void cmyk_values::set_mode() {
 }
 
 void cmyk_values::show_color() {
-    color_box->set_color(cmyk_preview(typed()));
+    color_box->set_color(cmyk_preview(typed_percents(fields())));
 }
 
 void cmyk_values::copy_picked() {
@@ -154,12 +172,8 @@ void cmyk_values::copy_picked() {
 }
 
 void cmyk_values::accept_colour() {
-    const cmyk_percents p = typed();
-    if (!cmyk_in_range(p)) {
-        current_prompter().message(cmyk_range_message());
-        return;
-    }
-    if (needs_black_question(p) && !current_prompter().ask_yes_no(black_question())) {
+    const cmyk_percents p = typed_percents(fields());
+    if (!accept_cmyk(p)) {
         return;
     }
     globals().custom_color_text = cmyk_text(p);

@@ -24,6 +24,21 @@ class color_swatch;
 // Shows a new dialog modally; returns when OK or Cancel has closed it.
 void show_cmyk_values(QWidget* parent = nullptr);
 
+// The pieces every CMYK entry shares (this dialog and the defaults window's colour tab).
+
+// An ink slider: 0 to 100 in steps of 1, pages of 20, tracking.
+QSlider* new_ink_slider(QWidget* parent);
+
+// The position a slider takes for the text of its field: the number cut to its whole part, within 0 to 100.
+int ink_slider_value(const QLineEdit* field);
+
+// The percentages typed in the four fields (cyan, magenta, yellow, black).
+cmyk_percents typed_percents(const std::array<QLineEdit*, 4>& fields);
+
+// The OK check: percentages outside 0 to 100 get the range message, black at 100 with another ink asks
+// the black question. True when the colour may be taken.
+bool accept_cmyk(const cmyk_percents& percents);
+
 class cmyk_values : public QDialog {
     Q_OBJECT
 public:
@@ -52,7 +67,6 @@ private:
     std::array<QSlider*, 4> sliders() const {
         return {cyan_slider, magenta_slider, yellow_slider, black_slider};
     }
-    cmyk_percents typed() const;
     void field_changed(int ink);
     void slider_moved(int ink);
     void set_mode();

@@ -25,11 +25,19 @@ QString cmyk_text(const cmyk_percents& p) {
     return parts.join(QLatin1Char(' '));
 }
 
-cmyk_percents cmyk_percents_of(const QString& colour) {
+std::array<double, 4> cmyk_fractions_of(const QString& colour) {
     const QStringList fields = colour.split(QLatin1Char(' '));
-    cmyk_percents p{};
+    std::array<double, 4> v{};
     for (int i = 0; i < 4; ++i) {
-        p[i] = read_number(fields.value(i)) * 100;
+        v[i] = read_number(fields.value(i));
+    }
+    return v;
+}
+
+cmyk_percents cmyk_percents_of(const QString& colour) {
+    cmyk_percents p = cmyk_fractions_of(colour);
+    for (double& v : p) {
+        v *= 100;
     }
     return p;
 }

@@ -19,8 +19,12 @@ QString cmyk_part(double percent);
 // The colour string of four percentages (".35 .05 1 0").
 QString cmyk_text(const cmyk_percents& percents);
 
-// The percentages of a colour string, as the entry fields show them: the text is split at every single
-// blank, fields 1 to 4 are the inks (a missing or non-numeric field is 0), each times 100.
+// The inks of a colour string as fractions, the way every reader of a colour string takes them: the text
+// is split at every single blank, fields 1 to 4 are cyan, magenta, yellow and black (a missing or
+// non-numeric field is 0). Nothing is clamped.
+std::array<double, 4> cmyk_fractions_of(const QString& colour);
+
+// The percentages of a colour string, as the entry fields show them: cmyk_fractions_of, each times 100.
 cmyk_percents cmyk_percents_of(const QString& colour);
 
 // A percentage as a field shows it: plain, at most seven significant digits (.29 gives "29").

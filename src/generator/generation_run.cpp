@@ -1,0 +1,1012 @@
+#include "generator/generation_run.h"
+
+#include "app/number_text.h"
+#include "app/page_list.h"
+#include "app/units.h"
+#include "designer/condition_filter.h"
+#include "designer/spot_colors.h"
+#include "designer/variable_references.h"
+#include "generator/pdf_draw_target.h"
+#include "generator/run_dispatch.h"
+#include "generator/run_layout.h"
+#include "generator/run_marks.h"
+#include "pdf/document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+namespace mergix::generator {
+
+namespace {
+
+// A failure that ends the run; its text is the message the window shows.
+class run_failure : public std::runtime_error {
+public:
+    explicit run_failure(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// A refusal before anything is written.
+class run_refusal : public std::runtime_error {
+public:
+    explicit run_refusal(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+bool same(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+std::string path_text(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString file_name(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+int whole(double v) {
+    if (!std::isfinite(v)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+// One entry of the placed-PDF cache.
+struct placed_pdf {
+    QString key; // the Text cell as written
+    QString path;
+    int page = 1;
+    pdf::Template tmpl;
+    pdf::Size size;
+};
+
+// The rows one pass draws and the clips its "Start Clip" rows left open.
+struct pass_state {
+    bool sheet_level = false;
+    int open_clips = 0;
+};
+
+class generation_run {
+public:
+    generation_run(const run_request& request, run_status& status)
+        : r_(request), m_(request.job), status_(status), unit_(m_.pref_unit), target_(doc_) {}
+
+    void run();
+    // After a failure: the unfinished output discarded, error.txt closed.
+    void abandon();
+
+private:
+    // Set-up.
+    void check_job();
+    void open_log();
+    void open_output();
+    void build_cache_keys();
+    void import_cache();
+    void open_template();
+    void import_template_pages();
+    void prepare_numbering();
+
+    // Records and cards.
+    void record(int cv);
+    void copy();
+    void new_sheet();
+    void outer_cut();
+    void sheet_pass();
+    void card_origin_and_marks();
+    void registration_marks();
+    void card_row_pass();
+    void repetition(const QString& type, QStringList& cells, int row, pass_state& pass);
+    void dispatch(const QString& type, const QStringList& cells, int row, pass_state& pass);
+    void close_clips(pass_state& pass);
+    void next_page(const QStringList& cells);
+    void add_pages(const QStringList& cells);
+    void card_end();
+    void record_end(int cv);
+    void split(int cv);
+    void run_end();
+
+    // Pages and the engine.
+    void append_page(double w, double h);
+    void end_page();
+    void save();
+    void restore();
+    void need(const pdf::Status& s);
+    void need_import(const pdf::Status& s, const QString& path);
+    pdf::Size template_page_size(int page);
+    pdf::Template import_template_page(int page);
+    void create_spot();
+
+    // error.txt.
+    void log_line(const QString& line);
+    void take_resolver_problems();
+    QString resolve(const QString& text);
+
+    QString output_failure(const pdf::Status& s) const;
+    double setting(const QString& s) const { return read_number(s); }
+    double p(const QString& s) const { return pt(s, unit_); }
+
+    const run_request& r_;
+    const job_snapshot& m_;
+    run_status& status_;
+    QString unit_;
+    pdf::Document doc_;
+    pdf_draw_target target_;
+
+    QFile log_;
+    QString fe_;
+    int error_count_ = 0;
+
+    int file_qty_ = 0;
+    int file_no_ = 1;
+    QString out_file_, pdf_out_;
+    bool doc_open_ = false;
+    int header_rows_ = 0;
+
+    std::vector<placed_pdf> cache_;
+    pdf::ImportFile template_file_;
+    int template_page_count_ = 0;
+    std::vector<pdf::Template> template_pages_;
+    std::vector<int> template_page_numbers_; // the page of each entry of template_pages_
+    pdf::Template page_template_;
+    QSet<int> selected_pages_;
+    int reference_page_ = 1;
+
+    numbering numbers_;
+    int sides_ = 0;
+    std::optional<text_resolver> resolver_;
+    run_counters counters_;
+    QStringList record_;
+    std::mt19937_64 random_{std::random_device{}()};
+    std::vector<spot_color> spot_list_;
+    spot_registry spots_;
+
+    double pw_ = 0, ph_ = 0;
+    int page_rotation_ = 0;
+    card_position pos_;
+    int card_no_ = 1;
+    int tpl_index_ = 0;
+    bool page_open_ = false;
+    int depth_ = 0; // states saved on the open page
+    int cv_ = 0;
+    QSet<QString> unavailable_reported_;
+};
+
+void generation_run::run() {
+    check_job();
+    open_log();
+    open_output();
+    build_cache_keys();
+    import_cache();
+    open_template();
+    prepare_numbering();
+
+    for (int cv = 1; cv <= sides_; ++cv) {
+        record(cv);
+    }
+    run_end();
+}
+
+// ---------------------------------------------------------------- set-up
+
+void generation_run::check_job() {
+    if (m_.m_layout) {
+        for (const element_row& row : m_.m_var) {
+            if (same(row[col_type], "Next Page")) {
+                throw run_refusal(QStringLiteral("Next Page type not allowed in Layout Generation"));
+            }
+        }
+    }
+    if (m_.m_use_as_template && setting(m_.m_pg_qty) < 1) {
+        throw run_refusal(QStringLiteral("Quantity not specified."));
+    }
+    if (m_.m_use_as_template && m_.m_pg_no.trimmed().isEmpty()) {
+        throw run_refusal(QStringLiteral("Template pages not specified."));
+    }
+    if (m_.m_layout && (p(m_.m_sheetx) <= 0 || p(m_.m_sheety) <= 0)) {
+        throw run_refusal(QStringLiteral("Sheet size not specified."));
+    }
+    const numbering_settings ns{m_.m_cut_stack, m_.m_pg_qty, m_.m_pg_set, m_.m_rows,        m_.m_cols,
+                                m_.m_num_start, m_.m_skip,   m_.m_digits, m_.m_prefix_text, m_.m_suffix_text};
+    if (const QString refusal = numbering_refusal(ns); !refusal.isEmpty()) {
+        throw run_refusal(refusal);
+    }
+    if (!QFileInfo(r_.template_pdf).isFile()) {
+        throw run_refusal(QStringLiteral("Template ") + file_name(r_.template_pdf) +
+                          QStringLiteral(" not found."));
+    }
+
+    for (const element_row& row : m_.m_var) {
+        if (is_header_type(row[col_type])) {
+            ++header_rows_;
+        }
+    }
+    file_no_ = 1;
+    file_qty_ = whole(setting(m_.m_qty_per_file));
+    out_file_ = output_file_name(r_.template_pdf, r_.data_file, m_.m_reverse, file_qty_, file_no_);
+    pdf_out_ = out_file_;
+    counters_.outfile_name = file_name(out_file_);
+
+    fe_ = QDir(QFileInfo(r_.template_pdf).absolutePath()).filePath(QStringLiteral("error.txt"));
+    std::error_code ec;
+    const std::filesystem::path fe_path(path_text(fe_));
+    if (std::filesystem::exists(fe_path, ec)) {
+        std::filesystem::remove(fe_path, ec);
+        if (ec) {
+            throw run_refusal(QStringLiteral("Unable to delete existing ") + file_name(fe_) + QChar(13) +
+                              QStringLiteral("I/O Error Code : ") + QString::number(ec.value()));
+        }
+    }
+}
+
+void generation_run::open_log() {
+    log_.setFileName(fe_);
+    if (!log_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw run_refusal(QStringLiteral("Unable to create ") + fe_ + QStringLiteral(" : ") +
+                          log_.errorString());
+    }
+}
+
+void generation_run::open_output() {
+    doc_.set_import_flags(pdf::import_everything | pdf::import_as_page);
+    doc_.set_import_flags2(4);
+    doc_.set_use_global_import_files(true);
+    doc_.set_save_new_image_format(true);
+    doc_.set_gstate_flags(8, true);
+    doc_.set_gstate_flags(1024, false);
+    doc_.set_use_transparency(false);
+    spot_list_ = read_spot_colors(m_.spot_file);
+
+    const pdf::Status s = doc_.create_new_pdf(path_text(out_file_));
+    if (!s.ok()) {
+        throw run_failure(QStringLiteral("Unable to create ") + out_file_ + QStringLiteral(" : ") +
+                          QString::fromStdString(s.message()));
+    }
+    doc_open_ = true;
+    spots_.begin_document();
+    counters_.outfile_name = file_name(out_file_);
+}
+
+void generation_run::build_cache_keys() {
+    const QString folder = QFileInfo(r_.template_pdf).absolutePath();
+    for (const element_row& row : m_.m_var) {
+        if (!same(type_proper(row[col_type]), "PDF Function")) {
+            continue;
+        }
+        const QString& key = row[col_text];
+        const bool known = std::any_of(cache_.begin(), cache_.end(), [&](const placed_pdf& e) {
+            return e.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (!known) {
+            const placed_pdf_key k = parse_placed_pdf_key(key);
+            cache_.push_back({key, QDir(folder).filePath(k.file), k.page, {}, {}});
+        }
+    }
+}
+
+// Imports every cached page into the open output document (again after each split).
+void generation_run::import_cache() {
+    for (placed_pdf& e : cache_) {
+        if (!QFileInfo(e.path).isFile()) {
+            log_line(QStringLiteral("Card ") + QString::number(cv_) + QStringLiteral(" : PDF ") +
+                     file_name(e.path) + QStringLiteral(" not found"));
+            --error_count_; // the line of a run that cannot start is not counted
+            throw run_failure(QStringLiteral("PDF ") + file_name(e.path) + QStringLiteral(" not found"));
+        }
+        const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(path_text(e.path));
+        need_import(f.status, e.path);
+        const pdf::Result<pdf::Template> t = doc_.import_page(e.page);
+        if (!t.ok()) {
+            throw run_failure(QStringLiteral("Page ") + QString::number(e.page) + QStringLiteral(" of ") +
+                              file_name(e.path) + QStringLiteral(" not found"));
+        }
+        e.tmpl = t.value;
+        // The size of the page that was imported.
+        const pdf::Result<pdf::Size> size = doc_.displayed_page_size(e.page);
+        need_import(size.status, e.path);
+        e.size = size.value;
+    }
+}
+
+void generation_run::open_template() {
+    const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(path_text(r_.template_pdf));
+    need_import(f.status, r_.template_pdf);
+    template_file_ = f.value;
+    const pdf::Result<int> count = doc_.import_page_count();
+    need_import(count.status, r_.template_pdf);
+    template_page_count_ = count.value;
+    import_template_pages();
+}
+
+void generation_run::import_template_pages() {
+    template_pages_.clear();
+    template_page_numbers_.clear();
+    if (m_.m_use_as_template) {
+        const QStringList entries =
+            expand_page_list(m_.m_pg_no, template_page_count_).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& entry : entries) {
+            const int page = whole(read_number(entry));
+            template_pages_.push_back(import_template_page(page));
+            template_page_numbers_.push_back(page);
+        }
+        if (template_pages_.empty()) {
+            throw run_failure(QStringLiteral("Template pages not specified."));
+        }
+        reference_page_ = template_page_numbers_.front();
+    } else {
+        page_template_ = import_template_page(1);
+        reference_page_ = 1;
+    }
+}
+
+pdf::Template generation_run::import_template_page(int page) {
+    if (page < 1 || page > template_page_count_) {
+        throw run_failure(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(" of ") +
+                          file_name(r_.template_pdf) + QStringLiteral(" not found"));
+    }
+    need_import(doc_.reopen_import_file(template_file_), r_.template_pdf);
+    const pdf::Result<pdf::Template> t = doc_.import_page(page);
+    need_import(t.status, r_.template_pdf);
+    return t.value;
+}
+
+pdf::Size generation_run::template_page_size(int page) {
+    need_import(doc_.reopen_import_file(template_file_), r_.template_pdf);
+    const pdf::Result<std::optional<pdf::Rect>> crop = doc_.import_page_box(page, pdf::Box::crop);
+    const pdf::Result<std::optional<pdf::Rect>> media = doc_.import_page_box(page, pdf::Box::media);
+    const pdf::Result<int> rotation = doc_.import_page_rotation(page);
+    need_import(media.status, r_.template_pdf);
+    page_rotation_ = rotation.value;
+    return measured_page_size(crop.ok() ? crop.value : std::nullopt, media.value, rotation.value);
+}
+
+void generation_run::prepare_numbering() {
+    const pdf::Size size = template_page_size(reference_page_);
+    pw_ = size.w;
+    ph_ = size.h;
+
+    QString pg_qty = m_.m_pg_qty;
+    if (!m_.m_use_as_template) {
+        QStringList pages = expand_page_list(m_.m_pg_no, template_page_count_).split(QLatin1Char(','));
+        for (const QString& page : pages) {
+            bool ok = false;
+            const int n = page.toInt(&ok);
+            if (ok) {
+                selected_pages_.insert(n);
+            }
+        }
+        pg_qty = QString::number(template_page_count_);
+    }
+    const numbering_settings ns{m_.m_cut_stack, pg_qty,    m_.m_pg_set, m_.m_rows,        m_.m_cols,
+                                m_.m_num_start, m_.m_skip, m_.m_digits, m_.m_prefix_text, m_.m_suffix_text};
+    numbers_ = make_numbering(ns);
+    sides_ = numbers_.sides;
+
+    if (const std::optional<card_position> corner = start_corner(m_.m_start, m_.m_cols, m_.m_rows)) {
+        pos_ = *corner;
+    }
+    counters_.page_no = numbers_.page_no;
+    counters_.sheet_no = 0;
+    counters_.counter = 0;
+    counters_.auto_number = std::move(numbers_.auto_number);
+
+    resolve_settings rs;
+    rs.v_start = m_.m_var_start;
+    rs.v_end = m_.m_var_end;
+    rs.field_names = m_.records.field_names;
+    rs.digits = m_.m_digits;
+    rs.skip = m_.m_skip;
+    rs.of_pages = m_.m_of_pages;
+    rs.pg_qty = numbers_.pg_qty;
+    rs.prefix_text = m_.m_prefix_text;
+    rs.suffix_text = m_.m_suffix_text;
+    rs.start = m_.m_start;
+    rs.rows = m_.m_rows;
+    rs.cols = m_.m_cols;
+    rs.infile_name = file_name(r_.template_pdf);
+    rs.datafile_name = r_.data_file.isEmpty() ? QString() : file_name(r_.data_file);
+    name_map constants;
+    for (const auto& entry : m_.konstant) {
+        constants.set(entry.second.name, entry.second.value);
+    }
+    resolver_.emplace(rs, constants);
+}
+
+// ---------------------------------------------------------------- records
+
+void generation_run::record(int cv) {
+    cv_ = cv;
+    counters_.cv = cv;
+    status_.set_card(cv);
+
+    record_.clear();
+    const std::vector<QStringList>& rows = m_.records.rows;
+    if (!rows.empty()) {
+        const std::vector<int>& sequence = numbers_.data_sequence;
+        const long long index = !m_.m_cut_stack                              ? cv - 1
+                                : cv - 1 < static_cast<int>(sequence.size()) ? sequence[cv - 1]
+                                                                             : -1;
+        if (index >= 0 && index < static_cast<long long>(rows.size())) {
+            record_ = rows[index];
+        }
+    }
+    if (!m_.m_number_selected) {
+        counters_.page_no = whole(counters_.page_no + setting(m_.m_skip));
+    }
+    if (m_.m_save_number) {
+        counters_.saved_page_number = counters_.page_no;
+    }
+    if (!m_.m_filter.isEmpty()) {
+        const bool pass = get_filter(*resolver_, m_.m_filter, record_, counters_);
+        take_resolver_problems();
+        if (!pass) {
+            return;
+        }
+    }
+    if (!m_.m_use_as_template) {
+        if (cv <= template_page_count_) {
+            page_template_ = import_template_page(cv);
+            const pdf::Size size = template_page_size(cv);
+            pw_ = size.w;
+            ph_ = size.h;
+        } else {
+            page_template_ = {};
+            log_line(QStringLiteral("Card ") + QString::number(cv) + QStringLiteral(" : Page : ") +
+                     QString::number(cv) + QStringLiteral(" of PDF ") + file_name(r_.template_pdf) +
+                     QStringLiteral(" not found"));
+        }
+    }
+
+    int copies = 0;
+    if (!m_.m_qty_field_name.isEmpty()) {
+        const qsizetype k = std::find_if(m_.records.field_names.begin(), m_.records.field_names.end(),
+                                         [&](const QString& f) {
+                                             return f.compare(m_.m_qty_field_name, Qt::CaseInsensitive) == 0;
+                                         }) -
+                            m_.records.field_names.begin();
+        const QString quantity = k < m_.records.field_names.size() ? record_.value(k) : QString();
+        copies = copy_count(true, quantity, m_.m_multiples);
+    } else {
+        copies = copy_count(false, QString(), m_.m_multiples);
+    }
+    for (int copy_no = 1; copy_no <= copies; ++copy_no) {
+        copy();
+    }
+    record_end(cv);
+}
+
+void generation_run::copy() {
+    const double saved_pw = pw_, saved_ph = ph_;
+    const int saved_rotation = page_rotation_;
+    tpl_index_ = 0;
+
+    // A card is never drawn without a page: one whose position is not a start corner (a grid of fractional
+    // size) still begins a sheet when none is open.
+    if (at_start_corner(pos_, m_.m_start, m_.m_cols, m_.m_rows) || !page_open_) {
+        new_sheet();
+    }
+
+    // Card start.
+    counters_.shc = pos_.shc;
+    counters_.shr = pos_.shr;
+    save();
+    counters_.u_array.clear();
+    unavailable_reported_.clear();
+    if (m_.m_layout) {
+        card_origin_and_marks();
+    }
+    if (m_.m_layout && m_.m_place_template) {
+        save();
+        need(doc_.rectangle(0, 0, pw_, ph_, pdf::fill_mode::none));
+        need(doc_.clip_path(pdf::ClipRule::nonzero, pdf::fill_mode::none));
+    }
+    if (m_.m_place_template) {
+        const pdf::Template h = m_.m_use_as_template ? template_pages_.at(tpl_index_) : page_template_;
+        if (h.valid()) {
+            need(doc_.place_template(h, 0, 0, pw_, ph_));
+        }
+    }
+    if (m_.m_use_as_template || selected_pages_.contains(cv_)) {
+        if (m_.m_number_selected) {
+            counters_.page_no = whole(counters_.page_no + setting(m_.m_skip));
+        }
+        card_row_pass();
+    }
+    card_end();
+
+    pw_ = saved_pw;
+    ph_ = saved_ph;
+    page_rotation_ = saved_rotation;
+}
+
+void generation_run::new_sheet() {
+    card_no_ = 1;
+    if (m_.m_layout) {
+        append_page(p(m_.m_sheetx), p(m_.m_sheety));
+    } else {
+        append_page(pw_, ph_);
+    }
+    if (same(m_.m_reg_mark, "Outer Cut")) {
+        outer_cut();
+    }
+    if (header_rows_ > 0) {
+        save();
+        const double kept_pw = pw_, kept_ph = ph_;
+        pw_ = p(m_.m_sheetx);
+        ph_ = p(m_.m_sheety);
+        sheet_pass();
+        pw_ = kept_pw;
+        ph_ = kept_ph;
+        restore();
+    }
+}
+
+void generation_run::outer_cut() {
+    need(doc_.set_line_width(std::max(0.0, m_.m_rm_stroke)));
+    save();
+    need(doc_.translate(p(m_.m_marginl), p(m_.m_marginb)));
+    const double cols = setting(m_.m_cols), rows = setting(m_.m_rows);
+    const double offset = pts(m_.m_rm_offset, unit_);
+    for (int row = 1; row <= rows; ++row) {
+        save();
+        for (int col = 1; col <= cols; ++col) {
+            need(cut_marks(doc_, 0, 0, p(m_.m_cardx), p(m_.m_cardy), p(m_.m_bleed), offset, p(m_.m_rm_width),
+                           col, row, cols, rows));
+            need(doc_.translate(p(m_.m_cardx) + p(m_.m_gutterx), 0));
+        }
+        restore();
+        need(doc_.translate(0, p(m_.m_cardy) + p(m_.m_guttery)));
+    }
+    restore();
+    need(doc_.set_line_width(1.0));
+}
+
+void generation_run::sheet_pass() {
+    counters_.vars.clear();
+    ++counters_.sheet_no;
+    unavailable_reported_.clear();
+    pass_state pass{true, 0};
+    for (int row = 0; row < static_cast<int>(m_.m_var.size()); ++row) {
+        const element_row& cells = m_.m_var[row];
+        if (!is_header_type(cells[col_type])) {
+            continue;
+        }
+        const QStringList list(cells.begin(), cells.end());
+        dispatch(type_proper(cells[col_type]), list, row, pass);
+    }
+    close_clips(pass);
+}
+
+void generation_run::card_origin_and_marks() {
+    const double x0 = p(m_.m_marginl) + (pos_.shc - 1) * (p(m_.m_gutterx) + pw_);
+    const double y0 = p(m_.m_marginb) + (pos_.shr - 1) * (p(m_.m_guttery) + ph_);
+    need(doc_.translate(x0, y0));
+    // The row's marks belong to the row of cards, not to the turn of its first card: drawn before the turn.
+    if (pos_.shc == 1) {
+        registration_marks();
+    }
+    const int a = card_no_ - 1 < static_cast<int>(m_.m_orient.size()) ? m_.m_orient[card_no_ - 1] : 0;
+    if (a == 90) {
+        need(doc_.rotate(90, ph_, 0));
+    } else if (a == 180) {
+        need(doc_.rotate(180, pw_, ph_));
+    } else if (a == 270) {
+        need(doc_.rotate(270, 0, pw_));
+    }
+}
+
+void generation_run::registration_marks() {
+    const double cols = setting(m_.m_cols);
+    const double R = pt_value(setting(m_.m_cardx) * cols + setting(m_.m_gutterx) * (cols - 1), unit_);
+    const double H = p(m_.m_cardy);
+    const double b = p(m_.m_bleed);
+    const double w = p(m_.m_rm_width);
+    const double h = p(m_.m_rm_height);
+    const double L = pt_value(setting(m_.m_rm_width) + setting(m_.m_rm_offset), unit_);
+    const double C = pt_value(setting(m_.m_rm_width) / 2 + setting(m_.m_rm_offset), unit_);
+    const double G = p(m_.m_rm_offset);
+    const double V = pt_value(setting(m_.m_rm_height) / 2, unit_);
+
+    double line = 0;
+    bool top = false;
+    if (same(m_.m_rm_align, "Die Top")) {
+        line = H - b;
+        top = true;
+    } else if (same(m_.m_rm_align, "Design Top")) {
+        line = H;
+        top = true;
+    } else if (same(m_.m_rm_align, "Die Bottom")) {
+        line = b;
+    } else if (same(m_.m_rm_align, "Design Bottom")) {
+        line = 0;
+    } else {
+        return;
+    }
+    if (same(m_.m_reg_mark, "Rectangle")) {
+        const double y = top ? line - h : line;
+        need(doc_.rectangle(-L, y, w, h, pdf::fill_mode::fill));
+        need(doc_.rectangle(G + R, y, w, h, pdf::fill_mode::fill));
+    } else if (same(m_.m_reg_mark, "Circle")) {
+        const double y = top ? line - V : line + V;
+        need(doc_.chord(-C, y, w, h, 0, 360, pdf::fill_mode::fill));
+        need(doc_.chord(C + R, y, w, h, 0, 360, pdf::fill_mode::fill));
+    } else if (same(m_.m_reg_mark, "Cross Hair")) {
+        need(cross_hair(doc_, -C, line, w, h));
+        need(cross_hair(doc_, C + R, line, w, h));
+    }
+}
+
+void generation_run::card_row_pass() {
+    counters_.vars.clear();
+    pass_state pass{false, 0};
+    for (int row = 0; row < static_cast<int>(m_.m_var.size()); ++row) {
+        const element_row& cells = m_.m_var[row];
+        if (is_header_type(cells[col_type])) {
+            continue;
+        }
+        if (!cells[col_if].isEmpty()) {
+            const bool holds = get_filter(*resolver_, cells[col_if], record_, counters_);
+            take_resolver_problems();
+            if (!holds) {
+                continue;
+            }
+        }
+        QStringList list(cells.begin(), cells.end());
+        double count = 0;
+        double dx = 0, dy = 0;
+        if (const std::optional<step_repeat> sr = parse_step_repeat(list[col_x])) {
+            count = sr->count;
+            dx = sr->dx;
+            dy = sr->dy;
+            const auto complete = [&](QString& cell, double size) {
+                if (cell.isEmpty()) {
+                    cell = points_to_unit_text(size / 2, unit_);
+                }
+                if (read_number(cell) < 0) {
+                    cell = plain_qtext(read_number(cell) + points_to_unit(size, unit_));
+                }
+            };
+            list[col_x] = sr->base;
+            complete(list[col_x], pw_);
+            complete(list[col_y], ph_);
+        }
+        for (int g = 0; g <= count; ++g) {
+            repetition(cells[col_type], list, row, pass);
+            list[col_x] = plain_qtext(read_number(list[col_x]) + dx);
+            list[col_y] = plain_qtext(read_number(list[col_y]) + dy);
+        }
+    }
+    close_clips(pass);
+}
+
+void generation_run::repetition(const QString& type, QStringList& cells, int row, pass_state& pass) {
+    if (same(type, "Next Page")) {
+        if (!m_.m_layout) {
+            pass.open_clips = 0;
+            next_page(cells);
+        }
+    } else if (same(type, "Add Pages")) {
+        if (!m_.m_layout) {
+            pass.open_clips = 0;
+            add_pages(cells);
+        }
+    } else {
+        dispatch(type, cells, row, pass);
+    }
+}
+
+void generation_run::dispatch(const QString& type, const QStringList& cells, int row, pass_state& pass) {
+    const element_type* entry = find_element_type(type);
+    if (!entry) {
+        return;
+    }
+    switch (entry->step) {
+    case row_step::write: {
+        writer_context c;
+        c.row = cells;
+        c.row_index = row;
+        c.card = cv_;
+        c.page_width = pw_;
+        c.page_height = ph_;
+        c.unit = unit_;
+        c.resolve_variables = [this](const QString& text) { return resolve(text); };
+        c.variable_start = m_.m_var_start;
+        c.variable_end = m_.m_var_end;
+        c.spot_color = [this](const QString& name) -> std::optional<pdf::ColorSpace> {
+            const std::optional<int> h = spots_.handle(name);
+            return h ? std::optional<pdf::ColorSpace>(pdf::ColorSpace{*h}) : std::nullopt;
+        };
+        c.image_folder = QFileInfo(r_.template_pdf).absolutePath();
+        c.report = [this](const QString& line) { log_line(line); };
+        c.random = &random_;
+        entry->writer(target_, c);
+        take_resolver_problems();
+        break;
+    }
+    case row_step::variable:
+        counters_.vars.set(cells.value(col_x), resolve(cells.value(col_text)));
+        break;
+    case row_step::start_clip:
+        save();
+        ++pass.open_clips;
+        break;
+    case row_step::set_clip:
+        // Without a shape in the path there is nothing to clip to.
+        if (!doc_.clip_path(pdf::ClipRule::even_odd, pdf::fill_mode::none).ok()) {
+            doc_.discard_path();
+        }
+        break;
+    case row_step::end_clip:
+        if (pass.open_clips > 0) {
+            restore();
+            --pass.open_clips;
+        }
+        break;
+    case row_step::unavailable:
+        if (!unavailable_reported_.contains(entry->name)) {
+            unavailable_reported_.insert(entry->name);
+            log_line(QStringLiteral("Card ") + QString::number(cv_) + QStringLiteral(" : ") + entry->name +
+                     QStringLiteral(" not available"));
+        }
+        break;
+    }
+}
+
+void generation_run::close_clips(pass_state& pass) {
+    for (; pass.open_clips > 0; --pass.open_clips) {
+        restore();
+    }
+}
+
+void generation_run::next_page(const QStringList& cells) {
+    const int entries = static_cast<int>(template_pages_.size());
+    const int index = next_template_index(cells.value(col_text), tpl_index_, entries);
+    if (index < 0) {
+        log_line(QStringLiteral("Card ") + QString::number(cv_) + QStringLiteral(" : Page : ") +
+                 plain_qtext(read_number(cells.value(col_text))) + QStringLiteral(" of PDF ") +
+                 file_name(r_.template_pdf) + QStringLiteral(" not found"));
+        return;
+    }
+    end_page();
+    tpl_index_ = index;
+    // The page takes the size of the template page placed on it.
+    const bool listed = m_.m_use_as_template && index < entries;
+    const pdf::Template h = listed ? template_pages_[index] : page_template_;
+    const int size_page = listed ? template_page_numbers_[index] : (m_.m_use_as_template ? 1 : cv_);
+    const pdf::Size size =
+        size_page <= template_page_count_ ? template_page_size(size_page) : pdf::Size{pw_, ph_};
+    pw_ = size.w;
+    ph_ = size.h;
+    append_page(pw_, ph_);
+    if (m_.m_place_template && h.valid()) {
+        need(doc_.place_template(h, 0, 0, pw_, ph_));
+    }
+}
+
+void generation_run::add_pages(const QStringList& cells) {
+    const page_range range = parse_add_pages(cells.value(col_text), template_page_count_);
+    end_page();
+    for (int i = range.first; i <= range.last; ++i) {
+        if (i < 0 || i >= template_page_count_) {
+            log_line(QStringLiteral("Card ") + QString::number(cv_) + QStringLiteral(" : Page : ") +
+                     QString::number(i + 1) + QStringLiteral(" of PDF ") + file_name(r_.template_pdf) +
+                     QStringLiteral(" not found"));
+            continue;
+        }
+        const pdf::Size size = template_page_size(i + 1);
+        pw_ = size.w;
+        ph_ = size.h;
+        append_page(pw_, ph_);
+        // The appended page is the template's page i + 1 itself.
+        if (m_.m_place_template) {
+            need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
+        }
+    }
+}
+
+void generation_run::card_end() {
+    if (m_.m_layout && m_.m_place_template) {
+        restore();
+    }
+    if (same(m_.m_reg_mark, "Cut Marks") && page_open_) {
+        need(doc_.set_line_width(std::max(0.0, m_.m_rm_stroke)));
+        need(cut_marks(doc_, 0, 0, p(m_.m_cardx), p(m_.m_cardy), p(m_.m_bleed), pts(m_.m_rm_offset, unit_),
+                       p(m_.m_rm_width), 0, 0, setting(m_.m_cols), setting(m_.m_rows)));
+        need(doc_.set_line_width(1.0));
+    }
+    restore();
+    if (m_.m_layout) {
+        ++card_no_;
+        if (advance_card(pos_, m_.m_colrow, m_.m_start, m_.m_cols, m_.m_rows)) {
+            end_page();
+        }
+    } else {
+        end_page();
+    }
+}
+
+void generation_run::record_end(int cv) {
+    if (m_.m_save_number) {
+        counters_.page_no = counters_.saved_page_number;
+    }
+    if (file_qty_ >= 1 && cv % file_qty_ == 0) {
+        split(cv);
+    }
+}
+
+void generation_run::split(int cv) {
+    // A sheet the split falls in is finished in this file; the next file begins a sheet of its own.
+    if (m_.m_layout && page_open_) {
+        end_page();
+        if (const std::optional<card_position> corner = start_corner(m_.m_start, m_.m_cols, m_.m_rows)) {
+            pos_ = *corner;
+        }
+        card_no_ = 1;
+    }
+    end_page();
+    const pdf::Status closed = doc_.close_file();
+    if (!closed.ok()) {
+        throw run_failure(output_failure(closed));
+    }
+    doc_.free_pdf(); // also closes the import files: the next document imports its pages anew
+    doc_open_ = false;
+    ++file_no_;
+    out_file_ = output_file_name(r_.template_pdf, r_.data_file, m_.m_reverse, file_qty_, file_no_);
+    if (cv < sides_) {
+        open_output();
+        import_cache();
+        open_template();
+    }
+}
+
+void generation_run::run_end() {
+    log_.close();
+    if (log_.error() != QFileDevice::NoError) {
+        throw run_failure(QStringLiteral("Unable to write ") + fe_ + QStringLiteral(" : ") +
+                          log_.errorString());
+    }
+    if (doc_open_) {
+        end_page();
+        const pdf::Status closed = doc_.close_file();
+        if (!closed.ok()) {
+            throw run_failure(output_failure(closed));
+        }
+        doc_.free_pdf();
+        doc_open_ = false;
+    }
+    doc_.close_import_file();
+    status_.end(pdf_out_, fe_, error_count_);
+}
+
+void generation_run::abandon() {
+    doc_.free_pdf();
+    doc_open_ = false;
+    if (log_.isOpen()) {
+        log_.close();
+    }
+}
+
+// ---------------------------------------------------------------- pages and the engine
+
+void generation_run::append_page(double w, double h) {
+    need(doc_.append_page());
+    page_open_ = true;
+    depth_ = 0;
+    need(doc_.set_color_space(1));
+    create_spot();
+    need(doc_.set_page_width(w));
+    need(doc_.set_page_height(h));
+}
+
+void generation_run::end_page() {
+    if (page_open_) {
+        need(doc_.end_page());
+        page_open_ = false;
+    }
+    depth_ = 0;
+}
+
+void generation_run::save() {
+    if (page_open_) {
+        need(doc_.save_graphic_state());
+        ++depth_;
+    }
+}
+
+// Restores only what this page saved: a card whose page rows began new pages restores nothing on them.
+void generation_run::restore() {
+    if (page_open_ && depth_ > 0) {
+        need(doc_.restore_graphic_state());
+        --depth_;
+    }
+}
+
+void generation_run::need(const pdf::Status& s) {
+    if (!s.ok()) {
+        throw run_failure(output_failure(s));
+    }
+}
+
+void generation_run::need_import(const pdf::Status& s, const QString& path) {
+    if (!s.ok()) {
+        throw run_failure(QStringLiteral("Unable to read ") + path + QStringLiteral(" : ") +
+                          QString::fromStdString(s.message()));
+    }
+}
+
+QString generation_run::output_failure(const pdf::Status& s) const {
+    return QStringLiteral("Unable to write ") + out_file_ + QStringLiteral(" : ") +
+           QString::fromStdString(s.message());
+}
+
+void generation_run::create_spot() {
+    spots_.register_colors(spot_list_, [this](const spot_color& color, const QString& tint) {
+        const std::string name = color.name.toStdString();
+        const pdf::Result<pdf::ColorSpace> devicen =
+            doc_.create_devicen_color_space({name}, tint.toStdString(), pdf::Alternate::cmyk);
+        if (!devicen.ok()) {
+            return -1;
+        }
+        const pdf::Result<pdf::ColorSpace> separation = doc_.create_separation_color_space(
+            name, pdf::Alternate::cmyk,
+            pdf::pack_cmyk(cmyk_component(color.c), cmyk_component(color.m), cmyk_component(color.y),
+                           cmyk_component(color.k)));
+        if (separation.ok()) {
+            doc_.attach_separations(devicen.value, {name}, {separation.value});
+        }
+        return devicen.value.id;
+    });
+}
+
+// ---------------------------------------------------------------- error.txt
+
+void generation_run::log_line(const QString& line) {
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    if (log_.write(bytes) != bytes.size()) {
+        throw run_failure(QStringLiteral("Unable to write ") + fe_ + QStringLiteral(" : ") +
+                          log_.errorString());
+    }
+    ++error_count_;
+}
+
+void generation_run::take_resolver_problems() {
+    if (resolver_ && !resolver_->problems.isEmpty()) {
+        const QStringList lines = std::move(resolver_->problems);
+        resolver_->problems.clear();
+        for (const QString& line : lines) {
+            log_line(line);
+        }
+    }
+}
+
+QString generation_run::resolve(const QString& text) {
+    return resolver_->get_text(text, record_, counters_);
+}
+
+} // namespace
+
+void create_variable_run(const run_request& request, run_status& status) {
+    generation_run run(request, status);
+    try {
+        run.run();
+    } catch (const run_refusal& refusal) {
+        status.fail(QString::fromStdString(refusal.what()));
+    } catch (const run_failure& failure) {
+        run.abandon();
+        status.fail(QString::fromStdString(failure.what()));
+    } catch (const std::exception& e) {
+        run.abandon();
+        status.fail(QStringLiteral("The run of ") + file_name(request.template_pdf) +
+                    QStringLiteral(" stopped : ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        run.abandon();
+        status.fail(QStringLiteral("The run of ") + file_name(request.template_pdf) +
+                    QStringLiteral(" stopped on an unexpected error."));
+    }
+}
+
+} // namespace mergix::generator

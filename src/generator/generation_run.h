@@ -1,0 +1,30 @@
+// The generation run: one personalised copy of the template per record and copy, as pages of their own or
+// as cards n-up on sheets with their marks, written to one output PDF or a numbered series of them, with
+// every problem of a single record or element as a line of error.txt beside the template.
+//
+// The run reads the job from its snapshot alone and draws on a pdf::Document of its own, so it can work on
+// the designer's generation thread while the window stays usable. It reports through run_status: "END"
+// with the first output file, error.txt and the problem count once every file is closed, or "ERROR" with a
+// message. A failure of the engine or of a file while the run writes ends it with "ERROR" and a message that
+// names the file; the unfinished output is discarded (files an earlier split completed stay) and error.txt
+// is closed with the lines written so far. Refusals before the first record leave no files behind.
+#pragma once
+
+#include "designer/designer_run.h"
+#include "designer/job_snapshot.h"
+
+#include <QString>
+
+namespace mergix::generator {
+
+// The job is read in place (its records can be large); it must outlive the run.
+struct run_request {
+    const job_snapshot& job;
+    QString template_pdf; // the chosen template (the first file chosen or dropped)
+    QString data_file;    // the data file the records came from; empty without one
+};
+
+// The whole run, on the calling thread. Never throws: every failure ends as "ERROR".
+void create_variable_run(const run_request& request, run_status& status);
+
+} // namespace mergix::generator

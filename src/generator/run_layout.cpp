@@ -1,0 +1,282 @@
+#include "generator/run_layout.h"
+
+#include "app/number_text.h"
+#include "app/units.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace mergix::generator {
+
+namespace {
+
+long long whole(double v) {
+    if (!std::isfinite(v)) {
+        return 0;
+    }
+    if (v >= static_cast<double>(LLONG_MAX)) {
+        return LLONG_MAX;
+    }
+    if (v <= static_cast<double>(LLONG_MIN)) {
+        return LLONG_MIN;
+    }
+    return static_cast<long long>(std::trunc(v));
+}
+
+bool same(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString output_file_name(const QString& template_pdf, const QString& data_file, bool back_side, int file_qty,
+                         int file_no) {
+    const QFileInfo tpl(template_pdf);
+    QString name = tpl.completeBaseName();
+    QString folder = tpl.absolutePath();
+    if (!data_file.isEmpty()) {
+        const QFileInfo data(data_file);
+        name += QStringLiteral("_") + data.completeBaseName();
+        folder = data.absolutePath();
+    }
+    if (back_side) {
+        name += QStringLiteral("_Back");
+    }
+    name += file_qty == 0 ? QStringLiteral("_variable.pdf")
+                          : QStringLiteral("_variable_") + QString::number(file_no) + QStringLiteral(".pdf");
+    return QDir(folder).filePath(name);
+}
+
+pdf::Size measured_page_size(const std::optional<pdf::Rect>& crop, const std::optional<pdf::Rect>& media,
+                             int rotation) {
+    pdf::Size s;
+    if (crop) {
+        s = {crop->width(), crop->height()};
+    }
+    if (s.w < 1.0) {
+        s = media ? pdf::Size{media->width(), media->height()} : pdf::Size{};
+    }
+    if (rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270) {
+        std::swap(s.w, s.h);
+    }
+    return s;
+}
+
+QString masked_number(long long n, int digits) {
+    QString text = QString::number(n < 0 ? -n : n);
+    if (text.size() < digits) {
+        text = QString(digits - text.size(), QLatin1Char('0')) + text;
+    }
+    return n < 0 ? QStringLiteral("-") + text : text;
+}
+
+QString numbering_refusal(const numbering_settings& s) {
+    if (!s.cut_stack) {
+        return {};
+    }
+    if (whole(read_number(s.rows) * read_number(s.cols)) < 1) {
+        return QStringLiteral("Columns and rows must hold at least one card for Cut and Stack.");
+    }
+    if (read_number(s.pg_set) < 0) {
+        return QStringLiteral("Sheets per set cannot be negative.");
+    }
+    return {};
+}
+
+numbering make_numbering(const numbering_settings& s) {
+    numbering n;
+    n.pg_qty = s.pg_qty;
+    n.pg_set = s.pg_set;
+    const int digits = whole_int(read_number(s.digits));
+    const double num_start = read_number(s.num_start);
+    const double skip = read_number(s.skip);
+    const auto add = [&](long long number, long long record) {
+        n.auto_number.append(s.prefix_text + masked_number(number, digits) + s.suffix_text);
+        n.data_sequence.push_back(static_cast<int>(std::clamp<long long>(record, INT_MIN, INT_MAX)));
+    };
+
+    if (s.cut_stack) {
+        const long long per_page = whole(read_number(s.rows) * read_number(s.cols));
+        if (per_page < 1 || read_number(s.pg_set) < 0) {
+            return n;
+        }
+        const long long sheets = static_cast<long long>(std::ceil(read_number(s.pg_qty) / per_page));
+        n.pg_qty = QString::number(std::max(0LL, sheets) * per_page);
+        if (read_number(n.pg_set) == 0) {
+            n.pg_set = QString::number(sheets);
+        }
+        const double pg_set = read_number(n.pg_set);
+        const long long set_sheets = whole(pg_set);
+        const long long cards = whole(read_number(n.pg_qty));
+        if (set_sheets >= 1 && sheets >= 1) {
+            const long long set_records = whole(pg_set * per_page);
+            const long long set_count = static_cast<long long>(std::ceil(sheets / pg_set));
+            long long last_set_sheets = sheets % set_sheets;
+            if (last_set_sheets == 0) {
+                last_set_sheets = set_sheets;
+            }
+            // Entries past the run's cards (sheets a last set does not have) are never read: not made.
+            for (long long set = 1; set <= set_count && n.auto_number.size() < cards; ++set) {
+                for (long long j = 0; j <= pg_set - 1 && n.auto_number.size() < cards; ++j) {
+                    long long next = whole(num_start + (set - 1) * set_records + j);
+                    for (long long k = 1; k <= per_page; ++k) {
+                        add(next, whole(next - num_start));
+                        next = set < set_count ? whole(next + pg_set) : next + last_set_sheets;
+                    }
+                }
+            }
+        }
+    } else {
+        const long long sides = whole(read_number(s.pg_qty));
+        long long next = whole(num_start);
+        for (long long i = 1; i <= sides; ++i) {
+            add(next, i - 1);
+            next = whole(next + skip);
+        }
+    }
+    n.sides = whole_int(read_number(n.pg_qty));
+    n.page_no = whole_int(num_start - skip);
+    return n;
+}
+
+int copy_count(bool has_quantity_field, const QString& quantity, const QString& multiples) {
+    const double m = read_number(multiples);
+    if (m == 0) {
+        return 0;
+    }
+    const double copies = has_quantity_field ? std::ceil(read_number(quantity) / m) * m : m;
+    return std::max(0, whole_int(copies));
+}
+
+std::optional<card_position> start_corner(const QString& start, const QString& cols, const QString& rows) {
+    const int c = whole_int(read_number(cols));
+    const int r = whole_int(read_number(rows));
+    if (same(start, "BL")) {
+        return card_position{1, 1};
+    }
+    if (same(start, "BR")) {
+        return card_position{c, 1};
+    }
+    if (same(start, "TL")) {
+        return card_position{1, r};
+    }
+    if (same(start, "TR")) {
+        return card_position{c, r};
+    }
+    return std::nullopt;
+}
+
+bool at_start_corner(const card_position& p, const QString& start, const QString& cols, const QString& rows) {
+    const double c = read_number(cols);
+    const double r = read_number(rows);
+    if (same(start, "BL")) {
+        return p.shc == 1 && p.shr == 1;
+    }
+    if (same(start, "BR")) {
+        return p.shc == c && p.shr == 1;
+    }
+    if (same(start, "TL")) {
+        return p.shc == 1 && p.shr == r;
+    }
+    if (same(start, "TR")) {
+        return p.shc == c && p.shr == r;
+    }
+    return false;
+}
+
+bool advance_card(card_position& p, const QString& colrow, const QString& start, const QString& cols,
+                  const QString& rows) {
+    // One step of an index; true when it wrapped.
+    const auto step = [](int& index, int direction, const QString& count) {
+        if (direction > 0) {
+            ++index;
+            if (index > read_number(count)) {
+                index = 1;
+                return true;
+            }
+            return false;
+        }
+        --index;
+        if (index < 1) {
+            index = whole_int(read_number(count));
+            return true;
+        }
+        return false;
+    };
+    const bool bl = same(start, "BL"), br = same(start, "BR"), tl = same(start, "TL");
+    if (same(colrow, "Row Wise")) {
+        return step(p.shc, bl || tl ? 1 : -1, cols) && step(p.shr, bl || br ? 1 : -1, rows);
+    }
+    return step(p.shr, bl || br ? 1 : -1, rows) && step(p.shc, bl || tl ? 1 : -1, cols);
+}
+
+std::optional<step_repeat> parse_step_repeat(const QString& x_cell) {
+    const qsizetype plus = x_cell.indexOf(QLatin1Char('+'));
+    if (plus < 0) {
+        return std::nullopt;
+    }
+    step_repeat r;
+    r.base = x_cell.left(plus);
+    const QStringList fields = x_cell.section(QLatin1Char('+'), 1, 1).split(QLatin1Char(','));
+    r.count = read_number(fields.value(0));
+    r.dx = read_number(fields.value(1));
+    r.dy = read_number(fields.value(2));
+    return r;
+}
+
+placed_pdf_key parse_placed_pdf_key(const QString& key) {
+    placed_pdf_key k;
+    const qsizetype open = key.indexOf(QLatin1Char('('));
+    k.file = open < 0 ? key : key.left(open);
+    if (open >= 0) {
+        QString rest = key.mid(open + 1);
+        const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[()]")));
+        if (end >= 0) {
+            rest.truncate(end);
+        }
+        const double p = read_number(rest);
+        k.page = p >= 1 ? whole_int(p) : 1;
+    }
+    return k;
+}
+
+page_range parse_add_pages(const QString& cell, int template_page_count) {
+    const QStringList fields = cell.split(QLatin1Char('-'));
+    page_range r;
+    r.first = whole_int(read_number(fields.value(0)) - 1);
+    const QString second = fields.value(1);
+    if (second.isEmpty()) {
+        r.last = r.first;
+    } else if (same(second, "Last") || same(second, "L")) {
+        r.last = template_page_count - 1;
+    } else {
+        r.last = whole_int(read_number(second) - 1);
+    }
+    return r;
+}
+
+int next_template_index(const QString& cell, int current, int entries) {
+    int index = cell.trimmed().isEmpty() ? current + 1 : whole_int(read_number(cell) - 1);
+    if (index > entries - 1) {
+        index = 0;
+    }
+    return index < 0 ? -1 : index;
+}
+
+double pt_value(double value, const QString& unit) {
+    return read_number(to_points_abs_text(value, unit));
+}
+
+double pt(const QString& setting, const QString& unit) {
+    return pt_value(read_number(setting), unit);
+}
+
+double pts(const QString& setting, const QString& unit) {
+    return read_number(to_points_text(read_number(setting), unit));
+}
+
+} // namespace mergix::generator

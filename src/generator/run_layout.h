@@ -1,0 +1,109 @@
+// The arithmetic of a generation run, apart from any PDF: output file names, the size of a template page,
+// the numbering sequence, copies, the card position on the sheet and its advance, step-and-repeat cells,
+// "PDF Function" keys and "Add Pages" ranges. The run (generation_run.h) calls these; tests check them as
+// tables.
+#pragma once
+
+#include "pdf/geometry.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace mergix::generator {
+
+// Name of output file `file_no` (from 1): template stem, "_" + data stem when a data file is used,
+// "_Back" for the back side, then "_variable.pdf" when `file_qty` is 0, else "_variable_<n>.pdf". The
+// folder is the data file's when one is used, else the template's.
+QString output_file_name(const QString& template_pdf, const QString& data_file, bool back_side, int file_qty,
+                         int file_no);
+
+// Size of a page as the run measures it: the crop box, the media box when there is no crop box or it is
+// less than one point wide, width and height exchanged for a rotation of 90, -90, 270 or -270.
+pdf::Size measured_page_size(const std::optional<pdf::Rect>& crop, const std::optional<pdf::Rect>& media,
+                             int rotation);
+
+// The number text and record index of every card of the run.
+struct numbering {
+    QStringList auto_number;
+    std::vector<int> data_sequence;
+    int sides = 0;   // cards of the run
+    QString pg_qty;  // the quantity as the run has settled it
+    QString pg_set;  // sheets per set as the run has settled it
+    int page_no = 0; // one step before the first number
+};
+
+struct numbering_settings {
+    bool cut_stack = false;
+    QString pg_qty, pg_set, rows, cols, num_start, skip, digits, prefix_text, suffix_text;
+};
+
+// Sequential numbering, or the cut-and-stack order in which the sheets of a set, cut and stacked position by
+// position, come out in number order. The cut-and-stack grid must hold at least one card and `pg_set` must
+// not be negative (numbering_refusal tells).
+numbering make_numbering(const numbering_settings& s);
+
+// Why the numbering cannot be made; empty when it can.
+QString numbering_refusal(const numbering_settings& s);
+
+// `n` with at least `digits` digits (leading zeros); a negative number keeps its sign before the digits.
+QString masked_number(long long n, int digits);
+
+// Copies of a record: the record's quantity rounded up to a multiple of `multiples` when a quantity field
+// is named (`quantity` is its value), else `multiples` itself. 0 for a zero or missing multiple.
+int copy_count(bool has_quantity_field, const QString& quantity, const QString& multiples);
+
+// The card position: column (1 = left) and row (1 = bottom).
+struct card_position {
+    int shc = 1;
+    int shr = 1;
+    bool operator==(const card_position&) const = default;
+};
+
+// First position of a sheet for the start corner "BL", "BR", "TL" or "TR" (letter case ignored); none for
+// another text.
+std::optional<card_position> start_corner(const QString& start, const QString& cols, const QString& rows);
+
+// True when `p` is the start corner: the card there begins a new sheet.
+bool at_start_corner(const card_position& p, const QString& start, const QString& cols, const QString& rows);
+
+// Moves `p` to the next position by the fill order ("Row Wise", or by columns) and the start corner.
+// Returns true when the sheet is full (the position is back on the start corner).
+bool advance_card(card_position& p, const QString& colrow, const QString& start, const QString& cols,
+                  const QString& rows);
+
+// The step-and-repeat of an X cell "base+n,dx,dy": the base and the repeat count and steps; none without
+// "+".
+struct step_repeat {
+    QString base;
+    double count = 0;
+    double dx = 0;
+    double dy = 0;
+};
+std::optional<step_repeat> parse_step_repeat(const QString& x_cell);
+
+// A "PDF Function" key "name.pdf(n)": the file name (before the first "(") and the page (1 when missing,
+// zero or negative).
+struct placed_pdf_key {
+    QString file;
+    int page = 1;
+};
+placed_pdf_key parse_placed_pdf_key(const QString& key);
+
+// The 0-based first and last page of an "Add Pages" cell ("3", "2-4", "2-Last", "2-L").
+struct page_range {
+    int first = 0;
+    int last = -1;
+};
+page_range parse_add_pages(const QString& cell, int template_page_count);
+
+// The "Next Page" choice of the next template entry (0-based) from its cell, wrapping past `entries`.
+int next_template_index(const QString& cell, int current, int entries);
+
+// A length setting in points, rounded to two decimals: without sign (pt) or with it (pts).
+double pt(const QString& setting, const QString& unit);
+double pt_value(double value, const QString& unit);
+double pts(const QString& setting, const QString& unit);
+
+} // namespace mergix::generator

@@ -1,0 +1,227 @@
+// The arithmetic of the generation run: names, page sizes, numbering, copies, the sheet advance and the
+// cells the run reads.
+#include "designer/job_form.h"
+#include "generator/run_dispatch.h"
+#include "generator/run_layout.h"
+#include "generator/run_start.h"
+
+#include <gtest/gtest.h>
+
+using namespace mergix::generator;
+
+TEST(RunLayout, OutputFileNames) {
+    struct row {
+        const char* data;
+        bool back;
+        int qty, no;
+        const char* expected;
+    };
+    for (const row& r : {row{"", false, 0, 1, "/jobs/card_variable.pdf"},
+                         row{"", true, 0, 1, "/jobs/card_Back_variable.pdf"},
+                         row{"", false, 25, 2, "/jobs/card_variable_2.pdf"},
+                         row{"/data/list.txt", false, 0, 1, "/data/card_list_variable.pdf"},
+                         row{"/data/list.txt", true, 25, 10, "/data/card_list_Back_variable_10.pdf"},
+                         row{"", false, -3, 1, "/jobs/card_variable_1.pdf"}}) {
+        EXPECT_EQ(output_file_name("/jobs/card.pdf", r.data, r.back, r.qty, r.no), QString(r.expected));
+    }
+}
+
+TEST(RunLayout, PageSizeRule) {
+    const pdf::Rect a4{0, 0, 595, 842};
+    EXPECT_EQ(measured_page_size(pdf::Rect{10, 10, 110, 60}, a4, 0), (pdf::Size{100, 50}));
+    EXPECT_EQ(measured_page_size(pdf::Rect{10, 10, 110, 60}, a4, -270), (pdf::Size{50, 100}));
+    EXPECT_EQ(measured_page_size(pdf::Rect{10, 10, 110, 60}, a4, 180), (pdf::Size{100, 50}));
+    EXPECT_EQ(measured_page_size(pdf::Rect{10, 10, 10.5, 60}, a4, 0), (pdf::Size{595, 842}));
+    EXPECT_EQ(measured_page_size(std::nullopt, a4, 90), (pdf::Size{842, 595}));
+}
+
+numbering_settings stack(const char* qty, const char* set, const char* rows = "2", const char* cols = "2") {
+    numbering_settings s;
+    s.cut_stack = true;
+    s.pg_qty = qty;
+    s.pg_set = set;
+    s.rows = rows;
+    s.cols = cols;
+    s.num_start = "1";
+    s.skip = "1";
+    s.digits = "3";
+    return s;
+}
+
+TEST(RunLayout, CutAndStackOrder) {
+    const numbering one_set = make_numbering(stack("12", "0"));
+    EXPECT_EQ(one_set.sides, 12);
+    EXPECT_EQ(one_set.pg_set, "3");
+    EXPECT_EQ(one_set.auto_number.mid(0, 8),
+              QStringList({"001", "004", "007", "010", "002", "005", "008", "011"}));
+    EXPECT_EQ(one_set.data_sequence, (std::vector<int>{0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11}));
+
+    // Quantity 10 in sets of 2 sheets: rounded up to 12 cards, the last set steps by its one sheet.
+    const numbering two_sets = make_numbering(stack("10", "2"));
+    EXPECT_EQ(two_sets.sides, 12);
+    EXPECT_EQ(two_sets.pg_qty, "12");
+    EXPECT_EQ(two_sets.auto_number, QStringList({"001", "003", "005", "007", "002", "004", "006", "008",
+                                                 "009", "010", "011", "012"}));
+
+    // 2 x 3 cards, quantity 7: two sheets, step 2.
+    const numbering six_up = make_numbering(stack("7", "0", "2", "3"));
+    EXPECT_EQ(six_up.data_sequence, (std::vector<int>{0, 2, 4, 6, 8, 10, 1, 3, 5, 7, 9, 11}));
+    // More sheets per set than sheets: the same order as one set.
+    EXPECT_EQ(make_numbering(stack("12", "5")).auto_number, one_set.auto_number);
+
+    EXPECT_FALSE(numbering_refusal(stack("12", "0", "0", "2")).isEmpty());
+    EXPECT_FALSE(numbering_refusal(stack("12", "-1")).isEmpty());
+    EXPECT_TRUE(numbering_refusal(stack("12", "0")).isEmpty());
+}
+
+TEST(RunLayout, SequentialNumbering) {
+    numbering_settings s;
+    s.pg_qty = "4";
+    s.num_start = "5";
+    s.skip = "2";
+    s.digits = "3";
+    s.prefix_text = "A-";
+    const numbering n = make_numbering(s);
+    EXPECT_EQ(n.auto_number, QStringList({"A-005", "A-007", "A-009", "A-011"}));
+    EXPECT_EQ(n.data_sequence, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(n.page_no, 3);
+    s.skip = "1.5";
+    s.num_start = "1";
+    s.digits = "0";
+    s.prefix_text.clear();
+    EXPECT_EQ(make_numbering(s).auto_number, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(masked_number(123, 2), "123");
+    EXPECT_EQ(masked_number(-7, 3), "-007");
+}
+
+TEST(RunLayout, Copies) {
+    EXPECT_EQ(copy_count(true, "7", "5"), 10);
+    EXPECT_EQ(copy_count(true, "10", "5"), 10);
+    EXPECT_EQ(copy_count(true, "", "5"), 0);
+    EXPECT_EQ(copy_count(true, "-4", "1"), 0);
+    EXPECT_EQ(copy_count(false, "", "3"), 3);
+    EXPECT_EQ(copy_count(true, "7", "0"), 0);
+    EXPECT_EQ(copy_count(false, "", ""), 0);
+}
+
+TEST(RunLayout, SheetAdvanceInEveryOrder) {
+    struct row {
+        const char* colrow;
+        const char* start;
+        std::vector<card_position> cards;
+    };
+    const std::vector<row> table = {
+        {"Row Wise", "BL", {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}},
+        {"Row Wise", "BR", {{3, 1}, {2, 1}, {1, 1}, {3, 2}, {2, 2}, {1, 2}}},
+        {"Row Wise", "TL", {{1, 2}, {2, 2}, {3, 2}, {1, 1}, {2, 1}, {3, 1}}},
+        {"Row Wise", "TR", {{3, 2}, {2, 2}, {1, 2}, {3, 1}, {2, 1}, {1, 1}}},
+        {"Column Wise", "BL", {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}}},
+        {"Column Wise", "BR", {{3, 1}, {3, 2}, {2, 1}, {2, 2}, {1, 1}, {1, 2}}},
+        {"Column Wise", "TL", {{1, 2}, {1, 1}, {2, 2}, {2, 1}, {3, 2}, {3, 1}}},
+        {"column wise", "tr", {{3, 2}, {3, 1}, {2, 2}, {2, 1}, {1, 2}, {1, 1}}},
+    };
+    for (const row& r : table) {
+        card_position p = *start_corner(r.start, "3", "2");
+        for (std::size_t i = 0; i < r.cards.size(); ++i) {
+            EXPECT_EQ(p, r.cards[i]) << r.colrow << " " << r.start << " card " << i + 1;
+            EXPECT_EQ(at_start_corner(p, r.start, "3", "2"), i == 0);
+            EXPECT_EQ(advance_card(p, r.colrow, r.start, "3", "2"), i == 5);
+        }
+        EXPECT_EQ(p, r.cards.front());
+    }
+    EXPECT_FALSE(start_corner("XX", "3", "2"));
+}
+
+TEST(RunLayout, CellsTheRunReads) {
+    const step_repeat sr = *parse_step_repeat("-20+2,10,0");
+    EXPECT_EQ(sr.base, "-20");
+    EXPECT_EQ(sr.count, 2);
+    EXPECT_EQ(sr.dx, 10);
+    EXPECT_FALSE(parse_step_repeat("10"));
+    EXPECT_EQ(parse_step_repeat("+1.5")->count, 1.5);
+
+    struct key {
+        const char* text;
+        const char* file;
+        int page;
+    };
+    for (const key& k : {key{"form.pdf", "form.pdf", 1}, key{"form.pdf(0)", "form.pdf", 1},
+                         key{"form.pdf(-3)", "form.pdf", 1}, key{"form.pdf(2.7)", "form.pdf", 2},
+                         key{"form.pdf(3", "form.pdf", 3}, key{"a(1).pdf(2)", "a", 1}}) {
+        const placed_pdf_key parsed = parse_placed_pdf_key(k.text);
+        EXPECT_EQ(parsed.file, QString(k.file)) << k.text;
+        EXPECT_EQ(parsed.page, k.page) << k.text;
+    }
+
+    struct range {
+        const char* cell;
+        int first, last;
+    };
+    for (const range& r :
+         {range{"3", 2, 2}, range{"2-4", 1, 3}, range{"2-Last", 1, 4}, range{"2-l", 1, 4}, range{"5-", 4, 4},
+          range{"3-7-9", 2, 6}, range{"4-2", 3, 1}, range{"2 - Last", 1, -1}}) {
+        const page_range got = parse_add_pages(r.cell, 5);
+        EXPECT_EQ(got.first, r.first) << r.cell;
+        EXPECT_EQ(got.last, r.last) << r.cell;
+    }
+
+    EXPECT_EQ(next_template_index("", 0, 3), 1);
+    EXPECT_EQ(next_template_index("", 2, 3), 0);
+    EXPECT_EQ(next_template_index("3", 0, 3), 2);
+    EXPECT_EQ(next_template_index("7", 0, 3), 0);
+    EXPECT_EQ(next_template_index("2.9", 0, 3), 1);
+    EXPECT_EQ(next_template_index("0", 0, 3), -1);
+}
+
+TEST(RunLayout, PointLengths) {
+    EXPECT_DOUBLE_EQ(pt("320", "mm"), 907.09);
+    EXPECT_DOUBLE_EQ(pt("-10", "mm"), 28.35);
+    EXPECT_DOUBLE_EQ(pts("-2", "mm"), -5.67);
+    EXPECT_DOUBLE_EQ(pt_value(265, "mm"), 751.18);
+}
+
+TEST(RunStart, DropAndLayoutChecks) {
+    EXPECT_TRUE(looks_like_pdf("/jobs.2024/CARD.PDF"));
+    EXPECT_FALSE(looks_like_pdf("/jobs/card.txt"));
+    EXPECT_EQ(dropped_template_files({"/a/c.pdf", "/a/d.txt"}).size(), 2);
+    EXPECT_TRUE(dropped_template_files({"/a/d.txt", "/a/c.pdf"}).isEmpty());
+
+    mergix::job_settings s;
+    s.layout = true;
+    s.cols = "3";
+    s.rows = "2";
+    EXPECT_EQ(run_start_refusal(s, 6), "");
+    EXPECT_EQ(run_start_refusal(s, 0), "");
+    EXPECT_EQ(run_start_refusal(s, 4), "Imporper Orientation details");
+    s.layout = false;
+    s.cols = "2";
+    s.rows = "3";
+    s.pg_set = "2";
+    s.qty_per_file = "12.9";
+    EXPECT_EQ(run_start_refusal(s, 4), "");
+    s.qty_per_file = "10";
+    EXPECT_EQ(run_start_refusal(s, 0), "Quantity per file is not an exact multiple of Quantity per set.");
+    s.pg_set = "";
+    EXPECT_EQ(run_start_refusal(s, 0), "");
+}
+
+TEST(RunDispatch, EveryTypeHasAnEntry) {
+    const QStringList names = {"Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
+                               "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",
+                               "Text Transform", "Text Fill",  "Text Repeat", "Text Clip",   "Start Clip",
+                               "Clip",           "Set Clip",   "End Clip",    "Image",       "PDF",
+                               "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
+                               "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
+                               "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
+                               "L MARK",         "TOYO"};
+    EXPECT_EQ(element_types().size(), static_cast<std::size_t>(names.size()));
+    for (const QString& name : names) {
+        const element_type* t = find_element_type(name.toLower());
+        ASSERT_NE(t, nullptr) << name.toStdString();
+        EXPECT_EQ(t->name, name);
+        EXPECT_EQ(t->step == row_step::write, static_cast<bool>(t->writer)) << name.toStdString();
+    }
+    EXPECT_EQ(find_element_type("Text "), nullptr);
+    EXPECT_EQ(find_element_type(""), nullptr);
+    EXPECT_EQ(find_element_type("Next Page"), nullptr);
+}

@@ -1,0 +1,526 @@
+// Whole generation runs on templates made by the tests: the written files are read back with qpdf (pages,
+// form XObject placements, marks, graphics-state pairing) and poppler (text), and error.txt line by line.
+#include "run_test_support.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace runtest;
+
+namespace {
+
+void expect_card(const page_facts& page, std::size_t index, double x, double y, double w, double h) {
+    ASSERT_LT(index, page.forms.size());
+    const pdf::Rect& b = page.forms[index].box;
+    EXPECT_TRUE(near(b.left, x) && near(b.bottom, y) && near(b.width(), w) && near(b.height(), h))
+        << "card " << index + 1 << ": " << b.left << " " << b.bottom << " " << b.width() << " x "
+        << b.height() << ", expected " << x << " " << y << " " << w << " x " << h;
+}
+
+bool has_segment(const page_facts& page, double x1, double y1, double x2, double y2) {
+    for (const painted_path& p : page.paths) {
+        for (std::size_t i = 0; i + 1 < p.points.size(); ++i) {
+            if (near(p.points[i].first, x1) && near(p.points[i].second, y1) &&
+                near(p.points[i + 1].first, x2) && near(p.points[i + 1].second, y2)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct word {
+    QString text;
+    double x, y; // pdftotext's: from the top left
+};
+
+std::vector<word> words_of(const std::string& path, int page) {
+    const std::string html = pdftest::run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                          std::to_string(page) + " " + pdftest::quoted(path) + " -")
+                                 .output;
+    std::vector<word> out;
+    const QRegularExpression re(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re");
+    auto it = re.globalMatch(QString::fromStdString(html));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+mergix::data_records names(const std::vector<QStringList>& rows) {
+    mergix::data_records r;
+    r.field_names = {"name", "qty"};
+    r.rows = rows;
+    return r;
+}
+
+} // namespace
+
+TEST(RunPdf, PageModeMakesAPagePerCopyBesideTheDataFile) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    QDir().mkpath(folder_of(tpl) + "/data");
+    const QString data_file = folder_of(tpl) + "/data/list.txt";
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "3";
+    job.m_qty_field_name = "QTY";
+    job.records = names({{"Ann", "1"}, {"Bob", "2"}, {"Cy", "1"}});
+    add_row(job, text_row("20", "40", "[name]"));
+
+    const run_outcome out = run_job(job, tpl, data_file);
+    EXPECT_EQ(out.status.job_status, "END");
+    EXPECT_EQ(out.message, "card_list_variable.pdf created.");
+    const std::string pdf = (folder_of(tpl) + "/data/card_list_variable.pdf").toStdString();
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 4u);
+    const char* expected[] = {"Ann", "Bob", "Bob", "Cy"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pages[i].width, 200);
+        EXPECT_EQ(pages[i].height, 100);
+        ASSERT_EQ(pages[i].forms.size(), 1u);
+        expect_card(pages[i], 0, 0, 0, 200, 100);
+        EXPECT_TRUE(pages[i].balanced);
+        EXPECT_EQ(pdftest::page_text(pdf, i + 1), std::string(expected[i]) + " P1");
+    }
+    EXPECT_TRUE(lines_of(in_folder(tpl, "error.txt")).isEmpty()); // beside the template, not the data
+}
+
+TEST(RunPdf, LayoutSheetWithOuterCutMarks) {
+    const std::string tpl = template_pdf("card.pdf", {{255.12, 153.07}});
+    mergix::job_snapshot job = plain_job();
+    job.pref_unit = "mm";
+    job.m_layout = true;
+    job.m_pg_qty = "7";
+    job.m_sheetx = "320";
+    job.m_sheety = "450";
+    job.m_cols = "2";
+    job.m_rows = "3";
+    job.m_cardx = "90";
+    job.m_cardy = "54";
+    job.m_gutterx = "5";
+    job.m_guttery = "4";
+    job.m_marginl = "10";
+    job.m_marginb = "12";
+    job.m_bleed = "3";
+    job.m_rm_offset = "2";
+    job.m_rm_width = "4";
+    job.m_reg_mark = "Outer Cut";
+    job.m_orient = std::vector<int>(6, 0);
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(near(pages[0].width, 907.09) && near(pages[0].height, 1275.59));
+    const double corners[][2] = {{28.35, 34.02},   {297.64, 34.02}, {28.35, 198.43},
+                                 {297.64, 198.43}, {28.35, 362.84}, {297.64, 362.84}};
+    ASSERT_EQ(pages[0].forms.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        expect_card(pages[0], i, corners[i][0], corners[i][1], 255.12, 153.07);
+    }
+    ASSERT_EQ(pages[1].forms.size(), 1u);
+    expect_card(pages[1], 0, 28.35, 34.02, 255.12, 153.07);
+    // Cell (1, 1): left marks from x 22.68 to 11.34, bottom marks from y 28.35 down to 17.01.
+    for (const page_facts& page : pages) {
+        EXPECT_TRUE(has_segment(page, 22.68, 42.52, 11.34, 42.52));
+        EXPECT_TRUE(has_segment(page, 22.68, 178.59, 11.34, 178.59));
+        EXPECT_TRUE(has_segment(page, 36.85, 28.35, 36.85, 17.01));
+        EXPECT_TRUE(has_segment(page, 274.97, 28.35, 274.97, 17.01));
+        EXPECT_FALSE(has_segment(page, 297.64 - 5.67, 42.52, 297.64 - 17.01, 42.52)); // inner side: none
+    }
+}
+
+TEST(RunPdf, CutAndStackNumbersReadBackInStackOrder) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_cut_stack = true;
+    job.m_pg_qty = "12";
+    job.m_pg_set = "0";
+    job.m_digits = "3";
+    job.m_cols = "2";
+    job.m_rows = "2";
+    job.m_sheetx = "220";
+    job.m_sheety = "120";
+    job.m_gutterx = "10";
+    job.m_guttery = "10";
+    job.m_place_template = false;
+    job.m_orient = std::vector<int>(4, 0);
+    add_row(job, text_row("5", "5", "[$stack]"));
+
+    const run_outcome out = run_job(job, tpl);
+    ASSERT_EQ(out.status.job_status, "END") << out.message.toStdString();
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_EQ(read_pages(pdf).size(), 3u);
+    const char* sheets[3][4] = {
+        {"001", "004", "007", "010"}, {"002", "005", "008", "011"}, {"003", "006", "009", "012"}};
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        std::map<std::pair<int, int>, QString> at; // (column, row from the bottom) -> number
+        for (const word& w : words_of(pdf, sheet + 1)) {
+            at[{w.x < 110 ? 1 : 2, w.y > 60 ? 1 : 2}] = w.text;
+        }
+        EXPECT_EQ(at[std::make_pair(1, 1)], sheets[sheet][0]);
+        EXPECT_EQ(at[std::make_pair(2, 1)], sheets[sheet][1]);
+        EXPECT_EQ(at[std::make_pair(1, 2)], sheets[sheet][2]);
+        EXPECT_EQ(at[std::make_pair(2, 2)], sheets[sheet][3]);
+    }
+}
+
+TEST(RunPdf, SplitFilesNameTheirOwnOutfile) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "7";
+    job.m_qty_per_file = "3";
+    add_row(job, text_row("20", "40", "[$outfile]"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable_1.pdf created.");
+    const int counts[] = {3, 3, 1};
+    for (int n = 1; n <= 3; ++n) {
+        const QString name = QStringLiteral("card_variable_%1.pdf").arg(n);
+        const std::string pdf = in_folder(tpl, name);
+        ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+        EXPECT_EQ(read_pages(pdf).size(), static_cast<std::size_t>(counts[n - 1]));
+        EXPECT_EQ(pdftest::page_text(pdf, 1), name.toStdString() + " P1");
+    }
+    EXPECT_FALSE(exists(in_folder(tpl, "card_variable_4.pdf")));
+
+    // A split after the last record starts no empty file.
+    job.m_pg_qty = "6";
+    const std::string tpl6 = template_pdf("six/card.pdf", {{200, 100}});
+    EXPECT_EQ(run_job(job, tpl6).status.job_status, "END");
+    EXPECT_TRUE(exists(in_folder(tpl6, "card_variable_2.pdf")));
+    EXPECT_FALSE(exists(in_folder(tpl6, "card_variable_3.pdf")));
+}
+
+TEST(RunPdf, SplitInsideASheetFinishesIt) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_pg_qty = "6";
+    job.m_qty_per_file = "3";
+    job.m_cols = "2";
+    job.m_rows = "2";
+    job.m_sheetx = "200";
+    job.m_sheety = "100";
+    job.m_orient = std::vector<int>(4, 0);
+
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    for (const char* name : {"card_variable_1.pdf", "card_variable_2.pdf"}) {
+        const std::string pdf = in_folder(tpl, name);
+        ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+        const std::vector<page_facts> pages = read_pages(pdf);
+        ASSERT_EQ(pages.size(), 1u) << name;
+        ASSERT_EQ(pages[0].forms.size(), 3u) << name;
+        expect_card(pages[0], 0, 0, 0, 100, 50);
+        expect_card(pages[0], 1, 100, 0, 100, 50);
+        expect_card(pages[0], 2, 0, 50, 100, 50);
+    }
+}
+
+TEST(RunPdf, TurnedCardsAndRegistrationMarks) {
+    const std::string tpl = template_pdf("card.pdf", {{240.94, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.pref_unit = "mm";
+    job.m_layout = true;
+    job.m_pg_qty = "3";
+    job.m_cols = "3";
+    job.m_rows = "1";
+    job.m_cardx = "85";
+    job.m_cardy = "50";
+    job.m_gutterx = "5";
+    job.m_sheetx = "300";
+    job.m_sheety = "100";
+    job.m_reg_mark = "Rectangle";
+    job.m_rm_align = "Design Bottom";
+    job.m_rm_width = "4";
+    job.m_rm_height = "4";
+    job.m_rm_offset = "2";
+    job.m_orient = {90, 0, 0};
+
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    // The first card is turned by 90 degrees within its place: its box is 100 wide and 240.94 high.
+    expect_card(pages[0], 0, 0, 0, 100, 240.94);
+    expect_card(pages[0], 1, 240.94 + 14.17, 0, 240.94, 100);
+    // The row's marks lie beside the row, not turned with its first card: x -17.01 and 751.18 + 5.67.
+    std::vector<double> left_edges;
+    for (const painted_path& p : pages[0].paths) {
+        if (p.op == "f" && p.points.size() == 4) {
+            left_edges.push_back(std::min(p.points[0].first, p.points[2].first));
+            EXPECT_TRUE(near(std::min(p.points[0].second, p.points[2].second), 0));
+        }
+    }
+    ASSERT_EQ(left_edges.size(), 2u);
+    EXPECT_TRUE(near(left_edges[0], -17.01));
+    EXPECT_TRUE(near(left_edges[1], 756.85));
+}
+
+TEST(RunPdf, PageRowsStepThroughTheTemplate) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}, {150, 150}, {100, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_no = "All";
+    add_row(job, text_row("10", "30", "A"));
+    add_row(job, {"Next Page", "", "", "", "", "", "", ""});
+    add_row(job, text_row("10", "30", "B"));
+    add_row(job, {"Next Page", "", "", "", "", "", "", "3"});
+    add_row(job, text_row("10", "30", "C"));
+    add_row(job, {"Add Pages", "", "", "", "", "", "", "1-4"});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              QStringList{"Card 1 : Page : 4 of PDF card.pdf not found"});
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    const std::vector<pdf::Size> sizes = {{200, 100}, {150, 150}, {100, 200},
+                                          {200, 100}, {150, 150}, {100, 200}};
+    ASSERT_EQ(pages.size(), sizes.size());
+    const char* texts[] = {"A P1", "B P2", "C P3", "P1", "P2", "P3"};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(pages[i].width, sizes[i].w) << i;
+        EXPECT_EQ(pages[i].height, sizes[i].h) << i;
+        EXPECT_TRUE(pages[i].balanced) << i;
+        ASSERT_EQ(pages[i].forms.size(), 1u) << i;
+        expect_card(pages[i], 0, 0, 0, sizes[i].w, sizes[i].h);
+        EXPECT_EQ(pdftest::page_text(pdf, static_cast<int>(i) + 1), texts[i]);
+    }
+}
+
+TEST(RunPdf, UnpairedClipRowsKeepTheCardsInPlace) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_pg_qty = "3";
+    job.m_cols = "3";
+    job.m_sheetx = "300";
+    job.m_sheety = "50";
+    job.m_orient = std::vector<int>(3, 0);
+    add_row(job, {"End Clip"});
+    add_row(job, {"Start Clip"});
+    add_row(job, {"Set Clip"});
+    add_row(job, {"H_Start Clip"});
+    add_row(job, text_row("5", "5", "x"));
+
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].balanced);
+    for (std::size_t i = 0; i < 3; ++i) {
+        expect_card(pages[0], i, 100.0 * i, 0, 100, 50);
+    }
+}
+
+TEST(RunPdf, TypesWithoutWriterAreProblemLinesOncePerCard) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "2";
+    add_row(job, {"Rectangle", "0", "0"});
+    add_row(job, {"rectangle", "5", "5"});
+    add_row(job, {"Line", "0", "0"});
+    add_row(job, {"Text ", "0", "0", "", "", "", "", "ignored"});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 4 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              QStringList({"Card 1 : Rectangle not available", "Card 1 : Line not available",
+                           "Card 2 : Rectangle not available", "Card 2 : Line not available"}));
+    EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, "card_variable.pdf")));
+}
+
+TEST(RunPdf, RefusalsLeaveNoFiles) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    struct row {
+        std::function<void(mergix::job_snapshot&)> change;
+        const char* message;
+    };
+    const std::vector<row> table = {
+        {[](mergix::job_snapshot& j) {
+             j.m_layout = true;
+             j.m_sheetx = j.m_sheety = "100";
+             add_row(j, {"next page"});
+         },
+         "Next Page type not allowed in Layout Generation"},
+        {[](mergix::job_snapshot& j) { j.m_pg_qty = "0.5"; }, "Quantity not specified."},
+        {[](mergix::job_snapshot& j) { j.m_pg_qty = ""; }, "Quantity not specified."},
+    };
+    for (const row& r : table) {
+        mergix::job_snapshot job = plain_job();
+        r.change(job);
+        const run_outcome out = run_job(job, tpl);
+        EXPECT_EQ(out.status.job_status, "ERROR");
+        EXPECT_EQ(out.message, r.message);
+        EXPECT_FALSE(exists(in_folder(tpl, "error.txt")));
+        EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+    }
+}
+
+TEST(RunPdf, FailuresEndWithErrorAndDiscardTheOutput) {
+    // The output's name is taken by a folder: the file cannot be written.
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    QDir().mkpath(folder_of(tpl) + "/card_variable.pdf");
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "2";
+    add_row(job, {"Line"});
+    run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.status.job_status, "ERROR");
+    EXPECT_TRUE(out.message.contains("card_variable.pdf")) << out.message.toStdString();
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")).size(), 2); // closed, with its lines
+    EXPECT_EQ(QDir(folder_of(tpl)).entryList({"*.pdf*"}, QDir::Files), QStringList{"card.pdf"});
+
+    // A missing "PDF Function" file: its line in error.txt, no output.
+    const std::string tpl2 = template_pdf("second/card.pdf", {{200, 100}});
+    job = plain_job();
+    add_row(job, {"PDF Function", "0", "0", "", "", "", "", "form.pdf(2)"});
+    out = run_job(job, tpl2);
+    EXPECT_EQ(out.status.job_status, "ERROR");
+    EXPECT_EQ(out.message, "PDF form.pdf not found");
+    EXPECT_EQ(lines_of(in_folder(tpl2, "error.txt")), QStringList{"Card 0 : PDF form.pdf not found"});
+    EXPECT_FALSE(exists(in_folder(tpl2, "card_variable.pdf")));
+
+    // A template page the template does not have.
+    job = plain_job();
+    job.m_pg_no = "5";
+    out = run_job(job, tpl2);
+    EXPECT_EQ(out.message, "Page 5 of card.pdf not found");
+    EXPECT_FALSE(exists(in_folder(tpl2, "card_variable.pdf")));
+}
+
+TEST(RunPdf, OldErrorLogIsReplacedAndTheCacheServesEveryFile) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    template_pdf("logo.pdf", {{100, 200}, {50, 50}, {300, 100}});
+    {
+        QFile old(QString::fromStdString(in_folder(tpl, "error.txt")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("Card 9 : from an earlier run\n");
+    }
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "2";
+    job.m_qty_per_file = "1";
+    add_row(job, {"PDF Function", "0", "0", "", "", "", "", "logo.pdf(3)"});
+    const run_outcome out = run_job(job, tpl);
+    // The row has no writer yet: one line per card, and the cache is built for each of the two files.
+    EXPECT_EQ(out.message, "card_variable_1.pdf created with 2 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              QStringList({"Card 1 : PDF Function not available", "Card 2 : PDF Function not available"}));
+    EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, "card_variable_2.pdf")));
+}
+
+TEST(RunPdf, SpotColoursAreRegisteredInEveryOutputFile) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    const QString spot_file = folder_of(tpl) + "/spot.txt";
+    {
+        QFile spot(spot_file);
+        ASSERT_TRUE(spot.open(QIODevice::WriteOnly));
+        spot.write("Gold|1-0 .2 .8 .1\r\n");
+    }
+    mergix::job_snapshot job = plain_job();
+    job.spot_file = spot_file;
+    job.m_pg_qty = "2";
+    job.m_qty_per_file = "1";
+    add_row(job,
+            {"Text", "20", "40", "L", "0", "", "", "GOLD", "DejaVu Sans", "20", "S-Gold,None,0,100,100,0"});
+
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    for (const char* name : {"card_variable_1.pdf", "card_variable_2.pdf"}) {
+        const std::string pdf = in_folder(tpl, name);
+        ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+        const std::string qdf = pdftest::qdf_text(pdf);
+        EXPECT_NE(qdf.find("/DeviceN"), std::string::npos) << name;
+        EXPECT_NE(qdf.find("/Gold"), std::string::npos) << name;
+    }
+}
+
+TEST(RunPdf, CardCutMarksAndCrossHairs) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_cardx = "100";
+    job.m_cardy = "50";
+    job.m_bleed = "5";
+    job.m_rm_offset = "2";
+    job.m_rm_width = "10";
+    job.m_rm_height = "6";
+    job.m_reg_mark = "Cut Marks";
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    std::vector<page_facts> pages = read_pages(in_folder(tpl, "card_variable.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has_segment(pages[0], -2, 5, -12, 5));    // left, lower trim line
+    EXPECT_TRUE(has_segment(pages[0], 102, 45, 112, 45)); // right, upper trim line
+    EXPECT_TRUE(has_segment(pages[0], 5, 52, 5, 62));     // top
+    EXPECT_TRUE(has_segment(pages[0], 95, -2, 95, -12));  // bottom
+
+    const std::string tpl2 = template_pdf("cross/card.pdf", {{100, 50}});
+    job.m_layout = true;
+    job.m_sheetx = "200";
+    job.m_sheety = "100";
+    job.m_marginl = "20";
+    job.m_marginb = "10";
+    job.m_orient = {0};
+    job.m_reg_mark = "Cross Hair";
+    job.m_rm_align = "Design Top";
+    ASSERT_EQ(run_job(job, tpl2).status.job_status, "END");
+    pages = read_pages(in_folder(tpl2, "card_variable.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has_segment(pages[0], 20 - 12, 60, 20 - 2, 60));
+    EXPECT_TRUE(has_segment(pages[0], 20 - 7, 57, 20 - 7, 63));
+    EXPECT_TRUE(has_segment(pages[0], 20 + 102, 60, 20 + 112, 60));
+}
+
+TEST(RunPdf, FilterNumbersAndSheetLevelRows) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_cols = "2";
+    job.m_sheetx = "200";
+    job.m_sheety = "80";
+    job.m_orient = {0, 0};
+    job.m_num_start = "100";
+    job.m_pg_qty = "5";
+    job.m_filter = "[name]<>C";
+    job.m_place_template = false;
+    job.records = names({{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}, {"E", "1"}});
+    add_row(job, {"H_Text", "10", "65", "L", "0", "", "", "S[$page]", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, text_row("10", "20", "[name][$number]c[$col]"));
+
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    ASSERT_EQ(read_pages(pdf).size(), 2u);
+    // C is filtered out but has used its number.
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "S1 A100c1 B101c2");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 D103c1 E104c2");
+}
+
+TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRun) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    QDir().mkpath(folder_of(tpl) + "/error.txt/kept"); // a folder with content cannot be deleted as a file
+    const run_outcome out = run_job(plain_job(), tpl);
+    EXPECT_EQ(out.status.job_status, "ERROR");
+    EXPECT_TRUE(
+        out.message.startsWith(QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : ")))
+        << out.message.toStdString();
+    EXPECT_NE(out.message, QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : 0"));
+    EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+}
+
+TEST(RunPdf, AFractionalGridStillGetsPages) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_start = "TR";
+    job.m_cols = "2.5";
+    job.m_pg_qty = "2";
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    EXPECT_EQ(read_pages(in_folder(tpl, "card_variable.pdf")).size(), 2u);
+}

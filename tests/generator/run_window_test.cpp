@@ -1,0 +1,94 @@
+// The run started from the designer window: the action button's dialog and drop, the checks before the
+// snapshot, a second start while a run is going, and the result the timer reports.
+#include "app/globals.h"
+#include "designer/variable_data_window.h"
+#include "run_test_support.h"
+#include "ui/common/scripted_prompter.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+namespace {
+
+class RunWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_module_globals();
+        module_globals& g = globals();
+        g.font_names = {"DejaVu Sans"};
+        g.font_styles = {"Normal"};
+        g.default_font = "DejaVu Sans";
+        g.pref_unit = "pt";
+        g.spot_file = QString::fromStdString(mergix_test::output_path("spot.txt"));
+        auto scripted = std::make_unique<scripted_prompter>();
+        prompts = scripted.get();
+        install_prompter(std::move(scripted));
+        window = std::make_unique<variable_data>();
+        window->form().settings.pg_qty = "2";
+        window->form().elements.push_back(make_element_row(
+            {"Text", "10", "50", "L", "0", "", "", "card [$card]", "DejaVu Sans", "10", "0 0 0 1"}));
+        tpl = runtest::template_pdf("card.pdf", {{200, 100}});
+    }
+
+    // Waits for the run's end and lets the timer report it.
+    void finish() {
+        ASSERT_TRUE(window->create_variable.wait(QDeadlineTimer(30000)));
+        window->thread_timer_Action();
+    }
+
+    scripted_prompter* prompts = nullptr;
+    std::unique_ptr<variable_data> window;
+    std::string tpl;
+};
+
+} // namespace
+
+TEST_F(RunWindow, DialogChoiceRunsOnTheFirstFile) {
+    prompts->open_answers.push_back({QString::fromStdString(tpl), "/nowhere/other.pdf"});
+    window->action_button->click();
+    EXPECT_EQ(globals().input_list.size(), 2);
+    finish();
+    EXPECT_EQ(prompts->messages, QStringList{"card_variable.pdf created."});
+    EXPECT_FALSE(runtest::exists(runtest::in_folder(tpl, "error.txt"))); // no problem: the log is removed
+    EXPECT_EQ(runtest::read_pages(runtest::in_folder(tpl, "card_variable.pdf")).size(), 2u);
+    EXPECT_FALSE(window->progress->isVisible());
+}
+
+TEST_F(RunWindow, DropsAndChecksBeforeTheRun) {
+    window->action_button_DropObject({"/jobs/card.txt", QString::fromStdString(tpl)});
+    EXPECT_EQ(prompts->messages, QStringList{"Template is not a PDF file."});
+    EXPECT_FALSE(window->run_active());
+
+    window->form().settings.layout = true;
+    window->form().settings.cols = "3";
+    window->form().settings.rows = "2";
+    window->form().orientation = {"0", "0", "0", "0"};
+    window->action_button_DropObject({QString::fromStdString(tpl)});
+    EXPECT_EQ(prompts->messages.last(), "Imporper Orientation details");
+    EXPECT_FALSE(window->run_active());
+
+    // A text needing data without a data file: the question, and No starts nothing.
+    window->form().settings.layout = false;
+    window->form().elements.push_back(make_element_row({"Text", "1", "1", "", "", "", "", "[name]"}));
+    window->action_button_DropObject({QString::fromStdString(tpl)});
+    EXPECT_EQ(prompts->messages.last(), "Data file not selected. Proceed ?");
+    EXPECT_FALSE(window->run_active());
+}
+
+TEST_F(RunWindow, ASecondStartWaitsForTheFirstRun) {
+    window->form().settings.pg_qty = "3000";
+    window->action_button_DropObject({QString::fromStdString(tpl)});
+    ASSERT_TRUE(window->run_active());
+    // The user edits the job meanwhile: the running job is not touched.
+    window->form().elements.clear();
+    window->action_button_DropObject({QString::fromStdString(tpl)});
+    EXPECT_EQ(prompts->messages.last(), "A job is being generated. Please wait until it has finished.");
+    finish();
+    EXPECT_EQ(prompts->messages.last(), "card_variable.pdf created.");
+    const std::string pdf = runtest::in_folder(tpl, "card_variable.pdf");
+    EXPECT_EQ(runtest::read_pages(pdf).size(), 3000u);
+    EXPECT_EQ(pdftest::page_text(pdf, 3000), "card 3000");
+}

@@ -1,0 +1,26 @@
+// Hostile page lists through the page-list field's rules: the membership text always opens and closes
+// with "," and stays bounded, whatever was typed.
+#include "support/robust_texts.h"
+#include "ui/common/page_list_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace mergix;
+using mergix_test::hostile_texts;
+
+TEST(RobustPageListField, MembershipTextOfAnyList) {
+    QStringList lists = hostile_texts(41, 200);
+    lists << QStringLiteral("5-") << QStringLiteral("-") << QStringLiteral("1--3")
+          << QStringLiteral("999999999999999999999") << QStringLiteral("1-999999999999999999999")
+          << QStringLiteral("-999999999999999999999");
+    for (const long long pages : {-1LL, 0LL, 3LL, 1000LL}) {
+        for (const QString& list : lists) {
+            const QString out = page_list_pages(list, pages);
+            ASSERT_FALSE(out.isEmpty());
+            EXPECT_TRUE(out.startsWith(QLatin1Char(',')) && out.endsWith(QLatin1Char(',')));
+            EXPECT_LE(out.size(), (list.size() + 1) * 5000 + 16) << list.left(40).toStdString();
+        }
+    }
+    EXPECT_EQ(page_list_pages(QStringLiteral("2-999999999999999999999"), 3), QStringLiteral(",2,3,4,"));
+    EXPECT_EQ(page_list_pages(QStringLiteral("5-"), 3), QStringLiteral(",4,3,2,1,0,"));
+}
