@@ -274,8 +274,10 @@ Status check_content(ImportFileData& file, int index) {
         }
         BoundedSink sink(&data, total);
         bool decoded = false;
+        const std::size_t warnings = file.qpdf->numWarnings(); // a stream cut short only warns
         if (!internal::predictors_sane(stream) ||
-            !stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized, true) || !decoded) {
+            !stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized) || !decoded ||
+            file.qpdf->numWarnings() > warnings) {
             return Status(Code::damaged, where + ": a content stream cannot be decoded");
         }
         data += '\n';
@@ -503,7 +505,7 @@ Status Engine::write_imported_page(ImportedPage& out) {
         std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R";
         for (auto& [key, value] : page.ditems()) {
             if (!skipped.count(key) && !value.isNull()) {
-                dict += " " + QPDFObjectHandle::newName(key).unparse() + " " + shared.text(value);
+                dict += " " + internal::name_text(key) + " " + shared.text(value);
             }
         }
         const Rect media = page_box(page, Box::media).value_or(default_media);

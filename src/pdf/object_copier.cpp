@@ -1,8 +1,18 @@
 #include "pdf/object_copier.h"
 
+#include "pdf/document_internal.h"
+
 #include <qpdf/Buffer.hh>
 
 namespace pdf::internal {
+
+// qpdf writes a name holding '#' back as it is ("/C#D"), which readers take for a broken escape; our
+// writer escapes it ("/C#23D") with every other character a name cannot hold.
+std::string name_text(const std::string& name) {
+    std::string bytes = name.substr(name.empty() ? 0 : 1);
+    std::erase(bytes, '\0'); // what qpdf makes of a stray '#'; no name can hold it
+    return pdf_name(bytes);
+}
 
 ObjectCopier::ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied)
     : out_(out), pages_(std::move(pages)), copied_(std::move(copied)) {}
@@ -84,11 +94,13 @@ void ObjectCopier::append(std::string& out, QPDFObjectHandle value, bool top) {
                 continue;
             }
             out += ' ';
-            out += QPDFObjectHandle::newName(key).unparse();
+            out += name_text(key);
             out += ' ';
             append(out, item);
         }
         out += " >>";
+    } else if (value.isName()) {
+        out += name_text(value.getName());
     } else {
         out += value.unparseResolved();
     }
@@ -109,13 +121,25 @@ Status ObjectCopier::flush() {
                         continue;
                     }
                     body += ' ';
-                    body += QPDFObjectHandle::newName(key).unparse();
+                    body += name_text(key);
                     body += ' ';
                     append(body, item);
                 }
+                // A /Filter that is no name nor array of names leaves the data unreadable to everyone.
+                QPDFObjectHandle filter = dict.getKey("/Filter");
+                bool filter_ok = filter.isNull() || filter.isName() || filter.isArray();
+                if (filter.isArray()) {
+                    for (auto& item : filter.aitems()) {
+                        filter_ok = filter_ok && item.isName();
+                    }
+                }
                 std::shared_ptr<Buffer> data;
                 try {
-                    data = object.getRawStreamData();
+                    if (filter_ok) {
+                        data = object.getRawStreamData();
+                    } else {
+                        result = Status(Code::repaired, "stream filter is not a name");
+                    }
                 } catch (std::exception& e) {
                     result = Status(Code::repaired, e.what());
                 }

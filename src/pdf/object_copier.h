@@ -19,6 +19,9 @@
 
 namespace pdf::internal {
 
+// A name of qpdf's ("/Name", escapes undone) as PDF text.
+std::string name_text(const std::string& name);
+
 class ObjectCopier {
 public:
     // The output reference text ("12 0 R" or "null") for a page of the source; nothing for other objects.

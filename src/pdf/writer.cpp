@@ -57,6 +57,9 @@ void Writer::abandon() {
 }
 
 void Writer::put(std::string_view bytes) {
+    if (bytes.empty()) {
+        return; // an empty view may hold no pointer, which fwrite must not get
+    }
     offset_ += bytes.size();
     if (file_ && !failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         failed_ = true;

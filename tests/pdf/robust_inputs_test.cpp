@@ -199,6 +199,13 @@ std::vector<Case> pdf_cases() {
     add_damaged(cases, "rich", Kind::pdf, rich, 1, 24, 40, 16);
     add_damaged(cases, "packed", Kind::pdf, packed, 2, 24, 40, 16);
 
+    // An image whose filter is no name.
+    {
+        std::vector<std::string> objects = rich_objects();
+        objects[5] = replaced(objects[5], "/Filter /FlateDecode", "/Filter (FlateDecode)");
+        cases.push_back({"image_filter_not_name", Kind::pdf, raw_pdf(objects)});
+    }
+
     // Object headers swapped: the cross-reference table points every number at another object.
     const std::pair<int, int> swaps[] = {{3, 5}, {2, 3}, {4, 6}, {7, 9}, {12, 13}, {14, 15}, {10, 14}};
     for (const auto& [a, b] : swaps) {
@@ -395,6 +402,14 @@ std::vector<Case> pdf_cases() {
                          replaced(one_page(" /MediaBox [0 0 612 792]"), "/Contents 5 0 R",
                                   "/Contents [1 0 R 4 0 R (x) 5 0 R 99 0 R]")});
     }
+
+    // Names holding '#', as an escape and stray.
+    cases.push_back({"name_with_hash_escape", Kind::pdf,
+                     replaced(one_page(" /MediaBox [0 0 612 792] /Extra#23Key /Value#23One", "", {},
+                                       "BT /F#231 24 Tf 72 700 Td (x) Tj ET"),
+                              "/Font << /F1 4 0 R >>", "/Font << /F#231 4 0 R >>")});
+    cases.push_back(
+        {"name_with_stray_hash", Kind::pdf, one_page(" /MediaBox [0 0 612 792] /Co#orSpace /Dev#ceRGB")});
 
     // Boxes and rotations that are not numbers, not finite or absurd.
     const std::string digits400 = "1" + std::string(400, '0') + ".0";
@@ -923,7 +938,7 @@ std::vector<Outcome> run_cases(const std::vector<Case>& cases, const std::string
 void expect_clean(const std::vector<Outcome>& outcomes) {
     int failed = 0;
     for (const Outcome& o : outcomes) {
-        if (o.seconds > 2) {
+        if (o.seconds > case_time_limit / 2) {
             std::printf("slow case %s: %.1f s\n", o.name.c_str(), o.seconds);
         }
         if (!o.problems.empty()) {
