@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         init_module_globals();
         sql_settings& d = globals().sql_connection;
-        d.host = server_socket();
+        // Without the private server the field checks still need a host.
+        d.host = server_socket().isEmpty() ? QStringLiteral("localhost") : server_socket();
         d.port = QStringLiteral("3306");
         d.database = QStringLiteral("mergix_window");
         d.user = QStringLiteral("mergix_w");
