@@ -103,7 +103,7 @@ private:
             py = 0;
         }
         const barcode_vector& v = symbol_.vector;
-        const double w = points(value_of(c_.cell(col_width)), c_.unit);
+        const double w = points(value_of(c_.cell(col_max_wd)), c_.unit);
         double h = points(value_of(c_.cell(col_leading)), c_.unit);
         if (symbology_ == BARCODE_PDF417 ||
             (symbology_ == BARCODE_DATAMATRIX && value_of(c_.cell(col_leading)) == 0)) {

@@ -60,7 +60,7 @@ void write_var_image(draw_target& target, const writer_context& context, const i
     const double hpx = info.value.height;
 
     const QString unit = context.unit;
-    const QString width_cell = context.cell(col_width);
+    const QString width_cell = context.cell(col_max_wd);
     const QString height_cell = context.cell(col_leading);
     double w = 0;
     double h = 0;

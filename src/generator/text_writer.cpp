@@ -91,7 +91,7 @@ private:
                 lines_ = text.split(leading_.separator);
             }
         }
-        width_cell_ = c_.cell(col_width);
+        width_cell_ = c_.cell(col_max_wd);
         max_width_ = std::abs(points(value_of(width_cell_), c_.unit));
         pitch_ = abs_points(value_of(width_cell_), c_.unit);
         align_ = c_.cell(col_align).toUpper();

@@ -3,6 +3,7 @@
 // in it except through the problem sink.
 #pragma once
 
+#include "designer/element_table.h"
 #include "pdf/handles.h"
 
 #include <QString>
@@ -13,21 +14,8 @@
 
 namespace mergix::generator {
 
-// The twelve columns of an element row.
-enum column : int {
-    col_type = 0,
-    col_x,
-    col_y,
-    col_align,
-    col_angle,
-    col_width,
-    col_leading,
-    col_text,
-    col_font,
-    col_size,
-    col_color,
-    col_if,
-};
+// The writers name the cells of a row by the element table's columns.
+using enum mergix::element_column;
 
 struct writer_context {
     QStringList row;   // the element row's twelve cells
