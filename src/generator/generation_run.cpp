@@ -139,6 +139,7 @@ private:
 
     QFile log_;
     QString fe_;
+    QString template_folder_; // error.txt, placed PDFs and images are looked up beside the template
     int error_count_ = 0;
 
     int file_qty_ = 0;
@@ -231,7 +232,8 @@ void generation_run::check_job() {
     pdf_out_ = out_file_;
     counters_.outfile_name = file_name(out_file_);
 
-    fe_ = QDir(QFileInfo(r_.template_pdf).absolutePath()).filePath(QStringLiteral("error.txt"));
+    template_folder_ = QFileInfo(r_.template_pdf).absolutePath();
+    fe_ = QDir(template_folder_).filePath(QStringLiteral("error.txt"));
     std::error_code ec;
     const std::filesystem::path fe_path(path_text(fe_));
     if (std::filesystem::exists(fe_path, ec)) {
@@ -272,7 +274,7 @@ void generation_run::open_output() {
 }
 
 void generation_run::build_cache_keys() {
-    const QString folder = QFileInfo(r_.template_pdf).absolutePath();
+    const QString& folder = template_folder_;
     for (const element_row& row : m_.m_var) {
         if (!same(type_proper(row[col_type]), "PDF Function")) {
             continue;
@@ -720,7 +722,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
             const std::optional<int> h = spots_.handle(name);
             return h ? std::optional<pdf::ColorSpace>(pdf::ColorSpace{*h}) : std::nullopt;
         };
-        c.image_folder = QFileInfo(r_.template_pdf).absolutePath();
+        c.image_folder = template_folder_;
         c.report = [this](const QString& line) { log_line(line); };
         c.random = &random_;
         entry->writer(target_, c);
