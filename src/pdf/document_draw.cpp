@@ -25,6 +25,21 @@ Status drawable_with(const Engine& e, std::initializer_list<double> values) {
     return e.drawable();
 }
 
+bool valid_mode(int mode) {
+    return mode >= 0 && mode <= 11;
+}
+
+// The same for a shape call, whose paint mode is checked between the numbers and the page.
+Status shape_drawable_with(const Engine& e, std::initializer_list<double> values, int mode) {
+    if (!all_finite(values)) {
+        return bad_number();
+    }
+    if (!valid_mode(mode)) {
+        return Status(Code::invalid_argument, "fill mode " + std::to_string(mode));
+    }
+    return e.drawable();
+}
+
 std::string point(double x, double y) {
     return pdf_number(x) + " " + pdf_number(y);
 }
@@ -58,10 +73,6 @@ constexpr Paint paints[] = {{"f", false, "f"},    {"S", false, "S"},  {"B", fals
                             {"h f", true, "f"},   {"s", true, "S"},   {"b", true, "B"},
                             {"h f*", true, "f*"}, {"b*", true, "B*"}, {"f*", false, "f*"},
                             {"B*", false, "B*"},  {"", false, "n"},   {"", true, "n"}};
-
-bool valid_mode(int mode) {
-    return mode >= 0 && mode <= 11;
-}
 
 // cos and sin of an angle in degrees, exact for multiples of 90.
 std::pair<double, double> cos_sin(double degrees) {
@@ -272,13 +283,7 @@ Status Document::arc(double cx, double cy, double width, double height, double s
 }
 
 Status Document::rectangle(double x, double y, double width, double height, int mode) {
-    if (!all_finite({x, y, width, height})) {
-        return bad_number();
-    }
-    if (!valid_mode(mode)) {
-        return Status(Code::invalid_argument, "fill mode " + std::to_string(mode));
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = shape_drawable_with(*engine_, {x, y, width, height}, mode); !s) {
         return s;
     }
     auto& page = *engine_->doc->page;
@@ -294,13 +299,7 @@ Status Document::rectangle(double x, double y, double width, double height, int 
 }
 
 Status Document::round_rect(double x, double y, double width, double height, double r, int mode) {
-    if (!all_finite({x, y, width, height, r})) {
-        return bad_number();
-    }
-    if (!valid_mode(mode)) {
-        return Status(Code::invalid_argument, "fill mode " + std::to_string(mode));
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = shape_drawable_with(*engine_, {x, y, width, height, r}, mode); !s) {
         return s;
     }
     r = std::min(r, std::min(std::abs(width), std::abs(height)) / 2);
@@ -334,13 +333,7 @@ Status Document::circle(double cx, double cy, double r, int mode) {
 
 Status Document::chord(double cx, double cy, double width, double height, double start_angle,
                        double end_angle, int mode) {
-    if (!all_finite({cx, cy, width, height, start_angle, end_angle})) {
-        return bad_number();
-    }
-    if (!valid_mode(mode)) {
-        return Status(Code::invalid_argument, "fill mode " + std::to_string(mode));
-    }
-    if (Status s = engine_->drawable(); !s) {
+    if (Status s = shape_drawable_with(*engine_, {cx, cy, width, height, start_angle, end_angle}, mode); !s) {
         return s;
     }
     auto& page = *engine_->doc->page;
