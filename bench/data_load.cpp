@@ -1,6 +1,6 @@
 // Loads a 1,000,000-record Tab-separated data file and prints records per second and the peak memory.
 #include "bench_util.h"
-#include "designer/data_file_reader.h"
+#include "data/data_file_reader.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 // text), a Code 128, a QR Code and an image. Prints the time per 1,000 records for the first and the second
 // half of the run, the whole run including the close, and the file size.
 #include "bench_util.h"
-#include "generator/barcode_writer.h"
-#include "generator/image_writer.h"
 #include "generator/pdf_draw_target.h"
-#include "generator/text_writer.h"
+#include "generator/writers/barcode_writer.h"
+#include "generator/writers/image_writer.h"
+#include "generator/writers/text_writer.h"
 #include "pdf/document.h"
 
 #include <QDir>

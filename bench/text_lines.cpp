@@ -5,9 +5,9 @@
 // whole run including the close, which embeds the subset.
 #include "bench_util.h"
 #include "pdf/document.h"
-#include "pdf/font_embed.h"
-#include "pdf/font_set.h"
-#include "pdf/text_encode.h"
+#include "pdf/internal/font_embed.h"
+#include "pdf/internal/font_set.h"
+#include "pdf/internal/text_encode.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // Names and values are kept exactly as typed; of several rows with the same name a run uses the last.
 #pragma once
 
-#include "designer/data_records.h"
+#include "data/data_records.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -1,7 +1,7 @@
 #include "designer/data_file_widget.h"
 
-#include "designer/data_text_input.h"
-#include "ui/common/prompter.h"
+#include "base/prompter.h"
+#include "data/data_text_input.h"
 
 #include <QGridLayout>
 #include <QMouseEvent>

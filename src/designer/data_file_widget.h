@@ -6,7 +6,7 @@
 // menu, the quantity, "Data Rows", the viewer) it hands to on_update.
 #pragma once
 
-#include "designer/data_choice.h"
+#include "data/data_choice.h"
 
 #include <QComboBox>
 #include <QLabel>

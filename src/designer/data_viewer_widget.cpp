@@ -1,9 +1,9 @@
 #include "designer/data_viewer_widget.h"
 
-#include "app/number_text.h"
-#include "designer/data_choice.h"
-#include "designer/data_viewer.h"
-#include "ui/common/prompter.h"
+#include "base/number_text.h"
+#include "base/prompter.h"
+#include "data/data_choice.h"
+#include "data/data_viewer.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -10,7 +10,7 @@
 // the element table's.
 #pragma once
 
-#include "designer/data_records.h"
+#include "data/data_records.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,42 +5,6 @@
 
 namespace mergix {
 
-run_status::values run_status::read() const {
-    std::lock_guard lock(mutex_);
-    return v_;
-}
-
-void run_status::start() {
-    std::lock_guard lock(mutex_);
-    v_.cv = 0;
-    v_.error_count = 0;
-    v_.job_status = QStringLiteral("START");
-}
-
-void run_status::set_card(int cv) {
-    std::lock_guard lock(mutex_);
-    v_.cv = cv;
-}
-
-void run_status::end(const QString& pdf_out, const QString& fe, int error_count) {
-    std::lock_guard lock(mutex_);
-    v_.pdf_out = pdf_out;
-    v_.fe = fe;
-    v_.error_count = error_count;
-    v_.job_status = QStringLiteral("END");
-}
-
-void run_status::fail(const QString& message) {
-    std::lock_guard lock(mutex_);
-    v_.m_message = message;
-    v_.job_status = QStringLiteral("ERROR");
-}
-
-void run_status::reset_card() {
-    std::lock_guard lock(mutex_);
-    v_.cv = 0;
-}
-
 tick_action thread_timer_tick(run_status& status) {
     const run_status::values v = status.read();
     tick_action action;

@@ -2,41 +2,13 @@
 // window's one-second timer reads, the worker thread, and what the timer does on each tick.
 #pragma once
 
+#include "generator/run_status.h"
+
 #include <QString>
 #include <QThread>
 #include <functional>
-#include <mutex>
 
 namespace mergix {
-
-// The run's status as the worker reports it. Every field is written and read under one lock, and the state
-// changes last, so a reader never sees "END" or "ERROR" before the values that go with it.
-class run_status {
-public:
-    struct values {
-        QString job_status; // "", "START", "ERROR" or "END"
-        QString m_message;  // the message of an "ERROR"
-        int cv = 0;         // the card under way
-        int error_count = 0;
-        QString pdf_out; // first output file
-        QString fe;      // the problem log
-    };
-
-    values read() const;
-    // Before the worker starts: "START" with no card done.
-    void start();
-    void set_card(int cv);
-    // The worker's end: the output and log names, the problem count, then "END".
-    void end(const QString& pdf_out, const QString& fe, int error_count);
-    // A failure that makes the whole job impossible: the message, then "ERROR".
-    void fail(const QString& message);
-    // The timer's reset after it handled the end.
-    void reset_card();
-
-private:
-    mutable std::mutex mutex_;
-    values v_;
-};
 
 // What the timer does on one tick.
 struct tick_action {

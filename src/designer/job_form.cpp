@@ -1,12 +1,13 @@
 #include "designer/job_form.h"
 
-#include "app/globals.h"
-#include "app/number_text.h"
-#include "app/units.h"
-#include "designer/constants_markers.h"
-#include "designer/element_captions.h"
-#include "designer/element_rules.h"
-#include "designer/spot_colors.h"
+#include "base/globals.h"
+#include "base/number_text.h"
+#include "base/units.h"
+#include "data/constants_markers.h"
+#include "job/element_captions.h"
+#include "job/element_rules.h"
+#include "job/job_snapshot.h"
+#include "print/spot_colors.h"
 
 #include <QHash>
 #include <algorithm>
@@ -68,68 +69,6 @@ const QStringList& htext_align_rows() {
 
 namespace {
 
-const QHash<QString, setting_member>& setting_table() {
-    using S = job_settings;
-    static const QHash<QString, setting_member> table = {
-        {"num_start", &S::num_start},
-        {"digits", &S::digits},
-        {"skip", &S::skip},
-        {"of_pages", &S::of_pages},
-        {"prefix_text", &S::prefix_text},
-        {"suffix_text", &S::suffix_text},
-        {"group", &S::group},
-        {"font_name", &S::font_name},
-        {"font_type", &S::font_type},
-        {"text_col", &S::text_col},
-        {"over_print", &S::over_print},
-        {"fill_opacity", &S::fill_opacity},
-        {"stroke_col", &S::stroke_col},
-        {"stroke_opacity", &S::stroke_opacity},
-        {"stroke_width", &S::stroke_width},
-        {"use_as_template", &S::use_as_template},
-        {"place_template", &S::place_template},
-        {"pg_no", &S::pg_no},
-        {"qty_field_name", &S::qty_field_name},
-        {"multiples", &S::multiples},
-        {"reverse", &S::reverse},
-        {"start", &S::start},
-        {"colrow", &S::colrow},
-        {"layout", &S::layout},
-        {"auto_rotate", &S::auto_rotate},
-        {"sheetx", &S::sheetx},
-        {"sheety", &S::sheety},
-        {"printx", &S::printx},
-        {"printy", &S::printy},
-        {"cols", &S::cols},
-        {"rows", &S::rows},
-        {"cardx", &S::cardx},
-        {"cardy", &S::cardy},
-        {"gutterx", &S::gutterx},
-        {"guttery", &S::guttery},
-        {"marginl", &S::marginl},
-        {"marginb", &S::marginb},
-        {"cut_stack", &S::cut_stack},
-        {"qty_per_file", &S::qty_per_file},
-        {"pg_set", &S::pg_set},
-        {"bleed", &S::bleed},
-        {"reg_mark", &S::reg_mark},
-        {"rm_width", &S::rm_width},
-        {"rm_height", &S::rm_height},
-        {"rm_offset", &S::rm_offset},
-        {"rm_align", &S::rm_align},
-        {"rm_stroke", &S::rm_stroke},
-        {"var_start", &S::var_start},
-        {"var_end", &S::var_end},
-        {"missing_glyph", &S::missing_glyph},
-        {"ignore_linebreak", &S::ignore_linebreak},
-        {"pg_qty", &S::pg_qty},
-        {"filter", &S::filter},
-        {"number_selected", &S::number_selected},
-        {"save_number", &S::save_number},
-    };
-    return table;
-}
-
 // Fields that convert a typed unit suffix into the preferred unit.
 bool is_measure_field(const QString& key) {
     static const QStringList keys = {"sheetx",    "sheety",   "printx",       "printy",    "cardx",
@@ -150,14 +89,6 @@ QString measure_text(const QString& text, const QString& unit) {
 }
 
 } // namespace
-
-std::optional<setting_member> setting_for_key(const QString& key) {
-    const auto it = setting_table().find(key.toLower());
-    if (it == setting_table().end()) {
-        return std::nullopt;
-    }
-    return *it;
-}
 
 job_form::job_form(const QStringList& fonts, const QStringList& styles, const QString& default_font,
                    const QString& unit_, const std::vector<spot_color>& spots)
@@ -782,6 +713,97 @@ void job_form::move_up() {
     if (moved >= 0) {
         list_index = crow = moved;
     }
+}
+
+namespace {
+
+QString row_text_at(const QStringList& rows, int index) {
+    return rows.value(index);
+}
+
+} // namespace
+
+job_snapshot load_memory(const job_form& form, const data_records& records, const QString& spot_file) {
+    const job_settings& s = form.settings;
+    job_snapshot m;
+    m.m_num_start = s.num_start;
+    m.m_digits = s.digits;
+    m.m_skip = s.skip;
+    m.m_of_pages = s.of_pages;
+    m.m_prefix_text = s.prefix_text;
+    m.m_suffix_text = s.suffix_text;
+    m.m_number_selected = s.number_selected;
+    m.m_save_number = s.save_number;
+    m.m_use_as_template = s.use_as_template;
+    m.m_place_template = s.place_template;
+    m.m_pg_qty = s.pg_qty;
+    m.m_qty_per_file = s.qty_per_file;
+    m.m_qty_field_name = s.qty_field_name;
+    m.m_multiples = s.multiples;
+    m.m_start = row_text_at(start_rows(), s.start);
+    m.m_colrow = row_text_at(colrow_rows(), s.colrow);
+    m.m_reverse = s.reverse;
+    m.m_pg_no = s.pg_no;
+    m.m_filter = s.filter;
+    m.m_ang_rad = form.gradient.values.ang_rad;
+    m.m_layout = s.layout;
+    m.m_sheetx = s.sheetx;
+    m.m_sheety = s.sheety;
+    m.m_printx = s.printx;
+    m.m_printy = s.printy;
+    m.m_cols = s.cols;
+    m.m_rows = s.rows;
+    m.m_cardx = s.cardx;
+    m.m_cardy = s.cardy;
+    m.m_gutterx = s.gutterx;
+    m.m_guttery = s.guttery;
+    m.m_marginl = s.marginl;
+    m.m_marginb = s.marginb;
+    m.m_cut_stack = s.cut_stack;
+    m.m_pg_set = s.pg_set;
+    m.m_bleed = s.bleed;
+    m.m_reg_mark = row_text_at(reg_mark_rows(), s.reg_mark);
+    m.m_rm_width = s.rm_width;
+    m.m_rm_height = s.rm_height;
+    m.m_rm_offset = s.rm_offset;
+    m.m_rm_align = row_text_at(rm_align_rows(), s.rm_align);
+    m.m_rm_stroke = read_number(s.rm_stroke);
+    m.m_var_start = s.var_start;
+    m.m_var_end = s.var_end;
+    m.m_ignore_linebreak = s.ignore_linebreak;
+    m.m_missing_glyph = s.missing_glyph;
+
+    m.m_var = form.elements;
+    m.v_count = static_cast<int>(m.m_var.size()) - 1;
+    m.m_gbox = form.gradient.values.stops;
+    m.g_count = static_cast<int>(m.m_gbox.size()) - 1;
+    m.m_linear = form.gradient.values.linear;
+    m.m_radial = form.gradient.values.radial;
+    m.m_ang_menu = row_text_at(ang_menu_rows(), form.gradient.values.ang_menu);
+
+    for (const job_constant& k : form.constants) {
+        m.konstant[k.name.toCaseFolded()] = k;
+    }
+
+    if (!s.layout) {
+        m.m_orient.push_back(0);
+    } else if (!form.orientation.empty()) {
+        for (const QString& angle : form.orientation) {
+            m.m_orient.push_back(whole_int(read_number(angle)));
+        }
+    } else {
+        // A grid no sheet can hold (an edited file, a typing slip) gets no more positions than this.
+        constexpr double max_card_positions = 1000000;
+        const double cards = std::min(read_number(s.cols) * read_number(s.rows), max_card_positions);
+        for (int i = 1; i <= cards; ++i) {
+            m.m_orient.push_back(0);
+        }
+    }
+
+    m.records = records;
+    m.pref_unit = form.unit;
+    m.spot_file = spot_file;
+    return m;
 }
 
 } // namespace mergix

@@ -11,9 +11,11 @@
 // a window.
 #pragma once
 
-#include "designer/color_cell.h"
-#include "designer/data_records.h"
-#include "designer/element_table.h"
+#include "data/data_records.h"
+#include "job/color_cell.h"
+#include "job/element_table.h"
+#include "job/job_settings.h"
+#include "job/job_snapshot.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,68 +48,6 @@ const QStringList& ang_menu_rows();
 const QStringList& mtext_align_rows();
 const QStringList& vtext_align_rows();
 const QStringList& htext_align_rows();
-
-// The settings of the job that the section items carry, plus the few the run snapshot reads beside them.
-// Texts are kept as typed; pop-ups by their row index (-1 for none).
-struct job_settings {
-    QString num_start = QStringLiteral("1");
-    QString digits = QStringLiteral("1");
-    QString skip = QStringLiteral("1");
-    bool of_pages = false;
-    QString prefix_text;
-    QString suffix_text;
-    QString group = QStringLiteral("1");
-    int font_name = -1;
-    int font_type = 0;
-    int text_color_picker = 1; // Black
-    QString text_col = QStringLiteral("0 0 0 1");
-    bool over_print = false;
-    QString fill_opacity = QStringLiteral("100");
-    int stroke_color_picker = 0; // None
-    QString stroke_col = QStringLiteral("None");
-    QString stroke_opacity = QStringLiteral("100");
-    QString stroke_width = QStringLiteral(".25");
-    bool use_as_template = true;
-    bool place_template = false;
-    QString pg_no = QStringLiteral("1");
-    QString qty_field_name;
-    QString multiples = QStringLiteral("1");
-    bool reverse = false;
-    int start = 0;
-    int colrow = 0;
-    bool layout = false;
-    bool auto_rotate = false;
-    QString sheetx, sheety, printx, printy;
-    QString cols = QStringLiteral("1");
-    QString rows = QStringLiteral("1");
-    QString cardx, cardy, gutterx, guttery, marginl, marginb;
-    bool cut_stack = false;
-    QString qty_per_file;
-    QString pg_set;
-    QString bleed;
-    int reg_mark = 0;
-    QString rm_width, rm_height, rm_offset;
-    int rm_align = 0;
-    QString rm_stroke = QStringLiteral("1");
-    QString var_start = QStringLiteral("[");
-    QString var_end = QStringLiteral("]");
-    QString missing_glyph = QStringLiteral("?");
-    bool ignore_linebreak = false;
-    // Read by the run snapshot, not carried by the section.
-    QString pg_qty = QStringLiteral("1");
-    QString filter;
-    bool number_selected = false;
-    bool save_number = false;
-
-    bool operator==(const job_settings&) const = default;
-};
-
-// How a setting is held, for the section items and the generic setters.
-using setting_member = std::variant<QString job_settings::*, bool job_settings::*, int job_settings::*>;
-
-// The setting behind a section key (letter case ignored), or none for keys that are no plain setting
-// (the tables and the two colour pickers have their own rules).
-std::optional<setting_member> setting_for_key(const QString& key);
 
 // The gradient editor: its stops and kind, and which of its controls are shown and enabled.
 struct gradient_editor {
@@ -250,5 +190,8 @@ private:
     bool crow_valid() const { return valid_row(elements, crow); }
     void update_markers();
 };
+
+// Takes the run snapshot of the job and the data records; `spot_file` is the colour list the run reads.
+job_snapshot load_memory(const job_form& form, const data_records& records, const QString& spot_file = {});
 
 } // namespace mergix

@@ -1,7 +1,7 @@
 #include "designer/job_script.h"
 
-#include "app/globals.h"
-#include "app/number_text.h"
+#include "base/globals.h"
+#include "base/number_text.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,8 +1,8 @@
 #include "designer/mysql_export_window.h"
 
-#include "app/globals.h"
-#include "designer/data_choice.h"
-#include "ui/common/prompter.h"
+#include "base/globals.h"
+#include "base/prompter.h"
+#include "data/data_choice.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -5,7 +5,7 @@
 // and the password are shown masked and handed to the database connection only.
 #pragma once
 
-#include "designer/mysql_export.h"
+#include "data/mysql_export.h"
 
 #include <QComboBox>
 #include <QDialog>

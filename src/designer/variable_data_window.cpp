@@ -1,15 +1,15 @@
 #include "designer/variable_data_window.h"
 
-#include "app/globals.h"
-#include "app/number_text.h"
-#include "designer/data_check.h"
-#include "designer/element_captions.h"
+#include "base/globals.h"
+#include "base/number_text.h"
+#include "base/prompter.h"
 #include "designer/job_script.h"
-#include "designer/spot_colors.h"
 #include "generator/generation_run.h"
 #include "generator/run_start.h"
+#include "job/data_check.h"
+#include "job/element_captions.h"
+#include "print/spot_colors.h"
 #include "ui/common/cmyk_values_dialog.h"
-#include "ui/common/prompter.h"
 #include "ui/common/text_input_dialog.h"
 
 #include <QCloseEvent>
@@ -879,7 +879,7 @@ bool variable_data::start_generation(run_job job) {
             QStringLiteral("A job is being generated. Please wait until it has finished."));
         return false;
     }
-    const job_snapshot snapshot = load_memory(*form_, data_.records);
+    const job_snapshot snapshot = load_memory(*form_, data_.records, globals().spot_file);
     progress->setMaximum(std::max(0, static_cast<int>(std::trunc(read_number(snapshot.m_pg_qty)))));
     progress->setValue(0);
     progress->show();

@@ -7,10 +7,10 @@
 // The controls stand in a plain arrangement on the four tabs; the designed layout comes with its own work.
 #pragma once
 
-#include "designer/data_choice.h"
+#include "data/data_choice.h"
 #include "designer/designer_run.h"
 #include "designer/job_form.h"
-#include "designer/job_snapshot.h"
+#include "job/job_snapshot.h"
 #include "ui/common/measure_widget.h"
 
 #include <QCheckBox>

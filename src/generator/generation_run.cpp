@@ -1,16 +1,16 @@
 #include "generator/generation_run.h"
 
-#include "app/number_text.h"
-#include "app/page_list.h"
-#include "app/units.h"
-#include "designer/condition_filter.h"
-#include "designer/spot_colors.h"
-#include "designer/variable_references.h"
+#include "base/number_text.h"
+#include "base/page_list.h"
+#include "base/units.h"
 #include "generator/pdf_draw_target.h"
 #include "generator/run_dispatch.h"
 #include "generator/run_layout.h"
-#include "generator/run_marks.h"
+#include "job/condition_filter.h"
+#include "job/variable_references.h"
 #include "pdf/document.h"
+#include "print/marks.h"
+#include "print/spot_colors.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,8 +10,8 @@
 // is closed with the lines written so far. Refusals before the first record leave no files behind.
 #pragma once
 
-#include "designer/designer_run.h"
-#include "designer/job_snapshot.h"
+#include "generator/run_status.h"
+#include "job/job_snapshot.h"
 
 #include <QString>
 

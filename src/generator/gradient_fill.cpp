@@ -1,8 +1,8 @@
 #include "generator/gradient_fill.h"
 
-#include "designer/color_cell.h"
-#include "designer/spot_colors.h"
 #include "generator/writer_cells.h"
+#include "job/color_cell.h"
+#include "print/spot_colors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "generator/paint_colour.h"
 
-#include "designer/color_cell.h"
+#include "base/color_text.h"
 #include "generator/writer_cells.h"
-#include "ui/common/color_text.h"
+#include "job/color_cell.h"
 
 #include <algorithm>
 

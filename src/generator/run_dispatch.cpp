@@ -1,9 +1,9 @@
 #include "generator/run_dispatch.h"
 
-#include "designer/element_captions.h"
-#include "generator/barcode_writer.h"
-#include "generator/image_writer.h"
-#include "generator/text_writer.h"
+#include "generator/writers/barcode_writer.h"
+#include "generator/writers/image_writer.h"
+#include "generator/writers/text_writer.h"
+#include "job/element_captions.h"
 #include "pdf/document.h"
 
 #include <QHash>

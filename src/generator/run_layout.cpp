@@ -1,7 +1,7 @@
 #include "generator/run_layout.h"
 
-#include "app/number_text.h"
-#include "app/units.h"
+#include "base/number_text.h"
+#include "base/units.h"
 
 #include <QDir>
 #include <QFileInfo>

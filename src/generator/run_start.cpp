@@ -1,7 +1,7 @@
 #include "generator/run_start.h"
 
-#include "app/number_text.h"
-#include "designer/job_form.h"
+#include "base/number_text.h"
+#include "job/job_settings.h"
 
 #include <QFileInfo>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "generator/writer_cells.h"
 
-#include "app/number_text.h"
-#include "app/units.h"
+#include "base/number_text.h"
+#include "base/units.h"
 
 #include <algorithm>
 #include <cmath>

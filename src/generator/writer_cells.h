@@ -5,7 +5,7 @@
 // become points rounded to two decimals, as the stored values were made.
 #pragma once
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // in it except through the problem sink.
 #pragma once
 
-#include "designer/element_table.h"
+#include "job/element_table.h"
 #include "pdf/handles.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // Documents, output pages, settings and the internal interface of pdf::Document.
-#include "pdf/engine.h"
+#include "pdf/internal/engine.h"
 
 #include <algorithm>
 #include <cerrno>

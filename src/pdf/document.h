@@ -406,6 +406,11 @@ Status check_tint_function(std::string_view body, int colorants);
 // Built once; thread-safe.
 const std::vector<SystemFont>& system_fonts();
 
+// The installed family that stands in for `family` (compared case-insensitively): the family itself, or
+// fontconfig's metric-compatible alias for it (Helvetica, Arial, Times, Courier, ...). Empty when the family
+// is neither installed nor aliased, so that only fontconfig's general default would stand in.
+std::string stand_in_family(std::string_view family);
+
 // Header facts of image `index` (from 1) of an image file.
 Result<ImageInfo> image_info(const std::string& path, int index = 1);
 

@@ -1,5 +1,5 @@
 // Paths, shapes, clipping, graphics state, transformations, colour, extended graphics states and shadings.
-#include "pdf/engine.h"
+#include "pdf/internal/engine.h"
 
 #include <algorithm>
 #include <cmath>

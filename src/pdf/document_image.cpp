@@ -1,9 +1,9 @@
 // Images, rendering state and text extraction state of pdf::Document: the per-engine part behind
 // insert_image, render_page and extract_text.
 #include "pdf/document.h"
-#include "pdf/document_internal.h"
-#include "pdf/document_media.h"
-#include "pdf/image_embed.h"
+#include "pdf/internal/document_internal.h"
+#include "pdf/internal/document_media.h"
+#include "pdf/internal/image_embed.h"
 
 #include <cmath>
 

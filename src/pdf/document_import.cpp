@@ -1,6 +1,6 @@
 // Import files, their page boxes, templates and whole-page imports of pdf::Document.
-#include "pdf/engine.h"
-#include "pdf/page_tree.h"
+#include "pdf/internal/engine.h"
+#include "pdf/internal/page_tree.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // Rendering and text extraction of pdf::Document: pages imported whole are read from their source page.
 #include "pdf/document.h"
-#include "pdf/document_internal.h"
-#include "pdf/document_media.h"
-#include "pdf/render.h"
+#include "pdf/internal/document_internal.h"
+#include "pdf/internal/document_media.h"
+#include "pdf/internal/render.h"
 
 #include <cmath>
 

@@ -3,11 +3,11 @@
 // Text is drawn with Type0 fonts in Identity-H: each glyph is shown by its glyph id, positioned exactly where
 // the engine's own measuring puts it, and the fonts are embedded as subsets when the document closes.
 #include "pdf/document.h"
-#include "pdf/document_internal.h"
-#include "pdf/font_registry.h"
-#include "pdf/font_set.h"
-#include "pdf/paragraph.h"
-#include "pdf/text_encode.h"
+#include "pdf/internal/document_internal.h"
+#include "pdf/internal/font_registry.h"
+#include "pdf/internal/font_set.h"
+#include "pdf/internal/paragraph.h"
+#include "pdf/internal/text_encode.h"
 
 #include <cmath>
 #include <vector>
@@ -263,6 +263,14 @@ Status Document::write_paragraph(double x, double y, double width, double height
 
 const std::vector<SystemFont>& system_fonts() {
     return system_font_list();
+}
+
+std::string stand_in_family(std::string_view family) {
+    const auto choice = select_face(family, StyleRequest{});
+    if (!choice.ok() || !choice.value.font || choice.value.general_fallback) {
+        return {};
+    }
+    return choice.value.font->family;
 }
 
 } // namespace pdf

@@ -1,10 +1,10 @@
 #include "settings/defaults_file.h"
 
-#include "app/number_text.h"
+#include "base/number_text.h"
+#include "base/prompter.h"
+#include "base/text_lines.h"
 #include "settings/presets.h"
 #include "settings/secret_store.h"
-#include "settings/text_lines.h"
-#include "ui/common/prompter.h"
 
 #include <QFileInfo>
 

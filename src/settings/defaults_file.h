@@ -12,7 +12,7 @@
 // "ORVANE PLAXON Defaults", the font line and the records; no SQL line, no colours.
 #pragma once
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 #include <QString>
 #include <optional>

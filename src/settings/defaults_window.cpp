@@ -1,18 +1,18 @@
 #include "settings/defaults_window.h"
 
-#include "app/globals.h"
-#include "app/number_text.h"
-#include "app/units.h"
+#include "base/color_text.h"
+#include "base/globals.h"
+#include "base/number_text.h"
+#include "base/prompter.h"
+#include "base/spot_file.h"
+#include "base/text_lines.h"
+#include "base/units.h"
 #include "settings/defaults_file.h"
 #include "settings/presets.h"
-#include "settings/spot_file.h"
-#include "settings/text_lines.h"
 #include "ui/common/cmyk_values_dialog.h"
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/color_swatch_widget.h"
-#include "ui/common/color_text.h"
 #include "ui/common/measure_widget.h"
-#include "ui/common/prompter.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "settings/presets.h"
 
-#include "settings/text_lines.h"
+#include "base/text_lines.h"
 
 namespace mergix {
 

@@ -6,7 +6,7 @@
 // not know included. Names compare without letter case.
 #pragma once
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "settings/secret_store.h"
 
-#include "ui/common/prompter.h"
+#include "base/prompter.h"
 
 namespace mergix {
 

@@ -1,7 +1,7 @@
 // Element rows: column captions by type, row selection, the cell text rules and row reordering.
-#include "designer/element_captions.h"
-#include "designer/element_rules.h"
 #include "designer/job_form.h"
+#include "job/element_captions.h"
+#include "job/element_rules.h"
 #include "job_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "designer/job_form.h"
-#include "designer/spot_colors.h"
+#include "print/spot_colors.h"
 
 namespace mergix_test {
 

@@ -1,9 +1,9 @@
-#include "app/globals.h"
+#include "base/globals.h"
+#include "base/scripted_prompter.h"
 #include "designer/mysql_export_window.h"
 #include "mysql_test_server.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
-#include "ui/common/scripted_prompter.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Hostile input through the designer's readers: job settings scripts (whole, cut short, garbled, in both
 // section forms), colour cells, variable references, conditions and data files. Every call returns in
 // bounded time with a usable result; a failed save leaves the user's file as it was.
-#include "designer/color_cell.h"
-#include "designer/condition_filter.h"
-#include "designer/data_file_reader.h"
+#include "data/data_file_reader.h"
 #include "designer/job_script.h"
-#include "designer/job_snapshot.h"
-#include "designer/variable_references.h"
+#include "job/color_cell.h"
+#include "job/condition_filter.h"
+#include "job/job_snapshot.h"
+#include "job/variable_references.h"
 #include "job_test_support.h"
 #include "support/robust_texts.h"
 #include "support/test_paths.h"

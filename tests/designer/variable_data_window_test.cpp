@@ -1,11 +1,11 @@
 // The designer window under the offscreen platform: opening and closing, editing element rows cell by
 // cell, the style panel and the gradient editor through their controls, row reordering, Save and Load,
 // and the run status shown by the polling timer.
-#include "app/globals.h"
+#include "base/globals.h"
+#include "base/scripted_prompter.h"
 #include "designer/job_script.h"
 #include "designer/variable_data_window.h"
 #include "support/test_paths.h"
-#include "ui/common/scripted_prompter.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "decode_barcode.h"
-#include "generator/barcode_writer.h"
+#include "generator/writers/barcode_writer.h"
 #include "painter_target.h"
 
 #include <gtest/gtest.h>

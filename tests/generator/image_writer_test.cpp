@@ -1,4 +1,4 @@
-#include "generator/image_writer.h"
+#include "generator/writers/image_writer.h"
 #include "recording_target.h"
 
 #include <QDir>

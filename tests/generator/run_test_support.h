@@ -4,8 +4,8 @@
 #pragma once
 
 #include "designer/designer_run.h"
-#include "designer/job_snapshot.h"
 #include "generator/generation_run.h"
+#include "job/job_snapshot.h"
 #include "pdf/geometry.h"
 #include "pdf/pdf_tools.h"
 

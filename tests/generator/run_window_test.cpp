@@ -1,9 +1,9 @@
 // The run started from the designer window: the action button's dialog and drop, the checks before the
 // snapshot, a second start while a run is going, and the result the timer reports.
-#include "app/globals.h"
+#include "base/globals.h"
+#include "base/scripted_prompter.h"
 #include "designer/variable_data_window.h"
 #include "run_test_support.h"
-#include "ui/common/scripted_prompter.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

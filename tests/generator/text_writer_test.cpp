@@ -1,10 +1,10 @@
-#include "app/globals.h"
+#include "base/globals.h"
 #include "generator/font_style.h"
 #include "generator/gradient_fill.h"
 #include "generator/paint_colour.h"
 #include "generator/text_layout.h"
 #include "generator/text_markup.h"
-#include "generator/text_writer.h"
+#include "generator/writers/text_writer.h"
 #include "recording_target.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The writers on the real engine: each test writes a PDF and reads it back with independent tools.
 #include "decode_barcode.h"
-#include "designer/spot_colors.h"
-#include "generator/barcode_writer.h"
-#include "generator/image_writer.h"
 #include "generator/pdf_draw_target.h"
-#include "generator/text_writer.h"
+#include "generator/writers/barcode_writer.h"
+#include "generator/writers/image_writer.h"
+#include "generator/writers/text_writer.h"
 #include "pdf/document.h"
 #include "pdf/pdf_tools.h"
+#include "print/spot_colors.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The font registry, face choice, metrics and subset embedding, checked against FreeType and poppler's tools.
-#include "pdf/font_embed.h"
-#include "pdf/font_registry.h"
-#include "pdf/font_set.h"
+#include "pdf/internal/font_embed.h"
+#include "pdf/internal/font_registry.h"
+#include "pdf/internal/font_set.h"
 #include "pdf_tools.h"
 #include "support/test_paths.h"
 #include "text_pdf_writer.h"

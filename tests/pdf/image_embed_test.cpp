@@ -2,9 +2,9 @@
 // and renders of the written page.
 #include "media_test_support.h"
 #include "pdf/document.h"
-#include "pdf/image_embed.h"
-#include "pdf/image_reader.h"
-#include "pdf/render.h"
+#include "pdf/internal/image_embed.h"
+#include "pdf/internal/image_reader.h"
+#include "pdf/internal/render.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #endif
 
 #include "pdf/geometry.h"
-#include "pdf/object_sink.h"
+#include "pdf/internal/object_sink.h"
 #include "pdf_tools.h"
 
 #include <algorithm>

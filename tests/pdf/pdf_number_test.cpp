@@ -1,4 +1,4 @@
-#include "pdf/document_internal.h"
+#include "pdf/internal/document_internal.h"
 
 #include <clocale>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // compared with poppler's own command-line tools.
 #include "media_test_support.h"
 #include "pdf/document.h"
-#include "pdf/render.h"
+#include "pdf/internal/render.h"
 #include "support/test_paths.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Text objects as the text writers use them: consecutive writes share one BT...ET, transformations inside
 // it are folded, and glyph clips take effect when it ends.
 #include "pdf/document.h"
-#include "pdf/document_internal.h"
+#include "pdf/internal/document_internal.h"
 #include "pdf_tools.h"
 
 #include <gtest/gtest.h>

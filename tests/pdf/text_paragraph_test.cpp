@@ -1,5 +1,5 @@
 // Layout of formatted paragraph text: wrapping, breaks, alignment and the inline commands.
-#include "pdf/paragraph.h"
+#include "pdf/internal/paragraph.h"
 
 #include <gtest/gtest.h>
 #include <map>

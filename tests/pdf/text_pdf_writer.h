@@ -2,10 +2,10 @@
 // through the engine's ObjectSink interface. Streams are written uncompressed so that tests can read them.
 #pragma once
 
-#include "pdf/document_internal.h"
-#include "pdf/font_set.h"
-#include "pdf/object_sink.h"
-#include "pdf/text_encode.h"
+#include "pdf/internal/document_internal.h"
+#include "pdf/internal/font_set.h"
+#include "pdf/internal/object_sink.h"
+#include "pdf/internal/text_encode.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,9 +1,9 @@
 // Hostile text in defaults.txt, the defaults exchange file and spot.txt: every reader returns, and what it
 // reads is written back and read again to the same presets, so a save after a load loses nothing.
+#include "base/spot_file.h"
+#include "base/text_lines.h"
 #include "settings/defaults_file.h"
 #include "settings/presets.h"
-#include "settings/spot_file.h"
-#include "settings/text_lines.h"
 #include "settings_fixture.h"
 #include "support/robust_texts.h"
 

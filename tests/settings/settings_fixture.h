@@ -2,11 +2,11 @@
 // a scripted prompter and a fake secret store.
 #pragma once
 
-#include "app/globals.h"
+#include "base/globals.h"
+#include "base/scripted_prompter.h"
 #include "settings/secret_store.h"
 #include "support/qt_print.h"
 #include "support/test_scopes.h"
-#include "ui/common/scripted_prompter.h"
 
 #include <QDir>
 #include <QFile>

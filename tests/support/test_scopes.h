@@ -2,7 +2,7 @@
 // in place of the one in force, and the data folder variable MERGIX_DATA_DIR.
 #pragma once
 
-#include "ui/common/scripted_prompter.h"
+#include "base/scripted_prompter.h"
 
 #include <QByteArray>
 #include <QString>

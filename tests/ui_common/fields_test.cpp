@@ -1,4 +1,4 @@
-#include "ui/common/measure_text.h"
+#include "base/measure_text.h"
 #include "ui/common/measure_widget.h"
 #include "ui_common_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/common/page_list_text.h"
+#include "base/page_list_text.h"
 #include "ui/common/page_list_widget.h"
 #include "ui_common_fixture.h"
 

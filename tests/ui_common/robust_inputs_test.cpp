@@ -1,7 +1,7 @@
 // Hostile page lists through the page-list field's rules: the membership text always opens and closes
 // with "," and stays bounded, whatever was typed.
+#include "base/page_list_text.h"
 #include "support/robust_texts.h"
-#include "ui/common/page_list_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // folder, and a way to answer a modal dialog that a call opens.
 #pragma once
 
-#include "app/globals.h"
+#include "base/globals.h"
+#include "base/scripted_prompter.h"
 #include "support/qt_print.h"
 #include "support/test_scopes.h"
-#include "ui/common/scripted_prompter.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "ui/common/cmyk_values_dialog.h"
 
-#include "app/globals.h"
-#include "app/number_text.h"
+#include "base/globals.h"
+#include "base/number_text.h"
+#include "base/prompter.h"
 #include "ui/common/color_swatch_widget.h"
-#include "ui/common/prompter.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -7,7 +7,7 @@
 // "Black is 100%. Ok to proceed ?" when black is 100 and another ink is not 0.
 #pragma once
 
-#include "ui/common/color_text.h"
+#include "base/color_text.h"
 
 #include <QDialog>
 #include <array>

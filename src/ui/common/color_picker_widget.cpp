@@ -1,7 +1,7 @@
 #include "ui/common/color_picker_widget.h"
 
-#include "app/globals.h"
-#include "settings/spot_file.h"
+#include "base/globals.h"
+#include "base/spot_file.h"
 #include "ui/common/cmyk_values_dialog.h"
 
 #include <QSignalBlocker>

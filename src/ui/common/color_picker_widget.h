@@ -7,7 +7,7 @@
 // by its shown name through set_color. Choosing a row emits QComboBox::currentIndexChanged.
 #pragma once
 
-#include "ui/common/color_menu.h"
+#include "base/color_menu.h"
 
 #include <QComboBox>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // ("-0.00"). Read and write them through text() and setText(); the rules are in measure_text.h.
 #pragma once
 
-#include "ui/common/measure_text.h"
+#include "base/measure_text.h"
 
 #include <QLineEdit>
 

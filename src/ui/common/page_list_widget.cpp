@@ -1,6 +1,6 @@
 #include "ui/common/page_list_widget.h"
 
-#include "ui/common/page_list_text.h"
+#include "base/page_list_text.h"
 
 #include <QKeyEvent>
 

@@ -1,7 +1,7 @@
 // The program's prompter: Qt message boxes and file dialogs.
 #pragma once
 
-#include "ui/common/prompter.h"
+#include "base/prompter.h"
 
 namespace mergix {
 

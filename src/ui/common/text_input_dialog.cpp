@@ -1,8 +1,8 @@
 #include "ui/common/text_input_dialog.h"
 
-#include "app/globals.h"
-#include "ui/common/input_text.h"
-#include "ui/common/prompter.h"
+#include "base/globals.h"
+#include "base/input_text.h"
+#include "base/prompter.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,0 +1,73 @@
+#include "base/page_list.h"
+
+#include "base/number_text.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace mergix {
+
+namespace {
+
+// Every `step`-th page from `first` up to the page count.
+QStringList pages_up_to(long long first, long long step, long long page_count) {
+    QStringList result;
+    for (long long page = first; page <= page_count; page += step) {
+        result << QString::number(page);
+    }
+    return result;
+}
+
+// One side of a range as a whole page number, never beyond the first page past the count.
+long long range_side(const QString& text, long long limit) {
+    const double value = std::trunc(read_number(text));
+    if (!(value < static_cast<double>(limit))) {
+        return limit;
+    }
+    return std::max(0LL, static_cast<long long>(value));
+}
+
+} // namespace
+
+QString expand_page_list(const QString& pages, long long page_count) {
+    QString list = pages;
+    list.remove(QLatin1Char(' '));
+    if (list.isEmpty()) {
+        return QString();
+    }
+    auto is = [&](const char* keyword) {
+        return list.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+    };
+    if (is("Odd")) {
+        return pages_up_to(1, 2, page_count).join(QLatin1Char(','));
+    }
+    if (is("Even")) {
+        return pages_up_to(2, 2, page_count).join(QLatin1Char(','));
+    }
+    if (is("All") || is("Right,Left") || is("Bottom,Top")) {
+        return pages_up_to(1, 1, page_count).join(QLatin1Char(','));
+    }
+
+    const long long limit = std::max(0LL, page_count) + 1;
+    QStringList result;
+    for (const QString& item : list.split(QLatin1Char(','))) {
+        if (!item.contains(QLatin1Char('-'))) {
+            result << item;
+            continue;
+        }
+        const QStringList sides = item.split(QLatin1Char('-'));
+        const long long start = range_side(sides.at(0), limit);
+        const long long end = range_side(sides.at(1), limit);
+        const long long step = start <= end ? 1 : -1;
+        for (long long page = start;; page += step) {
+            result << QString::number(page);
+            if (page == end) {
+                break;
+            }
+        }
+    }
+    return result.join(QLatin1Char(','));
+}
+
+} // namespace mergix

@@ -1,0 +1,29 @@
+// A prompter for tests: answers come from queues filled by the test, every call is recorded.
+#pragma once
+
+#include "base/prompter.h"
+
+#include <QStringList>
+#include <deque>
+
+namespace mergix {
+
+class scripted_prompter : public prompter {
+public:
+    // What the user saw, in order: messages and questions as their text.
+    QStringList messages;
+
+    // Answers handed out in order. An empty queue answers No, and an empty list or text for the dialogs.
+    std::deque<bool> yes_no_answers;
+    std::deque<QStringList> open_answers;
+    std::deque<QString> save_answers;
+    std::deque<QString> folder_answers;
+
+    void message(const QString& text) override;
+    bool ask_yes_no(const QString& text) override;
+    QStringList open_files(const QString& caption, const QString& filter, bool multiple) override;
+    QString save_file(const QString& caption, const QString& default_name, const QString& filter) override;
+    QString choose_folder(const QString& caption) override;
+};
+
+} // namespace mergix

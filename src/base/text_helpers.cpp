@@ -1,0 +1,68 @@
+#include "base/text_helpers.h"
+
+#include "base/globals.h"
+#include "base/number_text.h"
+
+#include <cmath>
+#include <numeric>
+
+namespace mergix {
+
+QString date_text(const QDate& date) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString today_text() {
+    return date_text(QDate::currentDate());
+}
+
+QString repeat_text(const QString& text, long long count) {
+    if (count < 1 || text.isEmpty()) {
+        return QString();
+    }
+    return text.repeated(static_cast<qsizetype>(count));
+}
+
+double sin_deg(double degrees) {
+    return round_to(std::sin(degrees / 180 * pi), 4);
+}
+
+double cos_deg(double degrees) {
+    return round_to(std::cos(degrees / 180 * pi), 4);
+}
+
+QString normalize_line_ends(const QString& text) {
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+QStringList split_lines(const QString& text) {
+    return normalize_line_ends(text).split(QLatin1Char('\n'));
+}
+
+long long least_common_multiple(long long a, long long b) {
+    return std::lcm(a < 0 ? -a : a, b < 0 ? -b : b);
+}
+
+QString reverse_text(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = text.size(); i > 0;) {
+        --i;
+        if (text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()) {
+            result += text.at(i - 1);
+            result += text.at(i);
+            --i;
+        } else {
+            result += text.at(i);
+        }
+    }
+    return result;
+}
+
+} // namespace mergix

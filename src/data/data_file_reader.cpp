@@ -1,0 +1,399 @@
+#include "data/data_file_reader.h"
+
+#include "base/number_text.h"
+#include "base/prompter.h"
+#include "data/data_text_input.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace mergix {
+
+namespace {
+
+constexpr char16_t bom = 0xFEFF;
+
+void append_split_at_tab(QStringList& out, QStringView text) {
+    out.reserve(out.size() + text.count(u'\t') + 1);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype tab = text.indexOf(u'\t', from);
+        if (tab < 0) {
+            out.append(text.mid(from).toString());
+            return;
+        }
+        out.append(text.mid(from, tab - from).toString());
+        from = tab + 1;
+    }
+}
+
+bool is_empty_line(const QStringList& fields) {
+    return fields.isEmpty() || (fields.size() == 1 && fields.front().isEmpty());
+}
+
+void strip_bom(QStringList& fields) {
+    if (!fields.isEmpty() && fields.front().startsWith(QChar(bom))) {
+        fields.front().remove(0, 1);
+    }
+}
+
+// One line of the file read and split into fields by the separator setting: a record's line, or (for CSV with
+// a quoted line break) the several lines of one CSV record.
+class field_source {
+public:
+    explicit field_source(const data_read_settings& settings)
+        : sep_(settings.field_sep), quote_(csv_quote(settings.text_sep)) {}
+
+    bool open(const QString& path, const QString& encoding, QString& error) {
+        if (!input_.open(path, encoding)) {
+            error = input_.error();
+            return false;
+        }
+        return true;
+    }
+
+    bool at_end() { return input_.at_end(); }
+    QString error() const { return input_.error(); }
+
+    // The next line's fields; `strip_bom_first` removes a leading U+FEFF from the line before it is split.
+    bool next(QStringList& fields, bool strip_bom_first = false) {
+        QStringView line;
+        fields.clear();
+        if (!input_.read_line(line)) {
+            return false;
+        }
+        if (strip_bom_first && line.startsWith(QChar(bom))) {
+            line = line.mid(1);
+        }
+        if (sep_.isEmpty()) {
+            append_split_at_tab(fields, line);
+        } else if (sep_ == QLatin1String(",")) {
+            const QStringList csv =
+                csv_fields(line, quote_, [this](QString& more) { return input_.read_line(more); });
+            for (const QString& f : csv) {
+                append_split_at_tab(fields, f);
+            }
+        } else {
+            qsizetype from = 0;
+            for (;;) {
+                const qsizetype at = line.indexOf(sep_, from);
+                if (at < 0) {
+                    append_split_at_tab(fields, line.mid(from));
+                    break;
+                }
+                append_split_at_tab(fields, line.mid(from, at - from));
+                from = at + sep_.size();
+            }
+        }
+        return true;
+    }
+
+private:
+    data_text_input input_;
+    QString sep_;
+    QChar quote_;
+};
+
+QString file_label(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+data_read_result open_failure(const QString& path, const QString& error) {
+    data_read_result r;
+    r.message = QStringLiteral("Unable to read ") + file_label(path) + QStringLiteral(" : ") + error;
+    return r;
+}
+
+// Opens the file and asks the heading question on its first line. On Yes the heading fields are returned
+// and the source stands on the second line; on No the source is opened again and stands on the first line.
+bool open_with_heading(field_source& source, const QString& path, const data_read_settings& settings,
+                       const heading_question& is_heading, QStringList& heading, data_read_result& failure) {
+    QString error;
+    heading.clear();
+    if (!source.open(path, settings.encoding, error)) {
+        failure = open_failure(path, error);
+        return false;
+    }
+    QStringList first;
+    source.next(first, true);
+    if (is_heading && is_heading(first.join(QLatin1Char('\t')))) {
+        heading = first;
+        return true;
+    }
+    if (!source.open(path, settings.encoding, error)) {
+        failure = open_failure(path, error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+data_reader_kind reader_for_group(const QString& group) {
+    if (group == QLatin1String("1")) {
+        return data_reader_kind::plain;
+    }
+    if (group.contains(QLatin1Char('*'))) {
+        const QStringList pieces = group.split(QLatin1Char('*'));
+        if (pieces.at(0).isEmpty() || pieces.at(1).isEmpty()) {
+            return data_reader_kind::invalid_group;
+        }
+    }
+    return data_reader_kind::grouped;
+}
+
+bool ask_heading_with_prompter(const QString& first_line) {
+    return current_prompter().ask_yes_no(first_line + QLatin1Char('\r') +
+                                         QStringLiteral("Is this a heading ?"));
+}
+
+QChar csv_quote(const QString& text_sep) {
+    return text_sep == QLatin1String("\"") ? QLatin1Char('"') : QLatin1Char('\'');
+}
+
+QString generated_field_name(int number) {
+    return QString::number(number);
+}
+
+QStringList csv_fields(QStringView line, QChar quote, const std::function<bool(QString&)>& more) {
+    QStringList fields;
+    QString owned; // holds a continuation line once the field runs past the first line
+    qsizetype i = 0;
+    for (;;) {
+        QString field;
+        if (i < line.size() && line[i] == quote) {
+            ++i;
+            bool closed = false;
+            for (;;) {
+                const qsizetype q = line.indexOf(quote, i);
+                if (q >= 0) {
+                    field += line.mid(i, q - i);
+                    if (q + 1 < line.size() && line[q + 1] == quote) {
+                        field += quote;
+                        i = q + 2;
+                        continue;
+                    }
+                    i = q + 1;
+                    closed = true;
+                    break;
+                }
+                field += line.mid(i);
+                QString next;
+                if (more && more(next)) {
+                    field += QLatin1Char('\n');
+                    owned = std::move(next);
+                    line = owned;
+                    i = 0;
+                    continue;
+                }
+                i = line.size();
+                break;
+            }
+            if (closed) {
+                // Text between the closing quote and the next comma is kept as it stands.
+                const qsizetype comma = line.indexOf(QLatin1Char(','), i);
+                field += line.mid(i, comma < 0 ? -1 : comma - i);
+                fields.append(field);
+                if (comma < 0) {
+                    return fields;
+                }
+                i = comma + 1;
+                continue;
+            }
+            fields.append(field);
+            return fields;
+        }
+        const qsizetype comma = line.indexOf(QLatin1Char(','), i);
+        if (comma < 0) {
+            fields.append(line.mid(i).toString());
+            return fields;
+        }
+        fields.append(line.mid(i, comma - i).toString());
+        i = comma + 1;
+    }
+}
+
+data_read_result select_datafile(const QString& path, const data_read_settings& settings,
+                                 const heading_question& is_heading) {
+    data_read_result result;
+    field_source source(settings);
+    QStringList heading;
+    if (!open_with_heading(source, path, settings, is_heading, heading, result)) {
+        return result;
+    }
+    for (QString& name : heading) {
+        name = name.trimmed();
+    }
+    // A lines-per-record value below 1 would read no line per record; one line is the least a record holds.
+    const int lines_per_record = std::max(1, whole_number(settings.group));
+    qsizetype widest = 0;
+    QStringList line;
+    while (!source.at_end()) {
+        QStringList record;
+        for (int j = 1; j <= lines_per_record; ++j) {
+            if (!source.next(line)) {
+                break;
+            }
+            if (j == 1) {
+                strip_bom(line);
+                record = line;
+            } else {
+                record += line;
+            }
+            if (source.at_end() || is_empty_line(line)) {
+                break;
+            }
+        }
+        widest = std::max(widest, record.size());
+        result.records.rows.push_back(std::move(record));
+    }
+    if (!source.error().isEmpty()) {
+        return open_failure(path, source.error());
+    }
+    result.records.field_names = heading;
+    if (!result.records.rows.empty() && (heading.isEmpty() || lines_per_record > 1)) {
+        result.records.field_names.clear();
+        for (int n = 1; n <= widest; ++n) {
+            result.records.field_names.append(generated_field_name(n));
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+data_read_result group_datafile(const QString& path, const data_read_settings& settings,
+                                const heading_question& is_heading) {
+    data_read_result result;
+    field_source source(settings);
+    QStringList heading;
+    if (!open_with_heading(source, path, settings, is_heading, heading, result)) {
+        return result;
+    }
+
+    const QString& group = settings.group;
+    const qsizetype star = group.indexOf(QLatin1Char('*'));
+    int size_limit = whole_number(star < 0 ? group : group.left(star));
+    qsizetype key_field = 0;
+    if (star >= 0) {
+        QString key_text = group.mid(star + 1);
+        const qsizetype second = key_text.indexOf(QLatin1Char('*'));
+        if (second >= 0) {
+            key_text.truncate(second);
+        }
+        if (read_number(key_text) > 0) {
+            key_field = whole_number(key_text);
+        } else {
+            const auto found = std::find_if(heading.begin(), heading.end(), [&](const QString& h) {
+                return h.compare(key_text, Qt::CaseInsensitive) == 0;
+            });
+            if (found == heading.end()) {
+                result.message = QStringLiteral("Invalid field name");
+                return result;
+            }
+            key_field = (found - heading.begin()) + 1;
+        }
+    }
+    auto key_of = [key_field](const QStringList& fields) {
+        return key_field >= 1 && key_field <= fields.size() ? fields.at(key_field - 1) : QString();
+    };
+    auto store = [&](QStringList record) {
+        if (record.isEmpty()) {
+            record.append(QString());
+        }
+        result.records.rows.push_back(std::move(record));
+    };
+
+    qsizetype fields_per_line = 0;
+    QStringList current;
+    bool first_group = true;
+    while (!source.at_end()) {
+        if (first_group) {
+            source.next(current, true);
+        }
+        const QString key = key_of(current);
+        QStringList record;
+        int count = 0;
+        for (;;) {
+            if (key_of(current).compare(key, Qt::CaseInsensitive) != 0 ||
+                (size_limit > 0 && count == size_limit)) {
+                break;
+            }
+            if (is_empty_line(record)) {
+                record = current;
+            } else {
+                record += current;
+            }
+            ++count;
+            if (source.at_end()) {
+                current.clear();
+                break;
+            }
+            source.next(current);
+        }
+        result.longest_group = std::max(result.longest_group, count);
+        store(std::move(record));
+        if (first_group) {
+            fields_per_line = std::max<qsizetype>(1, current.size());
+            first_group = false;
+        }
+    }
+    if (!is_empty_line(current)) {
+        if (result.records.rows.empty()) {
+            fields_per_line = current.size();
+        }
+        store(current);
+    }
+    if (!source.error().isEmpty()) {
+        return open_failure(path, source.error());
+    }
+    if (!result.records.rows.empty()) {
+        // Name blocks past the longest group name lines that no record holds: a group size beyond any file
+        // (a typing slip, "999999999") adds no more of them than some 10000 names of 1M characters.
+        qsizetype names_per_block = std::max<qsizetype>(1, fields_per_line);
+        qsizetype block_chars = names_per_block * 16;
+        if (!heading.isEmpty()) {
+            names_per_block = heading.size();
+            block_chars = 0;
+            for (const QString& h : heading) {
+                block_chars += h.size() + 16;
+            }
+        }
+        const qsizetype spare = std::min<qsizetype>(10000 / names_per_block, (1 << 20) / block_chars);
+        const int blocks = size_limit > result.longest_group
+                               ? int(std::min<qsizetype>(size_limit, result.longest_group + spare))
+                               : result.longest_group;
+        result.message = QStringLiteral("Maximum Lines : ") + QString::number(result.longest_group);
+        for (int i = 1; i <= blocks; ++i) {
+            const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
+            if (!heading.isEmpty()) {
+                for (const QString& h : heading) {
+                    result.records.field_names.append(h.trimmed() + suffix);
+                }
+            } else {
+                for (qsizetype j = 1; j <= fields_per_line; ++j) {
+                    result.records.field_names.append(QStringLiteral("Fld") + QString::number(j) + suffix);
+                }
+            }
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+data_read_result read_data_file(const QString& path, const data_read_settings& settings,
+                                const heading_question& is_heading) {
+    switch (reader_for_group(settings.group)) {
+    case data_reader_kind::plain:
+        return select_datafile(path, settings, is_heading);
+    case data_reader_kind::grouped:
+        return group_datafile(path, settings, is_heading);
+    case data_reader_kind::invalid_group:
+        break;
+    }
+    data_read_result r;
+    r.message = QStringLiteral("Invalid group info");
+    return r;
+}
+
+} // namespace mergix

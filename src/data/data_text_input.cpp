@@ -1,0 +1,213 @@
+#include "data/data_text_input.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace mergix {
+
+namespace {
+
+constexpr qsizetype block_size = 1 << 20;
+
+// The 256 characters of a single-byte encoding, taken from the C library's converter once.
+std::array<char16_t, 256> single_byte_table(const char* iconv_name) {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 128; ++b) {
+        table[b] = char16_t(b);
+    }
+    iconv_t cd = iconv_open("UTF-16LE", iconv_name);
+    for (int b = 128; b < 256; ++b) {
+        table[b] = 0xFFFD;
+        if (cd == iconv_t(-1)) {
+            continue;
+        }
+        char in = char(b);
+        char out[8] = {};
+        char* in_ptr = &in;
+        char* out_ptr = out;
+        size_t in_left = 1;
+        size_t out_left = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != size_t(-1) && out_left == sizeof out - 2) {
+            table[b] = char16_t(uchar(out[0]) | (uchar(out[1]) << 8));
+        }
+    }
+    if (cd != iconv_t(-1)) {
+        iconv_close(cd);
+    }
+    return table;
+}
+
+const std::array<char16_t, 256>* table_for(const QString& encoding) {
+    static const std::array<char16_t, 256> ascii = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            t[b] = b < 128 ? char16_t(b) : char16_t(0xFFFD);
+        }
+        return t;
+    }();
+    static const std::array<char16_t, 256> mac_roman = single_byte_table("MACINTOSH");
+    static const std::array<char16_t, 256> cp1252 = single_byte_table("CP1252");
+    if (encoding == QLatin1String("ASCII")) {
+        return &ascii;
+    }
+    if (encoding == QLatin1String("MacRoman")) {
+        return &mac_roman;
+    }
+    if (encoding == QLatin1String("WindowsLatin1")) {
+        return &cp1252;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QStringDecoder> decoder_for(const QString& encoding) {
+    if (encoding == QLatin1String("UTF16")) {
+        return std::make_unique<QStringDecoder>(QStringConverter::Utf16);
+    }
+    return std::make_unique<QStringDecoder>(QStringConverter::Utf8);
+}
+
+} // namespace
+
+QStringList data_encoding_names() {
+    return {QStringLiteral("UTF8"), QStringLiteral("UTF16"), QStringLiteral("ASCII"),
+            QStringLiteral("MacRoman"), QStringLiteral("WindowsLatin1")};
+}
+
+bool is_data_encoding(const QString& name) {
+    return data_encoding_names().contains(name);
+}
+
+QString decode_data_text(const QByteArray& bytes, const QString& encoding) {
+    if (const auto* table = table_for(encoding)) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            out[i] = (*table)[uchar(bytes[i])];
+        }
+        return text;
+    }
+    auto decoder = decoder_for(encoding);
+    return decoder->decode(bytes);
+}
+
+bool data_text_input::open(const QString& path, const QString& encoding) {
+    close();
+    error_.clear();
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadOnly)) {
+        error_ = file_.errorString();
+        return false;
+    }
+    encoding_ = encoding;
+    table_ = table_for(encoding);
+    decoder_ = table_ ? nullptr : decoder_for(encoding);
+    eof_ = false;
+    return true;
+}
+
+void data_text_input::close() {
+    if (file_.isOpen()) {
+        file_.close();
+    }
+    buffer_.clear();
+    pos_ = 0;
+    eof_ = true;
+    decoder_.reset();
+    table_ = nullptr;
+}
+
+void data_text_input::decode(const char* data, qsizetype size, bool last) {
+    if (table_) {
+        const qsizetype old = buffer_.size();
+        buffer_.resize(old + size);
+        char16_t* out = reinterpret_cast<char16_t*>(buffer_.data()) + old;
+        for (qsizetype i = 0; i < size; ++i) {
+            out[i] = (*table_)[uchar(data[i])];
+        }
+        return;
+    }
+    buffer_ += decoder_->decode(QByteArrayView(data, size));
+    if (last) {
+        buffer_ += decoder_->decode(QByteArrayView());
+        if (decoder_->hasError()) {
+            // A truncated sequence at the very end: keep what came before it.
+            decoder_->resetState();
+        }
+    }
+}
+
+// Appends the next block to the buffer; false when the file has nothing more.
+bool data_text_input::fill() {
+    if (eof_) {
+        return false;
+    }
+    if (pos_ > 0) {
+        buffer_.remove(0, pos_);
+        pos_ = 0;
+    }
+    QByteArray block(block_size, Qt::Uninitialized);
+    const qint64 got = file_.read(block.data(), block.size());
+    if (got < 0) {
+        error_ = file_.errorString();
+        eof_ = true;
+        return false;
+    }
+    const bool last = got < block.size() && file_.atEnd();
+    decode(block.constData(), got, last || got == 0);
+    if (got == 0 || last) {
+        eof_ = true;
+    }
+    return true;
+}
+
+bool data_text_input::read_line(QStringView& line) {
+    for (;;) {
+        const qsizetype size = buffer_.size();
+        const QChar* chars = buffer_.constData();
+        for (qsizetype i = pos_; i < size; ++i) {
+            const char16_t c = chars[i].unicode();
+            if (c == u'\n' || c == u'\r') {
+                if (c == u'\r' && i + 1 == size && !eof_) {
+                    break; // an LF may follow in the next block
+                }
+                line = QStringView(chars + pos_, i - pos_);
+                pos_ = i + 1;
+                if (c == u'\r' && pos_ < size && chars[pos_] == u'\n') {
+                    ++pos_;
+                }
+                return true;
+            }
+        }
+        if (eof_) {
+            if (pos_ < buffer_.size()) {
+                line = QStringView(buffer_.constData() + pos_, buffer_.size() - pos_);
+                pos_ = buffer_.size();
+                return true;
+            }
+            return false;
+        }
+        fill();
+    }
+}
+
+bool data_text_input::read_line(QString& line) {
+    QStringView view;
+    if (!read_line(view)) {
+        line.clear();
+        return false;
+    }
+    line = view.toString();
+    return true;
+}
+
+bool data_text_input::at_end() {
+    while (pos_ >= buffer_.size()) {
+        if (!fill()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace mergix

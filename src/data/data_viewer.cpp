@@ -1,0 +1,134 @@
+#include "data/data_viewer.h"
+
+#include "base/number_text.h"
+
+#include <QSaveFile>
+#include <cmath>
+
+namespace mergix {
+
+namespace {
+
+long long whole_value(const QString& text) {
+    const double v = std::trunc(read_number(text));
+    return v > 1e15 ? 1000000000000000LL : v < -1e15 ? -1000000000000000LL : static_cast<long long>(v);
+}
+
+QString one_line(QString value) {
+    for (QChar& c : value) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+QString expand_view_rows(const QString& view_rows, int count) {
+    QString text = view_rows;
+    text.remove(QLatin1Char(' '));
+    auto every = [count](int from, int step) {
+        QString out = QStringLiteral(",");
+        for (int n = from; n <= count; n += step) {
+            out += QString::number(n) + QLatin1Char(',');
+        }
+        return out;
+    };
+    if (text.compare(QLatin1String("Odd"), Qt::CaseInsensitive) == 0) {
+        return every(1, 2);
+    }
+    if (text.compare(QLatin1String("Even"), Qt::CaseInsensitive) == 0) {
+        return every(2, 2);
+    }
+    if (text.isEmpty() || text.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0 ||
+        text.compare(QLatin1String("Right,Left"), Qt::CaseInsensitive) == 0 ||
+        text.compare(QLatin1String("Bottom,Top"), Qt::CaseInsensitive) == 0) {
+        return every(1, 1);
+    }
+    QString out = QStringLiteral(",");
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        const qsizetype dash = item.indexOf(QLatin1Char('-'));
+        if (dash < 0) {
+            out += item + QLatin1Char(',');
+            continue;
+        }
+        const qsizetype second = item.indexOf(QLatin1Char('-'), dash + 1);
+        const long long from = whole_value(item.left(dash));
+        const long long to = whole_value(item.mid(dash + 1, second < 0 ? -1 : second - dash - 1));
+        // A range is only walked as far as it can name records.
+        const long long lo = std::max<long long>(std::min(from, to), -1);
+        const long long hi = std::min<long long>(std::max(from, to), count + 1LL);
+        if (from <= to) {
+            for (long long n = lo; n <= hi; ++n) {
+                out += QString::number(n) + QLatin1Char(',');
+            }
+        } else {
+            for (long long n = hi; n >= lo; --n) {
+                out += QString::number(n) + QLatin1Char(',');
+            }
+        }
+    }
+    return out;
+}
+
+QList<int> view_record_numbers(const QString& view_rows, int count) {
+    QList<int> numbers;
+    if (count <= 0) {
+        return numbers;
+    }
+    QString expanded = expand_view_rows(view_rows, count);
+    expanded = expanded.mid(1, expanded.size() - 2);
+    for (const QString& piece : expanded.split(QLatin1Char(','))) {
+        const double index = std::trunc(read_number(piece) - 1);
+        if (index >= 0 && index < count) {
+            numbers.append(int(index) + 1);
+        }
+    }
+    return numbers;
+}
+
+bool update_record(data_records& records, const QString& row_number_text, const QStringList& cells) {
+    const double index = std::trunc(read_number(row_number_text) - 1);
+    if (index < 0 || index >= double(records.rows.size())) {
+        return false;
+    }
+    QStringList& row = records.rows[size_t(index)];
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i < row.size()) {
+            row[i] = cells.at(i);
+        } else {
+            row.append(cells.at(i));
+        }
+    }
+    return true;
+}
+
+QString save_records(const QString& path, const data_records& records) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    auto line_of = [](const QStringList& fields) {
+        QStringList out;
+        out.reserve(fields.size());
+        for (const QString& f : fields) {
+            out.append(one_line(f));
+        }
+        return out.join(QLatin1Char('\t')).toUtf8();
+    };
+    file.write(line_of(records.field_names));
+    file.write("\r\n");
+    for (size_t i = 0; i < records.rows.size(); ++i) {
+        file.write(line_of(records.rows[i]));
+        if (i + 1 < records.rows.size()) {
+            file.write("\r\n");
+        }
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return QString();
+}
+
+} // namespace mergix

@@ -1,0 +1,226 @@
+#include "data/mysql_export.h"
+
+#include "base/number_text.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <cmath>
+#include <mysql.h>
+
+namespace mergix {
+
+QString quote_identifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
+QString escape_tsv_value(const QString& value, bool* changed) {
+    bool needs = false;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r') || c.unicode() == 0) {
+            needs = true;
+            break;
+        }
+    }
+    if (changed) {
+        *changed = needs;
+    }
+    if (!needs) {
+        return value;
+    }
+    QString out;
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case 0:
+            out += QLatin1String("\\0");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+mysql_session::~mysql_session() {
+    close();
+}
+
+void mysql_session::close() {
+    if (db_) {
+        mysql_close(db_);
+        db_ = nullptr;
+    }
+}
+
+void mysql_session::set_error() {
+    error_ = db_ ? QString::fromUtf8(mysql_error(db_)) : QStringLiteral("Not connected to a database");
+}
+
+bool mysql_session::connect(const mysql_connection_params& params) {
+    close();
+    error_.clear();
+    db_ = mysql_init(nullptr);
+    if (!db_) {
+        error_ = QStringLiteral("Out of memory");
+        return false;
+    }
+    mysql_optionsv(db_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const double port_value = std::trunc(read_number(params.port));
+    const unsigned port = port_value > 0 && port_value < 65536 ? unsigned(port_value) : 0;
+    const bool local_socket = params.host.startsWith(QLatin1Char('/'));
+    const QByteArray host = local_socket ? QByteArray("localhost") : params.host.toUtf8();
+    const QByteArray socket = local_socket ? params.host.toUtf8() : QByteArray();
+    const QByteArray user = params.user.toUtf8();
+    QByteArray password = params.password.toUtf8();
+    const QByteArray database = params.database.toUtf8();
+    MYSQL* ok =
+        mysql_real_connect(db_, host.constData(), user.constData(), password.constData(),
+                           database.constData(), port, local_socket ? socket.constData() : nullptr, 0);
+    password.fill('\0');
+    if (!ok) {
+        set_error();
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool mysql_session::query(const QString& sql) {
+    if (!db_) {
+        set_error();
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(db_, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        set_error();
+        return false;
+    }
+    return true;
+}
+
+bool mysql_session::first_column(const QString& sql, QStringList& values) {
+    values.clear();
+    if (!query(sql)) {
+        return false;
+    }
+    MYSQL_RES* result = mysql_store_result(db_);
+    if (!result) {
+        set_error();
+        return false;
+    }
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        values.append(QString::fromUtf8(row[0], row[0] ? qsizetype(lengths[0]) : 0));
+    }
+    mysql_free_result(result);
+    return true;
+}
+
+bool mysql_session::tables(QStringList& names) {
+    return first_column(QStringLiteral("SHOW TABLES"), names);
+}
+
+bool mysql_session::columns(const QString& table, QStringList& names) {
+    return first_column(QStringLiteral("SHOW COLUMNS FROM ") + quote_identifier(table), names);
+}
+
+mysql_export_result mysql_session::export_table(const QString& table, const QString& path) {
+    mysql_export_result r;
+    QStringList heading;
+    if (!columns(table, heading)) {
+        r.error = error_;
+        return r;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        r.error = file.errorString();
+        return r;
+    }
+    QStringList escaped_heading;
+    for (const QString& name : heading) {
+        bool changed = false;
+        escaped_heading.append(escape_tsv_value(name, &changed));
+        r.escaped += changed ? 1 : 0;
+    }
+    file.write(escaped_heading.join(QLatin1Char('\t')).toUtf8());
+
+    if (!query(QStringLiteral("SELECT * FROM ") + quote_identifier(table))) {
+        r.error = error_;
+        file.cancelWriting();
+        return r;
+    }
+    MYSQL_RES* result = mysql_use_result(db_);
+    if (!result) {
+        set_error();
+        r.error = error_;
+        file.cancelWriting();
+        return r;
+    }
+    // Each heading column is looked up in the result by its name.
+    const unsigned field_count = mysql_num_fields(result);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    QHash<QString, unsigned> index_of;
+    for (unsigned i = 0; i < field_count; ++i) {
+        const QString name = QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
+        if (!index_of.contains(name)) {
+            index_of.insert(name, i);
+        }
+    }
+    std::vector<int> column_index;
+    for (const QString& name : heading) {
+        const auto it = index_of.constFind(name);
+        column_index.push_back(it == index_of.constEnd() ? -1 : int(*it));
+    }
+    QByteArray line;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        line = "\r\n";
+        for (size_t c = 0; c < column_index.size(); ++c) {
+            if (c > 0) {
+                line += '\t';
+            }
+            const int i = column_index[c];
+            if (i < 0 || !row[i]) {
+                continue;
+            }
+            bool changed = false;
+            line += escape_tsv_value(QString::fromUtf8(row[i], qsizetype(lengths[i])), &changed).toUtf8();
+            r.escaped += changed ? 1 : 0;
+        }
+        file.write(line);
+        ++r.rows;
+    }
+    const bool fetch_failed = mysql_errno(db_) != 0;
+    if (fetch_failed) {
+        set_error();
+    }
+    mysql_free_result(result);
+    if (fetch_failed) {
+        r.error = error_;
+        file.cancelWriting();
+        return r;
+    }
+    if (!file.commit()) {
+        r.error = file.errorString();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace mergix

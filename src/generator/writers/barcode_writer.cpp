@@ -1,0 +1,258 @@
+#include "generator/writers/barcode_writer.h"
+
+#include "generator/barcode_encoder.h"
+#include "generator/font_style.h"
+#include "generator/paint_colour.h"
+#include "generator/text_markup.h"
+#include "generator/writer_cells.h"
+#include "job/element_table.h"
+
+#include <array>
+#include <cmath>
+#include <zint.h>
+
+namespace mergix::generator {
+
+namespace {
+
+enum class barcode_group { linear, ean_upc, two_d };
+
+barcode_group group_of(int symbology) {
+    switch (symbology) {
+    case BARCODE_EANX:
+    case BARCODE_UPCA:
+        return barcode_group::ean_upc;
+    case BARCODE_QRCODE:
+    case BARCODE_DATAMATRIX:
+    case BARCODE_PDF417:
+        return barcode_group::two_d;
+    default:
+        return barcode_group::linear;
+    }
+}
+
+void write_at(draw_target& target, double x, double y, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    target.write_text(x, y, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+class barcode_element {
+public:
+    barcode_element(draw_target& target, const writer_context& context, int symbology)
+        : t_(target), c_(context), symbology_(symbology), group_(group_of(symbology)) {}
+
+    void draw() {
+        data_ = c_.resolve_vars(c_.cell(col_text));
+        if (symbology_ == BARCODE_QRCODE || symbology_ == BARCODE_DATAMATRIX) {
+            data_.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        }
+        data_ = c_.resolve_functions(data_);
+
+        const QString option_cell = c_.cell(col_leading);
+        int option1 = 0;
+        int option3 = 0;
+        if (symbology_ == BARCODE_DATAMATRIX && value_of(option_cell) != 0) {
+            option3 = DM_SQUARE;
+        }
+        if (symbology_ == BARCODE_QRCODE && value_of(option_cell) >= 1 && value_of(option_cell) <= 4) {
+            option1 = static_cast<int>(std::trunc(value_of(field(option_cell, QStringLiteral(","), 1))));
+        }
+        symbol_ = encode_barcode(symbology_, data_, option1, option3);
+        if (symbol_.error > 0) {
+            c_.problem(symbol_.error_text);
+            return;
+        }
+
+        const QString x_text = c_.resolved(c_.cell(col_x));
+        const QString y_text = c_.resolved(c_.cell(col_y));
+        const double x = reference_x(field(x_text, QStringLiteral("+"), 1), c_.page_width, c_.unit, true);
+        const double y = reference_y(y_text, c_.page_height, c_.unit, true);
+        const repeat_steps steps = parse_repeat(x_text, c_.unit);
+        colour_defaults defaults;
+        defaults.fill = QStringLiteral("None");
+        defaults.stroke = QStringLiteral("0 0 0 1");
+        colour_ = parse_colour_cell(c_.cell(col_color), defaults);
+        check_spot(colour_.fill, c_);
+        if (colour_.stroke.kind == side_kind::spot) {
+            check_spot(colour_.stroke, c_);
+            if (colour_.stroke.kind == side_kind::none) {
+                return; // bars in another colour than the job's would be worse than none
+            }
+        }
+        for (int k = 0; k < steps.count; ++k) {
+            draw_copy(x + k * steps.dx, y + k * steps.dy);
+        }
+    }
+
+private:
+    void set_bar_colour() {
+        if (colour_.stroke.kind == side_kind::process || colour_.stroke.kind == side_kind::spot) {
+            apply_side(t_, c_, colour_.stroke, true);
+        } else {
+            t_.set_fill_color(cmyk{});
+        }
+    }
+
+    void draw_copy(double px, double py) {
+        t_.save_graphic_state();
+        const double angle = value_of(c_.cell(col_angle));
+        if (angle != 0) {
+            t_.translate(px, py);
+            t_.rotate(angle);
+            px = 0;
+            py = 0;
+        }
+        const barcode_vector& v = symbol_.vector;
+        const double w = points(value_of(c_.cell(col_max_wd)), c_.unit);
+        double h = points(value_of(c_.cell(col_leading)), c_.unit);
+        if (symbology_ == BARCODE_PDF417 ||
+            (symbology_ == BARCODE_DATAMATRIX && value_of(c_.cell(col_leading)) == 0)) {
+            h = v.width > 0 ? v.height * (w / v.width) : 0;
+        } else if (symbology_ == BARCODE_QRCODE) {
+            h = w;
+        }
+
+        const QString align = c_.cell(col_align).toUpper();
+        const QChar first = align.size() > 0 ? align.at(0) : QChar();
+        const QChar second = align.size() > 1 ? align.at(1) : QChar();
+        double x = px;
+        double y = py;
+        if (first == QLatin1Char('C')) {
+            x -= w / 2;
+        } else if (first == QLatin1Char('R')) {
+            x -= w;
+        }
+        if (group_ == barcode_group::ean_upc) {
+            if (second == QLatin1Char('B')) {
+                y += h;
+            } else if (second == QLatin1Char('C')) {
+                y += h / 2;
+            }
+        } else if (second == QLatin1Char('C')) {
+            y -= h / 2;
+        } else if (second == QLatin1Char('T')) {
+            y -= h;
+        }
+
+        const QString sbg = c_.cell(col_size);
+        const double text_size = value_of(field(sbg, QStringLiteral(","), 1));
+        const double margin = points(value_of(field(sbg, QStringLiteral(","), 2)), c_.unit);
+        const double gap = points(value_of(field(sbg, QStringLiteral(","), 3)), c_.unit);
+
+        if (colour_.fill.kind != side_kind::none) {
+            if (colour_.fill.kind == side_kind::random) {
+                t_.set_fill_color(cmyk{});
+            } else {
+                apply_side(t_, c_, colour_.fill, true);
+            }
+            const double y0 = group_ == barcode_group::ean_upc ? y - h : y;
+            t_.rectangle(x - margin, y0 - margin, w + 2 * margin, h + 2 * margin, pdf::fill_mode::fill);
+        }
+        t_.set_ext_gstate(colour_.state());
+
+        double y_scale = 1;
+        const std::vector<vector_rect>& r = v.rects;
+        if (!r.empty()) {
+            double x_scale = 1;
+            if (group_ == barcode_group::two_d) {
+                x_scale = v.width > 0 ? w / v.width : 0;
+                y_scale = x_scale;
+            } else {
+                const double span = r.back().x + r.back().width - r.front().x;
+                x_scale = span > 0 ? w / span : 0;
+                const float reference = r.size() >= 3 ? r[r.size() - 3].height : r.back().height;
+                y_scale = reference > 0 ? h / reference : 0;
+            }
+            set_bar_colour();
+            for (const vector_rect& rect : r) {
+                const double xi = x + static_cast<double>(rect.x - r.front().x) * x_scale;
+                const double wi = rect.width * x_scale;
+                const double hi = rect.height * y_scale;
+                if (group_ == barcode_group::two_d) {
+                    t_.rectangle(xi, y + h - rect.y * x_scale, wi, -hi, pdf::fill_mode::fill);
+                } else if (group_ == barcode_group::ean_upc) {
+                    t_.rectangle(xi, y + rect.y * x_scale, wi, -hi, pdf::fill_mode::fill);
+                } else {
+                    t_.rectangle(xi, y + rect.y * x_scale, wi, hi, pdf::fill_mode::fill);
+                }
+            }
+            for (const vector_circle& dot : v.circles) {
+                const double d = dot.diameter * x_scale;
+                t_.ellipse(x + (dot.x - r.front().x) * x_scale, y + h - dot.y * x_scale, d, d,
+                           pdf::fill_mode::fill);
+            }
+        }
+        draw_text(x, y, w, margin, gap, text_size, y_scale);
+        t_.restore_graphic_state();
+    }
+
+    void draw_text(double x, double y, double w, double margin, double gap, double size, double y_scale) {
+        QString text;
+        if (group_ == barcode_group::two_d) {
+            text = data_;
+        } else {
+            for (const QString& s : symbol_.vector.strings) {
+                text += s;
+            }
+            if (symbology_ == BARCODE_CODE39) {
+                text.remove(QLatin1Char('*'));
+            }
+        }
+        if (text.isEmpty() || size <= 0) {
+            return;
+        }
+        set_bar_colour();
+        select_font(t_, font_cell_name(c_.cell(col_font)), style_normal, size);
+        if (group_ != barcode_group::ean_upc) {
+            write_at(t_, x + w / 2 - width_of(t_, text) / 2, y - margin - gap - t_.ascent(), text);
+            return;
+        }
+        const double baseline = y - symbol_.vector.rects.front().height * y_scale - size / 2;
+        const bool ean = symbology_ == BARCODE_EANX;
+        const QString lead = text.left(1);
+        const QString left_group = text.mid(1, ean ? 6 : 5);
+        const QString right_group = text.mid(ean ? 7 : 6, ean ? 6 : 5);
+        write_at(t_, x - width_of(t_, lead), baseline, lead);
+        write_at(t_, x + 0.25 * w - width_of(t_, left_group) / 2, baseline, left_group);
+        write_at(t_, x + 0.75 * w - width_of(t_, right_group) / 2, baseline, right_group);
+        if (!ean) {
+            write_at(t_, x + w, baseline, text.mid(11, 1));
+        }
+    }
+
+    draw_target& t_;
+    const writer_context& c_;
+    int symbology_;
+    barcode_group group_;
+    QString data_;
+    encoded_barcode symbol_;
+    colour_cell colour_;
+};
+
+} // namespace
+
+int barcode_symbology(const QString& type) {
+    const QString t = writer_type(type);
+    static const std::array<std::pair<const char*, int>, 8> types{{
+        {"Code 128", BARCODE_CODE128},
+        {"EAN 13", BARCODE_EANX},
+        {"UPC A", BARCODE_UPCA},
+        {"Code 39", BARCODE_CODE39},
+        {"Code i25", BARCODE_C25INTER},
+        {"QR Code", BARCODE_QRCODE},
+        {"Data Matrix", BARCODE_DATAMATRIX},
+        {"PDF 417", BARCODE_PDF417},
+    }};
+    for (const auto& [name, symbology] : types) {
+        if (same_text(t, QLatin1String(name))) {
+            return symbology;
+        }
+    }
+    return 0;
+}
+
+void write_var_barcode(draw_target& target, const writer_context& context, int symbology) {
+    barcode_element(target, context, symbology).draw();
+}
+
+} // namespace mergix::generator

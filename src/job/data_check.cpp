@@ -1,0 +1,65 @@
+#include "job/data_check.h"
+
+#include "base/prompter.h"
+
+namespace mergix {
+
+namespace {
+
+void remove_all(QString& text, const QString& reference) {
+    text.remove(reference, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int first_text_needing_data(const data_check_input& input) {
+    static const char* const plain_names[] = {"$infile", "$outfile", "$datafile", "$page",   "$auto",
+                                              "$card",   "$eauto",   "$enumber",  "$skip",   "$skip-",
+                                              "$+1",     "$-1",      "$stack",    "$row",    "$col",
+                                              "$var1",   "$var2",    "$var3",     "$restore"};
+    static const char* const open_names[] = {
+        "$number+", "$number-", "$number", "$counter=", "$counter+", "$counter-", "$counter"};
+    const QString& s = input.var_start;
+    const QString& e = input.var_end;
+    if (s.isEmpty() || e.isEmpty()) {
+        return -1; // empty markers make no reference: the resolver then leaves every text as it is
+    }
+    for (int row = 0; row < input.texts.size(); ++row) {
+        QString t = input.texts.at(row);
+        for (const char* name : plain_names) {
+            remove_all(t, s + QLatin1String(name) + e);
+        }
+        for (const QString& name : input.constant_names) {
+            remove_all(t, s + name + e);
+        }
+        for (const char* name : open_names) {
+            const QString opening = s + QLatin1String(name);
+            for (;;) {
+                const qsizetype a = t.indexOf(opening, 0, Qt::CaseInsensitive);
+                if (a < 0) {
+                    break;
+                }
+                const qsizetype b = e.isEmpty() ? -1 : t.indexOf(e, a, Qt::CaseInsensitive);
+                if (b < 0) {
+                    // Without an end marker the rest of the text from the opening counts as the reference.
+                    t.truncate(a);
+                    break;
+                }
+                t = t.left(a) + t.mid(b + 1);
+            }
+        }
+        if (t.contains(s, Qt::CaseInsensitive) && t.contains(e, Qt::CaseInsensitive)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+bool check_data(const data_check_input& input) {
+    if (first_text_needing_data(input) < 0 || input.data_file_chosen) {
+        return true;
+    }
+    return current_prompter().ask_yes_no(QStringLiteral("Data file not selected. Proceed ?"));
+}
+
+} // namespace mergix

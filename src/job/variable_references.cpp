@@ -1,0 +1,388 @@
+#include "job/variable_references.h"
+
+#include "base/number_text.h"
+
+#include <cmath>
+#include <vector>
+
+namespace mergix {
+
+namespace {
+
+// The longest text a resolution may grow to before it is taken as runaway.
+constexpr qsizetype max_text_length = 1 << 20;
+
+long long whole(double v) {
+    if (!std::isfinite(v)) {
+        return 0;
+    }
+    v = std::trunc(v);
+    if (v > 9e15) {
+        return 9000000000000000LL;
+    }
+    if (v < -9e15) {
+        return -9000000000000000LL;
+    }
+    return static_cast<long long>(v);
+}
+
+int clamp_int(long long v) {
+    if (v > 2000000000LL) {
+        return 2000000000;
+    }
+    if (v < -2000000000LL) {
+        return -2000000000;
+    }
+    return int(v);
+}
+
+bool equal_ci(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool starts_ci(const QString& text, QLatin1String prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+QString roman(long long number, const QString& letter_case) {
+    if (number <= 0) {
+        return QString();
+    }
+    if (number > 100) {
+        return QStringLiteral("?");
+    }
+    static const char* const tens[] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC", "C"};
+    static const char* const units[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+    QString r = QLatin1String(tens[number / 10]) + QLatin1String(units[number % 10]);
+    return letter_case.startsWith(QLatin1Char('R')) ? r : r.toLower();
+}
+
+QString padded(long long n, long long digits) {
+    QString s = QString::number(n < 0 ? -n : n);
+    if (digits > 0 && s.size() < digits) {
+        s = QString(qsizetype(std::min<long long>(digits, 1000)) - s.size(), QLatin1Char('0')) + s;
+    }
+    return n < 0 ? QLatin1Char('-') + s : s;
+}
+
+// A text being resolved. `fixed` holds, per character, the origin of a value inserted by the run or from the
+// data (0 for job text); only job text is scanned for markers again.
+struct marked_text {
+    QString text;
+    std::vector<char> fixed;
+
+    bool holds(qsizetype pos, qsizetype len, char mark) const {
+        for (qsizetype i = pos; i < pos + len; ++i) {
+            if (fixed[size_t(i)] == mark) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool free_at(qsizetype pos, qsizetype len) const {
+        for (qsizetype i = pos; i < pos + len; ++i) {
+            if (fixed[size_t(i)]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool marker_at(qsizetype pos, const QString& marker) const {
+        return pos >= 0 && pos + marker.size() <= text.size() &&
+               equal_ci(QStringView(text).mid(pos, marker.size()), marker) && free_at(pos, marker.size());
+    }
+    qsizetype find(const QString& marker) const {
+        for (qsizetype pos = text.indexOf(marker, 0, Qt::CaseInsensitive); pos >= 0;
+             pos = text.indexOf(marker, pos + 1, Qt::CaseInsensitive)) {
+            if (free_at(pos, marker.size())) {
+                return pos;
+            }
+        }
+        return -1;
+    }
+    void replace(qsizetype from, qsizetype to, const QString& value, char mark) {
+        text.replace(from, to - from, value);
+        fixed.erase(fixed.begin() + from, fixed.begin() + to);
+        fixed.insert(fixed.begin() + from, size_t(value.size()), mark);
+    }
+};
+
+} // namespace
+
+QString escape_data_brackets(QString text) {
+    if (text.contains(QLatin1Char('[')) || text.contains(QLatin1Char(']'))) {
+        text.replace(QLatin1Char('['), QLatin1String("(("));
+        text.replace(QLatin1Char(']'), QLatin1String("))"));
+    }
+    return text;
+}
+
+name_map constants_map(const std::vector<job_constant>& constants) {
+    name_map map;
+    for (const job_constant& c : constants) {
+        map.set(c.name, c.value);
+    }
+    return map;
+}
+
+const QStringList& text_resolver::system_names() {
+    static const QStringList names = {
+        QStringLiteral("$number"),  QStringLiteral("$auto"),     QStringLiteral("$enumber"),
+        QStringLiteral("$eauto"),   QStringLiteral("$counter"),  QStringLiteral("$infile"),
+        QStringLiteral("$outfile"), QStringLiteral("$datafile"), QStringLiteral("$card"),
+        QStringLiteral("$page"),    QStringLiteral("$pagefb"),   QStringLiteral("$skip"),
+        QStringLiteral("$skip-"),   QStringLiteral("$+1"),       QStringLiteral("$-1"),
+        QStringLiteral("$stack"),   QStringLiteral("$save"),     QStringLiteral("$restore"),
+        QStringLiteral("$prefix"),  QStringLiteral("$suffix"),   QStringLiteral("$row"),
+        QStringLiteral("$col"),     QStringLiteral("$all"),      QStringLiteral("$reset"),
+    };
+    return names;
+}
+
+text_resolver::text_resolver(resolve_settings settings, name_map constants)
+    : settings_(std::move(settings)), constants_(std::move(constants)) {
+    for (qsizetype i = 0; i < settings_.field_names.size(); ++i) {
+        const QString key = settings_.field_names.at(i).toCaseFolded();
+        if (!field_index_.contains(key)) {
+            field_index_.insert(key, i);
+        }
+    }
+}
+
+QString text_resolver::field(const QStringList& record, const QString& name) const {
+    const auto it = field_index_.constFind(name.toCaseFolded());
+    if (it == field_index_.constEnd() || *it >= record.size()) {
+        return QString();
+    }
+    return escape_data_brackets(record.at(*it));
+}
+
+QString text_resolver::whole_record(const QString& name, const QStringList& record) const {
+    const QStringList parts = name.split(QStringLiteral("-$"));
+    QString out;
+    bool first = true;
+    for (qsizetype i = 0; i < settings_.field_names.size(); ++i) {
+        const QString& entry = settings_.field_names.at(i);
+        bool left_out = false;
+        for (const QString& part : parts) {
+            if (equal_ci(entry, part)) {
+                left_out = true;
+                break;
+            }
+        }
+        if (left_out) {
+            continue;
+        }
+        if (!first) {
+            out += QLatin1Char('|');
+        }
+        first = false;
+        if (i < record.size()) {
+            out += escape_data_brackets(record.at(i));
+        }
+    }
+    return out;
+}
+
+QString text_resolver::number_text(long long n, run_counters&) const {
+    const resolve_settings& s = settings_;
+    const long long total = whole(read_number(s.pg_qty));
+    if (equal_ci(s.digits, u"R")) {
+        if (s.of_pages) {
+            return s.prefix_text + roman(n, s.digits) + QStringLiteral(" of ") + roman(total, s.digits) +
+                   QLatin1Char(' ') + s.suffix_text;
+        }
+        return s.prefix_text + roman(n, s.digits) + s.suffix_text;
+    }
+    if (s.of_pages) {
+        return s.prefix_text + QString::number(n) + QStringLiteral(" of ") + QString::number(total) +
+               QLatin1Char(' ') + s.suffix_text;
+    }
+    return s.prefix_text + padded(n, whole(read_number(s.digits))) + s.suffix_text;
+}
+
+text_resolver::value text_resolver::look_up(const QString& name_in, bool name_has_data,
+                                            const QStringList& record, run_counters& c) {
+    if (const QString* v = c.vars.find(name_in)) {
+        return {*v, origin::job};
+    }
+    if (name_has_data) {
+        if (const QString* v = constants_.find(name_in)) {
+            return {*v, origin::job};
+        }
+        return {field(record, name_in), origin::data};
+    }
+    const resolve_settings& s = settings_;
+    QString name = name_in;
+    long long offset = 0;
+    if (starts_ci(name, QLatin1String("$number+")) || starts_ci(name, QLatin1String("$number-"))) {
+        offset = whole(read_number(name.mid(8)));
+        if (name.at(7) == QLatin1Char('-')) {
+            offset = -offset;
+        }
+        name = QStringLiteral("$number");
+    } else if (starts_ci(name, QLatin1String("$counter+")) || starts_ci(name, QLatin1String("$counter-")) ||
+               starts_ci(name, QLatin1String("$counter="))) {
+        double amount = read_number(name.mid(9));
+        const QChar sign = name.at(8);
+        if (sign == QLatin1Char('-')) {
+            amount = -amount;
+        } else if (sign == QLatin1Char('=')) {
+            c.counter = 0;
+        }
+        c.counter = clamp_int(whole(double(c.counter) + amount));
+        return {QString::number(c.counter)};
+    }
+
+    const QString key = name.toLower();
+    auto is = [&key](const char* system_name) { return key == QLatin1String(system_name); };
+    if (is("$number") || is("$auto")) {
+        return {number_text(c.page_no + offset, c)};
+    }
+    if (is("$enumber") || is("$eauto")) {
+        const long long e = c.page_no + whole(read_number(s.skip)) - 1;
+        if (s.of_pages) {
+            return {
+                s.prefix_text + QString::number(e) + QStringLiteral(" of ") +
+                    QString::number(whole(read_number(s.pg_qty))) + QLatin1Char(' ') + s.suffix_text,
+            };
+        }
+        return {s.prefix_text + padded(e, whole(read_number(s.digits))) + s.suffix_text};
+    }
+    if (is("$counter")) {
+        return {QString::number(c.counter)};
+    }
+    if (is("$infile")) {
+        return {s.infile_name, origin::data};
+    }
+    if (is("$outfile")) {
+        return {c.outfile_name, origin::data};
+    }
+    if (is("$datafile")) {
+        return {s.datafile_name, origin::data};
+    }
+    if (is("$card")) {
+        return {QString::number(c.cv)};
+    }
+    if (is("$page")) {
+        return {QString::number(c.sheet_no)};
+    }
+    if (is("$pagefb")) {
+        const long long half = (static_cast<long long>(c.sheet_no) + 1) / 2;
+        const long long ceil_half = c.sheet_no >= 0 ? half : -((-static_cast<long long>(c.sheet_no)) / 2);
+        return {
+            QString::number(ceil_half) +
+                (c.sheet_no % 2 != 0 ? QStringLiteral(" Front") : QStringLiteral(" Back")),
+        };
+    }
+    if (is("$skip")) {
+        c.page_no = clamp_int(whole(double(c.page_no) + read_number(s.skip)));
+        return {};
+    }
+    if (is("$skip-")) {
+        c.page_no = clamp_int(whole(double(c.page_no) - read_number(s.skip)));
+        return {};
+    }
+    if (is("$+1")) {
+        c.page_no = clamp_int(static_cast<long long>(c.page_no) + 1);
+        return {};
+    }
+    if (is("$-1")) {
+        c.page_no = clamp_int(static_cast<long long>(c.page_no) - 1);
+        return {};
+    }
+    if (is("$stack")) {
+        const int index = c.cv - 1;
+        return {index >= 0 && index < c.auto_number.size() ? c.auto_number.at(index) : QString()};
+    }
+    if (is("$save")) {
+        c.saved_page_number = c.page_no;
+        return {};
+    }
+    if (is("$restore")) {
+        c.page_no = c.saved_page_number;
+        return {};
+    }
+    if (is("$prefix")) {
+        return {s.prefix_text};
+    }
+    if (is("$suffix")) {
+        return {s.suffix_text};
+    }
+    if (is("$row")) {
+        const bool bottom = equal_ci(s.start, u"BL") || equal_ci(s.start, u"BR");
+        return {QString::number(bottom ? c.shr : whole(read_number(s.rows)) - c.shr + 1)};
+    }
+    if (is("$col")) {
+        const bool left = equal_ci(s.start, u"BL") || equal_ci(s.start, u"TL");
+        return {QString::number(left ? c.shc : whole(read_number(s.cols)) - c.shc + 1)};
+    }
+    if (is("$reset")) {
+        c.u_array.clear();
+        return {};
+    }
+    if (equal_ci(name.section(QStringLiteral("-$"), 0, 0), u"$all")) {
+        return {whole_record(name, record), origin::data};
+    }
+    if (const QString* v = constants_.find(name)) {
+        return {*v, origin::job};
+    }
+    return {field(record, name), origin::data};
+}
+
+QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters) {
+    return get_text(text, record, counters, nullptr);
+}
+
+QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters,
+                                std::vector<char>* data_mask) {
+    const QString& v_start = settings_.v_start;
+    const QString& v_end = settings_.v_end;
+    auto unchanged = [&] {
+        if (data_mask) {
+            data_mask->assign(size_t(text.size()), 0);
+        }
+        return text;
+    };
+    if (v_end.isEmpty() || !text.contains(v_end, Qt::CaseInsensitive)) {
+        return unchanged();
+    }
+    marked_text t{text, std::vector<char>(size_t(text.size()), 0)};
+    for (int replacements = 0;; ++replacements) {
+        const qsizetype e = t.find(v_end);
+        if (e < 0) {
+            if (data_mask) {
+                data_mask->resize(t.fixed.size());
+                for (size_t i = 0; i < t.fixed.size(); ++i) {
+                    (*data_mask)[i] = t.fixed[i] == char(origin::data) ? 1 : 0;
+                }
+            }
+            return t.text;
+        }
+        if (replacements >= max_replacements || t.text.size() > max_text_length) {
+            problems.append(QStringLiteral("Card ") + QString::number(counters.cv) +
+                            QStringLiteral(" : Variable references refer to themselves in ") + text);
+            return unchanged();
+        }
+        qsizetype s = -1;
+        if (!v_start.isEmpty()) {
+            for (qsizetype p = e - v_start.size(); p >= 0; --p) {
+                if (t.marker_at(p, v_start)) {
+                    s = p;
+                    break;
+                }
+            }
+        }
+        const qsizetype after = e + v_end.size();
+        if (s < 0) {
+            t.replace(0, after, QString(), 0);
+            continue;
+        }
+        const qsizetype name_from = s + v_start.size();
+        const QString name = t.text.mid(name_from, e - name_from);
+        const value v = look_up(name, t.holds(name_from, name.size(), char(origin::data)), record, counters);
+        t.replace(s, after, v.text, char(v.from));
+    }
+}
+
+} // namespace mergix

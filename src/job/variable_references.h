@@ -1,0 +1,127 @@
+// Resolution of variable references and system variables in element texts.
+//
+// A reference is a name between the start and the end marker ("[" and "]" by default). References are
+// resolved innermost first; a name is looked up in the values of the job's "Variable" rows, then among the
+// system variables ("$number", "$counter", "$card" ...), then the constants, then the fields of the current
+// record. A value taken from a "Variable" row or a constant is scanned again for references; a value taken
+// from the data (a field, "$all") or from a file name never is, so outside data cannot call system variables.
+//
+// Everything the resolver reads comes from a snapshot made before the run (resolve_settings, the constants)
+// and from the run's own counters (run_counters); it touches no widget and no global, so the generation
+// thread calls it freely. One resolver per run.
+#pragma once
+
+#include "data/data_records.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace mergix {
+
+// Names to values, names compared ignoring letter case (the "Variable" row values and the constants).
+class name_map {
+public:
+    void set(const QString& name, const QString& value) { values_.insert(name.toCaseFolded(), value); }
+    const QString* find(const QString& name) const {
+        const auto it = values_.constFind(name.toCaseFolded());
+        return it == values_.constEnd() ? nullptr : &*it;
+    }
+    bool contains(const QString& name) const { return find(name) != nullptr; }
+    void clear() { values_.clear(); }
+    bool empty() const { return values_.isEmpty(); }
+    QStringList names() const { return values_.keys(); }
+
+private:
+    QHash<QString, QString> values_;
+};
+
+// The job's constants as a run sees them: of several rows with the same name the last one counts.
+name_map constants_map(const std::vector<job_constant>& constants);
+
+// The settings a run resolves references with, copied from the job before the run starts.
+struct resolve_settings {
+    QString v_start = QStringLiteral("[");
+    QString v_end = QStringLiteral("]");
+    QStringList field_names; // the data file's field names, in field order
+    QString digits;          // minimum digits of a number, or "R"/"r" for Roman numerals
+    QString skip;            // the step of the running number
+    bool of_pages = false;   // numbers written "n of total"
+    QString pg_qty;          // the quantity: the total of "n of total"
+    QString prefix_text;
+    QString suffix_text;
+    QString start; // start corner of the card grid: "TL", "TR", "BL", "BR"
+    QString rows;
+    QString cols;
+    QString infile_name;   // file name of the template PDF
+    QString datafile_name; // file name of the data file; empty without one
+};
+
+// The run's numbering state, which the system variables read and partly change.
+struct run_counters {
+    int cv = 0;       // number of the current card, from 1
+    int sheet_no = 0; // number of the current output sheet
+    int page_no = 0;  // the running number
+    int saved_page_number = 0;
+    int counter = 0;
+    int shr = 1;             // row of the card position, 1 the bottom row
+    int shc = 1;             // column of the card position, 1 the left column
+    QStringList auto_number; // one number text per card
+    QStringList u_array;     // values issued by the unique random text functions
+    QString outfile_name;    // file name of the output PDF being written
+    name_map vars;           // values of the "Variable" rows evaluated so far
+};
+
+class text_resolver {
+public:
+    // Replacements one call makes at most; a text that refers to itself stops there.
+    static constexpr int max_replacements = 10000;
+
+    text_resolver(resolve_settings settings, name_map constants);
+
+    // `text` with every reference replaced, for the record `record` (empty: no data). Field values come out
+    // with "[" written as "((" and "]" as "))", the form in which element texts carry literal brackets.
+    QString get_text(const QString& text, const QStringList& record, run_counters& counters);
+
+    // The same, marking in `data_mask` (one entry per character of the result) what came from outside data.
+    QString get_text(const QString& text, const QStringList& record, run_counters& counters,
+                     std::vector<char>* data_mask);
+
+    // The text functions ("@@name{...}") of a resolved text; set by the run. Without it texts stay as they
+    // are.
+    std::function<QString(const QString&)> call_function;
+
+    // Problem lines met so far ("Card n : ..."), for the run's error list; the run empties it as it takes
+    // them.
+    QStringList problems;
+
+    const resolve_settings& settings() const { return settings_; }
+
+    // Where a value came from: a job text (scanned again), the run itself, or outside data (the record, file
+    // names). A name built with outside data is not taken as a system variable.
+    enum class origin : char { job = 0, run = 1, data = 2 };
+    struct value {
+        QString text;
+        origin from = origin::run;
+    };
+    value look_up(const QString& name, bool name_has_data, const QStringList& record, run_counters& counters);
+
+    // The system variable names that look_up knows, each with nothing after it.
+    static const QStringList& system_names();
+
+private:
+    QString number_text(long long n, run_counters& counters) const;
+    QString field(const QStringList& record, const QString& name) const;
+    QString whole_record(const QString& name, const QStringList& record) const;
+
+    resolve_settings settings_;
+    name_map constants_;
+    QHash<QString, qsizetype> field_index_; // folded name -> first position
+};
+
+// Literal brackets of data as element texts carry them: "[" -> "((", "]" -> "))".
+QString escape_data_brackets(QString text);
+
+} // namespace mergix

@@ -1,0 +1,204 @@
+// The state behind pdf::Document: settings, import files, templates and the open output document with its
+// current page. Only the engine's own .cpp files include this header.
+#pragma once
+
+#include "pdf/document.h"
+#include "pdf/internal/document_internal.h"
+#include "pdf/internal/object_copier.h"
+#include "pdf/internal/writer.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pdf::internal {
+
+struct ImportFileData {
+    bool open = true;
+    std::string path;
+    std::string canonical;
+    std::unique_ptr<QPDF> qpdf;
+    std::vector<QPDFObjectHandle> pages;
+    std::set<QPDFObjGen> page_ids;
+    std::set<int> checked_pages; // pages (from 0) whose content was found to decode and parse
+};
+
+struct TemplateData {
+    int file = -1;
+    int page = 0;                // index from 0
+    std::optional<int> rotation; // replaces the page's /Rotate (rotate_template)
+    Rect box;                    // normalised box of the page size rule
+    int shown_rotation = 0;      // normalised
+    int document = -1;           // serial of the document the form was written into
+    int object = 0;
+};
+
+// One side (fill or stroke) of the colour state: a spot space handle, or -1 for the device space.
+struct GState {
+    Matrix ctm;
+    int device_space = device_space::cmyk;
+    int fill_space = -1;
+    int stroke_space = -1;
+    int ext_space = -1;
+};
+
+struct PageState {
+    int object = 0;
+    std::string content;
+    std::string path;
+    bool has_point = false;
+    double px = 0, py = 0; // current point
+    double sx = 0, sy = 0; // start of the current subpath
+    Rect media{0, 0, 595.276, 841.89};
+    std::array<std::optional<Rect>, 5> boxes; // by Box code; the media box lives in `media`
+    GState gs;
+    std::vector<GState> stack;
+    bool in_text = false;
+    Matrix deferred;
+    std::map<std::string, std::map<int, std::string>, std::less<>> resources;
+};
+
+// One page of the output, kept for the page tree until the document closes: small, since a run may make
+// hundreds of thousands of them.
+struct OutputPage {
+    int object = 0;
+    int imported = -1; // index into OutputDocument::imported_pages; -1 for a drawn page
+};
+
+// A page imported whole, copied from its source when the document or the import file closes.
+struct ImportedPage {
+    int object = 0;
+    int file = -1;
+    int source_page = 0; // index from 0
+    int batch = -1;      // index of its whole-file import in OutputDocument::file_imports
+    bool written = false;
+};
+
+struct ColorSpaceData {
+    bool devicen = false;
+    std::string name; // Separation: the ink; DeviceN: the colorant names as PDF text ("/Gold /Silver")
+    int components = 1;
+    int object = 0;
+    std::string function; // DeviceN: reference text of the tint function; Separation: the function dict
+    std::vector<std::pair<std::string, int>> colorants;
+};
+
+struct ShadingData {
+    int object = 0;
+    Matrix created;
+};
+
+struct OutlineTop {
+    int object = 0;
+    std::string entries; // /Title, /Dest, /First, /Last, /Count
+};
+
+// Pages of one whole-file import and where their outline goes.
+struct FileImport {
+    int file = -1;
+    std::map<QPDFObjGen, int> pages; // source page -> output page object
+    bool done = false;
+};
+
+struct OutputDocument {
+    int serial = 0;
+    int handle_base = 0; // colour spaces, graphics states and shadings of this document count from here
+    bool in_memory = false;
+    std::string target;
+    std::string temporary;
+    std::unique_ptr<Writer> writer;
+    int pages_object = 0;
+    int outline_object = 0;
+    std::deque<OutputPage> pages;
+    std::vector<ImportedPage> imported_pages;
+    std::optional<PageState> page;
+    bool editing = false;
+    Size last_size;
+    std::map<int, std::unique_ptr<ObjectCopier>> copiers;
+    std::vector<ColorSpaceData> color_spaces;
+    std::map<std::string, int> devicen_by_name;
+    std::map<std::string, int> separation_by_text;
+    std::vector<int> ext_gstates;
+    std::map<std::string, int> ext_gstate_by_text;
+    std::vector<ShadingData> shadings;
+    std::map<std::string, int> shading_by_text;
+    std::vector<OutlineTop> outline;
+    std::vector<FileImport> file_imports;
+    std::vector<int> fields;
+    std::set<std::string> field_names;
+    std::string acroform_entries;
+    std::vector<int> ocgs;
+    std::vector<int> ocgs_off;
+    std::map<std::pair<int, int>, int> copies; // (file, source page) -> times written
+    std::set<int> field_objects;
+};
+
+class Engine final : public DocumentInternals {
+public:
+    // Settings
+    std::uint32_t import_flags = import_everything;
+    std::uint32_t import_flags2 = 0;
+    bool global_import_files = true;
+    bool save_new_image_format = false;
+    int jpeg_quality = 100;
+    std::uint32_t gstate_flags = 0;
+    bool use_transparency = false;
+
+    std::vector<std::unique_ptr<ImportFileData>> files; // index = handle id; kept (closed) after closing
+    int current_file = -1;
+    std::vector<TemplateData> templates;
+    int template_base = 0; // template handles count from here (free_pdf moves it on)
+    // While a file's pages are written: its source pages in the output (first copy), and the page whose
+    // annotations are being copied.
+    std::map<QPDFObjGen, int> page_targets;
+    std::optional<std::pair<QPDFObjGen, int>> page_override;
+    const std::map<QPDFObjGen, int>* batch_targets = nullptr; // pages of the same whole-file import
+    std::optional<OutputDocument> doc;
+    int serial_counter = 0;
+    int handle_counter = 0;
+    std::vector<DocumentListener*> listeners;
+
+    // DocumentInternals
+    bool has_document() const override { return doc.has_value(); }
+    int document_serial() const override { return doc ? doc->serial : -1; }
+    ObjectSink* sink() override { return doc ? doc->writer.get() : nullptr; }
+    Status append_content(std::string_view operators, bool in_text_object) override;
+    bool text_object_open() const override { return doc && doc->page && doc->page->in_text; }
+    Matrix text_transform() const override;
+    Result<std::string> add_resource(std::string_view category, int object_number) override;
+    void add_listener(DocumentListener* listener) override { listeners.push_back(listener); }
+    Result<std::optional<PageSource>> page_source(int page) const override;
+    std::vector<std::string> import_file_paths() const override;
+
+    // Drawing helpers
+    Status drawable() const;                // ok when the current page can be drawn on
+    void close_text();                      // ends an open text object
+    void put(std::string_view ops);         // appends to the page, closing a text object first
+    void put_in_text(std::string_view ops); // appends inside the (possibly opened) text object
+    std::string resource(std::string_view category, int object);
+    void transform(const Matrix& m); // concatenates m onto the CTM (deferred inside text)
+
+    // Page and document helpers
+    Status end_page();
+    void begin_page();
+    Status flush_file(int file);
+    Status write_imported_page(ImportedPage& page);
+    ObjectCopier& copier(int file);
+    Status write_template(TemplateData& t);
+    std::string copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
+    Status write_outline(int file, FileImport& import);
+    void discard_document();
+    ImportFileData* current() const;
+    void put_state(std::string_view ops); // state operators: inside an open text object when there is one
+    // Index into a document list for a handle id, or -1.
+    int index_of(int id, std::size_t size) const;
+};
+
+} // namespace pdf::internal

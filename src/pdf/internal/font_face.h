@@ -1,0 +1,123 @@
+// One loaded font face: its metrics, shaping, and the glyphs a document has used from it.
+//
+// A face is loaded once from its file (FreeType for metrics and names, HarfBuzz for shaping) and kept for the
+// life of the engine object that loaded it. Shaping uses the script's required features with kerning and
+// ligatures off, so that Latin text advances by the plain horizontal metrics and measuring equals drawing.
+// A face is used by one thread at a time.
+#pragma once
+
+#include "pdf/internal/font_registry.h"
+#include "pdf/status.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdf {
+
+// One glyph of shaped text, in font units.
+struct ShapedGlyph {
+    std::uint32_t gid = 0;
+    std::int32_t advance = 0;
+    std::int32_t x_offset = 0;
+    std::int32_t y_offset = 0;
+    // The cluster the glyph belongs to: characters [first_char, first_char + char_count) of the shaped text.
+    // A cluster of several glyphs marks only its first glyph with cluster_start.
+    std::uint32_t first_char = 0;
+    std::uint32_t char_count = 0;
+    bool cluster_start = true;
+};
+
+struct ShapedText {
+    std::u32string chars; // the shaped characters (control characters already removed)
+    std::vector<ShapedGlyph> glyphs;
+    std::int64_t advance = 0; // sum of the glyph advances, font units
+    // Every glyph stands for exactly its own characters in reading order, so that per-glyph Unicode maps give
+    // the text back; false for reordered or split clusters (some Indic vowel signs, right-to-left runs),
+    // raised marks and missing characters (.notdef).
+    bool maps_one_to_one = true;
+};
+
+class FontFace {
+public:
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    // Loads the face from its file. file_not_found / font_not_found when it cannot be read.
+    static Result<std::unique_ptr<FontFace>> load(const SystemFont& source);
+
+    const SystemFont& source() const { return source_; }
+    // PostScript name for the PDF font dictionary (never empty, PDF-name safe).
+    const std::string& postscript_name() const { return postscript_name_; }
+    // The whole font file as read.
+    const std::string& file_data() const { return data_; }
+    bool is_cff() const { return cff_; }
+    // False when the face's licence forbids embedding.
+    bool embeddable() const { return embeddable_; }
+
+    // Metrics in font units. `descender` is negative below the baseline (FreeType's convention).
+    int units_per_em() const { return units_per_em_; }
+    int ascender() const { return ascender_; }
+    int descender() const { return descender_; }
+    // Typographic line height: ascent + descent + line gap (OS/2 typo values when present, else hhea).
+    int typographic_line_height() const { return line_height_; }
+    int underline_position() const { return underline_position_; } // negative below the baseline
+    int underline_thickness() const { return underline_thickness_; }
+    int strikeout_position() const { return strikeout_position_; }
+    int strikeout_thickness() const { return strikeout_thickness_; }
+    int italic_angle() const { return italic_angle_; }
+    int cap_height() const { return cap_height_; }
+    // Font bounding box: xmin, ymin, xmax, ymax.
+    const int* bbox() const { return bbox_; }
+
+    // Shapes `chars` (with no control characters) left to right or as the script requires.
+    ShapedText shape(std::u32string_view chars) const;
+    // True when the face's character map has a glyph for `c`.
+    bool has_char(char32_t c) const;
+    // The nominal glyph of `c`, 0 when the face lacks it.
+    std::uint32_t glyph_of(char32_t c) const;
+    // The horizontal advance of a glyph, font units.
+    std::int32_t glyph_advance(std::uint32_t gid) const;
+    // The width the PDF /W array gives a glyph, thousandths of an em rounded to 3 decimals. Drawing positions
+    // its glyphs from these values so that viewers advance exactly as the engine measures.
+    double pdf_width(std::uint32_t gid) const;
+    std::uint32_t glyph_count() const { return glyph_count_; }
+
+    // Glyphs used in the current document, each with the text it stands for (empty when it has none of its
+    // own). `note_used` records the glyphs of shaped text that is drawn.
+    void note_used(const ShapedText& text);
+    const std::map<std::uint32_t, std::u32string>& used_glyphs() const { return used_; }
+    void clear_used() { used_.clear(); }
+
+private:
+    FontFace() = default;
+    struct Native;
+
+    SystemFont source_;
+    std::string data_;
+    std::string postscript_name_;
+    std::unique_ptr<Native> native_;
+    bool cff_ = false;
+    bool embeddable_ = true;
+    int units_per_em_ = 1000;
+    int ascender_ = 0;
+    int descender_ = 0;
+    int line_height_ = 0;
+    int underline_position_ = 0;
+    int underline_thickness_ = 0;
+    int strikeout_position_ = 0;
+    int strikeout_thickness_ = 0;
+    int italic_angle_ = 0;
+    int cap_height_ = 0;
+    int bbox_[4] = {0, 0, 0, 0};
+    std::uint32_t glyph_count_ = 0;
+    std::map<std::uint32_t, std::u32string> used_;
+    mutable std::vector<double> pdf_widths_; // by glyph id, -1 until first asked
+    mutable ShapedText last_shaped_;
+};
+
+} // namespace pdf

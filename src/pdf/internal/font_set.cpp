@@ -1,0 +1,81 @@
+#include "pdf/internal/font_set.h"
+
+#include "pdf/internal/font_embed.h"
+
+#include <algorithm>
+
+namespace pdf {
+
+Result<FontFace*> FontSet::face(const SystemFont& font) {
+    auto key = std::make_pair(font.file, font.face_index);
+    auto it = faces_.find(key);
+    if (it == faces_.end()) {
+        Result<std::unique_ptr<FontFace>> loaded = FontFace::load(font);
+        if (!loaded)
+            return loaded.status;
+        it = faces_.emplace(key, std::move(loaded.value)).first;
+    }
+    return it->second.get();
+}
+
+Result<FontFace*> FontSet::select(std::string_view family, std::uint32_t style_flags,
+                                  bool accept_general_fallback) {
+    // Writers select the same few fonts again for every record.
+    const auto key = std::make_tuple(std::string(family), style_flags, accept_general_fallback);
+    if (auto it = selections_.find(key); it != selections_.end())
+        return it->second;
+    Result<FontFace*> result = resolve(family, style_flags, accept_general_fallback);
+    if (result.ok())
+        selections_.emplace(key, result);
+    return result;
+}
+
+Result<FontFace*> FontSet::resolve(std::string_view family, std::uint32_t style_flags,
+                                   bool accept_general_fallback) {
+    Result<FaceChoice> choice = select_face(family, style_request(style_flags));
+    if (!choice)
+        return choice.status;
+    if (choice.value.general_fallback && !accept_general_fallback)
+        return Status(Code::font_not_found, std::string(family));
+    Result<FontFace*> f = face(*choice.value.font);
+    if (!f)
+        return f.status;
+    if (!f.value->embeddable())
+        return Status(Code::font_not_embeddable, choice.value.font->family + " " + choice.value.font->style);
+    if (choice.value.substituted)
+        return Result<FontFace*>(Status(Code::substituted, choice.value.font->family), f.value);
+    return f;
+}
+
+void FontSet::begin_document() {
+    for (auto& [key, face] : faces_)
+        face->clear_used();
+    used_.clear();
+}
+
+int FontSet::font_object(FontFace* face, ObjectSink& sink) {
+    auto it = used_.find(face);
+    if (it == used_.end())
+        it = used_.emplace(face, Use{sink.reserve_object(), static_cast<int>(used_.size()) + 1}).first;
+    return it->second.object;
+}
+
+std::string FontSet::resource_name(FontFace* face) const {
+    auto it = used_.find(face);
+    return it == used_.end() ? std::string() : "F" + std::to_string(it->second.number);
+}
+
+Status FontSet::embed_used(ObjectSink& sink) {
+    // In order of first use, so that the output does not depend on where faces lie in memory.
+    std::vector<std::pair<int, FontFace*>> order;
+    for (auto& [face, use] : used_)
+        order.emplace_back(use.number, face);
+    std::sort(order.begin(), order.end());
+    for (auto& [number, face] : order) {
+        if (Status s = embed_font(*face, sink, used_[face].object); !s)
+            return s;
+    }
+    return {};
+}
+
+} // namespace pdf

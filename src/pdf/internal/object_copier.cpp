@@ -1,0 +1,167 @@
+#include "pdf/internal/object_copier.h"
+
+#include "pdf/internal/document_internal.h"
+
+#include <qpdf/Buffer.hh>
+
+namespace pdf::internal {
+
+// qpdf writes a name holding '#' back as it is ("/C#D"), which readers take for a broken escape; our
+// writer escapes it ("/C#23D") with every other character a name cannot hold.
+std::string name_text(const std::string& name) {
+    std::string bytes = name.substr(name.empty() ? 0 : 1);
+    std::erase(bytes, '\0'); // what qpdf makes of a stray '#'; no name can hold it
+    return pdf_name(bytes);
+}
+
+ObjectCopier::ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied)
+    : out_(out), pages_(std::move(pages)), copied_(std::move(copied)) {}
+
+ObjectCopier::ObjectCopier(ObjectCopier& base)
+    : out_(base.out_), base_(&base), pages_(base.pages_), copied_(base.copied_) {}
+
+std::optional<int> ObjectCopier::number(QPDFObjGen id) const {
+    const auto it = map_.find(id);
+    if (it == map_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+int ObjectCopier::reference(QPDFObjectHandle object) {
+    if (base_ && object.isStream()) {
+        return base_->reference(object);
+    }
+    const QPDFObjGen id = object.getObjGen();
+    if (const auto it = map_.find(id); it != map_.end()) {
+        return it->second;
+    }
+    const int number = out_.reserve_object();
+    map_.emplace(id, number);
+    queue_.emplace_back(object, number);
+    if (copied_) {
+        copied_(object, number);
+    }
+    return number;
+}
+
+int ObjectCopier::reference_replaced(QPDFObjectHandle original, QPDFObjectHandle replacement) {
+    const int number = out_.reserve_object();
+    map_[original.getObjGen()] = number;
+    queue_.emplace_back(replacement, number);
+    return number;
+}
+
+std::string ObjectCopier::text(QPDFObjectHandle value) {
+    std::string out;
+    append(out, value);
+    return out;
+}
+
+void ObjectCopier::append(std::string& out, QPDFObjectHandle value, bool top) {
+    if (!top && value.isIndirect()) {
+        if (auto page = pages_ ? pages_(value.getObjGen()) : std::nullopt) {
+            out += *page;
+            return;
+        }
+        if (value.isNull()) {
+            out += "null";
+            return;
+        }
+        if (value.isDictionary() && value.getKey("/Type").isNameAndEquals("/Pages")) {
+            out += "null"; // never pull in the source's page tree
+            return;
+        }
+        out += std::to_string(reference(value));
+        out += " 0 R";
+        return;
+    }
+    if (value.isArray()) {
+        out += '[';
+        bool first = true;
+        for (auto& item : value.aitems()) {
+            if (!first) {
+                out += ' ';
+            }
+            first = false;
+            append(out, item);
+        }
+        out += ']';
+    } else if (value.isDictionary()) {
+        out += "<<";
+        for (auto& [key, item] : value.ditems()) {
+            if (item.isNull()) {
+                continue;
+            }
+            out += ' ';
+            out += name_text(key);
+            out += ' ';
+            append(out, item);
+        }
+        out += " >>";
+    } else if (value.isName()) {
+        out += name_text(value.getName());
+    } else {
+        out += value.unparseResolved();
+    }
+}
+
+Status ObjectCopier::flush() {
+    Status result;
+    std::string body;
+    while (!queue_.empty()) {
+        auto batch = std::move(queue_);
+        queue_.clear();
+        for (auto& [object, number] : batch) {
+            body.clear();
+            if (object.isStream()) {
+                QPDFObjectHandle dict = object.getDict();
+                for (auto& [key, item] : dict.ditems()) {
+                    if (key == "/Length" || item.isNull()) {
+                        continue;
+                    }
+                    body += ' ';
+                    body += name_text(key);
+                    body += ' ';
+                    append(body, item);
+                }
+                // A /Filter that is no name nor array of names leaves the data unreadable to everyone.
+                QPDFObjectHandle filter = dict.getKey("/Filter");
+                bool filter_ok = filter.isNull() || filter.isName() || filter.isArray();
+                if (filter.isArray()) {
+                    for (auto& item : filter.aitems()) {
+                        filter_ok = filter_ok && item.isName();
+                    }
+                }
+                std::shared_ptr<Buffer> data;
+                try {
+                    if (filter_ok) {
+                        data = object.getRawStreamData();
+                    } else {
+                        result = Status(Code::repaired, "stream filter is not a name");
+                    }
+                } catch (std::exception& e) {
+                    result = Status(Code::repaired, e.what());
+                }
+                std::string_view bytes;
+                if (data) {
+                    bytes =
+                        std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                } else {
+                    body.clear(); // unreadable: an empty stream without filters
+                }
+                if (Status s = out_.write_encoded_stream(number, body, bytes); !s) {
+                    return s;
+                }
+            } else {
+                append(body, object, true);
+                if (Status s = out_.write_object(number, body); !s) {
+                    return s;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace pdf::internal

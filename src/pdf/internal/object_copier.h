@@ -1,0 +1,67 @@
+// Copies objects of an import file into the output document.
+//
+// One copier serves one import file in one output document: each foreign object is written once, under a
+// number of the output, however often it is referred to. Streams are copied as their raw (still encoded)
+// bytes with their filters, never decoded. References to pages of the source are not followed: the page
+// lookup decides what they become (an output page, or null).
+#pragma once
+
+#include "pdf/internal/writer.h"
+#include "pdf/status.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <string>
+#include <vector>
+
+namespace pdf::internal {
+
+// A name of qpdf's ("/Name", escapes undone) as PDF text.
+std::string name_text(const std::string& name);
+
+class ObjectCopier {
+public:
+    // The output reference text ("12 0 R" or "null") for a page of the source; nothing for other objects.
+    using PageLookup = std::function<std::optional<std::string>(QPDFObjGen)>;
+    // Called once for every copied indirect object with its output number.
+    using CopiedHook = std::function<void(QPDFObjectHandle, int)>;
+
+    ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied = {});
+
+    // A copier whose dictionaries and arrays are copied afresh while streams are shared with `base` (pages
+    // copied more than once keep their own annotations and fields).
+    ObjectCopier(ObjectCopier& base);
+
+    // The output number of indirect object `object`, copied when first asked.
+    int reference(QPDFObjectHandle object);
+
+    // Copies `replacement` (a direct value) as the output object standing for `original`.
+    int reference_replaced(QPDFObjectHandle original, QPDFObjectHandle replacement);
+
+    // True when `object` was copied already.
+    bool copied(QPDFObjGen id) const { return map_.count(id) != 0; }
+    std::optional<int> number(QPDFObjGen id) const;
+
+    // The PDF text of a value, with references mapped to the output.
+    std::string text(QPDFObjectHandle value);
+
+    // Writes every object copied since the last flush. Streams that cannot be read are written empty and
+    // reported as `repaired`.
+    Status flush();
+
+private:
+    // `top`: write the value itself even when it is an indirect object.
+    void append(std::string& out, QPDFObjectHandle value, bool top = false);
+
+    Writer& out_;
+    ObjectCopier* base_ = nullptr;
+    PageLookup pages_;
+    CopiedHook copied_;
+    std::map<QPDFObjGen, int> map_;
+    std::vector<std::pair<QPDFObjectHandle, int>> queue_;
+};
+
+} // namespace pdf::internal

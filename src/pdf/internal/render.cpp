@@ -1,0 +1,396 @@
+#include "pdf/internal/render.h"
+
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
+#endif
+
+#include "pdf/internal/document_internal.h"
+#include "pdf/internal/page_tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace pdf {
+
+namespace {
+
+std::optional<Rect> box_of(QPDFObjectHandle box) {
+    if (!box.isArray() || box.getArrayNItems() != 4)
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle item = box.getArrayItem(i);
+        if (!item.isNumber())
+            return std::nullopt;
+        v[i] = item.getNumericValue();
+        if (!std::isfinite(v[i]))
+            return std::nullopt; // as the import files read boxes: the box counts as missing
+    }
+    return Rect{v[0], v[1], v[2], v[3]};
+}
+
+bool same(const Rect& a, const Rect& b) {
+    const double eps = 1e-6;
+    return std::abs(a.left - b.left) < eps && std::abs(a.bottom - b.bottom) < eps &&
+           std::abs(a.right - b.right) < eps && std::abs(a.top - b.top) < eps;
+}
+
+int normalized_rotation(long long r) {
+    if (r % 90 != 0)
+        return 0;
+    return static_cast<int>(((r % 360) + 360) % 360);
+}
+
+// How a page is shown: the page size rule's box and the normalised rotation, and whether poppler left to
+// itself would show another box.
+struct PageView {
+    Rect box;
+    int rotation = 0;
+    bool poppler_differs = false;
+
+    Size shown() const {
+        const Rect n = box.normalized();
+        return rotation == 90 || rotation == 270 ? Size{n.height(), n.width()} : Size{n.width(), n.height()};
+    }
+};
+
+PageView view_of(QPDFPageObjectHelper page) {
+    PageView view;
+    Rect media = box_of(page.getAttribute("/MediaBox", false)).value_or(Rect{0, 0, 612, 792});
+    const std::optional<Rect> crop = box_of(page.getAttribute("/CropBox", false));
+    view.box = crop && crop->right - crop->left >= 1 ? *crop : media;
+    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+    if (rotate.isInteger())
+        view.rotation = normalized_rotation(rotate.getIntValue());
+    if (crop) {
+        // poppler shows the crop box cut to the media box.
+        const Rect m = media.normalized(), c = crop->normalized();
+        const Rect shown{std::max(m.left, c.left), std::max(m.bottom, c.bottom), std::min(m.right, c.right),
+                         std::min(m.top, c.top)};
+        view.poppler_differs = !same(shown, view.box.normalized());
+    }
+    return view;
+}
+
+bool looks_like_pdf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head.find("%PDF-") != std::string::npos;
+}
+
+std::string box_array(const Rect& r) {
+    using internal::pdf_number;
+    return "[" + pdf_number(r.left) + " " + pdf_number(r.bottom) + " " + pdf_number(r.right) + " " +
+           pdf_number(r.top) + "]";
+}
+
+// Words of a line joined by one blank, lines by LF, blank lines and page breaks dropped.
+std::string tidy_text(const std::string& raw) {
+    std::string out, line;
+    auto flush = [&]() {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty()) {
+            if (!out.empty())
+                out += '\n';
+            out += line;
+        }
+        line.clear();
+    };
+    for (const char c : raw) {
+        if (c == '\n' || c == '\r' || c == '\f') {
+            flush();
+        } else if (c == ' ' || c == '\t') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// DeviceCMYK as poppler shows it (its 16-corner interpolation), except that black ink alone is neutral grey
+// where poppler tints it slightly warm (35, 31, 32 for 100 % K). Renders must keep K-only content grey,
+// so that pages printed with black ink only pass the grey test. Corners in sample order: C varies fastest.
+constexpr double cmyk_corners[16][3] = {
+    {1, 1, 1},
+    {0, 0.6784, 0.9373},
+    {0.9255, 0, 0.5490},
+    {0.1804, 0.1922, 0.5725},
+    {1, 0.9490, 0},
+    {0, 0.6510, 0.3137},
+    {0.9294, 0.1098, 0.1412},
+    {0.2118, 0.2119, 0.2235},
+    {0.1281, 0.1281, 0.1281},
+    {0, 0.0588, 0.1412},
+    {0.1412, 0, 0},
+    {0, 0, 0.0078},
+    {0.1098, 0.1020, 0},
+    {0, 0.0745, 0},
+    {0.1333, 0, 0},
+    {0, 0, 0},
+};
+
+// The /DefaultCMYK space that makes poppler convert DeviceCMYK by cmyk_corners.
+QPDFObjectHandle neutral_black_cmyk(QPDF& q) {
+    std::string samples;
+    for (const auto& corner : cmyk_corners)
+        for (const double v : corner) {
+            const auto s = static_cast<unsigned>(std::lround(v * 65535));
+            samples += static_cast<char>(s >> 8);
+            samples += static_cast<char>(s & 0xFF);
+        }
+    QPDFObjectHandle function = QPDFObjectHandle::newStream(&q, samples);
+    function.getDict().replaceKey("/FunctionType", QPDFObjectHandle::newInteger(0));
+    function.getDict().replaceKey("/Domain", QPDFObjectHandle::parse("[0 1 0 1 0 1 0 1]"));
+    function.getDict().replaceKey("/Range", QPDFObjectHandle::parse("[0 1 0 1 0 1]"));
+    function.getDict().replaceKey("/Size", QPDFObjectHandle::parse("[2 2 2 2]"));
+    function.getDict().replaceKey("/BitsPerSample", QPDFObjectHandle::newInteger(16));
+    QPDFObjectHandle space = QPDFObjectHandle::parse("[/DeviceN [/Cyan /Magenta /Yellow /Black] /DeviceRGB]");
+    space.appendItem(function);
+    return space;
+}
+
+} // namespace
+
+struct PageRenderer::Impl {
+    struct File {
+        QPDF qpdf;
+        std::vector<QPDFPageObjectHelper> pages;
+        // The file opened by poppler, for text extraction; loaded at first use, null when poppler cannot
+        // follow qpdf's page list.
+        std::unique_ptr<poppler::document> doc;
+        bool doc_tried = false;
+        bool inherited_pushed = false;
+        std::string key; // canonical path
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+    };
+    std::map<std::string, std::unique_ptr<File>> files;
+
+    // The one page copy kept: its file and page, and the copy.
+    std::string copy_path;
+    int copy_page = 0;
+    std::unique_ptr<poppler::document> copy;
+
+    Result<File*> open(const std::string& path) {
+        std::error_code ec;
+        const std::string key = std::filesystem::weakly_canonical(path, ec).string();
+        if (!std::filesystem::is_regular_file(key, ec))
+            return Status{Code::file_not_found, path};
+        const std::uintmax_t size = std::filesystem::file_size(key, ec);
+        const auto modified = std::filesystem::last_write_time(key, ec);
+        if (auto it = files.find(key); it != files.end()) {
+            if (it->second->size == size && it->second->modified == modified)
+                return it->second.get();
+            // Changed on disk since it was read: read it again.
+            if (copy_path == it->first)
+                copy.reset();
+            files.erase(it);
+        }
+        if (!looks_like_pdf(key))
+            return Status{Code::not_a_pdf, path};
+        auto file = std::make_unique<File>();
+        file->key = key;
+        file->size = size;
+        file->modified = modified;
+        try {
+            file->qpdf.setSuppressWarnings(true);
+            file->qpdf.processFile(key.c_str(), "");
+            if (!internal::page_tree_depth_ok(file->qpdf))
+                return Status{Code::damaged, path + ": the page tree is nested too deeply"};
+            file->pages = QPDFPageDocumentHelper(file->qpdf).getAllPages();
+        } catch (const QPDFExc& e) {
+            if (e.getErrorCode() == qpdf_e_password)
+                return Status{Code::password_required, path};
+            return Status{Code::damaged, path + ": " + e.getMessageDetail()};
+        } catch (const std::exception& e) {
+            return Status{Code::damaged, path + ": " + e.what()};
+        }
+        File* raw = file.get();
+        files.emplace(key, std::move(file));
+        return raw;
+    }
+
+    // A one-page copy of the page with the rule's box as its media box and no other box, for poppler.
+    Result<poppler::document*> page_copy(File& file, const std::string& path, int page,
+                                         const PageView& view) {
+        if (copy && copy_path == path && copy_page == page)
+            return copy.get();
+        copy.reset();
+        try {
+            if (!file.inherited_pushed) {
+                file.qpdf.pushInheritedAttributesToPage();
+                file.inherited_pushed = true;
+            }
+            QPDF out;
+            out.emptyPDF();
+            QPDFPageDocumentHelper(out).addPage(file.pages[page - 1], false);
+            QPDFObjectHandle copied = QPDFPageDocumentHelper(out).getAllPages().front().getObjectHandle();
+            const QPDFObjectHandle box = QPDFObjectHandle::parse(box_array(view.box.normalized()));
+            copied.replaceKey("/MediaBox", box);
+            copied.removeKey("/CropBox");
+            copied.replaceKey("/Rotate", QPDFObjectHandle::newInteger(view.rotation));
+            QPDFObjectHandle resources = copied.getKey("/Resources");
+            if (!resources.isDictionary()) {
+                resources = QPDFObjectHandle::newDictionary();
+                copied.replaceKey("/Resources", resources);
+            }
+            QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
+            if (!spaces.isDictionary()) {
+                spaces = QPDFObjectHandle::newDictionary();
+                resources.replaceKey("/ColorSpace", spaces);
+            }
+            if (!spaces.hasKey("/DefaultCMYK"))
+                spaces.replaceKey("/DefaultCMYK", neutral_black_cmyk(out));
+            QPDFWriter writer(out);
+            writer.setOutputMemory();
+            writer.write();
+            std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+            poppler::byte_array bytes(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+            copy.reset(poppler::document::load_from_data(&bytes));
+        } catch (const std::exception& e) {
+            return Status{Code::damaged, path + ": " + e.what()};
+        }
+        if (!copy)
+            return Status{Code::damaged, path};
+        copy_path = path;
+        copy_page = page;
+        return copy.get();
+    }
+
+    struct Target {
+        poppler::document* doc = nullptr;
+        int index = 0;
+        PageView view;
+    };
+
+    // The document and page to hand to poppler: the file itself where poppler shows the same box, and
+    // always the page copy for renders (which need the neutral black).
+    Result<Target> target(const std::string& path, int page, bool render) {
+        auto file = open(path);
+        if (!file)
+            return file.status;
+        File& f = *file.value;
+        if (page < 1 || page > int(f.pages.size()))
+            return Status{Code::page_out_of_range, "page " + std::to_string(page) + " of " + path};
+        Target t;
+        try {
+            t.view = view_of(f.pages[page - 1]);
+        } catch (const std::exception& e) {
+            return Status{Code::damaged, path + ": " + e.what()};
+        }
+        if (!render && !t.view.poppler_differs && !f.doc_tried) {
+            f.doc_tried = true;
+            f.doc.reset(poppler::document::load_from_file(f.key));
+            if (f.doc && (f.doc->is_locked() || f.doc->pages() != int(f.pages.size())))
+                f.doc.reset();
+        }
+        if (f.doc && !t.view.poppler_differs && !render) {
+            t.doc = f.doc.get();
+            t.index = page - 1;
+            return t;
+        }
+        auto copied = page_copy(f, f.key, page, t.view);
+        if (!copied)
+            return copied.status;
+        t.doc = copied.value;
+        t.index = 0;
+        return t;
+    }
+};
+
+PageRenderer::PageRenderer() : impl_(std::make_unique<Impl>()) {}
+
+PageRenderer::~PageRenderer() = default;
+
+void PageRenderer::clear() {
+    impl_ = std::make_unique<Impl>();
+}
+
+Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
+    auto t = impl_->target(path, page, false);
+    if (!t)
+        return t.status;
+    return t.value.view.shown();
+}
+
+Result<Raster> PageRenderer::render(const std::string& path, int page, int width_px, int height_px) {
+    if (width_px < 1 || height_px < 1 || static_cast<long long>(width_px) * height_px > max_render_pixels)
+        return Status{Code::invalid_argument, "render size " + std::to_string(width_px) + " x " +
+                                                  std::to_string(height_px) + " pixels"};
+    auto t = impl_->target(path, page, true);
+    if (!t)
+        return t.status;
+    const Size shown = t.value.view.shown();
+    if (shown.w <= 0 || shown.h <= 0)
+        return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
+    std::unique_ptr<poppler::page> p(t.value.doc->create_page(t.value.index));
+    if (!p)
+        return Status{Code::damaged, path};
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_paper_color(0xFFFFFFFF);
+    renderer.set_image_format(poppler::image::format_argb32);
+    const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
+    const poppler::image image = renderer.render_page(p.get(), x_dpi, y_dpi, 0, 0, width_px, height_px);
+    if (!image.is_valid() || image.width() != width_px || image.height() != height_px)
+        return Status{Code::damaged, path + ": page " + std::to_string(page) + " does not render"};
+    Raster raster;
+    raster.width = width_px;
+    raster.height = height_px;
+    raster.data.resize(std::size_t(width_px) * height_px * 3);
+    const char* data = image.const_data();
+    std::size_t at = 0;
+    for (int y = 0; y < height_px; ++y) {
+        const auto* row =
+            reinterpret_cast<const unsigned char*>(data + std::size_t(y) * image.bytes_per_row());
+        for (int x = 0; x < width_px; ++x) {
+            std::uint32_t argb;
+            std::memcpy(&argb, row + 4 * std::size_t(x), 4);
+            raster.data[at++] = static_cast<std::uint8_t>(argb >> 16);
+            raster.data[at++] = static_cast<std::uint8_t>(argb >> 8);
+            raster.data[at++] = static_cast<std::uint8_t>(argb);
+        }
+    }
+    return raster;
+}
+
+Result<std::string> PageRenderer::text(const std::string& path, int page, const Rect& rect) {
+    auto t = impl_->target(path, page, false);
+    if (!t)
+        return t.status;
+    const Size shown = t.value.view.shown();
+    std::unique_ptr<poppler::page> p(t.value.doc->create_page(t.value.index));
+    if (!p)
+        return Status{Code::damaged, path};
+    if (!std::isfinite(rect.left) || !std::isfinite(rect.bottom) || !std::isfinite(rect.right) ||
+        !std::isfinite(rect.top))
+        return Status{Code::invalid_argument, "text rectangle"};
+    const Rect r = rect.normalized();
+    if (r.width() <= 0 || r.height() <= 0)
+        return std::string();
+    const poppler::rectf area(r.left, shown.h - r.top, r.width(), r.height());
+    const poppler::byte_array utf8 = p->text(area, poppler::page::non_raw_non_physical_layout).to_utf8();
+    return tidy_text(std::string(utf8.begin(), utf8.end()));
+}
+
+} // namespace pdf

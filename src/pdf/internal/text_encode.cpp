@@ -1,0 +1,178 @@
+#include "pdf/internal/text_encode.h"
+
+#include "pdf/internal/document_internal.h"
+
+#include <cmath>
+
+namespace pdf {
+
+using internal::pdf_number;
+
+std::u32string decode_utf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int len = 0;
+        char32_t c = 0;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            len = 4;
+        }
+        bool valid = len > 0 && i + len <= s.size();
+        for (int k = 1; valid && k < len; ++k) {
+            const auto cont = static_cast<unsigned char>(s[i + k]);
+            if ((cont & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (cont & 0x3F);
+        }
+        static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (c < minimum[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+            valid = false;
+        if (!valid) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        out += c;
+        i += len;
+    }
+    return out;
+}
+
+std::string encode_utf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u32string drawable_chars(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        if (c >= 0x20)
+            out += c;
+    }
+    return out;
+}
+
+std::vector<PlacedGlyph> place_glyphs(const FontFace& face, const ShapedText& text, double size,
+                                      double char_spacing, double* width) {
+    std::vector<PlacedGlyph> out;
+    out.reserve(text.glyphs.size());
+    const double scale = size / face.units_per_em();
+    double pen = 0;
+    for (const ShapedGlyph& g : text.glyphs) {
+        out.push_back({g.gid, pen + g.x_offset * scale, g.y_offset * scale});
+        pen += g.advance * scale + char_spacing;
+    }
+    if (width)
+        *width = pen;
+    return out;
+}
+
+namespace {
+
+void append_hex4(std::string& out, unsigned v) {
+    static const char digits[] = "0123456789ABCDEF";
+    out += digits[(v >> 12) & 0xF];
+    out += digits[(v >> 8) & 0xF];
+    out += digits[(v >> 4) & 0xF];
+    out += digits[v & 0xF];
+}
+
+} // namespace
+
+std::string show_glyphs(const FontFace& face, double size, const std::vector<PlacedGlyph>& glyphs,
+                        double base_rise) {
+    std::string out;
+    if (glyphs.empty() || size <= 0)
+        return out;
+    double rise = base_rise;
+    double position = 0; // where the next glyph would be drawn without an adjustment
+    bool open = false;
+    bool in_hex = false;
+    for (const PlacedGlyph& g : glyphs) {
+        const double wanted_rise = base_rise + g.y;
+        if (std::abs(wanted_rise - rise) > 1e-9) {
+            if (open) {
+                out += in_hex ? ">] TJ\n" : "] TJ\n";
+                open = in_hex = false;
+            }
+            out += pdf_number(wanted_rise);
+            out += " Ts\n";
+            rise = wanted_rise;
+        }
+        if (!open) {
+            out += '[';
+            open = true;
+        }
+        // The adjustment moves the text position back by t/1000 of the size.
+        // The /W widths are rounded to 1/1000000 em; their drift is corrected once it reaches 1/100000 em.
+        const double t = std::round((position - g.x) * 1000.0 / size * 1000.0) / 1000.0;
+        if (std::abs(t) >= 0.01) {
+            if (in_hex) {
+                out += '>';
+                in_hex = false;
+            }
+            out += pdf_number(t);
+            position -= t * size / 1000.0;
+        }
+        if (!in_hex) {
+            out += '<';
+            in_hex = true;
+        }
+        append_hex4(out, g.gid);
+        position += face.pdf_width(g.gid) * size / 1000.0;
+    }
+    out += in_hex ? ">] TJ\n" : "] TJ\n";
+    if (std::abs(rise - base_rise) > 1e-9) {
+        out += pdf_number(base_rise);
+        out += " Ts\n";
+    }
+    return out;
+}
+
+std::string begin_actual_text(std::u32string_view text) {
+    std::string out = "/Span <</ActualText <FEFF";
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            const char32_t v = c - 0x10000;
+            append_hex4(out, 0xD800 + (v >> 10));
+            append_hex4(out, 0xDC00 + (v & 0x3FF));
+        } else {
+            append_hex4(out, c);
+        }
+    }
+    out += ">>> BDC\n";
+    return out;
+}
+
+} // namespace pdf

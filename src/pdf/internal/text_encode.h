@@ -1,0 +1,43 @@
+// Turning text into what a PDF content stream shows: Unicode decoding, glyph placement and the text-showing
+// operators for Identity-H fonts (two-byte codes equal to glyph ids).
+#pragma once
+
+#include "pdf/internal/font_face.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdf {
+
+// UTF-8 to code points; a malformed sequence becomes U+FFFD.
+std::u32string decode_utf8(std::string_view utf8);
+std::string encode_utf8(std::u32string_view text);
+// The characters that are drawn: U+0000-U+001F are dropped (they take no room).
+std::u32string drawable_chars(std::u32string_view text);
+
+// A glyph at its place relative to the origin of its run, in points; y is the raise above the baseline.
+struct PlacedGlyph {
+    std::uint32_t gid = 0;
+    double x = 0;
+    double y = 0;
+};
+
+// Places shaped glyphs at `size` from x = 0: each glyph at the pen plus its shaping offset; the pen moves by
+// the advance plus `char_spacing` after every glyph. The sum of the advances is returned in `width`.
+std::vector<PlacedGlyph> place_glyphs(const FontFace& face, const ShapedText& text, double size,
+                                      double char_spacing, double* width = nullptr);
+
+// Operators that show `glyphs` of `face` (selected at `size` with Tf) from the current text position: TJ
+// arrays whose adjustments put every glyph exactly at its x, and Ts changes for raised glyphs; the rise is
+// `base_rise` again at the end.
+std::string show_glyphs(const FontFace& face, double size, const std::vector<PlacedGlyph>& glyphs,
+                        double base_rise = 0);
+
+// Marked content that gives viewers the exact text of glyphs that cannot be mapped back one by one.
+std::string begin_actual_text(std::u32string_view text);
+inline const char* end_actual_text() {
+    return "EMC\n";
+}
+
+} // namespace pdf

@@ -1,0 +1,82 @@
+// The streaming PDF file writer.
+//
+// Objects go to the file the moment they are written; only their offsets stay in memory. Numbers are handed
+// out by `reserve_object` and may be referred to before the object is written; `finish` writes every number
+// that was reserved but never written as null, then the cross-reference table and the trailer.
+// An in-memory writer numbers objects and throws them away.
+#pragma once
+
+#include "pdf/internal/object_sink.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace pdf::internal {
+
+class Writer final : public ObjectSink {
+public:
+    // A writer into a new file at `path` (created or truncated); `write_failed` when it cannot be made.
+    static Result<std::unique_ptr<Writer>> to_file(const std::string& path);
+    // A writer that keeps nothing.
+    static std::unique_ptr<Writer> discarding();
+
+    ~Writer() override;
+
+    int reserve_object() override;
+    Status write_object(int number, std::string_view body) override;
+    Status write_stream(int number, std::string_view dict_entries, std::string_view data,
+                        bool compress) override;
+
+    // Writes a stream whose data is already encoded: `dict_entries` include its /Filter and /DecodeParms (no
+    // /Length, which is added).
+    Status write_encoded_stream(int number, std::string_view dict_entries, std::string_view data);
+
+    // Writes a large object in parts: begin, any number of appends, end.
+    Status begin_object(int number) { return begin(number); }
+    void append(std::string_view part) {
+        if (!discard_) {
+            put(part);
+        }
+    }
+    Status end_object() {
+        append("\nendobj\n");
+        return end_status();
+    }
+
+    // Writes the remaining reserved numbers as null, the cross-reference table and the trailer with /Root
+    // `root`, and closes the file.
+    Status finish(int root);
+
+    // Closes the file without finishing it (the caller removes it).
+    void abandon();
+
+    std::uint64_t bytes_written() const { return offset_; }
+
+private:
+    Writer() = default;
+    void put(std::string_view bytes);
+    Status begin(int number);
+    Status end_status();
+
+    std::FILE* file_ = nullptr;
+    bool discard_ = false;
+    bool failed_ = false;
+    std::uint64_t offset_ = 0;
+    // Offsets by object number (0 = not written yet). Four bytes each keep long documents small; offsets
+    // beyond 4 GiB are kept aside.
+    std::deque<std::uint32_t> offsets_{0};
+    std::unordered_map<int, std::uint64_t> large_offsets_;
+    std::uint64_t offset_of(std::size_t number) const;
+    std::string scratch_;
+    // One deflate state for every stream: making a new one per page would grow and trim the heap each time.
+    struct Deflater;
+    std::unique_ptr<Deflater> deflater_;
+    std::string compressed_;
+};
+
+} // namespace pdf::internal

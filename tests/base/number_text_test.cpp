@@ -1,0 +1,58 @@
+#include "base/number_text.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+TEST(NumberText, ReadsTheLeadingNumber) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12", 12},  {"-3.5", -3.5}, {"1.2.3", 1.2}, {".5", 0.5},  {"1,5", 1}, {"m", 0},
+        {"", 0},     {"abc5", 0},    {"5mm2", 5},    {"+7", 7},    {" 4", 4},  {"-.25x", -0.25},
+        {"12.", 12}, {"-", 0},       {".", 0},       {"0042", 42},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(read_number(c.text), c.value) << c.text;
+    }
+}
+
+TEST(NumberText, WholeNumberCutsTowardsZeroAndFitsAnInt) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"12.9", 12}, {"-3.7", -3}, {"x", 0}, {"2147483648", 1000000000}, {"-99999999999", -1000000000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(whole_number(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
+}
+
+TEST(NumberText, FixedAndPlainForms) {
+    EXPECT_EQ(fixed_text(28.3464566), "28.35");
+    EXPECT_EQ(fixed_text(-25.5118), "-25.51");
+    EXPECT_EQ(fixed_text(8.5), "8.50");
+    EXPECT_EQ(fixed_text(-0.001), "0.00");
+    EXPECT_EQ(fixed_text(210.0, 3), "210.000");
+    EXPECT_EQ(plain_text(28.35), "28.35");
+    EXPECT_EQ(plain_text(8.5), "8.5");
+    EXPECT_EQ(plain_text(720), "720");
+    EXPECT_EQ(plain_text(-0.0), "0");
+    EXPECT_EQ(plain_text(1e21), "1000000000000000000000");
+    EXPECT_DOUBLE_EQ(round_to(28.346456, 2), 28.35);
+    EXPECT_DOUBLE_EQ(round_to(-28.346456, 2), -28.35);
+}
+
+TEST(NumberText, IgnoresTheLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no German locale installed";
+    }
+    EXPECT_DOUBLE_EQ(read_number("1.5"), 1.5);
+    EXPECT_EQ(fixed_text(1.5), "1.50");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}

@@ -1,0 +1,81 @@
+#include "base/globals.h"
+#include "base/units.h"
+
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+TEST(Units, ParseMeasureTable) {
+    struct Case {
+        const char* text;
+        const char* unit;
+        const char* result;
+    } cases[] = {
+        {"12", "mm", "12.00"},     {"12", "in", "12.00"},   {"-3.5", "mm", "-3.50"}, {"1.2.3", "mm", "1.20"},
+        {"1,5", "mm", "1.00"},     {"1,5mm", "mm", "1.00"}, {"abc5", "mm", "0.00"},  {"5mm2", "mm", "5.00"},
+        {"mm", "mm", ""},          {" cm ", "mm", ""},      {"10mm", "mm", "10.00"}, {"10 mm", "mm", "10.00"},
+        {"10MM", "mm", "10.00"},   {"10 mm", "in", "0.39"}, {"10 mm", "cm", "1.00"}, {"10 mm", "pt", "28.35"},
+        {"1in", "mm", "25.40"},    {".5in", "mm", "12.70"}, {"1in", "pt", "72.00"},  {"72pt", "cm", "2.54"},
+        {"842pt", "mm", "297.04"}, {"-5mm", "in", "-0.20"}, {"12.", "mm", "0"},      {"12 mm ", "mm", "0"},
+        {"abc", "mm", "0"},        {"max", "mm", "0"},      {"5 ft", "mm", "0"},     {"min", "mm", "0.00"},
+        {"", "mm", "0"},           {"12mm", "", ""},        {"12mm", "px", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_measure(QString::fromUtf8(c.text), QString::fromUtf8(c.unit)),
+                  QString::fromUtf8(c.result))
+            << '"' << c.text << "\" in " << c.unit;
+    }
+    EXPECT_EQ(parse_measure_dec(QStringLiteral("595.276pt"), 3, QStringLiteral("mm")),
+              QStringLiteral("210.000"));
+    EXPECT_EQ(parse_measure_dec(QStringLiteral("595.276pt"), 3, QStringLiteral("in")),
+              QStringLiteral("8.268"));
+    EXPECT_EQ(parse_measure_dec(QStringLiteral("595.276pt"), 3, QStringLiteral("cm")),
+              QStringLiteral("21.000"));
+}
+
+TEST(Units, Conversions) {
+    const QString mm = QStringLiteral("mm");
+    EXPECT_EQ(to_points_text(10, mm), QStringLiteral("28.35"));
+    EXPECT_EQ(to_points_text(-10, mm), QStringLiteral("-28.35"));
+    EXPECT_EQ(to_points_text(10, QStringLiteral("cm")), QStringLiteral("283.46"));
+    EXPECT_EQ(to_points_text(10, QStringLiteral("IN")), QStringLiteral("720"));
+    EXPECT_EQ(to_points_text(10, QStringLiteral("pt")), QStringLiteral("10"));
+    EXPECT_EQ(to_points_text(10, QStringLiteral("px")), QString());
+    EXPECT_EQ(to_points_abs_text(-10, mm), QStringLiteral("28.35"));
+    EXPECT_DOUBLE_EQ(points_to_unit(100, QStringLiteral("in")), 1.39);
+    EXPECT_DOUBLE_EQ(points_to_unit(100, mm), 35.28);
+    EXPECT_DOUBLE_EQ(points_to_unit(100, QStringLiteral("cm")), 3.53);
+    EXPECT_DOUBLE_EQ(points_to_unit(100, QStringLiteral("px")), 0);
+    EXPECT_EQ(points_to_unit_text(72, QStringLiteral("in")), QStringLiteral("1.00"));
+    EXPECT_EQ(mm_to_points_text(3), QStringLiteral("8.5"));
+    EXPECT_EQ(mm_to_points_text(4), QStringLiteral("11.34"));
+    EXPECT_EQ(mm_to_points_format(3), QStringLiteral("8.50"));
+    EXPECT_EQ(mm_to_points_format(-9), QStringLiteral("-25.51"));
+}
+
+TEST(Units, GlobalFormsReadPrefUnit) {
+    init_module_globals();
+    EXPECT_EQ(to_points_text(10), QString()); // no unit before start-up
+    globals().pref_unit = QStringLiteral("mm");
+    EXPECT_EQ(parse_measure(QStringLiteral("1in")), QStringLiteral("25.40"));
+    init_module_globals();
+}
+
+TEST(Globals, FlagsAndPlaceholders) {
+    EXPECT_TRUE(variant_to_bool(QStringLiteral("1")));
+    EXPECT_TRUE(variant_to_bool(1));
+    EXPECT_FALSE(variant_to_bool(QStringLiteral("0")));
+    EXPECT_FALSE(variant_to_bool(QStringLiteral("true")));
+    EXPECT_FALSE(variant_to_bool(QString()));
+    EXPECT_FALSE(variant_to_bool(0));
+    EXPECT_TRUE(variant_to_bool(bool_to_text(true)));
+    EXPECT_FALSE(variant_to_bool(bool_to_text(false)));
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"ab{x}cd", "abcd"}, {"a{b", "ab"}, {"{a{b}c}", "c}"}, {"a}b", "a}b"},
+                 {"{x}", ""},         {"", ""},      {"plain", "plain"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(expand_placeholders(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    }
+}

@@ -1,0 +1,347 @@
+#include "data/data_file_reader.h"
+#include "data/data_text_input.h"
+#include "support/qt_print.h"
+#include "support/test_paths.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+namespace {
+
+// Named after the test too: the tests of this program run side by side in separate processes.
+QString write_fixture(const std::string& name, const QByteArray& bytes) {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const QString path = QString::fromStdString(mergix_test::output_path("data/" + test + "_" + name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+heading_question answer(bool yes, QString* shown = nullptr) {
+    return [yes, shown](const QString& line) {
+        if (shown) {
+            *shown = line;
+        }
+        return yes;
+    };
+}
+
+data_read_result read_with(const QByteArray& bytes, data_read_settings settings, bool heading,
+                           QString* shown = nullptr) {
+    static int n = 0;
+    // Tests run in parallel processes: each names its files after itself.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const QString path = write_fixture(test + "_" + std::to_string(++n) + ".txt", bytes);
+    return read_data_file(path, settings, answer(heading, shown));
+}
+
+QStringList fields(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* s : list) {
+        out.append(QString::fromUtf8(s));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DataFileReader, EveryEncodingWithAndWithoutByteOrderMark) {
+    const QString name = QStringLiteral("Name");
+    struct Case {
+        const char* encoding;
+        QByteArray bytes;
+        QString value; // field 2 of the first record
+    } cases[] = {
+        {"UTF8", QByteArray("\xEF\xBB\xBFName\tCity\nJos\xC3\xA9\tK\xC3\xB6ln\n"),
+         QStringLiteral("K\u00F6ln")},
+        {"UTF8", QByteArray("Name\tCity\r\nJos\xC3\xA9\t\xE2\x82\xAC 5\r\n"), QStringLiteral("\u20AC 5")},
+        {"UTF16", QByteArray("\xFF\xFEN\0a\0m\0e\0\t\0C\0i\0t\0y\0\n\0J\0o\0\t\0\xB6\x00\n\0", 32),
+         QStringLiteral("\u00B6")},
+        {"UTF16", QByteArray("\xFE\xFF\0N\0a\0m\0e\0\t\0C\0i\0t\0y\0\n\0J\0o\0\t\x20\xAC\0\n", 32),
+         QStringLiteral("\u20AC")},
+        // Without a mark UTF-16 reads little-endian.
+        {"UTF16", QByteArray("N\0a\0m\0e\0\t\0C\0i\0t\0y\0\r\0\n\0J\0o\0\t\0x\0", 30), QStringLiteral("x")},
+        {"ASCII", QByteArray("Name\tCity\nJo\tParis\n"), QStringLiteral("Paris")},
+        {"ASCII", QByteArray("Name\tCity\nJo\tPar\xEDs\n"), QStringLiteral("Par\uFFFDs")},
+        {"MacRoman", QByteArray("Name\tCity\nJo\t\x8E\xA5\xDB\n"), QStringLiteral("\u00E9\u2022\u20AC")},
+        {"WindowsLatin1", QByteArray("Name\tCity\nJo\t\x80\xE9\x9C\n"), QStringLiteral("\u20AC\u00E9\u0153")},
+    };
+    for (const Case& c : cases) {
+        data_read_settings s;
+        s.encoding = QString::fromLatin1(c.encoding);
+        QString shown;
+        const data_read_result r = read_with(c.bytes, s, true, &shown);
+        ASSERT_TRUE(r.ok) << c.encoding << " " << r.message.toStdString();
+        EXPECT_EQ(shown, QStringLiteral("Name\tCity")) << c.encoding;
+        EXPECT_EQ(r.records.field_names, fields({"Name", "City"})) << c.encoding;
+        ASSERT_EQ(r.records.rows.size(), 1u) << c.encoding;
+        EXPECT_EQ(r.records.rows[0].value(1), c.value) << c.encoding;
+        EXPECT_EQ(r.records.field_names.first(), name);
+    }
+    // A UTF-8 mark read as a single-byte encoding stays as that encoding's characters.
+    data_read_settings latin;
+    latin.encoding = QStringLiteral("WindowsLatin1");
+    const data_read_result r = read_with(QByteArray("\xEF\xBB\xBF"
+                                                    "a\tb\n"),
+                                         latin, false);
+    EXPECT_EQ(r.records.rows[0][0], QStringLiteral("\u00EF\u00BB\u00BFa"));
+}
+
+TEST(DataFileReader, ByteOrderMarkNeverReachesNamesOrFields) {
+    for (bool heading : {true, false}) {
+        const data_read_result r = read_with(QByteArray("\xEF\xBB\xBF"
+                                                        "A\tB\nc\td\n"),
+                                             {}, heading);
+        const QString first = heading ? r.records.field_names[0] : r.records.rows[0][0];
+        EXPECT_EQ(first, QStringLiteral("A")) << heading;
+    }
+    // In UTF-16 too, and a CSV first field in quotes still reads as one quoted field.
+    data_read_settings csv;
+    csv.field_sep = QStringLiteral(",");
+    csv.text_sep = QStringLiteral("\"");
+    const data_read_result r = read_with(QByteArray("\xEF\xBB\xBF\"a,b\",c\n"), csv, false);
+    EXPECT_EQ(r.records.rows[0], fields({"a,b", "c"}));
+}
+
+TEST(DataFileReader, Separators) {
+    struct Case {
+        const char* field_sep;
+        const char* line;
+        QStringList expected;
+    } cases[] = {
+        {"", "a\tb\t\tc", fields({"a", "b", "", "c"})}, {"", "a;b", fields({"a;b"})},
+        {";", "a;b;;c", fields({"a", "b", "", "c"})},   {"::", "a::b:c::d", fields({"a", "b:c", "d"})},
+        {";", "a;b\tc", fields({"a", "b", "c"})}, // a Tab always splits
+        {"|", " a | b ", fields({" a ", " b "})}, // fields are not trimmed
+    };
+    for (const Case& c : cases) {
+        data_read_settings s;
+        s.field_sep = QString::fromUtf8(c.field_sep);
+        const data_read_result r = read_with(QByteArray(c.line) + "\n", s, false);
+        ASSERT_EQ(r.records.rows.size(), 1u) << c.line;
+        EXPECT_EQ(r.records.rows[0], c.expected) << c.field_sep << " " << c.line;
+    }
+}
+
+TEST(DataFileReader, CsvAsRfc4180) {
+    struct Case {
+        const char* text_sep;
+        const char* line;
+        QStringList expected;
+    } cases[] = {
+        {"\"", "\"Smith, John\",42", fields({"Smith, John", "42"})},
+        {"\"", "a,\"b\"", fields({"a", "b"})},
+        {"\"", "\"x\"\"y\",z", fields({"x\"y", "z"})}, // a doubled quote is one quote
+        {"\"", "\"\"\"\",z", fields({"\"", "z"})},
+        {"\"", "\"unclosed,rest", fields({"unclosed,rest"})},
+        {"\"", "a,b,", fields({"a", "b", ""})}, // the empty last field counts
+        {"\"", "a,,", fields({"a", "", ""})},
+        {"\"", ",a", fields({"", "a"})},
+        {"\"", " \"a\",b", fields({" \"a\"", "b"})}, // a quote after a blank is text
+        {"\"", "\"a\"x,b", fields({"ax", "b"})},
+        {"\"", "\"\",\"\"", fields({"", ""})},
+        {"\"", "", fields({""})},
+        {"", "'a,b',c", fields({"a,b", "c"})}, // without a quote setting the apostrophe quotes
+        {"", "\"a,b\",c", fields({"\"a", "b\"", "c"})},
+        {"'", "'it''s',x", fields({"it's", "x"})},
+        {"\"", "\"a\tb\",c", fields({"a", "b", "c"})}, // a Tab splits even inside quotes
+    };
+    for (const Case& c : cases) {
+        data_read_settings s;
+        s.field_sep = QStringLiteral(",");
+        s.text_sep = QString::fromUtf8(c.text_sep);
+        const data_read_result r = read_with(QByteArray(c.line) + "\n", s, false);
+        ASSERT_EQ(r.records.rows.size(), 1u) << c.line;
+        EXPECT_EQ(r.records.rows[0], c.expected) << c.line;
+    }
+}
+
+TEST(DataFileReader, CsvQuotedLineBreakStaysInItsField) {
+    data_read_settings s;
+    s.field_sep = QStringLiteral(",");
+    s.text_sep = QStringLiteral("\"");
+    const data_read_result r =
+        read_with("Name,Address\r\nAnn,\"12 High St\r\nLeeds\"\r\nBob,\"Oak Rd\"\r\n", s, true);
+    ASSERT_EQ(r.records.rows.size(), 2u);
+    EXPECT_EQ(r.records.rows[0], fields({"Ann", "12 High St\nLeeds"}));
+    EXPECT_EQ(r.records.rows[1], fields({"Bob", "Oak Rd"}));
+}
+
+TEST(DataFileReader, HeadingAndGeneratedNames) {
+    QString shown;
+    const QByteArray file("  Name \t City\nAnn\t Leeds \nBob\tYork\textra\n");
+    data_read_result r = read_with(file, {}, true, &shown);
+    EXPECT_EQ(shown, QStringLiteral("  Name \t City"));
+    EXPECT_EQ(r.records.field_names, fields({"Name", "City"}));
+    ASSERT_EQ(r.records.rows.size(), 2u);
+    EXPECT_EQ(r.records.rows[0], fields({"Ann", " Leeds "})); // data keeps its blanks
+    EXPECT_EQ(r.records.rows[1].size(), 3);
+
+    r = read_with(file, {}, false);
+    EXPECT_EQ(r.records.rows.size(), 3u);
+    EXPECT_EQ(r.records.field_names, fields({"1", "2", "3"})); // up to the widest record
+
+    // A heading alone: no record, the heading's names.
+    r = read_with("Name\tCity\n", {}, true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.records.rows.empty());
+    EXPECT_EQ(r.records.field_names, fields({"Name", "City"}));
+
+    // Empty lines are empty records; brackets are held as written.
+    r = read_with("a[1]b\n\nc\n", {}, false);
+    ASSERT_EQ(r.records.rows.size(), 3u);
+    EXPECT_EQ(r.records.rows[0], fields({"a[1]b"}));
+    EXPECT_EQ(r.records.rows[1], fields({""}));
+
+    r = read_with("", {}, false);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.records.rows.empty());
+}
+
+TEST(DataFileReader, LinesPerRecord) {
+    const QByteArray five("1\ta\n2\tb\n3\tc\n4\td\n5\te\n");
+    data_read_settings s;
+    s.group = QStringLiteral("2");
+    data_read_result r = select_datafile(write_fixture("five.txt", five), s, answer(false));
+    ASSERT_EQ(r.records.rows.size(), 3u);
+    EXPECT_EQ(r.records.rows[0], fields({"1", "a", "2", "b"}));
+    EXPECT_EQ(r.records.rows[2], fields({"5", "e"}));
+    EXPECT_EQ(r.records.field_names, fields({"1", "2", "3", "4"}));
+
+    // A value below 1 reads as one line per record instead of never reaching the end.
+    for (const char* group : {"0", "", "x", "-3"}) {
+        s.group = QString::fromLatin1(group);
+        r = select_datafile(write_fixture("five.txt", five), s, answer(false));
+        EXPECT_EQ(r.records.rows.size(), 5u) << group;
+    }
+}
+
+TEST(DataFileReader, ReaderForGroupText) {
+    struct Case {
+        const char* group;
+        data_reader_kind kind;
+    } cases[] = {
+        {"1", data_reader_kind::plain},          {"3", data_reader_kind::grouped},
+        {"3*1", data_reader_kind::grouped},      {"3*Name", data_reader_kind::grouped},
+        {"3*1*x", data_reader_kind::grouped},    {"01", data_reader_kind::grouped},
+        {"3*", data_reader_kind::invalid_group}, {"*2", data_reader_kind::invalid_group},
+        {"*", data_reader_kind::invalid_group},  {" 1", data_reader_kind::grouped},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reader_for_group(QString::fromLatin1(c.group)), c.kind) << c.group;
+    }
+    data_read_settings s;
+    s.group = QStringLiteral("3*");
+    const data_read_result r = read_with("a\n", s, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("Invalid group info"));
+}
+
+TEST(DataFileReader, Grouping) {
+    struct Case {
+        const char* group;
+        bool heading;
+        QByteArray file;
+        std::vector<QStringList> rows;
+        int longest;
+        QStringList names;
+    } cases[] = {
+        {"3",
+         false,
+         "a\nb\nc\nd\ne\nf\ng\n",
+         {fields({"a", "b", "c"}), fields({"d", "e", "f"}), fields({"g"})},
+         3,
+         fields({"Fld1(1)", "Fld1(2)", "Fld1(3)"})},
+        {"5",
+         true,
+         "N\tC\na\t1\nb\t2\nc\t3\n",
+         {fields({"a", "1", "b", "2", "c", "3"})},
+         3,
+         fields({"N(1)", "C(1)", "N(2)", "C(2)", "N(3)", "C(3)", "N(4)", "C(4)", "N(5)", "C(5)"})},
+        {"2*1",
+         false,
+         "A\t1\nA\t2\nA\t3\nB\t4\n",
+         {fields({"A", "1", "A", "2"}), fields({"A", "3"}), fields({"B", "4"})},
+         2,
+         fields({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"})},
+        {"0*1",
+         false,
+         "a\t1\nA\t2\nb\t3\n",
+         {fields({"a", "1", "A", "2"}), fields({"b", "3"})},
+         2,
+         fields({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"})},
+        // The only group ends with the file: the fields per line come from an empty line, one empty field.
+        {"x*1",
+         false,
+         "a\t1\na\t2\na\t3\n",
+         {fields({"a", "1", "a", "2", "a", "3"})},
+         3,
+         fields({"Fld1(1)", "Fld1(2)", "Fld1(3)"})},
+        {"0", false, "a\nb\nc\n", {fields({"a", "b", "c"})}, 3, fields({"Fld1(1)", "Fld1(2)", "Fld1(3)"})},
+        {"01", false, "a\nb\n", {fields({"a"}), fields({"b"})}, 1, fields({"Fld1(1)"})},
+        {"9*code",
+         true,
+         " Name \tCODE\nx\tk1\ny\tK1\nz\tk2\n",
+         {fields({"x", "k1", "y", "K1"}), fields({"z", "k2"})},
+         2,
+         fields({"Name(1)", "CODE(1)", "Name(2)", "CODE(2)", "Name(3)", "CODE(3)", "Name(4)", "CODE(4)",
+                 "Name(5)", "CODE(5)", "Name(6)", "CODE(6)", "Name(7)", "CODE(7)", "Name(8)", "CODE(8)",
+                 "Name(9)", "CODE(9)"})},
+    };
+    for (const Case& c : cases) {
+        data_read_settings s;
+        s.group = QString::fromLatin1(c.group);
+        const data_read_result r = read_with(c.file, s, c.heading);
+        ASSERT_TRUE(r.ok) << c.group << r.message.toStdString();
+        EXPECT_EQ(r.records.rows, c.rows) << c.group;
+        EXPECT_EQ(r.longest_group, c.longest) << c.group;
+        EXPECT_EQ(r.message, QStringLiteral("Maximum Lines : ") + QString::number(c.longest)) << c.group;
+        EXPECT_EQ(r.records.field_names, c.names) << c.group;
+    }
+}
+
+TEST(DataFileReader, GroupingByUnknownNameIsRefused) {
+    data_read_settings s;
+    s.group = QStringLiteral("2*Name");
+    data_read_result r = read_with("Name\tC\na\t1\n", s, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("Invalid field name"));
+    EXPECT_TRUE(r.records.rows.empty());
+    r = read_with("Name\tC\na\t1\n", s, true);
+    EXPECT_TRUE(r.ok);
+    // A heading line alone gives no record and no names.
+    r = read_with("Name\tC\n", s, true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.records.rows.empty());
+    EXPECT_TRUE(r.records.field_names.empty());
+    EXPECT_TRUE(r.message.isEmpty());
+}
+
+TEST(DataFileReader, MissingFileIsReportedNotRead) {
+    const data_read_result r =
+        select_datafile(QStringLiteral("/nonexistent/folder/data.txt"), {}, answer(true));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Unable to read data.txt"))) << r.message.toStdString();
+}
+
+TEST(DataTextInput, LineEndsAndBlockBoundaries) {
+    // Lines longer than one read block, CR LF split across blocks, lone CR and a last line without an end.
+    QByteArray big(1 << 20, 'x');
+    big.chop(1);
+    const QByteArray bytes = big + "\r\nsecond\rthird\n\nlast";
+    const QString path = write_fixture("blocks.txt", bytes);
+    data_text_input in;
+    ASSERT_TRUE(in.open(path, QStringLiteral("UTF8")));
+    QString line;
+    QStringList lines;
+    while (in.read_line(line)) {
+        lines.append(line);
+    }
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0].size(), big.size());
+    EXPECT_EQ(lines.mid(1), fields({"second", "third", "", "last"}));
+    EXPECT_EQ(decode_data_text("caf\xC3\xA9", QStringLiteral("UTF8")), QStringLiteral("caf\u00E9"));
+}

@@ -1,0 +1,130 @@
+// The MySQL export against a private server started by the test script (MERGIX_TEST_MYSQL_SOCKET).
+#include "data/data_file_reader.h"
+#include "data/mysql_export.h"
+#include "designer/mysql_test_server.h"
+#include "support/qt_print.h"
+#include "support/test_paths.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+namespace {
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class MysqlExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (server_socket().isEmpty()) {
+            GTEST_SKIP() << "no private MySQL server (MERGIX_TEST_MYSQL_SOCKET is not set)";
+        }
+        db_ = std::string("mergix_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        run_sql({
+            "DROP DATABASE IF EXISTS " + db_ + "",
+            "CREATE DATABASE " + db_ + " CHARACTER SET utf8mb4",
+            "CREATE TABLE " + db_ + ".people (id INT PRIMARY KEY, name VARCHAR(40) NULL)",
+            "INSERT INTO " + db_ + ".people VALUES (1, 'Ann'), (2, NULL), (3, 'J\xC3\xBCrgen')",
+            "CREATE TABLE " + db_ + ".`odd ``name`` x` (`a b` TEXT, `c``d` TEXT)",
+            "INSERT INTO " + db_ +
+                ".`odd ``name`` x` VALUES ('tab\there', 'line\r\nbreak'), "
+                "('back\\\\slash', 'lf\\nonly')",
+            "CREATE TABLE " + db_ + ".empty_one (k INT, v TEXT)",
+            "CREATE USER IF NOT EXISTS 'mergix'@'localhost' IDENTIFIED BY 's3cr,et'",
+            "GRANT SELECT ON " + db_ + ".* TO 'mergix'@'localhost'",
+        });
+    }
+
+    std::string db_; // one database per test: the tests run in parallel
+
+    mysql_connection_params params() const {
+        return {server_socket(), QStringLiteral("0"), QString::fromStdString(db_), QStringLiteral("mergix"),
+                QStringLiteral("s3cr,et")};
+    }
+};
+
+} // namespace
+
+TEST_F(MysqlExport, QuotedIdentifiersAndEscapes) {
+    EXPECT_EQ(quote_identifier(QStringLiteral("people")), QStringLiteral("`people`"));
+    EXPECT_EQ(quote_identifier(QStringLiteral("a`b")), QStringLiteral("`a``b`"));
+    bool changed = true;
+    EXPECT_EQ(escape_tsv_value(QStringLiteral("plain"), &changed), QStringLiteral("plain"));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(escape_tsv_value(QStringLiteral("a\tb\r\nc\\d"), &changed),
+              QStringLiteral("a\\tb\\r\\nc\\\\d"));
+    EXPECT_TRUE(changed);
+}
+
+TEST_F(MysqlExport, TablesAndColumns) {
+    mysql_session session;
+    ASSERT_TRUE(session.connect(params())) << session.error().toStdString();
+    QStringList tables;
+    ASSERT_TRUE(session.tables(tables));
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("empty_one"), QStringLiteral("odd `name` x"),
+                                   QStringLiteral("people")}));
+    QStringList columns;
+    ASSERT_TRUE(session.columns(QStringLiteral("people"), columns));
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+    ASSERT_TRUE(session.columns(QStringLiteral("odd `name` x"), columns));
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("a b"), QStringLiteral("c`d")}));
+}
+
+TEST_F(MysqlExport, WholeTableToTabSeparatedFile) {
+    mysql_session session;
+    ASSERT_TRUE(session.connect(params()));
+    const QString path = QString::fromStdString(mergix_test::output_path("data/people.txt"));
+    const mysql_export_result r = session.export_table(QStringLiteral("people"), path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.rows, 3);
+    EXPECT_EQ(file_bytes(path), QByteArray("id\tname\r\n1\tAnn\r\n2\t\r\n3\tJ\xC3\xBCrgen"));
+
+    const QString empty = QString::fromStdString(mergix_test::output_path("data/empty_one.txt"));
+    ASSERT_TRUE(session.export_table(QStringLiteral("empty_one"), empty).ok);
+    EXPECT_EQ(file_bytes(empty), QByteArray("k\tv"));
+}
+
+TEST_F(MysqlExport, ValuesWithTabsAndLineBreaksKeepOneRecordPerLine) {
+    mysql_session session;
+    ASSERT_TRUE(session.connect(params()));
+    const QString path = QString::fromStdString(mergix_test::output_path("data/odd.txt"));
+    const mysql_export_result r = session.export_table(QStringLiteral("odd `name` x"), path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.escaped, 4);
+    EXPECT_EQ(file_bytes(path),
+              QByteArray("a b\tc`d\r\ntab\\there\tline\\r\\nbreak\r\nback\\\\slash\tlf\\nonly"));
+    // The designer reads it back as two records of two fields.
+    const data_read_result back = select_datafile(path, {}, [](const QString&) { return true; });
+    ASSERT_EQ(back.records.rows.size(), 2u);
+    EXPECT_EQ(back.records.rows[0].size(), 2);
+    EXPECT_EQ(back.records.rows[1].size(), 2);
+}
+
+TEST_F(MysqlExport, FailuresAreReportedAndLeaveNoFile) {
+    mysql_session session;
+    mysql_connection_params wrong = params();
+    wrong.password = QStringLiteral("not-the-password");
+    EXPECT_FALSE(session.connect(wrong));
+    EXPECT_FALSE(session.error().isEmpty());
+    EXPECT_FALSE(session.error().contains(QStringLiteral("not-the-password")));
+    EXPECT_FALSE(session.connected());
+
+    ASSERT_TRUE(session.connect(params()));
+    // A name that tries to end the statement is only ever a (missing) table name.
+    const QString path = QString::fromStdString(mergix_test::output_path("data/hostile.txt"));
+    QFile::remove(path);
+    const mysql_export_result r =
+        session.export_table(QStringLiteral("people`; DROP TABLE people; --"), path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    QStringList tables;
+    ASSERT_TRUE(session.tables(tables));
+    EXPECT_TRUE(tables.contains(QStringLiteral("people")));
+    // An unwritable output is reported.
+    EXPECT_FALSE(session.export_table(QStringLiteral("people"), QStringLiteral("/nonexistent/dir/p.txt")).ok);
+}

@@ -1,0 +1,229 @@
+#include "job/variable_references.h"
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+namespace {
+
+resolve_settings job_settings() {
+    resolve_settings s;
+    s.field_names = {QStringLiteral("Name"), QStringLiteral("City"), QStringLiteral("Phone"),
+                     QStringLiteral("Fax")};
+    s.digits = QStringLiteral("3");
+    s.skip = QStringLiteral("1");
+    s.pg_qty = QStringLiteral("250");
+    s.start = QStringLiteral("BL");
+    s.rows = QStringLiteral("4");
+    s.cols = QStringLiteral("3");
+    s.infile_name = QStringLiteral("card.pdf");
+    s.datafile_name = QStringLiteral("people.txt");
+    return s;
+}
+
+run_counters job_counters() {
+    run_counters c;
+    c.cv = 7;
+    c.sheet_no = 3;
+    c.page_no = 14;
+    c.shr = 1;
+    c.shc = 2;
+    c.outfile_name = QStringLiteral("card_people_variable.pdf");
+    c.auto_number = {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4"),
+                     QStringLiteral("A5"), QStringLiteral("A6"), QStringLiteral("A7")};
+    return c;
+}
+
+const QStringList record = {QStringLiteral("Ann [VIP]"), QStringLiteral("Leeds"), QStringLiteral("555"),
+                            QStringLiteral("666")};
+
+} // namespace
+
+TEST(VariableReferences, SystemVariablesAndLookUps) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"no markers", "no markers"},
+        {"open [ only", "open [ only"},
+        {"[$number]", "014"},
+        {"[$auto]", "014"},
+        {"[$number+2]", "016"},
+        {"[$number-2]", "012"}, // the sign counts
+        {"[$enumber]", "014"},
+        {"[$eauto]", "014"},
+        {"[$counter]", "0"},
+        {"[$infile]", "card.pdf"},
+        {"[$outfile]", "card_people_variable.pdf"},
+        {"[$datafile]", "people.txt"},
+        {"[$card] [$CARD]", "7 7"},
+        {"[$page]", "3"},
+        {"[$pagefb]", "2 Front"},
+        {"[$stack]", "A7"},
+        {"[$prefix][$suffix]", ""},
+        {"[$row]/[$col]", "1/2"},
+        {"[$all]", "Ann ((VIP))|Leeds|555|666"},
+        {"[$all-$Phone-$fax]", "Ann ((VIP))|Leeds"},
+        {"[city]", "Leeds"},
+        {"[Unknown]x", "x"},
+        {"[]", ""},
+        {"5] x [Name]", " x Ann ((VIP))"},
+        {"[Name[$card]]", ""},
+        {"[$skip][$+1][$-1][$save][$restore][$reset][$skip-]", ""},
+    };
+    for (const Case& c : cases) {
+        text_resolver r(job_settings(), {});
+        run_counters counters = job_counters();
+        EXPECT_EQ(r.get_text(QString::fromUtf8(c.text), record, counters), QString::fromUtf8(c.expected))
+            << c.text;
+    }
+}
+
+TEST(VariableReferences, SideEffectsHappenInResolutionOrder) {
+    text_resolver r(job_settings(), {});
+    run_counters c = job_counters();
+    EXPECT_EQ(r.get_text(QStringLiteral("[$+1][$number]"), {}, c), QStringLiteral("015"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[$number][$-1]"), {}, c), QStringLiteral("015"));
+    EXPECT_EQ(c.page_no, 14);
+    EXPECT_EQ(r.get_text(QStringLiteral("[$save][$skip][$skip][$number][$restore][$number]"), {}, c),
+              QStringLiteral("016014"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[$skip-][$number]"), {}, c), QStringLiteral("013"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[$counter=5]"), {}, c), QStringLiteral("5"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[$counter]"), {}, c), QStringLiteral("5"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[$counter+1]"), {}, c), QStringLiteral("6"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[$counter-2]"), {}, c), QStringLiteral("4"));
+    c.u_array = {QStringLiteral("x")};
+    r.get_text(QStringLiteral("[$reset]"), {}, c);
+    EXPECT_TRUE(c.u_array.isEmpty());
+}
+
+TEST(VariableReferences, NumberForms) {
+    struct Case {
+        const char* digits;
+        bool of_pages;
+        int page_no;
+        const char* expected;
+    } cases[] = {
+        {"3", false, 5, "<005>"},      {"", false, 5, "<5>"},     {"1", false, 123, "<123>"},
+        {"R", false, 14, "<XIV>"},     {"r", false, 14, "<xiv>"}, {"r", false, 101, "<?>"},
+        {"R", false, 0, "<>"},         {"R", false, 100, "<C>"},  {"R", true, 4, "<IV of L >"},
+        {"3", true, 5, "<5 of 250 >"}, {"2", false, -3, "<-03>"},
+    };
+    for (const Case& c : cases) {
+        resolve_settings s = job_settings();
+        s.digits = QString::fromLatin1(c.digits);
+        s.of_pages = c.of_pages;
+        s.prefix_text = QStringLiteral("<");
+        s.suffix_text = QStringLiteral(">");
+        if (c.of_pages && s.digits == QLatin1String("R")) {
+            s.pg_qty = QStringLiteral("50");
+        }
+        text_resolver r(s, {});
+        run_counters counters;
+        counters.page_no = c.page_no;
+        EXPECT_EQ(r.get_text(QStringLiteral("[$number]"), {}, counters), QString::fromUtf8(c.expected))
+            << c.digits << c.page_no;
+    }
+}
+
+TEST(VariableReferences, PagesRowsAndColumnsFromEveryCorner) {
+    struct Case {
+        int sheet;
+        const char* fb;
+    } sheets[] = {{0, "0 Back"}, {1, "1 Front"}, {2, "1 Back"}, {3, "2 Front"}};
+    for (const Case& c : sheets) {
+        text_resolver r(job_settings(), {});
+        run_counters counters;
+        counters.sheet_no = c.sheet;
+        EXPECT_EQ(r.get_text(QStringLiteral("[$pagefb]"), {}, counters), QString::fromLatin1(c.fb));
+    }
+    struct Corner {
+        const char* start;
+        const char* expected; // row/col for the card at grid row 1, column 1 of a 4 x 3 grid
+    } corners[] = {{"BL", "1/1"}, {"BR", "1/3"}, {"TL", "4/1"}, {"TR", "4/3"}};
+    for (const Corner& c : corners) {
+        resolve_settings s = job_settings();
+        s.start = QString::fromLatin1(c.start);
+        text_resolver r(s, {});
+        run_counters counters;
+        EXPECT_EQ(r.get_text(QStringLiteral("[$row]/[$col]"), {}, counters), QString::fromLatin1(c.expected))
+            << c.start;
+    }
+}
+
+TEST(VariableReferences, LookUpOrder) {
+    name_map constants = constants_map({{QStringLiteral("city"), QStringLiteral("constant")},
+                                        {QStringLiteral("price"), QStringLiteral("10")},
+                                        {QStringLiteral("PRICE"), QStringLiteral("12")}});
+    text_resolver r(job_settings(), constants);
+    run_counters c = job_counters();
+    EXPECT_EQ(r.get_text(QStringLiteral("[City] [price]"), record, c), QStringLiteral("constant 12"));
+    c.vars.set(QStringLiteral("$card"), QStringLiteral("var"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[$Card]"), record, c), QStringLiteral("var"));
+    // A field of a short record, and no record at all, give empty texts.
+    EXPECT_EQ(r.get_text(QStringLiteral("[Fax]"), {QStringLiteral("only")}, c), QString());
+    EXPECT_EQ(r.get_text(QStringLiteral("[$all]"), {}, c), QStringLiteral("|||"));
+}
+
+TEST(VariableReferences, JobValuesAreScannedAgainDataValuesNever) {
+    name_map constants;
+    constants.set(QStringLiteral("greeting"), QStringLiteral("Dear [Name]"));
+    text_resolver r(job_settings(), constants);
+    run_counters c = job_counters();
+    EXPECT_EQ(r.get_text(QStringLiteral("[greeting]"), record, c), QStringLiteral("Dear Ann ((VIP))"));
+
+    // Data that looks like references, under other markers, stays as it is and changes nothing.
+    resolve_settings s = job_settings();
+    s.v_start = QStringLiteral("<<");
+    s.v_end = QStringLiteral(">>");
+    text_resolver other(s, {});
+    const QStringList hostile = {QStringLiteral("<<$skip>><<$counter=99>><<City>>"), QStringLiteral("Leeds")};
+    run_counters before = job_counters();
+    EXPECT_EQ(other.get_text(QStringLiteral("<<Name>>"), hostile, before),
+              QStringLiteral("<<$skip>><<$counter=99>><<City>>"));
+    EXPECT_EQ(before.page_no, 14);
+    EXPECT_EQ(before.counter, 0);
+
+    // A name built from data is not taken as a system variable.
+    const QStringList built = {QStringLiteral("$skip"), QStringLiteral("x")};
+    run_counters again = job_counters();
+    EXPECT_EQ(r.get_text(QStringLiteral("[[Name]]"), built, again), QString());
+    EXPECT_EQ(again.page_no, 14);
+    // ... while a name built from a system variable still resolves.
+    resolve_settings numbered = job_settings();
+    numbered.field_names = {QStringLiteral("Price7")};
+    text_resolver n(numbered, {});
+    EXPECT_EQ(n.get_text(QStringLiteral("[Price[$card]]"), {QStringLiteral("9.50")}, again),
+              QStringLiteral("9.50"));
+}
+
+TEST(VariableReferences, SelfReferenceEndsWithAProblemLine) {
+    name_map constants;
+    constants.set(QStringLiteral("a"), QStringLiteral("x[b]"));
+    constants.set(QStringLiteral("b"), QStringLiteral("[a]"));
+    text_resolver r(job_settings(), constants);
+    run_counters c = job_counters();
+    EXPECT_EQ(r.get_text(QStringLiteral("go [a]"), {}, c), QStringLiteral("go [a]"));
+    ASSERT_EQ(r.problems.size(), 1);
+    EXPECT_TRUE(r.problems[0].startsWith(QStringLiteral("Card 7 : "))) << r.problems[0].toStdString();
+    // A value that refers to itself without growing ends the same way.
+    c.vars.set(QStringLiteral("loop"), QStringLiteral("[loop]"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[loop]"), {}, c), QStringLiteral("[loop]"));
+    EXPECT_EQ(r.problems.size(), 2);
+}
+
+TEST(VariableReferences, MarkerEdgeCases) {
+    resolve_settings s = job_settings();
+    s.v_start = QStringLiteral("#");
+    s.v_end = QStringLiteral("#");
+    run_counters c = job_counters();
+    EXPECT_EQ(text_resolver(s, {}).get_text(QStringLiteral("a #Name# b #c"), record, c), QStringLiteral("c"));
+    s.v_end.clear();
+    EXPECT_EQ(text_resolver(s, {}).get_text(QStringLiteral("a #Name# b"), record, c),
+              QStringLiteral("a #Name# b"));
+    s.v_start = QStringLiteral("{(");
+    s.v_end = QStringLiteral(")}");
+    EXPECT_EQ(text_resolver(s, {}).get_text(QStringLiteral("{(city)} [city]"), record, c),
+              QStringLiteral("Leeds [city]"));
+}

@@ -1,0 +1,204 @@
+#include "base/globals.h"
+#include "base/scripted_prompter.h"
+#include "pdf/internal/font_registry.h"
+#include "print/system_fonts.h"
+#include "shell/startup.h"
+#include "support/test_paths.h"
+#include "support/test_scopes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <filesystem>
+#include <gtest/gtest.h>
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+using namespace mergix;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = QString::fromStdString(mergix_test::output_path(std::string("startup/") + info->name()));
+        fs::remove_all(root_.toStdString());
+        fs::create_directories(root_.toStdString());
+        use_data_folder(root_ + QStringLiteral("/mergix"));
+        init_module_globals();
+    }
+    void use_data_folder(const QString& path) {
+        data_ = path;
+        data_dir_.set(path);
+    }
+
+    void write_data_file(const char* name, const QByteArray& content) {
+        QDir().mkpath(data_);
+        QFile file(data_ + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    mergix_test::scripted_prompts prompts_;
+    scripted_prompter* prompter_ = prompts_.get();
+    mergix_test::data_dir_setting data_dir_;
+    QString root_;
+    QString data_;
+};
+
+} // namespace
+
+TEST_F(Startup, FirstLaunchMakesTheDataFolderAndTheStartPdf) {
+    ASSERT_FALSE(QFileInfo::exists(data_));
+    const startup_result result = run_startup();
+    ASSERT_TRUE(result.installed);
+    EXPECT_TRUE(QFileInfo(data_).isDir());
+    EXPECT_TRUE(prompter_->messages.isEmpty());
+
+    const QString start_pdf = data_ + QStringLiteral("/start_pdfo.pdf");
+    QFile file(start_pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.size(), 334);
+    EXPECT_EQ(bytes, start_pdf_bytes());
+    EXPECT_TRUE(bytes.startsWith("%PDF-1.5\r1 0 obj\r"));
+    EXPECT_TRUE(bytes.endsWith("startxref\r194\r%%EOF"));
+    EXPECT_EQ(bytes.indexOf("xref\r0 4\n"), 194);
+
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), start_pdf});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+
+    QPDF pdf;
+    pdf.processFile(start_pdf.toStdString().c_str());
+    const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    ASSERT_EQ(pages.size(), 1U);
+    const QPDFObjectHandle::Rectangle box =
+        QPDFPageObjectHelper(pages.front()).getMediaBox().getArrayAsRectangle();
+    EXPECT_DOUBLE_EQ(box.urx - box.llx, 595.28);
+    EXPECT_DOUBLE_EQ(box.ury - box.lly, 841.89);
+
+    const auto& g = globals();
+    EXPECT_EQ(g.pref_unit, QStringLiteral("mm"));
+    EXPECT_FALSE(g.view_vorozad);
+    EXPECT_FALSE(result.ignore_bookmarks.has_value());
+    EXPECT_EQ(g.units_list.join(QLatin1Char(',')), QStringLiteral("mm,in,cm,pt"));
+    EXPECT_EQ(g.font_styles.join(QLatin1Char(',')), QStringLiteral("Normal,Bold,Italic,BoldItalic"));
+    EXPECT_EQ(g.defaults_file, data_ + QStringLiteral("/defaults.txt"));
+    EXPECT_EQ(g.pref_file, data_ + QStringLiteral("/pref.txt"));
+    EXPECT_EQ(g.spot_file, data_ + QStringLiteral("/spot.txt"));
+    EXPECT_FALSE(g.description_file.isEmpty());
+    EXPECT_EQ(g.product_name, QStringLiteral("mergix"));
+    EXPECT_EQ(launcher_title(), QStringLiteral("mergix Utilities - Version : 1.0.0 - 64 Bit"));
+    EXPECT_EQ(launcher_title(2), QStringLiteral("mergix Utilities - Beta Version : 1.0.0 - 64 Bit"));
+    EXPECT_FALSE(g.copyright_text.isEmpty());
+
+    // The fonts come from the system, each family once, none hidden; the default falls back to one of them.
+    EXPECT_FALSE(g.font_names.isEmpty());
+    EXPECT_FALSE(g.default_font.isEmpty());
+    QSet<QString> folded;
+    for (const QString& name : g.font_names) {
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        folded.insert(name.toCaseFolded());
+    }
+    EXPECT_EQ(folded.size(), g.font_names.size());
+}
+
+TEST_F(Startup, AnExistingStartPdfIsLeftAsItIs) {
+    write_data_file("start_pdfo.pdf", "not a pdf");
+    ASSERT_TRUE(run_startup().installed);
+    QFile file(data_ + QStringLiteral("/start_pdfo.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("not a pdf"));
+}
+
+TEST_F(Startup, ADataFolderThatCannotBeMadeEndsTheStart) {
+    QFile blocker(root_ + QStringLiteral("/a_file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    use_data_folder(root_ + QStringLiteral("/a_file/mergix"));
+    EXPECT_FALSE(run_startup().installed);
+    EXPECT_EQ(prompter_->messages, QStringList{QStringLiteral("Unable to install application.")});
+    EXPECT_FALSE(QFileInfo::exists(data_));
+    EXPECT_TRUE(globals().font_names.isEmpty());
+}
+
+TEST_F(Startup, PrefLines) {
+    const struct {
+        const char* line;
+        const char* unit;
+        bool view;
+        int ignore_bookmarks; // -1: no item
+    } cases[] = {
+        {"pref_unit~in|view_vorozad~1", "in", true, -1},
+        {"PREF_UNIT~in", "in", false, -1},
+        {"pref_unit~in|pref_unit~cm", "cm", false, -1},
+        {"pref_unit~", "mm", false, -1},
+        {"pref_unit~in~x", "in", false, -1},
+        {"pref_unit~PT", "pt", false, -1},
+        {"pref_unit~px", "mm", false, -1}, // an unknown unit falls back to mm
+        {"pref_unit~in|pref_unit~inch", "mm", false, -1},
+        {"view_vorozad~true", "mm", false, -1},
+        {"view_vorozad~0", "mm", false, -1},
+        {"view_vorozad~1|view_vorozad~0", "mm", false, -1},
+        {"ignore_bookmarks~1", "mm", false, 1},
+        {"ignore_bookmarks~0|other~5|pref_unit", "mm", false, 0},
+        {"", "mm", false, -1},
+    };
+    for (const auto& c : cases) {
+        init_module_globals();
+        globals().pref_unit = QStringLiteral("mm");
+        const std::optional<bool> ignore = apply_pref_line(QString::fromLatin1(c.line));
+        EXPECT_EQ(globals().pref_unit, QString::fromLatin1(c.unit)) << c.line;
+        EXPECT_EQ(globals().view_vorozad, c.view) << c.line;
+        EXPECT_EQ(ignore.has_value() ? int(*ignore) : -1, c.ignore_bookmarks) << c.line;
+    }
+}
+
+TEST_F(Startup, OnlyTheFirstLineOfPrefTxtCounts) {
+    write_data_file("pref.txt", "pref_unit~IN|view_vorozad~1|ignore_bookmarks~1\rpref_unit~cm\r\n");
+    const startup_result result = run_startup();
+    EXPECT_EQ(globals().pref_unit, QStringLiteral("in"));
+    EXPECT_TRUE(globals().view_vorozad);
+    EXPECT_EQ(result.ignore_bookmarks, std::optional<bool>(true));
+
+    init_module_globals();
+    write_data_file("pref.txt", "");
+    run_startup();
+    EXPECT_EQ(globals().pref_unit, QStringLiteral("mm"));
+    EXPECT_FALSE(globals().view_vorozad);
+}
+
+TEST(SystemFonts, FamiliesOnceWithoutHiddenOnes) {
+    EXPECT_EQ(font_names_from({QStringLiteral("Arial"), QStringLiteral("arial"), QStringLiteral(".Hidden")}),
+              QStringList{QStringLiteral("Arial")});
+    EXPECT_EQ(font_names_from(
+                  {QStringLiteral("Zapf"), QString(), QStringLiteral("DejaVu Sans"), QStringLiteral("ZAPF")}),
+              (QStringList{QStringLiteral("Zapf"), QStringLiteral("DejaVu Sans")}));
+}
+
+TEST(SystemFonts, DefaultFontFallback) {
+    const QStringList arial_courier{QStringLiteral("arial"), QStringLiteral("Courier")};
+    EXPECT_EQ(default_font_for(QString(), arial_courier), QStringLiteral("Arial"));
+    EXPECT_EQ(default_font_for(QString(), {QStringLiteral("Courier"), QStringLiteral("HELVETICA")}),
+              QStringLiteral("Helvetica"));
+    EXPECT_EQ(default_font_for(QString(), {QStringLiteral("DejaVu Sans"), QStringLiteral("courier")}),
+              QStringLiteral("Courier"));
+    EXPECT_EQ(default_font_for(QString(), {QStringLiteral("DejaVu Sans"), QStringLiteral("Lohit Tamil")}),
+              QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(default_font_for(QStringLiteral("Not Installed"), arial_courier),
+              QStringLiteral("Not Installed"));
+    EXPECT_EQ(default_font_for(QString(), {}), QStringLiteral("Helvetica"));
+
+    // Without the three families, the face made to Helvetica's metrics comes before the first font.
+    const auto helvetica = pdf::select_face("Helvetica", pdf::StyleRequest{});
+    ASSERT_TRUE(helvetica.ok());
+    ASSERT_FALSE(helvetica.value.general_fallback) << "setup installs the URW and Liberation fonts";
+    const QString stand_in = QString::fromStdString(helvetica.value.font->family);
+    EXPECT_EQ(default_font_for(QString(), {QStringLiteral("C059"), stand_in}), stand_in);
+}
