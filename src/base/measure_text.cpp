@@ -14,11 +14,11 @@ bool is_max_or_min(const QString& text) {
 
 } // namespace
 
-std::optional<QString> measure_typed_text(const QString& text) {
+std::optional<QString> measure_typed_text(const QString& text, const QString& unit) {
     if (is_max_or_min(text) || text.size() < 2 || !is_unit_word(text.right(2))) {
         return std::nullopt;
     }
-    return parse_measure(text);
+    return parse_measure(text, unit);
 }
 
 QString measure_leaving_text(const QString& text, zero_form zero) {

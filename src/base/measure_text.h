@@ -11,8 +11,8 @@
 namespace mergix {
 
 // The text a field takes after a change to `text`, or nothing when it keeps it: a text ending in a unit
-// suffix (any letter case) becomes parse_measure of it; "max" and "min" stay.
-std::optional<QString> measure_typed_text(const QString& text);
+// suffix (any letter case) becomes parse_measure of it in `unit`; "max" and "min" stay.
+std::optional<QString> measure_typed_text(const QString& text, const QString& unit);
 
 // How a field leaves a zero: `measure` keeps the text as typed, `measure_n` writes "0.00" ("-0.00"
 // after a leading "-") and keeps only an empty text.

@@ -34,4 +34,21 @@ long long least_common_multiple(long long a, long long b);
 // The characters of the text from the last to the first.
 QString reverse_text(const QString& text);
 
+// The angle constant the angle helpers and the preview use (not full-precision pi).
+inline constexpr double pi = 3.14159;
+
+// A stored flag: true for the number 1 or the text "1", false otherwise.
+bool variant_to_bool(const QString& value);
+inline bool variant_to_bool(long long value) {
+    return value == 1;
+}
+
+// A flag as stored: "1" or "0".
+inline QString bool_to_text(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The text without its "{...}" groups; a "{" without a closing "}" is dropped alone, a lone "}" stays.
+QString expand_placeholders(const QString& text);
+
 } // namespace mergix

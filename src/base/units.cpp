@@ -1,6 +1,5 @@
 #include "base/units.h"
 
-#include "base/globals.h"
 #include "base/number_text.h"
 
 #include <cmath>
@@ -124,10 +123,6 @@ double convert(double v, unit_kind from, unit_kind to) {
     return 0;
 }
 
-const QString& current_unit() {
-    return globals().pref_unit;
-}
-
 } // namespace
 
 bool is_unit_word(const QString& text) {
@@ -150,20 +145,12 @@ QString to_points_text(double value, const QString& unit) {
     return plain_qtext(round_to(to_points(value, k), 2));
 }
 
-QString to_points_text(double value) {
-    return to_points_text(value, current_unit());
-}
-
 QString to_points_abs_text(double value, const QString& unit) {
     const unit_kind k = kind_of(unit);
     if (k == unit_kind::unknown) {
         return QString();
     }
     return plain_qtext(std::fabs(round_to(to_points(value, k), 2)));
-}
-
-QString to_points_abs_text(double value) {
-    return to_points_abs_text(value, current_unit());
 }
 
 double points_to_unit(double points, const QString& unit) {
@@ -174,20 +161,12 @@ double points_to_unit(double points, const QString& unit) {
     return round_to(from_points(points, k), 2);
 }
 
-double points_to_unit(double points) {
-    return points_to_unit(points, current_unit());
-}
-
 QString points_to_unit_text(double points, const QString& unit) {
     const unit_kind k = kind_of(unit);
     if (k == unit_kind::unknown) {
         return QString();
     }
     return fixed_qtext(round_to(from_points(points, k), 2));
-}
-
-QString points_to_unit_text(double points) {
-    return points_to_unit_text(points, current_unit());
 }
 
 double unit_to_points(double value, const QString& unit) {
@@ -211,14 +190,6 @@ QString parse_measure_dec(const QString& text, int places, const QString& unit) 
     }
     const double v = read_number(text.left(text.size() - 2).trimmed());
     return fixed_qtext(convert(v, suffix, target), places);
-}
-
-QString parse_measure_dec(const QString& text, int places) {
-    return parse_measure_dec(text, places, current_unit());
-}
-
-QString parse_measure(const QString& text) {
-    return parse_measure_dec(text, 2, current_unit());
 }
 
 } // namespace mergix

@@ -1,9 +1,8 @@
 // Conversion between the preferred unit ("mm", "in", "cm", "pt") and points, and the reading of measurement
 // text ("12", "10 mm", ".5in").
 //
-// 72 points per inch, 25.4 mm and 2.54 cm per inch. Unit words compare without letter case. Each function
-// comes in two forms: one that takes the unit, for code that works on a snapshot (the generation run), and
-// one that reads the program's `pref_unit`.
+// 72 points per inch, 25.4 mm and 2.54 cm per inch. Unit words compare without letter case. The unit is
+// always passed in: a window passes the session's preferred unit, the generation run its snapshot's.
 #pragma once
 
 #include <QString>
@@ -19,17 +18,13 @@ QString mm_to_points_format(double mm);
 
 // A value in the unit as points, plain form, two decimals at most; empty for an unknown unit.
 QString to_points_text(double value, const QString& unit);
-QString to_points_text(double value);
 // The same without a sign.
 QString to_points_abs_text(double value, const QString& unit);
-QString to_points_abs_text(double value);
 
 // Points as the unit, two decimals at most; 0 for an unknown unit.
 double points_to_unit(double points, const QString& unit);
-double points_to_unit(double points);
 // The same in fixed form ("35.28"); empty for an unknown unit.
 QString points_to_unit_text(double points, const QString& unit);
-QString points_to_unit_text(double points);
 
 // A value in the unit as points, unrounded; 0 for an unknown unit.
 double unit_to_points(double value, const QString& unit);
@@ -40,10 +35,8 @@ double unit_to_points(double value, const QString& unit);
 // - text ending in a unit word: its number converted from that unit ("10 mm" in "in" gives "0.39");
 // - anything else: "0".
 QString parse_measure_dec(const QString& text, int places, const QString& unit);
-QString parse_measure_dec(const QString& text, int places);
 inline QString parse_measure(const QString& text, const QString& unit) {
     return parse_measure_dec(text, 2, unit);
 }
-QString parse_measure(const QString& text);
 
 } // namespace mergix

@@ -1,7 +1,7 @@
 #include "designer/job_form.h"
 
-#include "base/globals.h"
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "base/units.h"
 #include "data/constants_markers.h"
 #include "job/element_captions.h"

@@ -1,7 +1,7 @@
 #include "designer/job_script.h"
 
-#include "base/globals.h"
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,8 +1,9 @@
 #include "designer/mysql_export_window.h"
 
-#include "base/globals.h"
+#include "base/program_settings.h"
 #include "base/prompter.h"
 #include "data/data_choice.h"
+#include "ui/common/tool_window.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -33,7 +34,7 @@ QPushButton* button(QWidget* parent, const QString& caption, int y) {
 
 } // namespace
 
-get_sql::get_sql(QWidget* parent) : QDialog(parent) {
+get_sql::get_sql(const sql_settings& defaults, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("SQL to TSV"));
     resize(600, 390);
     setModal(true);
@@ -78,7 +79,6 @@ get_sql::get_sql(QWidget* parent) : QDialog(parent) {
     connect(close_button, &QPushButton::clicked, this, &get_sql::close_button_Action);
 
     connect_button->setEnabled(false);
-    const sql_settings& defaults = globals().sql_connection;
     sql_host->setText(defaults.host);
     sql_port->setText(defaults.port);
     sql_db->setText(defaults.database);
@@ -179,17 +179,12 @@ void get_sql::close_button_Action() {
     close();
 }
 
-get_sql* get_sql_instance(QWidget* parent) {
-    static QPointer<get_sql> instance;
-    if (!instance) {
-        instance = new get_sql(parent);
-        instance->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return instance;
+get_sql* get_sql_instance(const sql_settings& defaults, QWidget* parent) {
+    return single_instance<get_sql>([&] { return new get_sql(defaults, parent); });
 }
 
-void show_sql_export(QWidget* parent) {
-    get_sql_instance(parent)->exec();
+void show_sql_export(const sql_settings& defaults, QWidget* parent) {
+    get_sql_instance(defaults, parent)->exec();
 }
 
 } // namespace mergix

@@ -1,10 +1,11 @@
 // The window "SQL to TSV": connects to a MySQL server, lists the tables of a database and writes a chosen
 // table into a Tab-separated data file (see mysql_export.h for the file's form).
 //
-// Its fields start from the connection defaults (globals().sql_connection) each time it opens. The user name
-// and the password are shown masked and handed to the database connection only.
+// Its fields start from the connection defaults (the session's sql_connection) each time it opens. The user
+// name and the password are shown masked and handed to the database connection only.
 #pragma once
 
+#include "base/program_settings.h"
 #include "data/mysql_export.h"
 
 #include <QComboBox>
@@ -18,7 +19,7 @@ namespace mergix {
 
 class get_sql : public QDialog {
 public:
-    explicit get_sql(QWidget* parent = nullptr);
+    explicit get_sql(const sql_settings& defaults, QWidget* parent = nullptr);
     ~get_sql() override;
 
     QLineEdit* sql_host;
@@ -47,9 +48,9 @@ private:
 };
 
 // The open export window, or a new one; it deletes itself when closed.
-get_sql* get_sql_instance(QWidget* parent = nullptr);
+get_sql* get_sql_instance(const sql_settings& defaults, QWidget* parent = nullptr);
 
 // Shows the export window modally (the designer's "SQL" button).
-void show_sql_export(QWidget* parent = nullptr);
+void show_sql_export(const sql_settings& defaults, QWidget* parent = nullptr);
 
 } // namespace mergix

@@ -1,8 +1,9 @@
 #include "designer/variable_data_window.h"
 
-#include "base/globals.h"
 #include "base/number_text.h"
+#include "base/product.h"
 #include "base/prompter.h"
+#include "designer/designer_tool.h"
 #include "designer/job_script.h"
 #include "generator/generation_run.h"
 #include "generator/run_start.h"
@@ -91,16 +92,15 @@ void preview_line::set_points(int x1, int y1, int x2, int y2) {
 
 // ---------------------------------------------------------------- construction
 
-variable_data::variable_data(QWidget* parent) : QDialog(parent) {
+variable_data::variable_data(program_settings& settings, QWidget* parent) : tool_window(settings, parent) {
     setObjectName(QStringLiteral("variable_data"));
     setWindowTitle(QStringLiteral("Variable Data"));
     // Long texts are edited in the shared text dialog, which hands the text back unchanged on CANCEL.
     text_dialog = [this](const QString& text) -> std::optional<QString> {
-        globals().dialog_text.get_user_input = text;
-        show_get_user_input(this);
-        return globals().dialog_text.get_user_input;
+        return ask_user_input(text, this);
     };
     create_controls();
+    set_measure_unit(settings.pref_unit);
     Event_Open();
     connect_controls();
     show_form();
@@ -150,7 +150,7 @@ void variable_data::create_controls() {
     help_button = place(new QPushButton(QStringLiteral("HELP")), 0, "help_button", 0);
     copyright_label = place(new QLabel, 0, "copyright_label", 0);
     script_button = place(new QPushButton(QStringLiteral("SCRIPT")), 0, "script_button", hidden);
-    action_button = place(new QPushButton(QStringLiteral("Variable Data")), 1, "action_button", 0);
+    action_button = place(new drop_button(QStringLiteral("Variable Data")), 1, "action_button", 0);
     progress = place(new QProgressBar, 1, "progress", 0);
     filter = place(new QLineEdit, 1, "filter", 0);
     Label1 = place(new QLabel(QStringLiteral("Data Filter")), 1, "Label1", 0);
@@ -459,16 +459,13 @@ void variable_data::create_controls() {
 
 // What the window sets when it opens.
 void variable_data::Event_Open() {
-    module_globals& g = globals();
+    const program_settings& g = settings();
     form_ = std::make_unique<job_form>(g.font_names, g.font_styles, g.default_font, g.pref_unit,
                                        read_spot_colors(g.spot_file));
     form_->custom_color_dialog = [this](const QString& start) {
-        globals().custom_color_text = start;
-        show_cmyk_values(this);
-        return globals().custom_color_text;
+        return ask_cmyk_values(start, settings().picked_color, this);
     };
-    old_pref_unit = g.pref_unit;
-    copyright_label->setText(g.copyright_text);
+    copyright_label->setText(copyright_text());
     progress->hide();
     set_items(font_name, g.font_names);
     set_items(font_type, g.font_styles);
@@ -614,8 +611,10 @@ void variable_data::connect_controls() {
     connect(load_settings, &QPushButton::clicked, this, &variable_data::load_settings_Action);
     connect(&thread_timer, &QTimer::timeout, this, &variable_data::thread_timer_Action);
     connect(action_button, &QPushButton::clicked, this, &variable_data::action_button_Action);
-    action_button->setAcceptDrops(true);
-    action_button->installEventFilter(this);
+    action_button->accepts = [](const QStringList& files) {
+        return generator::looks_like_pdf(files.first());
+    };
+    action_button->dropped = [this](const QStringList& files) { action_button_DropObject(files); };
 }
 
 void variable_data::changed() {
@@ -879,7 +878,7 @@ bool variable_data::start_generation(run_job job) {
             QStringLiteral("A job is being generated. Please wait until it has finished."));
         return false;
     }
-    const job_snapshot snapshot = load_memory(*form_, data_.records, globals().spot_file);
+    const job_snapshot snapshot = load_memory(*form_, data_.records, settings().spot_file);
     progress->setMaximum(std::max(0, static_cast<int>(std::trunc(read_number(snapshot.m_pg_qty)))));
     progress->setValue(0);
     progress->show();
@@ -893,12 +892,11 @@ void variable_data::action_button_Action() {
     if (files.isEmpty()) {
         return;
     }
-    globals().input_list = files;
+    input_list = files;
     do_action();
 }
 
 void variable_data::action_button_DropObject(const QStringList& files) {
-    action_button->setStyleSheet(QString());
     if (files.isEmpty()) {
         return;
     }
@@ -907,7 +905,7 @@ void variable_data::action_button_DropObject(const QStringList& files) {
         current_prompter().message(QStringLiteral("Template is not a PDF file."));
         return;
     }
-    globals().input_list = taken;
+    input_list = taken;
     do_action();
 }
 
@@ -936,50 +934,11 @@ void variable_data::do_action() {
     if (!check_data(check)) {
         return;
     }
-    const QString template_pdf = globals().input_list.value(0);
+    const QString template_pdf = input_list.value(0);
     const QString data = data_.data_file;
     start_generation([template_pdf, data](const job_snapshot& job, run_status& status) {
         generator::create_variable_run({job, template_pdf, data}, status);
     });
-}
-
-bool variable_data::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != action_button) {
-        return QDialog::eventFilter(watched, event);
-    }
-    const auto files_of = [](const QMimeData* mime) {
-        QStringList files;
-        for (const QUrl& url : mime->urls()) {
-            if (url.isLocalFile()) {
-                files << url.toLocalFile();
-            }
-        }
-        return files;
-    };
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        const QStringList files = files_of(drag->mimeData());
-        if (!files.isEmpty()) {
-            action_button->setStyleSheet(generator::looks_like_pdf(files.first())
-                                             ? QStringLiteral("color: rgb(0, 255, 0);")
-                                             : QStringLiteral("color: rgb(255, 0, 0);"));
-        }
-        drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::DragLeave:
-        action_button->setStyleSheet(QString());
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        drop->acceptProposedAction();
-        action_button_DropObject(files_of(drop->mimeData()));
-        return true;
-    }
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
 }
 
 void variable_data::thread_timer_Action() {
@@ -1009,39 +968,21 @@ void variable_data::place_frame(const QRect& canvas) {
 // ---------------------------------------------------------------- closing
 
 // A run in progress keeps its window: the run reports into it until its end.
-bool variable_data::Event_Close() {
+bool variable_data::may_close() {
     if (run_active()) {
         current_prompter().message(
             QStringLiteral("A job is being generated. Please wait until it has finished."));
         return false;
     }
-    module_globals& g = globals();
-    g.pref_unit = old_pref_unit;
-    g.open_windows.removeOne(QStringLiteral("variable_data"));
     return true;
 }
 
-void variable_data::closeEvent(QCloseEvent* event) {
-    if (Event_Close()) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+variable_data* variable_data_instance(program_settings& settings) {
+    return single_instance<variable_data>([&settings] { return new variable_data(settings); });
 }
 
-void variable_data::reject() {
-    if (Event_Close()) {
-        QDialog::reject();
-    }
-}
-
-variable_data* variable_data_instance() {
-    static QPointer<variable_data> instance;
-    if (!instance) {
-        instance = new variable_data;
-        instance->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return instance;
+QDialog* open_designer_tool(program_settings& settings, QWidget*) {
+    return variable_data_instance(settings);
 }
 
 } // namespace mergix

@@ -11,7 +11,9 @@
 #include "designer/designer_run.h"
 #include "designer/job_form.h"
 #include "job/job_snapshot.h"
+#include "ui/common/drop_button_widget.h"
 #include "ui/common/measure_widget.h"
+#include "ui/common/tool_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,9 +58,9 @@ struct up_down_arrows {
     QToolButton* down = nullptr;
 };
 
-class variable_data : public QDialog {
+class variable_data : public tool_window {
 public:
-    explicit variable_data(QWidget* parent = nullptr);
+    explicit variable_data(program_settings& settings, QWidget* parent = nullptr);
     ~variable_data() override;
 
     // The job as the window holds it.
@@ -87,7 +89,7 @@ public:
     QPushButton* help_button = nullptr;
     QLabel* copyright_label = nullptr;
     QPushButton* script_button = nullptr;
-    QPushButton* action_button = nullptr;
+    drop_button* action_button = nullptr;
     QProgressBar* progress = nullptr;
     QLineEdit* filter = nullptr;
     QLabel* Label1 = nullptr;
@@ -309,6 +311,9 @@ public:
     std::array<preview_line*, 4> box_line{};
     std::array<preview_line*, 4> frame{};
 
+    // The template files of the run being started (chosen or dropped).
+    QStringList input_list;
+
     // The generation thread, its one-second polling timer, and the single-shot timer that acts once after
     // the window has been built.
     run_status status_;
@@ -331,9 +336,7 @@ public:
     void in_file_encoding_Change();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
+    bool may_close() override;
 
 private:
     template <class W>
@@ -341,7 +344,6 @@ private:
     void create_controls();
     void connect_controls();
     void Event_Open();
-    bool Event_Close();
     void show_settings();
     void show_style();
     void show_table(QTableWidget* table, const std::vector<QStringList>& rows);
@@ -352,13 +354,12 @@ private:
 
     std::unique_ptr<job_form> form_;
     data_source data_;
-    QString old_pref_unit;
     std::array<QGridLayout*, 5> grids_{};
     std::array<int, 5> grid_next_{};
     bool showing_ = false;
 };
 
 // The designer's one window: the open one, or a new one.
-variable_data* variable_data_instance();
+variable_data* variable_data_instance(program_settings& settings);
 
 } // namespace mergix

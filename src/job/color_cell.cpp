@@ -1,7 +1,7 @@
 #include "job/color_cell.h"
 
-#include "base/globals.h"
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 
 namespace mergix {
 

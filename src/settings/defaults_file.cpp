@@ -96,8 +96,7 @@ QString defaults_text(const font_defaults& font, const sql_settings& sql, const 
 
 namespace {
 
-std::optional<font_defaults> load_defaults_file(bool empty_font_without_font_line) {
-    module_globals& g = globals();
+std::optional<font_defaults> load_defaults_file(program_settings& g, bool empty_font_without_font_line) {
     g.sheet_presets.clear();
     g.plate_presets.clear();
     const text_file_read file = read_text_file(g.defaults_file);
@@ -125,16 +124,15 @@ std::optional<font_defaults> load_defaults_file(bool empty_font_without_font_lin
 
 } // namespace
 
-void read_defaults_file() {
-    load_defaults_file(true);
+void read_defaults_file(program_settings& settings) {
+    load_defaults_file(settings, true);
 }
 
-std::optional<font_defaults> reread_defaults_file() {
-    return load_defaults_file(false);
+std::optional<font_defaults> reread_defaults_file(program_settings& settings) {
+    return load_defaults_file(settings, false);
 }
 
-QString save_defaults_file(const font_defaults& font, const sql_settings& sql) {
-    module_globals& g = globals();
+QString save_defaults_file(program_settings& g, const font_defaults& font, const sql_settings& sql) {
     g.sql_connection = sql;
     store_sql_password(sql.password);
     const QString error =
@@ -145,8 +143,8 @@ QString save_defaults_file(const font_defaults& font, const sql_settings& sql) {
     return QString();
 }
 
-QString clear_defaults_file() {
-    const QString path = globals().defaults_file;
+QString clear_defaults_file(const program_settings& settings) {
+    const QString path = settings.defaults_file;
     const text_file_read file = read_text_file(path);
     QString text;
     if (file.ok) {

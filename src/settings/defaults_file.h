@@ -12,7 +12,7 @@
 // "ORVANE PLAXON Defaults", the font line and the records; no SQL line, no colours.
 #pragma once
 
-#include "base/globals.h"
+#include "base/program_settings.h"
 
 #include <QString>
 #include <optional>
@@ -52,23 +52,23 @@ QString defaults_text(const font_defaults& font, const sql_settings& sql, const 
                       const preset_list& plates);
 
 // Start-up: fills sheet_presets, plate_presets, default_font and sql_connection from defaults.txt
-// (globals().defaults_file). The preset lists are emptied first. A missing file sets nothing else; an
+// (settings.defaults_file). The preset lists are emptied first. A missing file sets nothing else; an
 // unreadable one shows "Unable to open defaults folder" and leaves the font and SQL values as they were;
 // a file without the font line leaves default_font empty and sql_connection as it was.
-void read_defaults_file();
+void read_defaults_file(program_settings& settings);
 
 // The same for the defaults window, which reads the file again whenever it opens: a file without the
 // font line leaves default_font as it was. Returns the font values (style and size are the window's own)
 // when the file has a font line.
-std::optional<font_defaults> reread_defaults_file();
+std::optional<font_defaults> reread_defaults_file(program_settings& settings);
 
-// Writes defaults.txt from the module's presets, `font` and `sql` (copied into sql_connection first, the
+// Writes defaults.txt from the settings' presets, `font` and `sql` (copied into sql_connection first, the
 // password put into the secret store). Empty on success, else the message shown to the user.
-QString save_defaults_file(const font_defaults& font, const sql_settings& sql);
+QString save_defaults_file(program_settings& settings, const font_defaults& font, const sql_settings& sql);
 
 // Rewrites defaults.txt without any preset record; the font and SQL lines that the file holds stay.
 // Empty on success, else the message shown to the user.
-QString clear_defaults_file();
+QString clear_defaults_file(const program_settings& settings);
 
 // The exchange file.
 QString exchange_header();

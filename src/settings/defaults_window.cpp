@@ -1,18 +1,20 @@
 #include "settings/defaults_window.h"
 
 #include "base/color_text.h"
-#include "base/globals.h"
 #include "base/number_text.h"
+#include "base/product.h"
 #include "base/prompter.h"
 #include "base/spot_file.h"
 #include "base/text_lines.h"
 #include "base/units.h"
 #include "settings/defaults_file.h"
+#include "settings/defaults_tool.h"
 #include "settings/presets.h"
 #include "ui/common/cmyk_values_dialog.h"
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/color_swatch_widget.h"
 #include "ui/common/measure_widget.h"
+#include "ui/common/tool_window.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -32,16 +34,6 @@
 namespace mergix {
 
 namespace {
-
-struct help_hooks {
-    std::function<void(QWidget*)> show;
-    std::function<void()> close;
-};
-
-help_hooks& help() {
-    static help_hooks hooks;
-    return hooks;
-}
 
 const QString text_filter = QStringLiteral("Text files (*.txt *.text *.tab *.csv);;All files (*)");
 
@@ -117,22 +109,18 @@ void fill_menu(QComboBox* menu, const QStringList& rows, const QString& wanted) 
     menu->setCurrentIndex(chosen);
 }
 
-QStringList four_units() {
-    const QStringList& units = globals().units_list;
+QStringList four_units(const program_settings& settings) {
+    const QStringList& units = settings.units_list;
     if (!units.isEmpty()) {
         return units;
     }
     return {QStringLiteral("mm"), QStringLiteral("in"), QStringLiteral("cm"), QStringLiteral("pt")};
 }
 
-QPointer<defaults_window>& instance() {
-    static QPointer<defaults_window> window;
-    return window;
-}
-
 } // namespace
 
-defaults_window::defaults_window(QWidget* parent) : QDialog(parent) {
+defaults_window::defaults_window(program_settings& settings, QWidget* parent)
+    : tool_window(settings, parent) {
     setWindowTitle(QStringLiteral("DEFAULTS"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
@@ -153,17 +141,18 @@ defaults_window::defaults_window(QWidget* parent) : QDialog(parent) {
     help_button = new QPushButton(QStringLiteral("HELP"), this);
     help_button->setGeometry(785, 19, 50, 20);
     help_button->setAutoDefault(false);
-    auto* footer = new QLabel(globals().copyright_text, this);
+    auto* footer = new QLabel(copyright_text(), this);
     footer->setGeometry(705, 560, 141, 20);
     footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    set_measure_unit(settings.pref_unit);
     connect_handlers();
     event_open();
 }
 
 defaults_window::~defaults_window() {
-    if (!closed_) {
-        event_close();
+    if (!is_closed()) {
+        settings().pref_unit = start_unit();
     }
 }
 
@@ -187,7 +176,7 @@ void defaults_window::build_defaults_tab(QWidget* page) {
     set_name = placed(new QLineEdit(page), 546, 172, 150, 22);
     caption(page, "Units", 436, 207, 100);
     unit = placed(new QComboBox(page), 546, 206, 150, 20);
-    unit->addItems(four_units());
+    unit->addItems(four_units(settings()));
 
     const std::array<QPoint, 6> label_at = {QPoint(698, 243), QPoint(698, 274), QPoint(615, 324),
                                             QPoint(615, 358), QPoint(345, 55),  QPoint(345, 85)};
@@ -223,7 +212,7 @@ void defaults_window::build_defaults_tab(QWidget* page) {
     bleed_offset->setText(QStringLiteral("1.00"));
 
     caption(page, "Cut Mark Color", 425, 394, 111);
-    cut_color_picker = placed(new color_picker(page), 546, 391, 97, 20);
+    cut_color_picker = placed(new color_picker(settings().spot_file, page), 546, 391, 97, 20);
     cut_mark_color = placed(new QLineEdit(QStringLiteral("0 0 0 1"), page), 650, 391, 60, 22);
     cut_mark_color->hide();
     add_button = placed(new QPushButton(QStringLiteral("Add/Update Setting"), page), 497, 444, 250, 20);
@@ -352,7 +341,7 @@ void defaults_window::connect_handlers() {
     connect(export_button, &QPushButton::clicked, this, &defaults_window::export_defaults);
     connect(import_button, &QPushButton::clicked, this, &defaults_window::import_defaults);
     connect(font_menu, &QComboBox::currentIndexChanged, this, [this] {
-        globals().default_font = font_menu->currentText();
+        settings().default_font = font_menu->currentText();
         mark_changed();
     });
     connect(style_menu, &QComboBox::currentIndexChanged, this, [this] {
@@ -378,19 +367,15 @@ void defaults_window::connect_handlers() {
     for (QLineEdit* field : {sql_host, sql_port, sql_db, sql_user, sql_pass}) {
         connect(field, &QLineEdit::textChanged, this, &defaults_window::mark_changed);
     }
-    connect(help_button, &QPushButton::clicked, this, [this] {
-        if (help().show) {
-            help().show(this);
-        }
-    });
+    connect_help(help_button);
 }
 
 defaults_window::preset_pair defaults_window::sheet_pair() {
-    return {paper_names, globals().sheet_presets};
+    return {paper_names, settings().sheet_presets};
 }
 
 defaults_window::preset_pair defaults_window::plate_pair() {
-    return {plate_names, globals().plate_presets};
+    return {plate_names, settings().plate_presets};
 }
 
 std::array<QLineEdit*, 7> defaults_window::sheet_fields() const {
@@ -425,8 +410,7 @@ void defaults_window::fill_list(QTableWidget* list, const QStringList& names) {
 // Opening.
 
 void defaults_window::event_open() {
-    module_globals& g = globals();
-    start_unit = g.pref_unit;
+    program_settings& g = settings();
     read_defaults();
     if (paper_names->rowCount() > 0) {
         paper_names->selectRow(0);
@@ -443,7 +427,7 @@ void defaults_window::event_open() {
         default_size = 10;
     }
     font_size->setText(plain_qtext(default_size));
-    fill_menu(unit, four_units(), g.pref_unit);
+    fill_menu(unit, four_units(g), g.pref_unit);
 
     bool readable = true;
     const QStringList lines = read_spot_lines(g.spot_file, &readable);
@@ -467,8 +451,8 @@ void defaults_window::event_open() {
 }
 
 void defaults_window::read_defaults() {
-    const module_globals& g = globals();
-    if (const std::optional<font_defaults> font = reread_defaults_file()) {
+    const program_settings& g = settings();
+    if (const std::optional<font_defaults> font = reread_defaults_file(settings())) {
         default_style = font->style;
         default_size = font->size;
     }
@@ -483,25 +467,8 @@ bool defaults_window::cancel_close() {
            !current_prompter().ask_yes_no(QStringLiteral("Quit without saving changes ?"));
 }
 
-void defaults_window::event_close() {
-    closed_ = true;
-    globals().open_windows.removeAll(QStringLiteral("defaults"));
-    globals().pref_unit = start_unit;
-    if (help().close) {
-        help().close();
-    }
-}
-
-void defaults_window::reject() {
-    if (closed_) {
-        QDialog::reject();
-        return;
-    }
-    if (cancel_close()) {
-        return;
-    }
-    event_close();
-    QDialog::reject();
+bool defaults_window::may_close() {
+    return !cancel_close();
 }
 
 // Presets.
@@ -514,7 +481,7 @@ void defaults_window::preset_chosen(QTableWidget* list) {
 }
 
 void defaults_window::name_changed() {
-    const module_globals& g = globals();
+    const program_settings& g = settings();
     const QString name = set_name->text();
     if (find_preset(g.sheet_presets, name) >= 0 || find_preset(g.plate_presets, name) >= 0) {
         load_defaults(name);
@@ -528,7 +495,7 @@ void defaults_window::load_defaults(const QString& name) {
         set_name->setText(QString());
         load_new();
     } else {
-        const module_globals& g = globals();
+        const program_settings& g = settings();
         QString record;
         if (const int i = find_preset(g.sheet_presets, name); i >= 0) {
             record = g.sheet_presets.blocks.value(i);
@@ -604,7 +571,7 @@ void defaults_window::add_setting() {
     preset_fields f;
     f.name = set_name->text();
     f.type = plate ? QStringLiteral("plate") : QStringLiteral("sheet");
-    f.pref_unit = globals().pref_unit;
+    f.pref_unit = settings().pref_unit;
     f.pl_wd = pl_wd->text();
     f.pl_ht = pl_ht->text();
     f.pl_o = pl_o->text();
@@ -679,7 +646,7 @@ void defaults_window::unit_changed() {
     last_units = unit_label[0]->text();
     load_units();
     for (QLineEdit* f : sheet_fields()) {
-        f->setText(parse_measure(f->text() + last_units));
+        f->setText(parse_measure(f->text() + last_units, settings().pref_unit));
     }
 }
 
@@ -688,7 +655,8 @@ void defaults_window::load_units() {
     for (QLabel* label : unit_label) {
         label->setText(text);
     }
-    globals().pref_unit = text;
+    settings().pref_unit = text;
+    set_measure_unit(text);
 }
 
 void defaults_window::plate_field_changed(QLineEdit* field) {
@@ -703,7 +671,7 @@ void defaults_window::plate_field_changed(QLineEdit* field) {
     disable_sheet();
     const QString suffix = field->text().right(2).toLower();
     if (suffix == QStringLiteral("in") || suffix == QStringLiteral("mm") || suffix == QStringLiteral("cm")) {
-        field->setText(parse_measure(field->text()));
+        field->setText(parse_measure(field->text(), settings().pref_unit));
     }
 }
 
@@ -747,13 +715,13 @@ void defaults_window::clear_defaults() {
     if (!current_prompter().ask_yes_no(QStringLiteral("Clear all Defaults sizes ?"))) {
         return;
     }
-    const QString error = clear_defaults_file();
+    const QString error = clear_defaults_file(settings());
     if (!error.isEmpty()) {
         current_prompter().message(error);
         return;
     }
-    globals().sheet_presets.clear();
-    globals().plate_presets.clear();
+    settings().sheet_presets.clear();
+    settings().plate_presets.clear();
     fill_list(paper_names, {});
     fill_list(plate_names, {});
     clear_fields();
@@ -767,7 +735,8 @@ void defaults_window::save_defaults() {
     sql.database = sql_db->text();
     sql.user = sql_user->text();
     sql.password = sql_pass->text();
-    const QString error = save_defaults_file({globals().default_font, default_style, default_size}, sql);
+    const QString error =
+        save_defaults_file(settings(), {settings().default_font, default_style, default_size}, sql);
     if (!error.isEmpty()) {
         current_prompter().message(error);
         return;
@@ -825,7 +794,7 @@ void defaults_window::export_defaults() {
     if (path.isEmpty()) {
         return;
     }
-    const module_globals& g = globals();
+    const program_settings& g = settings();
     const QString error = write_text_file(
         path, exchange_text({g.default_font, default_style, default_size}, g.sheet_presets, g.plate_presets));
     const QString name = QFileInfo(path).fileName();
@@ -852,7 +821,7 @@ void defaults_window::import_defaults() {
         current_prompter().message(QStringLiteral("Invalid Default File"));
         return;
     }
-    module_globals& g = globals();
+    program_settings& g = settings();
     g.sheet_presets = c.sheets;
     g.plate_presets = c.plates;
     fill_list(paper_names, g.sheet_presets.names);
@@ -931,7 +900,7 @@ void defaults_window::save_colours() {
     for (int row = 0; row < spot_box->rowCount(); ++row) {
         rows.push_back({cell(spot_box, row, 0), cell(spot_box, row, 1)});
     }
-    const QString& path = globals().spot_file;
+    const QString& path = settings().spot_file;
     const QString error = write_spot_file(path, rows);
     if (!error.isEmpty()) {
         current_prompter().message(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
@@ -953,27 +922,12 @@ void defaults_window::remove_colour() {
 
 // The window's one instance.
 
-defaults_window* defaults_instance() {
-    QPointer<defaults_window>& window = instance();
-    if (!window) {
-        window = new defaults_window;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return window;
+defaults_window* defaults_instance(program_settings& settings) {
+    return single_instance<defaults_window>([&settings] { return new defaults_window(settings); });
 }
 
-void show_defaults() {
-    QStringList& open = globals().open_windows;
-    if (open.contains(QStringLiteral("defaults"))) {
-        return;
-    }
-    open << QStringLiteral("defaults");
-    defaults_instance()->exec();
-}
-
-void set_defaults_help(std::function<void(QWidget*)> show, std::function<void()> close) {
-    help().show = std::move(show);
-    help().close = std::move(close);
+QDialog* open_defaults_tool(program_settings& settings, QWidget*) {
+    return defaults_instance(settings);
 }
 
 } // namespace mergix

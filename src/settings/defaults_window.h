@@ -1,7 +1,7 @@
 // The defaults window "DEFAULTS": sheet and plate presets, the default font, the custom colours of
 // spot.txt and the SQL connection defaults, on the tabs "DEFAULTS", "CUSTOM COLORS" and "SQL SERVER".
 //
-// The window works in place on the program-wide state (globals(): sheet_presets, plate_presets,
+// The window works in place on the session's program settings (sheet_presets, plate_presets,
 // default_font, pref_unit, sql_connection). Opening re-reads defaults.txt and spot.txt. "Save Defaults"
 // writes defaults.txt (its enabled state marks changes not yet saved; closing then asks "Quit without
 // saving changes ?"); the colour tab's "SAVE" writes spot.txt. While the window is open the unit menu
@@ -10,6 +10,8 @@
 // The controls are public members named as the handlers know them, so that tests can drive the window
 // without a screen; every message and question goes through current_prompter().
 #pragma once
+
+#include "ui/common/tool_window.h"
 
 #include <QDialog>
 #include <QString>
@@ -34,20 +36,15 @@ class measure;
 class measure_n;
 struct preset_list;
 
-class defaults_window : public QDialog {
+class defaults_window : public tool_window {
     Q_OBJECT
 public:
-    // Builds the window and fills it (reads defaults.txt, spot.txt and the module values).
-    explicit defaults_window(QWidget* parent = nullptr);
+    // Builds the window and fills it (reads defaults.txt, spot.txt and the settings).
+    explicit defaults_window(program_settings& settings, QWidget* parent = nullptr);
     ~defaults_window() override;
-
-    // Closing: asks before dropping unsaved changes, then restores the unit and removes "defaults" from
-    // the open windows.
-    void reject() override;
 
     // Window properties.
     int crow = -1; // the spot_box row last clicked; -1 when none is chosen
-    QString start_unit;
     QString last_units;
     QString default_style;
     double default_size = 0;
@@ -145,7 +142,8 @@ private:
     void connect_handlers();
     void event_open();
     bool cancel_close();
-    void event_close();
+    // Closing asks before dropping unsaved changes; the base then restores the unit.
+    bool may_close() override;
 
     std::array<QLineEdit*, 7> sheet_fields() const;
     std::array<QLineEdit*, 4> plate_fields() const;
@@ -173,19 +171,9 @@ private:
     void add_colour();
     void save_colours();
     void remove_colour();
-
-    bool closed_ = false;
 };
 
 // The open defaults window, or a new one (deleted when it closes).
-defaults_window* defaults_instance();
-
-// What the launcher's "SET DEFAULTS" button does: when "defaults" is not among the open windows, lists it
-// and shows the window modally; otherwise nothing.
-void show_defaults();
-
-// The help window of the defaults window: `show` opens it modally from the HELP button, `close` closes it
-// when the defaults window closes. Without them the HELP button does nothing.
-void set_defaults_help(std::function<void(QWidget*)> show, std::function<void()> close);
+defaults_window* defaults_instance(program_settings& settings);
 
 } // namespace mergix

@@ -6,7 +6,7 @@
 // not know included. Names compare without letter case.
 #pragma once
 
-#include "base/globals.h"
+#include "base/program_settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,3 @@
-#include "base/globals.h"
 #include "settings/qt_secret_store.h"
 #include "shell/main_menu_window.h"
 #include "ui/common/qt_prompter.h"
@@ -9,11 +8,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mergix"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    mergix::init_module_globals();
     mergix::install_prompter(std::make_unique<mergix::qt_prompter>());
     mergix::install_secret_store(std::make_unique<mergix::qt_secret_store>());
 
-    mergix::main_menu launcher;
+    mergix::session state;
+    mergix::main_menu launcher(state);
     launcher.show();
     if (!launcher.start_up()) {
         return 1;

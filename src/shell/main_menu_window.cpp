@@ -1,10 +1,8 @@
 #include "shell/main_menu_window.h"
 
-#include "base/globals.h"
+#include "base/product.h"
 #include "base/prompter.h"
 #include "base/yes_no.h"
-#include "designer/variable_data_window.h"
-#include "settings/defaults_window.h"
 #include "shell/qt_edit_menu.h"
 #include "shell/startup.h"
 
@@ -51,34 +49,13 @@ W* place(W* widget, int left, int top, int width, int height) {
 
 } // namespace
 
-std::vector<launcher_tool> launcher_tools() {
-    return {
-        {102, QStringLiteral("PLAXON FOLD && FUSE"), QStringLiteral("ups"), 200, 275, 50, {}},
-        {115, QStringLiteral("PDF INFO"), QStringLiteral("pdf_info"), 640, 425, 50, {}},
-        {114, QStringLiteral("ADD BLANKS"), QStringLiteral("blank_page"), 460, 375, 50, {}},
-        {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, {}},
-        {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50,
-         [](QWidget*) -> QDialog* { return defaults_instance(); }},
-        {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50, {}},
-        {123, QStringLiteral("DATA GENERATOR"), QStringLiteral("data_generator"), 275, 425, 50, {}},
-        {127, QStringLiteral("VARIABLE DATA"), QStringLiteral("variable_data"), 375, 175, 75,
-         [](QWidget*) -> QDialog* { return variable_data_instance(); }},
-        {128, QStringLiteral("BLANK PDF"), QStringLiteral("blank_pdf"), 560, 275, 50, {}},
-        {129, QStringLiteral("PLAXON"), QStringLiteral("single_copy"), 375, 275, 50, {}},
-        {130, QStringLiteral("PDF VIEW"), QStringLiteral("pdf_view"), 640, 84, 50, {}},
-        {131, QStringLiteral("V CARD"), QStringLiteral("vcard"), 275, 473, 50, {}},
-        {107, QStringLiteral("PAGE"), QStringLiteral("page"), 275, 375, 50, {}},
-        {132, QStringLiteral("UNICODE - TAM"), QStringLiteral("converter"), 100, 425, 50, {}},
-    };
-}
-
 menu_button::menu_button(int index, const QString& caption, QWidget* parent)
     : QPushButton(caption, parent), index_(index) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-main_menu::main_menu(std::vector<launcher_tool> tools, QWidget* parent)
-    : QMainWindow(parent), tools_(std::move(tools)) {
+main_menu::main_menu(session& state, std::vector<launcher_tool> tools, QWidget* parent)
+    : QMainWindow(parent), session_(state), tools_(std::move(tools)) {
     setWindowTitle(QStringLiteral("Orvane Mergix Utilities"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowFlag(Qt::WindowFullscreenButtonHint, false);
@@ -113,7 +90,8 @@ main_menu::main_menu(std::vector<launcher_tool> tools, QWidget* parent)
     ignore_bookmarks_ = place(new QCheckBox(QStringLiteral("Ignore Bookmarks"), central), 199, 84, 147, 20);
     for (QCheckBox* box : {view_vorozad_pdf_, ignore_bookmarks_}) {
         box->hide();
-        connect(box, &QCheckBox::clicked, this, [](bool checked) { globals().view_vorozad = checked; });
+        connect(box, &QCheckBox::clicked, this,
+                [this](bool checked) { session_.settings.view_vorozad = checked; });
     }
 
     build_date_ = place(new QLabel(central), 759, 566, 84, 20);
@@ -135,9 +113,9 @@ main_menu::main_menu(std::vector<launcher_tool> tools, QWidget* parent)
 main_menu::~main_menu() = default;
 
 bool main_menu::start_up() {
-    const startup_result result = run_startup();
-    const auto& g = globals();
-    copyright_label_->setText(g.copyright_text);
+    const startup_result result = run_startup(session_.settings);
+    const program_settings& g = session_.settings;
+    copyright_label_->setText(copyright_text());
     setWindowTitle(launcher_title());
     menu_panel_->setTabText(0, windowTitle());
     if (!result.installed) {
@@ -171,8 +149,7 @@ void main_menu::menu_Action(menu_button* button) {
         return;
     }
     const QString name = tool->name;
-    auto& open_windows = globals().open_windows;
-    if (open_windows.contains(name)) {
+    if (open_windows_.contains(name)) {
         return;
     }
     if (!tool->make) {
@@ -181,17 +158,17 @@ void main_menu::menu_Action(menu_button* button) {
     }
     // Tool windows are single instances that may delete themselves when they close, so the launcher only
     // watches them; it deletes a window that is still there afterwards unless the window does that itself.
-    QPointer<QDialog> window(tool->make(this));
+    QPointer<QDialog> window(tool->make(session_.settings, this));
     if (!window) {
         return;
     }
-    open_windows.append(name);
+    open_windows_.append(name);
     open_tools_.insert(name, window);
     // However the tool window ends, its name leaves the list as it closes.
-    connect(window, &QDialog::finished, this, [name] { globals().open_windows.removeOne(name); });
+    connect(window, &QDialog::finished, this, [this, name] { open_windows_.removeOne(name); });
     window->exec();
     open_tools_.remove(name);
-    globals().open_windows.removeOne(name);
+    open_windows_.removeOne(name);
     if (window && !window->testAttribute(Qt::WA_DeleteOnClose)) {
         delete window.data();
     } else if (window) {
@@ -200,9 +177,9 @@ void main_menu::menu_Action(menu_button* button) {
 }
 
 void main_menu::unit_menu_Change() {
-    auto& g = globals();
+    program_settings& g = session_.settings;
     const QString unit = unit_menu_->currentText();
-    if (unit != g.pref_unit && !g.open_windows.isEmpty()) {
+    if (unit != g.pref_unit && !open_windows_.isEmpty()) {
         current_prompter().message(QStringLiteral("Please close all open windows before changing units."));
         unit_menu_->setCurrentIndex(g.units_list.indexOf(g.pref_unit));
         return;
@@ -211,7 +188,7 @@ void main_menu::unit_menu_Change() {
 }
 
 bool main_menu::close_app() {
-    const QStringList listed = globals().open_windows;
+    const QStringList listed = open_windows_;
     if (listed.isEmpty()) {
         return false;
     }

@@ -3,10 +3,14 @@
 // box offer to close the open tools before the application ends.
 #pragma once
 
+#include "shell/session.h"
+#include "shell/tool_table.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -19,22 +23,6 @@ class QTabWidget;
 namespace mergix {
 
 class edit_menu;
-
-// One tool of the launcher: its button and the window that the button opens.
-struct launcher_tool {
-    int index;       // the button's index
-    QString caption; // the button's caption ("&&" shows one "&")
-    QString name;    // the tool's name in open_windows: its window class name ("combine")
-    int left;
-    int top;
-    int height;
-    // Makes the tool's window, parented to the launcher; empty while the tool is not available, and the
-    // button then says so.
-    std::function<QDialog*(QWidget* parent)> make;
-};
-
-// The launcher's tools, in the order of their buttons.
-std::vector<launcher_tool> launcher_tools();
 
 // A tool button: a push button that knows its index in the launcher's tool table.
 class menu_button : public QPushButton {
@@ -50,7 +38,8 @@ private:
 class main_menu : public QMainWindow {
     Q_OBJECT
 public:
-    explicit main_menu(std::vector<launcher_tool> tools = launcher_tools(), QWidget* parent = nullptr);
+    explicit main_menu(session& state, std::vector<launcher_tool> tools = tool_table(),
+                       QWidget* parent = nullptr);
     ~main_menu() override;
 
     // The start-up, once, after the window is shown: data folder and files, preferences, unit menu, fonts,
@@ -63,6 +52,8 @@ public:
 
     // The open window of a listed tool, nullptr when that tool is not open.
     QDialog* open_tool(const QString& name) const;
+    // The names of the open tool windows, oldest first.
+    const QStringList& open_windows() const { return open_windows_; }
 
     QTabWidget* menu_panel() const { return menu_panel_; }
     menu_button* menu(int index) const;
@@ -82,7 +73,9 @@ private:
     void unit_menu_Change();
     void PushButton1_Action();
 
+    session& session_;
     std::vector<launcher_tool> tools_;
+    QStringList open_windows_;
     QHash<int, menu_button*> buttons_;
     QHash<QString, QPointer<QDialog>> open_tools_;
 

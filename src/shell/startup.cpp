@@ -1,8 +1,9 @@
 #include "shell/startup.h"
 
 #include "base/data_folder.h"
-#include "base/globals.h"
+#include "base/product.h"
 #include "base/prompter.h"
+#include "base/text_helpers.h"
 #include "base/units.h"
 #include "print/system_fonts.h"
 #include "settings/defaults_file.h"
@@ -48,8 +49,7 @@ bool write_start_pdf(const QString& path) {
     return file.commit();
 }
 
-void read_pref_file(startup_result& result) {
-    auto& g = globals();
+void read_pref_file(program_settings& g, startup_result& result) {
     g.pref_unit = QStringLiteral("mm");
     QFile file(g.pref_file);
     if (!file.exists()) {
@@ -63,7 +63,7 @@ void read_pref_file(startup_result& result) {
     // The first line, whatever its line end.
     const QString text = QString::fromUtf8(file.read(64 * 1024));
     result.ignore_bookmarks =
-        apply_pref_line(text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0));
+        apply_pref_line(g, text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0));
 }
 
 } // namespace
@@ -73,14 +73,12 @@ QByteArray start_pdf_bytes() {
 }
 
 QString launcher_title(int stage_code) {
-    const auto& g = globals();
     const QString middle = stage_code == app_stage_final ? QStringLiteral(" Utilities - Version : ")
                                                          : QStringLiteral(" Utilities - Beta Version : ");
-    return g.product_name + middle + g.version_text + g.platform_suffix;
+    return product_name() + middle + version_text() + platform_suffix();
 }
 
-std::optional<bool> apply_pref_line(const QString& line) {
-    auto& g = globals();
+std::optional<bool> apply_pref_line(program_settings& g, const QString& line) {
     std::optional<bool> ignore_bookmarks;
     for (const QString& item : line.split(QLatin1Char('|'))) {
         const QString key = item.section(QLatin1Char('~'), 0, 0);
@@ -97,15 +95,8 @@ std::optional<bool> apply_pref_line(const QString& line) {
     return ignore_bookmarks;
 }
 
-startup_result run_startup() {
-    auto& g = globals();
+startup_result run_startup(program_settings& g) {
     startup_result result;
-
-    g.copyright_text = QStringLiteral("\u00A9 mergix");
-    g.platform_suffix = QStringLiteral(" - 64 Bit");
-    g.product_name = QStringLiteral("mergix");
-    g.version_text =
-        QStringLiteral("%1.%2.%3").arg(app_major_version).arg(app_minor_version).arg(app_bug_version);
 
     const QString folder = data_folder_path();
     if (!make_data_folder(folder)) {
@@ -123,10 +114,9 @@ startup_result run_startup() {
     }
     result.installed = true;
 
-    g.open_windows.clear();
-    read_defaults_file();
+    read_defaults_file(g);
 
-    read_pref_file(result);
+    read_pref_file(g, result);
     g.units_list =
         QStringList{QStringLiteral("mm"), QStringLiteral("in"), QStringLiteral("cm"), QStringLiteral("pt")};
 

@@ -2,32 +2,28 @@
 // the blank start PDF, the preferences of pref.txt, the unit list and the font lists.
 #pragma once
 
+#include "base/product.h"
+#include "base/program_settings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
 namespace mergix {
 
-// The application's version and release stage (3 is a final release).
-inline constexpr int app_major_version = 1;
-inline constexpr int app_minor_version = 0;
-inline constexpr int app_bug_version = 0;
-inline constexpr int app_stage_final = 3;
-inline constexpr int app_stage_code = app_stage_final;
-
 // The blank one-page A4 PDF (334 bytes) that is written into the data folder when it is missing.
 QByteArray start_pdf_bytes();
 
 // "mergix Utilities - Version : 1.0.0 - 64 Bit"; the middle reads " Utilities - Beta Version : " for any
-// stage but final. Uses the names and version the start-up put into the globals.
+// stage but final.
 QString launcher_title(int stage_code = app_stage_code);
 
-// Applies the first line of pref.txt to the globals: items split at "|", each a key, "~" and a value (the
+// Applies the first line of pref.txt to the settings: items split at "|", each a key, "~" and a value (the
 // text up to the next "~"); keys without letter case, later items win, unknown keys ignored.
 // "pref_unit" takes mm, in, cm or pt in any letter case, stored in small letters; an empty value changes
 // nothing and any other unit falls back to "mm". "view_vorozad" sets the view-output flag ("1" is true).
 // Returns the value of the last "ignore_bookmarks" item, for the launcher's check box.
-std::optional<bool> apply_pref_line(const QString& line);
+std::optional<bool> apply_pref_line(program_settings& settings, const QString& line);
 
 struct startup_result {
     // False when the data folder or its start PDF could not be made; the user has been told and the
@@ -37,9 +33,9 @@ struct startup_result {
     std::optional<bool> ignore_bookmarks;
 };
 
-// The start-up: names, version and footer text; the data folder (created when missing) and its files
+// The start-up: the data folder (created when missing) and its files
 // bound, start_pdfo.pdf written when missing; pref.txt read; the unit list; the font lists and the
 // fallback default font. Failures are reported through the prompter.
-startup_result run_startup();
+startup_result run_startup(program_settings& settings);
 
 } // namespace mergix

@@ -1,8 +1,8 @@
 // Hostile texts through the number, measurement, page-list and pref.txt readers: every call returns, and
 // what comes back is a usable value (finite numbers, number texts that read back, bounded page lists).
-#include "base/globals.h"
 #include "base/number_text.h"
 #include "base/page_list.h"
+#include "base/program_settings.h"
 #include "base/units.h"
 #include "shell/startup.h"
 #include "support/robust_texts.h"
@@ -82,12 +82,11 @@ TEST(RobustPageList, HostileListsStayBounded) {
 }
 
 TEST(RobustPrefLine, HostileLinesLeaveAKnownUnit) {
-    init_module_globals();
-    globals().pref_unit = QStringLiteral("mm");
+    program_settings settings;
+    settings.pref_unit = QStringLiteral("mm");
     for (const QString& line : hostile_texts(13, 200)) {
-        apply_pref_line(line);
-        apply_pref_line(QStringLiteral("pref_unit~") + line);
-        EXPECT_TRUE(is_unit_word(globals().pref_unit)) << line.left(40).toStdString();
+        apply_pref_line(settings, line);
+        apply_pref_line(settings, QStringLiteral("pref_unit~") + line);
+        EXPECT_TRUE(is_unit_word(settings.pref_unit)) << line.left(40).toStdString();
     }
-    init_module_globals();
 }

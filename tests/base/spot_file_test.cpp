@@ -37,20 +37,20 @@ TEST(SpotFile, ParsesLines) {
 TEST_F(settings_test, SpotFileRoundTrip) {
     const std::vector<spot_row> rows = {
         {"Orange", "0-0 .50 1 0"}, {"Gold Ä", "1-0 .20 .80 .05"}, {"K", "0-0 0 0 1"}};
-    EXPECT_EQ(write_spot_file(globals().spot_file, rows), "");
+    EXPECT_EQ(write_spot_file(settings.spot_file, rows), "");
     EXPECT_EQ(read_file("spot.txt"),
               QString("Orange|0-0 .50 1 0\r\nGold Ä|1-0 .20 .80 .05\r\nK|0-0 0 0 1").toUtf8());
-    const QStringList lines = read_spot_lines(globals().spot_file);
+    const QStringList lines = read_spot_lines(settings.spot_file);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(parse_spot_line(lines.at(1)).name, "Gold Ä");
 
-    EXPECT_EQ(write_spot_file(globals().spot_file, {{"One", "1-0 0 0 0"}}), "");
+    EXPECT_EQ(write_spot_file(settings.spot_file, {{"One", "1-0 0 0 0"}}), "");
     EXPECT_EQ(read_file("spot.txt"), "One|1-0 0 0 0");
 
-    EXPECT_EQ(write_spot_file(globals().spot_file, {}), "");
-    EXPECT_FALSE(QFile::exists(globals().spot_file));
-    EXPECT_TRUE(read_spot_lines(globals().spot_file).isEmpty());
+    EXPECT_EQ(write_spot_file(settings.spot_file, {}), "");
+    EXPECT_FALSE(QFile::exists(settings.spot_file));
+    EXPECT_TRUE(read_spot_lines(settings.spot_file).isEmpty());
 
     write_file("spot.txt", "A|0-1 0 0 0\nB|1-0 1 0 0\rC|1-0 0 1 0\r\n");
-    EXPECT_EQ(read_spot_lines(globals().spot_file).size(), 3);
+    EXPECT_EQ(read_spot_lines(settings.spot_file).size(), 3);
 }

@@ -1,4 +1,4 @@
-#include "base/globals.h"
+#include "base/text_helpers.h"
 #include "base/units.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +53,9 @@ TEST(Units, Conversions) {
     EXPECT_EQ(mm_to_points_format(-9), QStringLiteral("-25.51"));
 }
 
-TEST(Units, GlobalFormsReadPrefUnit) {
-    init_module_globals();
-    EXPECT_EQ(to_points_text(10), QString()); // no unit before start-up
-    globals().pref_unit = QStringLiteral("mm");
-    EXPECT_EQ(parse_measure(QStringLiteral("1in")), QStringLiteral("25.40"));
-    init_module_globals();
+TEST(Units, NoUnitBeforeStartUpAndTheUnitGiven) {
+    EXPECT_EQ(to_points_text(10, QString()), QString()); // no unit before start-up
+    EXPECT_EQ(parse_measure(QStringLiteral("1in"), QStringLiteral("mm")), QStringLiteral("25.40"));
 }
 
 TEST(Globals, FlagsAndPlaceholders) {

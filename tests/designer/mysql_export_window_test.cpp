@@ -1,4 +1,4 @@
-#include "base/globals.h"
+#include "base/program_settings.h"
 #include "base/scripted_prompter.h"
 #include "designer/mysql_export_window.h"
 #include "mysql_test_server.h"
@@ -16,10 +16,10 @@ class MysqlExportWindow : public ::testing::Test {
 protected:
     mergix_test::scripted_prompts prompts;
     scripted_prompter* prompter = prompts.get();
+    sql_settings defaults;
 
     void SetUp() override {
-        init_module_globals();
-        sql_settings& d = globals().sql_connection;
+        sql_settings& d = defaults;
         // Without the private server the field checks still need a host.
         d.host = server_socket().isEmpty() ? QStringLiteral("localhost") : server_socket();
         d.port = QStringLiteral("3306");
@@ -44,7 +44,7 @@ protected:
 } // namespace
 
 TEST_F(MysqlExportWindow, ConnectNeedsEveryField) {
-    get_sql w;
+    get_sql w(defaults);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("SQL to TSV"));
     EXPECT_EQ(w.sql_user->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.sql_pass->echoMode(), QLineEdit::Password);
@@ -62,8 +62,8 @@ TEST_F(MysqlExportWindow, ConnectChooseConvertDisconnect) {
         GTEST_SKIP() << "no private MySQL server";
     }
     make_database();
-    globals().sql_connection.password = QStringLiteral("pw");
-    get_sql w;
+    defaults.password = QStringLiteral("pw");
+    get_sql w(defaults);
     ASSERT_TRUE(w.connect_button->isEnabled());
 
     w.sql_pass->setText(QStringLiteral("wrong"));

@@ -1,7 +1,7 @@
 // The designer window under the offscreen platform: opening and closing, editing element rows cell by
 // cell, the style panel and the gradient editor through their controls, row reordering, Save and Load,
 // and the run status shown by the polling timer.
-#include "base/globals.h"
+#include "base/program_settings.h"
 #include "base/scripted_prompter.h"
 #include "designer/job_script.h"
 #include "designer/variable_data_window.h"
@@ -19,8 +19,7 @@ namespace {
 class VariableDataWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_module_globals();
-        module_globals& g = globals();
+        program_settings& g = settings;
         g.font_names = {"Arial", "Helvetica", "Courier"};
         g.font_styles = {"Normal", "Bold", "Italic", "BoldItalic"};
         g.default_font = "Helvetica";
@@ -37,9 +36,11 @@ protected:
         install_prompter(std::move(scripted));
     }
 
+    program_settings settings;
+
     // A window whose table holds rows of the given types.
     std::unique_ptr<variable_data> window_with_rows(const QStringList& types) {
-        auto w = std::make_unique<variable_data>();
+        auto w = std::make_unique<variable_data>(settings);
         for (const QString& type : types) {
             w->form().elements.push_back(make_element_row({type}));
         }
@@ -68,8 +69,8 @@ protected:
 } // namespace
 
 TEST_F(VariableDataWindow, OpensInAKnownState) {
-    globals().pref_unit = "in";
-    variable_data w;
+    settings.pref_unit = "in";
+    variable_data w(settings);
     EXPECT_EQ(w.variable_box->horizontalHeaderItem(1)->text(), "X (in)");
     EXPECT_EQ(w.variable_box->horizontalHeaderItem(5)->text(), "Max.Wd");
     EXPECT_EQ(w.lunits1->text(), "in");
@@ -99,17 +100,15 @@ TEST_F(VariableDataWindow, OpensInAKnownState) {
 }
 
 TEST_F(VariableDataWindow, OneInstanceThatCloseEnds) {
-    globals().open_windows << "variable_data";
-    globals().pref_unit = "cm";
-    variable_data* first = variable_data_instance();
-    EXPECT_EQ(variable_data_instance(), first);
-    globals().pref_unit = "pt";
+    settings.pref_unit = "cm";
+    variable_data* first = variable_data_instance(settings);
+    EXPECT_EQ(variable_data_instance(settings), first);
+    settings.pref_unit = "pt";
     first->form().elements.push_back(make_element_row({"Text"}));
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(globals().pref_unit, "cm");
-    EXPECT_FALSE(globals().open_windows.contains("variable_data"));
-    variable_data* second = variable_data_instance();
+    EXPECT_EQ(settings.pref_unit, "cm");
+    variable_data* second = variable_data_instance(settings);
     EXPECT_TRUE(second->form().elements.empty());
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -249,7 +248,7 @@ TEST_F(VariableDataWindow, SaveAndLoadThroughTheButtons) {
     w->save_settings->click();
     ASSERT_TRUE(QFile::exists(path));
 
-    variable_data loaded;
+    variable_data loaded(settings);
     int dialogs = 0;
     loaded.form().custom_color_dialog = [&](const QString&) {
         ++dialogs;

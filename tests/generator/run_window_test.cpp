@@ -1,6 +1,5 @@
 // The run started from the designer window: the action button's dialog and drop, the checks before the
 // snapshot, a second start while a run is going, and the result the timer reports.
-#include "base/globals.h"
 #include "base/scripted_prompter.h"
 #include "designer/variable_data_window.h"
 #include "run_test_support.h"
@@ -16,8 +15,7 @@ namespace {
 class RunWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_module_globals();
-        module_globals& g = globals();
+        program_settings& g = settings;
         g.font_names = {"DejaVu Sans"};
         g.font_styles = {"Normal"};
         g.default_font = "DejaVu Sans";
@@ -26,7 +24,7 @@ protected:
         auto scripted = std::make_unique<scripted_prompter>();
         prompts = scripted.get();
         install_prompter(std::move(scripted));
-        window = std::make_unique<variable_data>();
+        window = std::make_unique<variable_data>(settings);
         window->form().settings.pg_qty = "2";
         window->form().elements.push_back(make_element_row(
             {"Text", "10", "50", "L", "0", "", "", "card [$card]", "DejaVu Sans", "10", "0 0 0 1"}));
@@ -39,6 +37,7 @@ protected:
         window->thread_timer_Action();
     }
 
+    program_settings settings;
     scripted_prompter* prompts = nullptr;
     std::unique_ptr<variable_data> window;
     std::string tpl;
@@ -49,7 +48,7 @@ protected:
 TEST_F(RunWindow, DialogChoiceRunsOnTheFirstFile) {
     prompts->open_answers.push_back({QString::fromStdString(tpl), "/nowhere/other.pdf"});
     window->action_button->click();
-    EXPECT_EQ(globals().input_list.size(), 2);
+    EXPECT_EQ(window->input_list.size(), 2);
     finish();
     EXPECT_EQ(prompts->messages, QStringList{"card_variable.pdf created."});
     EXPECT_FALSE(runtest::exists(runtest::in_folder(tpl, "error.txt"))); // no problem: the log is removed

@@ -1,4 +1,3 @@
-#include "base/globals.h"
 #include "generator/font_style.h"
 #include "generator/gradient_fill.h"
 #include "generator/paint_colour.h"
@@ -384,13 +383,11 @@ TEST(GradientFill, LineIsClippedThenPaintedInsideItsFrame) {
     EXPECT_EQ(t.calls.mid(from), expected);
 }
 
-TEST(TextWriter, TheProgramsDefaultFontStaysAsItWas) {
-    mergix::globals().default_font = "Helvetica";
+TEST(TextWriter, DefaultFontCodeTakesTheElementsFont) {
     recording_target t;
     writer_context row = text_row("Text", "0", "0", "L", "", "12", "a~$fnMono~b~$df~c");
     row.row[col_font] = "Courier*Italic";
     write_var_text(t, row);
-    EXPECT_EQ(mergix::globals().default_font, "Helvetica");
     ASSERT_EQ(t.texts.size(), 3u);
     EXPECT_EQ(t.texts[2].family, "Courier"); // "$df" is the element's own font
     EXPECT_EQ(t.texts[2].style, style_italic);

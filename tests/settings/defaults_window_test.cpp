@@ -1,4 +1,5 @@
 #include "settings/defaults_file.h"
+#include "settings/defaults_tool.h"
 #include "settings/defaults_window.h"
 #include "settings/presets.h"
 #include "settings_fixture.h"
@@ -42,8 +43,8 @@ protected:
 } // namespace
 
 TEST_F(DefaultsWindow, OpensEmptyWithNothingPending) {
-    globals().sql_connection = {"127.0.0.1", "3306", "", "", ""};
-    defaults_window w;
+    settings.sql_connection = {"127.0.0.1", "3306", "", "", ""};
+    defaults_window w(settings);
     EXPECT_FALSE(w.save_button->isEnabled());
     EXPECT_EQ(w.set_name->text(), "");
     EXPECT_EQ(w.sh_wd->text(), "");
@@ -55,7 +56,7 @@ TEST_F(DefaultsWindow, OpensEmptyWithNothingPending) {
     EXPECT_EQ(w.unit->count(), 4);
     EXPECT_EQ(w.unit->currentText(), "mm");
     EXPECT_EQ(w.font_menu->currentText(), "Arial");
-    EXPECT_EQ(globals().default_font, "Arial");
+    EXPECT_EQ(settings.default_font, "Arial");
     EXPECT_EQ(w.style_menu->currentText(), "Normal");
     EXPECT_EQ(w.font_size->text(), "10");
     EXPECT_EQ(w.sql_port->text(), "3306");
@@ -66,7 +67,7 @@ TEST_F(DefaultsWindow, OpensEmptyWithNothingPending) {
 TEST_F(DefaultsWindow, ShowsTheFirstPresetAndRestoresTheUnitOnClose) {
     write_file("defaults.txt", two_presets());
     secrets[sql_password_key()] = "pw";
-    defaults_window w;
+    defaults_window w(settings);
     EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
     EXPECT_EQ(w.set_name->text(), "A4");
     EXPECT_EQ(w.sh_wd->text(), "210.00");
@@ -76,7 +77,7 @@ TEST_F(DefaultsWindow, ShowsTheFirstPresetAndRestoresTheUnitOnClose) {
     EXPECT_EQ(w.cut_color_picker->currentText(), "Red");
     EXPECT_EQ(w.cut_mark_color->text(), "0 1 1 0");
     EXPECT_EQ(w.font_menu->currentText(), "Courier");
-    EXPECT_EQ(globals().default_font, "Courier");
+    EXPECT_EQ(settings.default_font, "Courier");
     EXPECT_EQ(w.style_menu->currentText(), "Bold");
     EXPECT_EQ(w.font_size->text(), "12");
     EXPECT_EQ(w.sql_host->text(), "sql.example");
@@ -87,17 +88,17 @@ TEST_F(DefaultsWindow, ShowsTheFirstPresetAndRestoresTheUnitOnClose) {
     w.paper_names->selectRow(1);
     EXPECT_EQ(w.set_name->text(), "Big");
     EXPECT_EQ(w.unit->currentText(), "in");
-    EXPECT_EQ(globals().pref_unit, "in");
+    EXPECT_EQ(settings.pref_unit, "in");
     EXPECT_EQ(w.unit_label[5]->text(), "in");
     EXPECT_EQ(w.sh_wd->text(), "26.00");
 
     w.reject();
-    EXPECT_EQ(globals().pref_unit, "mm");
+    EXPECT_EQ(settings.pref_unit, "mm");
     EXPECT_TRUE(prompter->messages.isEmpty());
 }
 
 TEST_F(DefaultsWindow, UnitSwitchConvertsTheSheetFields) {
-    defaults_window w;
+    defaults_window w(settings);
     w.sh_wd->setText("320.00");
     w.unit->setCurrentText("in");
     EXPECT_EQ(w.sh_wd->text(), "12.60");
@@ -105,29 +106,29 @@ TEST_F(DefaultsWindow, UnitSwitchConvertsTheSheetFields) {
     w.unit->setCurrentText("mm");
     EXPECT_EQ(w.sh_wd->text(), "320.04");
     w.unit->setCurrentText("pt");
-    EXPECT_EQ(globals().pref_unit, "pt");
+    EXPECT_EQ(settings.pref_unit, "pt");
     w.reject();
-    EXPECT_EQ(globals().pref_unit, "mm");
+    EXPECT_EQ(settings.pref_unit, "mm");
 }
 
 TEST_F(DefaultsWindow, PointPresetKeepsAValidUnit) {
     write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
                                "P:type:sheet\rP:pref_unit:pt\rP:sh_wd:720\r\n"
                                "Q:type:sheet\rQ:pref_unit:furlong\rQ:sh_wd:5\r\n");
-    defaults_window w;
+    defaults_window w(settings);
     EXPECT_EQ(w.unit->currentText(), "pt");
-    EXPECT_EQ(globals().pref_unit, "pt");
+    EXPECT_EQ(settings.pref_unit, "pt");
     EXPECT_EQ(w.sh_wd->text(), "720.00");
     w.paper_names->selectRow(1);
     EXPECT_EQ(w.unit->currentText(), "pt");
-    EXPECT_EQ(globals().pref_unit, "pt");
+    EXPECT_EQ(settings.pref_unit, "pt");
     EXPECT_EQ(w.unit_label[0]->text(), "pt");
     w.reject();
-    EXPECT_EQ(globals().pref_unit, "mm");
+    EXPECT_EQ(settings.pref_unit, "mm");
 }
 
 TEST_F(DefaultsWindow, AddSaveAndReadBack) {
-    defaults_window w;
+    defaults_window w(settings);
     QTest::keyClicks(w.set_name, "Job");
     QTest::keyClicks(w.sh_wd, "1in");
     EXPECT_EQ(w.sh_wd->text(), "25.40");
@@ -137,7 +138,7 @@ TEST_F(DefaultsWindow, AddSaveAndReadBack) {
     EXPECT_EQ(names(w.paper_names), QStringList{"Job"});
     EXPECT_TRUE(w.save_button->isEnabled());
     EXPECT_FALSE(w.UpDownArrows1->isEnabled());
-    QString record = globals().sheet_presets.blocks.value(0);
+    QString record = settings.sheet_presets.blocks.value(0);
     EXPECT_TRUE(record.startsWith("Job:type:sheet\rJob:pref_unit:mm\r"));
     EXPECT_TRUE(record.contains("\rJob:sh_wd:25.40\rJob:sh_ht:100\r"));
     EXPECT_TRUE(record.endsWith("\rJob:cut_mark_color:Cyan"));
@@ -147,10 +148,10 @@ TEST_F(DefaultsWindow, AddSaveAndReadBack) {
     prompter->yes_no_answers = {false};
     w.add_button->click();
     EXPECT_EQ(prompter->messages.last(), "Replace existing Job ?");
-    EXPECT_TRUE(globals().sheet_presets.blocks.value(0).contains("Job:sh_ht:100\r"));
+    EXPECT_TRUE(settings.sheet_presets.blocks.value(0).contains("Job:sh_ht:100\r"));
     prompter->yes_no_answers = {true};
     w.add_button->click();
-    EXPECT_TRUE(globals().sheet_presets.blocks.value(0).contains("Job:sh_ht:200.00\r"));
+    EXPECT_TRUE(settings.sheet_presets.blocks.value(0).contains("Job:sh_ht:200.00\r"));
     EXPECT_EQ(w.paper_names->rowCount(), 1);
 
     w.sql_host->setText("db.example");
@@ -166,18 +167,18 @@ TEST_F(DefaultsWindow, AddSaveAndReadBack) {
     w.reject();
 
     // What the window saved, start-up and the window read back.
-    init_module_globals();
-    globals().defaults_file = path("defaults.txt");
-    read_defaults_file();
-    EXPECT_EQ(globals().sheet_presets.names, QStringList{"Job"});
-    EXPECT_EQ(globals().sheet_presets.blocks.value(0), record.replace("Job:sh_ht:100", "Job:sh_ht:200.00"));
-    EXPECT_EQ(globals().sql_connection.host, "db.example");
-    EXPECT_EQ(globals().sql_connection.password, "s3cret");
+    program_settings fresh;
+    fresh.defaults_file = path("defaults.txt");
+    read_defaults_file(fresh);
+    EXPECT_EQ(fresh.sheet_presets.names, QStringList{"Job"});
+    EXPECT_EQ(fresh.sheet_presets.blocks.value(0), record.replace("Job:sh_ht:100", "Job:sh_ht:200.00"));
+    EXPECT_EQ(fresh.sql_connection.host, "db.example");
+    EXPECT_EQ(fresh.sql_connection.password, "s3cret");
 }
 
 TEST_F(DefaultsWindow, StandardSizeInInches) {
-    globals().pref_unit = "in";
-    defaults_window w;
+    settings.pref_unit = "in";
+    defaults_window w(settings);
     prompter->yes_no_answers = {true};
     w.standard_sizes->setCurrentIndex(2);
     EXPECT_EQ(prompter->messages.value(0), "Are you sure you want to add standard size : A4 ?");
@@ -188,14 +189,14 @@ TEST_F(DefaultsWindow, StandardSizeInInches) {
     EXPECT_EQ(w.sh_ht->text(), "11.69");
     EXPECT_EQ(w.bleed_offset->text(), "0.04");
     EXPECT_EQ(w.unit->currentText(), "in");
-    EXPECT_TRUE(globals().sheet_presets.blocks.value(0).contains("A4:pref_unit:in\r"));
+    EXPECT_TRUE(settings.sheet_presets.blocks.value(0).contains("A4:pref_unit:in\r"));
     EXPECT_TRUE(w.save_button->isEnabled());
 }
 
 TEST_F(DefaultsWindow, MoveAndDeleteNeedAChosenRow) {
     write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
                                "A:type:sheet\r\nB:type:sheet\r\nC:type:sheet\r\n");
-    defaults_window w;
+    defaults_window w(settings);
     w.paper_names->clearSelection();
     w.paper_up->click();
     w.paper_down->click();
@@ -207,8 +208,8 @@ TEST_F(DefaultsWindow, MoveAndDeleteNeedAChosenRow) {
     w.paper_names->selectRow(2);
     w.paper_up->click();
     EXPECT_EQ(names(w.paper_names), (QStringList{"A", "C", "B"}));
-    EXPECT_EQ(globals().sheet_presets.names, (QStringList{"A", "C", "B"}));
-    EXPECT_EQ(globals().sheet_presets.blocks, (QStringList{"A:type:sheet", "C:type:sheet", "B:type:sheet"}));
+    EXPECT_EQ(settings.sheet_presets.names, (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(settings.sheet_presets.blocks, (QStringList{"A:type:sheet", "C:type:sheet", "B:type:sheet"}));
     EXPECT_EQ(w.set_name->text(), "C");
     EXPECT_TRUE(w.save_button->isEnabled());
     w.paper_names->selectRow(0);
@@ -220,7 +221,7 @@ TEST_F(DefaultsWindow, MoveAndDeleteNeedAChosenRow) {
     w.del_paper->click();
     EXPECT_EQ(prompter->messages.last(), "Delete C ?");
     EXPECT_EQ(names(w.paper_names), (QStringList{"A", "B"}));
-    EXPECT_EQ(globals().sheet_presets.names, (QStringList{"A", "B"}));
+    EXPECT_EQ(settings.sheet_presets.names, (QStringList{"A", "B"}));
     EXPECT_EQ(w.set_name->text(), "A");
     w.save_button->click();
     EXPECT_TRUE(read_file("defaults.txt").endsWith("\r\nA:type:sheet\r\nB:type:sheet\r\n"));
@@ -228,31 +229,31 @@ TEST_F(DefaultsWindow, MoveAndDeleteNeedAChosenRow) {
 
 TEST_F(DefaultsWindow, CloseQuestionAndClear) {
     write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\nA:type:sheet\r\n");
-    defaults_window w;
+    defaults_window w(settings);
     w.font_menu->setCurrentText("Helvetica");
-    EXPECT_EQ(globals().default_font, "Helvetica");
+    EXPECT_EQ(settings.default_font, "Helvetica");
     EXPECT_TRUE(w.save_button->isEnabled());
-    globals().pref_unit = "cm";
+    settings.pref_unit = "cm";
     prompter->yes_no_answers = {false};
     w.reject();
     EXPECT_EQ(prompter->messages, QStringList{"Quit without saving changes ?"});
-    EXPECT_EQ(globals().pref_unit, "cm"); // still open
+    EXPECT_EQ(settings.pref_unit, "cm"); // still open
 
     prompter->yes_no_answers = {true};
     w.clear_button->click();
     EXPECT_EQ(prompter->messages.last(), "Clear all Defaults sizes ?");
     EXPECT_EQ(w.paper_names->rowCount(), 0);
-    EXPECT_TRUE(globals().sheet_presets.names.isEmpty());
+    EXPECT_TRUE(settings.sheet_presets.names.isEmpty());
     EXPECT_EQ(read_file("defaults.txt"), "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n");
     w.save_button->click();
     EXPECT_EQ(read_file("defaults.txt"), "default_font~Helvetica,Normal,10\r\ndefault_sql~h,1,,,\r\n");
     w.reject();
-    EXPECT_EQ(globals().pref_unit, "mm");
+    EXPECT_EQ(settings.pref_unit, "mm");
 }
 
 TEST_F(DefaultsWindow, ExportAndImport) {
     write_file("defaults.txt", two_presets());
-    defaults_window w;
+    defaults_window w(settings);
     prompter->save_answers = {path("orvane_plaxon defaults.txt")};
     w.export_button->click();
     EXPECT_EQ(prompter->messages.last(), "Defaults saved as orvane_plaxon defaults.txt");
@@ -266,13 +267,13 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     prompter->open_answers = {{path("bad.txt")}};
     w.import_button->click();
     EXPECT_EQ(prompter->messages.last(), "Invalid Default File");
-    EXPECT_EQ(globals().sheet_presets.names, (QStringList{"A4", "Big"}));
+    EXPECT_EQ(settings.sheet_presets.names, (QStringList{"A4", "Big"}));
 
     write_file("other.txt", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX:sh_wd:1\r\n");
     prompter->open_answers = {{path("other.txt")}};
     w.import_button->click();
     EXPECT_EQ(names(w.paper_names), QStringList{"X"});
-    EXPECT_EQ(globals().default_font, "Courier");
+    EXPECT_EQ(settings.default_font, "Courier");
     EXPECT_TRUE(w.save_button->isEnabled());
 
     prompter->open_answers = {{path("orvane_plaxon defaults.txt")}};
@@ -281,12 +282,12 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
     EXPECT_EQ(w.paper_names->selectedItems().size(), 0);
     const defaults_contents saved = parse_defaults_text(QString::fromUtf8(two_presets()));
-    EXPECT_EQ(globals().sheet_presets.blocks, saved.sheets.blocks);
+    EXPECT_EQ(settings.sheet_presets.blocks, saved.sheets.blocks);
 }
 
 TEST_F(DefaultsWindow, CustomColours) {
     write_file("spot.txt", "Gold|1-0 .20 .80 .05\r\nOrange|0-0 .50 1 0");
-    defaults_window w;
+    defaults_window w(settings);
     ASSERT_EQ(w.spot_box->rowCount(), 2);
     EXPECT_EQ(w.spot_box->item(0, 1)->text(), "1-0 .20 .80 .05");
     EXPECT_EQ(w.cut_color_picker->findText("S-Gold"), 11);
@@ -347,11 +348,11 @@ TEST_F(DefaultsWindow, CustomColours) {
     w.PushButton3->click();
     w.PushButton2->click();
     EXPECT_EQ(prompter->messages.last(), "Colors cleared.");
-    EXPECT_FALSE(QFile::exists(globals().spot_file));
+    EXPECT_FALSE(QFile::exists(settings.spot_file));
 }
 
 TEST_F(DefaultsWindow, SliderAndFieldKeepInStep) {
-    defaults_window w;
+    defaults_window w(settings);
     w.cyan_slider->setValue(60);
     EXPECT_EQ(w.cyan->text(), "60");
     w.black_slider->setValue(60);
@@ -362,7 +363,7 @@ TEST_F(DefaultsWindow, SliderAndFieldKeepInStep) {
 }
 
 TEST_F(DefaultsWindow, PlateFieldsSwitchTheSheetFieldsOff) {
-    defaults_window w;
+    defaults_window w(settings);
     w.pl_wd->setText("12in");
     EXPECT_EQ(w.pl_wd->text(), "304.80");
     EXPECT_FALSE(w.sh_wd->isEnabled());
@@ -376,13 +377,13 @@ TEST_F(DefaultsWindow, PlateFieldsSwitchTheSheetFieldsOff) {
 }
 
 TEST_F(DefaultsWindow, InstanceAndLauncherEntry) {
-    defaults_window* a = defaults_instance();
-    EXPECT_EQ(defaults_instance(), a);
+    defaults_window* a = defaults_instance(settings);
+    EXPECT_EQ(defaults_instance(settings), a);
+    EXPECT_EQ(open_defaults_tool(settings, nullptr), a);
     a->reject();
     delete a;
-    globals().open_windows << "defaults";
-    show_defaults(); // listed already: nothing happens
-    EXPECT_EQ(globals().open_windows, QStringList{"defaults"});
+    EXPECT_NE(defaults_instance(settings), nullptr);
+    delete defaults_instance(settings);
 }
 
 TEST_F(DefaultsWindow, TypingANameAndPlatePresets) {
@@ -390,7 +391,7 @@ TEST_F(DefaultsWindow, TypingANameAndPlatePresets) {
                "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
                "P:type:plate\rP:pref_unit:mm\rP:pl_wd:720\rP:pl_ht:1020\rP:pl_o:5\rP:pl_g:10\r"
                "P:sh_wd:100\r\n");
-    defaults_window w;
+    defaults_window w(settings);
     // Only a plate preset: it is shown, in the hidden plate fields, with the sheet fields switched off.
     EXPECT_EQ(w.paper_names->rowCount(), 0);
     EXPECT_EQ(w.set_name->text(), "P");
@@ -410,6 +411,6 @@ TEST_F(DefaultsWindow, TypingANameAndPlatePresets) {
     w.set_name->clear();
     QTest::keyClicks(w.set_name, "a");
     EXPECT_EQ(w.sh_wd->text(), "210.00");
-    EXPECT_EQ(globals().sheet_presets.names, QStringList{"A"});
-    EXPECT_EQ(globals().plate_presets.names, QStringList{"P"});
+    EXPECT_EQ(settings.sheet_presets.names, QStringList{"A"});
+    EXPECT_EQ(settings.plate_presets.names, QStringList{"P"});
 }

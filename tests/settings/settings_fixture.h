@@ -1,8 +1,8 @@
-// Shared set-up of the settings tests: fresh module globals whose data files lie in a temporary folder,
+// Shared set-up of the settings tests: fresh program settings whose data files lie in a temporary folder,
 // a scripted prompter and a fake secret store.
 #pragma once
 
-#include "base/globals.h"
+#include "base/program_settings.h"
 #include "base/scripted_prompter.h"
 #include "settings/secret_store.h"
 #include "support/qt_print.h"
@@ -50,14 +50,14 @@ public:
 class settings_test : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    mergix::program_settings settings;
     scripted_prompts prompts;
     mergix::scripted_prompter* prompter = prompts.get();
     fake_secret_store* store = nullptr;
     std::map<QString, QString> secrets;
 
     void SetUp() override {
-        mergix::init_module_globals();
-        mergix::module_globals& g = mergix::globals();
+        mergix::program_settings& g = settings;
         g.pref_unit = QStringLiteral("mm");
         g.units_list = {QStringLiteral("mm"), QStringLiteral("in"), QStringLiteral("cm"),
                         QStringLiteral("pt")};

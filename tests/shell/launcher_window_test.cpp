@@ -1,4 +1,4 @@
-#include "base/globals.h"
+#include "base/product.h"
 #include "base/scripted_prompter.h"
 #include "shell/main_menu_window.h"
 #include "shell/qt_edit_menu.h"
@@ -55,19 +55,18 @@ protected:
         std::filesystem::remove_all(data);
         data_dir_.set(QString::fromStdString(data));
         QApplication::setQuitOnLastWindowClosed(false);
-        init_module_globals();
     }
     // The launcher's table with fake windows for the tools named in `available`; every window made is
     // recorded, every window closed is recorded by name.
     std::vector<launcher_tool> tools(const QStringList& available, const QStringList& refusing = {}) {
-        std::vector<launcher_tool> table = launcher_tools();
+        std::vector<launcher_tool> table = tool_table();
         for (launcher_tool& tool : table) {
             if (!available.contains(tool.name)) {
                 continue;
             }
             const QString name = tool.name;
             const bool refuses = refusing.contains(name);
-            tool.make = [this, name, refuses](QWidget* parent) {
+            tool.make = [this, name, refuses](program_settings&, QWidget* parent) {
                 auto* window = new fake_tool(parent, refuses);
                 made << name;
                 QObject::connect(window, &QDialog::finished, [this, name] { closed << name; });
@@ -80,6 +79,7 @@ protected:
     // Runs `step` once the event loop turns, that is inside the modal window that opens next.
     static void then(std::function<void()> step) { QTimer::singleShot(0, std::move(step)); }
 
+    session state;
     mergix_test::scripted_prompts prompts_;
     scripted_prompter* prompter_ = prompts_.get();
     mergix_test::data_dir_setting data_dir_;
@@ -90,7 +90,7 @@ protected:
 } // namespace
 
 TEST_F(Launcher, LayoutAndStartUp) {
-    main_menu launcher(tools({}));
+    main_menu launcher(state, tools({}));
     EXPECT_EQ(launcher.windowTitle(), QStringLiteral("Orvane Mergix Utilities"));
     EXPECT_EQ(launcher.menu_panel()->count(), 1);
     EXPECT_EQ(launcher.menu_panel()->tabText(0), QStringLiteral("mergix Utilities"));
@@ -123,11 +123,11 @@ TEST_F(Launcher, LayoutAndStartUp) {
     ASSERT_TRUE(launcher.start_up());
     EXPECT_EQ(launcher.windowTitle(), QStringLiteral("mergix Utilities - Version : 1.0.0 - 64 Bit"));
     EXPECT_EQ(launcher.menu_panel()->tabText(0), launcher.windowTitle());
-    EXPECT_EQ(launcher.copyright_label()->text(), globals().copyright_text);
+    EXPECT_EQ(launcher.copyright_label()->text(), copyright_text());
     EXPECT_EQ(launcher.unit_menu()->count(), 4);
     EXPECT_EQ(launcher.unit_menu()->itemText(3), QStringLiteral("pt"));
     EXPECT_EQ(launcher.unit_menu()->currentText(), QStringLiteral("mm"));
-    EXPECT_EQ(globals().pref_unit, QStringLiteral("mm"));
+    EXPECT_EQ(state.settings.pref_unit, QStringLiteral("mm"));
     EXPECT_FALSE(launcher.view_vorozad_pdf()->isVisible());
     EXPECT_FALSE(launcher.ignore_bookmarks()->isVisible());
     EXPECT_TRUE(launcher.PushButton1()->font().bold());
@@ -140,28 +140,28 @@ TEST_F(Launcher, LayoutAndStartUp) {
 }
 
 TEST_F(Launcher, StartUpTakesTheUnitOfPrefTxt) {
-    main_menu launcher(tools({}));
+    main_menu launcher(state, tools({}));
     std::filesystem::create_directories(qgetenv("MERGIX_DATA_DIR").toStdString());
     QFile pref(QString::fromUtf8(qgetenv("MERGIX_DATA_DIR")) + QStringLiteral("/pref.txt"));
     ASSERT_TRUE(pref.open(QIODevice::WriteOnly));
     pref.write("pref_unit~cm|ignore_bookmarks~1");
     pref.close();
     ASSERT_TRUE(launcher.start_up());
-    EXPECT_EQ(globals().pref_unit, QStringLiteral("cm"));
+    EXPECT_EQ(state.settings.pref_unit, QStringLiteral("cm"));
     EXPECT_EQ(launcher.unit_menu()->currentText(), QStringLiteral("cm"));
     EXPECT_TRUE(launcher.ignore_bookmarks()->isChecked());
 }
 
 TEST_F(Launcher, ToolsNotYetAvailableSaySo) {
-    main_menu launcher(tools({}));
+    main_menu launcher(state, tools({}));
     ASSERT_TRUE(launcher.start_up());
     launcher.menu(115)->click();
     EXPECT_EQ(prompter_->messages, QStringList{not_available});
-    EXPECT_TRUE(globals().open_windows.isEmpty());
+    EXPECT_TRUE(launcher.open_windows().isEmpty());
 }
 
 TEST_F(Launcher, LandedToolsOpenTheirOwnWindows) {
-    main_menu launcher(launcher_tools());
+    main_menu launcher(state, tool_table());
     ASSERT_TRUE(launcher.start_up());
     for (const auto& [index, name] :
          {std::pair{101, QStringLiteral("defaults")}, std::pair{127, QStringLiteral("variable_data")}}) {
@@ -169,86 +169,86 @@ TEST_F(Launcher, LandedToolsOpenTheirOwnWindows) {
         then([&, name = name] {
             QDialog* window = launcher.open_tool(name);
             ASSERT_NE(window, nullptr) << name.toStdString();
-            seen = window->isVisible() && globals().open_windows == QStringList{name};
+            seen = window->isVisible() && launcher.open_windows() == QStringList{name};
             window->close();
         });
         launcher.menu(index)->click();
         EXPECT_TRUE(seen) << name.toStdString();
-        EXPECT_TRUE(globals().open_windows.isEmpty());
+        EXPECT_TRUE(launcher.open_windows().isEmpty());
         EXPECT_FALSE(prompter_->messages.contains(not_available));
     }
 }
 
 TEST_F(Launcher, EachToolOpensModallyAndAtMostOnce) {
-    main_menu launcher(tools({QStringLiteral("pdf_info"), QStringLiteral("combine")}));
+    main_menu launcher(state, tools({QStringLiteral("pdf_info"), QStringLiteral("combine")}));
     ASSERT_TRUE(launcher.start_up());
     then([&] {
-        EXPECT_EQ(globals().open_windows, QStringList{QStringLiteral("pdf_info")});
+        EXPECT_EQ(launcher.open_windows(), QStringList{QStringLiteral("pdf_info")});
         QDialog* window = launcher.open_tool(QStringLiteral("pdf_info"));
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isModal());
         EXPECT_TRUE(window->isVisible());
         launcher.menu(115)->click(); // already open: nothing happens
         EXPECT_EQ(made, QStringList{QStringLiteral("pdf_info")});
-        EXPECT_EQ(globals().open_windows, QStringList{QStringLiteral("pdf_info")});
+        EXPECT_EQ(launcher.open_windows(), QStringList{QStringLiteral("pdf_info")});
         window->close();
     });
     launcher.menu(115)->click();
-    EXPECT_TRUE(globals().open_windows.isEmpty());
+    EXPECT_TRUE(launcher.open_windows().isEmpty());
     EXPECT_EQ(launcher.open_tool(QStringLiteral("pdf_info")), nullptr);
     EXPECT_TRUE(prompter_->messages.isEmpty());
 
     // Once closed, the tool opens again, as a new window.
     then([&] {
-        EXPECT_EQ(globals().open_windows, QStringList{QStringLiteral("pdf_info")});
+        EXPECT_EQ(launcher.open_windows(), QStringList{QStringLiteral("pdf_info")});
         launcher.open_tool(QStringLiteral("pdf_info"))->close();
     });
     launcher.menu(115)->click();
     EXPECT_EQ(made, (QStringList{QStringLiteral("pdf_info"), QStringLiteral("pdf_info")}));
 
     then([&] {
-        EXPECT_EQ(globals().open_windows, QStringList{QStringLiteral("combine")});
+        EXPECT_EQ(launcher.open_windows(), QStringList{QStringLiteral("combine")});
         launcher.open_tool(QStringLiteral("combine"))->close();
     });
     launcher.menu(106)->click();
-    EXPECT_TRUE(globals().open_windows.isEmpty());
+    EXPECT_TRUE(launcher.open_windows().isEmpty());
 }
 
 TEST_F(Launcher, UnitChangesOnlyWhileNoToolIsOpen) {
-    main_menu launcher(tools({QStringLiteral("ups")}));
+    main_menu launcher(state, tools({QStringLiteral("ups")}));
     ASSERT_TRUE(launcher.start_up());
     QComboBox* units = launcher.unit_menu();
 
     units->setCurrentIndex(units->findText(QStringLiteral("in")));
-    EXPECT_EQ(globals().pref_unit, QStringLiteral("in"));
+    EXPECT_EQ(state.settings.pref_unit, QStringLiteral("in"));
     EXPECT_TRUE(prompter_->messages.isEmpty());
 
     then([&] {
         units->setCurrentIndex(units->findText(QStringLiteral("pt")));
         EXPECT_EQ(prompter_->messages, QStringList{refused_unit});
-        EXPECT_EQ(globals().pref_unit, QStringLiteral("in"));
+        EXPECT_EQ(state.settings.pref_unit, QStringLiteral("in"));
         EXPECT_EQ(units->currentText(), QStringLiteral("in"));
         launcher.open_tool(QStringLiteral("ups"))->close();
     });
     launcher.menu(102)->click();
 
     units->setCurrentIndex(units->findText(QStringLiteral("pt")));
-    EXPECT_EQ(globals().pref_unit, QStringLiteral("pt"));
+    EXPECT_EQ(state.settings.pref_unit, QStringLiteral("pt"));
     EXPECT_EQ(prompter_->messages.size(), 1);
 }
 
 TEST_F(Launcher, ViewOptionFollowsEitherCheckBox) {
-    main_menu launcher(tools({}));
+    main_menu launcher(state, tools({}));
     launcher.ignore_bookmarks()->click();
-    EXPECT_TRUE(globals().view_vorozad);
+    EXPECT_TRUE(state.settings.view_vorozad);
     launcher.view_vorozad_pdf()->click();
-    EXPECT_TRUE(globals().view_vorozad);
+    EXPECT_TRUE(state.settings.view_vorozad);
     launcher.view_vorozad_pdf()->click();
-    EXPECT_FALSE(globals().view_vorozad);
+    EXPECT_FALSE(state.settings.view_vorozad);
 }
 
 TEST_F(Launcher, QuitWithNoToolOpenAsksNothing) {
-    main_menu launcher(tools({}));
+    main_menu launcher(state, tools({}));
     ASSERT_TRUE(launcher.start_up());
     launcher.show();
     launcher.PushButton1()->click();
@@ -257,13 +257,13 @@ TEST_F(Launcher, QuitWithNoToolOpenAsksNothing) {
 }
 
 TEST_F(Launcher, CloseCheckClosesTheNewestToolFirst) {
-    main_menu launcher(tools({QStringLiteral("defaults"), QStringLiteral("ups")}));
+    main_menu launcher(state, tools({QStringLiteral("defaults"), QStringLiteral("ups")}));
     ASSERT_TRUE(launcher.start_up());
     launcher.show();
     // A tool that opens another tool of the launcher, so that two are listed.
     then([&] {
         then([&] {
-            EXPECT_EQ(globals().open_windows,
+            EXPECT_EQ(launcher.open_windows(),
                       (QStringList{QStringLiteral("defaults"), QStringLiteral("ups")}));
 
             // No: everything stays as it is.
@@ -273,42 +273,42 @@ TEST_F(Launcher, CloseCheckClosesTheNewestToolFirst) {
             EXPECT_TRUE(closed.isEmpty());
             launcher.close(); // the close box asks the same
             EXPECT_TRUE(launcher.isVisible());
-            EXPECT_EQ(globals().open_windows.size(), 2);
+            EXPECT_EQ(launcher.open_windows().size(), 2);
 
             // Yes on QUIT: the tools close, newest first, then the launcher.
             prompter_->yes_no_answers = {true};
             launcher.PushButton1()->click();
             EXPECT_EQ(closed, (QStringList{QStringLiteral("ups"), QStringLiteral("defaults")}));
-            EXPECT_TRUE(globals().open_windows.isEmpty());
+            EXPECT_TRUE(launcher.open_windows().isEmpty());
             EXPECT_FALSE(launcher.isVisible());
         });
         launcher.menu(102)->click();
     });
     launcher.menu(101)->click();
     EXPECT_EQ(prompter_->messages, (QStringList{close_question, close_question, close_question}));
-    EXPECT_TRUE(globals().open_windows.isEmpty());
+    EXPECT_TRUE(launcher.open_windows().isEmpty());
 }
 
 TEST_F(Launcher, AToolThatStaysOpenKeepsTheLauncherOpen) {
-    main_menu launcher(tools({QStringLiteral("variable_data")}, {QStringLiteral("variable_data")}));
+    main_menu launcher(state, tools({QStringLiteral("variable_data")}, {QStringLiteral("variable_data")}));
     ASSERT_TRUE(launcher.start_up());
     launcher.show();
     then([&] {
         prompter_->yes_no_answers = {true};
         launcher.PushButton1()->click();
         EXPECT_TRUE(launcher.isVisible());
-        EXPECT_EQ(globals().open_windows, QStringList{QStringLiteral("variable_data")});
+        EXPECT_EQ(launcher.open_windows(), QStringList{QStringLiteral("variable_data")});
         launcher.open_tool(QStringLiteral("variable_data"))->reject();
     });
     launcher.menu(127)->click();
-    EXPECT_TRUE(globals().open_windows.isEmpty());
+    EXPECT_TRUE(launcher.open_windows().isEmpty());
     EXPECT_TRUE(launcher.isVisible());
     launcher.PushButton1()->click();
     EXPECT_FALSE(launcher.isVisible());
 }
 
 TEST_F(Launcher, EditMenu) {
-    main_menu launcher(tools({}));
+    main_menu launcher(state, tools({}));
     edit_menu* edit = launcher.EditMenu();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->title(), QStringLiteral("&Edit"));

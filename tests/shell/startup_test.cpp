@@ -1,4 +1,5 @@
-#include "base/globals.h"
+#include "base/product.h"
+#include "base/program_settings.h"
 #include "base/scripted_prompter.h"
 #include "pdf/internal/font_registry.h"
 #include "print/system_fonts.h"
@@ -23,13 +24,14 @@ namespace {
 
 class Startup : public ::testing::Test {
 protected:
+    mergix::program_settings settings;
+
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = QString::fromStdString(mergix_test::output_path(std::string("startup/") + info->name()));
         fs::remove_all(root_.toStdString());
         fs::create_directories(root_.toStdString());
         use_data_folder(root_ + QStringLiteral("/mergix"));
-        init_module_globals();
     }
     void use_data_folder(const QString& path) {
         data_ = path;
@@ -54,7 +56,7 @@ protected:
 
 TEST_F(Startup, FirstLaunchMakesTheDataFolderAndTheStartPdf) {
     ASSERT_FALSE(QFileInfo::exists(data_));
-    const startup_result result = run_startup();
+    const startup_result result = run_startup(settings);
     ASSERT_TRUE(result.installed);
     EXPECT_TRUE(QFileInfo(data_).isDir());
     EXPECT_TRUE(prompter_->messages.isEmpty());
@@ -83,7 +85,7 @@ TEST_F(Startup, FirstLaunchMakesTheDataFolderAndTheStartPdf) {
     EXPECT_DOUBLE_EQ(box.urx - box.llx, 595.28);
     EXPECT_DOUBLE_EQ(box.ury - box.lly, 841.89);
 
-    const auto& g = globals();
+    const program_settings& g = settings;
     EXPECT_EQ(g.pref_unit, QStringLiteral("mm"));
     EXPECT_FALSE(g.view_vorozad);
     EXPECT_FALSE(result.ignore_bookmarks.has_value());
@@ -93,10 +95,10 @@ TEST_F(Startup, FirstLaunchMakesTheDataFolderAndTheStartPdf) {
     EXPECT_EQ(g.pref_file, data_ + QStringLiteral("/pref.txt"));
     EXPECT_EQ(g.spot_file, data_ + QStringLiteral("/spot.txt"));
     EXPECT_FALSE(g.description_file.isEmpty());
-    EXPECT_EQ(g.product_name, QStringLiteral("mergix"));
+    EXPECT_EQ(product_name(), QStringLiteral("mergix"));
     EXPECT_EQ(launcher_title(), QStringLiteral("mergix Utilities - Version : 1.0.0 - 64 Bit"));
     EXPECT_EQ(launcher_title(2), QStringLiteral("mergix Utilities - Beta Version : 1.0.0 - 64 Bit"));
-    EXPECT_FALSE(g.copyright_text.isEmpty());
+    EXPECT_FALSE(copyright_text().isEmpty());
 
     // The fonts come from the system, each family once, none hidden; the default falls back to one of them.
     EXPECT_FALSE(g.font_names.isEmpty());
@@ -111,7 +113,7 @@ TEST_F(Startup, FirstLaunchMakesTheDataFolderAndTheStartPdf) {
 
 TEST_F(Startup, AnExistingStartPdfIsLeftAsItIs) {
     write_data_file("start_pdfo.pdf", "not a pdf");
-    ASSERT_TRUE(run_startup().installed);
+    ASSERT_TRUE(run_startup(settings).installed);
     QFile file(data_ + QStringLiteral("/start_pdfo.pdf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("not a pdf"));
@@ -122,10 +124,10 @@ TEST_F(Startup, ADataFolderThatCannotBeMadeEndsTheStart) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     use_data_folder(root_ + QStringLiteral("/a_file/mergix"));
-    EXPECT_FALSE(run_startup().installed);
+    EXPECT_FALSE(run_startup(settings).installed);
     EXPECT_EQ(prompter_->messages, QStringList{QStringLiteral("Unable to install application.")});
     EXPECT_FALSE(QFileInfo::exists(data_));
-    EXPECT_TRUE(globals().font_names.isEmpty());
+    EXPECT_TRUE(settings.font_names.isEmpty());
 }
 
 TEST_F(Startup, PrefLines) {
@@ -151,27 +153,27 @@ TEST_F(Startup, PrefLines) {
         {"", "mm", false, -1},
     };
     for (const auto& c : cases) {
-        init_module_globals();
-        globals().pref_unit = QStringLiteral("mm");
-        const std::optional<bool> ignore = apply_pref_line(QString::fromLatin1(c.line));
-        EXPECT_EQ(globals().pref_unit, QString::fromLatin1(c.unit)) << c.line;
-        EXPECT_EQ(globals().view_vorozad, c.view) << c.line;
+        program_settings fresh;
+        fresh.pref_unit = QStringLiteral("mm");
+        const std::optional<bool> ignore = apply_pref_line(fresh, QString::fromLatin1(c.line));
+        EXPECT_EQ(fresh.pref_unit, QString::fromLatin1(c.unit)) << c.line;
+        EXPECT_EQ(fresh.view_vorozad, c.view) << c.line;
         EXPECT_EQ(ignore.has_value() ? int(*ignore) : -1, c.ignore_bookmarks) << c.line;
     }
 }
 
 TEST_F(Startup, OnlyTheFirstLineOfPrefTxtCounts) {
     write_data_file("pref.txt", "pref_unit~IN|view_vorozad~1|ignore_bookmarks~1\rpref_unit~cm\r\n");
-    const startup_result result = run_startup();
-    EXPECT_EQ(globals().pref_unit, QStringLiteral("in"));
-    EXPECT_TRUE(globals().view_vorozad);
+    const startup_result result = run_startup(settings);
+    EXPECT_EQ(settings.pref_unit, QStringLiteral("in"));
+    EXPECT_TRUE(settings.view_vorozad);
     EXPECT_EQ(result.ignore_bookmarks, std::optional<bool>(true));
 
-    init_module_globals();
+    settings = program_settings();
     write_data_file("pref.txt", "");
-    run_startup();
-    EXPECT_EQ(globals().pref_unit, QStringLiteral("mm"));
-    EXPECT_FALSE(globals().view_vorozad);
+    run_startup(settings);
+    EXPECT_EQ(settings.pref_unit, QStringLiteral("mm"));
+    EXPECT_FALSE(settings.view_vorozad);
 }
 
 TEST(SystemFonts, FamiliesOnceWithoutHiddenOnes) {

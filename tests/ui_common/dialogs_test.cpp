@@ -11,27 +11,23 @@ using namespace mergix;
 using mergix_test::ui_common_test;
 
 TEST_F(ui_common_test, UserTextHandsBackOnlyOnOk) {
-    dialog_texts& t = globals().dialog_text;
-    t.get_user_input = "before";
     {
-        get_user_input d;
+        get_user_input d("before");
         EXPECT_EQ(d.windowTitle(), "User Text");
         d.input_string->setPlainText("edited");
         d.reject(); // Escape: no close box, nothing happens
-        EXPECT_EQ(t.get_user_input, "before");
+        EXPECT_EQ(d.text, "before");
         d.cancel_button->click();
-        EXPECT_EQ(t.get_user_input, "before");
+        EXPECT_EQ(d.text, "before");
     }
-    get_user_input d;
+    get_user_input d("before");
     d.input_string->setPlainText("edited");
     d.ok_button->click();
-    EXPECT_EQ(t.get_user_input, "edited");
+    EXPECT_EQ(d.text, "edited");
 }
 
 TEST_F(ui_common_test, TextInputChecksBracketsAndInsertsAPath) {
-    dialog_texts& t = globals().dialog_text;
-    t.get_input = "abcdef";
-    get_input d;
+    get_input d("abcdef");
     EXPECT_TRUE(d.brackets->isChecked());
     QTextCursor cursor = d.TextArea1->textCursor();
     cursor.setPosition(2);
@@ -46,27 +42,26 @@ TEST_F(ui_common_test, TextInputChecksBracketsAndInsertsAPath) {
     d.TextArea1->setPlainText("((x)");
     d.ok_button->click();
     EXPECT_EQ(prompter->messages, QStringList{"Brackets are not balanced."});
-    EXPECT_EQ(t.get_input, "abcdef");
+    EXPECT_EQ(d.text, "abcdef");
     d.brackets->setChecked(false);
     d.ok_button->click();
-    EXPECT_EQ(t.get_input, "((x)");
+    EXPECT_EQ(d.text, "((x)");
 }
 
 TEST_F(ui_common_test, VariablesAreFilledIn) {
-    dialog_texts& t = globals().dialog_text;
-    t.get_variables = "Job {n} of {N} / {total}";
-    t.get_variables_title = "Data for Job Description";
+    const QString title = "Data for Job Description";
+    const QString job = "Job {n} of {N} / {total}";
     {
-        get_variables d;
+        get_variables d(title, job);
         EXPECT_EQ(d.windowTitle(), "Data for Job Description");
         ASSERT_EQ(d.var_list->rowCount(), 2);
         EXPECT_EQ(d.v, (QStringList{"n", "total"}));
         d.var_list->item(0, 1)->setText("3");
         d.var_list->item(1, 1)->setText("10");
         d.cancel_button->click();
-        EXPECT_EQ(t.get_variables, "Job {n} of {N} / {total}");
+        EXPECT_EQ(d.text, "Job {n} of {N} / {total}");
     }
-    get_variables d;
+    get_variables d(title, job);
     d.var_list->item(0, 1)->setText("3");
     // A click on the Key cell edits the value in the text dialog; CANCEL there keeps the cell.
     when_shown<get_input>([](get_input* in) {
@@ -82,5 +77,5 @@ TEST_F(ui_common_test, VariablesAreFilledIn) {
     d.cell_clicked(1, 0);
     EXPECT_EQ(d.var_list->item(1, 1)->text(), "10");
     d.ok_button->click();
-    EXPECT_EQ(t.get_variables, "Job 3 of 3 / 10");
+    EXPECT_EQ(d.text, "Job 3 of 3 / 10");
 }

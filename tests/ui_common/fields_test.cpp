@@ -19,12 +19,13 @@ TEST_F(ui_common_test, MeasureConvertsWhileTyping) {
         {"mm", "MAX", "MAX"},      {"mm", "5min", "127.00"}, {"mm", "1i", "1i"},     {"mm", "5mm ", "5.00 "},
     };
     for (const Case& c : cases) {
-        globals().pref_unit = QString::fromLatin1(c.unit);
         measure field;
+        field.set_unit(QString::fromLatin1(c.unit));
         QTest::keyClicks(&field, c.typed);
         EXPECT_EQ(field.text(), QString::fromLatin1(c.shown)) << c.typed << " in " << c.unit;
     }
     measure field;
+    field.set_unit("mm");
     field.setText("abcmm"); // pasted
     EXPECT_EQ(field.text(), "0.00");
     field.setText("5mm7"); // pasted: the suffix is not at the end // pasted: the suffix is not at the end

@@ -13,8 +13,8 @@ using namespace mergix;
 using mergix_test::ui_common_test;
 
 TEST_F(ui_common_test, ColourMenusWithoutSpotFile) {
-    color_picker full;
-    color_picker_light light;
+    color_picker full(settings.spot_file);
+    color_picker_light light(settings.spot_file);
     EXPECT_EQ(full.cname, (QStringList{"None", "Black", "White", "Red", "Green", "Blue", "Cyan", "Magenta",
                                        "Yellow", "Custom", "Gradient", "Random"}));
     EXPECT_EQ(light.count(), 10);
@@ -34,8 +34,8 @@ TEST_F(ui_common_test, ColourMenusWithoutSpotFile) {
 
 TEST_F(ui_common_test, ColourMenusWithSpotFile) {
     write_spot("Orange|0-0 .50 1 0\r\nGold|1-0 .20 .80 .05\r\nCustom|0-1 0 0 0");
-    color_picker full;
-    color_picker_light light;
+    color_picker full(settings.spot_file);
+    color_picker_light light(settings.spot_file);
     EXPECT_EQ(full.cname.mid(9), (QStringList{"Custom", "Gradient", "Orange", "S-Gold", "Custom", "Random"}));
     EXPECT_EQ(light.cname.mid(8), (QStringList{"Yellow", "Orange", "S-Gold", "Custom", "Custom"}));
     EXPECT_EQ(full.color_value(11), "0 .50 1 0");
@@ -45,28 +45,27 @@ TEST_F(ui_common_test, ColourMenusWithSpotFile) {
 }
 
 TEST_F(ui_common_test, CustomRowOpensTheCmykEntry) {
-    color_picker full;
-    globals().custom_color_text = ".35 .05 1 0";
+    color_picker full(settings.spot_file);
+    full.custom_color = ".35 .05 1 0";
     when_shown<cmyk_values>([](cmyk_values* d) { d->ok_button->click(); });
     EXPECT_EQ(full.color_value(9), ".35 .05 1 0");
     when_shown<cmyk_values>([](cmyk_values* d) { d->cancel_button->click(); });
     EXPECT_EQ(full.color_value(9), "");
-    EXPECT_EQ(globals().custom_color_text, "");
+    EXPECT_EQ(full.custom_color, "");
 }
 
 TEST_F(ui_common_test, CmykEntryOpensFromTheHandOver) {
     {
         cmyk_values d;
-        EXPECT_EQ(globals().custom_color_text, "0 0 0 1");
+        EXPECT_EQ(d.colour(), "0 0 0 1");
         EXPECT_EQ(d.black->text(), "100");
         EXPECT_EQ(d.color_box->color(), QColor(0, 0, 0));
         EXPECT_TRUE(d.enter_values->isChecked());
         EXPECT_FALSE(d.cyan_slider->isEnabled());
         d.ok_button->click();
-        EXPECT_EQ(globals().custom_color_text, "0 0 0 1");
+        EXPECT_EQ(d.colour(), "0 0 0 1");
     }
-    globals().custom_color_text = ".35 .05 1 0";
-    cmyk_values d;
+    cmyk_values d(".35 .05 1 0");
     EXPECT_EQ(d.cyan->text(), "35");
     EXPECT_EQ(d.magenta->text(), "5");
     EXPECT_EQ(d.yellow_slider->value(), 100);
@@ -74,32 +73,29 @@ TEST_F(ui_common_test, CmykEntryOpensFromTheHandOver) {
     EXPECT_EQ(d.cyan_slider->value(), 35);
     EXPECT_EQ(d.magenta_slider->value(), 5);
     d.ok_button->click();
-    EXPECT_EQ(globals().custom_color_text, ".36 .05 1 0");
+    EXPECT_EQ(d.colour(), ".36 .05 1 0");
 }
 
 TEST_F(ui_common_test, CmykEntryRefusesOutOfRangeAndAsksAboutBlack) {
-    globals().custom_color_text = "0 0 0 0";
-    cmyk_values d;
+    cmyk_values d("0 0 0 0");
     d.cyan->setText("150");
     d.ok_button->click();
     EXPECT_EQ(prompter->messages, QStringList{"Color values must be between 0 and 100."});
-    EXPECT_EQ(globals().custom_color_text, "0 0 0 0");
+    EXPECT_EQ(d.colour(), "0 0 0 0");
     EXPECT_EQ(d.result(), 0);
     d.cyan->setText("0.5");
     d.black->setText("100");
     prompter->yes_no_answers = {false};
     d.ok_button->click();
     EXPECT_EQ(prompter->messages.last(), "Black is 100%. Ok to proceed ?");
-    EXPECT_EQ(globals().custom_color_text, "0 0 0 0");
+    EXPECT_EQ(d.colour(), "0 0 0 0");
     prompter->yes_no_answers = {true};
     d.ok_button->click();
-    EXPECT_EQ(globals().custom_color_text, ".01 0 0 1");
+    EXPECT_EQ(d.colour(), ".01 0 0 1");
 }
 
 TEST_F(ui_common_test, CmykEntrySliderModeAndCopy) {
-    globals().custom_color_text = "0 0 0 0";
-    globals().picked_color = QColor(255, 0, 0);
-    cmyk_values d;
+    cmyk_values d("0 0 0 0", QColor(255, 0, 0));
     d.enter_values->click(); // slider mode
     EXPECT_TRUE(d.cyan_slider->isEnabled());
     EXPECT_FALSE(d.cyan->isEnabled());
@@ -110,5 +106,5 @@ TEST_F(ui_common_test, CmykEntrySliderModeAndCopy) {
     EXPECT_EQ(d.cyan->text(), "45");
     EXPECT_EQ(d.color_box->color(), QColor(140, 0, 0));
     d.ok_button->click();
-    EXPECT_EQ(globals().custom_color_text, ".45 1 1 0");
+    EXPECT_EQ(d.colour(), ".45 1 1 0");
 }

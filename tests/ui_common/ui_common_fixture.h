@@ -1,8 +1,8 @@
-// Shared set-up of the shared-controls tests: fresh globals, a scripted prompter, files in a temporary
+// Shared set-up of the shared-controls tests: fresh settings, a scripted prompter, files in a temporary
 // folder, and a way to answer a modal dialog that a call opens.
 #pragma once
 
-#include "base/globals.h"
+#include "base/program_settings.h"
 #include "base/scripted_prompter.h"
 #include "support/qt_print.h"
 #include "support/test_scopes.h"
@@ -20,17 +20,17 @@ namespace mergix_test {
 class ui_common_test : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    mergix::program_settings settings;
     scripted_prompts prompts;
     mergix::scripted_prompter* prompter = prompts.get();
 
     void SetUp() override {
-        mergix::init_module_globals();
-        mergix::globals().pref_unit = QStringLiteral("mm");
-        mergix::globals().spot_file = dir.filePath(QStringLiteral("spot.txt"));
+        settings.pref_unit = QStringLiteral("mm");
+        settings.spot_file = dir.filePath(QStringLiteral("spot.txt"));
     }
 
     void write_spot(const QByteArray& bytes) const {
-        QFile f(mergix::globals().spot_file);
+        QFile f(settings.spot_file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }

@@ -1,6 +1,5 @@
 #include "ui/common/cmyk_values_dialog.h"
 
-#include "base/globals.h"
 #include "base/number_text.h"
 #include "base/prompter.h"
 #include "ui/common/color_swatch_widget.h"
@@ -18,9 +17,10 @@
 
 namespace mergix {
 
-void show_cmyk_values(QWidget* parent) {
-    cmyk_values dialog(parent);
+QString ask_cmyk_values(const QString& start, const QColor& picked, QWidget* parent) {
+    cmyk_values dialog(start, picked, parent);
     dialog.exec();
+    return dialog.colour();
 }
 
 QSlider* new_ink_slider(QWidget* parent) {
@@ -53,7 +53,8 @@ bool accept_cmyk(const cmyk_percents& percents) {
     return !needs_black_question(percents) || current_prompter().ask_yes_no(black_question());
 }
 
-cmyk_values::cmyk_values(QWidget* parent) : QDialog(parent) {
+cmyk_values::cmyk_values(const QString& start, const QColor& picked, QWidget* parent)
+    : QDialog(parent), colour_(start), picked_(picked) {
     setWindowTitle(QStringLiteral("CMYK Color Values"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(394, 258);
@@ -119,11 +120,10 @@ cmyk_values::cmyk_values(QWidget* parent) : QDialog(parent) {
     // Opening: text entry mode, then the incoming colour.
     enter_values->setChecked(true);
     set_mode();
-    QString& colour = globals().custom_color_text;
-    if (colour.isEmpty()) {
-        colour = QStringLiteral("0 0 0 1");
+    if (colour_.isEmpty()) {
+        colour_ = QStringLiteral("0 0 0 1");
     }
-    const cmyk_percents p = cmyk_percents_of(colour);
+    const cmyk_percents p = cmyk_percents_of(colour_);
     for (int i = 0; i < 4; ++i) {
         f[i]->setText(plain_qtext_digits(p[i], 7));
         s[i]->setValue(ink_slider_value(f[i]));
@@ -164,7 +164,7 @@ void cmyk_values::show_color() {
 }
 
 void cmyk_values::copy_picked() {
-    const std::array<int, 4> inks = cmyk_of_picked(globals().picked_color);
+    const std::array<int, 4> inks = cmyk_of_picked(picked_);
     const auto f = fields();
     for (int i = 0; i < 4; ++i) {
         f[i]->setText(QString::number(inks[i]));
@@ -176,12 +176,12 @@ void cmyk_values::accept_colour() {
     if (!accept_cmyk(p)) {
         return;
     }
-    globals().custom_color_text = cmyk_text(p);
+    colour_ = cmyk_text(p);
     done(Accepted);
 }
 
 void cmyk_values::cancel() {
-    globals().custom_color_text.clear();
+    colour_.clear();
     done(Rejected);
 }
 

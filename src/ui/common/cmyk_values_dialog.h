@@ -1,14 +1,14 @@
 // The CMYK entry dialog "CMYK Color Values": four ink percentages typed or set with sliders, a preview,
-// COPY of the colour last picked in the designer's preview (globals().picked_color).
+// COPY of the colour last picked in a preview.
 //
-// The colour comes in and goes out through globals().custom_color_text: set it to the colour string to
-// start from (empty starts from black), call show_cmyk_values, then read it: the new colour string after
-// OK, empty after Cancel. OK refuses percentages outside 0 to 100 with a message and asks
+// The dialog starts from a colour string (empty starts from black) and hands back the new colour string
+// after OK, empty after Cancel. OK refuses percentages outside 0 to 100 with a message and asks
 // "Black is 100%. Ok to proceed ?" when black is 100 and another ink is not 0.
 #pragma once
 
 #include "base/color_text.h"
 
+#include <QColor>
 #include <QDialog>
 #include <array>
 
@@ -21,8 +21,10 @@ namespace mergix {
 
 class color_swatch;
 
-// Shows a new dialog modally; returns when OK or Cancel has closed it.
-void show_cmyk_values(QWidget* parent = nullptr);
+// Shows a new dialog modally, starting from `start`, with `picked` for COPY; the colour string after OK,
+// empty after Cancel.
+QString ask_cmyk_values(const QString& start, const QColor& picked = QColor(0, 0, 0),
+                        QWidget* parent = nullptr);
 
 // The pieces every CMYK entry shares (this dialog and the defaults window's colour tab).
 
@@ -42,8 +44,13 @@ bool accept_cmyk(const cmyk_percents& percents);
 class cmyk_values : public QDialog {
     Q_OBJECT
 public:
-    // Makes the dialog and fills it from globals().custom_color_text.
-    explicit cmyk_values(QWidget* parent = nullptr);
+    // Makes the dialog and fills it from `start` (black when empty); `picked` is the colour COPY takes.
+    explicit cmyk_values(const QString& start = {}, const QColor& picked = QColor(0, 0, 0),
+                         QWidget* parent = nullptr);
+
+    // The colour string: the start colour (black for an empty start) until OK sets the new colour or
+    // Cancel empties it.
+    const QString& colour() const { return colour_; }
 
     QLineEdit* cyan;
     QLineEdit* magenta;
@@ -74,6 +81,9 @@ private:
     void copy_picked();
     void accept_colour();
     void cancel();
+
+    QString colour_;
+    QColor picked_;
 };
 
 } // namespace mergix

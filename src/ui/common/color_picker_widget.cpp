@@ -1,6 +1,5 @@
 #include "ui/common/color_picker_widget.h"
 
-#include "base/globals.h"
 #include "base/spot_file.h"
 #include "ui/common/cmyk_values_dialog.h"
 
@@ -8,7 +7,8 @@
 
 namespace mergix {
 
-color_picker_base::color_picker_base(color_menu_kind kind, QWidget* parent) : QComboBox(parent), kind_(kind) {
+color_picker_base::color_picker_base(color_menu_kind kind, const QString& spot_file, QWidget* parent)
+    : QComboBox(parent), kind_(kind), spot_file_(spot_file) {
     fill();
 }
 
@@ -16,7 +16,7 @@ void color_picker_base::fill() {
     const QSignalBlocker blocker(this);
     cname.clear();
     cvalue.clear();
-    for (const color_row& row : color_menu_rows(kind_, read_spot_lines(globals().spot_file))) {
+    for (const color_row& row : color_menu_rows(kind_, read_spot_lines(spot_file_))) {
         cname << row.name;
         cvalue << row.value;
     }
@@ -30,8 +30,8 @@ QString color_picker_base::color_value(int index) {
         return QString();
     }
     if (cname.at(index).compare(custom_color_name(), Qt::CaseInsensitive) == 0) {
-        show_cmyk_values(window());
-        return globals().custom_color_text;
+        custom_color = ask_cmyk_values(custom_color, QColor(0, 0, 0), window());
+        return custom_color;
     }
     return cvalue.at(index);
 }
@@ -46,8 +46,10 @@ void color_picker_base::set_color(const QString& name) {
     setCurrentIndex(-1);
 }
 
-color_picker::color_picker(QWidget* parent) : color_picker_base(color_menu_kind::full, parent) {}
+color_picker::color_picker(const QString& spot_file, QWidget* parent)
+    : color_picker_base(color_menu_kind::full, spot_file, parent) {}
 
-color_picker_light::color_picker_light(QWidget* parent) : color_picker_base(color_menu_kind::light, parent) {}
+color_picker_light::color_picker_light(const QString& spot_file, QWidget* parent)
+    : color_picker_base(color_menu_kind::light, spot_file, parent) {}
 
 } // namespace mergix

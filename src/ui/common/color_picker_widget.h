@@ -2,9 +2,9 @@
 // (the designer's style panel, without "Gradient" and "Random").
 //
 // A menu fills its rows when it is made: "None", the named colours, "Custom", ("Gradient"), the colours of
-// spot.txt (globals().spot_file, read then and not again), ("Random"), with row 0 selected; see
-// color_menu.h. A window reads the chosen colour as a colour string through color_value and selects a row
-// by its shown name through set_color. Choosing a row emits QComboBox::currentIndexChanged.
+// spot.txt (the file given when the menu is made, read then and again by fill()), ("Random"), with row 0
+// selected; see color_menu.h. A window reads the chosen colour as a colour string through color_value and
+// selects a row by its shown name through set_color. Choosing a row emits QComboBox::currentIndexChanged.
 #pragma once
 
 #include "base/color_menu.h"
@@ -24,8 +24,12 @@ public:
     // Reads spot.txt again and rebuilds the rows; row 0 is selected. Emits no change signal.
     void fill();
 
+    // The colour the "Custom" row stands for: the CMYK entry starts from it and it keeps what the entry
+    // handed back last.
+    QString custom_color;
+
     // The colour string of row `index`. A row named "Custom" shows the CMYK entry dialog (starting from
-    // globals().custom_color_text) and returns what it hands back: the colour after OK, empty after
+    // custom_color) and returns what it hands back: the colour after OK, empty after
     // Cancel. An index outside the rows gives an empty text.
     QString color_value(int index);
 
@@ -33,22 +37,23 @@ public:
     void set_color(const QString& name);
 
 protected:
-    color_picker_base(color_menu_kind kind, QWidget* parent);
+    color_picker_base(color_menu_kind kind, const QString& spot_file, QWidget* parent);
 
 private:
     color_menu_kind kind_;
+    QString spot_file_;
 };
 
 class color_picker : public color_picker_base {
     Q_OBJECT
 public:
-    explicit color_picker(QWidget* parent = nullptr);
+    explicit color_picker(const QString& spot_file, QWidget* parent = nullptr);
 };
 
 class color_picker_light : public color_picker_base {
     Q_OBJECT
 public:
-    explicit color_picker_light(QWidget* parent = nullptr);
+    explicit color_picker_light(const QString& spot_file, QWidget* parent = nullptr);
 };
 
 } // namespace mergix

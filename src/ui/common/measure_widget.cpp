@@ -10,7 +10,7 @@ measure::measure(QWidget* parent) : measure(zero_form::keep, parent) {}
 measure::measure(zero_form zero, QWidget* parent) : QLineEdit(parent), zero_(zero) {
     setAlignment(Qt::AlignRight);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (const auto converted = measure_typed_text(text)) {
+        if (const auto converted = measure_typed_text(text, unit_)) {
             setText(*converted);
         }
     });

@@ -1,7 +1,7 @@
 // The measurement fields `measure` and `measure_n`: line edits for a length in the preferred unit.
 //
 // They select their whole text when they get the focus, convert a number typed with a unit suffix ("1in",
-// "72pt") into the preferred unit as soon as the suffix is complete (also when code sets such a text), and
+// "72pt") into their unit (set_unit) as soon as the suffix is complete (also when code sets such a text), and
 // write a number with two decimals when the focus leaves them. `measure_n` also writes a zero as "0.00"
 // ("-0.00"). Read and write them through text() and setText(); the rules are in measure_text.h.
 #pragma once
@@ -20,6 +20,10 @@ public:
     // What leaving the field does to its text; called by focusOutEvent.
     void finish_editing();
 
+    // The unit the field's numbers are in, which a typed suffix converts to (the window's preferred unit).
+    void set_unit(const QString& unit) { unit_ = unit; }
+    const QString& unit() const { return unit_; }
+
 protected:
     measure(zero_form zero, QWidget* parent);
     void focusInEvent(QFocusEvent* event) override;
@@ -27,6 +31,7 @@ protected:
 
 private:
     zero_form zero_;
+    QString unit_;
 };
 
 class measure_n : public measure {

@@ -1,6 +1,5 @@
 #include "ui/common/text_input_dialog.h"
 
-#include "base/globals.h"
 #include "base/input_text.h"
 #include "base/prompter.h"
 
@@ -32,22 +31,25 @@ QHBoxLayout* button_row(std::initializer_list<QWidget*> left, std::initializer_l
 
 } // namespace
 
-void show_get_user_input(QWidget* parent) {
-    get_user_input dialog(parent);
+QString ask_user_input(const QString& text, QWidget* parent) {
+    get_user_input dialog(text, parent);
     dialog.exec();
+    return dialog.text;
 }
 
-void show_get_input(QWidget* parent) {
-    get_input dialog(parent);
+QString ask_input(const QString& text, QWidget* parent) {
+    get_input dialog(text, parent);
     dialog.exec();
+    return dialog.text;
 }
 
-void show_get_variables(QWidget* parent) {
-    get_variables dialog(parent);
+QString ask_variables(const QString& title, const QString& text, QWidget* parent) {
+    get_variables dialog(title, text, parent);
     dialog.exec();
+    return dialog.text;
 }
 
-get_user_input::get_user_input(QWidget* parent) : QDialog(parent) {
+get_user_input::get_user_input(const QString& start, QWidget* parent) : QDialog(parent), text(start) {
     setWindowTitle(QStringLiteral("User Text"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(394, 164);
@@ -61,9 +63,9 @@ get_user_input::get_user_input(QWidget* parent) : QDialog(parent) {
     setTabOrder(ok_button, input_string);
     setTabOrder(input_string, cancel_button);
 
-    input_string->setPlainText(globals().dialog_text.get_user_input);
+    input_string->setPlainText(text);
     connect(ok_button, &QPushButton::clicked, this, [this] {
-        globals().dialog_text.get_user_input = input_string->toPlainText();
+        text = input_string->toPlainText();
         done(Accepted);
     });
     connect(cancel_button, &QPushButton::clicked, this, [this] { done(Rejected); });
@@ -71,7 +73,7 @@ get_user_input::get_user_input(QWidget* parent) : QDialog(parent) {
 
 void get_user_input::reject() {}
 
-get_input::get_input(QWidget* parent) : QDialog(parent) {
+get_input::get_input(const QString& start, QWidget* parent) : QDialog(parent), text(start) {
     setWindowTitle(QStringLiteral("Text Input"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(490, 226);
@@ -88,19 +90,19 @@ get_input::get_input(QWidget* parent) : QDialog(parent) {
     layout->addWidget(TextArea1);
     layout->addLayout(button_row({brackets, file_path_button}, {cancel_button, ok_button}));
 
-    TextArea1->setPlainText(globals().dialog_text.get_input);
+    TextArea1->setPlainText(text);
     connect(ok_button, &QPushButton::clicked, this, &get_input::ok);
     connect(cancel_button, &QPushButton::clicked, this, [this] { done(Rejected); });
     connect(file_path_button, &QPushButton::clicked, this, &get_input::insert_file_path);
 }
 
 void get_input::ok() {
-    const QString text = TextArea1->toPlainText();
-    if (brackets->isChecked() && !brackets_balanced(text)) {
+    const QString typed = TextArea1->toPlainText();
+    if (brackets->isChecked() && !brackets_balanced(typed)) {
         current_prompter().message(brackets_message());
         return;
     }
-    globals().dialog_text.get_input = text;
+    text = typed;
     done(Accepted);
 }
 
@@ -116,7 +118,8 @@ void get_input::insert_file_path() {
                                               QDir::toNativeSeparators(files.first())));
 }
 
-get_variables::get_variables(QWidget* parent) : QDialog(parent) {
+get_variables::get_variables(const QString& title, const QString& start, QWidget* parent)
+    : QDialog(parent), text(start) {
     setWindowFlags(Qt::Window);
     resize(600, 294);
     TextArea1 = new QPlainTextEdit(this);
@@ -137,10 +140,9 @@ get_variables::get_variables(QWidget* parent) : QDialog(parent) {
     layout->addWidget(var_list);
     layout->addLayout(button_row({}, {cancel_button, ok_button}));
 
-    const dialog_texts& hand_over = globals().dialog_text;
-    setWindowTitle(hand_over.get_variables_title);
-    TextArea1->setPlainText(hand_over.get_variables);
-    v = template_variables(hand_over.get_variables);
+    setWindowTitle(title);
+    TextArea1->setPlainText(text);
+    v = template_variables(text);
     for (const QString& name : v) {
         const int row = var_list->rowCount();
         var_list->insertRow(row);
@@ -163,9 +165,7 @@ void get_variables::cell_clicked(int row, int column) {
         var_list->editItem(value);
         return;
     }
-    globals().dialog_text.get_input = value->text();
-    show_get_input(this);
-    value->setText(globals().dialog_text.get_input);
+    value->setText(ask_input(value->text(), this));
 }
 
 void get_variables::ok() {
@@ -173,7 +173,6 @@ void get_variables::ok() {
     for (int row = 0; row < var_list->rowCount(); ++row) {
         values << var_list->item(row, 1)->text();
     }
-    QString& text = globals().dialog_text.get_variables;
     text = fill_template(text, v, values);
     done(Accepted);
 }

@@ -1,9 +1,9 @@
-// The small text dialogs. Each takes its text from a hand-over text of globals().dialog_text when it
-// opens and writes the edited text back only on OK; CANCEL (and a close box where there is one) leaves
-// the hand-over text as the caller set it. Set the text, call the show_ function, read the text.
+// The small text dialogs. Each starts from the text it is given and takes the edited text into its `text`
+// only on OK; CANCEL (and a close box where there is one) leaves `text` as it came. The ask_ functions show
+// a dialog modally and return its `text`.
 //
-// - get_user_input "User Text": a multi-line text (dialog_text.get_user_input). No close box.
-// - get_input "Text Input": a multi-line text (dialog_text.get_input) whose "(" and ")" must balance
+// - get_user_input "User Text": a multi-line text. No close box.
+// - get_input "Text Input": a multi-line text whose "(" and ")" must balance
 //   while "Validate Brackets" is ticked ("Brackets are not balanced."), with "File Path", which puts the
 //   path of a chosen PDF in place of the selection.
 // - get_variables: fills the variables "{name}" of a template (dialog_text.get_variables, window title
@@ -21,14 +21,16 @@ class QTableWidget;
 
 namespace mergix {
 
-void show_get_user_input(QWidget* parent = nullptr);
-void show_get_input(QWidget* parent = nullptr);
-void show_get_variables(QWidget* parent = nullptr);
+QString ask_user_input(const QString& text, QWidget* parent = nullptr);
+QString ask_input(const QString& text, QWidget* parent = nullptr);
+QString ask_variables(const QString& title, const QString& text, QWidget* parent = nullptr);
 
 class get_user_input : public QDialog {
     Q_OBJECT
 public:
-    explicit get_user_input(QWidget* parent = nullptr);
+    explicit get_user_input(const QString& start = {}, QWidget* parent = nullptr);
+
+    QString text;
 
     QPlainTextEdit* input_string;
     QPushButton* ok_button;
@@ -40,7 +42,9 @@ public:
 class get_input : public QDialog {
     Q_OBJECT
 public:
-    explicit get_input(QWidget* parent = nullptr);
+    explicit get_input(const QString& start = {}, QWidget* parent = nullptr);
+
+    QString text;
 
     QPlainTextEdit* TextArea1;
     QPushButton* ok_button;
@@ -56,7 +60,9 @@ private:
 class get_variables : public QDialog {
     Q_OBJECT
 public:
-    explicit get_variables(QWidget* parent = nullptr);
+    get_variables(const QString& title, const QString& start, QWidget* parent = nullptr);
+
+    QString text; // the template, filled in after OK
 
     QPlainTextEdit* TextArea1;
     QTableWidget* var_list;

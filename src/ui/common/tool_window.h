@@ -1,0 +1,71 @@
+// The base of every tool window the launcher opens.
+//
+// A tool window works on the session's program settings. It remembers the preferred unit it found when it
+// opened and puts it back when it closes (a tool may change the unit while it is open), sets that unit on
+// its measurement fields, opens its help from HELP and closes that help with itself. A window with work
+// that must not be lost refuses to close through `may_close`. The launcher owns the list of open tools and
+// opens each at most once; `single_instance` gives the one window of a type to code that asks for it.
+#pragma once
+
+#include "base/program_settings.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class QPushButton;
+
+namespace mergix {
+
+class tool_window : public QDialog {
+    Q_OBJECT
+public:
+    tool_window(program_settings& settings, QWidget* parent = nullptr);
+
+    program_settings& settings() const { return settings_; }
+    // The preferred unit when the window opened; closing puts it back.
+    const QString& start_unit() const { return start_unit_; }
+    // True once the window has agreed to close.
+    bool is_closed() const { return closed_; }
+
+    // Every measurement field of the window takes `unit`.
+    void set_measure_unit(const QString& unit);
+
+    // The window's help: HELP (see connect_help) calls `show`; closing the window calls `close`. Without
+    // them HELP does nothing.
+    void set_help(std::function<void(QWidget*)> show, std::function<void()> close);
+    void connect_help(QPushButton* help_button);
+
+    void reject() override;
+
+protected:
+    // False keeps the window open; the window has told the user why.
+    virtual bool may_close() { return true; }
+    // Runs once the window has agreed to close, before the unit is put back.
+    virtual void closing() {}
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool close_window();
+
+    program_settings& settings_;
+    QString start_unit_;
+    std::function<void(QWidget*)> show_help_;
+    std::function<void()> close_help_;
+    bool closed_ = false;
+};
+
+// The one window of type W while it exists, otherwise a new one from `make` that deletes itself when it
+// closes.
+template <class W, class Make>
+W* single_instance(Make make) {
+    static QPointer<W> window;
+    if (!window) {
+        window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return window;
+}
+
+} // namespace mergix
