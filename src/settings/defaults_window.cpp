@@ -468,7 +468,11 @@ void defaults_window::event_open() {
 
 void defaults_window::read_defaults() {
     const module_globals& g = globals();
-    if (const std::optional<font_defaults> font = reread_defaults_file()) {
+    // QDialog::result() hides the type's short name here.
+    const mergix::result<std::optional<font_defaults>> reread = reread_defaults_file();
+    if (!reread) {
+        current_prompter().message(reread.message());
+    } else if (const std::optional<font_defaults>& font = *reread) {
         default_style = font->style;
         default_size = font->size;
     }
@@ -747,9 +751,8 @@ void defaults_window::clear_defaults() {
     if (!current_prompter().ask_yes_no(QStringLiteral("Clear all Defaults sizes ?"))) {
         return;
     }
-    const QString error = clear_defaults_file();
-    if (!error.isEmpty()) {
-        current_prompter().message(error);
+    if (const mergix::result<void> cleared = clear_defaults_file(); !cleared) {
+        current_prompter().message(cleared.message());
         return;
     }
     globals().sheet_presets.clear();
@@ -767,9 +770,12 @@ void defaults_window::save_defaults() {
     sql.database = sql_db->text();
     sql.user = sql_user->text();
     sql.password = sql_pass->text();
-    const QString error = save_defaults_file({globals().default_font, default_style, default_size}, sql);
-    if (!error.isEmpty()) {
-        current_prompter().message(error);
+    const defaults_save saved =
+        save_defaults_file({globals().default_font, default_style, default_size}, sql);
+    for (const QString& message : saved.messages) {
+        current_prompter().message(message);
+    }
+    if (!saved.written) {
         return;
     }
     save_button->setEnabled(false);
@@ -974,6 +980,12 @@ void show_defaults() {
 void set_defaults_help(std::function<void(QWidget*)> show, std::function<void()> close) {
     help().show = std::move(show);
     help().close = std::move(close);
+}
+
+void read_defaults_file() {
+    if (const result<void> loaded = load_defaults_file(); !loaded) {
+        current_prompter().message(loaded.message());
+    }
 }
 
 } // namespace mergix

@@ -143,6 +143,8 @@ TEST_F(settings_test, UnreadableDefaultsFileIsReported) {
     read_defaults_file();
     EXPECT_EQ(prompter->messages, QStringList{"Unable to open defaults folder"});
     EXPECT_EQ(globals().default_font, "Old");
+    EXPECT_EQ(load_defaults_file().message(), "Unable to open defaults folder");
+    EXPECT_EQ(reread_defaults_file().message(), "Unable to open defaults folder");
 }
 
 TEST_F(settings_test, ClearPasswordOfAnOldFileMovesIntoTheStore) {
@@ -150,7 +152,9 @@ TEST_F(settings_test, ClearPasswordOfAnOldFileMovesIntoTheStore) {
     read_defaults_file();
     EXPECT_EQ(globals().sql_connection.password, "hunter2");
     sql_settings sql = globals().sql_connection;
-    EXPECT_EQ(save_defaults_file({"Arial", "Normal", 10}, sql), "");
+    const defaults_save saved = save_defaults_file({"Arial", "Normal", 10}, sql);
+    EXPECT_TRUE(saved.written);
+    EXPECT_TRUE(saved.messages.isEmpty());
     EXPECT_EQ(secrets[sql_password_key()], "hunter2");
     const QByteArray written = read_file("defaults.txt");
     EXPECT_FALSE(written.contains("hunter2"));
@@ -162,9 +166,11 @@ TEST_F(settings_test, ClearPasswordOfAnOldFileMovesIntoTheStore) {
 TEST_F(settings_test, WithoutASecretStoreThePasswordStaysForTheSession) {
     store->running = false;
     sql_settings sql{"h", "3306", "d", "u", "hunter2"};
-    EXPECT_EQ(save_defaults_file({"Arial", "Normal", 10}, sql), "");
-    EXPECT_EQ(save_defaults_file({"Arial", "Normal", 10}, sql), "");
-    EXPECT_EQ(prompter->messages, QStringList{no_secret_store_message()});
+    const defaults_save first = save_defaults_file({"Arial", "Normal", 10}, sql);
+    const defaults_save second = save_defaults_file({"Arial", "Normal", 10}, sql);
+    EXPECT_TRUE(first.written && second.written);
+    EXPECT_EQ(first.messages, QStringList{no_secret_store_message()});
+    EXPECT_TRUE(second.messages.isEmpty());
     EXPECT_FALSE(read_file("defaults.txt").contains("hunter2"));
     read_defaults_file();
     EXPECT_EQ(globals().sql_connection.password, "hunter2");
@@ -173,17 +179,21 @@ TEST_F(settings_test, WithoutASecretStoreThePasswordStaysForTheSession) {
 TEST_F(settings_test, FailedWriteIsReportedAndKeepsTheOldFile) {
     write_file("defaults.txt", "default_font~Arial,Normal,10\r\n");
     globals().defaults_file = path("missing-folder/defaults.txt");
-    EXPECT_NE(save_defaults_file({"Arial", "Normal", 10}, {}), "");
+    const defaults_save saved = save_defaults_file({"Arial", "Normal", 10}, {});
+    EXPECT_FALSE(saved.written);
+    ASSERT_EQ(saved.messages.size(), 1);
+    EXPECT_TRUE(saved.messages.first().startsWith("Unable to write defaults.txt: "))
+        << saved.messages.first().toStdString();
     EXPECT_EQ(read_file("defaults.txt"), "default_font~Arial,Normal,10\r\n");
 }
 
 TEST_F(settings_test, ClearingKeepsTheFontAndSqlLines) {
     write_file("defaults.txt",
                "default_font~Arial,Normal,10\r\ndefault_sql~h,1,d,u,\r\n" + a4_record().toUtf8() + "\r\n");
-    EXPECT_EQ(clear_defaults_file(), "");
+    EXPECT_TRUE(clear_defaults_file().ok());
     EXPECT_EQ(read_file("defaults.txt"), "default_font~Arial,Normal,10\r\ndefault_sql~h,1,d,u,\r\n");
     write_file("defaults.txt", a4_record().toUtf8() + "\r\n");
-    EXPECT_EQ(clear_defaults_file(), "");
+    EXPECT_TRUE(clear_defaults_file().ok());
     EXPECT_EQ(read_file("defaults.txt"), "");
 }
 

@@ -413,3 +413,24 @@ TEST_F(DefaultsWindow, TypingANameAndPlatePresets) {
     EXPECT_EQ(globals().sheet_presets.names, QStringList{"A"});
     EXPECT_EQ(globals().plate_presets.names, QStringList{"P"});
 }
+
+TEST_F(DefaultsWindow, TellsWhatReadingAndSavingTheFileMet) {
+    QDir().mkpath(path("defaults.txt")); // a folder in the file's place can be neither read nor written
+    defaults_window w;
+    EXPECT_EQ(prompter->messages, QStringList{"Unable to open defaults folder"});
+
+    // Without a secret store the user hears of it before the failed write.
+    store->running = false;
+    QTest::keyClicks(w.set_name, "Job");
+    w.sh_wd->setText("100");
+    w.sh_ht->setText("100");
+    w.add_button->click();
+    w.sql_pass->setText("pw");
+    w.save_button->click();
+    ASSERT_EQ(prompter->messages.size(), 3);
+    EXPECT_EQ(prompter->messages.at(1), no_secret_store_message());
+    EXPECT_TRUE(prompter->messages.at(2).startsWith("Unable to write defaults.txt: "))
+        << prompter->messages.at(2).toStdString();
+    EXPECT_TRUE(w.save_button->isEnabled());
+    w.reject();
+}

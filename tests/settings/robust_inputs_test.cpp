@@ -99,7 +99,7 @@ TEST_F(settings_test, RobustFilesOfAnyBytesLoad) {
             f.write(bytes);
         }
         read_defaults_file();
-        reread_defaults_file();
+        EXPECT_TRUE(reread_defaults_file().ok());
         bool readable = false;
         const QStringList spots = read_spot_lines(path("spot.txt"), &readable);
         EXPECT_TRUE(readable);
