@@ -152,7 +152,7 @@ TEST(DataViewer, SaveWritesValuesAsTheyAreAndReadsBack) {
     records.field_names = {QStringLiteral("Name"), QStringLiteral("City")};
     records.rows = {fields({"a[1]b", "K\u00f6ln"}), fields({"two\nlines", ""}), fields({"x", "y"})};
     const QString path = QString::fromStdString(mergix_test::output_path("data/saved.txt"));
-    ASSERT_EQ(save_records(path, records), QString());
+    ASSERT_TRUE(save_records(path, records).ok());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Name\tCity\r\na[1]b\tK\xC3\xB6ln\r\ntwo lines\t\r\nx\ty"));
@@ -160,7 +160,10 @@ TEST(DataViewer, SaveWritesValuesAsTheyAreAndReadsBack) {
     EXPECT_EQ(back.records.field_names, records.field_names);
     EXPECT_EQ(back.records.rows[0], records.rows[0]);
     EXPECT_EQ(back.records.rows.size(), 3u);
-    EXPECT_NE(save_records(QStringLiteral("/nonexistent/dir/x.txt"), records), QString());
+    const result<void> failed = save_records(QStringLiteral("/nonexistent/dir/x.txt"), records);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.message().startsWith(QStringLiteral("Unable to write x.txt : ")))
+        << failed.message().toStdString();
 }
 
 TEST(ConstantsMarkers, EndMarkerHintAndFirstLine) {
