@@ -59,8 +59,8 @@ QString defaults_text(const font_defaults& font, const sql_settings& sql, const 
 // were; a file without the font line leaves default_font empty and sql_connection as it was.
 result<void> load_defaults_file();
 
-// load_defaults_file with its failure shown to the user, for the start-up. It lives with the defaults
-// window, the settings' own window.
+// load_defaults_file with its failure shown to the user, for the start-up. Defined beside the defaults
+// window, since only windows speak to the user.
 void read_defaults_file();
 
 // The same for the defaults window, which reads the file again whenever it opens: a file without the
