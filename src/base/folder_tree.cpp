@@ -1,7 +1,5 @@
 #include "base/folder_tree.h"
 
-#include "base/prompter.h"
-
 #include <algorithm>
 #include <system_error>
 
@@ -33,14 +31,13 @@ void collect_into(const fs::path& folder, folder_tree& tree) {
     }
 }
 
-bool delete_entry(const fs::path& path) {
+result<void> delete_entry(const fs::path& path) {
     std::error_code ec;
     if (fs::remove(path, ec) && !ec) {
-        return true;
+        return {};
     }
-    current_prompter().message(QStringLiteral("Aborting process. Unable to delete ") +
-                               QString::fromStdU16String(path.filename().u16string()));
-    return false;
+    return failure(QStringLiteral("Aborting process. Unable to delete ") +
+                   QString::fromStdU16String(path.filename().u16string()));
 }
 
 } // namespace
@@ -53,23 +50,22 @@ folder_tree collect_folder_tree(const fs::path& folder) {
     return tree;
 }
 
-bool delete_folder_tree(const fs::path& folder) {
+result<void> delete_folder_tree(const fs::path& folder) {
     if (!is_real_folder(folder)) {
-        current_prompter().message(QStringLiteral("Not a Directory"));
-        return false;
+        return failure(QStringLiteral("Not a Directory"));
     }
     const folder_tree tree = collect_folder_tree(folder);
     for (const fs::path& file : tree.files) {
-        if (!delete_entry(file)) {
-            return false;
+        if (result<void> r = delete_entry(file); !r) {
+            return r;
         }
     }
     for (auto it = tree.folders.rbegin(); it != tree.folders.rend(); ++it) {
-        if (!delete_entry(*it)) {
-            return false;
+        if (result<void> r = delete_entry(*it); !r) {
+            return r;
         }
     }
-    return true;
+    return {};
 }
 
 } // namespace mergix

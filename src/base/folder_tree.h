@@ -1,6 +1,8 @@
 // Deleting a folder with everything inside it, for the tools that replace an output folder of their own.
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 #include <filesystem>
 #include <vector>
@@ -18,10 +20,10 @@ struct folder_tree {
 // The tree below `folder`; empty when `folder` is not a folder (or is a link to one).
 folder_tree collect_folder_tree(const std::filesystem::path& folder);
 
-// Deletes the files of the tree, then its folders deepest first, the starting folder last. True when all
-// is gone. A `folder` that is not a folder is left alone: the message "Not a Directory", false. The first
-// entry that cannot be deleted stops the deletion: "Aborting process. Unable to delete " and its name,
-// false; what went before stays deleted.
-bool delete_folder_tree(const std::filesystem::path& folder);
+// Deletes the files of the tree, then its folders deepest first, the starting folder last; ok when all is
+// gone. A `folder` that is not a folder is left alone and fails with "Not a Directory". The first entry
+// that cannot be deleted stops the deletion and fails with "Aborting process. Unable to delete " and its
+// name; what went before stays deleted.
+result<void> delete_folder_tree(const std::filesystem::path& folder);
 
 } // namespace mergix

@@ -1,7 +1,5 @@
 #include "data/data_choice.h"
 
-#include "base/prompter.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,12 +10,11 @@ namespace {
 enum class reader_choice { by_group, plain };
 
 data_tab_update read_into(data_source& source, const data_read_settings& settings, bool use_as_template,
-                          const heading_question& is_heading, reader_choice choice) {
+                          const data_questions& ask, reader_choice choice) {
     data_tab_update u;
     source.records.clear();
-    if (source.data_file.isEmpty()) {
-        const QStringList chosen = current_prompter().open_files(QString(), text_file_filter(), false);
-        source.data_file = chosen.isEmpty() ? QString() : chosen.first();
+    if (source.data_file.isEmpty() && ask.choose_file) {
+        source.data_file = ask.choose_file();
     }
     if (source.data_file.isEmpty()) {
         u.field_menu_enabled = false;
@@ -26,12 +23,10 @@ data_tab_update read_into(data_source& source, const data_read_settings& setting
     }
     u.datafile_name = QFileInfo(source.data_file).fileName();
     const data_read_result r = choice == reader_choice::plain
-                                   ? select_datafile(source.data_file, settings, is_heading)
-                                   : read_data_file(source.data_file, settings, is_heading);
+                                   ? select_datafile(source.data_file, settings, ask.is_heading)
+                                   : read_data_file(source.data_file, settings, ask.is_heading);
+    u.message = r.message;
     if (!r.ok) {
-        if (!r.message.isEmpty()) {
-            current_prompter().message(r.message);
-        }
         if (r.message != QLatin1String("Invalid field name")) {
             // The file could not be read: nothing of it is kept.
             source.data_file.clear();
@@ -41,9 +36,6 @@ data_tab_update read_into(data_source& source, const data_read_settings& setting
             u.field_menu_enabled = false;
         }
         return u;
-    }
-    if (!r.message.isEmpty()) {
-        current_prompter().message(r.message);
     }
     source.records = r.records;
     const int count = int(source.records.rows.size());
@@ -70,7 +62,7 @@ QString text_file_filter() {
 
 data_tab_update data_button_action(data_source& source, const QString& caption,
                                    const data_read_settings& settings, bool use_as_template,
-                                   const heading_question& is_heading) {
+                                   const data_questions& ask) {
     if (caption != select_data_caption) {
         data_tab_update u;
         u.field_menu = QStringList{QStringLiteral("Select Fields")};
@@ -88,10 +80,11 @@ data_tab_update data_button_action(data_source& source, const QString& caption,
         return u;
     }
     if (reader_for_group(settings.group) == data_reader_kind::invalid_group) {
-        current_prompter().message(QStringLiteral("Invalid group info"));
-        return {};
+        data_tab_update u;
+        u.message = QStringLiteral("Invalid group info");
+        return u;
     }
-    data_tab_update u = read_into(source, settings, use_as_template, is_heading, reader_choice::by_group);
+    data_tab_update u = read_into(source, settings, use_as_template, ask, reader_choice::by_group);
     if (!source.records.rows.empty()) {
         u.view_rows = QStringLiteral("1-") + QString::number(source.records.rows.size());
     }
@@ -99,8 +92,8 @@ data_tab_update data_button_action(data_source& source, const QString& caption,
 }
 
 data_tab_update encoding_changed(data_source& source, const data_read_settings& settings,
-                                 bool use_as_template, const heading_question& is_heading) {
-    data_tab_update u = read_into(source, settings, use_as_template, is_heading, reader_choice::plain);
+                                 bool use_as_template, const data_questions& ask) {
+    data_tab_update u = read_into(source, settings, use_as_template, ask, reader_choice::plain);
     u.view_rows = QStringLiteral("1-") + QString::number(source.records.rows.size());
     u.show_viewer = true;
     return u;

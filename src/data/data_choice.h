@@ -3,14 +3,15 @@
 // The data button has two roles, told by its caption: "Select Data File" reads a file (the plain or the
 // grouped reader, by the grouping text), "Clear Data File" drops it. A change of the encoding reads the file
 // again with the plain reader. These functions change the data source and return what the data tab shows
-// afterwards; the designer applies that to its controls. Messages and the file dialog go through the
-// program's prompter.
+// afterwards, with the message to tell the user first; the designer shows that and applies the rest to its
+// controls. The file dialog and the heading question reach these functions as callbacks.
 #pragma once
 
 #include "data/data_file_reader.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace mergix {
@@ -35,6 +36,13 @@ struct data_tab_update {
     bool clear_viewer = false;     // the data list back to one empty column
     bool show_viewer = false;      // the viewer shows "Data Rows" at once
     bool focus_num_start = false;  // the file dialog was cancelled
+    QString message;               // told to the user before the controls change; empty when none
+};
+
+// The questions a read asks the user.
+struct data_questions {
+    std::function<QString()> choose_file; // the file dialog: the chosen path, empty when cancelled
+    heading_question is_heading;
 };
 
 inline const QString select_data_caption = QStringLiteral("Select Data File");
@@ -46,12 +54,12 @@ QString text_file_filter();
 // The data button pressed with the caption `caption`.
 data_tab_update data_button_action(data_source& source, const QString& caption,
                                    const data_read_settings& settings, bool use_as_template,
-                                   const heading_question& is_heading);
+                                   const data_questions& ask);
 
 // The encoding menu changed: the file is read again in `settings.encoding` with the plain reader (the dialog
 // is shown when no file is chosen), and the viewer shows all records.
 data_tab_update encoding_changed(data_source& source, const data_read_settings& settings,
-                                 bool use_as_template, const heading_question& is_heading);
+                                 bool use_as_template, const data_questions& ask);
 
 // The text of the quote field for a new separator text: `"` for ",", empty (and disabled) otherwise.
 QString text_sep_for(const QString& field_sep);

@@ -1,7 +1,6 @@
 #include "data/data_file_reader.h"
 
 #include "base/number_text.h"
-#include "base/prompter.h"
 #include "data/data_text_input.h"
 
 #include <QFileInfo>
@@ -143,9 +142,8 @@ data_reader_kind reader_for_group(const QString& group) {
     return data_reader_kind::grouped;
 }
 
-bool ask_heading_with_prompter(const QString& first_line) {
-    return current_prompter().ask_yes_no(first_line + QLatin1Char('\r') +
-                                         QStringLiteral("Is this a heading ?"));
+QString heading_question_text(const QString& first_line) {
+    return first_line + QLatin1Char('\r') + QStringLiteral("Is this a heading ?");
 }
 
 QChar csv_quote(const QString& text_sep) {

@@ -29,9 +29,8 @@ data_reader_kind reader_for_group(const QString& group);
 // the line names the fields.
 using heading_question = std::function<bool(const QString& first_line)>;
 
-// The question as the user sees it: the line, a carriage return and "Is this a heading ?", through the
-// program's prompter.
-bool ask_heading_with_prompter(const QString& first_line);
+// The question as the user sees it: the line, a carriage return and "Is this a heading ?".
+QString heading_question_text(const QString& first_line);
 
 struct data_read_result {
     bool ok = false;       // false: the file could not be read, or the grouping named no field

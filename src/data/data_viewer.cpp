@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
 
@@ -104,10 +105,14 @@ bool update_record(data_records& records, const QString& row_number_text, const 
     return true;
 }
 
-QString save_records(const QString& path, const data_records& records) {
+result<void> save_records(const QString& path, const data_records& records) {
     QSaveFile file(path);
+    const auto unable = [&] {
+        return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
+                       QStringLiteral(" : ") + file.errorString());
+    };
     if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+        return unable();
     }
     auto line_of = [](const QStringList& fields) {
         QStringList out;
@@ -126,9 +131,9 @@ QString save_records(const QString& path, const data_records& records) {
         }
     }
     if (!file.commit()) {
-        return file.errorString();
+        return unable();
     }
-    return QString();
+    return {};
 }
 
 } // namespace mergix

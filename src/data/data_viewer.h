@@ -1,6 +1,7 @@
 // What the data viewer shows and what its row editor writes back.
 #pragma once
 
+#include "base/result.h"
 #include "data/data_records.h"
 
 #include <QList>
@@ -29,7 +30,8 @@ bool update_record(data_records& records, const QString& row_number_text, const 
 // Writes the field names and all records to `path` as a Tab-separated UTF-8 file: the heading line, then one
 // line per record, lines ended by CR LF and no line end after the last record. Values are written as they are
 // held; a Tab, CR or LF inside a value would split the record, so each such character is written as a blank.
-// An existing file is replaced only once the new one is complete. Returns an error text, empty on success.
-QString save_records(const QString& path, const data_records& records);
+// An existing file is replaced only once the new one is complete. Fails with "Unable to write ", the file's
+// name, " : " and the reason.
+result<void> save_records(const QString& path, const data_records& records);
 
 } // namespace mergix

@@ -28,6 +28,13 @@ private:
 
 } // namespace
 
+data_questions prompter_data_questions() {
+    return {[] { return current_prompter().open_files(QString(), text_file_filter(), false).value(0); },
+            [](const QString& first_line) {
+                return current_prompter().ask_yes_no(heading_question_text(first_line));
+            }};
+}
+
 data_file_widget::data_file_widget(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +91,9 @@ data_read_settings data_file_widget::settings() const {
 }
 
 void data_file_widget::apply(const data_tab_update& u) {
+    if (!u.message.isEmpty()) {
+        current_prompter().message(u.message);
+    }
     if (u.datafile_name) {
         datafile_name->setText(*u.datafile_name);
     }
@@ -107,7 +117,7 @@ void data_file_widget::data_button_Action() {
         return;
     }
     apply(data_button_action(*source_, data_button->text(), settings(), use_as_template && use_as_template(),
-                             ask_heading_with_prompter));
+                             prompter_data_questions()));
 }
 
 void data_file_widget::in_file_encoding_Change() {
@@ -115,7 +125,7 @@ void data_file_widget::in_file_encoding_Change() {
         return;
     }
     apply(encoding_changed(*source_, settings(), use_as_template && use_as_template(),
-                           ask_heading_with_prompter));
+                           prompter_data_questions()));
 }
 
 void data_file_widget::field_sep_TextChange() {

@@ -17,6 +17,9 @@
 
 namespace mergix {
 
+// The file dialog and the heading question of a data read, asked through the program's prompter.
+data_questions prompter_data_questions();
+
 class data_file_widget : public QWidget {
 public:
     explicit data_file_widget(QWidget* parent = nullptr);

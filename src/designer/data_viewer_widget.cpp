@@ -152,10 +152,8 @@ void data_viewer_widget::save_button_Action() {
         return;
     }
     const data_records none;
-    const QString error = save_records(path, records_ ? *records_ : none);
-    if (!error.isEmpty()) {
-        current_prompter().message(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
-                                   QStringLiteral(" : ") + error);
+    if (const result<void> saved = save_records(path, records_ ? *records_ : none); !saved) {
+        current_prompter().message(saved.message());
         return;
     }
     current_prompter().message(QFileInfo(path).fileName() + QStringLiteral(" created."));

@@ -3,6 +3,8 @@
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
+#include "base/yes_no.h"
+#include "designer/data_file_widget.h"
 #include "designer/designer_tool.h"
 #include "designer/job_script.h"
 #include "generator/generation_run.h"
@@ -823,6 +825,9 @@ data_read_settings variable_data::read_settings() const {
 }
 
 void variable_data::show_data_update(const data_tab_update& u) {
+    if (!u.message.isEmpty()) {
+        current_prompter().message(u.message);
+    }
     if (u.datafile_name) {
         datafile_name->setText(*u.datafile_name);
     }
@@ -864,12 +869,12 @@ void variable_data::show_data_update(const data_tab_update& u) {
 
 void variable_data::data_button_Action() {
     show_data_update(data_button_action(data_, data_button->text(), read_settings(),
-                                        form_->settings.use_as_template, ask_heading_with_prompter));
+                                        form_->settings.use_as_template, prompter_data_questions()));
 }
 
 void variable_data::in_file_encoding_Change() {
     show_data_update(
-        encoding_changed(data_, read_settings(), form_->settings.use_as_template, ask_heading_with_prompter));
+        encoding_changed(data_, read_settings(), form_->settings.use_as_template, prompter_data_questions()));
 }
 
 bool variable_data::start_generation(run_job job) {
@@ -931,7 +936,7 @@ void variable_data::do_action() {
         check.constant_names << k.name;
     }
     check.data_file_chosen = !data_.data_file.isEmpty();
-    if (!check_data(check)) {
+    if (!check_data(check, ask_yes_no)) {
         return;
     }
     const QString template_pdf = input_list.value(0);

@@ -1,7 +1,5 @@
 #include "job/data_check.h"
 
-#include "base/prompter.h"
-
 namespace mergix {
 
 namespace {
@@ -55,11 +53,11 @@ int first_text_needing_data(const data_check_input& input) {
     return -1;
 }
 
-bool check_data(const data_check_input& input) {
+bool check_data(const data_check_input& input, const std::function<bool(const QString&)>& ask_yes_no) {
     if (first_text_needing_data(input) < 0 || input.data_file_chosen) {
         return true;
     }
-    return current_prompter().ask_yes_no(QStringLiteral("Data file not selected. Proceed ?"));
+    return ask_yes_no(QStringLiteral("Data file not selected. Proceed ?"));
 }
 
 } // namespace mergix

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace mergix {
 
@@ -18,8 +19,8 @@ struct data_check_input {
 // job's constants are taken out; -1 when none does.
 int first_text_needing_data(const data_check_input& input);
 
-// True when the run may start: no text needs data, a data file is chosen, or the user answers Yes to
-// "Data file not selected. Proceed ?" (asked through the program's prompter).
-bool check_data(const data_check_input& input);
+// True when the run may start: no text needs data, a data file is chosen, or `ask_yes_no` answers Yes to
+// "Data file not selected. Proceed ?".
+bool check_data(const data_check_input& input, const std::function<bool(const QString&)>& ask_yes_no);
 
 } // namespace mergix

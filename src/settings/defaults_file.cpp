@@ -1,7 +1,6 @@
 #include "settings/defaults_file.h"
 
 #include "base/number_text.h"
-#include "base/prompter.h"
 #include "base/text_lines.h"
 #include "settings/presets.h"
 #include "settings/secret_store.h"
@@ -42,8 +41,13 @@ QString records_text(const preset_list& sheets, const preset_list& plates) {
     return text;
 }
 
-QString file_name(const QString& path) {
-    return QFileInfo(path).fileName();
+// The failure of write_text_file (its error text, empty on success) as the user reads it.
+result<void> written(const QString& path, const QString& error) {
+    if (error.isEmpty()) {
+        return {};
+    }
+    return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+                   error);
 }
 
 } // namespace
@@ -96,16 +100,15 @@ QString defaults_text(const font_defaults& font, const sql_settings& sql, const 
 
 namespace {
 
-std::optional<font_defaults> load_defaults_file(program_settings& g, bool empty_font_without_font_line) {
+result<std::optional<font_defaults>> load_defaults(program_settings& g, bool empty_font_without_font_line) {
     g.sheet_presets.clear();
     g.plate_presets.clear();
     const text_file_read file = read_text_file(g.defaults_file);
     if (!file.exists) {
-        return std::nullopt;
+        return std::optional<font_defaults>();
     }
     if (!file.ok) {
-        current_prompter().message(QStringLiteral("Unable to open defaults folder"));
-        return std::nullopt;
+        return failure(QStringLiteral("Unable to open defaults folder"));
     }
     defaults_contents c = parse_defaults_text(file.text);
     g.sheet_presets = c.sheets;
@@ -114,36 +117,45 @@ std::optional<font_defaults> load_defaults_file(program_settings& g, bool empty_
         if (empty_font_without_font_line) {
             g.default_font.clear();
         }
-        return std::nullopt;
+        return std::optional<font_defaults>();
     }
     g.default_font = c.font.font;
     c.sql.password = resolve_sql_password(c.sql.password, g.sql_connection.password);
     g.sql_connection = c.sql;
-    return c.font;
+    return std::optional<font_defaults>(c.font);
 }
 
 } // namespace
 
-void read_defaults_file(program_settings& settings) {
-    load_defaults_file(settings, true);
-}
-
-std::optional<font_defaults> reread_defaults_file(program_settings& settings) {
-    return load_defaults_file(settings, false);
-}
-
-QString save_defaults_file(program_settings& g, const font_defaults& font, const sql_settings& sql) {
-    g.sql_connection = sql;
-    store_sql_password(sql.password);
-    const QString error =
-        write_text_file(g.defaults_file, defaults_text(font, sql, g.sheet_presets, g.plate_presets));
-    if (!error.isEmpty()) {
-        return QStringLiteral("Unable to write ") + file_name(g.defaults_file) + QStringLiteral(": ") + error;
+result<void> load_defaults_file(program_settings& settings) {
+    const result<std::optional<font_defaults>> loaded = load_defaults(settings, true);
+    if (!loaded) {
+        return failure(loaded.message());
     }
-    return QString();
+    return {};
 }
 
-QString clear_defaults_file(const program_settings& settings) {
+result<std::optional<font_defaults>> reread_defaults_file(program_settings& settings) {
+    return load_defaults(settings, false);
+}
+
+defaults_save save_defaults_file(program_settings& g, const font_defaults& font, const sql_settings& sql) {
+    g.sql_connection = sql;
+    defaults_save save;
+    if (const result<void> stored = store_sql_password(sql.password); !stored) {
+        save.messages.append(stored.message());
+    }
+    const result<void> w =
+        written(g.defaults_file,
+                write_text_file(g.defaults_file, defaults_text(font, sql, g.sheet_presets, g.plate_presets)));
+    save.written = w.ok();
+    if (!w) {
+        save.messages.append(w.message());
+    }
+    return save;
+}
+
+result<void> clear_defaults_file(const program_settings& settings) {
     const QString path = settings.defaults_file;
     const text_file_read file = read_text_file(path);
     QString text;
@@ -156,11 +168,7 @@ QString clear_defaults_file(const program_settings& settings) {
             }
         }
     }
-    const QString error = write_text_file(path, text);
-    if (!error.isEmpty()) {
-        return QStringLiteral("Unable to write ") + file_name(path) + QStringLiteral(": ") + error;
-    }
-    return QString();
+    return written(path, write_text_file(path, text));
 }
 
 QString exchange_header() {

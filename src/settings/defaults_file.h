@@ -13,8 +13,10 @@
 #pragma once
 
 #include "base/program_settings.h"
+#include "base/result.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace mergix {
@@ -53,22 +55,30 @@ QString defaults_text(const font_defaults& font, const sql_settings& sql, const 
 
 // Start-up: fills sheet_presets, plate_presets, default_font and sql_connection from defaults.txt
 // (settings.defaults_file). The preset lists are emptied first. A missing file sets nothing else; an
-// unreadable one shows "Unable to open defaults folder" and leaves the font and SQL values as they were;
-// a file without the font line leaves default_font empty and sql_connection as it was.
-void read_defaults_file(program_settings& settings);
+// unreadable one fails with "Unable to open defaults folder" and leaves the font and SQL values as they
+// were; a file without the font line leaves default_font empty and sql_connection as it was.
+result<void> load_defaults_file(program_settings& settings);
 
 // The same for the defaults window, which reads the file again whenever it opens: a file without the
-// font line leaves default_font as it was. Returns the font values (style and size are the window's own)
+// font line leaves default_font as it was. Gives the font values (style and size are the window's own)
 // when the file has a font line.
-std::optional<font_defaults> reread_defaults_file(program_settings& settings);
+result<std::optional<font_defaults>> reread_defaults_file(program_settings& settings);
+
+// What saving defaults.txt has to tell the user, in the order it arose: the secret store's notice
+// (store_sql_password), then the failed write ("Unable to write defaults.txt: ...").
+struct defaults_save {
+    bool written = false;
+    QStringList messages;
+};
 
 // Writes defaults.txt from the settings' presets, `font` and `sql` (copied into sql_connection first, the
-// password put into the secret store). Empty on success, else the message shown to the user.
-QString save_defaults_file(program_settings& settings, const font_defaults& font, const sql_settings& sql);
+// password put into the secret store).
+defaults_save save_defaults_file(program_settings& settings, const font_defaults& font,
+                                 const sql_settings& sql);
 
 // Rewrites defaults.txt without any preset record; the font and SQL lines that the file holds stay.
-// Empty on success, else the message shown to the user.
-QString clear_defaults_file(const program_settings& settings);
+// Fails with "Unable to write defaults.txt: " and the reason.
+result<void> clear_defaults_file(const program_settings& settings);
 
 // The exchange file.
 QString exchange_header();

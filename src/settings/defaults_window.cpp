@@ -452,7 +452,11 @@ void defaults_window::event_open() {
 
 void defaults_window::read_defaults() {
     const program_settings& g = settings();
-    if (const std::optional<font_defaults> font = reread_defaults_file(settings())) {
+    // QDialog::result() hides the type's short name here.
+    const mergix::result<std::optional<font_defaults>> reread = reread_defaults_file(settings());
+    if (!reread) {
+        current_prompter().message(reread.message());
+    } else if (const std::optional<font_defaults>& font = *reread) {
         default_style = font->style;
         default_size = font->size;
     }
@@ -715,9 +719,8 @@ void defaults_window::clear_defaults() {
     if (!current_prompter().ask_yes_no(QStringLiteral("Clear all Defaults sizes ?"))) {
         return;
     }
-    const QString error = clear_defaults_file(settings());
-    if (!error.isEmpty()) {
-        current_prompter().message(error);
+    if (const mergix::result<void> cleared = clear_defaults_file(settings()); !cleared) {
+        current_prompter().message(cleared.message());
         return;
     }
     settings().sheet_presets.clear();
@@ -735,10 +738,12 @@ void defaults_window::save_defaults() {
     sql.database = sql_db->text();
     sql.user = sql_user->text();
     sql.password = sql_pass->text();
-    const QString error =
+    const defaults_save saved =
         save_defaults_file(settings(), {settings().default_font, default_style, default_size}, sql);
-    if (!error.isEmpty()) {
-        current_prompter().message(error);
+    for (const QString& message : saved.messages) {
+        current_prompter().message(message);
+    }
+    if (!saved.written) {
         return;
     }
     save_button->setEnabled(false);

@@ -1,7 +1,5 @@
 #include "settings/secret_store.h"
 
-#include "base/prompter.h"
-
 namespace mergix {
 
 namespace {
@@ -53,14 +51,12 @@ QString resolve_sql_password(const QString& stored_field, const QString& session
     return session_password;
 }
 
-void store_sql_password(const QString& password) {
-    if (current_secret_store().write(sql_password_key(), password) || password.isEmpty()) {
-        return;
+result<void> store_sql_password(const QString& password) {
+    if (current_secret_store().write(sql_password_key(), password) || password.isEmpty() || notice_given()) {
+        return {};
     }
-    if (!notice_given()) {
-        notice_given() = true;
-        current_prompter().message(no_secret_store_message());
-    }
+    notice_given() = true;
+    return failure(no_secret_store_message());
 }
 
 QString no_secret_store_message() {

@@ -5,6 +5,8 @@
 // running secret service: the password is then kept for the session only.
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 #include <memory>
 
@@ -45,9 +47,10 @@ QString sql_password_key();
 // none). When the store is unavailable, `session_password` (what this session holds already) stays.
 QString resolve_sql_password(const QString& stored_field, const QString& session_password);
 
-// Puts `password` into the store. When the store is unavailable the user is told once per session that
-// the password is kept for this session only.
-void store_sql_password(const QString& password);
+// Puts `password` into the store. When the store is unavailable the password is kept for this session
+// only, and the user is told so once per session: the first such call fails with no_secret_store_message(),
+// later ones succeed.
+result<void> store_sql_password(const QString& password);
 
 // The message shown when no secret store is running.
 QString no_secret_store_message();

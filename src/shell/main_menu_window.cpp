@@ -114,6 +114,9 @@ main_menu::~main_menu() = default;
 
 bool main_menu::start_up() {
     const startup_result result = run_startup(session_.settings);
+    for (const QString& message : result.messages) {
+        current_prompter().message(message);
+    }
     const program_settings& g = session_.settings;
     copyright_label_->setText(copyright_text());
     setWindowTitle(launcher_title());

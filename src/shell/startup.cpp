@@ -2,7 +2,6 @@
 
 #include "base/data_folder.h"
 #include "base/product.h"
-#include "base/prompter.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
 #include "print/system_fonts.h"
@@ -57,7 +56,7 @@ void read_pref_file(program_settings& g, startup_result& result) {
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        current_prompter().message(QStringLiteral("Unable to read ") + QDir::toNativeSeparators(g.pref_file));
+        result.messages << QStringLiteral("Unable to read ") + QDir::toNativeSeparators(g.pref_file);
         return;
     }
     // The first line, whatever its line end.
@@ -100,7 +99,7 @@ startup_result run_startup(program_settings& g) {
 
     const QString folder = data_folder_path();
     if (!make_data_folder(folder)) {
-        current_prompter().message(install_failed);
+        result.messages << install_failed;
         return result;
     }
     g.defaults_file = data_file_path(QStringLiteral("defaults.txt"));
@@ -109,12 +108,14 @@ startup_result run_startup(program_settings& g) {
     g.description_file = data_file_path(QStringLiteral("description.txt"));
     const QString start_pdf = data_file_path(QStringLiteral("start_pdfo.pdf"));
     if (!QFileInfo::exists(start_pdf) && !write_start_pdf(start_pdf)) {
-        current_prompter().message(install_failed);
+        result.messages << install_failed;
         return result;
     }
     result.installed = true;
 
-    read_defaults_file(g);
+    if (const mergix::result<void> defaults = load_defaults_file(g); !defaults) {
+        result.messages << defaults.message();
+    }
 
     read_pref_file(g, result);
     g.units_list =

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace mergix {
@@ -31,11 +32,13 @@ struct startup_result {
     bool installed = false;
     // The "ignore_bookmarks" item of pref.txt, when it has one.
     std::optional<bool> ignore_bookmarks;
+    // What the user must be told, in order.
+    QStringList messages;
 };
 
 // The start-up: the data folder (created when missing) and its files
 // bound, start_pdfo.pdf written when missing; pref.txt read; the unit list; the font lists and the
-// fallback default font. Failures are reported through the prompter.
+// fallback default font. Failures come back as messages for the launcher to show.
 startup_result run_startup(program_settings& settings);
 
 } // namespace mergix

@@ -1,7 +1,5 @@
 #include "base/folder_tree.h"
-#include "base/scripted_prompter.h"
 #include "support/test_paths.h"
-#include "support/test_scopes.h"
 
 #include <QString>
 #include <fstream>
@@ -40,8 +38,6 @@ protected:
         return job;
     }
 
-    mergix_test::scripted_prompts prompts_;
-    scripted_prompter* prompter_ = prompts_.get();
     fs::path root_;
 };
 
@@ -53,23 +49,25 @@ TEST_F(FolderTree, CollectsFilesThenFoldersInOrder) {
     EXPECT_EQ(tree.files, (std::vector<fs::path>{job / "A", job / "S" / "B"}));
     EXPECT_EQ(tree.folders, (std::vector<fs::path>{job, job / "S", job / "S" / "D"}));
 
-    EXPECT_TRUE(delete_folder_tree(job));
+    const result<void> deleted = delete_folder_tree(job);
+    EXPECT_TRUE(deleted.ok());
     EXPECT_FALSE(fs::exists(job));
-    EXPECT_TRUE(prompter_->messages.isEmpty());
+    EXPECT_TRUE(deleted.message().isEmpty());
 }
 
 TEST_F(FolderTree, EmptyFolder) {
     fs::create_directory(root_ / "empty");
-    EXPECT_TRUE(delete_folder_tree(root_ / "empty"));
+    EXPECT_TRUE(delete_folder_tree(root_ / "empty").ok());
     EXPECT_FALSE(fs::exists(root_ / "empty"));
 }
 
 TEST_F(FolderTree, AFileIsNotAFolder) {
     touch(root_ / "file.pdf");
-    EXPECT_FALSE(delete_folder_tree(root_ / "file.pdf"));
+    const result<void> file = delete_folder_tree(root_ / "file.pdf");
+    EXPECT_FALSE(file.ok());
     EXPECT_TRUE(fs::exists(root_ / "file.pdf"));
-    EXPECT_EQ(prompter_->messages, QStringList{QStringLiteral("Not a Directory")});
-    EXPECT_FALSE(delete_folder_tree(root_ / "missing"));
+    EXPECT_EQ(file.message(), QStringLiteral("Not a Directory"));
+    EXPECT_FALSE(delete_folder_tree(root_ / "missing").ok());
 }
 
 TEST_F(FolderTree, NeverFollowsSymbolicLinks) {
@@ -83,10 +81,10 @@ TEST_F(FolderTree, NeverFollowsSymbolicLinks) {
 
     // A link passed as the folder is not a folder.
     fs::create_directory_symlink(outside, root_ / "linked_job");
-    EXPECT_FALSE(delete_folder_tree(root_ / "linked_job"));
+    EXPECT_FALSE(delete_folder_tree(root_ / "linked_job").ok());
     EXPECT_TRUE(fs::exists(outside / "keep.pdf"));
 
-    EXPECT_TRUE(delete_folder_tree(job));
+    EXPECT_TRUE(delete_folder_tree(job).ok());
     EXPECT_FALSE(fs::exists(fs::symlink_status(job)));
     EXPECT_TRUE(fs::exists(outside / "keep.pdf"));
     EXPECT_TRUE(fs::exists(outside / "inner" / "keep2.pdf"));
@@ -99,9 +97,10 @@ TEST_F(FolderTree, StopsAtTheFirstEntryThatCannotGo) {
     const fs::path job = make_job();
     // S cannot be written, so B inside it cannot be deleted; A goes first, no folder goes.
     fs::permissions(job / "S", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(delete_folder_tree(job));
+    const result<void> deleted = delete_folder_tree(job);
+    EXPECT_FALSE(deleted.ok());
     EXPECT_FALSE(fs::exists(job / "A"));
     EXPECT_TRUE(fs::exists(job / "S" / "B"));
     EXPECT_TRUE(fs::exists(job / "S" / "D"));
-    EXPECT_EQ(prompter_->messages, QStringList{QStringLiteral("Aborting process. Unable to delete B")});
+    EXPECT_EQ(deleted.message(), QStringLiteral("Aborting process. Unable to delete B"));
 }

@@ -33,13 +33,18 @@ protected:
 const heading_question yes = [](const QString&) { return true; };
 const heading_question no = [](const QString&) { return false; };
 
+// The file dialog answers `file` (empty: cancelled); the heading question answers by `heading`.
+data_questions answers(const QString& file, const heading_question& heading) {
+    return {[file] { return file; }, heading};
+}
+
 } // namespace
 
 TEST_F(DataTab, SelectReadAndClear) {
     const QString path = fixture_file("choice.txt", "Name\tCity\nAnn\tLeeds\nBob\tYork\n");
     data_source src;
-    p->open_answers = {{path}};
-    data_tab_update u = data_button_action(src, select_data_caption, {}, true, yes);
+    data_tab_update u = data_button_action(src, select_data_caption, {}, true, answers(path, yes));
+    EXPECT_TRUE(u.message.isEmpty());
     EXPECT_EQ(src.data_file, path);
     EXPECT_EQ(src.datacount, 2);
     EXPECT_EQ(*u.datafile_name, QStringLiteral("choice.txt"));
@@ -52,7 +57,7 @@ TEST_F(DataTab, SelectReadAndClear) {
     EXPECT_FALSE(u.show_viewer);
     EXPECT_EQ(data_file_path_message(src), QStringLiteral("Data File Path :\r") + path);
 
-    u = data_button_action(src, clear_data_caption, {}, true, yes);
+    u = data_button_action(src, clear_data_caption, {}, true, answers(path, yes));
     EXPECT_TRUE(src.data_file.isEmpty());
     EXPECT_TRUE(src.records.rows.empty());
     EXPECT_EQ(src.records.field_names.size(), 2); // the names stay until the next read
@@ -66,25 +71,26 @@ TEST_F(DataTab, SelectReadAndClear) {
     EXPECT_TRUE(u.view_rows->isEmpty());
     EXPECT_TRUE(u.clear_separators && u.clear_viewer);
     EXPECT_TRUE(data_file_path_message(src).isEmpty());
-    EXPECT_TRUE(p->messages.isEmpty());
+    EXPECT_TRUE(u.message.isEmpty());
 }
 
 TEST_F(DataTab, CancelInvalidGroupAndUnreadableFile) {
     data_source src;
-    data_tab_update u = data_button_action(src, select_data_caption, {}, false, yes);
+    data_tab_update u = data_button_action(src, select_data_caption, {}, false, answers(QString(), yes));
     EXPECT_TRUE(u.focus_num_start);
+    EXPECT_TRUE(u.message.isEmpty());
     EXPECT_FALSE(*u.field_menu_enabled);
     EXPECT_FALSE(u.button_caption.has_value());
 
     data_read_settings grouped;
     grouped.group = QStringLiteral("*2");
-    u = data_button_action(src, select_data_caption, grouped, false, yes);
-    EXPECT_EQ(p->messages, QStringList{QStringLiteral("Invalid group info")});
+    u = data_button_action(src, select_data_caption, grouped, false, answers(QString(), yes));
+    EXPECT_EQ(u.message, QStringLiteral("Invalid group info"));
     EXPECT_FALSE(u.datafile_name.has_value());
 
-    p->open_answers = {{QStringLiteral("/nonexistent/gone.txt")}};
-    u = data_button_action(src, select_data_caption, {}, false, yes);
-    EXPECT_TRUE(p->messages.last().startsWith(QStringLiteral("Unable to read gone.txt")));
+    u = data_button_action(src, select_data_caption, {}, false,
+                           answers(QStringLiteral("/nonexistent/gone.txt"), yes));
+    EXPECT_TRUE(u.message.startsWith(QStringLiteral("Unable to read gone.txt")));
     EXPECT_TRUE(src.data_file.isEmpty());
     EXPECT_EQ(*u.button_caption, select_data_caption);
 }
@@ -94,22 +100,20 @@ TEST_F(DataTab, GroupedReadReportsAndEncodingChangeReReadsPlain) {
     data_source src;
     data_read_settings s;
     s.group = QStringLiteral("2*1");
-    p->open_answers = {{path}};
-    data_button_action(src, select_data_caption, s, false, no);
-    EXPECT_EQ(p->messages, QStringList{QStringLiteral("Maximum Lines : 2")});
+    data_tab_update u = data_button_action(src, select_data_caption, s, false, answers(path, no));
+    EXPECT_EQ(u.message, QStringLiteral("Maximum Lines : 2"));
     EXPECT_EQ(src.records.rows.size(), 2u);
     // A grouped read that names no field keeps the file for the next press.
     data_source named;
     s.group = QStringLiteral("2*Name");
-    p->open_answers = {{path}};
-    data_tab_update u = data_button_action(named, select_data_caption, s, false, no);
-    EXPECT_EQ(p->messages.last(), QStringLiteral("Invalid field name"));
+    u = data_button_action(named, select_data_caption, s, false, answers(path, no));
+    EXPECT_EQ(u.message, QStringLiteral("Invalid field name"));
     EXPECT_EQ(named.data_file, path);
     EXPECT_FALSE(u.button_caption.has_value());
 
     s.group = QStringLiteral("2");
     s.encoding = QStringLiteral("WindowsLatin1");
-    u = encoding_changed(src, s, false, no);
+    u = encoding_changed(src, s, false, answers(QString(), no));
     EXPECT_EQ(src.records.rows.size(), 2u); // two lines per record now, by the plain reader
     EXPECT_EQ(*u.view_rows, QStringLiteral("1-2"));
     EXPECT_TRUE(u.show_viewer);
@@ -229,4 +233,10 @@ TEST_F(DataTab, DataFileControls) {
     EXPECT_TRUE(w.field_sep->text().isEmpty());
     EXPECT_FALSE(w.text_sep->isEnabled());
     EXPECT_EQ(updates.size(), 2u);
+
+    // What the read has to tell reaches the user before the controls change.
+    w.group->setText(QStringLiteral("*2"));
+    w.data_button->click();
+    EXPECT_EQ(p->messages.last(), QStringLiteral("Invalid group info"));
+    EXPECT_EQ(updates.size(), 3u);
 }

@@ -1,5 +1,4 @@
 // The data check before a run, sorting, the viewer's rows, the row editor and the markers.
-#include "base/scripted_prompter.h"
 #include "data/constants_markers.h"
 #include "data/data_file_reader.h"
 #include "data/data_sort.h"
@@ -21,13 +20,6 @@ QStringList fields(std::initializer_list<const char*> list) {
         out.append(QString::fromUtf8(s));
     }
     return out;
-}
-
-scripted_prompter& install_script() {
-    auto p = std::make_unique<scripted_prompter>();
-    scripted_prompter& ref = *p;
-    install_prompter(std::move(p));
-    return ref;
 }
 
 } // namespace
@@ -64,21 +56,25 @@ TEST(DataCheck, TextsThatNeedData) {
 }
 
 TEST(DataCheck, AsksOnlyWithoutADataFile) {
-    scripted_prompter& p = install_script();
+    QStringList asked;
+    QList<bool> answers = {false, true};
+    const auto ask = [&](const QString& question) {
+        asked.append(question);
+        return answers.takeFirst();
+    };
     data_check_input in;
     in.texts = {QStringLiteral("[Name]"), QStringLiteral("[City]")};
     in.var_start = QStringLiteral("[");
     in.var_end = QStringLiteral("]");
-    p.yes_no_answers = {false, true};
-    EXPECT_FALSE(check_data(in));
-    EXPECT_TRUE(check_data(in));
-    EXPECT_EQ(p.messages, QStringList(2, QStringLiteral("Data file not selected. Proceed ?")));
+    EXPECT_FALSE(check_data(in, ask));
+    EXPECT_TRUE(check_data(in, ask));
+    EXPECT_EQ(asked, QStringList(2, QStringLiteral("Data file not selected. Proceed ?")));
     in.data_file_chosen = true;
-    EXPECT_TRUE(check_data(in));
-    EXPECT_EQ(p.messages.size(), 2);
+    EXPECT_TRUE(check_data(in, ask));
+    EXPECT_EQ(asked.size(), 2);
     in.texts.clear();
     in.data_file_chosen = false;
-    EXPECT_TRUE(check_data(in));
+    EXPECT_TRUE(check_data(in, ask));
 }
 
 TEST(DataSort, KeysFillsAndTheSortColumn) {
@@ -156,7 +152,7 @@ TEST(DataViewer, SaveWritesValuesAsTheyAreAndReadsBack) {
     records.field_names = {QStringLiteral("Name"), QStringLiteral("City")};
     records.rows = {fields({"a[1]b", "K\u00f6ln"}), fields({"two\nlines", ""}), fields({"x", "y"})};
     const QString path = QString::fromStdString(mergix_test::output_path("data/saved.txt"));
-    ASSERT_EQ(save_records(path, records), QString());
+    ASSERT_TRUE(save_records(path, records).ok());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Name\tCity\r\na[1]b\tK\xC3\xB6ln\r\ntwo lines\t\r\nx\ty"));
@@ -164,7 +160,10 @@ TEST(DataViewer, SaveWritesValuesAsTheyAreAndReadsBack) {
     EXPECT_EQ(back.records.field_names, records.field_names);
     EXPECT_EQ(back.records.rows[0], records.rows[0]);
     EXPECT_EQ(back.records.rows.size(), 3u);
-    EXPECT_NE(save_records(QStringLiteral("/nonexistent/dir/x.txt"), records), QString());
+    const result<void> failed = save_records(QStringLiteral("/nonexistent/dir/x.txt"), records);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.message().startsWith(QStringLiteral("Unable to write x.txt : ")))
+        << failed.message().toStdString();
 }
 
 TEST(ConstantsMarkers, EndMarkerHintAndFirstLine) {

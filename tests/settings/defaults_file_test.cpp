@@ -107,7 +107,7 @@ TEST_F(settings_test, StartUpReadingFillsTheGlobals) {
                "default_font~Helvetica,Bold,11\r\ndefault_sql~sql.example,3307,jobs,anna,\r\n" +
                    a4_record().toUtf8() + "\r\n" + a4_record("P", "plate").toUtf8() + "\r\n");
     secrets[sql_password_key()] = "from-store";
-    read_defaults_file(settings);
+    EXPECT_TRUE(load_defaults_file(settings).ok());
     const program_settings& g = settings;
     EXPECT_EQ(g.default_font, "Helvetica");
     EXPECT_EQ(g.sql_connection.host, "sql.example");
@@ -124,14 +124,14 @@ TEST_F(settings_test, StartUpReadingFillsTheGlobals) {
 TEST_F(settings_test, StartUpReadingOfMissingEmptyAndFontlessFiles) {
     settings.sql_connection.host = "kept";
     settings.default_font = "Old";
-    read_defaults_file(settings);
+    EXPECT_TRUE(load_defaults_file(settings).ok());
     EXPECT_EQ(settings.default_font, "Old");
     write_file("defaults.txt", "");
-    read_defaults_file(settings);
+    EXPECT_TRUE(load_defaults_file(settings).ok());
     EXPECT_EQ(settings.default_font, "");
     EXPECT_EQ(settings.sql_connection.host, "kept");
     write_file("defaults.txt", "A4:type:sheet\r\n");
-    read_defaults_file(settings);
+    EXPECT_TRUE(load_defaults_file(settings).ok());
     EXPECT_EQ(settings.sheet_presets.names, QStringList{"A4"});
     EXPECT_EQ(settings.sql_connection.host, "kept");
     EXPECT_TRUE(prompter->messages.isEmpty());
@@ -140,50 +140,59 @@ TEST_F(settings_test, StartUpReadingOfMissingEmptyAndFontlessFiles) {
 TEST_F(settings_test, UnreadableDefaultsFileIsReported) {
     QDir().mkpath(path("defaults.txt")); // a folder in the file's place cannot be read as a file
     settings.default_font = "Old";
-    read_defaults_file(settings);
-    EXPECT_EQ(prompter->messages, QStringList{"Unable to open defaults folder"});
+    EXPECT_EQ(load_defaults_file(settings).message(), "Unable to open defaults folder");
     EXPECT_EQ(settings.default_font, "Old");
+    EXPECT_EQ(reread_defaults_file(settings).message(), "Unable to open defaults folder");
+    EXPECT_TRUE(prompter->messages.isEmpty()); // the launcher shows it
 }
 
 TEST_F(settings_test, ClearPasswordOfAnOldFileMovesIntoTheStore) {
     write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,3306,d,u,hunter2\r\n");
-    read_defaults_file(settings);
+    EXPECT_TRUE(load_defaults_file(settings).ok());
     EXPECT_EQ(settings.sql_connection.password, "hunter2");
     sql_settings sql = settings.sql_connection;
-    EXPECT_EQ(save_defaults_file(settings, {"Arial", "Normal", 10}, sql), "");
+    const defaults_save saved = save_defaults_file(settings, {"Arial", "Normal", 10}, sql);
+    EXPECT_TRUE(saved.written);
+    EXPECT_TRUE(saved.messages.isEmpty());
     EXPECT_EQ(secrets[sql_password_key()], "hunter2");
     const QByteArray written = read_file("defaults.txt");
     EXPECT_FALSE(written.contains("hunter2"));
     EXPECT_EQ(written, "default_font~Arial,Normal,10\r\ndefault_sql~h,3306,d,u,\r\n");
-    read_defaults_file(settings);
+    EXPECT_TRUE(load_defaults_file(settings).ok());
     EXPECT_EQ(settings.sql_connection.password, "hunter2");
 }
 
 TEST_F(settings_test, WithoutASecretStoreThePasswordStaysForTheSession) {
     store->running = false;
     sql_settings sql{"h", "3306", "d", "u", "hunter2"};
-    EXPECT_EQ(save_defaults_file(settings, {"Arial", "Normal", 10}, sql), "");
-    EXPECT_EQ(save_defaults_file(settings, {"Arial", "Normal", 10}, sql), "");
-    EXPECT_EQ(prompter->messages, QStringList{no_secret_store_message()});
+    const defaults_save first = save_defaults_file(settings, {"Arial", "Normal", 10}, sql);
+    const defaults_save second = save_defaults_file(settings, {"Arial", "Normal", 10}, sql);
+    EXPECT_TRUE(first.written && second.written);
+    EXPECT_EQ(first.messages, QStringList{no_secret_store_message()});
+    EXPECT_TRUE(second.messages.isEmpty());
     EXPECT_FALSE(read_file("defaults.txt").contains("hunter2"));
-    read_defaults_file(settings);
+    EXPECT_TRUE(load_defaults_file(settings).ok());
     EXPECT_EQ(settings.sql_connection.password, "hunter2");
 }
 
 TEST_F(settings_test, FailedWriteIsReportedAndKeepsTheOldFile) {
     write_file("defaults.txt", "default_font~Arial,Normal,10\r\n");
     settings.defaults_file = path("missing-folder/defaults.txt");
-    EXPECT_NE(save_defaults_file(settings, {"Arial", "Normal", 10}, {}), "");
+    const defaults_save saved = save_defaults_file(settings, {"Arial", "Normal", 10}, {});
+    EXPECT_FALSE(saved.written);
+    ASSERT_EQ(saved.messages.size(), 1);
+    EXPECT_TRUE(saved.messages.first().startsWith("Unable to write defaults.txt: "))
+        << saved.messages.first().toStdString();
     EXPECT_EQ(read_file("defaults.txt"), "default_font~Arial,Normal,10\r\n");
 }
 
 TEST_F(settings_test, ClearingKeepsTheFontAndSqlLines) {
     write_file("defaults.txt",
                "default_font~Arial,Normal,10\r\ndefault_sql~h,1,d,u,\r\n" + a4_record().toUtf8() + "\r\n");
-    EXPECT_EQ(clear_defaults_file(settings), "");
+    EXPECT_TRUE(clear_defaults_file(settings).ok());
     EXPECT_EQ(read_file("defaults.txt"), "default_font~Arial,Normal,10\r\ndefault_sql~h,1,d,u,\r\n");
     write_file("defaults.txt", a4_record().toUtf8() + "\r\n");
-    EXPECT_EQ(clear_defaults_file(settings), "");
+    EXPECT_TRUE(clear_defaults_file(settings).ok());
     EXPECT_EQ(read_file("defaults.txt"), "");
 }
 

@@ -169,7 +169,7 @@ TEST_F(DefaultsWindow, AddSaveAndReadBack) {
     // What the window saved, start-up and the window read back.
     program_settings fresh;
     fresh.defaults_file = path("defaults.txt");
-    read_defaults_file(fresh);
+    EXPECT_TRUE(load_defaults_file(fresh).ok());
     EXPECT_EQ(fresh.sheet_presets.names, QStringList{"Job"});
     EXPECT_EQ(fresh.sheet_presets.blocks.value(0), record.replace("Job:sh_ht:100", "Job:sh_ht:200.00"));
     EXPECT_EQ(fresh.sql_connection.host, "db.example");
@@ -413,4 +413,25 @@ TEST_F(DefaultsWindow, TypingANameAndPlatePresets) {
     EXPECT_EQ(w.sh_wd->text(), "210.00");
     EXPECT_EQ(settings.sheet_presets.names, QStringList{"A"});
     EXPECT_EQ(settings.plate_presets.names, QStringList{"P"});
+}
+
+TEST_F(DefaultsWindow, TellsWhatReadingAndSavingTheFileMet) {
+    QDir().mkpath(path("defaults.txt")); // a folder in the file's place can be neither read nor written
+    defaults_window w(settings);
+    EXPECT_EQ(prompter->messages, QStringList{"Unable to open defaults folder"});
+
+    // Without a secret store the user hears of it before the failed write.
+    store->running = false;
+    QTest::keyClicks(w.set_name, "Job");
+    w.sh_wd->setText("100");
+    w.sh_ht->setText("100");
+    w.add_button->click();
+    w.sql_pass->setText("pw");
+    w.save_button->click();
+    ASSERT_EQ(prompter->messages.size(), 3);
+    EXPECT_EQ(prompter->messages.at(1), no_secret_store_message());
+    EXPECT_TRUE(prompter->messages.at(2).startsWith("Unable to write defaults.txt: "))
+        << prompter->messages.at(2).toStdString();
+    EXPECT_TRUE(w.save_button->isEnabled());
+    w.reject();
 }

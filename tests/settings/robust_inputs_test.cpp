@@ -98,8 +98,8 @@ TEST_F(settings_test, RobustFilesOfAnyBytesLoad) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
-        read_defaults_file(settings);
-        reread_defaults_file(settings);
+        EXPECT_TRUE(load_defaults_file(settings).ok());
+        EXPECT_TRUE(reread_defaults_file(settings).ok());
         bool readable = false;
         const QStringList spots = read_spot_lines(path("spot.txt"), &readable);
         EXPECT_TRUE(readable);

@@ -152,6 +152,14 @@ TEST_F(Launcher, StartUpTakesTheUnitOfPrefTxt) {
     EXPECT_TRUE(launcher.ignore_bookmarks()->isChecked());
 }
 
+TEST_F(Launcher, StartUpShowsWhatItCouldNotRead) {
+    main_menu launcher(state, tools({}));
+    const std::string data = qgetenv("MERGIX_DATA_DIR").toStdString();
+    std::filesystem::create_directories(data + "/defaults.txt"); // a folder in the file's place
+    ASSERT_TRUE(launcher.start_up());
+    EXPECT_EQ(prompter_->messages, QStringList{QStringLiteral("Unable to open defaults folder")});
+}
+
 TEST_F(Launcher, ToolsNotYetAvailableSaySo) {
     main_menu launcher(state, tools({}));
     ASSERT_TRUE(launcher.start_up());

@@ -59,7 +59,7 @@ TEST_F(Startup, FirstLaunchMakesTheDataFolderAndTheStartPdf) {
     const startup_result result = run_startup(settings);
     ASSERT_TRUE(result.installed);
     EXPECT_TRUE(QFileInfo(data_).isDir());
-    EXPECT_TRUE(prompter_->messages.isEmpty());
+    EXPECT_TRUE(result.messages.isEmpty());
 
     const QString start_pdf = data_ + QStringLiteral("/start_pdfo.pdf");
     QFile file(start_pdf);
@@ -124,8 +124,9 @@ TEST_F(Startup, ADataFolderThatCannotBeMadeEndsTheStart) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     use_data_folder(root_ + QStringLiteral("/a_file/mergix"));
-    EXPECT_FALSE(run_startup(settings).installed);
-    EXPECT_EQ(prompter_->messages, QStringList{QStringLiteral("Unable to install application.")});
+    const startup_result result = run_startup(settings);
+    EXPECT_FALSE(result.installed);
+    EXPECT_EQ(result.messages, QStringList{QStringLiteral("Unable to install application.")});
     EXPECT_FALSE(QFileInfo::exists(data_));
     EXPECT_TRUE(settings.font_names.isEmpty());
 }
