@@ -4,8 +4,8 @@
 #include "base/page_list.h"
 #include "base/units.h"
 #include "generator/pdf_draw_target.h"
-#include "generator/run_dispatch.h"
 #include "generator/run_layout.h"
+#include "generator/writer_registry.h"
 #include "job/condition_filter.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
@@ -702,7 +702,7 @@ void generation_run::repetition(const QString& type, QStringList& cells, int row
 }
 
 void generation_run::dispatch(const QString& type, const QStringList& cells, int row, pass_state& pass) {
-    const element_type* entry = find_element_type(type);
+    const registry_entry* entry = find_writer(type);
     if (!entry) {
         return;
     }

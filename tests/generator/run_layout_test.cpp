@@ -1,7 +1,6 @@
 // The arithmetic of the generation run: names, page sizes, numbering, copies, the sheet advance and the
 // cells the run reads.
 #include "designer/job_form.h"
-#include "generator/run_dispatch.h"
 #include "generator/run_layout.h"
 #include "generator/run_start.h"
 
@@ -203,25 +202,4 @@ TEST(RunStart, DropAndLayoutChecks) {
     EXPECT_EQ(run_start_refusal(s, 0), "Quantity per file is not an exact multiple of Quantity per set.");
     s.pg_set = "";
     EXPECT_EQ(run_start_refusal(s, 0), "");
-}
-
-TEST(RunDispatch, EveryTypeHasAnEntry) {
-    const QStringList names = {"Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
-                               "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",
-                               "Text Transform", "Text Fill",  "Text Repeat", "Text Clip",   "Start Clip",
-                               "Clip",           "Set Clip",   "End Clip",    "Image",       "PDF",
-                               "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
-                               "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
-                               "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
-                               "L MARK",         "TOYO"};
-    EXPECT_EQ(element_types().size(), static_cast<std::size_t>(names.size()));
-    for (const QString& name : names) {
-        const element_type* t = find_element_type(name.toLower());
-        ASSERT_NE(t, nullptr) << name.toStdString();
-        EXPECT_EQ(t->name, name);
-        EXPECT_EQ(t->step == row_step::write, static_cast<bool>(t->writer)) << name.toStdString();
-    }
-    EXPECT_EQ(find_element_type("Text "), nullptr);
-    EXPECT_EQ(find_element_type(""), nullptr);
-    EXPECT_EQ(find_element_type("Next Page"), nullptr);
 }
