@@ -2,13 +2,13 @@
 // and gradient descriptions with missing fields or garbage, markup with unbalanced codes, leading cells,
 // rows of any length and bar code data a symbology cannot encode. Every call returns in bounded time with
 // finite values; refused data is a problem line.
-#include "generator/gradient_fill.h"
-#include "generator/paint_colour.h"
-#include "generator/text_layout.h"
-#include "generator/text_markup.h"
-#include "generator/writer_cells.h"
 #include "generator/writers/barcode_writer.h"
+#include "generator/writers/gradient_fill.h"
+#include "generator/writers/paint_colour.h"
+#include "generator/writers/text_layout.h"
+#include "generator/writers/text_markup.h"
 #include "generator/writers/text_writer.h"
+#include "generator/writers/writer_cells.h"
 #include "recording_target.h"
 #include "support/robust_texts.h"
 

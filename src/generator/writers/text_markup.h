@@ -9,7 +9,7 @@
 #pragma once
 
 #include "generator/draw_target.h"
-#include "generator/paint_colour.h"
+#include "generator/writers/paint_colour.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "generator/text_markup.h"
+#include "generator/writers/text_markup.h"
 
-#include "generator/font_style.h"
-#include "generator/writer_cells.h"
+#include "generator/writers/font_style.h"
+#include "generator/writers/writer_cells.h"
 
 namespace mergix::generator {
 
