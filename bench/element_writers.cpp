@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         if (r == records / 2) {
             half = bench::seconds_since(start);
         }
-        doc.append_page();
+        bench::need(doc.append_page(), "append_page");
         write_var_text(target, context({"Text", "105", "270", "CT", "0", "", "",
                                         "Dear ~$ftBold~[Name]~$df~, welcome", font, "14", black, ""},
                                        r));

@@ -727,6 +727,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.random = &random_;
         entry->writer(target_, c);
         take_resolver_problems();
+        need(target_.take_status());
         break;
     }
     case row_step::variable:
@@ -739,7 +740,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
     case row_step::set_clip:
         // Without a shape in the path there is nothing to clip to.
         if (!doc_.clip_path(pdf::ClipRule::even_odd, pdf::fill_mode::none).ok()) {
-            doc_.discard_path();
+            need(doc_.discard_path());
         }
         break;
     case row_step::end_clip:
@@ -854,7 +855,7 @@ void generation_run::split(int cv) {
     if (!closed.ok()) {
         throw run_failure(output_failure(closed));
     }
-    doc_.free_pdf(); // also closes the import files: the next document imports its pages anew
+    need(doc_.free_pdf()); // also closes the import files: the next document imports its pages anew
     doc_open_ = false;
     ++file_no_;
     out_file_ = output_file_name(r_.template_pdf, r_.data_file, m_.m_reverse, file_qty_, file_no_);
@@ -877,15 +878,15 @@ void generation_run::run_end() {
         if (!closed.ok()) {
             throw run_failure(output_failure(closed));
         }
-        doc_.free_pdf();
+        need(doc_.free_pdf());
         doc_open_ = false;
     }
-    doc_.close_import_file();
+    need_import(doc_.close_import_file(), r_.template_pdf);
     status_.end(pdf_out_, fe_, error_count_);
 }
 
 void generation_run::abandon() {
-    doc_.free_pdf();
+    static_cast<void>(doc_.free_pdf()); // the run has failed already; freeing cannot fail
     doc_open_ = false;
     if (log_.isOpen()) {
         log_.close();
@@ -957,8 +958,9 @@ void generation_run::create_spot() {
             name, pdf::Alternate::cmyk,
             pdf::pack_cmyk(cmyk_component(color.c), cmyk_component(color.m), cmyk_component(color.y),
                            cmyk_component(color.k)));
+        // The separation only helps viewers preview the ink; the DeviceN space works without it.
         if (separation.ok()) {
-            doc_.attach_separations(devicen.value, {name}, {separation.value});
+            static_cast<void>(doc_.attach_separations(devicen.value, {name}, {separation.value}));
         }
         return devicen.value.id;
     });
