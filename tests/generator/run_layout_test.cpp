@@ -94,13 +94,13 @@ TEST(RunLayout, SequentialNumbering) {
 }
 
 TEST(RunLayout, Copies) {
-    EXPECT_EQ(copy_count(true, "7", "5"), 10);
-    EXPECT_EQ(copy_count(true, "10", "5"), 10);
-    EXPECT_EQ(copy_count(true, "", "5"), 0);
-    EXPECT_EQ(copy_count(true, "-4", "1"), 0);
-    EXPECT_EQ(copy_count(false, "", "3"), 3);
-    EXPECT_EQ(copy_count(true, "7", "0"), 0);
-    EXPECT_EQ(copy_count(false, "", ""), 0);
+    EXPECT_EQ(copy_count(true, "7", 5), 10);
+    EXPECT_EQ(copy_count(true, "10", 5), 10);
+    EXPECT_EQ(copy_count(true, "", 5), 0);
+    EXPECT_EQ(copy_count(true, "-4", 1), 0);
+    EXPECT_EQ(copy_count(false, "", 3), 3);
+    EXPECT_EQ(copy_count(true, "7", 0), 0);
+    EXPECT_EQ(copy_count(false, "", 0), 0);
 }
 
 TEST(RunLayout, SheetAdvanceInEveryOrder) {
@@ -120,15 +120,15 @@ TEST(RunLayout, SheetAdvanceInEveryOrder) {
         {"column wise", "tr", {{3, 2}, {3, 1}, {2, 2}, {2, 1}, {1, 2}, {1, 1}}},
     };
     for (const row& r : table) {
-        card_position p = *start_corner(r.start, "3", "2");
+        card_position p = *start_corner(sheet_corner_of(r.start), 3, 2);
         for (std::size_t i = 0; i < r.cards.size(); ++i) {
             EXPECT_EQ(p, r.cards[i]) << r.colrow << " " << r.start << " card " << i + 1;
-            EXPECT_EQ(at_start_corner(p, r.start, "3", "2"), i == 0);
-            EXPECT_EQ(advance_card(p, r.colrow, r.start, "3", "2"), i == 5);
+            EXPECT_EQ(at_start_corner(p, sheet_corner_of(r.start), 3, 2), i == 0);
+            EXPECT_EQ(advance_card(p, fill_order_of(r.colrow), sheet_corner_of(r.start), 3, 2), i == 5);
         }
         EXPECT_EQ(p, r.cards.front());
     }
-    EXPECT_FALSE(start_corner("XX", "3", "2"));
+    EXPECT_FALSE(start_corner(sheet_corner_of("XX"), 3, 2));
 }
 
 TEST(RunLayout, CellsTheRunReads) {
