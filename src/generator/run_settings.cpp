@@ -4,70 +4,38 @@
 #include "generator/run_layout.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace mergix::generator {
 
 namespace {
 
-bool same(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-sheet_marks sheet_marks_of(const QString& reg_mark) {
-    if (same(reg_mark, "Outer Cut")) {
-        return sheet_marks::outer_cut;
+// The choice a text names (the whole text, letter case ignored); `otherwise` for any other text.
+template <typename Choice>
+Choice choice_of(const QString& text, std::initializer_list<std::pair<const char*, Choice>> names,
+                 Choice otherwise) {
+    for (const auto& [name, choice] : names) {
+        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            return choice;
+        }
     }
-    if (same(reg_mark, "Cut Marks")) {
-        return sheet_marks::cut_marks;
-    }
-    if (same(reg_mark, "Rectangle")) {
-        return sheet_marks::rectangle;
-    }
-    if (same(reg_mark, "Circle")) {
-        return sheet_marks::circle;
-    }
-    if (same(reg_mark, "Cross Hair")) {
-        return sheet_marks::cross_hair;
-    }
-    return sheet_marks::none;
-}
-
-mark_line mark_line_of(const QString& rm_align) {
-    if (same(rm_align, "Die Top")) {
-        return mark_line::die_top;
-    }
-    if (same(rm_align, "Design Top")) {
-        return mark_line::design_top;
-    }
-    if (same(rm_align, "Die Bottom")) {
-        return mark_line::die_bottom;
-    }
-    if (same(rm_align, "Design Bottom")) {
-        return mark_line::design_bottom;
-    }
-    return mark_line::none;
+    return otherwise;
 }
 
 } // namespace
 
 sheet_corner sheet_corner_of(const QString& start) {
-    if (same(start, "BL")) {
-        return sheet_corner::bl;
-    }
-    if (same(start, "BR")) {
-        return sheet_corner::br;
-    }
-    if (same(start, "TL")) {
-        return sheet_corner::tl;
-    }
-    if (same(start, "TR")) {
-        return sheet_corner::tr;
-    }
-    return sheet_corner::none;
+    return choice_of(start,
+                     {{"BL", sheet_corner::bl},
+                      {"BR", sheet_corner::br},
+                      {"TL", sheet_corner::tl},
+                      {"TR", sheet_corner::tr}},
+                     sheet_corner::none);
 }
 
 fill_order fill_order_of(const QString& colrow) {
-    return same(colrow, "Row Wise") ? fill_order::row_wise : fill_order::by_columns;
+    return choice_of(colrow, {{"Row Wise", fill_order::row_wise}}, fill_order::by_columns);
 }
 
 run_settings make_run_settings(const job_snapshot& m) {
@@ -112,8 +80,19 @@ run_settings make_run_settings(const job_snapshot& m) {
     s.margin_b = p(m.m_marginb);
     s.bleed = p(m.m_bleed);
 
-    s.marks = sheet_marks_of(m.m_reg_mark);
-    s.marks_at = mark_line_of(m.m_rm_align);
+    s.marks = choice_of(m.m_reg_mark,
+                        {{"Outer Cut", sheet_marks::outer_cut},
+                         {"Cut Marks", sheet_marks::cut_marks},
+                         {"Rectangle", sheet_marks::rectangle},
+                         {"Circle", sheet_marks::circle},
+                         {"Cross Hair", sheet_marks::cross_hair}},
+                        sheet_marks::none);
+    s.marks_at = choice_of(m.m_rm_align,
+                           {{"Die Top", mark_line::die_top},
+                            {"Design Top", mark_line::design_top},
+                            {"Die Bottom", mark_line::die_bottom},
+                            {"Design Bottom", mark_line::design_bottom}},
+                           mark_line::none);
     s.mark_w = p(m.m_rm_width);
     s.mark_h = p(m.m_rm_height);
     s.mark_offset = p(m.m_rm_offset);
