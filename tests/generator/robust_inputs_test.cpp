@@ -104,6 +104,7 @@ TEST(RobustMarkup, UnbalancedCodesMeasureAndDraw) {
             const double w = markup_width(t, element, element, 1, line);
             EXPECT_TRUE(std::isfinite(w)) << line.left(40).toStdString();
             draw_markup(t, element, 1, line, [] {});
+            EXPECT_TRUE(t.take_status().ok()) << line.left(40).toStdString();
         }
     }
 }
@@ -126,6 +127,7 @@ TEST(RobustWriters, TextRowsOfAnyLengthDraw) {
             recording_target t;
             write_var_text(t, row_of(row, &problems));
             EXPECT_EQ(t.depth, 0) << text.left(40).toStdString();
+            EXPECT_TRUE(t.take_status().ok()) << text.left(40).toStdString(); // no restore without a save
         }
     }
     EXPECT_LT(seconds_since(start), 60);
@@ -156,6 +158,7 @@ TEST(RobustWriters, BarCodeDataThatCannotBeEncodedIsAProblem) {
                                      QStringLiteral("None,0 0 0 1,0,100,100,0")};
             write_var_barcode(t, row_of(row, &problems), barcode_symbology(type));
             EXPECT_EQ(t.depth, 0);
+            EXPECT_TRUE(t.take_status().ok()) << type.toStdString();
             if (t.rects.empty()) {
                 EXPECT_FALSE(problems.isEmpty()) << type.toStdString() << " " << data.left(40).toStdString();
             }
