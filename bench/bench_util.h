@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +46,13 @@ inline bool check(const pdf::Status& s, const char* what) {
         std::fprintf(stderr, "%s: %s\n", what, s.message().c_str());
     }
     return s.ok();
+}
+
+// Ends the benchmark when `s` failed: figures measured past a failed step would mean nothing.
+inline void need(const pdf::Status& s, const char* what) {
+    if (!check(s, what)) {
+        std::exit(1);
+    }
 }
 
 } // namespace bench

@@ -13,16 +13,18 @@ namespace {
 std::string make_source() {
     const std::string path = bench::scratch("combine_source.pdf");
     pdf::Document doc;
-    doc.create_new_pdf(path);
+    bench::need(doc.create_new_pdf(path), "create_new_pdf");
     for (int page = 0; page < 50; ++page) {
-        doc.append_page();
+        bench::need(doc.append_page(), "append_page");
         for (int i = 0; i < 200; ++i) {
             const double c[] = {0.1 * (i % 10), 0.5, 0.02 * page, 0.1};
-            doc.set_fill_color(c);
-            doc.rectangle(20 + (i % 20) * 27, 40 + (i / 20) * 70, 25, 60, pdf::fill_mode::fill_stroke);
+            bench::need(doc.set_fill_color(c), "set_fill_color");
+            bench::need(
+                doc.rectangle(20 + (i % 20) * 27, 40 + (i / 20) * 70, 25, 60, pdf::fill_mode::fill_stroke),
+                "rectangle");
         }
     }
-    doc.close_file();
+    bench::need(doc.close_file(), "close_file");
     return path;
 }
 

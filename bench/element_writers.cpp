@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         if (r == records / 2) {
             half = bench::seconds_since(start);
         }
-        doc.append_page();
+        bench::need(doc.append_page(), "append_page");
         write_var_text(target, context({"Text", "105", "270", "CT", "0", "", "",
                                         "Dear ~$ftBold~[Name]~$df~, welcome", font, "14", black, ""},
                                        r));
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         write_var_image(target, context({"Image", "20", "60", "LB", "0", "50", "", "logo.png", "Y", "C",
                                          "None,0 0 0 1,.5,100,100,0", ""},
                                         r));
+        bench::need(target.take_status(), "writers");
     }
     const double drawn = bench::seconds_since(start);
     if (pdf::Status s = doc.close_file(); !s) {

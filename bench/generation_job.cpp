@@ -65,14 +65,14 @@ int main(int argc, char** argv) {
     const std::string tpl = (folder / "card.pdf").string();
     {
         pdf::Document doc;
-        doc.create_new_pdf(tpl);
-        doc.append_page();
-        doc.set_page_width(255.12);
-        doc.set_page_height(153.07);
+        bench::need(doc.create_new_pdf(tpl), "create_new_pdf");
+        bench::need(doc.append_page(), "append_page");
+        bench::need(doc.set_page_width(255.12), "set_page_width");
+        bench::need(doc.set_page_height(153.07), "set_page_height");
         const double tint[] = {0.1, 0, 0, 0};
-        doc.set_fill_color(tint);
-        doc.rectangle(0, 0, 255.12, 153.07, 3);
-        doc.close_file();
+        bench::need(doc.set_fill_color(tint), "set_fill_color");
+        bench::need(doc.rectangle(0, 0, 255.12, 153.07, 3), "rectangle");
+        bench::need(doc.close_file(), "close_file");
     }
 
     for (const long n : counts) {

@@ -15,14 +15,14 @@ namespace {
 std::string make_card() {
     const std::string path = bench::scratch("run_card.pdf");
     pdf::Document doc;
-    doc.create_new_pdf(path);
-    doc.append_page();
-    doc.set_page_width(243);
-    doc.set_page_height(153);
+    bench::need(doc.create_new_pdf(path), "create_new_pdf");
+    bench::need(doc.append_page(), "append_page");
+    bench::need(doc.set_page_width(243), "set_page_width");
+    bench::need(doc.set_page_height(153), "set_page_height");
     const double blue[] = {1, 0.4, 0, 0};
-    doc.set_fill_color(blue);
-    doc.round_rect(5, 5, 233, 143, 10, pdf::fill_mode::stroke);
-    doc.close_file();
+    bench::need(doc.set_fill_color(blue), "set_fill_color");
+    bench::need(doc.round_rect(5, 5, 233, 143, 10, pdf::fill_mode::stroke), "round_rect");
+    bench::need(doc.close_file(), "close_file");
     return path;
 }
 
@@ -67,7 +67,7 @@ bool run(int records, const std::string& card, const std::string& logo, const st
             return false;
         }
         const double black[] = {0, 0, 0, 1};
-        doc.set_fill_color(black);
+        bench::need(doc.set_fill_color(black), "set_fill_color");
         if (!bench::check(doc.set_font("DejaVu Sans", 0, 9).status, "font")) {
             return false;
         }

@@ -13,16 +13,16 @@ namespace {
 std::string make_source() {
     const std::string path = bench::scratch("template_source.pdf");
     pdf::Document doc;
-    doc.create_new_pdf(path);
-    doc.append_page();
-    doc.set_page_width(243);
-    doc.set_page_height(153);
+    bench::need(doc.create_new_pdf(path), "create_new_pdf");
+    bench::need(doc.append_page(), "append_page");
+    bench::need(doc.set_page_width(243), "set_page_width");
+    bench::need(doc.set_page_height(153), "set_page_height");
     for (int i = 0; i < 40; ++i) {
         const double c[] = {i / 40.0, 0.2, 0.6, 0};
-        doc.set_fill_color(c);
-        doc.circle(20 + i * 5, 76, 10 + i, pdf::fill_mode::stroke);
+        bench::need(doc.set_fill_color(c), "set_fill_color");
+        bench::need(doc.circle(20 + i * 5, 76, 10 + i, pdf::fill_mode::stroke), "circle");
     }
-    doc.close_file();
+    bench::need(doc.close_file(), "close_file");
     return path;
 }
 
@@ -55,7 +55,7 @@ int main() {
             return 1;
         }
         if (page == first_mark) {
-            doc.end_page();
+            bench::need(doc.end_page(), "end_page");
             peak_first = bench::peak_kb();
             time_first = bench::seconds_since(start);
         }

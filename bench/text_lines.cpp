@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
     for (long i = 0; i < lines; ++i) {
         const int row = static_cast<int>(i % 70);
         if (row == 0)
-            doc.append_page();
-        doc.set_font("Liberation Sans", 0, 10); // every text writer selects its font for each row
+            bench::need(doc.append_page(), "append_page");
+        // Every text writer selects its font for each row.
+        bench::need(doc.set_font("Liberation Sans", 0, 10).status, "set_font");
         const std::string text = line_text(i);
         const double w = doc.text_width(text).value;
         if (pdf::Status s = doc.write_text(555 - w, 800 - row * 11, text); !s) {

@@ -4,7 +4,7 @@
 #include "base/text_helpers.h"
 #include "base/units.h"
 #include "data/constants_markers.h"
-#include "job/element_captions.h"
+#include "job/element_kinds.h"
 #include "job/element_rules.h"
 #include "job/job_snapshot.h"
 #include "print/spot_colors.h"
@@ -646,10 +646,8 @@ cell_action job_form::cell_click(int row, int column) {
         }
     }
     cell_action action = cell_action::none;
-    const QString whole_type = r[col_type];
-    const bool clip_row = whole_type.compare(QStringLiteral("Start Clip"), Qt::CaseInsensitive) == 0 ||
-                          whole_type.compare(QStringLiteral("Set Clip"), Qt::CaseInsensitive) == 0;
-    if (!clip_row) {
+    const element_kind* kind = find_element_kind(r[col_type]);
+    if (!kind || !kind->has(no_cell_edits)) {
         element_row& w = elements[row];
         switch (column) {
         case col_type:

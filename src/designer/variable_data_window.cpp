@@ -10,7 +10,7 @@
 #include "generator/generation_run.h"
 #include "generator/run_start.h"
 #include "job/data_check.h"
-#include "job/element_captions.h"
+#include "job/element_kinds.h"
 #include "print/spot_colors.h"
 #include "ui/common/cmyk_values_dialog.h"
 #include "ui/common/text_input_dialog.h"

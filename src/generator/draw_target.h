@@ -4,6 +4,10 @@
 // recorder or a painter. The operations mean exactly what the same-named pdf::Document operations mean
 // (document.h); `set_ext_gstate` makes and applies a state in one call, and `rotate` turns about the
 // current origin.
+//
+// A writer does not check its drawing calls: the target keeps the status of the first one that fails, and
+// the run checks it after each writer. Calls whose value a writer goes on with (measures, shadings, images)
+// return it, and their failures are the writer's to handle.
 #pragma once
 
 #include "pdf/handles.h"
@@ -14,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mergix::generator {
 
@@ -21,47 +26,104 @@ class draw_target {
 public:
     virtual ~draw_target() = default;
 
-    virtual pdf::Status save_graphic_state() = 0;
-    virtual pdf::Status restore_graphic_state() = 0;
-    virtual pdf::Status translate(double x, double y) = 0;
-    virtual pdf::Status rotate(double degrees) = 0;
+    void save_graphic_state() { keep(do_save_graphic_state()); }
+    void restore_graphic_state() { keep(do_restore_graphic_state()); }
+    void translate(double x, double y) { keep(do_translate(x, y)); }
+    void rotate(double degrees) { keep(do_rotate(degrees)); }
 
-    virtual pdf::Status set_color_space(int code) = 0;
-    virtual pdf::Status set_fill_color(std::span<const double> cmyk) = 0;
-    virtual pdf::Status set_stroke_color(std::span<const double> cmyk) = 0;
-    virtual pdf::Status set_ext_color_space(pdf::ColorSpace space) = 0;
-    virtual pdf::Status set_fill_color_ex(std::span<const std::uint8_t> tints) = 0;
-    virtual pdf::Status set_stroke_color_ex(std::span<const std::uint8_t> tints) = 0;
-    virtual pdf::Status set_line_width(double width) = 0;
-    virtual pdf::Status set_ext_gstate(const pdf::ExtGStateSpec& spec) = 0;
+    void set_color_space(int code) { keep(do_set_color_space(code)); }
+    void set_fill_color(std::span<const double> cmyk) { keep(do_set_fill_color(cmyk)); }
+    void set_stroke_color(std::span<const double> cmyk) { keep(do_set_stroke_color(cmyk)); }
+    void set_ext_color_space(pdf::ColorSpace space) { keep(do_set_ext_color_space(space)); }
+    void set_fill_color_ex(std::span<const std::uint8_t> tints) { keep(do_set_fill_color_ex(tints)); }
+    void set_stroke_color_ex(std::span<const std::uint8_t> tints) { keep(do_set_stroke_color_ex(tints)); }
+    void set_line_width(double width) { keep(do_set_line_width(width)); }
+    void set_ext_gstate(const pdf::ExtGStateSpec& spec) { keep(do_set_ext_gstate(spec)); }
 
     // Fonts and text. `text_width` and `write_text` agree: a text advances by what it measures.
-    virtual pdf::Status set_font(std::string_view family, std::uint32_t style_flags, double size) = 0;
-    virtual double text_width(std::string_view text) = 0;
-    virtual double ascent() = 0;
-    virtual double descent_depth() = 0;
-    virtual pdf::Status write_text(double x, double y, std::string_view text) = 0;
-    virtual pdf::Status set_text_draw_mode(int mode) = 0;
+    void set_font(std::string_view family, std::uint32_t style_flags, double size) {
+        keep(do_set_font(family, style_flags, size));
+    }
+    double text_width(std::string_view text) { return do_text_width(text); }
+    double ascent() { return do_ascent(); }
+    double descent_depth() { return do_descent_depth(); }
+    void write_text(double x, double y, std::string_view text) { keep(do_write_text(x, y, text)); }
+    void set_text_draw_mode(int mode) { keep(do_set_text_draw_mode(mode)); }
 
     // Shapes (fill modes of pdf::fill_mode) and clipping.
-    virtual pdf::Status rectangle(double x, double y, double width, double height, int fill_mode) = 0;
-    virtual pdf::Status round_rect(double x, double y, double width, double height, double r,
-                                   int fill_mode) = 0;
-    virtual pdf::Status ellipse(double cx, double cy, double width, double height, int fill_mode) = 0;
-    virtual pdf::Status clip_path(pdf::ClipRule rule, int fill_mode) = 0;
+    void rectangle(double x, double y, double width, double height, int fill_mode) {
+        keep(do_rectangle(x, y, width, height, fill_mode));
+    }
+    void round_rect(double x, double y, double width, double height, double r, int fill_mode) {
+        keep(do_round_rect(x, y, width, height, r, fill_mode));
+    }
+    void ellipse(double cx, double cy, double width, double height, int fill_mode) {
+        keep(do_ellipse(cx, cy, width, height, fill_mode));
+    }
+    void clip_path(pdf::ClipRule rule, int fill_mode) { keep(do_clip_path(rule, fill_mode)); }
 
     // Shadings in the user space in force now; colours packed by pdf::pack_cmyk.
-    virtual pdf::Result<pdf::Shading> create_axial_shading(double x1, double y1, double x2, double y2,
-                                                           std::uint32_t col1, std::uint32_t col2,
-                                                           bool extend1, bool extend2) = 0;
-    virtual pdf::Result<pdf::Shading> create_radial_shading(double x1, double y1, double r1, double x2,
-                                                            double y2, double r2, std::uint32_t col1,
-                                                            std::uint32_t col2) = 0;
-    virtual pdf::Status apply_shading(pdf::Shading shading) = 0;
+    pdf::Result<pdf::Shading> create_axial_shading(double x1, double y1, double x2, double y2,
+                                                   std::uint32_t col1, std::uint32_t col2, bool extend1,
+                                                   bool extend2) {
+        return do_create_axial_shading(x1, y1, x2, y2, col1, col2, extend1, extend2);
+    }
+    pdf::Result<pdf::Shading> create_radial_shading(double x1, double y1, double r1, double x2, double y2,
+                                                    double r2, std::uint32_t col1, std::uint32_t col2) {
+        return do_create_radial_shading(x1, y1, r1, x2, y2, r2, col1, col2);
+    }
+    void apply_shading(pdf::Shading shading) { keep(do_apply_shading(shading)); }
 
     // The file's first image into the box with lower-left corner (x, y).
-    virtual pdf::Status insert_image(double x, double y, double width, double height,
-                                     const std::string& path) = 0;
+    pdf::Status insert_image(double x, double y, double width, double height, const std::string& path) {
+        return do_insert_image(x, y, width, height, path);
+    }
+
+    // The first failure of the calls above since the last take (ok when none failed), and a fresh start.
+    pdf::Status take_status() { return std::exchange(first_failure_, pdf::Status()); }
+
+protected:
+    virtual pdf::Status do_save_graphic_state() = 0;
+    virtual pdf::Status do_restore_graphic_state() = 0;
+    virtual pdf::Status do_translate(double x, double y) = 0;
+    virtual pdf::Status do_rotate(double degrees) = 0;
+    virtual pdf::Status do_set_color_space(int code) = 0;
+    virtual pdf::Status do_set_fill_color(std::span<const double> cmyk) = 0;
+    virtual pdf::Status do_set_stroke_color(std::span<const double> cmyk) = 0;
+    virtual pdf::Status do_set_ext_color_space(pdf::ColorSpace space) = 0;
+    virtual pdf::Status do_set_fill_color_ex(std::span<const std::uint8_t> tints) = 0;
+    virtual pdf::Status do_set_stroke_color_ex(std::span<const std::uint8_t> tints) = 0;
+    virtual pdf::Status do_set_line_width(double width) = 0;
+    virtual pdf::Status do_set_ext_gstate(const pdf::ExtGStateSpec& spec) = 0;
+    virtual pdf::Status do_set_font(std::string_view family, std::uint32_t style_flags, double size) = 0;
+    virtual double do_text_width(std::string_view text) = 0;
+    virtual double do_ascent() = 0;
+    virtual double do_descent_depth() = 0;
+    virtual pdf::Status do_write_text(double x, double y, std::string_view text) = 0;
+    virtual pdf::Status do_set_text_draw_mode(int mode) = 0;
+    virtual pdf::Status do_rectangle(double x, double y, double width, double height, int fill_mode) = 0;
+    virtual pdf::Status do_round_rect(double x, double y, double width, double height, double r,
+                                      int fill_mode) = 0;
+    virtual pdf::Status do_ellipse(double cx, double cy, double width, double height, int fill_mode) = 0;
+    virtual pdf::Status do_clip_path(pdf::ClipRule rule, int fill_mode) = 0;
+    virtual pdf::Result<pdf::Shading> do_create_axial_shading(double x1, double y1, double x2, double y2,
+                                                              std::uint32_t col1, std::uint32_t col2,
+                                                              bool extend1, bool extend2) = 0;
+    virtual pdf::Result<pdf::Shading> do_create_radial_shading(double x1, double y1, double r1, double x2,
+                                                               double y2, double r2, std::uint32_t col1,
+                                                               std::uint32_t col2) = 0;
+    virtual pdf::Status do_apply_shading(pdf::Shading shading) = 0;
+    virtual pdf::Status do_insert_image(double x, double y, double width, double height,
+                                        const std::string& path) = 0;
+
+private:
+    void keep(pdf::Status status) {
+        if (!status.ok() && first_failure_.ok()) {
+            first_failure_ = std::move(status);
+        }
+    }
+
+    pdf::Status first_failure_;
 };
 
 } // namespace mergix::generator

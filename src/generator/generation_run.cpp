@@ -4,8 +4,9 @@
 #include "base/page_list.h"
 #include "base/units.h"
 #include "generator/pdf_draw_target.h"
-#include "generator/run_dispatch.h"
 #include "generator/run_layout.h"
+#include "generator/run_settings.h"
+#include "generator/writer_registry.h"
 #include "job/condition_filter.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
@@ -74,7 +75,7 @@ struct pass_state {
 class generation_run {
 public:
     generation_run(const run_request& request, run_status& status)
-        : r_(request), m_(request.job), status_(status), unit_(m_.pref_unit), target_(doc_) {}
+        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(doc_) {}
 
     void run();
     // After a failure: the unfinished output discarded, error.txt closed.
@@ -127,13 +128,11 @@ private:
     QString resolve(const QString& text);
 
     QString output_failure(const pdf::Status& s) const;
-    double setting(const QString& s) const { return read_number(s); }
-    double p(const QString& s) const { return pt(s, unit_); }
 
     const run_request& r_;
     const job_snapshot& m_;
+    const run_settings s_;
     run_status& status_;
-    QString unit_;
     pdf::Document doc_;
     pdf_draw_target target_;
 
@@ -195,20 +194,20 @@ void generation_run::run() {
 // ---------------------------------------------------------------- set-up
 
 void generation_run::check_job() {
-    if (m_.m_layout) {
+    if (s_.layout) {
         for (const element_row& row : m_.m_var) {
             if (same(row[col_type], "Next Page")) {
                 throw run_refusal(QStringLiteral("Next Page type not allowed in Layout Generation"));
             }
         }
     }
-    if (m_.m_use_as_template && setting(m_.m_pg_qty) < 1) {
+    if (s_.use_as_template && s_.pg_qty < 1) {
         throw run_refusal(QStringLiteral("Quantity not specified."));
     }
-    if (m_.m_use_as_template && m_.m_pg_no.trimmed().isEmpty()) {
+    if (s_.use_as_template && m_.m_pg_no.trimmed().isEmpty()) {
         throw run_refusal(QStringLiteral("Template pages not specified."));
     }
-    if (m_.m_layout && (p(m_.m_sheetx) <= 0 || p(m_.m_sheety) <= 0)) {
+    if (s_.layout && (s_.sheet_w <= 0 || s_.sheet_h <= 0)) {
         throw run_refusal(QStringLiteral("Sheet size not specified."));
     }
     const numbering_settings ns{m_.m_cut_stack, m_.m_pg_qty, m_.m_pg_set, m_.m_rows,        m_.m_cols,
@@ -227,8 +226,8 @@ void generation_run::check_job() {
         }
     }
     file_no_ = 1;
-    file_qty_ = whole(setting(m_.m_qty_per_file));
-    out_file_ = output_file_name(r_.template_pdf, r_.data_file, m_.m_reverse, file_qty_, file_no_);
+    file_qty_ = whole(s_.qty_per_file);
+    out_file_ = output_file_name(r_.template_pdf, r_.data_file, s_.reverse, file_qty_, file_no_);
     pdf_out_ = out_file_;
     counters_.outfile_name = file_name(out_file_);
 
@@ -327,7 +326,7 @@ void generation_run::open_template() {
 void generation_run::import_template_pages() {
     template_pages_.clear();
     template_page_numbers_.clear();
-    if (m_.m_use_as_template) {
+    if (s_.use_as_template) {
         const QStringList entries =
             expand_page_list(m_.m_pg_no, template_page_count_).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString& entry : entries) {
@@ -372,7 +371,7 @@ void generation_run::prepare_numbering() {
     ph_ = size.h;
 
     QString pg_qty = m_.m_pg_qty;
-    if (!m_.m_use_as_template) {
+    if (!s_.use_as_template) {
         QStringList pages = expand_page_list(m_.m_pg_no, template_page_count_).split(QLatin1Char(','));
         for (const QString& page : pages) {
             bool ok = false;
@@ -388,7 +387,7 @@ void generation_run::prepare_numbering() {
     numbers_ = make_numbering(ns);
     sides_ = numbers_.sides;
 
-    if (const std::optional<card_position> corner = start_corner(m_.m_start, m_.m_cols, m_.m_rows)) {
+    if (const std::optional<card_position> corner = start_corner(s_.start, s_.cols, s_.rows)) {
         pos_ = *corner;
     }
     counters_.page_no = numbers_.page_no;
@@ -429,17 +428,17 @@ void generation_run::record(int cv) {
     const std::vector<QStringList>& rows = m_.records.rows;
     if (!rows.empty()) {
         const std::vector<int>& sequence = numbers_.data_sequence;
-        const long long index = !m_.m_cut_stack                              ? cv - 1
+        const long long index = !s_.cut_stack                                ? cv - 1
                                 : cv - 1 < static_cast<int>(sequence.size()) ? sequence[cv - 1]
                                                                              : -1;
         if (index >= 0 && index < static_cast<long long>(rows.size())) {
             record_ = rows[index];
         }
     }
-    if (!m_.m_number_selected) {
-        counters_.page_no = whole(counters_.page_no + setting(m_.m_skip));
+    if (!s_.number_selected) {
+        counters_.page_no = whole(counters_.page_no + s_.skip);
     }
-    if (m_.m_save_number) {
+    if (s_.save_number) {
         counters_.saved_page_number = counters_.page_no;
     }
     if (!m_.m_filter.isEmpty()) {
@@ -449,7 +448,7 @@ void generation_run::record(int cv) {
             return;
         }
     }
-    if (!m_.m_use_as_template) {
+    if (!s_.use_as_template) {
         if (cv <= template_page_count_) {
             page_template_ = import_template_page(cv);
             const pdf::Size size = template_page_size(cv);
@@ -463,18 +462,8 @@ void generation_run::record(int cv) {
         }
     }
 
-    int copies = 0;
-    if (!m_.m_qty_field_name.isEmpty()) {
-        const qsizetype k = std::find_if(m_.records.field_names.begin(), m_.records.field_names.end(),
-                                         [&](const QString& f) {
-                                             return f.compare(m_.m_qty_field_name, Qt::CaseInsensitive) == 0;
-                                         }) -
-                            m_.records.field_names.begin();
-        const QString quantity = k < m_.records.field_names.size() ? record_.value(k) : QString();
-        copies = copy_count(true, quantity, m_.m_multiples);
-    } else {
-        copies = copy_count(false, QString(), m_.m_multiples);
-    }
+    const QString quantity = s_.quantity_field >= 0 ? record_.value(s_.quantity_field) : QString();
+    const int copies = copy_count(s_.quantity_field_named, quantity, s_.multiples);
     for (int copy_no = 1; copy_no <= copies; ++copy_no) {
         copy();
     }
@@ -488,7 +477,7 @@ void generation_run::copy() {
 
     // A card is never drawn without a page: one whose position is not a start corner (a grid of fractional
     // size) still begins a sheet when none is open.
-    if (at_start_corner(pos_, m_.m_start, m_.m_cols, m_.m_rows) || !page_open_) {
+    if (at_start_corner(pos_, s_.start, s_.cols, s_.rows) || !page_open_) {
         new_sheet();
     }
 
@@ -498,23 +487,23 @@ void generation_run::copy() {
     save();
     counters_.u_array.clear();
     unavailable_reported_.clear();
-    if (m_.m_layout) {
+    if (s_.layout) {
         card_origin_and_marks();
     }
-    if (m_.m_layout && m_.m_place_template) {
+    if (s_.layout && s_.place_template) {
         save();
         need(doc_.rectangle(0, 0, pw_, ph_, pdf::fill_mode::none));
         need(doc_.clip_path(pdf::ClipRule::nonzero, pdf::fill_mode::none));
     }
-    if (m_.m_place_template) {
-        const pdf::Template h = m_.m_use_as_template ? template_pages_.at(tpl_index_) : page_template_;
+    if (s_.place_template) {
+        const pdf::Template h = s_.use_as_template ? template_pages_.at(tpl_index_) : page_template_;
         if (h.valid()) {
             need(doc_.place_template(h, 0, 0, pw_, ph_));
         }
     }
-    if (m_.m_use_as_template || selected_pages_.contains(cv_)) {
-        if (m_.m_number_selected) {
-            counters_.page_no = whole(counters_.page_no + setting(m_.m_skip));
+    if (s_.use_as_template || selected_pages_.contains(cv_)) {
+        if (s_.number_selected) {
+            counters_.page_no = whole(counters_.page_no + s_.skip);
         }
         card_row_pass();
     }
@@ -527,19 +516,19 @@ void generation_run::copy() {
 
 void generation_run::new_sheet() {
     card_no_ = 1;
-    if (m_.m_layout) {
-        append_page(p(m_.m_sheetx), p(m_.m_sheety));
+    if (s_.layout) {
+        append_page(s_.sheet_w, s_.sheet_h);
     } else {
         append_page(pw_, ph_);
     }
-    if (same(m_.m_reg_mark, "Outer Cut")) {
+    if (s_.marks == sheet_marks::outer_cut) {
         outer_cut();
     }
     if (header_rows_ > 0) {
         save();
         const double kept_pw = pw_, kept_ph = ph_;
-        pw_ = p(m_.m_sheetx);
-        ph_ = p(m_.m_sheety);
+        pw_ = s_.sheet_w;
+        ph_ = s_.sheet_h;
         sheet_pass();
         pw_ = kept_pw;
         ph_ = kept_ph;
@@ -548,20 +537,19 @@ void generation_run::new_sheet() {
 }
 
 void generation_run::outer_cut() {
-    need(doc_.set_line_width(std::max(0.0, m_.m_rm_stroke)));
+    need(doc_.set_line_width(std::max(0.0, s_.mark_stroke)));
     save();
-    need(doc_.translate(p(m_.m_marginl), p(m_.m_marginb)));
-    const double cols = setting(m_.m_cols), rows = setting(m_.m_rows);
-    const double offset = pts(m_.m_rm_offset, unit_);
+    need(doc_.translate(s_.margin_l, s_.margin_b));
+    const double cols = s_.cols, rows = s_.rows;
     for (int row = 1; row <= rows; ++row) {
         save();
         for (int col = 1; col <= cols; ++col) {
-            need(cut_marks(doc_, 0, 0, p(m_.m_cardx), p(m_.m_cardy), p(m_.m_bleed), offset, p(m_.m_rm_width),
-                           col, row, cols, rows));
-            need(doc_.translate(p(m_.m_cardx) + p(m_.m_gutterx), 0));
+            need(cut_marks(doc_, 0, 0, s_.card_w, s_.card_h, s_.bleed, s_.mark_offset_signed, s_.mark_w, col,
+                           row, cols, rows));
+            need(doc_.translate(s_.card_w + s_.gutter_x, 0));
         }
         restore();
-        need(doc_.translate(0, p(m_.m_cardy) + p(m_.m_guttery)));
+        need(doc_.translate(0, s_.card_h + s_.gutter_y));
     }
     restore();
     need(doc_.set_line_width(1.0));
@@ -584,8 +572,8 @@ void generation_run::sheet_pass() {
 }
 
 void generation_run::card_origin_and_marks() {
-    const double x0 = p(m_.m_marginl) + (pos_.shc - 1) * (p(m_.m_gutterx) + pw_);
-    const double y0 = p(m_.m_marginb) + (pos_.shr - 1) * (p(m_.m_guttery) + ph_);
+    const double x0 = s_.margin_l + (pos_.shc - 1) * (s_.gutter_x + pw_);
+    const double y0 = s_.margin_b + (pos_.shr - 1) * (s_.gutter_y + ph_);
     need(doc_.translate(x0, y0));
     // The row's marks belong to the row of cards, not to the turn of its first card: drawn before the turn.
     if (pos_.shc == 1) {
@@ -602,41 +590,45 @@ void generation_run::card_origin_and_marks() {
 }
 
 void generation_run::registration_marks() {
-    const double cols = setting(m_.m_cols);
-    const double R = pt_value(setting(m_.m_cardx) * cols + setting(m_.m_gutterx) * (cols - 1), unit_);
-    const double H = p(m_.m_cardy);
-    const double b = p(m_.m_bleed);
-    const double w = p(m_.m_rm_width);
-    const double h = p(m_.m_rm_height);
-    const double L = pt_value(setting(m_.m_rm_width) + setting(m_.m_rm_offset), unit_);
-    const double C = pt_value(setting(m_.m_rm_width) / 2 + setting(m_.m_rm_offset), unit_);
-    const double G = p(m_.m_rm_offset);
-    const double V = pt_value(setting(m_.m_rm_height) / 2, unit_);
+    const double R = s_.row_width;
+    const double H = s_.card_h;
+    const double b = s_.bleed;
+    const double w = s_.mark_w;
+    const double h = s_.mark_h;
+    const double L = s_.mark_reach;
+    const double C = s_.mark_centre;
+    const double G = s_.mark_offset;
+    const double V = s_.mark_half_height;
 
     double line = 0;
     bool top = false;
-    if (same(m_.m_rm_align, "Die Top")) {
+    switch (s_.marks_at) {
+    case mark_line::die_top:
         line = H - b;
         top = true;
-    } else if (same(m_.m_rm_align, "Design Top")) {
+        break;
+    case mark_line::design_top:
         line = H;
         top = true;
-    } else if (same(m_.m_rm_align, "Die Bottom")) {
+        break;
+    case mark_line::die_bottom:
         line = b;
-    } else if (same(m_.m_rm_align, "Design Bottom")) {
+        break;
+    case mark_line::design_bottom:
         line = 0;
-    } else {
+        break;
+    case mark_line::none:
         return;
     }
-    if (same(m_.m_reg_mark, "Rectangle")) {
+    if (s_.marks == sheet_marks::rectangle) {
         const double y = top ? line - h : line;
         need(doc_.rectangle(-L, y, w, h, pdf::fill_mode::fill));
         need(doc_.rectangle(G + R, y, w, h, pdf::fill_mode::fill));
-    } else if (same(m_.m_reg_mark, "Circle")) {
+    } else if (s_.marks == sheet_marks::circle) {
         const double y = top ? line - V : line + V;
         need(doc_.chord(-C, y, w, h, 0, 360, pdf::fill_mode::fill));
         need(doc_.chord(C + R, y, w, h, 0, 360, pdf::fill_mode::fill));
-    } else if (same(m_.m_reg_mark, "Cross Hair")) {
+    } else if (s_.marks == sheet_marks::cross_hair) {
         need(cross_hair(doc_, -C, line, w, h));
         need(cross_hair(doc_, C + R, line, w, h));
     }
@@ -666,10 +658,10 @@ void generation_run::card_row_pass() {
             dy = sr->dy;
             const auto complete = [&](QString& cell, double size) {
                 if (cell.isEmpty()) {
-                    cell = points_to_unit_text(size / 2, unit_);
+                    cell = points_to_unit_text(size / 2, s_.unit);
                 }
                 if (read_number(cell) < 0) {
-                    cell = plain_qtext(read_number(cell) + points_to_unit(size, unit_));
+                    cell = plain_qtext(read_number(cell) + points_to_unit(size, s_.unit));
                 }
             };
             list[col_x] = sr->base;
@@ -687,12 +679,12 @@ void generation_run::card_row_pass() {
 
 void generation_run::repetition(const QString& type, QStringList& cells, int row, pass_state& pass) {
     if (same(type, "Next Page")) {
-        if (!m_.m_layout) {
+        if (!s_.layout) {
             pass.open_clips = 0;
             next_page(cells);
         }
     } else if (same(type, "Add Pages")) {
-        if (!m_.m_layout) {
+        if (!s_.layout) {
             pass.open_clips = 0;
             add_pages(cells);
         }
@@ -702,7 +694,7 @@ void generation_run::repetition(const QString& type, QStringList& cells, int row
 }
 
 void generation_run::dispatch(const QString& type, const QStringList& cells, int row, pass_state& pass) {
-    const element_type* entry = find_element_type(type);
+    const registry_entry* entry = find_writer(type);
     if (!entry) {
         return;
     }
@@ -714,7 +706,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.card = cv_;
         c.page_width = pw_;
         c.page_height = ph_;
-        c.unit = unit_;
+        c.unit = s_.unit;
         c.resolve_variables = [this](const QString& text) { return resolve(text); };
         c.variable_start = m_.m_var_start;
         c.variable_end = m_.m_var_end;
@@ -727,6 +719,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.random = &random_;
         entry->writer(target_, c);
         take_resolver_problems();
+        need(target_.take_status());
         break;
     }
     case row_step::variable:
@@ -739,7 +732,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
     case row_step::set_clip:
         // Without a shape in the path there is nothing to clip to.
         if (!doc_.clip_path(pdf::ClipRule::even_odd, pdf::fill_mode::none).ok()) {
-            doc_.discard_path();
+            need(doc_.discard_path());
         }
         break;
     case row_step::end_clip:
@@ -776,15 +769,15 @@ void generation_run::next_page(const QStringList& cells) {
     end_page();
     tpl_index_ = index;
     // The page takes the size of the template page placed on it.
-    const bool listed = m_.m_use_as_template && index < entries;
+    const bool listed = s_.use_as_template && index < entries;
     const pdf::Template h = listed ? template_pages_[index] : page_template_;
-    const int size_page = listed ? template_page_numbers_[index] : (m_.m_use_as_template ? 1 : cv_);
+    const int size_page = listed ? template_page_numbers_[index] : (s_.use_as_template ? 1 : cv_);
     const pdf::Size size =
         size_page <= template_page_count_ ? template_page_size(size_page) : pdf::Size{pw_, ph_};
     pw_ = size.w;
     ph_ = size.h;
     append_page(pw_, ph_);
-    if (m_.m_place_template && h.valid()) {
+    if (s_.place_template && h.valid()) {
         need(doc_.place_template(h, 0, 0, pw_, ph_));
     }
 }
@@ -804,26 +797,26 @@ void generation_run::add_pages(const QStringList& cells) {
         ph_ = size.h;
         append_page(pw_, ph_);
         // The appended page is the template's page i + 1 itself.
-        if (m_.m_place_template) {
+        if (s_.place_template) {
             need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
         }
     }
 }
 
 void generation_run::card_end() {
-    if (m_.m_layout && m_.m_place_template) {
+    if (s_.layout && s_.place_template) {
         restore();
     }
-    if (same(m_.m_reg_mark, "Cut Marks") && page_open_) {
-        need(doc_.set_line_width(std::max(0.0, m_.m_rm_stroke)));
-        need(cut_marks(doc_, 0, 0, p(m_.m_cardx), p(m_.m_cardy), p(m_.m_bleed), pts(m_.m_rm_offset, unit_),
-                       p(m_.m_rm_width), 0, 0, setting(m_.m_cols), setting(m_.m_rows)));
+    if (s_.marks == sheet_marks::cut_marks && page_open_) {
+        need(doc_.set_line_width(std::max(0.0, s_.mark_stroke)));
+        need(cut_marks(doc_, 0, 0, s_.card_w, s_.card_h, s_.bleed, s_.mark_offset_signed, s_.mark_w, 0, 0,
+                       s_.cols, s_.rows));
         need(doc_.set_line_width(1.0));
     }
     restore();
-    if (m_.m_layout) {
+    if (s_.layout) {
         ++card_no_;
-        if (advance_card(pos_, m_.m_colrow, m_.m_start, m_.m_cols, m_.m_rows)) {
+        if (advance_card(pos_, s_.order, s_.start, s_.cols, s_.rows)) {
             end_page();
         }
     } else {
@@ -832,7 +825,7 @@ void generation_run::card_end() {
 }
 
 void generation_run::record_end(int cv) {
-    if (m_.m_save_number) {
+    if (s_.save_number) {
         counters_.page_no = counters_.saved_page_number;
     }
     if (file_qty_ >= 1 && cv % file_qty_ == 0) {
@@ -842,9 +835,9 @@ void generation_run::record_end(int cv) {
 
 void generation_run::split(int cv) {
     // A sheet the split falls in is finished in this file; the next file begins a sheet of its own.
-    if (m_.m_layout && page_open_) {
+    if (s_.layout && page_open_) {
         end_page();
-        if (const std::optional<card_position> corner = start_corner(m_.m_start, m_.m_cols, m_.m_rows)) {
+        if (const std::optional<card_position> corner = start_corner(s_.start, s_.cols, s_.rows)) {
             pos_ = *corner;
         }
         card_no_ = 1;
@@ -854,10 +847,10 @@ void generation_run::split(int cv) {
     if (!closed.ok()) {
         throw run_failure(output_failure(closed));
     }
-    doc_.free_pdf(); // also closes the import files: the next document imports its pages anew
+    need(doc_.free_pdf()); // also closes the import files: the next document imports its pages anew
     doc_open_ = false;
     ++file_no_;
-    out_file_ = output_file_name(r_.template_pdf, r_.data_file, m_.m_reverse, file_qty_, file_no_);
+    out_file_ = output_file_name(r_.template_pdf, r_.data_file, s_.reverse, file_qty_, file_no_);
     if (cv < sides_) {
         open_output();
         import_cache();
@@ -877,15 +870,15 @@ void generation_run::run_end() {
         if (!closed.ok()) {
             throw run_failure(output_failure(closed));
         }
-        doc_.free_pdf();
+        need(doc_.free_pdf());
         doc_open_ = false;
     }
-    doc_.close_import_file();
+    need_import(doc_.close_import_file(), r_.template_pdf);
     status_.end(pdf_out_, fe_, error_count_);
 }
 
 void generation_run::abandon() {
-    doc_.free_pdf();
+    static_cast<void>(doc_.free_pdf()); // the run has failed already; freeing cannot fail
     doc_open_ = false;
     if (log_.isOpen()) {
         log_.close();
@@ -957,8 +950,9 @@ void generation_run::create_spot() {
             name, pdf::Alternate::cmyk,
             pdf::pack_cmyk(cmyk_component(color.c), cmyk_component(color.m), cmyk_component(color.y),
                            cmyk_component(color.k)));
+        // The separation only helps viewers preview the ink; the DeviceN space works without it.
         if (separation.ok()) {
-            doc_.attach_separations(devicen.value, {name}, {separation.value});
+            static_cast<void>(doc_.attach_separations(devicen.value, {name}, {separation.value}));
         }
         return devicen.value.id;
     });

@@ -4,114 +4,114 @@
 
 namespace mergix::generator {
 
-pdf::Status pdf_draw_target::save_graphic_state() {
+pdf::Status pdf_draw_target::do_save_graphic_state() {
     return d_.save_graphic_state();
 }
 
-pdf::Status pdf_draw_target::restore_graphic_state() {
+pdf::Status pdf_draw_target::do_restore_graphic_state() {
     return d_.restore_graphic_state();
 }
 
-pdf::Status pdf_draw_target::translate(double x, double y) {
+pdf::Status pdf_draw_target::do_translate(double x, double y) {
     return d_.translate(x, y);
 }
 
-pdf::Status pdf_draw_target::rotate(double degrees) {
+pdf::Status pdf_draw_target::do_rotate(double degrees) {
     return d_.rotate(degrees, 0, 0);
 }
 
-pdf::Status pdf_draw_target::set_color_space(int code) {
+pdf::Status pdf_draw_target::do_set_color_space(int code) {
     return d_.set_color_space(code);
 }
 
-pdf::Status pdf_draw_target::set_fill_color(std::span<const double> cmyk) {
+pdf::Status pdf_draw_target::do_set_fill_color(std::span<const double> cmyk) {
     return d_.set_fill_color(cmyk);
 }
 
-pdf::Status pdf_draw_target::set_stroke_color(std::span<const double> cmyk) {
+pdf::Status pdf_draw_target::do_set_stroke_color(std::span<const double> cmyk) {
     return d_.set_stroke_color(cmyk);
 }
 
-pdf::Status pdf_draw_target::set_ext_color_space(pdf::ColorSpace space) {
+pdf::Status pdf_draw_target::do_set_ext_color_space(pdf::ColorSpace space) {
     return d_.set_ext_color_space(space);
 }
 
-pdf::Status pdf_draw_target::set_fill_color_ex(std::span<const std::uint8_t> tints) {
+pdf::Status pdf_draw_target::do_set_fill_color_ex(std::span<const std::uint8_t> tints) {
     return d_.set_fill_color_ex(tints);
 }
 
-pdf::Status pdf_draw_target::set_stroke_color_ex(std::span<const std::uint8_t> tints) {
+pdf::Status pdf_draw_target::do_set_stroke_color_ex(std::span<const std::uint8_t> tints) {
     return d_.set_stroke_color_ex(tints);
 }
 
-pdf::Status pdf_draw_target::set_line_width(double width) {
+pdf::Status pdf_draw_target::do_set_line_width(double width) {
     return d_.set_line_width(width);
 }
 
-pdf::Status pdf_draw_target::set_ext_gstate(const pdf::ExtGStateSpec& spec) {
+pdf::Status pdf_draw_target::do_set_ext_gstate(const pdf::ExtGStateSpec& spec) {
     const pdf::Result<pdf::ExtGState> state = d_.create_ext_gstate(spec);
     return state.ok() ? d_.set_ext_gstate(state.value) : state.status;
 }
 
-pdf::Status pdf_draw_target::set_font(std::string_view family, std::uint32_t style_flags, double size) {
+pdf::Status pdf_draw_target::do_set_font(std::string_view family, std::uint32_t style_flags, double size) {
     return d_.set_font(family, style_flags, size).status;
 }
 
-double pdf_draw_target::text_width(std::string_view text) {
+double pdf_draw_target::do_text_width(std::string_view text) {
     return d_.text_width(text).value;
 }
 
-double pdf_draw_target::ascent() {
+double pdf_draw_target::do_ascent() {
     return d_.ascent();
 }
 
-double pdf_draw_target::descent_depth() {
+double pdf_draw_target::do_descent_depth() {
     return d_.descent_depth();
 }
 
-pdf::Status pdf_draw_target::write_text(double x, double y, std::string_view text) {
+pdf::Status pdf_draw_target::do_write_text(double x, double y, std::string_view text) {
     return d_.write_text(x, y, text);
 }
 
-pdf::Status pdf_draw_target::set_text_draw_mode(int mode) {
+pdf::Status pdf_draw_target::do_set_text_draw_mode(int mode) {
     return d_.set_text_draw_mode(mode);
 }
 
-pdf::Status pdf_draw_target::rectangle(double x, double y, double width, double height, int fill_mode) {
+pdf::Status pdf_draw_target::do_rectangle(double x, double y, double width, double height, int fill_mode) {
     return d_.rectangle(x, y, width, height, fill_mode);
 }
 
-pdf::Status pdf_draw_target::round_rect(double x, double y, double width, double height, double r,
-                                        int fill_mode) {
+pdf::Status pdf_draw_target::do_round_rect(double x, double y, double width, double height, double r,
+                                           int fill_mode) {
     return d_.round_rect(x, y, width, height, r, fill_mode);
 }
 
-pdf::Status pdf_draw_target::ellipse(double cx, double cy, double width, double height, int fill_mode) {
+pdf::Status pdf_draw_target::do_ellipse(double cx, double cy, double width, double height, int fill_mode) {
     return d_.chord(cx, cy, width, height, 0, 360, fill_mode);
 }
 
-pdf::Status pdf_draw_target::clip_path(pdf::ClipRule rule, int fill_mode) {
+pdf::Status pdf_draw_target::do_clip_path(pdf::ClipRule rule, int fill_mode) {
     return d_.clip_path(rule, fill_mode);
 }
 
-pdf::Result<pdf::Shading> pdf_draw_target::create_axial_shading(double x1, double y1, double x2, double y2,
-                                                                std::uint32_t col1, std::uint32_t col2,
-                                                                bool extend1, bool extend2) {
+pdf::Result<pdf::Shading> pdf_draw_target::do_create_axial_shading(double x1, double y1, double x2, double y2,
+                                                                   std::uint32_t col1, std::uint32_t col2,
+                                                                   bool extend1, bool extend2) {
     return d_.create_axial_shading(x1, y1, x2, y2, 1.0, col1, col2, extend1, extend2);
 }
 
-pdf::Result<pdf::Shading> pdf_draw_target::create_radial_shading(double x1, double y1, double r1, double x2,
-                                                                 double y2, double r2, std::uint32_t col1,
-                                                                 std::uint32_t col2) {
+pdf::Result<pdf::Shading> pdf_draw_target::do_create_radial_shading(double x1, double y1, double r1,
+                                                                    double x2, double y2, double r2,
+                                                                    std::uint32_t col1, std::uint32_t col2) {
     return d_.create_radial_shading(x1, y1, r1, x2, y2, r2, 1.0, col1, col2, false, false);
 }
 
-pdf::Status pdf_draw_target::apply_shading(pdf::Shading shading) {
+pdf::Status pdf_draw_target::do_apply_shading(pdf::Shading shading) {
     return d_.apply_shading(shading);
 }
 
-pdf::Status pdf_draw_target::insert_image(double x, double y, double width, double height,
-                                          const std::string& path) {
+pdf::Status pdf_draw_target::do_insert_image(double x, double y, double width, double height,
+                                             const std::string& path) {
     return d_.insert_image(x, y, width, height, path).status;
 }
 

@@ -143,58 +143,55 @@ numbering make_numbering(const numbering_settings& s) {
     return n;
 }
 
-int copy_count(bool has_quantity_field, const QString& quantity, const QString& multiples) {
-    const double m = read_number(multiples);
-    if (m == 0) {
+int copy_count(bool has_quantity_field, const QString& quantity, double multiples) {
+    if (multiples == 0) {
         return 0;
     }
-    const double copies = has_quantity_field ? std::ceil(read_number(quantity) / m) * m : m;
+    const double copies =
+        has_quantity_field ? std::ceil(read_number(quantity) / multiples) * multiples : multiples;
     return std::max(0, whole_int(copies));
 }
 
-std::optional<card_position> start_corner(const QString& start, const QString& cols, const QString& rows) {
-    const int c = whole_int(read_number(cols));
-    const int r = whole_int(read_number(rows));
-    if (same(start, "BL")) {
+std::optional<card_position> start_corner(sheet_corner start, double cols, double rows) {
+    const int c = whole_int(cols);
+    const int r = whole_int(rows);
+    switch (start) {
+    case sheet_corner::bl:
         return card_position{1, 1};
-    }
-    if (same(start, "BR")) {
+    case sheet_corner::br:
         return card_position{c, 1};
-    }
-    if (same(start, "TL")) {
+    case sheet_corner::tl:
         return card_position{1, r};
-    }
-    if (same(start, "TR")) {
+    case sheet_corner::tr:
         return card_position{c, r};
+    case sheet_corner::none:
+        break;
     }
     return std::nullopt;
 }
 
-bool at_start_corner(const card_position& p, const QString& start, const QString& cols, const QString& rows) {
-    const double c = read_number(cols);
-    const double r = read_number(rows);
-    if (same(start, "BL")) {
+bool at_start_corner(const card_position& p, sheet_corner start, double cols, double rows) {
+    switch (start) {
+    case sheet_corner::bl:
         return p.shc == 1 && p.shr == 1;
-    }
-    if (same(start, "BR")) {
-        return p.shc == c && p.shr == 1;
-    }
-    if (same(start, "TL")) {
-        return p.shc == 1 && p.shr == r;
-    }
-    if (same(start, "TR")) {
-        return p.shc == c && p.shr == r;
+    case sheet_corner::br:
+        return p.shc == cols && p.shr == 1;
+    case sheet_corner::tl:
+        return p.shc == 1 && p.shr == rows;
+    case sheet_corner::tr:
+        return p.shc == cols && p.shr == rows;
+    case sheet_corner::none:
+        break;
     }
     return false;
 }
 
-bool advance_card(card_position& p, const QString& colrow, const QString& start, const QString& cols,
-                  const QString& rows) {
+bool advance_card(card_position& p, fill_order order, sheet_corner start, double cols, double rows) {
     // One step of an index; true when it wrapped.
-    const auto step = [](int& index, int direction, const QString& count) {
+    const auto step = [](int& index, int direction, double count) {
         if (direction > 0) {
             ++index;
-            if (index > read_number(count)) {
+            if (index > count) {
                 index = 1;
                 return true;
             }
@@ -202,13 +199,13 @@ bool advance_card(card_position& p, const QString& colrow, const QString& start,
         }
         --index;
         if (index < 1) {
-            index = whole_int(read_number(count));
+            index = whole_int(count);
             return true;
         }
         return false;
     };
-    const bool bl = same(start, "BL"), br = same(start, "BR"), tl = same(start, "TL");
-    if (same(colrow, "Row Wise")) {
+    const bool bl = start == sheet_corner::bl, br = start == sheet_corner::br, tl = start == sheet_corner::tl;
+    if (order == fill_order::row_wise) {
         return step(p.shc, bl || tl ? 1 : -1, cols) && step(p.shr, bl || br ? 1 : -1, rows);
     }
     return step(p.shr, bl || br ? 1 : -1, rows) && step(p.shc, bl || tl ? 1 : -1, cols);

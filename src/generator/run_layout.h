@@ -4,6 +4,7 @@
 // tables.
 #pragma once
 
+#include "generator/run_settings.h"
 #include "pdf/geometry.h"
 
 #include <QString>
@@ -51,8 +52,8 @@ QString numbering_refusal(const numbering_settings& s);
 QString masked_number(long long n, int digits);
 
 // Copies of a record: the record's quantity rounded up to a multiple of `multiples` when a quantity field
-// is named (`quantity` is its value), else `multiples` itself. 0 for a zero or missing multiple.
-int copy_count(bool has_quantity_field, const QString& quantity, const QString& multiples);
+// is named (`quantity` is its value), else `multiples` itself. 0 for a zero multiple.
+int copy_count(bool has_quantity_field, const QString& quantity, double multiples);
 
 // The card position: column (1 = left) and row (1 = bottom).
 struct card_position {
@@ -61,17 +62,15 @@ struct card_position {
     bool operator==(const card_position&) const = default;
 };
 
-// First position of a sheet for the start corner "BL", "BR", "TL" or "TR" (letter case ignored); none for
-// another text.
-std::optional<card_position> start_corner(const QString& start, const QString& cols, const QString& rows);
+// First position of a sheet of `cols` x `rows` cards (as typed) for its start corner; none without one.
+std::optional<card_position> start_corner(sheet_corner start, double cols, double rows);
 
 // True when `p` is the start corner: the card there begins a new sheet.
-bool at_start_corner(const card_position& p, const QString& start, const QString& cols, const QString& rows);
+bool at_start_corner(const card_position& p, sheet_corner start, double cols, double rows);
 
-// Moves `p` to the next position by the fill order ("Row Wise", or by columns) and the start corner.
-// Returns true when the sheet is full (the position is back on the start corner).
-bool advance_card(card_position& p, const QString& colrow, const QString& start, const QString& cols,
-                  const QString& rows);
+// Moves `p` to the next position by the fill order and the start corner. Returns true when the sheet is
+// full (the position is back on the start corner).
+bool advance_card(card_position& p, fill_order order, sheet_corner start, double cols, double rows);
 
 // The step-and-repeat of an X cell "base+n,dx,dy": the base and the repeat count and steps; none without
 // "+".

@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/units.h"
+#include "job/element_kinds.h"
 
 #include <QStringList>
 
@@ -9,13 +10,9 @@ namespace mergix {
 
 namespace {
 
-bool type_is(const QString& type, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        if (type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+bool kind_has(const QString& type, kind_flag flag) {
+    const element_kind* kind = find_element_kind(type);
+    return kind && kind->has(flag);
 }
 
 int position_row(const QString& text, int negative_row) {
@@ -39,21 +36,21 @@ cell_rule_effect apply_cell_rules(element_row& row, int column, const QString& u
     if (column == col_x) {
         effect.mtext_align = position_row(text, 2);
     } else if (column == col_y) {
-        if (type_is(type, {"Text Kern", "QR Code", "Data Matrix", "Rectangle", "Circle"})) {
+        if (kind_has(type, y_presets_vtext)) {
             effect.vtext_align = position_row(text, 2);
         }
     } else if (column == col_max_wd) {
-        if (type_is(type, {"EAN 13", "UPC A"})) {
+        if (kind_has(type, width_sets_digits)) {
             QStringList fields = row[col_size].split(QLatin1Char(','));
             fields[0] = ean_digit_size(text, unit);
             row[col_size] = fields.join(QLatin1Char(','));
             effect.row_changed = true;
-        } else if (type_is(type, {"Data Matrix"}) && !row[col_leading].isEmpty()) {
+        } else if (kind_has(type, square) && !row[col_leading].isEmpty()) {
             row[col_leading] = text;
             effect.row_changed = true;
         }
     } else if (column == col_leading) {
-        if (type_is(type, {"Data Matrix"}) && !text.isEmpty()) {
+        if (kind_has(type, square) && !text.isEmpty()) {
             row[col_max_wd] = text;
             effect.row_changed = true;
         }

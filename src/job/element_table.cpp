@@ -20,12 +20,6 @@ QString type_proper(const QString& type_cell) {
     return is_header_type(type_cell) ? type_cell.mid(2) : type_cell;
 }
 
-bool is_barcode_type(const QString& type) {
-    static const QStringList types = {"Code 128", "EAN 13",      "UPC A",   "Code 39",
-                                      "Code i25", "Data Matrix", "PDF 417", "QR Code"};
-    return types.contains(type, Qt::CaseInsensitive);
-}
-
 QString font_cell_name(const QString& font_cell) {
     return font_cell.section(QLatin1Char('*'), 0, 0);
 }

@@ -8,7 +8,7 @@
 
 namespace mergix {
 
-// Column indexes of an element row. Their meaning changes with the element type (see element_captions.h);
+// Column indexes of an element row. Their meaning changes with the element type (see element_kinds.h);
 // these names follow the text element.
 enum element_column : int {
     col_type = 0,
@@ -37,8 +37,6 @@ element_row make_element_row(const QStringList& cells);
 QString type_proper(const QString& type_cell);
 // True when the type cell carries the sheet-level prefix "H_".
 bool is_header_type(const QString& type_cell);
-// True for the bar code types ("Code 128" ... "PDF 417"), letter case ignored.
-bool is_barcode_type(const QString& type);
 
 // The font cell "Name*Style": the name (the whole cell without "*") and the style (empty without "*").
 QString font_cell_name(const QString& font_cell);

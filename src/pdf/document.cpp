@@ -37,7 +37,7 @@ std::string canonical(const std::string& path) {
 Document::Document() : engine_(std::make_unique<Engine>()) {}
 
 Document::~Document() {
-    free_pdf();
+    static_cast<void>(free_pdf()); // never fails, and a destructor has no one to tell
 }
 
 internal::DocumentInternals& Document::internals() {

@@ -250,8 +250,11 @@ Status Document::write_paragraph(double x, double y, double width, double height
     }
     if (status)
         status = draw_rules(true);
-    if (colored)
-        restore_graphic_state();
+    if (colored) {
+        const Status restored = restore_graphic_state();
+        if (status)
+            status = restored;
+    }
     if (!status)
         return status;
     if (!layout.font_problem.empty())

@@ -44,7 +44,7 @@ enum class Code {
 // The code's name as written in this header ("file_not_found").
 const char* code_name(Code code);
 
-struct Status {
+struct [[nodiscard]] Status {
     Code code = Code::ok;
     std::string detail;
 
@@ -61,7 +61,7 @@ struct Status {
 
 // A value with the status of the operation that made it. `value` is meaningful only when status.ok().
 template <typename T>
-struct Result {
+struct [[nodiscard]] Result {
     Status status;
     T value{};
 

@@ -43,8 +43,9 @@ spot_space_maker pdf_spot_maker(pdf::Document& document) {
         const std::uint32_t packed = packed_cmyk({color.c, color.m, color.y, color.k});
         const pdf::Result<pdf::ColorSpace> separation =
             document.create_separation_color_space(name, pdf::Alternate::cmyk, packed);
+        // The separation only helps viewers preview the ink; the DeviceN space works without it.
         if (separation.ok()) {
-            document.attach_separations(devicen.value, {name}, {separation.value});
+            static_cast<void>(document.attach_separations(devicen.value, {name}, {separation.value}));
         }
         return devicen.value.id;
     };

@@ -1,6 +1,6 @@
 // Element rows: column captions by type, row selection, the cell text rules and row reordering.
 #include "designer/job_form.h"
-#include "job/element_captions.h"
+#include "job/element_kinds.h"
 #include "job/element_rules.h"
 #include "job_test_support.h"
 

@@ -1,7 +1,7 @@
 // Saving and loading a job: the current section, appending rows, the older section form, and texts the
 // section cannot carry in its own form.
 #include "designer/job_script.h"
-#include "job/element_captions.h"
+#include "job/element_kinds.h"
 #include "job/job_snapshot.h"
 #include "job_test_support.h"
 #include "support/test_paths.h"

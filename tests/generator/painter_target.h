@@ -20,22 +20,22 @@ public:
 
     const QImage& image() const { return image_; }
 
-    pdf::Status set_fill_color(std::span<const double> v) override {
+    pdf::Status do_set_fill_color(std::span<const double> v) override {
         fill_ = QColor::fromCmykF(static_cast<float>(v[0]), static_cast<float>(v[1]),
                                   static_cast<float>(v[2]), static_cast<float>(v[3]));
-        return recording_target::set_fill_color(v);
+        return recording_target::do_set_fill_color(v);
     }
-    pdf::Status set_fill_color_ex(std::span<const std::uint8_t> t) override {
+    pdf::Status do_set_fill_color_ex(std::span<const std::uint8_t> t) override {
         fill_ = Qt::black;
-        return recording_target::set_fill_color_ex(t);
+        return recording_target::do_set_fill_color_ex(t);
     }
-    pdf::Status rectangle(double x, double y, double w, double h, int mode) override {
+    pdf::Status do_rectangle(double x, double y, double w, double h, int mode) override {
         paint(page_box(x, y, w, h), false);
-        return recording_target::rectangle(x, y, w, h, mode);
+        return recording_target::do_rectangle(x, y, w, h, mode);
     }
-    pdf::Status ellipse(double cx, double cy, double w, double h, int mode) override {
+    pdf::Status do_ellipse(double cx, double cy, double w, double h, int mode) override {
         paint(page_box(cx - w / 2, cy - h / 2, w, h), true);
-        return recording_target::ellipse(cx, cy, w, h, mode);
+        return recording_target::do_ellipse(cx, cy, w, h, mode);
     }
 
 private:

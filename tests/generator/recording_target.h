@@ -41,12 +41,12 @@ public:
 
     static double advance(char32_t c, double size) { return c == U' ' ? size / 4 : size / 2; }
 
-    pdf::Status save_graphic_state() override {
+    pdf::Status do_save_graphic_state() override {
         stack_.push_back(ctm_);
         ++depth;
         return log(QStringLiteral("save"));
     }
-    pdf::Status restore_graphic_state() override {
+    pdf::Status do_restore_graphic_state() override {
         if (stack_.empty()) {
             return pdf::Status(pdf::Code::stack_empty);
         }
@@ -55,90 +55,93 @@ public:
         --depth;
         return log(QStringLiteral("restore"));
     }
-    pdf::Status translate(double x, double y) override {
+    pdf::Status do_translate(double x, double y) override {
         ctm_ = pdf::Matrix{1, 0, 0, 1, x, y} * ctm_;
         return log(QStringLiteral("translate %1 %2").arg(n(x), n(y)));
     }
-    pdf::Status rotate(double degrees) override {
+    pdf::Status do_rotate(double degrees) override {
         const double r = degrees * M_PI / 180;
         ctm_ = pdf::Matrix{std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0} * ctm_;
         return log(QStringLiteral("rotate %1").arg(n(degrees)));
     }
-    pdf::Status set_color_space(int code) override { return log(QStringLiteral("space %1").arg(code)); }
-    pdf::Status set_fill_color(std::span<const double> v) override {
+    pdf::Status do_set_color_space(int code) override { return log(QStringLiteral("space %1").arg(code)); }
+    pdf::Status do_set_fill_color(std::span<const double> v) override {
         return log(QStringLiteral("fill ") + list(v));
     }
-    pdf::Status set_stroke_color(std::span<const double> v) override {
+    pdf::Status do_set_stroke_color(std::span<const double> v) override {
         return log(QStringLiteral("stroke ") + list(v));
     }
-    pdf::Status set_ext_color_space(pdf::ColorSpace s) override {
+    pdf::Status do_set_ext_color_space(pdf::ColorSpace s) override {
         return log(QStringLiteral("spot space %1").arg(s.id));
     }
-    pdf::Status set_fill_color_ex(std::span<const std::uint8_t> t) override {
+    pdf::Status do_set_fill_color_ex(std::span<const std::uint8_t> t) override {
         return log(QStringLiteral("fill tint %1").arg(t[0]));
     }
-    pdf::Status set_stroke_color_ex(std::span<const std::uint8_t> t) override {
+    pdf::Status do_set_stroke_color_ex(std::span<const std::uint8_t> t) override {
         return log(QStringLiteral("stroke tint %1").arg(t[0]));
     }
-    pdf::Status set_line_width(double w) override { return log(QStringLiteral("width %1").arg(n(w))); }
-    pdf::Status set_ext_gstate(const pdf::ExtGStateSpec& s) override {
+    pdf::Status do_set_line_width(double w) override { return log(QStringLiteral("width %1").arg(n(w))); }
+    pdf::Status do_set_ext_gstate(const pdf::ExtGStateSpec& s) override {
         return log(
             QStringLiteral("gstate %1 %2 %3").arg(n(s.fill_alpha), n(s.stroke_alpha)).arg(s.overprint_fill));
     }
-    pdf::Status set_font(std::string_view family, std::uint32_t style, double size) override {
+    pdf::Status do_set_font(std::string_view family, std::uint32_t style, double size) override {
         family_ = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
         style_ = style;
         size_ = size;
         return log(QStringLiteral("font %1 %2 %3").arg(family_).arg(style).arg(n(size)));
     }
-    double text_width(std::string_view text) override {
+    double do_text_width(std::string_view text) override {
         double w = 0;
         for (char32_t c : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4()) {
             w += advance(c, size_);
         }
         return w;
     }
-    double ascent() override { return size_ * 0.75; }
-    double descent_depth() override { return size_ * 0.25; }
-    pdf::Status write_text(double x, double y, std::string_view text) override {
+    double do_ascent() override { return size_ * 0.75; }
+    double do_descent_depth() override { return size_ * 0.25; }
+    pdf::Status do_write_text(double x, double y, std::string_view text) override {
         const QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         const double px = x * ctm_.a + y * ctm_.c + ctm_.e;
         const double py = x * ctm_.b + y * ctm_.d + ctm_.f;
         texts.push_back({t, px, py, size_, family_, style_, std::atan2(ctm_.b, ctm_.a) * 180 / M_PI});
         return log(QStringLiteral("text %1 %2 %3").arg(n(x), n(y), t));
     }
-    pdf::Status set_text_draw_mode(int mode) override { return log(QStringLiteral("mode %1").arg(mode)); }
-    pdf::Status rectangle(double x, double y, double w, double h, int mode) override {
+    pdf::Status do_set_text_draw_mode(int mode) override { return log(QStringLiteral("mode %1").arg(mode)); }
+    pdf::Status do_rectangle(double x, double y, double w, double h, int mode) override {
         rects.push_back(page_box(x, y, w, h));
         return log(QStringLiteral("rect %1 %2 %3 %4 %5").arg(n(x), n(y), n(w), n(h)).arg(mode));
     }
-    pdf::Status round_rect(double x, double y, double w, double h, double r, int mode) override {
+    pdf::Status do_round_rect(double x, double y, double w, double h, double r, int mode) override {
         return log(QStringLiteral("roundrect %1 %2 %3 %4 %5 %6").arg(n(x), n(y), n(w), n(h), n(r)).arg(mode));
     }
-    pdf::Status ellipse(double cx, double cy, double w, double h, int mode) override {
+    pdf::Status do_ellipse(double cx, double cy, double w, double h, int mode) override {
         return log(QStringLiteral("ellipse %1 %2 %3 %4 %5").arg(n(cx), n(cy), n(w), n(h)).arg(mode));
     }
-    pdf::Status clip_path(pdf::ClipRule rule, int mode) override {
+    pdf::Status do_clip_path(pdf::ClipRule rule, int mode) override {
         return log(QStringLiteral("clip %1 %2").arg(static_cast<int>(rule)).arg(mode));
     }
-    pdf::Result<pdf::Shading> create_axial_shading(double x1, double y1, double x2, double y2,
-                                                   std::uint32_t c1, std::uint32_t c2, bool e1,
-                                                   bool e2) override {
-        log(QStringLiteral("axial %1 %2 %3 %4 %5 %6 %7 %8")
-                .arg(n(x1), n(y1), n(x2), n(y2))
-                .arg(c1, 8, 16, QLatin1Char('0'))
-                .arg(c2, 8, 16, QLatin1Char('0'))
-                .arg(e1)
-                .arg(e2));
+    pdf::Result<pdf::Shading> do_create_axial_shading(double x1, double y1, double x2, double y2,
+                                                      std::uint32_t c1, std::uint32_t c2, bool e1,
+                                                      bool e2) override {
+        calls.append(QStringLiteral("axial %1 %2 %3 %4 %5 %6 %7 %8")
+                         .arg(n(x1), n(y1), n(x2), n(y2))
+                         .arg(c1, 8, 16, QLatin1Char('0'))
+                         .arg(c2, 8, 16, QLatin1Char('0'))
+                         .arg(e1)
+                         .arg(e2));
         return pdf::Shading{shadings++};
     }
-    pdf::Result<pdf::Shading> create_radial_shading(double x1, double y1, double r1, double x2, double y2,
-                                                    double r2, std::uint32_t, std::uint32_t) override {
-        log(QStringLiteral("radial %1 %2 %3 %4 %5 %6").arg(n(x1), n(y1), n(r1), n(x2), n(y2), n(r2)));
+    pdf::Result<pdf::Shading> do_create_radial_shading(double x1, double y1, double r1, double x2, double y2,
+                                                       double r2, std::uint32_t, std::uint32_t) override {
+        calls.append(
+            QStringLiteral("radial %1 %2 %3 %4 %5 %6").arg(n(x1), n(y1), n(r1), n(x2), n(y2), n(r2)));
         return pdf::Shading{shadings++};
     }
-    pdf::Status apply_shading(pdf::Shading s) override { return log(QStringLiteral("apply %1").arg(s.id)); }
-    pdf::Status insert_image(double x, double y, double w, double h, const std::string& path) override {
+    pdf::Status do_apply_shading(pdf::Shading s) override {
+        return log(QStringLiteral("apply %1").arg(s.id));
+    }
+    pdf::Status do_insert_image(double x, double y, double w, double h, const std::string& path) override {
         if (fail_images) {
             return pdf::Status(pdf::Code::image_unreadable, path);
         }

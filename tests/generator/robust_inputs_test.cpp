@@ -2,13 +2,13 @@
 // and gradient descriptions with missing fields or garbage, markup with unbalanced codes, leading cells,
 // rows of any length and bar code data a symbology cannot encode. Every call returns in bounded time with
 // finite values; refused data is a problem line.
-#include "generator/gradient_fill.h"
-#include "generator/paint_colour.h"
-#include "generator/text_layout.h"
-#include "generator/text_markup.h"
-#include "generator/writer_cells.h"
 #include "generator/writers/barcode_writer.h"
+#include "generator/writers/gradient_fill.h"
+#include "generator/writers/paint_colour.h"
+#include "generator/writers/text_layout.h"
+#include "generator/writers/text_markup.h"
 #include "generator/writers/text_writer.h"
+#include "generator/writers/writer_cells.h"
 #include "recording_target.h"
 #include "support/robust_texts.h"
 
@@ -104,6 +104,7 @@ TEST(RobustMarkup, UnbalancedCodesMeasureAndDraw) {
             const double w = markup_width(t, element, element, 1, line);
             EXPECT_TRUE(std::isfinite(w)) << line.left(40).toStdString();
             draw_markup(t, element, 1, line, [] {});
+            EXPECT_TRUE(t.take_status().ok()) << line.left(40).toStdString();
         }
     }
 }
@@ -126,6 +127,7 @@ TEST(RobustWriters, TextRowsOfAnyLengthDraw) {
             recording_target t;
             write_var_text(t, row_of(row, &problems));
             EXPECT_EQ(t.depth, 0) << text.left(40).toStdString();
+            EXPECT_TRUE(t.take_status().ok()) << text.left(40).toStdString(); // no restore without a save
         }
     }
     EXPECT_LT(seconds_since(start), 60);
@@ -156,6 +158,7 @@ TEST(RobustWriters, BarCodeDataThatCannotBeEncodedIsAProblem) {
                                      QStringLiteral("None,0 0 0 1,0,100,100,0")};
             write_var_barcode(t, row_of(row, &problems), barcode_symbology(type));
             EXPECT_EQ(t.depth, 0);
+            EXPECT_TRUE(t.take_status().ok()) << type.toStdString();
             if (t.rects.empty()) {
                 EXPECT_FALSE(problems.isEmpty()) << type.toStdString() << " " << data.left(40).toStdString();
             }

@@ -1,7 +1,6 @@
 // The arithmetic of the generation run: names, page sizes, numbering, copies, the sheet advance and the
 // cells the run reads.
 #include "designer/job_form.h"
-#include "generator/run_dispatch.h"
 #include "generator/run_layout.h"
 #include "generator/run_start.h"
 
@@ -95,13 +94,13 @@ TEST(RunLayout, SequentialNumbering) {
 }
 
 TEST(RunLayout, Copies) {
-    EXPECT_EQ(copy_count(true, "7", "5"), 10);
-    EXPECT_EQ(copy_count(true, "10", "5"), 10);
-    EXPECT_EQ(copy_count(true, "", "5"), 0);
-    EXPECT_EQ(copy_count(true, "-4", "1"), 0);
-    EXPECT_EQ(copy_count(false, "", "3"), 3);
-    EXPECT_EQ(copy_count(true, "7", "0"), 0);
-    EXPECT_EQ(copy_count(false, "", ""), 0);
+    EXPECT_EQ(copy_count(true, "7", 5), 10);
+    EXPECT_EQ(copy_count(true, "10", 5), 10);
+    EXPECT_EQ(copy_count(true, "", 5), 0);
+    EXPECT_EQ(copy_count(true, "-4", 1), 0);
+    EXPECT_EQ(copy_count(false, "", 3), 3);
+    EXPECT_EQ(copy_count(true, "7", 0), 0);
+    EXPECT_EQ(copy_count(false, "", 0), 0);
 }
 
 TEST(RunLayout, SheetAdvanceInEveryOrder) {
@@ -121,15 +120,15 @@ TEST(RunLayout, SheetAdvanceInEveryOrder) {
         {"column wise", "tr", {{3, 2}, {3, 1}, {2, 2}, {2, 1}, {1, 2}, {1, 1}}},
     };
     for (const row& r : table) {
-        card_position p = *start_corner(r.start, "3", "2");
+        card_position p = *start_corner(sheet_corner_of(r.start), 3, 2);
         for (std::size_t i = 0; i < r.cards.size(); ++i) {
             EXPECT_EQ(p, r.cards[i]) << r.colrow << " " << r.start << " card " << i + 1;
-            EXPECT_EQ(at_start_corner(p, r.start, "3", "2"), i == 0);
-            EXPECT_EQ(advance_card(p, r.colrow, r.start, "3", "2"), i == 5);
+            EXPECT_EQ(at_start_corner(p, sheet_corner_of(r.start), 3, 2), i == 0);
+            EXPECT_EQ(advance_card(p, fill_order_of(r.colrow), sheet_corner_of(r.start), 3, 2), i == 5);
         }
         EXPECT_EQ(p, r.cards.front());
     }
-    EXPECT_FALSE(start_corner("XX", "3", "2"));
+    EXPECT_FALSE(start_corner(sheet_corner_of("XX"), 3, 2));
 }
 
 TEST(RunLayout, CellsTheRunReads) {
@@ -203,25 +202,4 @@ TEST(RunStart, DropAndLayoutChecks) {
     EXPECT_EQ(run_start_refusal(s, 0), "Quantity per file is not an exact multiple of Quantity per set.");
     s.pg_set = "";
     EXPECT_EQ(run_start_refusal(s, 0), "");
-}
-
-TEST(RunDispatch, EveryTypeHasAnEntry) {
-    const QStringList names = {"Variable",       "Text",       "Text Kern",   "Text Fit",    "Text Circle",
-                               "Text Vertical",  "Text Split", "Text Swing",  "Text Random", "Text Para",
-                               "Text Transform", "Text Fill",  "Text Repeat", "Text Clip",   "Start Clip",
-                               "Clip",           "Set Clip",   "End Clip",    "Image",       "PDF",
-                               "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
-                               "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
-                               "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
-                               "L MARK",         "TOYO"};
-    EXPECT_EQ(element_types().size(), static_cast<std::size_t>(names.size()));
-    for (const QString& name : names) {
-        const element_type* t = find_element_type(name.toLower());
-        ASSERT_NE(t, nullptr) << name.toStdString();
-        EXPECT_EQ(t->name, name);
-        EXPECT_EQ(t->step == row_step::write, static_cast<bool>(t->writer)) << name.toStdString();
-    }
-    EXPECT_EQ(find_element_type("Text "), nullptr);
-    EXPECT_EQ(find_element_type(""), nullptr);
-    EXPECT_EQ(find_element_type("Next Page"), nullptr);
 }

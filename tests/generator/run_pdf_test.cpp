@@ -524,3 +524,19 @@ TEST(RunPdf, AFractionalGridStillGetsPages) {
     ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
     EXPECT_EQ(read_pages(in_folder(tpl, "card_variable.pdf")).size(), 2u);
 }
+
+// A drawing call of a writer that the engine refuses ends the run like any engine failure: "ERROR" with the
+// output's name, the unfinished output discarded.
+TEST(RunPdf, AWritersEngineFailureEndsTheRun) {
+    const std::string tpl = template_pdf("writer_failure/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "2";
+    add_row(job, text_row("10", "10", "before"));
+    add_row(job, {"Text", "10", "50", "L", "0", "", "", "negative", "DejaVu Sans", "-5", "0 0 0 1"});
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.status.job_status, "ERROR");
+    EXPECT_TRUE(out.message.startsWith("Unable to write ")) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains("card_variable.pdf")) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains("invalid_argument")) << out.message.toStdString();
+    EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+}

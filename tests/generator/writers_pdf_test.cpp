@@ -44,8 +44,8 @@ public:
     }
     void page(double w = page_w, double h = page_h) {
         EXPECT_TRUE(doc.append_page().ok());
-        doc.set_page_width(w);
-        doc.set_page_height(h);
+        EXPECT_TRUE(doc.set_page_width(w).ok());
+        EXPECT_TRUE(doc.set_page_height(h).ok());
     }
     void close() {
         EXPECT_TRUE(doc.close_file().ok());

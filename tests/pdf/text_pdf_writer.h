@@ -67,13 +67,17 @@ public:
         resources += " >> >>";
         if (pdf::Status s = fonts.embed_used(*this); !s)
             return s;
-        write_object(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-        write_object(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-        write_object(page, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " +
-                               pdf::internal::pdf_number(width) + " " + pdf::internal::pdf_number(height) +
-                               "] /Resources " + resources + " /Contents " + std::to_string(contents) +
-                               " 0 R >>");
-        write_stream(contents, "", content, false);
+        const std::string page_dict = "<< /Type /Page /Parent " + std::to_string(pages) +
+                                      " 0 R /MediaBox [0 0 " + pdf::internal::pdf_number(width) + " " +
+                                      pdf::internal::pdf_number(height) + "] /Resources " + resources +
+                                      " /Contents " + std::to_string(contents) + " 0 R >>";
+        for (pdf::Status s :
+             {write_object(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>"),
+              write_object(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>"),
+              write_object(page, page_dict), write_stream(contents, "", content, false)}) {
+            if (!s)
+                return s;
+        }
         std::string file = "%PDF-1.7\n";
         std::string xref = "xref\n0 " + std::to_string(next_) + "\n0000000000 65535 f \n";
         for (int i = 1; i < next_; ++i) {

@@ -1,10 +1,10 @@
 #include "generator/writers/barcode_writer.h"
 
-#include "generator/barcode_encoder.h"
-#include "generator/font_style.h"
-#include "generator/paint_colour.h"
-#include "generator/text_markup.h"
-#include "generator/writer_cells.h"
+#include "generator/writers/barcode_encoder.h"
+#include "generator/writers/font_style.h"
+#include "generator/writers/paint_colour.h"
+#include "generator/writers/text_markup.h"
+#include "generator/writers/writer_cells.h"
 #include "job/element_table.h"
 
 #include <array>

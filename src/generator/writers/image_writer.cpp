@@ -1,7 +1,7 @@
 #include "generator/writers/image_writer.h"
 
-#include "generator/paint_colour.h"
-#include "generator/writer_cells.h"
+#include "generator/writers/paint_colour.h"
+#include "generator/writers/writer_cells.h"
 #include "pdf/document.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "generator/writers/text_writer.h"
 
-#include "generator/font_style.h"
-#include "generator/gradient_fill.h"
-#include "generator/paint_colour.h"
-#include "generator/text_layout.h"
-#include "generator/text_markup.h"
-#include "generator/writer_cells.h"
+#include "generator/writers/font_style.h"
+#include "generator/writers/gradient_fill.h"
+#include "generator/writers/paint_colour.h"
+#include "generator/writers/text_layout.h"
+#include "generator/writers/text_markup.h"
+#include "generator/writers/writer_cells.h"
 #include "job/element_table.h"
 
 #include <cmath>

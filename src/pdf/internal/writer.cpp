@@ -150,7 +150,9 @@ Status Writer::finish(int root) {
     }
     for (std::size_t n = 1; n < offsets_.size(); ++n) {
         if (offsets_[n] == 0) {
-            write_object(static_cast<int>(n), "null");
+            if (Status s = write_object(static_cast<int>(n), "null"); !s) {
+                return s;
+            }
         }
     }
     const std::uint64_t xref = offset_;

@@ -1,6 +1,6 @@
-#include "generator/gradient_fill.h"
+#include "generator/writers/gradient_fill.h"
 
-#include "generator/writer_cells.h"
+#include "generator/writers/writer_cells.h"
 #include "job/color_cell.h"
 #include "print/spot_colors.h"
 

@@ -1,6 +1,6 @@
-#include "generator/text_layout.h"
+#include "generator/writers/text_layout.h"
 
-#include "generator/writer_cells.h"
+#include "generator/writers/writer_cells.h"
 
 namespace mergix::generator {
 

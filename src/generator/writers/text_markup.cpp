@@ -1,7 +1,7 @@
-#include "generator/text_markup.h"
+#include "generator/writers/text_markup.h"
 
-#include "generator/font_style.h"
-#include "generator/writer_cells.h"
+#include "generator/writers/font_style.h"
+#include "generator/writers/writer_cells.h"
 
 namespace mergix::generator {
 
@@ -70,10 +70,9 @@ bool apply_font_code(piece_kind kind, const QString& piece, const font_state& el
 
 } // namespace
 
-pdf::Status select_font(draw_target& target, const QString& family, std::uint32_t style, double size) {
+void select_font(draw_target& target, const QString& family, std::uint32_t style, double size) {
     const QByteArray name = family.toUtf8();
-    return target.set_font(std::string_view(name.constData(), static_cast<std::size_t>(name.size())), style,
-                           size);
+    target.set_font(std::string_view(name.constData(), static_cast<std::size_t>(name.size())), style, size);
 }
 
 double width_of(draw_target& target, const QString& text) {

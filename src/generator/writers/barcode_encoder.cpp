@@ -1,4 +1,4 @@
-#include "generator/barcode_encoder.h"
+#include "generator/writers/barcode_encoder.h"
 
 #include <memory>
 #include <zint.h>

@@ -1,4 +1,4 @@
-#include "generator/writer_cells.h"
+#include "generator/writers/writer_cells.h"
 
 #include "base/number_text.h"
 #include "base/units.h"

@@ -1,4 +1,4 @@
-#include "generator/font_style.h"
+#include "generator/writers/font_style.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "generator/paint_colour.h"
+#include "generator/writers/paint_colour.h"
 
 #include "base/color_text.h"
-#include "generator/writer_cells.h"
+#include "generator/writers/writer_cells.h"
 #include "job/color_cell.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "generator/draw_target.h"
-#include "generator/paint_colour.h"
+#include "generator/writers/paint_colour.h"
 
 #include <QString>
 #include <cstdint>
@@ -24,7 +24,7 @@ struct font_state {
 };
 
 // Selects a font on the target (UTF-8 family).
-pdf::Status select_font(draw_target& target, const QString& family, std::uint32_t style, double size);
+void select_font(draw_target& target, const QString& family, std::uint32_t style, double size);
 
 // The target's width of a text (UTF-8).
 double width_of(draw_target& target, const QString& text);

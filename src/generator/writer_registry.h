@@ -1,10 +1,10 @@
-// The type dispatch of the generation run: one table keyed by every element type name, telling what the
-// run does with a row of that type.
+// The writer registry: what the generation run does with a row of each element type.
 //
 // A type whose writer exists carries it; the clip rows and "Variable" rows are steps of the run itself; a
 // type whose writer is not part of the program yet is marked unavailable, and the run writes one problem
-// line per card for it, so that a run never drops content silently. "Next Page" and "Add Pages" are
-// handled by the card row pass before the dispatch and are not in the table.
+// line per card for it, so that a run never drops content silently. The page rows ("Next Page", "Add
+// Pages") are handled by the card row pass before any writer and are not in the registry. A new writer is
+// its file under writers/, one row of writer_registry.cpp and its test.
 #pragma once
 
 #include "generator/draw_target.h"
@@ -27,17 +27,17 @@ enum class row_step {
 
 using element_writer = std::function<void(draw_target&, const writer_context&)>;
 
-struct element_type {
+struct registry_entry {
     QString name;
     row_step step = row_step::unavailable;
     element_writer writer; // set for row_step::write
 };
 
-// Every element type, in the order of the element catalogue.
-const std::vector<element_type>& element_types();
+// An entry for every element kind of the type menu except the page rows, in menu order.
+const std::vector<registry_entry>& writer_registry();
 
 // The entry of a type (the Type cell without "H_"), the whole text compared ignoring letter case; null for
 // any other text, the empty text included.
-const element_type* find_element_type(const QString& type);
+const registry_entry* find_writer(const QString& type);
 
 } // namespace mergix::generator

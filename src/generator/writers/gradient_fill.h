@@ -6,7 +6,7 @@
 // "$"), 6 the stroke colour, 8 and 9 the fill and stroke opacity in percent.
 #pragma once
 
-#include "generator/paint_colour.h"
+#include "generator/writers/paint_colour.h"
 
 #include <QString>
 #include <cstdint>

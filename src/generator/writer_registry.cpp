@@ -1,0 +1,72 @@
+#include "generator/writer_registry.h"
+
+#include "generator/writers/barcode_writer.h"
+#include "generator/writers/image_writer.h"
+#include "generator/writers/text_writer.h"
+#include "job/element_kinds.h"
+
+#include <QHash>
+
+namespace mergix::generator {
+
+namespace {
+
+// The types the run can draw or handle itself; every other kind of the menu is unavailable.
+QHash<QString, registry_entry> handled_types() {
+    QHash<QString, registry_entry> handled;
+    const auto add = [&handled](const char* name, row_step step, element_writer w = {}) {
+        handled.insert(QString::fromLatin1(name),
+                       registry_entry{QString::fromLatin1(name), step, std::move(w)});
+    };
+    const auto write = [&add](const char* name, element_writer w) {
+        add(name, row_step::write, std::move(w));
+    };
+    add("Variable", row_step::variable);
+    add("Start Clip", row_step::start_clip);
+    add("Set Clip", row_step::set_clip);
+    add("End Clip", row_step::end_clip);
+    for (const char* name : {"Text", "Text Kern", "Text Fit"}) {
+        write(name, write_var_text);
+    }
+    write("Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); });
+    for (const char* name :
+         {"Code 128", "EAN 13", "UPC A", "Code 39", "Code i25", "QR Code", "Data Matrix", "PDF 417"}) {
+        write(name, [symbology = barcode_symbology(QString::fromLatin1(name))](
+                        draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); });
+    }
+    return handled;
+}
+
+std::vector<registry_entry> make_registry() {
+    const QHash<QString, registry_entry> handled = handled_types();
+    std::vector<registry_entry> entries;
+    for (const element_kind& kind : element_kinds()) {
+        if (!kind.has(in_menu) || kind.has(page_row)) {
+            continue;
+        }
+        registry_entry entry = handled.value(kind.name);
+        entry.name = kind.name;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+} // namespace
+
+const std::vector<registry_entry>& writer_registry() {
+    static const std::vector<registry_entry> entries = make_registry();
+    return entries;
+}
+
+const registry_entry* find_writer(const QString& type) {
+    static const QHash<QString, const registry_entry*> index = [] {
+        QHash<QString, const registry_entry*> h;
+        for (const registry_entry& e : writer_registry()) {
+            h.insert(e.name.toCaseFolded(), &e);
+        }
+        return h;
+    }();
+    return index.value(type.toCaseFolded(), nullptr);
+}
+
+} // namespace mergix::generator
