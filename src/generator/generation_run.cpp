@@ -124,6 +124,7 @@ private:
 
     // error.txt.
     void log_line(const QString& line);
+    void drawn(const writer_context& row, const pdf::Status& s);
     void take_resolver_problems();
     QString resolve(const QString& text);
 
@@ -719,7 +720,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.random = &random_;
         entry->writer(target_, c);
         take_resolver_problems();
-        need(target_.take_status());
+        drawn(c, target_.take_status());
         break;
     }
     case row_step::variable:
@@ -917,6 +918,25 @@ void generation_run::restore() {
     if (page_open_ && depth_ > 0) {
         need(doc_.restore_graphic_state());
         --depth_;
+    }
+}
+
+// A failed call changes nothing in the document. One that the row's own cells caused (a size, a font, an
+// image, a page the template lacks) costs that element and is a problem line, so that one bad row cannot
+// end a long run; a failure of the output itself, or a writer's fault, ends the run.
+void generation_run::drawn(const writer_context& row, const pdf::Status& s) {
+    switch (s.code) {
+    case pdf::Code::write_failed:
+    case pdf::Code::no_document:
+    case pdf::Code::document_open:
+    case pdf::Code::invalid_handle:
+    case pdf::Code::stack_empty:
+        need(s);
+        return;
+    default:
+        if (!s.ok()) {
+            row.problem(QStringLiteral("Not drawn as set: ") + QString::fromStdString(s.message()));
+        }
     }
 }
 

@@ -527,16 +527,25 @@ TEST(RunPdf, AFractionalGridStillGetsPages) {
 
 // A drawing call of a writer that the engine refuses ends the run like any engine failure: "ERROR" with the
 // output's name, the unfinished output discarded.
-TEST(RunPdf, AWritersEngineFailureEndsTheRun) {
+TEST(RunPdf, ARowTheEngineRefusesIsAProblemLineAndTheRunGoesOn) {
     const std::string tpl = template_pdf("writer_failure/card.pdf", {{200, 100}});
     mergix::job_snapshot job = plain_job();
     job.m_pg_qty = "2";
     add_row(job, text_row("10", "10", "before"));
     add_row(job, {"Text", "10", "50", "L", "0", "", "", "negative", "DejaVu Sans", "-5", "0 0 0 1"});
+    add_row(job, text_row("10", "80", "after"));
     const run_outcome out = run_job(job, tpl);
-    EXPECT_EQ(out.status.job_status, "ERROR");
-    EXPECT_TRUE(out.message.startsWith("Unable to write ")) << out.message.toStdString();
-    EXPECT_TRUE(out.message.contains("card_variable.pdf")) << out.message.toStdString();
-    EXPECT_TRUE(out.message.contains("invalid_argument")) << out.message.toStdString();
-    EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+    EXPECT_EQ(out.message, "card_variable.pdf created with 2 errors. Please check error.txt for details.");
+    const QStringList log = lines_of(in_folder(tpl, "error.txt"));
+    ASSERT_EQ(log.size(), 2);
+    for (int card = 1; card <= 2; ++card) {
+        EXPECT_TRUE(log.at(card - 1).startsWith(
+            QStringLiteral("Card %1 Line 2 : Not drawn as set: invalid_argument").arg(card)))
+            << log.at(card - 1).toStdString();
+    }
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(read_pages(pdf).size(), 2u);
+    const std::string text = pdftest::page_text(pdf, 2);
+    EXPECT_NE(text.find("before"), std::string::npos) << text;
+    EXPECT_NE(text.find("after"), std::string::npos) << text;
 }
