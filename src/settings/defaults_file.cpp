@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/prompter.h"
+#include "base/text_helpers.h"
 #include "base/text_lines.h"
 #include "settings/presets.h"
 #include "settings/secret_store.h"
@@ -50,7 +51,7 @@ QString file_name(const QString& path) {
 
 defaults_contents parse_defaults_text(const QString& text) {
     defaults_contents c;
-    QStringList lines = split_text_lines(text);
+    QStringList lines = split_lines(text, final_line_end::ends_last_line);
     if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
         c.has_font_line = true;
         c.font = parse_font_line(lines.takeFirst());
@@ -148,7 +149,7 @@ QString clear_defaults_file(const program_settings& settings) {
     const text_file_read file = read_text_file(path);
     QString text;
     if (file.ok) {
-        const QStringList lines = split_text_lines(file.text);
+        const QStringList lines = split_lines(file.text, final_line_end::ends_last_line);
         if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
             text = lines.first() + crlf;
             if (lines.size() > 1 && contains(lines.at(1), "default_sql~")) {
@@ -177,8 +178,8 @@ QString exchange_text(const font_defaults& font, const preset_list& sheets, cons
 
 exchange_contents parse_exchange_text(const QString& text) {
     exchange_contents c;
-    QStringList lines = split_text_lines(text);
-    if (lines.isEmpty() || lines.first().compare(exchange_header(), Qt::CaseInsensitive) != 0) {
+    QStringList lines = split_lines(text, final_line_end::ends_last_line);
+    if (lines.isEmpty() || !same_text(lines.first(), exchange_header())) {
         return c;
     }
     c.valid = true;

@@ -5,6 +5,7 @@
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/spot_file.h"
+#include "base/text_helpers.h"
 #include "base/text_lines.h"
 #include "base/units.h"
 #include "settings/defaults_file.h"
@@ -102,7 +103,7 @@ void fill_menu(QComboBox* menu, const QStringList& rows, const QString& wanted) 
     }
     int chosen = rows.isEmpty() ? -1 : 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (same_text(rows.at(i), wanted)) {
             chosen = int(i);
         }
     }
@@ -516,10 +517,10 @@ void defaults_window::load_defaults(const QString& name) {
             {"bleed_offset", bleed_offset},
         };
         for (const preset_line& line : preset_record_lines(record)) {
-            if (line.name.compare(name, Qt::CaseInsensitive) != 0) {
+            if (!same_text(line.name, name)) {
                 continue;
             }
-            if (line.key.compare(QStringLiteral("pref_unit"), Qt::CaseInsensitive) == 0) {
+            if (same_text(line.key, QStringLiteral("pref_unit"))) {
                 // A unit the menu does not hold leaves the unit as it is.
                 const int row = unit->findText(line.value, Qt::MatchFixedString);
                 if (row >= 0) {
@@ -527,12 +528,12 @@ void defaults_window::load_defaults(const QString& name) {
                 }
                 continue;
             }
-            if (line.key.compare(QStringLiteral("cut_mark_color"), Qt::CaseInsensitive) == 0) {
+            if (same_text(line.key, QStringLiteral("cut_mark_color"))) {
                 cut_color_picker->set_color(line.value);
                 continue;
             }
             for (const auto& [key, field] : lengths) {
-                if (line.key.compare(QLatin1String(key), Qt::CaseInsensitive) != 0) {
+                if (!same_text(line.key, QLatin1String(key))) {
                     continue;
                 }
                 const double v = read_number(line.value);
@@ -885,7 +886,7 @@ void defaults_window::add_colour() {
     }
     const QString value = QString::number(color_type->currentIndex()) + QLatin1Char('-') + cmyk_text(p);
     for (int row = 0; row < spot_box->rowCount(); ++row) {
-        if (cell(spot_box, row, 0).compare(sname->text(), Qt::CaseInsensitive) == 0) {
+        if (same_text(cell(spot_box, row, 0), sname->text())) {
             if (current_prompter().ask_yes_no(QStringLiteral("Update existing values ?"))) {
                 set_cell(spot_box, row, 1, value);
             }
