@@ -1,5 +1,6 @@
 #include "data/data_choice.h"
 
+#include "base/file_types.h"
 #include "base/prompter.h"
 
 #include <QDir>
@@ -16,7 +17,8 @@ data_tab_update read_into(data_source& source, const data_read_settings& setting
     data_tab_update u;
     source.records.clear();
     if (source.data_file.isEmpty()) {
-        const QStringList chosen = current_prompter().open_files(QString(), text_file_filter(), false);
+        const QStringList chosen =
+            current_prompter().open_files(QString(), file_type_data_text().name_filter(), false);
         source.data_file = chosen.isEmpty() ? QString() : chosen.first();
     }
     if (source.data_file.isEmpty()) {
@@ -64,8 +66,7 @@ data_tab_update read_into(data_source& source, const data_read_settings& setting
 } // namespace
 
 QString text_file_filter() {
-    return QStringLiteral("Text files (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java "
-                          "*.m2 *.m3 *.mak *.text *.txt)");
+    return file_type_data_text().name_filter();
 }
 
 data_tab_update data_button_action(data_source& source, const QString& caption,

@@ -1,5 +1,6 @@
 #include "designer/mysql_export_window.h"
 
+#include "base/file_types.h"
 #include "base/program_settings.h"
 #include "base/prompter.h"
 #include "data/data_choice.h"
@@ -144,8 +145,8 @@ void get_sql::convert_button_Action() {
         current_prompter().message(QStringLiteral("Error in Database connection : ") + db01_->error());
         return;
     }
-    const QString path =
-        current_prompter().save_file(QString(), table + QStringLiteral(".txt"), text_file_filter());
+    const QString path = current_prompter().save_file(QString(), table + QStringLiteral(".txt"),
+                                                      file_type_data_text().name_filter());
     if (path.isEmpty()) {
         close_database();
         return;

@@ -1,6 +1,7 @@
 #include "settings/defaults_window.h"
 
 #include "base/color_text.h"
+#include "base/file_types.h"
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
@@ -35,8 +36,6 @@
 namespace mergix {
 
 namespace {
-
-const QString text_filter = QStringLiteral("Text files (*.txt *.text *.tab *.csv);;All files (*)");
 
 // The spec'd positions are in window coordinates; the tab pages start at the panel's corner plus its tabs.
 constexpr int page_left = 48;
@@ -790,8 +789,8 @@ void defaults_window::delete_preset(preset_pair pair) {
 // The exchange file.
 
 void defaults_window::export_defaults() {
-    const QString path =
-        current_prompter().save_file(QStringLiteral("Export Defaults"), exchange_default_name(), text_filter);
+    const QString path = current_prompter().save_file(
+        QStringLiteral("Export Defaults"), exchange_default_name(), name_filter_or_any(file_type_exchange()));
     if (path.isEmpty()) {
         return;
     }
@@ -807,8 +806,8 @@ void defaults_window::export_defaults() {
 }
 
 void defaults_window::import_defaults() {
-    const QStringList files =
-        current_prompter().open_files(QStringLiteral("Import Defaults"), text_filter, false);
+    const QStringList files = current_prompter().open_files(QStringLiteral("Import Defaults"),
+                                                            name_filter_or_any(file_type_exchange()), false);
     if (files.isEmpty()) {
         return;
     }
