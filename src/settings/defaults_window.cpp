@@ -12,9 +12,8 @@
 #include "settings/defaults_file.h"
 #include "settings/defaults_tool.h"
 #include "settings/presets.h"
-#include "ui/common/cmyk_values_dialog.h"
+#include "ui/common/cmyk_editor_widget.h"
 #include "ui/common/color_picker_widget.h"
-#include "ui/common/color_swatch_widget.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
 #include "ui/common/tool_window.h"
@@ -27,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -253,28 +251,8 @@ void defaults_window::build_defaults_tab(QWidget* page) {
 }
 
 void defaults_window::build_colours_tab(QWidget* page) {
-    const char* names[] = {"Cyan", "Magenta", "Yellow", "Black"};
-    std::array<QLineEdit*, 4> fields{};
-    std::array<QSlider*, 4> sliders{};
-    for (int i = 0; i < 4; ++i) {
-        const int top = 174 + 32 * i;
-        place_caption(page, QString::fromUtf8(names[i]), 451, top, 59, page_origin);
-        fields[i] =
-            place(new QLineEdit(QStringLiteral("0"), page), i == 3 ? 522 : 520, top, 50, 22, page_origin);
-        fields[i]->setAlignment(Qt::AlignRight);
-        sliders[i] = place(new_ink_slider(page), 582, top + 2, 100, 23, page_origin);
-    }
-    cyan = fields[0];
-    magenta = fields[1];
-    yellow = fields[2];
-    black = fields[3];
-    cyan_slider = sliders[0];
-    magenta_slider = sliders[1];
-    yellow_slider = sliders[2];
-    black_slider = sliders[3];
-    color_box = place(new color_swatch(page), 694, 174, 120, 120, page_origin);
-    place_caption(page, QStringLiteral("Displayed color is only indicative not accurate"), 440, 312, 394,
-                  page_origin, Qt::AlignCenter);
+    ink_editor = place(new cmyk_editor(page), 451, 174, 363, 121, page_origin);
+    place_caption(page, swatch_note(), 440, 312, 394, page_origin, Qt::AlignCenter);
 
     place_caption(page, QStringLiteral("Color Name"), 460, 104, 112, page_origin);
     sname = place(new QLineEdit(page), 584, 103, 130, 22, page_origin);
@@ -352,10 +330,6 @@ void defaults_window::connect_handlers() {
     });
     connect(PushButton4, &QPushButton::clicked, this, &defaults_window::switch_sizes);
 
-    for (int i = 0; i < 4; ++i) {
-        connect(ink_fields()[i], &QLineEdit::textChanged, this, [this, i] { ink_changed(i); });
-        connect(ink_sliders()[i], &QSlider::valueChanged, this, [this, i] { slider_changed(i); });
-    }
     connect(sname, &QLineEdit::textChanged, this, &defaults_window::colour_name_changed);
     connect(spot_box, &QTableWidget::cellClicked, this, [this](int row, int) { spot_box_cell_click(row); });
     connect(PushButton1, &QPushButton::clicked, this, &defaults_window::add_colour);
@@ -382,14 +356,6 @@ std::array<QLineEdit*, 7> defaults_window::sheet_fields() const {
 
 std::array<QLineEdit*, 4> defaults_window::plate_fields() const {
     return {pl_wd, pl_ht, pl_o, pl_g};
-}
-
-std::array<QLineEdit*, 4> defaults_window::ink_fields() const {
-    return {cyan, magenta, yellow, black};
-}
-
-std::array<QSlider*, 4> defaults_window::ink_sliders() const {
-    return {cyan_slider, magenta_slider, yellow_slider, black_slider};
 }
 
 void defaults_window::mark_changed() {
@@ -836,29 +802,8 @@ void defaults_window::import_defaults() {
 
 // Custom colours.
 
-void defaults_window::show_color() {
-    color_box->set_color(cmyk_preview(typed_percents(ink_fields())));
-}
-
-void defaults_window::ink_changed(int ink) {
-    ink_sliders()[ink]->setValue(ink_slider_value(ink_fields()[ink]));
-    show_color();
-}
-
-void defaults_window::slider_changed(int ink) {
-    QLineEdit* field = ink_fields()[ink];
-    const int value = ink_sliders()[ink]->value();
-    // A field the slider already shows keeps its text: 35.9 stays for 35, and 150 stays for the slider's
-    // end (OK refuses it later) instead of turning into 100 unasked.
-    if (ink_slider_value(field) != value) {
-        field->setText(QString::number(value));
-    }
-}
-
 void defaults_window::colour_name_changed() {
-    for (QLineEdit* f : ink_fields()) {
-        f->setText(QStringLiteral("0"));
-    }
+    ink_editor->set_all(QStringLiteral("0"));
 }
 
 void defaults_window::spot_box_cell_click(int row) {
@@ -870,14 +815,14 @@ void defaults_window::spot_box_cell_click(int row) {
     const spot_line s = parse_spot_line(QStringLiteral("|") + cell(spot_box, row, 1));
     color_type->setCurrentIndex(std::trunc(read_number(s.flag)) == 0 ? 0 : 1);
     const std::array<double, 4> c = s.components();
-    const auto fields = ink_fields();
+    const auto fields = ink_editor->fields();
     for (int i = 0; i < 4; ++i) {
         fields[i]->setText(percent_text(c[i]));
     }
 }
 
 void defaults_window::add_colour() {
-    const cmyk_percents p = typed_percents(ink_fields());
+    const cmyk_percents p = ink_editor->percents();
     if (!accept_cmyk(p)) {
         return;
     }
