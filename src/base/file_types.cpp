@@ -9,12 +9,21 @@ file_type make(const char* name, const char* label, const char* extensions) {
                      QString::fromLatin1(extensions).split(QLatin1Char(';'))};
 }
 
-QStringList patterns(const file_type& type) {
+QStringList patterns(const file_type& type, filter_case letters = filter_case::as_listed) {
     QStringList result;
     for (const QString& extension : type.extensions) {
         result << QLatin1Char('*') + extension;
+        if (letters == filter_case::with_capitals) {
+            result << QLatin1Char('*') + extension.toUpper();
+        }
     }
     return result;
+}
+
+const QString& text_extensions() {
+    static const QString list =
+        QStringLiteral(".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt");
+    return list;
 }
 
 } // namespace
@@ -28,8 +37,8 @@ bool file_type::matches(const QString& path) const {
     return false;
 }
 
-QString file_type::name_filter() const {
-    return label + QStringLiteral(" (") + patterns(*this).join(QLatin1Char(' ')) + QLatin1Char(')');
+QString file_type::name_filter(filter_case letters) const {
+    return label + QStringLiteral(" (") + patterns(*this, letters).join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 const file_type& file_type_pdf() {
@@ -38,9 +47,19 @@ const file_type& file_type_pdf() {
 }
 
 const file_type& file_type_text() {
-    static const file_type t =
-        make("text/plain", "Text",
-             ".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt");
+    static const file_type t{QStringLiteral("text/plain"), QStringLiteral("Text"),
+                             text_extensions().split(QLatin1Char(';'))};
+    return t;
+}
+
+const file_type& file_type_data_text() {
+    static const file_type t{QStringLiteral("text/plain"), QStringLiteral("Text files"),
+                             text_extensions().split(QLatin1Char(';'))};
+    return t;
+}
+
+const file_type& file_type_exchange() {
+    static const file_type t = make("text/plain", "Text files", ".txt;.text;.tab;.csv");
     return t;
 }
 
@@ -112,6 +131,10 @@ QString name_filter(const file_type_set& types) {
     }
     entries.prepend(QStringLiteral("All supported files (") + all.join(QLatin1Char(' ')) + QLatin1Char(')'));
     return entries.join(QStringLiteral(";;"));
+}
+
+QString name_filter_or_any(const file_type& type) {
+    return type.name_filter() + QStringLiteral(";;All files (*)");
 }
 
 } // namespace mergix

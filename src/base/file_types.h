@@ -11,6 +11,10 @@
 
 namespace mergix {
 
+// How a name filter writes the extensions: as the type lists them, or each followed by its capitals for a
+// file dialog that tells letter case apart ("*.pdf *.PDF").
+enum class filter_case { as_listed, with_capitals };
+
 struct file_type {
     QString name;           // "application/pdf"
     QString label;          // "PDF", what a dialog shows
@@ -19,8 +23,8 @@ struct file_type {
     // True when `path` ends in one of the extensions.
     bool matches(const QString& path) const;
 
-    // "PDF (*.pdf)".
-    QString name_filter() const;
+    // "PDF (*.pdf)", or "PDF (*.pdf *.PDF)" with filter_case::with_capitals.
+    QString name_filter(filter_case letters = filter_case::as_listed) const;
 };
 
 using file_type_set = QList<file_type>;
@@ -33,6 +37,11 @@ const file_type& file_type_script();
 const file_type& file_type_jpeg();
 const file_type& file_type_png();
 const file_type& file_type_tiff();
+
+// Data files and the tab-separated files written from data: the text extensions, labelled "Text files".
+const file_type& file_type_data_text();
+// The defaults exchange file: "Text files" ending in .txt, .text, .tab or .csv.
+const file_type& file_type_exchange();
 
 // The pictures of the photo resizer; its TIFF type also takes ".jfx".
 const file_type& image_type_jpeg();
@@ -48,5 +57,9 @@ bool matches_any(const file_type_set& types, const QString& path);
 
 // A Qt name filter for a dialog: one entry that offers every type of the set, then one entry per type.
 QString name_filter(const file_type_set& types);
+
+// A Qt name filter of the type's own entry and one that offers every file: "Text files (*.txt);;All files
+// (*)".
+QString name_filter_or_any(const file_type& type);
 
 } // namespace mergix

@@ -1,5 +1,7 @@
 #include "base/input_text.h"
 
+#include "base/text_helpers.h"
+
 #include <algorithm>
 
 namespace mergix {
@@ -22,7 +24,7 @@ namespace {
 
 int index_of_name(const QStringList& names, const QString& name) {
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+        if (same_text(names.at(i), name)) {
             return int(i);
         }
     }

@@ -1,6 +1,7 @@
 #include "base/measure_text.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "base/units.h"
 
 namespace mergix {
@@ -8,8 +9,7 @@ namespace mergix {
 namespace {
 
 bool is_max_or_min(const QString& text) {
-    return text.compare(QStringLiteral("max"), Qt::CaseInsensitive) == 0 ||
-           text.compare(QStringLiteral("min"), Qt::CaseInsensitive) == 0;
+    return same_text(text, QStringLiteral("max")) || same_text(text, QStringLiteral("min"));
 }
 
 } // namespace

@@ -65,6 +65,20 @@ int whole_number(const QString& text) {
     return std::clamp(whole_int(read_number(text)), -1000000000, 1000000000);
 }
 
+long long whole_long(double value, long long limit) {
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    const double whole = std::trunc(value);
+    if (whole >= static_cast<double>(limit)) {
+        return limit;
+    }
+    if (whole <= -static_cast<double>(limit)) {
+        return -limit;
+    }
+    return static_cast<long long>(whole);
+}
+
 double round_to(double value, int places) {
     const double p = std::pow(10.0, places);
     const double scaled = value * p;

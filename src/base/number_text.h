@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ int whole_int(double value);
 // The number at the start of `text` cut to its whole part (towards zero), limited to -1,000,000,000 ...
 // 1,000,000,000 so that any text gives a valid int.
 int whole_number(const QString& text);
+// `value` truncated to a whole number and held to -limit ... limit; NaN and the infinities give 0. For
+// counters and page numbers that a run keeps adding to: `limit` keeps them well inside their type.
+long long whole_long(double value, long long limit);
+
+// `value` held to 0 ... 1: colour fractions and opacities.
+inline double clamp01(double value) {
+    return std::clamp(value, 0.0, 1.0);
+}
 
 // `value` rounded to `places` decimals, halves away from zero.
 double round_to(double value, int places);

@@ -1,6 +1,7 @@
 #include "base/number_words.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 
 #include <array>
 
@@ -19,13 +20,13 @@ constexpr std::array<const char*, 10> tens_words = {"",      "",      "Twenty", 
 enum class letter_case { title, upper, lower, none };
 
 letter_case case_of(const QString& word) {
-    if (word.compare(QLatin1String("Title"), Qt::CaseInsensitive) == 0) {
+    if (same_text(word, QLatin1String("Title"))) {
         return letter_case::title;
     }
-    if (word.compare(QLatin1String("Upper"), Qt::CaseInsensitive) == 0) {
+    if (same_text(word, QLatin1String("Upper"))) {
         return letter_case::upper;
     }
-    if (word.compare(QLatin1String("Lower"), Qt::CaseInsensitive) == 0) {
+    if (same_text(word, QLatin1String("Lower"))) {
         return letter_case::lower;
     }
     return letter_case::none;
@@ -144,7 +145,10 @@ QString digits_in_words(const QString& text, const QString& case_word) {
     return in_case(words, c);
 }
 
-QString roman_numeral(long long number, const QString& case_text) {
+QString roman_numeral(long long number, const QString& case_text, roman_below_zero below_zero) {
+    if (number < 0 && below_zero == roman_below_zero::empty) {
+        return QString();
+    }
     if (number < 0 || number > 100) {
         return QStringLiteral("?");
     }

@@ -19,8 +19,14 @@ QString amount_in_words(const QString& number, const QString& case_word);
 // other character "Zero" ("1,5" gives "One Comma Five"). A text that reads as 0 gives the one word "Zero".
 QString digits_in_words(const QString& text, const QString& case_word);
 
+// What a Roman numeral below 0 is written as: the printed numeral marks it as out of range, a run's page
+// number that counts back past the first page prints nothing.
+enum class roman_below_zero { unknown, empty };
+
 // 1 to 100 as a Roman numeral, in capitals when the case text begins with "R" and in small letters
-// otherwise; 0 gives the empty text, any other number "?".
-QString roman_numeral(long long number, const QString& case_text);
+// otherwise; 0 gives the empty text, a number above 100 "?" and one below 0 "?" or the empty text as
+// `below_zero` says.
+QString roman_numeral(long long number, const QString& case_text,
+                      roman_below_zero below_zero = roman_below_zero::unknown);
 
 } // namespace mergix

@@ -1,6 +1,7 @@
 #include "base/page_list.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -36,9 +37,7 @@ QString expand_page_list(const QString& pages, long long page_count) {
     if (list.isEmpty()) {
         return QString();
     }
-    auto is = [&](const char* keyword) {
-        return list.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
-    };
+    auto is = [&](const char* keyword) { return same_text(list, QLatin1String(keyword)); };
     if (is("Odd")) {
         return pages_up_to(1, 2, page_count).join(QLatin1Char(','));
     }

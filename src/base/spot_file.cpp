@@ -1,6 +1,7 @@
 #include "base/spot_file.h"
 
 #include "base/color_text.h"
+#include "base/text_helpers.h"
 #include "base/text_lines.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ QStringList read_spot_lines(const QString& path, bool* readable) {
     if (readable) {
         *readable = !file.exists || file.ok;
     }
-    return file.ok ? split_text_lines(file.text) : QStringList();
+    return file.ok ? split_lines(file.text, final_line_end::ends_last_line) : QStringList();
 }
 
 QString spot_text(const std::vector<spot_row>& rows) {

@@ -40,8 +40,12 @@ QString normalize_line_ends(const QString& text) {
     return result;
 }
 
-QStringList split_lines(const QString& text) {
-    return normalize_line_ends(text).split(QLatin1Char('\n'));
+QStringList split_lines(const QString& text, final_line_end final) {
+    QStringList lines = normalize_line_ends(text).split(QLatin1Char('\n'));
+    if (final == final_line_end::ends_last_line && lines.constLast().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
 }
 
 long long least_common_multiple(long long a, long long b) {

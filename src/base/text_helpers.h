@@ -3,10 +3,29 @@
 #pragma once
 
 #include <QDate>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace mergix {
+
+// True when the texts are equal, letter case ignored (names, keys and keywords the user may type in any
+// case).
+inline bool same_text(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+inline bool same_text(QStringView a, QLatin1StringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// True when `text` begins with `prefix`, letter case ignored.
+inline bool starts_with_text(QStringView text, QStringView prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+inline bool starts_with_text(QStringView text, QLatin1StringView prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
 
 // A date as day, month and year joined by "-", two-digit day and month: "05-03-2024".
 QString date_text(const QDate& date);
@@ -24,9 +43,15 @@ double cos_deg(double degrees);
 // Every CR LF and every lone CR turned into LF.
 QString normalize_line_ends(const QString& text);
 
-// The text cut at its line ends (any of CR LF, CR, LF); empty pieces stay, so a text ending in a line end
-// gives an empty last piece, and the empty text gives one empty piece.
-QStringList split_lines(const QString& text);
+// What a line end at the very end of a text stands for when the text is cut into lines.
+enum class final_line_end {
+    opens_empty_line, // "a\n" gives "a" and ""; the empty text is one empty line (a text typed in a field)
+    ends_last_line,   // "a\n" gives "a" alone; the empty text has no lines (a text file)
+};
+
+// The text cut at its line ends (any of CR LF, CR, LF); empty lines in between stay. What a line end at the
+// very end gives is `final`.
+QStringList split_lines(const QString& text, final_line_end final = final_line_end::opens_empty_line);
 
 // The least common multiple of two counts; 0 when either is 0. Negative counts are taken without sign.
 long long least_common_multiple(long long a, long long b);

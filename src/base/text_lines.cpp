@@ -6,28 +6,6 @@
 
 namespace mergix {
 
-QStringList split_text_lines(const QString& text) {
-    QStringList lines;
-    QString current;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines << current;
-            current.clear();
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
-                ++i;
-            }
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty()) {
-        lines << current;
-    }
-    return lines;
-}
-
 text_file_read read_text_file(const QString& path) {
     text_file_read result;
     if (path.isEmpty() || !QFileInfo::exists(path)) {

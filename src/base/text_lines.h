@@ -1,17 +1,12 @@
 // Reading and writing the program's small text files (defaults.txt, spot.txt, the exchange file).
 //
 // Their lines may end in CR LF, LF or a lone CR: a preset record keeps its lines joined by CR inside one
-// written line, so every reader splits at all three.
+// written line, so every reader splits at all three (split_lines with final_line_end::ends_last_line).
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace mergix {
-
-// The lines of `text`, split at CR LF, CR and LF alike. A line end after the last line adds no empty line;
-// empty lines in between are kept.
-QStringList split_text_lines(const QString& text);
 
 // The result of reading a whole text file.
 struct text_file_read {

@@ -1,5 +1,7 @@
 #include "data/data_choice.h"
 
+#include "base/file_types.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -56,8 +58,7 @@ data_tab_update read_into(data_source& source, const data_read_settings& setting
 } // namespace
 
 QString text_file_filter() {
-    return QStringLiteral("Text files (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java "
-                          "*.m2 *.m3 *.mak *.text *.txt)");
+    return file_type_data_text().name_filter();
 }
 
 data_tab_update data_button_action(data_source& source, const QString& caption,

@@ -48,7 +48,7 @@ struct data_questions {
 inline const QString select_data_caption = QStringLiteral("Select Data File");
 inline const QString clear_data_caption = QStringLiteral("Clear Data File");
 
-// The filter of the text-file dialogs.
+// The filter of the text-file dialogs: file_type_data_text().name_filter().
 QString text_file_filter();
 
 // The data button pressed with the caption `caption`.

@@ -1,6 +1,7 @@
 #include "data/data_file_reader.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "data/data_text_input.h"
 
 #include <QFileInfo>
@@ -282,9 +283,8 @@ data_read_result group_datafile(const QString& path, const data_read_settings& s
         if (read_number(key_text) > 0) {
             key_field = whole_number(key_text);
         } else {
-            const auto found = std::find_if(heading.begin(), heading.end(), [&](const QString& h) {
-                return h.compare(key_text, Qt::CaseInsensitive) == 0;
-            });
+            const auto found = std::find_if(heading.begin(), heading.end(),
+                                            [&](const QString& h) { return same_text(h, key_text); });
             if (found == heading.end()) {
                 result.message = QStringLiteral("Invalid field name");
                 return result;
@@ -313,8 +313,7 @@ data_read_result group_datafile(const QString& path, const data_read_settings& s
         QStringList record;
         int count = 0;
         for (;;) {
-            if (key_of(current).compare(key, Qt::CaseInsensitive) != 0 ||
-                (size_limit > 0 && count == size_limit)) {
+            if (!same_text(key_of(current), key) || (size_limit > 0 && count == size_limit)) {
                 break;
             }
             if (is_empty_line(record)) {

@@ -1,6 +1,7 @@
 #include "data/data_viewer.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,10 +11,8 @@ namespace mergix {
 
 namespace {
 
-long long whole_value(const QString& text) {
-    const double v = std::trunc(read_number(text));
-    return v > 1e15 ? 1000000000000000LL : v < -1e15 ? -1000000000000000LL : static_cast<long long>(v);
-}
+// Row numbers typed into the view rows are held here before they are checked against the record count.
+constexpr long long view_limit = 1000000000000000LL;
 
 QString one_line(QString value) {
     for (QChar& c : value) {
@@ -36,15 +35,14 @@ QString expand_view_rows(const QString& view_rows, int count) {
         }
         return out;
     };
-    if (text.compare(QLatin1String("Odd"), Qt::CaseInsensitive) == 0) {
+    if (same_text(text, QLatin1String("Odd"))) {
         return every(1, 2);
     }
-    if (text.compare(QLatin1String("Even"), Qt::CaseInsensitive) == 0) {
+    if (same_text(text, QLatin1String("Even"))) {
         return every(2, 2);
     }
-    if (text.isEmpty() || text.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0 ||
-        text.compare(QLatin1String("Right,Left"), Qt::CaseInsensitive) == 0 ||
-        text.compare(QLatin1String("Bottom,Top"), Qt::CaseInsensitive) == 0) {
+    if (text.isEmpty() || same_text(text, QLatin1String("All")) ||
+        same_text(text, QLatin1String("Right,Left")) || same_text(text, QLatin1String("Bottom,Top"))) {
         return every(1, 1);
     }
     QString out = QStringLiteral(",");
@@ -55,8 +53,9 @@ QString expand_view_rows(const QString& view_rows, int count) {
             continue;
         }
         const qsizetype second = item.indexOf(QLatin1Char('-'), dash + 1);
-        const long long from = whole_value(item.left(dash));
-        const long long to = whole_value(item.mid(dash + 1, second < 0 ? -1 : second - dash - 1));
+        const long long from = whole_long(read_number(item.left(dash)), view_limit);
+        const long long to =
+            whole_long(read_number(item.mid(dash + 1, second < 0 ? -1 : second - dash - 1)), view_limit);
         // A range is only walked as far as it can name records.
         const long long lo = std::max<long long>(std::min(from, to), -1);
         const long long hi = std::min<long long>(std::max(from, to), count + 1LL);

@@ -318,7 +318,7 @@ std::vector<script_item> split_items(const QString& line) {
 
 bool is_marked(const std::vector<script_item>& items) {
     for (const script_item& item : items) {
-        if (item.key.compare(escape_key, Qt::CaseInsensitive) == 0 && item.value == QStringLiteral("1")) {
+        if (same_text(item.key, escape_key) && item.value == QStringLiteral("1")) {
             return true;
         }
     }
@@ -447,7 +447,7 @@ void append_script(job_form& form, const QString& items_line) {
     const std::vector<script_item> items = split_items(items_line);
     const bool marked = is_marked(items);
     for (const script_item& item : items) {
-        if (item.key.compare(QStringLiteral("variable_box"), Qt::CaseInsensitive) == 0) {
+        if (same_text(item.key, QStringLiteral("variable_box"))) {
             for (const element_row& row : decode_elements(item.value, QLatin1Char('\t'), marked)) {
                 form.elements.push_back(row);
             }
@@ -474,7 +474,7 @@ script_result load_script_file(job_form& form, const QString& path, bool old) {
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     const QString first = in.readLine();
-    if (first.compare(section_name, Qt::CaseInsensitive) != 0) {
+    if (!same_text(first, section_name)) {
         return script_result::invalid_file;
     }
     const QString items = in.atEnd() ? QString() : in.readLine();

@@ -1,8 +1,10 @@
 #include "designer/mysql_export_window.h"
 
+#include "base/file_types.h"
 #include "base/program_settings.h"
 #include "base/prompter.h"
 #include "data/data_choice.h"
+#include "ui/common/place.h"
 #include "ui/common/tool_window.h"
 
 #include <QFileInfo>
@@ -10,55 +12,34 @@
 
 namespace mergix {
 
-namespace {
-
-QLabel* right_label(QWidget* parent, const QString& text, int x, int y) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(x, y, 100, 20);
-    return label;
-}
-
-QLineEdit* field(QWidget* parent, int x, int y, int w) {
-    auto* edit = new QLineEdit(parent);
-    edit->setGeometry(x, y, w, 22);
-    return edit;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, int y) {
-    auto* b = new QPushButton(caption, parent);
-    b->setGeometry(250, y, 200, 20);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 get_sql::get_sql(const sql_settings& defaults, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("SQL to TSV"));
     resize(600, 390);
     setModal(true);
 
     // Created in the order of the keyboard focus.
-    right_label(this, QStringLiteral("MySQL Host"), 140, 50);
-    sql_host = field(this, 250, 50, 104);
-    right_label(this, QStringLiteral("MySQL Port"), 140, 80);
-    sql_port = field(this, 250, 80, 104);
-    right_label(this, QStringLiteral("Username"), 140, 140);
-    sql_user = field(this, 250, 140, 104);
+    place_caption(this, QStringLiteral("MySQL Host"), 140, 50, 100);
+    sql_host = place(new QLineEdit(this), 250, 50, 104, 22);
+    place_caption(this, QStringLiteral("MySQL Port"), 140, 80, 100);
+    sql_port = place(new QLineEdit(this), 250, 80, 104, 22);
+    place_caption(this, QStringLiteral("Username"), 140, 140, 100);
+    sql_user = place(new QLineEdit(this), 250, 140, 104, 22);
     sql_user->setEchoMode(QLineEdit::Password);
-    right_label(this, QStringLiteral("Password"), 140, 170);
-    sql_pass = field(this, 250, 170, 104);
+    place_caption(this, QStringLiteral("Password"), 140, 170, 100);
+    sql_pass = place(new QLineEdit(this), 250, 170, 104, 22);
     sql_pass->setEchoMode(QLineEdit::Password);
-    connect_button = button(this, QStringLiteral("Connect to Database"), 200);
-    sql_table = new QComboBox(this);
-    sql_table->setGeometry(250, 230, 200, 20);
-    right_label(this, QStringLiteral("Table Name"), 140, 230);
-    convert_button = button(this, QStringLiteral("Convert to TSV"), 260);
-    close_button = button(this, QStringLiteral("Close"), 320);
-    right_label(this, QStringLiteral("Database"), 140, 110);
-    sql_db = field(this, 250, 110, 200);
-    disconnect_button = button(this, QStringLiteral("Disconnect Database"), 290);
+    connect_button = place(new QPushButton(QStringLiteral("Connect to Database"), this), 250, 200, 200, 20);
+    sql_table = place(new QComboBox(this), 250, 230, 200, 20);
+    place_caption(this, QStringLiteral("Table Name"), 140, 230, 100);
+    convert_button = place(new QPushButton(QStringLiteral("Convert to TSV"), this), 250, 260, 200, 20);
+    close_button = place(new QPushButton(QStringLiteral("Close"), this), 250, 320, 200, 20);
+    place_caption(this, QStringLiteral("Database"), 140, 110, 100);
+    sql_db = place(new QLineEdit(this), 250, 110, 200, 22);
+    disconnect_button =
+        place(new QPushButton(QStringLiteral("Disconnect Database"), this), 250, 290, 200, 20);
+    for (QPushButton* b : {connect_button, convert_button, close_button, disconnect_button}) {
+        b->setAutoDefault(false);
+    }
     setTabOrder(sql_host, sql_port);
     setTabOrder(sql_port, sql_user);
     setTabOrder(sql_user, sql_pass);
@@ -144,8 +125,8 @@ void get_sql::convert_button_Action() {
         current_prompter().message(QStringLiteral("Error in Database connection : ") + db01_->error());
         return;
     }
-    const QString path =
-        current_prompter().save_file(QString(), table + QStringLiteral(".txt"), text_file_filter());
+    const QString path = current_prompter().save_file(QString(), table + QStringLiteral(".txt"),
+                                                      file_type_data_text().name_filter());
     if (path.isEmpty()) {
         close_database();
         return;

@@ -45,7 +45,7 @@ QString color_cell_head(const QString& cell) {
 }
 
 bool is_gradient_cell(const QString& cell) {
-    return cell.left(6).compare(QStringLiteral("linear"), Qt::CaseInsensitive) == 0;
+    return starts_with_text(cell, QLatin1String("linear"));
 }
 
 std::vector<gradient_item> gradient_items(const QString& spec) {

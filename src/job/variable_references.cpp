@@ -1,6 +1,8 @@
 #include "job/variable_references.h"
 
 #include "base/number_text.h"
+#include "base/number_words.h"
+#include "base/text_helpers.h"
 
 #include <cmath>
 #include <vector>
@@ -12,49 +14,17 @@ namespace {
 // The longest text a resolution may grow to before it is taken as runaway.
 constexpr qsizetype max_text_length = 1 << 20;
 
+// Counters and page numbers stay well inside an int however far a job moves them; offsets and totals read
+// from the settings inside a long long.
+constexpr long long page_limit = 2000000000;
+constexpr long long offset_limit = 9000000000000000LL;
+
 long long whole(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    v = std::trunc(v);
-    if (v > 9e15) {
-        return 9000000000000000LL;
-    }
-    if (v < -9e15) {
-        return -9000000000000000LL;
-    }
-    return static_cast<long long>(v);
+    return whole_long(v, offset_limit);
 }
 
-int clamp_int(long long v) {
-    if (v > 2000000000LL) {
-        return 2000000000;
-    }
-    if (v < -2000000000LL) {
-        return -2000000000;
-    }
-    return int(v);
-}
-
-bool equal_ci(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool starts_ci(const QString& text, QLatin1String prefix) {
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
-QString roman(long long number, const QString& letter_case) {
-    if (number <= 0) {
-        return QString();
-    }
-    if (number > 100) {
-        return QStringLiteral("?");
-    }
-    static const char* const tens[] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC", "C"};
-    static const char* const units[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
-    QString r = QLatin1String(tens[number / 10]) + QLatin1String(units[number % 10]);
-    return letter_case.startsWith(QLatin1Char('R')) ? r : r.toLower();
+int page_number(double v) {
+    return static_cast<int>(whole_long(v, page_limit));
 }
 
 QString padded(long long n, long long digits) {
@@ -89,7 +59,7 @@ struct marked_text {
     }
     bool marker_at(qsizetype pos, const QString& marker) const {
         return pos >= 0 && pos + marker.size() <= text.size() &&
-               equal_ci(QStringView(text).mid(pos, marker.size()), marker) && free_at(pos, marker.size());
+               same_text(QStringView(text).mid(pos, marker.size()), marker) && free_at(pos, marker.size());
     }
     qsizetype find(const QString& marker) const {
         for (qsizetype pos = text.indexOf(marker, 0, Qt::CaseInsensitive); pos >= 0;
@@ -165,7 +135,7 @@ QString text_resolver::whole_record(const QString& name, const QStringList& reco
         const QString& entry = settings_.field_names.at(i);
         bool left_out = false;
         for (const QString& part : parts) {
-            if (equal_ci(entry, part)) {
+            if (same_text(entry, part)) {
                 left_out = true;
                 break;
             }
@@ -187,12 +157,13 @@ QString text_resolver::whole_record(const QString& name, const QStringList& reco
 QString text_resolver::number_text(long long n, run_counters&) const {
     const resolve_settings& s = settings_;
     const long long total = whole(read_number(s.pg_qty));
-    if (equal_ci(s.digits, u"R")) {
+    if (same_text(s.digits, u"R")) {
         if (s.of_pages) {
-            return s.prefix_text + roman(n, s.digits) + QStringLiteral(" of ") + roman(total, s.digits) +
+            return s.prefix_text + roman_numeral(n, s.digits, roman_below_zero::empty) +
+                   QStringLiteral(" of ") + roman_numeral(total, s.digits, roman_below_zero::empty) +
                    QLatin1Char(' ') + s.suffix_text;
         }
-        return s.prefix_text + roman(n, s.digits) + s.suffix_text;
+        return s.prefix_text + roman_numeral(n, s.digits, roman_below_zero::empty) + s.suffix_text;
     }
     if (s.of_pages) {
         return s.prefix_text + QString::number(n) + QStringLiteral(" of ") + QString::number(total) +
@@ -215,14 +186,16 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
     const resolve_settings& s = settings_;
     QString name = name_in;
     long long offset = 0;
-    if (starts_ci(name, QLatin1String("$number+")) || starts_ci(name, QLatin1String("$number-"))) {
+    if (starts_with_text(name, QLatin1String("$number+")) ||
+        starts_with_text(name, QLatin1String("$number-"))) {
         offset = whole(read_number(name.mid(8)));
         if (name.at(7) == QLatin1Char('-')) {
             offset = -offset;
         }
         name = QStringLiteral("$number");
-    } else if (starts_ci(name, QLatin1String("$counter+")) || starts_ci(name, QLatin1String("$counter-")) ||
-               starts_ci(name, QLatin1String("$counter="))) {
+    } else if (starts_with_text(name, QLatin1String("$counter+")) ||
+               starts_with_text(name, QLatin1String("$counter-")) ||
+               starts_with_text(name, QLatin1String("$counter="))) {
         double amount = read_number(name.mid(9));
         const QChar sign = name.at(8);
         if (sign == QLatin1Char('-')) {
@@ -230,7 +203,7 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         } else if (sign == QLatin1Char('=')) {
             c.counter = 0;
         }
-        c.counter = clamp_int(whole(double(c.counter) + amount));
+        c.counter = page_number(double(c.counter) + amount);
         return {QString::number(c.counter)};
     }
 
@@ -276,19 +249,19 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         };
     }
     if (is("$skip")) {
-        c.page_no = clamp_int(whole(double(c.page_no) + read_number(s.skip)));
+        c.page_no = page_number(double(c.page_no) + read_number(s.skip));
         return {};
     }
     if (is("$skip-")) {
-        c.page_no = clamp_int(whole(double(c.page_no) - read_number(s.skip)));
+        c.page_no = page_number(double(c.page_no) - read_number(s.skip));
         return {};
     }
     if (is("$+1")) {
-        c.page_no = clamp_int(static_cast<long long>(c.page_no) + 1);
+        c.page_no = page_number(double(c.page_no) + 1);
         return {};
     }
     if (is("$-1")) {
-        c.page_no = clamp_int(static_cast<long long>(c.page_no) - 1);
+        c.page_no = page_number(double(c.page_no) - 1);
         return {};
     }
     if (is("$stack")) {
@@ -310,18 +283,18 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         return {s.suffix_text};
     }
     if (is("$row")) {
-        const bool bottom = equal_ci(s.start, u"BL") || equal_ci(s.start, u"BR");
+        const bool bottom = same_text(s.start, u"BL") || same_text(s.start, u"BR");
         return {QString::number(bottom ? c.shr : whole(read_number(s.rows)) - c.shr + 1)};
     }
     if (is("$col")) {
-        const bool left = equal_ci(s.start, u"BL") || equal_ci(s.start, u"TL");
+        const bool left = same_text(s.start, u"BL") || same_text(s.start, u"TL");
         return {QString::number(left ? c.shc : whole(read_number(s.cols)) - c.shc + 1)};
     }
     if (is("$reset")) {
         c.u_array.clear();
         return {};
     }
-    if (equal_ci(name.section(QStringLiteral("-$"), 0, 0), u"$all")) {
+    if (same_text(name.section(QStringLiteral("-$"), 0, 0), u"$all")) {
         return {whole_record(name, record), origin::data};
     }
     if (const QString* v = constants_.find(name)) {

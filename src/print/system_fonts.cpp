@@ -1,5 +1,6 @@
 #include "print/system_fonts.h"
 
+#include "base/text_helpers.h"
 #include "pdf/document.h"
 
 namespace mergix {
@@ -40,7 +41,7 @@ QString default_font_for(const QString& stored, const QStringList& font_names) {
         const QString stand_in = QString::fromStdString(pdf::stand_in_family(family));
         if (!stand_in.isEmpty()) {
             for (const QString& name : font_names) {
-                if (name.compare(stand_in, Qt::CaseInsensitive) == 0) {
+                if (same_text(name, stand_in)) {
                     return name;
                 }
             }

@@ -1,6 +1,7 @@
 #include "settings/defaults_file.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "base/text_lines.h"
 #include "settings/presets.h"
 #include "settings/secret_store.h"
@@ -54,7 +55,7 @@ result<void> written(const QString& path, const QString& error) {
 
 defaults_contents parse_defaults_text(const QString& text) {
     defaults_contents c;
-    QStringList lines = split_text_lines(text);
+    QStringList lines = split_lines(text, final_line_end::ends_last_line);
     if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
         c.has_font_line = true;
         c.font = parse_font_line(lines.takeFirst());
@@ -160,7 +161,7 @@ result<void> clear_defaults_file(const program_settings& settings) {
     const text_file_read file = read_text_file(path);
     QString text;
     if (file.ok) {
-        const QStringList lines = split_text_lines(file.text);
+        const QStringList lines = split_lines(file.text, final_line_end::ends_last_line);
         if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
             text = lines.first() + crlf;
             if (lines.size() > 1 && contains(lines.at(1), "default_sql~")) {
@@ -185,8 +186,8 @@ QString exchange_text(const font_defaults& font, const preset_list& sheets, cons
 
 exchange_contents parse_exchange_text(const QString& text) {
     exchange_contents c;
-    QStringList lines = split_text_lines(text);
-    if (lines.isEmpty() || lines.first().compare(exchange_header(), Qt::CaseInsensitive) != 0) {
+    QStringList lines = split_lines(text, final_line_end::ends_last_line);
+    if (lines.isEmpty() || !same_text(lines.first(), exchange_header())) {
         return c;
     }
     c.valid = true;

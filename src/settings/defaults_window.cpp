@@ -1,19 +1,21 @@
 #include "settings/defaults_window.h"
 
 #include "base/color_text.h"
+#include "base/file_types.h"
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/spot_file.h"
+#include "base/text_helpers.h"
 #include "base/text_lines.h"
 #include "base/units.h"
 #include "settings/defaults_file.h"
 #include "settings/defaults_tool.h"
 #include "settings/presets.h"
-#include "ui/common/cmyk_values_dialog.h"
+#include "ui/common/cmyk_editor_widget.h"
 #include "ui/common/color_picker_widget.h"
-#include "ui/common/color_swatch_widget.h"
 #include "ui/common/measure_widget.h"
+#include "ui/common/place.h"
 #include "ui/common/tool_window.h"
 
 #include <QComboBox>
@@ -24,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -35,24 +36,8 @@ namespace mergix {
 
 namespace {
 
-const QString text_filter = QStringLiteral("Text files (*.txt *.text *.tab *.csv);;All files (*)");
-
-// The spec'd positions are in window coordinates; the tab pages start at the panel's corner plus its tabs.
-constexpr int page_left = 48;
-constexpr int page_top = 50;
-
-template <typename W>
-W* placed(W* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left - page_left, top - page_top, width, height);
-    return widget;
-}
-
-QLabel* caption(QWidget* page, const char* text, int left, int top, int width,
-                Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
-    auto* label = placed(new QLabel(QString::fromUtf8(text), page), left, top, width, 20);
-    label->setAlignment(align);
-    return label;
-}
+// Positions are in window coordinates; the tab pages start at the panel's corner plus its tabs.
+constexpr QPoint page_origin(48, 50);
 
 QTableWidget* name_list(QWidget* page, const char* heading) {
     auto* list = new QTableWidget(0, 1, page);
@@ -102,7 +87,7 @@ void fill_menu(QComboBox* menu, const QStringList& rows, const QString& wanted) 
     }
     int chosen = rows.isEmpty() ? -1 : 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (same_text(rows.at(i), wanted)) {
             chosen = int(i);
         }
     }
@@ -157,52 +142,53 @@ defaults_window::~defaults_window() {
 }
 
 void defaults_window::build_defaults_tab(QWidget* page) {
-    caption(page, "Default Font", 436, 77, 100);
-    font_menu = placed(new QComboBox(page), 546, 76, 194, 20);
-    caption(page, "Default Style && Size", 406, 109, 130)->hide();
-    style_menu = placed(new QComboBox(page), 548, 108, 116, 20);
+    place_caption(page, QStringLiteral("Default Font"), 436, 77, 100, page_origin);
+    font_menu = place(new QComboBox(page), 546, 76, 194, 20, page_origin);
+    place_caption(page, QStringLiteral("Default Style && Size"), 406, 109, 130, page_origin)->hide();
+    style_menu = place(new QComboBox(page), 548, 108, 116, 20, page_origin);
     style_menu->hide();
-    font_size = placed(new QLineEdit(page), 676, 108, 43, 22);
+    font_size = place(new QLineEdit(page), 676, 108, 43, 22, page_origin);
     font_size->setAlignment(Qt::AlignRight);
     font_size->hide();
 
-    standard_sizes = placed(new QComboBox(page), 546, 138, 150, 23);
+    standard_sizes = place(new QComboBox(page), 546, 138, 150, 23, page_origin);
     standard_sizes->addItem(QStringLiteral("Add Standard Sizes"));
     for (const standard_size& size : mergix::standard_sizes()) {
         standard_sizes->addItem(size.name);
     }
 
-    caption(page, "Name", 436, 173, 100);
-    set_name = placed(new QLineEdit(page), 546, 172, 150, 22);
-    caption(page, "Units", 436, 207, 100);
-    unit = placed(new QComboBox(page), 546, 206, 150, 20);
+    place_caption(page, QStringLiteral("Name"), 436, 173, 100, page_origin);
+    set_name = place(new QLineEdit(page), 546, 172, 150, 22, page_origin);
+    place_caption(page, QStringLiteral("Units"), 436, 207, 100, page_origin);
+    unit = place(new QComboBox(page), 546, 206, 150, 20, page_origin);
     unit->addItems(four_units(settings()));
 
     const std::array<QPoint, 6> label_at = {QPoint(698, 243), QPoint(698, 274), QPoint(615, 324),
                                             QPoint(615, 358), QPoint(345, 55),  QPoint(345, 85)};
     for (int i = 0; i < 6; ++i) {
-        unit_label[i] =
-            placed(new QLabel(QStringLiteral("mm"), page), label_at[i].x(), label_at[i].y(), 31, 20);
+        unit_label[i] = place(new QLabel(QStringLiteral("mm"), page), label_at[i].x(), label_at[i].y(), 31,
+                              20, page_origin);
         unit_label[i]->setAlignment(Qt::AlignCenter);
     }
     unit_label[4]->hide();
     unit_label[5]->hide();
 
-    caption(page, "Sheet Size", 468, 245, 68);
-    sh_wd = placed(new measure(page), 546, 242, 65, 22);
-    caption(page, "x", 611, 243, 20, Qt::AlignCenter);
-    sh_ht = placed(new measure(page), 631, 242, 65, 22);
-    PushButton4 = placed(new QPushButton(QStringLiteral("Switch"), page), 746, 243, 80, 20);
-    caption(page, "Print Size", 468, 276, 68);
-    prt_wd = placed(new measure(page), 546, 273, 65, 22);
-    caption(page, "x", 611, 274, 20, Qt::AlignCenter);
-    prt_ht = placed(new measure(page), 631, 273, 65, 22);
-    caption(page, "Bleed", 434, 325, 100);
-    bleed = placed(new measure(page), 546, 323, 65, 22);
-    caption(page, "Cut Mark Length", 418, 360, 118);
-    bleed_length = placed(new measure(page), 546, 357, 65, 22);
-    bleed_offset = placed(new measure_n(page), 645, 357, 65, 22);
-    caption(page, "offset", 714, 358, 43, Qt::AlignLeft | Qt::AlignVCenter);
+    place_caption(page, QStringLiteral("Sheet Size"), 468, 245, 68, page_origin);
+    sh_wd = place(new measure(page), 546, 242, 65, 22, page_origin);
+    place_caption(page, QStringLiteral("x"), 611, 243, 20, page_origin, Qt::AlignCenter);
+    sh_ht = place(new measure(page), 631, 242, 65, 22, page_origin);
+    PushButton4 = place(new QPushButton(QStringLiteral("Switch"), page), 746, 243, 80, 20, page_origin);
+    place_caption(page, QStringLiteral("Print Size"), 468, 276, 68, page_origin);
+    prt_wd = place(new measure(page), 546, 273, 65, 22, page_origin);
+    place_caption(page, QStringLiteral("x"), 611, 274, 20, page_origin, Qt::AlignCenter);
+    prt_ht = place(new measure(page), 631, 273, 65, 22, page_origin);
+    place_caption(page, QStringLiteral("Bleed"), 434, 325, 100, page_origin);
+    bleed = place(new measure(page), 546, 323, 65, 22, page_origin);
+    place_caption(page, QStringLiteral("Cut Mark Length"), 418, 360, 118, page_origin);
+    bleed_length = place(new measure(page), 546, 357, 65, 22, page_origin);
+    bleed_offset = place(new measure_n(page), 645, 357, 65, 22, page_origin);
+    place_caption(page, QStringLiteral("offset"), 714, 358, 43, page_origin,
+                  Qt::AlignLeft | Qt::AlignVCenter);
     sh_wd->setText(QStringLiteral("320.00"));
     sh_ht->setText(QStringLiteral("475.00"));
     prt_wd->setText(QStringLiteral("315.00"));
@@ -211,38 +197,45 @@ void defaults_window::build_defaults_tab(QWidget* page) {
     bleed_length->setText(QStringLiteral("1.00"));
     bleed_offset->setText(QStringLiteral("1.00"));
 
-    caption(page, "Cut Mark Color", 425, 394, 111);
-    cut_color_picker = placed(new color_picker(settings().spot_file, page), 546, 391, 97, 20);
-    cut_mark_color = placed(new QLineEdit(QStringLiteral("0 0 0 1"), page), 650, 391, 60, 22);
+    place_caption(page, QStringLiteral("Cut Mark Color"), 425, 394, 111, page_origin);
+    cut_color_picker = place(new color_picker(settings().spot_file, page), 546, 391, 97, 20, page_origin);
+    cut_mark_color = place(new QLineEdit(QStringLiteral("0 0 0 1"), page), 650, 391, 60, 22, page_origin);
     cut_mark_color->hide();
-    add_button = placed(new QPushButton(QStringLiteral("Add/Update Setting"), page), 497, 444, 250, 20);
-    save_button = placed(new QPushButton(QStringLiteral("Save Defaults"), page), 548, 485, 145, 50);
+    add_button =
+        place(new QPushButton(QStringLiteral("Add/Update Setting"), page), 497, 444, 250, 20, page_origin);
+    save_button =
+        place(new QPushButton(QStringLiteral("Save Defaults"), page), 548, 485, 145, 50, page_origin);
     save_button->setFocusPolicy(Qt::NoFocus);
 
-    paper_names = placed(name_list(page, "Paper Size"), 198, 134, 140, 263);
-    UpDownArrows1 = placed(new QWidget(page), 341, 166, 13, 46);
+    paper_names = place(name_list(page, "Paper Size"), 198, 134, 140, 263, page_origin);
+    UpDownArrows1 = place(new QWidget(page), 341, 166, 13, 46, page_origin);
     paper_up = new QToolButton(UpDownArrows1);
     paper_up->setArrowType(Qt::UpArrow);
     paper_up->setGeometry(0, 0, 13, 23);
     paper_down = new QToolButton(UpDownArrows1);
     paper_down->setArrowType(Qt::DownArrow);
     paper_down->setGeometry(0, 23, 13, 23);
-    del_paper = placed(new QPushButton(QStringLiteral("Delete Paper Size"), page), 198, 409, 140, 20);
-    clear_button = placed(new QPushButton(QStringLiteral("Clear Defaults"), page), 198, 456, 140, 30);
-    export_button = placed(new QPushButton(QStringLiteral("Export Defaults"), page), 115, 498, 140, 30);
-    import_button = placed(new QPushButton(QStringLiteral("Import Defaults"), page), 270, 498, 140, 30);
+    del_paper =
+        place(new QPushButton(QStringLiteral("Delete Paper Size"), page), 198, 409, 140, 20, page_origin);
+    clear_button =
+        place(new QPushButton(QStringLiteral("Clear Defaults"), page), 198, 456, 140, 30, page_origin);
+    export_button =
+        place(new QPushButton(QStringLiteral("Export Defaults"), page), 115, 498, 140, 30, page_origin);
+    import_button =
+        place(new QPushButton(QStringLiteral("Import Defaults"), page), 270, 498, 140, 30, page_origin);
     for (QPushButton* b : {clear_button, export_button, import_button}) {
         b->setFocusPolicy(Qt::NoFocus);
     }
 
     // The plate set: made, filled and read, never shown.
-    pl_wd = placed(new QLineEdit(page), 193, 54, 65, 22);
-    pl_ht = placed(new QLineEdit(page), 278, 54, 65, 22);
-    pl_o = placed(new QLineEdit(page), 193, 85, 63, 22);
-    pl_g = placed(new QLineEdit(page), 278, 85, 63, 22);
-    plate_names = placed(name_list(page, "Plate Size"), 49, 134, 140, 263);
-    del_plate = placed(new QPushButton(QStringLiteral("Delete Plate Size"), page), 50, 409, 140, 20);
-    UpDownArrows2 = placed(new QWidget(page), 66, 88, 13, 46);
+    pl_wd = place(new QLineEdit(page), 193, 54, 65, 22, page_origin);
+    pl_ht = place(new QLineEdit(page), 278, 54, 65, 22, page_origin);
+    pl_o = place(new QLineEdit(page), 193, 85, 63, 22, page_origin);
+    pl_g = place(new QLineEdit(page), 278, 85, 63, 22, page_origin);
+    plate_names = place(name_list(page, "Plate Size"), 49, 134, 140, 263, page_origin);
+    del_plate =
+        place(new QPushButton(QStringLiteral("Delete Plate Size"), page), 50, 409, 140, 20, page_origin);
+    UpDownArrows2 = place(new QWidget(page), 66, 88, 13, 46, page_origin);
     plate_up = new QToolButton(UpDownArrows2);
     plate_up->setArrowType(Qt::UpArrow);
     plate_down = new QToolButton(UpDownArrows2);
@@ -258,34 +251,16 @@ void defaults_window::build_defaults_tab(QWidget* page) {
 }
 
 void defaults_window::build_colours_tab(QWidget* page) {
-    const char* names[] = {"Cyan", "Magenta", "Yellow", "Black"};
-    std::array<QLineEdit*, 4> fields{};
-    std::array<QSlider*, 4> sliders{};
-    for (int i = 0; i < 4; ++i) {
-        const int top = 174 + 32 * i;
-        caption(page, names[i], 451, top, 59);
-        fields[i] = placed(new QLineEdit(QStringLiteral("0"), page), i == 3 ? 522 : 520, top, 50, 22);
-        fields[i]->setAlignment(Qt::AlignRight);
-        sliders[i] = placed(new_ink_slider(page), 582, top + 2, 100, 23);
-    }
-    cyan = fields[0];
-    magenta = fields[1];
-    yellow = fields[2];
-    black = fields[3];
-    cyan_slider = sliders[0];
-    magenta_slider = sliders[1];
-    yellow_slider = sliders[2];
-    black_slider = sliders[3];
-    color_box = placed(new color_swatch(page), 694, 174, 120, 120);
-    caption(page, "Displayed color is only indicative not accurate", 440, 312, 394, Qt::AlignCenter);
+    ink_editor = place(new cmyk_editor(page), 451, 174, 363, 121, page_origin);
+    place_caption(page, swatch_note(), 440, 312, 394, page_origin, Qt::AlignCenter);
 
-    caption(page, "Color Name", 460, 104, 112);
-    sname = placed(new QLineEdit(page), 584, 103, 130, 22);
-    caption(page, "Color Type", 460, 138, 112);
-    color_type = placed(new QComboBox(page), 582, 137, 128, 20);
+    place_caption(page, QStringLiteral("Color Name"), 460, 104, 112, page_origin);
+    sname = place(new QLineEdit(page), 584, 103, 130, 22, page_origin);
+    place_caption(page, QStringLiteral("Color Type"), 460, 138, 112, page_origin);
+    color_type = place(new QComboBox(page), 582, 137, 128, 20, page_origin);
     color_type->addItems({QStringLiteral("Process Color"), QStringLiteral("Spot Color")});
 
-    spot_box = placed(new QTableWidget(0, 2, page), 97, 103, 300, 226);
+    spot_box = place(new QTableWidget(0, 2, page), 97, 103, 300, 226, page_origin);
     spot_box->setHorizontalHeaderLabels({QStringLiteral("Color name"), QStringLiteral("Color value")});
     spot_box->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     spot_box->verticalHeader()->hide();
@@ -293,25 +268,26 @@ void defaults_window::build_colours_tab(QWidget* page) {
     spot_box->setSelectionMode(QAbstractItemView::SingleSelection);
     spot_box->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    PushButton1 = placed(new QPushButton(QStringLiteral("ADD / UPDATE"), page), 582, 351, 130, 20);
-    PushButton2 = placed(new QPushButton(QStringLiteral("SAVE"), page), 582, 390, 132, 20);
-    PushButton3 = placed(new QPushButton(QStringLiteral("-"), page), 56, 117, 38, 20);
+    PushButton1 =
+        place(new QPushButton(QStringLiteral("ADD / UPDATE"), page), 582, 351, 130, 20, page_origin);
+    PushButton2 = place(new QPushButton(QStringLiteral("SAVE"), page), 582, 390, 132, 20, page_origin);
+    PushButton3 = place(new QPushButton(QStringLiteral("-"), page), 56, 117, 38, 20, page_origin);
     for (QPushButton* b : {PushButton1, PushButton2, PushButton3}) {
         b->setAutoDefault(false);
     }
 }
 
 void defaults_window::build_sql_tab(QWidget* page) {
-    caption(page, "MySQL Host", 291, 112, 100);
-    sql_host = placed(new QLineEdit(default_sql_host(), page), 400, 112, 104, 22);
-    caption(page, "MySQL Port", 291, 142, 100);
-    sql_port = placed(new QLineEdit(QStringLiteral("8889"), page), 400, 142, 104, 22);
-    caption(page, "Database", 291, 172, 100);
-    sql_db = placed(new QLineEdit(page), 400, 172, 200, 22);
-    caption(page, "Username", 290, 204, 100);
-    sql_user = placed(new QLineEdit(page), 400, 203, 104, 22);
-    caption(page, "Password", 290, 234, 100);
-    sql_pass = placed(new QLineEdit(page), 400, 234, 104, 22);
+    place_caption(page, QStringLiteral("MySQL Host"), 291, 112, 100, page_origin);
+    sql_host = place(new QLineEdit(default_sql_host(), page), 400, 112, 104, 22, page_origin);
+    place_caption(page, QStringLiteral("MySQL Port"), 291, 142, 100, page_origin);
+    sql_port = place(new QLineEdit(QStringLiteral("8889"), page), 400, 142, 104, 22, page_origin);
+    place_caption(page, QStringLiteral("Database"), 291, 172, 100, page_origin);
+    sql_db = place(new QLineEdit(page), 400, 172, 200, 22, page_origin);
+    place_caption(page, QStringLiteral("Username"), 290, 204, 100, page_origin);
+    sql_user = place(new QLineEdit(page), 400, 203, 104, 22, page_origin);
+    place_caption(page, QStringLiteral("Password"), 290, 234, 100, page_origin);
+    sql_pass = place(new QLineEdit(page), 400, 234, 104, 22, page_origin);
     sql_user->setEchoMode(QLineEdit::Password);
     sql_pass->setEchoMode(QLineEdit::Password);
     setTabOrder(sql_db, sql_pass);
@@ -354,10 +330,6 @@ void defaults_window::connect_handlers() {
     });
     connect(PushButton4, &QPushButton::clicked, this, &defaults_window::switch_sizes);
 
-    for (int i = 0; i < 4; ++i) {
-        connect(ink_fields()[i], &QLineEdit::textChanged, this, [this, i] { ink_changed(i); });
-        connect(ink_sliders()[i], &QSlider::valueChanged, this, [this, i] { slider_changed(i); });
-    }
     connect(sname, &QLineEdit::textChanged, this, &defaults_window::colour_name_changed);
     connect(spot_box, &QTableWidget::cellClicked, this, [this](int row, int) { spot_box_cell_click(row); });
     connect(PushButton1, &QPushButton::clicked, this, &defaults_window::add_colour);
@@ -384,14 +356,6 @@ std::array<QLineEdit*, 7> defaults_window::sheet_fields() const {
 
 std::array<QLineEdit*, 4> defaults_window::plate_fields() const {
     return {pl_wd, pl_ht, pl_o, pl_g};
-}
-
-std::array<QLineEdit*, 4> defaults_window::ink_fields() const {
-    return {cyan, magenta, yellow, black};
-}
-
-std::array<QSlider*, 4> defaults_window::ink_sliders() const {
-    return {cyan_slider, magenta_slider, yellow_slider, black_slider};
 }
 
 void defaults_window::mark_changed() {
@@ -520,10 +484,10 @@ void defaults_window::load_defaults(const QString& name) {
             {"bleed_offset", bleed_offset},
         };
         for (const preset_line& line : preset_record_lines(record)) {
-            if (line.name.compare(name, Qt::CaseInsensitive) != 0) {
+            if (!same_text(line.name, name)) {
                 continue;
             }
-            if (line.key.compare(QStringLiteral("pref_unit"), Qt::CaseInsensitive) == 0) {
+            if (same_text(line.key, QStringLiteral("pref_unit"))) {
                 // A unit the menu does not hold leaves the unit as it is.
                 const int row = unit->findText(line.value, Qt::MatchFixedString);
                 if (row >= 0) {
@@ -531,12 +495,12 @@ void defaults_window::load_defaults(const QString& name) {
                 }
                 continue;
             }
-            if (line.key.compare(QStringLiteral("cut_mark_color"), Qt::CaseInsensitive) == 0) {
+            if (same_text(line.key, QStringLiteral("cut_mark_color"))) {
                 cut_color_picker->set_color(line.value);
                 continue;
             }
             for (const auto& [key, field] : lengths) {
-                if (line.key.compare(QLatin1String(key), Qt::CaseInsensitive) != 0) {
+                if (!same_text(line.key, QLatin1String(key))) {
                     continue;
                 }
                 const double v = read_number(line.value);
@@ -794,8 +758,8 @@ void defaults_window::delete_preset(preset_pair pair) {
 // The exchange file.
 
 void defaults_window::export_defaults() {
-    const QString path =
-        current_prompter().save_file(QStringLiteral("Export Defaults"), exchange_default_name(), text_filter);
+    const QString path = current_prompter().save_file(
+        QStringLiteral("Export Defaults"), exchange_default_name(), name_filter_or_any(file_type_exchange()));
     if (path.isEmpty()) {
         return;
     }
@@ -811,8 +775,8 @@ void defaults_window::export_defaults() {
 }
 
 void defaults_window::import_defaults() {
-    const QStringList files =
-        current_prompter().open_files(QStringLiteral("Import Defaults"), text_filter, false);
+    const QStringList files = current_prompter().open_files(QStringLiteral("Import Defaults"),
+                                                            name_filter_or_any(file_type_exchange()), false);
     if (files.isEmpty()) {
         return;
     }
@@ -843,29 +807,8 @@ void defaults_window::import_defaults() {
 
 // Custom colours.
 
-void defaults_window::show_color() {
-    color_box->set_color(cmyk_preview(typed_percents(ink_fields())));
-}
-
-void defaults_window::ink_changed(int ink) {
-    ink_sliders()[ink]->setValue(ink_slider_value(ink_fields()[ink]));
-    show_color();
-}
-
-void defaults_window::slider_changed(int ink) {
-    QLineEdit* field = ink_fields()[ink];
-    const int value = ink_sliders()[ink]->value();
-    // A field the slider already shows keeps its text: 35.9 stays for 35, and 150 stays for the slider's
-    // end (OK refuses it later) instead of turning into 100 unasked.
-    if (ink_slider_value(field) != value) {
-        field->setText(QString::number(value));
-    }
-}
-
 void defaults_window::colour_name_changed() {
-    for (QLineEdit* f : ink_fields()) {
-        f->setText(QStringLiteral("0"));
-    }
+    ink_editor->set_all(QStringLiteral("0"));
 }
 
 void defaults_window::spot_box_cell_click(int row) {
@@ -877,20 +820,20 @@ void defaults_window::spot_box_cell_click(int row) {
     const spot_line s = parse_spot_line(QStringLiteral("|") + cell(spot_box, row, 1));
     color_type->setCurrentIndex(std::trunc(read_number(s.flag)) == 0 ? 0 : 1);
     const std::array<double, 4> c = s.components();
-    const auto fields = ink_fields();
+    const auto fields = ink_editor->fields();
     for (int i = 0; i < 4; ++i) {
         fields[i]->setText(percent_text(c[i]));
     }
 }
 
 void defaults_window::add_colour() {
-    const cmyk_percents p = typed_percents(ink_fields());
+    const cmyk_percents p = ink_editor->percents();
     if (!accept_cmyk(p)) {
         return;
     }
     const QString value = QString::number(color_type->currentIndex()) + QLatin1Char('-') + cmyk_text(p);
     for (int row = 0; row < spot_box->rowCount(); ++row) {
-        if (cell(spot_box, row, 0).compare(sname->text(), Qt::CaseInsensitive) == 0) {
+        if (same_text(cell(spot_box, row, 0), sname->text())) {
             if (current_prompter().ask_yes_no(QStringLiteral("Update existing values ?"))) {
                 set_cell(spot_box, row, 1, value);
             }

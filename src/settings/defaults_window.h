@@ -22,7 +22,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSlider;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -30,8 +29,8 @@ class QWidget;
 
 namespace mergix {
 
+class cmyk_editor;
 class color_picker;
-class color_swatch;
 class measure;
 class measure_n;
 struct preset_list;
@@ -91,15 +90,7 @@ public:
 
     // CUSTOM COLORS tab.
     QTableWidget* spot_box;
-    QLineEdit* cyan;
-    QLineEdit* magenta;
-    QLineEdit* yellow;
-    QLineEdit* black;
-    QSlider* cyan_slider;
-    QSlider* magenta_slider;
-    QSlider* yellow_slider;
-    QSlider* black_slider;
-    color_swatch* color_box;
+    cmyk_editor* ink_editor;
     QLineEdit* sname;
     QComboBox* color_type;
     QPushButton* PushButton1; // "ADD / UPDATE"
@@ -126,7 +117,6 @@ public:
     void clear_fields();
     void disable_sheet();
     void enable_sheet();
-    void show_color();
 
 private:
     struct preset_pair {
@@ -147,8 +137,6 @@ private:
 
     std::array<QLineEdit*, 7> sheet_fields() const;
     std::array<QLineEdit*, 4> plate_fields() const;
-    std::array<QLineEdit*, 4> ink_fields() const;
-    std::array<QSlider*, 4> ink_sliders() const;
     void mark_changed();
     void fill_list(QTableWidget* list, const QStringList& names);
 
@@ -165,8 +153,6 @@ private:
     void delete_preset(preset_pair pair);
     void export_defaults();
     void import_defaults();
-    void ink_changed(int ink);
-    void slider_changed(int ink);
     void colour_name_changed();
     void add_colour();
     void save_colours();

@@ -1,14 +1,10 @@
 #include "settings/presets.h"
 
-#include "base/text_lines.h"
+#include "base/text_helpers.h"
 
 namespace mergix {
 
 namespace {
-
-bool same_text(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QString line_name(const QString& line) {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
@@ -51,7 +47,7 @@ preset_line split_preset_line(const QString& line) {
 
 std::vector<preset_line> preset_record_lines(const QString& record) {
     std::vector<preset_line> lines;
-    for (const QString& line : split_text_lines(record)) {
+    for (const QString& line : split_lines(record, final_line_end::ends_last_line)) {
         lines.push_back(split_preset_line(line));
     }
     return lines;

@@ -5,6 +5,7 @@
 #include "base/yes_no.h"
 #include "shell/qt_edit_menu.h"
 #include "shell/startup.h"
+#include "ui/common/place.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,12 +41,6 @@ protected:
         painter.fillRect(half, half, width() - half, height() - half, QColor(35, 31, 32));
     }
 };
-
-template <typename W>
-W* place(W* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 } // namespace
 

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -61,8 +60,7 @@ void read_pref_file(program_settings& g, startup_result& result) {
     }
     // The first line, whatever its line end.
     const QString text = QString::fromUtf8(file.read(64 * 1024));
-    result.ignore_bookmarks =
-        apply_pref_line(g, text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0));
+    result.ignore_bookmarks = apply_pref_line(g, split_lines(text).constFirst());
 }
 
 } // namespace
@@ -83,11 +81,11 @@ std::optional<bool> apply_pref_line(program_settings& g, const QString& line) {
         const QString key = item.section(QLatin1Char('~'), 0, 0);
         const QString value =
             item.contains(QLatin1Char('~')) ? item.section(QLatin1Char('~'), 1, 1) : QString();
-        if (key.compare(QLatin1String("ignore_bookmarks"), Qt::CaseInsensitive) == 0) {
+        if (same_text(key, QLatin1String("ignore_bookmarks"))) {
             ignore_bookmarks = variant_to_bool(value);
-        } else if (key.compare(QLatin1String("view_vorozad"), Qt::CaseInsensitive) == 0) {
+        } else if (same_text(key, QLatin1String("view_vorozad"))) {
             g.view_vorozad = variant_to_bool(value);
-        } else if (key.compare(QLatin1String("pref_unit"), Qt::CaseInsensitive) == 0 && !value.isEmpty()) {
+        } else if (same_text(key, QLatin1String("pref_unit")) && !value.isEmpty()) {
             g.pref_unit = is_unit_word(value) ? value.toLower() : QStringLiteral("mm");
         }
     }

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace mergix;
 
@@ -29,6 +30,28 @@ TEST(NumberText, WholeNumberCutsTowardsZeroAndFitsAnInt) {
     for (const auto& c : cases) {
         EXPECT_EQ(whole_number(QString::fromLatin1(c.text)), c.value) << c.text;
     }
+}
+
+TEST(NumberText, WholeLongCutsTowardsZeroWithinItsLimit) {
+    struct Case {
+        double value;
+        long long limit;
+        long long whole;
+    } cases[] = {
+        {12.9, 100, 12},
+        {-3.7, 100, -3},
+        {100.5, 100, 100},
+        {-1e300, 100, -100},
+        {9.5e15, 9000000000000000LL, 9000000000000000LL},
+        {std::numeric_limits<double>::quiet_NaN(), 100, 0},
+        {std::numeric_limits<double>::infinity(), 100, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(whole_long(c.value, c.limit), c.whole) << c.value;
+    }
+    EXPECT_EQ(clamp01(-0.2), 0.0);
+    EXPECT_EQ(clamp01(0.25), 0.25);
+    EXPECT_EQ(clamp01(1.5), 1.0);
 }
 
 TEST(NumberText, FixedAndPlainForms) {

@@ -108,4 +108,9 @@ TEST(NumberWords, RomanNumeralTable) {
         EXPECT_EQ(roman_numeral(c.number, QString::fromLatin1(c.case_text)), QString::fromLatin1(c.result))
             << c.number << " / " << c.case_text;
     }
+    // A run's page numbers write nothing below 0 and are otherwise the same numerals.
+    EXPECT_EQ(roman_numeral(-1, QStringLiteral("R"), roman_below_zero::empty), QString());
+    EXPECT_EQ(roman_numeral(0, QStringLiteral("R"), roman_below_zero::empty), QString());
+    EXPECT_EQ(roman_numeral(49, QStringLiteral("r"), roman_below_zero::empty), QStringLiteral("xlix"));
+    EXPECT_EQ(roman_numeral(101, QStringLiteral("R"), roman_below_zero::empty), QStringLiteral("?"));
 }

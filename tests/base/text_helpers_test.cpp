@@ -45,6 +45,25 @@ TEST(TextHelpers, LineEnds) {
     EXPECT_EQ(split_lines(QStringLiteral("one line")), QStringList{QStringLiteral("one line")});
     EXPECT_EQ(split_lines(QStringLiteral("a\n\nb\n")),
               (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}));
+
+    // A file's lines: a line end at the very end closes the last line, the empty text has none.
+    EXPECT_EQ(split_lines(QStringLiteral("a\n\nb\r\n"), final_line_end::ends_last_line),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
+    EXPECT_EQ(split_lines(QStringLiteral("a\r\r"), final_line_end::ends_last_line),
+              (QStringList{QStringLiteral("a"), QString()}));
+    EXPECT_EQ(split_lines(QString()), QStringList{QString()});
+    EXPECT_EQ(split_lines(QString(), final_line_end::ends_last_line), QStringList());
+}
+
+TEST(TextHelpers, SameTextIgnoresLetterCaseOnly) {
+    EXPECT_TRUE(same_text(QStringLiteral("Pref_Unit"), QLatin1String("pref_unit")));
+    EXPECT_TRUE(same_text(QStringLiteral("\u00C4rger"), QStringLiteral("\u00E4RGER")));
+    EXPECT_FALSE(same_text(QStringLiteral("max "), QLatin1String("max")));
+    EXPECT_FALSE(same_text(QString(), QLatin1String("a")));
+    EXPECT_TRUE(same_text(QString(), QStringView()));
+    EXPECT_TRUE(starts_with_text(QStringLiteral("S-Gold"), QLatin1String("s-")));
+    EXPECT_TRUE(starts_with_text(QStringLiteral("Linear 45"), QStringLiteral("LINEAR")));
+    EXPECT_FALSE(starts_with_text(QStringLiteral("S"), QLatin1String("S-")));
 }
 
 TEST(TextHelpers, LeastCommonMultiple) {

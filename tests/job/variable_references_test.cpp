@@ -105,10 +105,19 @@ TEST(VariableReferences, NumberForms) {
         int page_no;
         const char* expected;
     } cases[] = {
-        {"3", false, 5, "<005>"},      {"", false, 5, "<5>"},     {"1", false, 123, "<123>"},
-        {"R", false, 14, "<XIV>"},     {"r", false, 14, "<xiv>"}, {"r", false, 101, "<?>"},
-        {"R", false, 0, "<>"},         {"R", false, 100, "<C>"},  {"R", true, 4, "<IV of L >"},
-        {"3", true, 5, "<5 of 250 >"}, {"2", false, -3, "<-03>"},
+        {"3", false, 5, "<005>"},
+        {"", false, 5, "<5>"},
+        {"1", false, 123, "<123>"},
+        {"R", false, 14, "<XIV>"},
+        {"r", false, 14, "<xiv>"},
+        {"r", false, 101, "<?>"},
+        {"R", false, 0, "<>"},
+        {"R", false, 100, "<C>"},
+        {"R", true, 4, "<IV of L >"},
+        {"3", true, 5, "<5 of 250 >"},
+        {"2", false, -3, "<-03>"},
+        // A page number counted back below 0 prints no numeral here (the printed numeral function gives "?").
+        {"R", false, -3, "<>"},
     };
     for (const Case& c : cases) {
         resolve_settings s = job_settings();

@@ -3,6 +3,8 @@
 #include "settings/defaults_window.h"
 #include "settings/presets.h"
 #include "settings_fixture.h"
+#include "support/test_paths.h"
+#include "ui/common/cmyk_editor_widget.h"
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/color_swatch_widget.h"
 #include "ui/common/measure_widget.h"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -299,17 +302,19 @@ TEST_F(DefaultsWindow, CustomColours) {
     w.spot_box_cell_click(0);
     EXPECT_EQ(w.sname->text(), "Gold");
     EXPECT_EQ(w.color_type->currentIndex(), 1);
-    EXPECT_EQ(w.magenta->text(), "20");
-    EXPECT_EQ(w.black->text(), "5");
-    EXPECT_EQ(w.yellow_slider->value(), 80);
+    EXPECT_EQ(w.ink_editor->magenta->text(), "20");
+    EXPECT_EQ(w.ink_editor->black->text(), "5");
+    EXPECT_EQ(w.ink_editor->yellow_slider->value(), 80);
 
     QTest::keyClicks(w.sname, "x"); // a new name clears the inks
-    EXPECT_EQ(w.magenta->text(), "0");
-    w.cyan->setText("25");
-    w.yellow->setText("100");
-    w.black->setText("50");
-    EXPECT_EQ(w.cyan_slider->value(), 25);
-    EXPECT_EQ(w.color_box->color(), QColor(64, 128, 0));
+    EXPECT_EQ(w.ink_editor->magenta->text(), "0");
+    w.ink_editor->cyan->setText("25");
+    w.ink_editor->yellow->setText("100");
+    w.ink_editor->black->setText("50");
+    EXPECT_EQ(w.ink_editor->cyan_slider->value(), 25);
+    EXPECT_EQ(w.ink_editor->color_box->color(), QColor(64, 128, 0));
+    w.TabPanel1->setCurrentIndex(1);
+    w.grab().save(QString::fromStdString(mergix_test::output_path("defaults_custom_colors.png")));
     w.color_type->setCurrentIndex(1);
     w.PushButton1->click();
     ASSERT_EQ(w.spot_box->rowCount(), 3);
@@ -317,14 +322,14 @@ TEST_F(DefaultsWindow, CustomColours) {
     EXPECT_EQ(w.spot_box->item(2, 1)->text(), "1-.25 0 1 .50");
 
     // Percentages outside 0 to 100 are refused.
-    w.cyan->setText("150");
+    w.ink_editor->cyan->setText("150");
     w.PushButton1->click();
     EXPECT_EQ(prompter->messages.last(), "Color values must be between 0 and 100.");
     EXPECT_EQ(w.spot_box->item(2, 1)->text(), "1-.25 0 1 .50");
 
     // Black 100 with another ink asks; the same name asks before updating.
-    w.cyan->setText("10");
-    w.black->setText("100");
+    w.ink_editor->cyan->setText("10");
+    w.ink_editor->black->setText("100");
     prompter->yes_no_answers = {true, true};
     w.PushButton1->click();
     EXPECT_EQ(prompter->messages.mid(prompter->messages.size() - 2),
@@ -353,13 +358,13 @@ TEST_F(DefaultsWindow, CustomColours) {
 
 TEST_F(DefaultsWindow, SliderAndFieldKeepInStep) {
     defaults_window w(settings);
-    w.cyan_slider->setValue(60);
-    EXPECT_EQ(w.cyan->text(), "60");
-    w.black_slider->setValue(60);
-    EXPECT_EQ(w.color_box->color().red(), 0);
-    QTest::keyClicks(w.magenta, "35.9");
-    EXPECT_EQ(w.magenta_slider->value(), 35);
-    EXPECT_EQ(w.magenta->text(), "035.9");
+    w.ink_editor->cyan_slider->setValue(60);
+    EXPECT_EQ(w.ink_editor->cyan->text(), "60");
+    w.ink_editor->black_slider->setValue(60);
+    EXPECT_EQ(w.ink_editor->color_box->color().red(), 0);
+    QTest::keyClicks(w.ink_editor->magenta, "35.9");
+    EXPECT_EQ(w.ink_editor->magenta_slider->value(), 35);
+    EXPECT_EQ(w.ink_editor->magenta->text(), "035.9");
 }
 
 TEST_F(DefaultsWindow, PlateFieldsSwitchTheSheetFieldsOff) {

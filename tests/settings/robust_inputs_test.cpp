@@ -1,7 +1,7 @@
 // Hostile text in defaults.txt, the defaults exchange file and spot.txt: every reader returns, and what it
 // reads is written back and read again to the same presets, so a save after a load loses nothing.
 #include "base/spot_file.h"
-#include "base/text_lines.h"
+#include "base/text_helpers.h"
 #include "settings/defaults_file.h"
 #include "settings/presets.h"
 #include "settings_fixture.h"
@@ -66,7 +66,7 @@ TEST_F(settings_test, RobustExchangeAndSpotTexts) {
         parse_exchange_text(text);
         const exchange_contents x = parse_exchange_text(exchange_header() + QStringLiteral("\r\n") + text);
         EXPECT_TRUE(x.valid);
-        for (const QString& line : split_text_lines(text)) {
+        for (const QString& line : split_lines(text, final_line_end::ends_last_line)) {
             EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')));
         }
         const spot_line s = parse_spot_line(text);

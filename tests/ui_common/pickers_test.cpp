@@ -1,3 +1,5 @@
+#include "support/test_paths.h"
+#include "ui/common/cmyk_editor_widget.h"
 #include "ui/common/cmyk_values_dialog.h"
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/color_swatch_widget.h"
@@ -58,33 +60,34 @@ TEST_F(ui_common_test, CmykEntryOpensFromTheHandOver) {
     {
         cmyk_values d;
         EXPECT_EQ(d.colour(), "0 0 0 1");
-        EXPECT_EQ(d.black->text(), "100");
-        EXPECT_EQ(d.color_box->color(), QColor(0, 0, 0));
+        EXPECT_EQ(d.ink_editor->black->text(), "100");
+        EXPECT_EQ(d.ink_editor->color_box->color(), QColor(0, 0, 0));
         EXPECT_TRUE(d.enter_values->isChecked());
-        EXPECT_FALSE(d.cyan_slider->isEnabled());
+        EXPECT_FALSE(d.ink_editor->cyan_slider->isEnabled());
         d.ok_button->click();
         EXPECT_EQ(d.colour(), "0 0 0 1");
     }
     cmyk_values d(".35 .05 1 0");
-    EXPECT_EQ(d.cyan->text(), "35");
-    EXPECT_EQ(d.magenta->text(), "5");
-    EXPECT_EQ(d.yellow_slider->value(), 100);
-    QTest::keyClicks(d.cyan, ".7"); // "35.7"
-    EXPECT_EQ(d.cyan_slider->value(), 35);
-    EXPECT_EQ(d.magenta_slider->value(), 5);
+    EXPECT_EQ(d.ink_editor->cyan->text(), "35");
+    d.grab().save(QString::fromStdString(mergix_test::output_path("cmyk_values.png")));
+    EXPECT_EQ(d.ink_editor->magenta->text(), "5");
+    EXPECT_EQ(d.ink_editor->yellow_slider->value(), 100);
+    QTest::keyClicks(d.ink_editor->cyan, ".7"); // "35.7"
+    EXPECT_EQ(d.ink_editor->cyan_slider->value(), 35);
+    EXPECT_EQ(d.ink_editor->magenta_slider->value(), 5);
     d.ok_button->click();
     EXPECT_EQ(d.colour(), ".36 .05 1 0");
 }
 
 TEST_F(ui_common_test, CmykEntryRefusesOutOfRangeAndAsksAboutBlack) {
     cmyk_values d("0 0 0 0");
-    d.cyan->setText("150");
+    d.ink_editor->cyan->setText("150");
     d.ok_button->click();
     EXPECT_EQ(prompter->messages, QStringList{"Color values must be between 0 and 100."});
     EXPECT_EQ(d.colour(), "0 0 0 0");
     EXPECT_EQ(d.result(), 0);
-    d.cyan->setText("0.5");
-    d.black->setText("100");
+    d.ink_editor->cyan->setText("0.5");
+    d.ink_editor->black->setText("100");
     prompter->yes_no_answers = {false};
     d.ok_button->click();
     EXPECT_EQ(prompter->messages.last(), "Black is 100%. Ok to proceed ?");
@@ -97,14 +100,14 @@ TEST_F(ui_common_test, CmykEntryRefusesOutOfRangeAndAsksAboutBlack) {
 TEST_F(ui_common_test, CmykEntrySliderModeAndCopy) {
     cmyk_values d("0 0 0 0", QColor(255, 0, 0));
     d.enter_values->click(); // slider mode
-    EXPECT_TRUE(d.cyan_slider->isEnabled());
-    EXPECT_FALSE(d.cyan->isEnabled());
+    EXPECT_TRUE(d.ink_editor->cyan_slider->isEnabled());
+    EXPECT_FALSE(d.ink_editor->cyan->isEnabled());
     d.copy_button->click();
-    EXPECT_EQ(d.magenta->text(), "100");
-    EXPECT_EQ(d.magenta_slider->value(), 0); // COPY moves no slider in this mode
-    d.cyan_slider->setValue(45);
-    EXPECT_EQ(d.cyan->text(), "45");
-    EXPECT_EQ(d.color_box->color(), QColor(140, 0, 0));
+    EXPECT_EQ(d.ink_editor->magenta->text(), "100");
+    EXPECT_EQ(d.ink_editor->magenta_slider->value(), 0); // COPY moves no slider in this mode
+    d.ink_editor->cyan_slider->setValue(45);
+    EXPECT_EQ(d.ink_editor->cyan->text(), "45");
+    EXPECT_EQ(d.ink_editor->color_box->color(), QColor(140, 0, 0));
     d.ok_button->click();
     EXPECT_EQ(d.colour(), ".45 1 1 0");
 }

@@ -2,18 +2,14 @@
 
 #include "base/number_text.h"
 #include "base/prompter.h"
-#include "ui/common/color_swatch_widget.h"
+#include "ui/common/cmyk_editor_widget.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 
 namespace mergix {
 
@@ -21,36 +17,6 @@ QString ask_cmyk_values(const QString& start, const QColor& picked, QWidget* par
     cmyk_values dialog(start, picked, parent);
     dialog.exec();
     return dialog.colour();
-}
-
-QSlider* new_ink_slider(QWidget* parent) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setRange(0, 100);
-    slider->setSingleStep(1);
-    slider->setPageStep(20);
-    slider->setTracking(true);
-    return slider;
-}
-
-int ink_slider_value(const QLineEdit* field) {
-    // Cut to the slider's range before the conversion, so a huge number cannot overflow the int.
-    return static_cast<int>(std::clamp(std::trunc(read_number(field->text())), 0.0, 100.0));
-}
-
-cmyk_percents typed_percents(const std::array<QLineEdit*, 4>& fields) {
-    cmyk_percents p{};
-    for (int i = 0; i < 4; ++i) {
-        p[i] = read_number(fields[i]->text());
-    }
-    return p;
-}
-
-bool accept_cmyk(const cmyk_percents& percents) {
-    if (!cmyk_in_range(percents)) {
-        current_prompter().message(cmyk_range_message());
-        return false;
-    }
-    return !needs_black_question(percents) || current_prompter().ask_yes_no(black_question());
 }
 
 cmyk_values::cmyk_values(const QString& start, const QColor& picked, QWidget* parent)
@@ -66,32 +32,9 @@ cmyk_values::cmyk_values(const QString& start, const QColor& picked, QWidget* pa
     top->addWidget(copy_button);
     top->addStretch();
 
-    auto* grid = new QGridLayout;
-    const char* names[] = {"Cyan", "Magenta", "Yellow", "Black"};
-    std::array<QLineEdit*, 4> f{};
-    std::array<QSlider*, 4> s{};
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(names[i]), this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        f[i] = new QLineEdit(QStringLiteral("0"), this);
-        f[i]->setAlignment(Qt::AlignRight);
-        s[i] = new_ink_slider(this);
-        grid->addWidget(label, i, 0);
-        grid->addWidget(f[i], i, 1);
-        grid->addWidget(s[i], i, 2);
-    }
-    cyan = f[0];
-    magenta = f[1];
-    yellow = f[2];
-    black = f[3];
-    cyan_slider = s[0];
-    magenta_slider = s[1];
-    yellow_slider = s[2];
-    black_slider = s[3];
-    color_box = new color_swatch(this);
-    grid->addWidget(color_box, 0, 3, 4, 1);
+    ink_editor = new cmyk_editor(this);
 
-    auto* note = new QLabel(QStringLiteral("Displayed color is only indicative not accurate"), this);
+    auto* note = new QLabel(swatch_note(), this);
     note->setAlignment(Qt::AlignCenter);
 
     cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
@@ -104,14 +47,10 @@ cmyk_values::cmyk_values(const QString& start, const QColor& picked, QWidget* pa
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(grid);
+    layout->addWidget(ink_editor);
     layout->addWidget(note);
     layout->addLayout(bottom);
 
-    for (int i = 0; i < 4; ++i) {
-        connect(f[i], &QLineEdit::textChanged, this, [this, i] { field_changed(i); });
-        connect(s[i], &QSlider::valueChanged, this, [this, i] { slider_moved(i); });
-    }
     connect(enter_values, &QCheckBox::clicked, this, &cmyk_values::set_mode);
     connect(copy_button, &QPushButton::clicked, this, &cmyk_values::copy_picked);
     connect(ok_button, &QPushButton::clicked, this, &cmyk_values::accept_colour);
@@ -124,55 +63,29 @@ cmyk_values::cmyk_values(const QString& start, const QColor& picked, QWidget* pa
         colour_ = QStringLiteral("0 0 0 1");
     }
     const cmyk_percents p = cmyk_percents_of(colour_);
+    const auto f = ink_editor->fields();
     for (int i = 0; i < 4; ++i) {
         f[i]->setText(plain_qtext_digits(p[i], 7));
-        s[i]->setValue(ink_slider_value(f[i]));
     }
-    show_color();
+    ink_editor->show_color();
 }
 
 void cmyk_values::reject() {}
 
-void cmyk_values::field_changed(int ink) {
-    if (!enter_values->isChecked()) {
-        return;
-    }
-    sliders()[ink]->setValue(ink_slider_value(fields()[ink]));
-    show_color();
-}
-
-void cmyk_values::slider_moved(int ink) {
-    if (enter_values->isChecked()) {
-        return;
-    }
-    fields()[ink]->setText(QString::number(sliders()[ink]->value()));
-    show_color();
-}
-
 void cmyk_values::set_mode() {
-    const bool typing = enter_values->isChecked();
-    for (QLineEdit* f : fields()) {
-        f->setEnabled(typing);
-    }
-    for (QSlider* s : sliders()) {
-        s->setEnabled(!typing);
-    }
-}
-
-void cmyk_values::show_color() {
-    color_box->set_color(cmyk_preview(typed_percents(fields())));
+    ink_editor->set_entry(enter_values->isChecked() ? ink_entry::fields : ink_entry::sliders);
 }
 
 void cmyk_values::copy_picked() {
     const std::array<int, 4> inks = cmyk_of_picked(picked_);
-    const auto f = fields();
+    const auto f = ink_editor->fields();
     for (int i = 0; i < 4; ++i) {
         f[i]->setText(QString::number(inks[i]));
     }
 }
 
 void cmyk_values::accept_colour() {
-    const cmyk_percents p = typed_percents(fields());
+    const cmyk_percents p = ink_editor->percents();
     if (!accept_cmyk(p)) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "ui/common/color_picker_widget.h"
 
 #include "base/spot_file.h"
+#include "base/text_helpers.h"
 #include "ui/common/cmyk_values_dialog.h"
 
 #include <QSignalBlocker>
@@ -29,7 +30,7 @@ QString color_picker_base::color_value(int index) {
     if (index < 0 || index >= cname.size()) {
         return QString();
     }
-    if (cname.at(index).compare(custom_color_name(), Qt::CaseInsensitive) == 0) {
+    if (same_text(cname.at(index), custom_color_name())) {
         custom_color = ask_cmyk_values(custom_color, QColor(0, 0, 0), window());
         return custom_color;
     }
@@ -38,7 +39,7 @@ QString color_picker_base::color_value(int index) {
 
 void color_picker_base::set_color(const QString& name) {
     for (qsizetype i = 0; i < cname.size(); ++i) {
-        if (cname.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+        if (same_text(cname.at(i), name)) {
             setCurrentIndex(int(i));
             return;
         }

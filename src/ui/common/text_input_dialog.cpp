@@ -1,5 +1,6 @@
 #include "ui/common/text_input_dialog.h"
 
+#include "base/file_types.h"
 #include "base/input_text.h"
 #include "base/prompter.h"
 
@@ -108,7 +109,7 @@ void get_input::ok() {
 
 void get_input::insert_file_path() {
     const QStringList files =
-        current_prompter().open_files(QStringLiteral("File Path"), QStringLiteral("PDF (*.pdf)"), false);
+        current_prompter().open_files(QStringLiteral("File Path"), file_type_pdf().name_filter(), false);
     if (files.isEmpty()) {
         return;
     }
