@@ -107,6 +107,7 @@ public:
     QString v_end = QStringLiteral("]");
     QStringList field_names = {QStringLiteral("Select Fields")};
     int field_name_index = 0;
+    bool field_names_enabled = false; // a data file has been read
     int fill_opacity_slider = 100;
     int stroke_opacity_slider = 100;
     QString custom_color_text; // the colour the pickers' Custom row stands for
