@@ -13,7 +13,7 @@ designer_data_tab::designer_data_tab(job_form& form, data_source& data, QWidget*
     place_in_grid(viewer, true);
     data_file = new data_file_widget;
     data_file->set_source(&data);
-    data_file->use_as_template = [this] { return form_.settings.use_as_template; };
+    data_file->use_as_template = [this] { return form_.job.settings.use_as_template; };
     data_file->on_update = [this](const data_tab_update& u) { show_data_update(u); };
     place_in_grid(data_file, true);
     constants = new constants_table_widget;
@@ -42,7 +42,7 @@ designer_data_tab::designer_data_tab(job_form& form, data_source& data, QWidget*
 
     bind_settings({});
     connect(viewer->data_list, &QTableWidget::cellClicked, this,
-            [this](int row, int) { form_.data_crow = row; });
+            [this](int row, int) { form_.editor.data_crow = row; });
     connect(constants->konstants, &QTableWidget::cellChanged, this, &designer_data_tab::constants_edited);
     for (QPushButton* button : {constants->PushButton9, constants->PushButton10, constants->PushButton11}) {
         connect(button, &QPushButton::clicked, this, &designer_data_tab::constants_edited);
@@ -51,25 +51,25 @@ designer_data_tab::designer_data_tab(job_form& form, data_source& data, QWidget*
 
 void designer_data_tab::show_form() {
     show_settings({});
-    if (constants->constants() != form_.constants) {
+    if (constants->constants() != form_.job.constants) {
         const QSignalBlocker block(constants->konstants);
-        constants->set_constants(form_.constants);
+        constants->set_constants(form_.job.constants);
     }
 }
 
 void designer_data_tab::constants_edited() {
-    form_.constants = constants->constants();
+    form_.job.constants = constants->constants();
     report_change();
 }
 
 // The data-file widget has shown its own part of the update (file name, caption, grouping, separators).
 void designer_data_tab::show_data_update(const data_tab_update& u) {
     if (u.field_menu) {
-        form_.field_names = *u.field_menu;
-        form_.field_name_index = 0;
+        form_.editor.field_names = *u.field_menu;
+        form_.editor.field_name_index = 0;
     }
     if (u.field_menu_enabled) {
-        form_.field_names_enabled = *u.field_menu_enabled;
+        form_.editor.field_names_enabled = *u.field_menu_enabled;
     }
     if (u.pg_qty) {
         form_.set_text(QStringLiteral("pg_qty"), *u.pg_qty);
@@ -83,7 +83,7 @@ void designer_data_tab::show_data_update(const data_tab_update& u) {
     }
     if (u.clear_viewer) {
         viewer->clear_view();
-        form_.data_crow = -1;
+        form_.editor.data_crow = -1;
     }
     if (u.focus_num_start && focus_num_start) {
         focus_num_start();

@@ -146,7 +146,7 @@ void designer_elements_tab::create_controls(std::initializer_list<QWidget*> lead
     set_items(text_color_picker, picker_names(form_.fill_rows));
     set_items(stroke_color_picker, picker_names(form_.stroke_rows));
     variable_type->setCurrentIndex(0);
-    set_table_columns(variable_box, form_.view.headings);
+    set_table_columns(variable_box, form_.editor.view.headings);
     variable_box->setSelectionBehavior(QAbstractItemView::SelectRows);
     variable_box->setSelectionMode(QAbstractItemView::ExtendedSelection);
     set_table_columns(gradient_box, {"Color", "Loc"});
@@ -181,10 +181,10 @@ void designer_elements_tab::connect_controls() {
         {variable_header, &editor_view::variable_header}};
     for (const auto& [box, member] : view_menus) {
         connect(box, &QComboBox::currentIndexChanged, this,
-                [this, m = member](int index) { form_.view.*m = index; });
+                [this, m = member](int index) { form_.editor.view.*m = index; });
     }
     connect(field_names, &QComboBox::currentIndexChanged, this,
-            [this](int index) { form_.field_name_index = index; });
+            [this](int index) { form_.editor.field_name_index = index; });
 
     // Element table.
     connect(variable_box, &QTableWidget::cellClicked, this, &designer_elements_tab::variable_box_CellClick);
@@ -230,7 +230,7 @@ void designer_elements_tab::connect_controls() {
     // A click on a position opens it for editing; the row is selected.
     edit_column_on_click(gradient_box, 1);
     connect(gradient_box, &QTableWidget::itemSelectionChanged, this,
-            [this] { form_.gradient.selected = gradient_box->currentRow(); });
+            [this] { form_.editor.gradient.selected = gradient_box->currentRow(); });
     connect(gradient_box, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (column == 1) {
             form_.set_stop_position(row, gradient_box->item(row, 1)->text());
@@ -246,17 +246,18 @@ void designer_elements_tab::show_form() {
 
 void designer_elements_tab::show_style() {
     const job_form& f = form_;
-    set_index(text_color_picker, f.settings.text_color_picker);
-    set_index(stroke_color_picker, f.settings.stroke_color_picker);
-    for (const auto& [slider, value] : {std::pair{fill_opacity_slider, f.fill_opacity_slider},
-                                        std::pair{stroke_opacity_slider, f.stroke_opacity_slider}}) {
+    set_index(text_color_picker, f.job.settings.text_color_picker);
+    set_index(stroke_color_picker, f.job.settings.stroke_color_picker);
+    for (const auto& [slider, value] : {std::pair{fill_opacity_slider, f.editor.fill_opacity_slider},
+                                        std::pair{stroke_opacity_slider, f.editor.stroke_opacity_slider}}) {
         const QSignalBlocker block(slider);
         slider->setValue(value);
     }
 
-    const gradient_editor& g = f.gradient;
+    const gradient_values& values = f.job.gradient;
+    const gradient_panel& g = f.editor.gradient;
     std::vector<QStringList> stops;
-    for (const gradient_stop& stop : g.values.stops) {
+    for (const gradient_stop& stop : values.stops) {
         stops.push_back({stop.color, stop.position});
     }
     show_table(gradient_box, stops);
@@ -268,25 +269,25 @@ void designer_elements_tab::show_style() {
             gradient_box->clearSelection();
         }
     }
-    for (const auto& [box, on, enabled] : {std::tuple{linear, g.values.linear, g.linear_enabled},
-                                           std::tuple{Radial, g.values.radial, g.radial_enabled}}) {
+    for (const auto& [box, on, enabled] : {std::tuple{linear, values.linear, g.linear_enabled},
+                                           std::tuple{Radial, values.radial, g.radial_enabled}}) {
         const QSignalBlocker block(box);
         box->setChecked(on);
         box->setEnabled(enabled);
     }
-    set_index(ang_menu, g.values.ang_menu);
+    set_index(ang_menu, values.ang_menu);
     ang_menu->setVisible(g.ang_menu_visible);
     ang_menu->setEnabled(g.ang_menu_enabled);
-    if (ang_rad->text() != g.values.ang_rad) {
+    if (ang_rad->text() != values.ang_rad) {
         const QSignalBlocker block(ang_rad);
-        ang_rad->setText(g.values.ang_rad);
+        ang_rad->setText(values.ang_rad);
     }
     ang_rad->setVisible(g.ang_rad_visible);
     ang_rad->setEnabled(g.ang_rad_enabled);
     ang_rad_label->setText(g.ang_rad_label);
     ang_rad_label->setVisible(g.ang_rad_label_visible);
 
-    const editor_view& v = f.view;
+    const editor_view& v = f.editor.view;
     Label12->setText(v.fill_label);
     stroke_label->setText(v.stroke_label);
     text_label->setText(v.text_label);
@@ -301,24 +302,24 @@ void designer_elements_tab::show_style() {
     for (int i = 0; i < field_names->count(); ++i) {
         shown << field_names->itemText(i);
     }
-    if (shown != f.field_names) {
-        set_items(field_names, f.field_names);
+    if (shown != f.editor.field_names) {
+        set_items(field_names, f.editor.field_names);
     }
-    set_index(field_names, f.field_name_index);
-    field_names->setEnabled(f.field_names_enabled);
+    set_index(field_names, f.editor.field_name_index);
+    field_names->setEnabled(f.editor.field_names_enabled);
 }
 
 void designer_elements_tab::show_elements() {
     std::vector<QStringList> rows;
-    for (const element_row& row : form_.elements) {
+    for (const element_row& row : form_.job.elements) {
         rows.push_back(QStringList(row.begin(), row.end()));
     }
     show_table(variable_box, rows, col_x, col_leading);
     const QSignalBlocker block(variable_box);
-    variable_box->setHorizontalHeaderLabels(form_.view.headings);
-    if (form_.list_index >= 0 && form_.list_index < variable_box->rowCount()) {
-        if (variable_box->currentRow() != form_.list_index) {
-            variable_box->selectRow(form_.list_index);
+    variable_box->setHorizontalHeaderLabels(form_.editor.view.headings);
+    if (form_.editor.list_index >= 0 && form_.editor.list_index < variable_box->rowCount()) {
+        if (variable_box->currentRow() != form_.editor.list_index) {
+            variable_box->selectRow(form_.editor.list_index);
         }
     } else {
         variable_box->clearSelection();
@@ -331,7 +332,7 @@ void designer_elements_tab::variable_box_CellClick(int row, int column) {
     if (action == cell_action::edit_in_place) {
         variable_box->editItem(variable_box->item(row, column));
     } else if (action == cell_action::edit_in_dialog) {
-        if (const auto text = text_dialog(form_.elements[row][column])) {
+        if (const auto text = text_dialog(form_.job.elements[row][column])) {
             form_.set_cell(row, column, *text);
             report_change();
         }

@@ -69,15 +69,15 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
     orientation->setSelectionMode(QAbstractItemView::SingleSelection);
     use_grid_lines(orientation);
     for (QLabel* label : {lunits1, lunits2, lunits3}) {
-        label->setText(form_.unit);
+        label->setText(form_.job.unit);
     }
 
     bind_settings({start, colrow, reg_mark, rm_align});
     // A click on an orientation's angle opens it for editing.
     edit_column_on_click(orientation, 1);
     connect(orientation, &QTableWidget::cellChanged, this, [this](int row, int column) {
-        if (column == 1 && row < static_cast<int>(form_.orientation.size())) {
-            form_.orientation[row] = orientation->item(row, 1)->text();
+        if (column == 1 && row < static_cast<int>(form_.job.orientation.size())) {
+            form_.job.orientation[row] = orientation->item(row, 1)->text();
         }
     });
 }
@@ -85,8 +85,8 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
 void designer_layout_tab::show_form() {
     show_settings({start, colrow, reg_mark, rm_align});
     std::vector<QStringList> angles;
-    for (size_t i = 0; i < form_.orientation.size(); ++i) {
-        angles.push_back({QString::number(i + 1), form_.orientation[i]});
+    for (size_t i = 0; i < form_.job.orientation.size(); ++i) {
+        angles.push_back({QString::number(i + 1), form_.job.orientation[i]});
     }
     show_table(orientation, angles);
 }

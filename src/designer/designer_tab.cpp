@@ -93,7 +93,7 @@ void designer_tab::bind_settings(std::initializer_list<QComboBox*> menus) {
 }
 
 void designer_tab::show_settings(std::initializer_list<QComboBox*> menus) {
-    const job_settings& s = form_.settings;
+    const job_settings& s = form_.job.settings;
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         if (const auto member = setting_member_of<QString>(edit->objectName())) {
             const QString& text = s.*member;

@@ -132,7 +132,7 @@ void variable_data::save_settings_Action() {
     if (path.isEmpty()) {
         return;
     }
-    if (save_script_file(*form_, path) != script_result::done) {
+    if (save_script_file(form_->job, path) != script_result::done) {
         current_prompter().message(QStringLiteral("Unable to save ") + QFileInfo(path).fileName() +
                                    QStringLiteral("."));
     }
@@ -163,7 +163,7 @@ bool variable_data::start_generation(run_job job) {
             QStringLiteral("A job is being generated. Please wait until it has finished."));
         return false;
     }
-    const job_snapshot snapshot = load_memory(*form_, data_.records, settings().spot_file);
+    const job_snapshot snapshot = load_memory(form_->job, data_.records, settings().spot_file);
     progress->setMaximum(std::max(0, static_cast<int>(std::trunc(read_number(snapshot.m_pg_qty)))));
     progress->setValue(0);
     progress->show();
@@ -201,18 +201,18 @@ void variable_data::do_action() {
         return;
     }
     const QString refusal =
-        generator::run_start_refusal(form_->settings, static_cast<int>(form_->orientation.size()));
+        generator::run_start_refusal(form_->job.settings, static_cast<int>(form_->job.orientation.size()));
     if (!refusal.isEmpty()) {
         current_prompter().message(refusal);
         return;
     }
     data_check_input check;
-    for (const element_row& row : form_->elements) {
+    for (const element_row& row : form_->job.elements) {
         check.texts << row[col_text];
     }
-    check.var_start = form_->settings.var_start;
-    check.var_end = form_->settings.var_end;
-    for (const job_constant& k : form_->constants) {
+    check.var_start = form_->job.settings.var_start;
+    check.var_end = form_->job.settings.var_end;
+    for (const job_constant& k : form_->job.constants) {
         check.constant_names << k.name;
     }
     check.data_file_chosen = !data_.data_file.isEmpty();

@@ -42,7 +42,7 @@ protected:
     std::unique_ptr<variable_data> window_with_rows(const QStringList& types) {
         auto w = std::make_unique<variable_data>(settings);
         for (const QString& type : types) {
-            w->form().elements.push_back(make_element_row({type}));
+            w->form().job.elements.push_back(make_element_row({type}));
         }
         w->show_form();
         return w;
@@ -89,7 +89,7 @@ TEST_F(VariableDataWindow, OpensInAKnownState) {
     EXPECT_EQ(e.stroke_color_picker->currentText(), "None");
     EXPECT_GE(e.text_color_picker->findText("S-Gold"), 0);
     EXPECT_TRUE(e.use_as_template->isChecked());
-    EXPECT_EQ(w.form().crow, -1);
+    EXPECT_EQ(w.form().editor.crow, -1);
     EXPECT_TRUE(w.thread_timer.isActive());
     EXPECT_EQ(w.thread_timer.interval(), 1000);
     for (int i = 0; i < 4; ++i) {
@@ -105,12 +105,12 @@ TEST_F(VariableDataWindow, OneInstanceThatCloseEnds) {
     variable_data* first = variable_data_instance(settings);
     EXPECT_EQ(variable_data_instance(settings), first);
     settings.pref_unit = "pt";
-    first->form().elements.push_back(make_element_row({"Text"}));
+    first->form().job.elements.push_back(make_element_row({"Text"}));
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(settings.pref_unit, "cm");
     variable_data* second = variable_data_instance(settings);
-    EXPECT_TRUE(second->form().elements.empty());
+    EXPECT_TRUE(second->form().job.elements.empty());
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -119,10 +119,10 @@ TEST_F(VariableDataWindow, EditsElementRowsCellByCell) {
     auto w = window_with_rows({"EAN 13", "Text"});
     designer_elements_tab& e = w->elements_tab();
     w->show();
-    w->form().elements[0][col_size] = "10,2.00,0";
+    w->form().job.elements[0][col_size] = "10,2.00,0";
     w->show_form();
     click_cell(e.variable_box, 0, col_x);
-    EXPECT_EQ(w->form().crow, 0);
+    EXPECT_EQ(w->form().editor.crow, 0);
     EXPECT_TRUE(editor_open(e.variable_box));
     EXPECT_EQ(e.variable_box->horizontalHeaderItem(9)->text(), "S,B,G");
     EXPECT_EQ(e.stroke_label->text(), "Barcode Color");
@@ -130,7 +130,7 @@ TEST_F(VariableDataWindow, EditsElementRowsCellByCell) {
 
     // A committed edit goes into the job and runs the rules of its column.
     e.variable_box->item(0, col_x)->setText("-5");
-    EXPECT_EQ(w->form().elements[0][col_x], "-5");
+    EXPECT_EQ(w->form().job.elements[0][col_x], "-5");
     EXPECT_EQ(e.mtext_align->currentText(), "Right");
     e.variable_box->item(0, col_max_wd)->setText("30");
     EXPECT_EQ(e.variable_box->item(0, col_size)->text(), "8,2.00,0");
@@ -144,7 +144,7 @@ TEST_F(VariableDataWindow, EditsElementRowsCellByCell) {
     std::optional<QString> answer = QString("x > 1");
     e.text_dialog = [&](const QString&) { return answer; };
     e.variable_box_CellClick(1, col_if);
-    EXPECT_EQ(w->form().elements[1][col_if], "x > 1");
+    EXPECT_EQ(w->form().job.elements[1][col_if], "x > 1");
     answer.reset();
     e.variable_box_CellClick(1, col_if);
     EXPECT_EQ(e.variable_box->item(1, col_if)->text(), "x > 1");
@@ -171,16 +171,16 @@ TEST_F(VariableDataWindow, StylePanelWritesTheSelectedRow) {
     e.fill_opacity->setText("55");
     e.stroke_color_picker->setCurrentIndex(e.stroke_color_picker->findText("S-Gold"));
     e.stroke_width->setText("1.5");
-    EXPECT_EQ(w->form().elements[1][col_color], "0 1 1 0,S-Gold,1.5,55,100,0");
+    EXPECT_EQ(w->form().job.elements[1][col_color], "0 1 1 0,S-Gold,1.5,55,100,0");
 
     // Clicking the other row shows its (empty) cell and writes nothing; the first row keeps its cell.
-    w->form().elements[0][col_color] = "0 .5 0 0,None,1,40,100,1";
+    w->form().job.elements[0][col_color] = "0 .5 0 0,None,1,40,100,1";
     w->show_form();
     e.variable_box_CellClick(0, col_type);
     EXPECT_EQ(e.text_color_picker->currentText(), "Custom");
     EXPECT_EQ(e.fill_opacity->text(), "40");
     EXPECT_EQ(e.fill_opacity_slider->value(), 40);
-    EXPECT_EQ(w->form().elements[0][col_color], "0 .5 0 0,None,1,40,100,1");
+    EXPECT_EQ(w->form().job.elements[0][col_color], "0 .5 0 0,None,1,40,100,1");
 }
 
 TEST_F(VariableDataWindow, GradientEditorThroughItsControls) {
@@ -198,7 +198,7 @@ TEST_F(VariableDataWindow, GradientEditorThroughItsControls) {
     e.ang_menu->setCurrentIndex(1);
     EXPECT_EQ(e.ang_rad->text(), "90");
     e.text_color_picker->setCurrentIndex(e.text_color_picker->findText("Gradient"));
-    EXPECT_EQ(w->form().elements[0][col_color],
+    EXPECT_EQ(w->form().job.elements[0][col_color],
               "linear@1%radial@0%ang_menu@1%ang_rad@90%gradient_box@0 0 0 1*0.00$1 0 0 0*1%text_col@Gradient%"
               "stroke_col@None%stroke_width@.25%fill_opacity@100%stroke_opacity@100%over_print@0");
 
@@ -213,8 +213,8 @@ TEST_F(VariableDataWindow, GradientEditorThroughItsControls) {
     EXPECT_FALSE(e.Radial->isChecked());
     EXPECT_FALSE(e.Radial->isEnabled());
     e.stroke_width->setText("2");
-    EXPECT_TRUE(w->form().elements[0][col_color].startsWith("linear@0%radial@0%"));
-    EXPECT_TRUE(w->form().elements[0][col_color].endsWith(",None,2,100,100,0"));
+    EXPECT_TRUE(w->form().job.elements[0][col_color].startsWith("linear@0%radial@0%"));
+    EXPECT_TRUE(w->form().job.elements[0][col_color].endsWith(",None,2,100,100,0"));
 }
 
 TEST_F(VariableDataWindow, ArrowsMoveTheCurrentRow) {
@@ -230,7 +230,7 @@ TEST_F(VariableDataWindow, ArrowsMoveTheCurrentRow) {
     EXPECT_EQ(e.variable_box->currentRow(), 2);
     e.UpDownArrows1.up->click();
     EXPECT_EQ(e.variable_box->item(1, 0)->text(), "Text");
-    EXPECT_EQ(w->form().crow, 1);
+    EXPECT_EQ(w->form().editor.crow, 1);
 }
 
 TEST_F(VariableDataWindow, SaveAndLoadThroughTheButtons) {
@@ -238,7 +238,7 @@ TEST_F(VariableDataWindow, SaveAndLoadThroughTheButtons) {
     QFile::remove(path);
     auto w = window_with_rows({"Text", "Code 128"});
     designer_elements_tab& e = w->elements_tab();
-    w->form().elements[0][col_text] = "Invoice #[No]";
+    w->form().job.elements[0][col_text] = "Invoice #[No]";
     w->show_form();
     e.prefix_text->setText("No. ");
     w->layout_tab().reg_mark->setCurrentIndex(3);
@@ -264,13 +264,13 @@ TEST_F(VariableDataWindow, SaveAndLoadThroughTheButtons) {
     };
     prompts->open_answers.push_back({path});
     loaded_elements.load_settings->click();
-    EXPECT_EQ(loaded.form().elements, w->form().elements);
+    EXPECT_EQ(loaded.form().job.elements, w->form().job.elements);
     EXPECT_EQ(loaded_elements.variable_box->item(0, col_text)->text(), "Invoice #[No]");
     EXPECT_EQ(loaded_elements.prefix_text->text(), "No. ");
     EXPECT_EQ(loaded.layout_tab().reg_mark->currentIndex(), 3);
     EXPECT_TRUE(loaded.layout_tab().layout->isChecked());
     EXPECT_EQ(loaded.layout_tab().cols->text(), "3");
-    EXPECT_EQ(loaded.form().crow, 0);
+    EXPECT_EQ(loaded.form().editor.crow, 0);
     EXPECT_EQ(loaded_elements.variable_box->currentRow(), 0);
     EXPECT_EQ(dialogs, 0);
 
@@ -282,7 +282,7 @@ TEST_F(VariableDataWindow, SaveAndLoadThroughTheButtons) {
     prompts->open_answers.push_back({bad});
     loaded_elements.load_settings->click();
     EXPECT_EQ(prompts->messages.last(), "Invalid file.");
-    EXPECT_EQ(loaded.form().elements.size(), 2u);
+    EXPECT_EQ(loaded.form().job.elements.size(), 2u);
 }
 
 TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
@@ -292,7 +292,7 @@ TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
     QFile(log).open(QIODevice::WriteOnly);
     std::atomic<bool> release{false};
     QString seen_text;
-    w->form().elements[0][col_text] = "before";
+    w->form().job.elements[0][col_text] = "before";
     w->show_form();
     ASSERT_TRUE(w->start_generation([&](const job_snapshot& m, run_status& status) {
         seen_text = m.m_var[0][col_text];
@@ -341,17 +341,17 @@ TEST_F(VariableDataWindow, DataFileFeedsTheFieldMenu) {
 
     e.field_names->setCurrentIndex(2);
     e.variable_box_CellClick(0, col_text);
-    EXPECT_EQ(w->form().elements[0][col_text], "[City]");
+    EXPECT_EQ(w->form().job.elements[0][col_text], "[City]");
     EXPECT_EQ(e.field_names->currentIndex(), 0);
 
     // A click in the data viewer does not move the element editors to another row.
     w->data_tab().viewer->data_list->setRowCount(2);
     emit w->data_tab().viewer->data_list->cellClicked(1, 0);
-    EXPECT_EQ(w->form().data_crow, 1);
-    EXPECT_EQ(w->form().crow, 0);
+    EXPECT_EQ(w->form().editor.data_crow, 1);
+    EXPECT_EQ(w->form().editor.crow, 0);
     e.font_name->setCurrentIndex(2);
-    EXPECT_EQ(w->form().elements[0][col_font], "Courier*");
-    EXPECT_TRUE(w->form().elements[1][col_font].isEmpty());
+    EXPECT_EQ(w->form().job.elements[0][col_font], "Courier*");
+    EXPECT_TRUE(w->form().job.elements[1][col_font].isEmpty());
 }
 
 TEST_F(VariableDataWindow, DataTabWorksOnTheWindowsDataAndJob) {
@@ -366,7 +366,7 @@ TEST_F(VariableDataWindow, DataTabWorksOnTheWindowsDataAndJob) {
     prompts->yes_no_answers.push_back(true);
     d.data_file->data_button->click();
     // The quantity follows the records while the template page is used; the viewer names them all.
-    EXPECT_EQ(w.form().settings.pg_qty, "3");
+    EXPECT_EQ(w.form().job.settings.pg_qty, "3");
     EXPECT_EQ(w.elements_tab().pg_qty->text(), "3");
     EXPECT_EQ(d.viewer->view_rows->text(), "1-3");
     d.viewer->view_data_button->click();
@@ -375,21 +375,21 @@ TEST_F(VariableDataWindow, DataTabWorksOnTheWindowsDataAndJob) {
 
     // The grouping field is the job's setting, both ways.
     d.data_file->group->setText("2");
-    EXPECT_EQ(w.form().settings.group, "2");
+    EXPECT_EQ(w.form().job.settings.group, "2");
     w.form().set_text("group", "3*1");
     w.show_form();
     EXPECT_EQ(d.data_file->group->text(), "3*1");
 
     // Constants added on the page reach the job.
     d.constants->PushButton9->click();
-    EXPECT_EQ(w.form().constants.size(), 1u);
+    EXPECT_EQ(w.form().job.constants.size(), 1u);
 
     // Clearing the data file empties the viewer and the field menu and sets the quantity back.
     d.data_file->data_button->click();
     EXPECT_EQ(d.data_file->datafile_name->text(), "None");
     EXPECT_EQ(d.viewer->data_list->rowCount(), 0);
-    EXPECT_EQ(w.form().settings.pg_qty, "1");
-    EXPECT_EQ(w.form().settings.group, "1");
+    EXPECT_EQ(w.form().job.settings.pg_qty, "1");
+    EXPECT_EQ(w.form().job.settings.group, "1");
     EXPECT_FALSE(w.elements_tab().field_names->isEnabled());
     EXPECT_EQ(w.elements_tab().field_names->count(), 1);
 }
