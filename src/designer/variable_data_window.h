@@ -28,8 +28,6 @@
 #include <functional>
 #include <memory>
 
-class QGridLayout;
-
 namespace mergix {
 
 class variable_data : public tool_window {
