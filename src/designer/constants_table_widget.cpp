@@ -1,5 +1,7 @@
 #include "designer/constants_table_widget.h"
 
+#include "designer/control_names.h"
+
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,7 +21,13 @@ constants_table_widget::constants_table_widget(QWidget* parent) : QWidget(parent
     PushButton9 = new QPushButton(QStringLiteral("+"), this);
     PushButton10 = new QPushButton(QStringLiteral("-"), this);
     PushButton11 = new QPushButton(QStringLiteral("C"), this);
-    grid->addWidget(new QLabel(QStringLiteral("konstants"), this), 0, 0);
+    auto* label = new QLabel(QStringLiteral("konstants"), this);
+    name_controls({{konstants, "konstants"},
+                   {PushButton9, "PushButton9"},
+                   {PushButton10, "PushButton10"},
+                   {PushButton11, "PushButton11"},
+                   {label, "Label48"}});
+    grid->addWidget(label, 0, 0);
     grid->addWidget(PushButton9, 0, 1);
     grid->addWidget(PushButton10, 0, 2);
     grid->addWidget(PushButton11, 0, 3);

@@ -2,6 +2,7 @@
 
 #include "base/prompter.h"
 #include "data/data_text_input.h"
+#include "designer/control_names.h"
 
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -55,6 +56,18 @@ data_file_widget::data_file_widget(QWidget* parent) : QWidget(parent) {
     auto* group_label = new QLabel(QStringLiteral("Group by*Field"), this);
     auto* field_sep_label = new QLabel(QStringLiteral("Field Separator"), this);
     auto* text_sep_label = new QLabel(QStringLiteral("Text Separator"), this);
+    // The designer's names: a field named after a job setting is bound to it.
+    name_controls({{data_button, "data_button"},
+                   {in_file_encoding, "in_file_encoding"},
+                   {group, "group"},
+                   {field_sep, "field_sep"},
+                   {text_sep, "text_sep"},
+                   {datafile, "datafile"},
+                   {datafile_name, "datafile_name"},
+                   {encoding_label, "encoding_label"},
+                   {group_label, "Label41"},
+                   {field_sep_label, "Label56"},
+                   {text_sep_label, "Label62"}});
     grid->addWidget(data_button, 0, 0, 1, 2);
     grid->addWidget(encoding_label, 1, 0);
     grid->addWidget(in_file_encoding, 1, 1);

@@ -4,6 +4,7 @@
 #include "base/prompter.h"
 #include "data/data_choice.h"
 #include "data/data_viewer.h"
+#include "designer/control_names.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,10 +30,21 @@ data_viewer_widget::data_viewer_widget(QWidget* parent) : QWidget(parent) {
     data_list->setSelectionMode(QAbstractItemView::SingleSelection);
     data_list->verticalHeader()->hide();
 
-    grid->addWidget(new QLabel(QStringLiteral("Data Rows"), this), 0, 0);
+    auto* rows_label = new QLabel(QStringLiteral("Data Rows"), this);
+    auto* number_label = new QLabel(QStringLiteral("Row Number : "), this);
+    name_controls({{view_rows, "view_rows"},
+                   {view_data_button, "view_data_button"},
+                   {data_list, "data_list"},
+                   {row_number, "row_number"},
+                   {edit_button, "edit_button"},
+                   {BevelButton1, "BevelButton1"},
+                   {save_button, "save_button"},
+                   {rows_label, "Label57"},
+                   {number_label, "Label61"}});
+    grid->addWidget(rows_label, 0, 0);
     grid->addWidget(view_rows, 0, 1);
     grid->addWidget(view_data_button, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Row Number : "), this), 0, 3);
+    grid->addWidget(number_label, 0, 3);
     grid->addWidget(row_number, 0, 4);
     grid->addWidget(edit_button, 0, 5);
     grid->addWidget(BevelButton1, 0, 6);

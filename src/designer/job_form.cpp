@@ -92,11 +92,12 @@ QString measure_text(const QString& text, const QString& unit) {
 
 job_form::job_form(const QStringList& fonts, const QStringList& styles, const QString& default_font,
                    const QString& unit_, const std::vector<spot_color>& spots)
-    : unit(unit_), font_names(fonts), font_styles(styles), fill_rows(designer_picker_rows(true, spots)),
+    : font_names(fonts), font_styles(styles), fill_rows(designer_picker_rows(true, spots)),
       stroke_rows(designer_picker_rows(false, spots)) {
-    settings.font_name = static_cast<int>(font_names.indexOf(default_font));
-    view.headings = default_headings(unit);
-    view.text_label = standard_hint(v_start, v_end);
+    job.unit = unit_;
+    job.settings.font_name = static_cast<int>(font_names.indexOf(default_font));
+    editor.view.headings = default_headings(job.unit);
+    editor.view.text_label = standard_hint(editor.v_start, editor.v_end);
 }
 
 // ---------------------------------------------------------------- generic setters
@@ -107,8 +108,8 @@ void job_form::set_text(const QString& key_, const QString& value_) {
     if (!member || !std::holds_alternative<QString job_settings::*>(*member)) {
         return;
     }
-    QString& field = settings.*std::get<QString job_settings::*>(*member);
-    const QString value = is_measure_field(key) ? measure_text(value_, unit) : value_;
+    QString& field = job.settings.*std::get<QString job_settings::*>(*member);
+    const QString value = is_measure_field(key) ? measure_text(value_, job.unit) : value_;
     if (field == value) {
         return;
     }
@@ -122,7 +123,7 @@ void job_form::set_flag(const QString& key_, bool value) {
     if (!member || !std::holds_alternative<bool job_settings::*>(*member)) {
         return;
     }
-    bool& field = settings.*std::get<bool job_settings::*>(*member);
+    bool& field = job.settings.*std::get<bool job_settings::*>(*member);
     if (field == value) {
         return;
     }
@@ -155,7 +156,7 @@ void job_form::set_index(const QString& key_, int value) {
     if (rows && (value < -1 || value >= rows->size())) {
         value = -1;
     }
-    int& field = settings.*std::get<int job_settings::*>(*member);
+    int& field = job.settings.*std::get<int job_settings::*>(*member);
     if (field == value) {
         return;
     }
@@ -163,7 +164,7 @@ void job_form::set_index(const QString& key_, int value) {
     after_index_change(key);
 }
 
-QString job_form::value_text(const QString& key) const {
+QString designer_job::value_text(const QString& key) const {
     if (key == QStringLiteral("text_color_picker")) {
         return QString::number(settings.text_color_picker);
     }
@@ -184,7 +185,7 @@ QString job_form::value_text(const QString& key) const {
 }
 
 void job_form::after_text_change(const QString& key) {
-    job_settings& s = settings;
+    job_settings& s = job.settings;
     if (key == "num_start") {
         if (const auto digits = digits_after_num_start(s.num_start, s.digits)) {
             set_text("digits", *digits);
@@ -214,13 +215,13 @@ void job_form::after_text_change(const QString& key) {
 }
 
 void job_form::update_markers() {
-    v_start = settings.var_start;
-    v_end = settings.var_end;
-    view.text_label = marker_hint(v_start, v_end);
+    editor.v_start = job.settings.var_start;
+    editor.v_end = job.settings.var_end;
+    editor.view.text_label = marker_hint(editor.v_start, editor.v_end);
 }
 
 void job_form::after_flag_change(const QString& key) {
-    job_settings& s = settings;
+    job_settings& s = job.settings;
     if (key == "over_print") {
         if (fill_is_gradient()) {
             write_gradient_alone();
@@ -251,7 +252,7 @@ void job_form::after_flag_change(const QString& key) {
 }
 
 void job_form::after_index_change(const QString& key) {
-    job_settings& s = settings;
+    job_settings& s = job.settings;
     if (key == "reg_mark") {
         if (s.reg_mark == 0) {
             set_text("rm_width", "");
@@ -267,10 +268,10 @@ void job_form::after_index_change(const QString& key) {
             set_text("rm_offset", "2mm");
         }
     } else if (key == "font_name" || key == "font_type") {
-        if (var_add || !crow_valid()) {
+        if (editor.var_add || !crow_valid()) {
             return;
         }
-        elements[crow][col_font] =
+        job.elements[editor.crow][col_font] =
             font_names.value(s.font_name) + QLatin1Char('*') + font_styles.value(s.font_type);
     }
 }
@@ -289,7 +290,7 @@ void job_form::set_color_picker(bool fill, int index) {
     if (index < -1 || index >= static_cast<int>((fill ? fill_rows : stroke_rows).size())) {
         index = -1;
     }
-    int& selected = fill ? settings.text_color_picker : settings.stroke_color_picker;
+    int& selected = fill ? job.settings.text_color_picker : job.settings.stroke_color_picker;
     if (selected == index) {
         return;
     }
@@ -298,27 +299,27 @@ void job_form::set_color_picker(bool fill, int index) {
 }
 
 void job_form::picker_changed(bool fill) {
-    const int index = fill ? settings.text_color_picker : settings.stroke_color_picker;
+    const int index = fill ? job.settings.text_color_picker : job.settings.stroke_color_picker;
     // A picker left without a selection (a loaded index that names no row) has no colour to take.
     if (index < 0) {
         return;
     }
     const picker_row& row = (fill ? fill_rows : stroke_rows)[index];
-    QString& color = fill ? settings.text_col : settings.stroke_col;
+    QString& color = fill ? job.settings.text_col : job.settings.stroke_col;
     if (fill && row.name.compare(QStringLiteral("Gradient"), Qt::CaseInsensitive) == 0) {
         write_gradient_alone();
         return;
     }
     if (row.name.compare(QStringLiteral("Custom"), Qt::CaseInsensitive) == 0) {
-        custom_color_text = color;
-        if (no_disp || loading || !custom_color_dialog) {
+        editor.custom_color_text = color;
+        if (editor.no_disp || editor.loading || !custom_color_dialog) {
             return;
         }
-        custom_color_text = custom_color_dialog(custom_color_text);
-        if (custom_color_text.isEmpty()) {
+        editor.custom_color_text = custom_color_dialog(editor.custom_color_text);
+        if (editor.custom_color_text.isEmpty()) {
             return;
         }
-        color = custom_color_text;
+        color = editor.custom_color_text;
         set_color();
         return;
     }
@@ -344,7 +345,7 @@ void job_form::set_stroke_opacity_slider(int value) {
 
 void job_form::set_opacity_slider(bool fill, int value) {
     value = std::clamp(value, 0, 100);
-    int& slider = fill ? fill_opacity_slider : stroke_opacity_slider;
+    int& slider = fill ? editor.fill_opacity_slider : editor.stroke_opacity_slider;
     if (slider == value) {
         return;
     }
@@ -380,7 +381,7 @@ int job_form::picker_index(bool fill, const QString& name) const {
 }
 
 bool job_form::fill_is_gradient() const {
-    const int index = settings.text_color_picker;
+    const int index = job.settings.text_color_picker;
     return index >= 0 && fill_rows[index].name.compare(QStringLiteral("Gradient"), Qt::CaseInsensitive) == 0;
 }
 
@@ -389,37 +390,38 @@ static style_values style_of(const job_settings& s) {
 }
 
 QString job_form::get_gradient() const {
-    return gradient_spec(gradient.values, style_of(settings));
+    return gradient_spec(job.gradient, style_of(job.settings));
 }
 
 void job_form::set_color() {
-    if (var_add || !crow_valid()) {
+    if (editor.var_add || !crow_valid()) {
         return;
     }
-    elements[crow][col_color] = build_color_cell(style_of(settings), gradient.values, fill_is_gradient());
+    job.elements[editor.crow][col_color] =
+        build_color_cell(style_of(job.settings), job.gradient, fill_is_gradient());
 }
 
 void job_form::write_gradient_alone() {
-    if (var_add || !crow_valid()) {
+    if (editor.var_add || !crow_valid()) {
         return;
     }
-    elements[crow][col_color] = get_gradient();
+    job.elements[editor.crow][col_color] = get_gradient();
 }
 
 // ---------------------------------------------------------------- colour cell display
 
 void job_form::clear_gradient() {
-    gradient.values.stops.clear();
-    gradient.selected = -1;
-    gradient.linear_enabled = false;
+    job.gradient.stops.clear();
+    editor.gradient.selected = -1;
+    editor.gradient.linear_enabled = false;
     set_linear(false);
-    gradient.radial_enabled = false;
+    editor.gradient.radial_enabled = false;
     set_radial(false);
     set_ang_menu(0);
-    gradient.ang_menu_visible = false;
-    gradient.values.ang_rad.clear();
-    gradient.ang_rad_visible = false;
-    gradient.ang_rad_label_visible = false;
+    editor.gradient.ang_menu_visible = false;
+    job.gradient.ang_rad.clear();
+    editor.gradient.ang_rad_visible = false;
+    editor.gradient.ang_rad_label_visible = false;
 }
 
 void job_form::select_picker_color(bool fill, const QString& color) {
@@ -430,19 +432,19 @@ void job_form::select_picker_color(bool fill, const QString& color) {
             return;
         }
     }
-    custom_color_text = color;
-    no_disp = true;
+    editor.custom_color_text = color;
+    editor.no_disp = true;
     set_index(fill ? "text_color_picker" : "stroke_color_picker", picker_index(fill, "Custom"));
-    no_disp = false;
+    editor.no_disp = false;
 }
 
 void job_form::disp_color(const QString& cell) {
     if (cell.isEmpty()) {
         return;
     }
-    var_add = true;
+    editor.var_add = true;
     clear_gradient();
-    job_settings& s = settings;
+    job_settings& s = job.settings;
     if (!is_gradient_cell(cell)) {
         const color_cell_fields f = split_color_cell(cell);
         s.text_col = f.fill;
@@ -459,14 +461,15 @@ void job_form::disp_color(const QString& cell) {
             const QString v = expand_placeholders(item.value);
             if (key == "linear") {
                 set_linear(variant_to_bool(v));
-                if (gradient.values.linear) {
-                    gradient.linear_enabled = gradient.radial_enabled = gradient.ang_menu_enabled = true;
+                if (job.gradient.linear) {
+                    editor.gradient.linear_enabled = editor.gradient.radial_enabled =
+                        editor.gradient.ang_menu_enabled = true;
                 }
             } else if (key == "radial") {
                 set_radial(variant_to_bool(v));
-                if (gradient.values.radial) {
-                    gradient.linear_enabled = gradient.radial_enabled = true;
-                    gradient.ang_rad_visible = gradient.ang_rad_enabled = true;
+                if (job.gradient.radial) {
+                    editor.gradient.linear_enabled = editor.gradient.radial_enabled = true;
+                    editor.gradient.ang_rad_visible = editor.gradient.ang_rad_enabled = true;
                 }
             } else if (key == "ang_menu") {
                 const int row = whole_number(v);
@@ -476,8 +479,8 @@ void job_form::disp_color(const QString& cell) {
             } else if (key == "ang_rad") {
                 set_ang_rad(v);
             } else if (key == "gradient_box") {
-                gradient.values.stops = parse_gradient_stops(v);
-                gradient.selected = -1;
+                job.gradient.stops = parse_gradient_stops(v);
+                editor.gradient.selected = -1;
             } else if (key == "text_col") {
                 s.text_col = v;
                 select_picker_color(true, v);
@@ -495,51 +498,51 @@ void job_form::disp_color(const QString& cell) {
             }
         }
     }
-    if (gradient.values.stops.size() > 1) {
-        gradient.linear_enabled = gradient.radial_enabled = true;
+    if (job.gradient.stops.size() > 1) {
+        editor.gradient.linear_enabled = editor.gradient.radial_enabled = true;
     }
 }
 
 // ---------------------------------------------------------------- gradient editor
 
 void job_form::gr_add() {
-    gradient.values.stops.push_back({settings.text_col, QString()});
-    const int n = static_cast<int>(gradient.values.stops.size());
+    job.gradient.stops.push_back({job.settings.text_col, QString()});
+    const int n = static_cast<int>(job.gradient.stops.size());
     if (n > 1) {
-        if (!gradient.linear_enabled && !gradient.radial_enabled) {
+        if (!editor.gradient.linear_enabled && !editor.gradient.radial_enabled) {
             set_linear(true);
         }
-        gradient.linear_enabled = gradient.radial_enabled = true;
-        gradient.ang_menu_enabled = gradient.ang_rad_enabled = true;
+        editor.gradient.linear_enabled = editor.gradient.radial_enabled = true;
+        editor.gradient.ang_menu_enabled = editor.gradient.ang_rad_enabled = true;
     } else {
         set_linear(false);
         set_radial(false);
-        gradient.linear_enabled = gradient.radial_enabled = false;
-        gradient.ang_menu_enabled = gradient.ang_rad_enabled = false;
+        editor.gradient.linear_enabled = editor.gradient.radial_enabled = false;
+        editor.gradient.ang_menu_enabled = editor.gradient.ang_rad_enabled = false;
         return;
     }
     const QStringList positions = gradient_positions(n, false);
     for (int i = 0; i < n; ++i) {
-        gradient.values.stops[i].position = positions[i];
+        job.gradient.stops[i].position = positions[i];
     }
 }
 
 void job_form::gr_del() {
-    auto& stops = gradient.values.stops;
-    if (gradient.selected < 0 || gradient.selected >= static_cast<int>(stops.size())) {
+    auto& stops = job.gradient.stops;
+    if (editor.gradient.selected < 0 || editor.gradient.selected >= static_cast<int>(stops.size())) {
         return;
     }
-    stops.erase(stops.begin() + gradient.selected);
+    stops.erase(stops.begin() + editor.gradient.selected);
     const int n = static_cast<int>(stops.size());
     if (n > 1) {
-        if (!gradient.linear_enabled && !gradient.radial_enabled) {
+        if (!editor.gradient.linear_enabled && !editor.gradient.radial_enabled) {
             set_linear(true);
         }
-        gradient.linear_enabled = gradient.radial_enabled = true;
+        editor.gradient.linear_enabled = editor.gradient.radial_enabled = true;
     } else {
         set_linear(false);
         set_radial(false);
-        gradient.linear_enabled = gradient.radial_enabled = false;
+        editor.gradient.linear_enabled = editor.gradient.radial_enabled = false;
     }
     for (gradient_stop& stop : stops) {
         stop.position.clear();
@@ -550,117 +553,120 @@ void job_form::gr_del() {
             stops[i].position = positions[i];
         }
     }
-    gradient.selected = n > 0 ? n - 1 : -1;
+    editor.gradient.selected = n > 0 ? n - 1 : -1;
 }
 
 void job_form::gr_clear() {
-    gradient.values.stops.clear();
-    gradient.selected = -1;
+    job.gradient.stops.clear();
+    editor.gradient.selected = -1;
 }
 
 void job_form::set_linear(bool value) {
-    if (gradient.values.linear == value) {
+    if (job.gradient.linear == value) {
         return;
     }
-    gradient.values.linear = value;
+    job.gradient.linear = value;
     if (value) {
         set_radial(false);
-        gradient.ang_rad_label = QStringLiteral("Angle");
-        gradient.ang_rad_label_visible = true;
-        gradient.ang_rad_visible = false;
-        gradient.ang_menu_visible = true;
-        gradient.values.ang_menu = 0;
-        gradient.values.ang_rad = ang_menu_rows().first();
+        editor.gradient.ang_rad_label = QStringLiteral("Angle");
+        editor.gradient.ang_rad_label_visible = true;
+        editor.gradient.ang_rad_visible = false;
+        editor.gradient.ang_menu_visible = true;
+        job.gradient.ang_menu = 0;
+        job.gradient.ang_rad = ang_menu_rows().first();
     }
-    if (!gradient.values.linear && !gradient.values.radial) {
-        gradient.ang_rad_label_visible = gradient.ang_rad_visible = gradient.ang_menu_visible = false;
+    if (!job.gradient.linear && !job.gradient.radial) {
+        editor.gradient.ang_rad_label_visible = editor.gradient.ang_rad_visible =
+            editor.gradient.ang_menu_visible = false;
     }
 }
 
 void job_form::set_radial(bool value) {
-    if (gradient.values.radial == value) {
+    if (job.gradient.radial == value) {
         return;
     }
-    gradient.values.radial = value;
+    job.gradient.radial = value;
     if (value) {
         set_linear(false);
-        gradient.ang_menu_visible = false;
-        gradient.values.ang_menu = 0;
-        gradient.ang_rad_label = QStringLiteral("Radius");
-        gradient.ang_rad_label_visible = true;
-        gradient.values.ang_rad = QStringLiteral("1.02");
-        gradient.ang_rad_visible = gradient.ang_rad_enabled = true;
+        editor.gradient.ang_menu_visible = false;
+        job.gradient.ang_menu = 0;
+        editor.gradient.ang_rad_label = QStringLiteral("Radius");
+        editor.gradient.ang_rad_label_visible = true;
+        job.gradient.ang_rad = QStringLiteral("1.02");
+        editor.gradient.ang_rad_visible = editor.gradient.ang_rad_enabled = true;
     }
-    if (!gradient.values.linear && !gradient.values.radial) {
-        gradient.ang_rad_label_visible = gradient.ang_rad_visible = gradient.ang_menu_visible = false;
+    if (!job.gradient.linear && !job.gradient.radial) {
+        editor.gradient.ang_rad_label_visible = editor.gradient.ang_rad_visible =
+            editor.gradient.ang_menu_visible = false;
     }
 }
 
 void job_form::set_ang_menu(int index) {
-    if (gradient.values.ang_menu == index) {
+    if (job.gradient.ang_menu == index) {
         return;
     }
-    gradient.values.ang_menu = index;
-    gradient.values.ang_rad = ang_menu_rows().value(index);
+    job.gradient.ang_menu = index;
+    job.gradient.ang_rad = ang_menu_rows().value(index);
 }
 
 void job_form::set_ang_rad(const QString& text) {
-    gradient.values.ang_rad = text;
+    job.gradient.ang_rad = text;
 }
 
 void job_form::set_stop_position(int stop, const QString& text) {
-    if (stop >= 0 && stop < static_cast<int>(gradient.values.stops.size())) {
-        gradient.values.stops[stop].position = text;
+    if (stop >= 0 && stop < static_cast<int>(job.gradient.stops.size())) {
+        job.gradient.stops[stop].position = text;
     }
 }
 
 // ---------------------------------------------------------------- element table
 
 cell_action job_form::cell_click(int row, int column) {
-    if (!valid_row(elements, row)) {
+    if (!valid_row(job.elements, row)) {
         return cell_action::none;
     }
-    crow = row;
-    list_index = row;
-    var_add = true;
-    const element_row& r = elements[row];
+    editor.crow = row;
+    editor.list_index = row;
+    editor.var_add = true;
+    const element_row& r = job.elements[row];
     disp_color(r[col_color]);
     set_font_name(static_cast<int>(font_names.indexOf(font_cell_name(r[col_font]))));
     set_font_type(static_cast<int>(font_styles.indexOf(font_cell_style(r[col_font]))));
-    view.vtext_align_visible = view.htext_align_visible = view.label40_visible = false;
-    view.text_label = standard_hint(v_start, v_end);
+    editor.view.vtext_align_visible = editor.view.htext_align_visible = editor.view.label40_visible = false;
+    editor.view.text_label = standard_hint(editor.v_start, editor.v_end);
     const QString type = type_proper(r[col_type]);
-    view.variable_header = is_header_type(r[col_type]) ? 1 : 0;
+    editor.view.variable_header = is_header_type(r[col_type]) ? 1 : 0;
     const bool barcode = is_barcode_type(type);
-    view.stroke_label = barcode ? QStringLiteral("Barcode Color") : QStringLiteral("Stroke Color");
-    view.fill_label = barcode ? QStringLiteral("Background") : QStringLiteral("Text Color");
-    if (const auto captions = captions_for_type(type, unit, v_start, v_end)) {
-        for (int c = 0; c < captions->captions.size() && c < view.headings.size(); ++c) {
-            view.headings[c] = captions->captions[c];
+    editor.view.stroke_label = barcode ? QStringLiteral("Barcode Color") : QStringLiteral("Stroke Color");
+    editor.view.fill_label = barcode ? QStringLiteral("Background") : QStringLiteral("Text Color");
+    if (const auto captions = captions_for_type(type, job.unit, editor.v_start, editor.v_end)) {
+        for (int c = 0; c < captions->captions.size() && c < editor.view.headings.size(); ++c) {
+            editor.view.headings[c] = captions->captions[c];
         }
-        view.vtext_align_visible = captions->show_vtext_align && !captions->hide_vtext_align;
-        view.htext_align_visible = captions->show_htext_align;
-        view.label40_visible = captions->show_label40;
+        editor.view.vtext_align_visible = captions->show_vtext_align && !captions->hide_vtext_align;
+        editor.view.htext_align_visible = captions->show_htext_align;
+        editor.view.label40_visible = captions->show_label40;
         if (!captions->hint.isEmpty()) {
-            view.text_label = captions->hint;
+            editor.view.text_label = captions->hint;
         }
     }
     cell_action action = cell_action::none;
     const element_kind* kind = find_element_kind(r[col_type]);
     if (!kind || !kind->has(no_cell_edits)) {
-        element_row& w = elements[row];
+        element_row& w = job.elements[row];
         switch (column) {
         case col_type:
             break;
         case col_align:
-            w[col_align] = align_code(mtext_align_rows().value(view.mtext_align), view.htext_align_visible,
-                                      htext_align_rows().value(view.htext_align), view.vtext_align_visible,
-                                      vtext_align_rows().value(view.vtext_align));
+            w[col_align] =
+                align_code(mtext_align_rows().value(editor.view.mtext_align), editor.view.htext_align_visible,
+                           htext_align_rows().value(editor.view.htext_align), editor.view.vtext_align_visible,
+                           vtext_align_rows().value(editor.view.vtext_align));
             break;
         case col_text:
-            if (field_name_index > 0 && field_name_index < field_names.size()) {
-                w[col_text] += v_start + field_names[field_name_index] + v_end;
-                field_name_index = 0;
+            if (editor.field_name_index > 0 && editor.field_name_index < editor.field_names.size()) {
+                w[col_text] += editor.v_start + editor.field_names[editor.field_name_index] + editor.v_end;
+                editor.field_name_index = 0;
             } else {
                 action = w[col_text].size() > 20 ? cell_action::edit_in_dialog : cell_action::edit_in_place;
             }
@@ -675,41 +681,41 @@ cell_action job_form::cell_click(int row, int column) {
             break;
         }
     }
-    var_add = false;
+    editor.var_add = false;
     return action;
 }
 
 void job_form::edit_cell(int row, int column, const QString& text) {
-    if (!valid_row(elements, row) || column < 0 || column >= element_columns) {
+    if (!valid_row(job.elements, row) || column < 0 || column >= element_columns) {
         return;
     }
-    elements[row][column] = text;
-    const cell_rule_effect effect = apply_cell_rules(elements[row], column, unit);
+    job.elements[row][column] = text;
+    const cell_rule_effect effect = apply_cell_rules(job.elements[row], column, job.unit);
     if (effect.mtext_align) {
-        view.mtext_align = *effect.mtext_align;
+        editor.view.mtext_align = *effect.mtext_align;
     }
     if (effect.vtext_align) {
-        view.vtext_align = *effect.vtext_align;
+        editor.view.vtext_align = *effect.vtext_align;
     }
 }
 
 void job_form::set_cell(int row, int column, const QString& text) {
-    if (valid_row(elements, row) && column >= 0 && column < element_columns) {
-        elements[row][column] = text;
+    if (valid_row(job.elements, row) && column >= 0 && column < element_columns) {
+        job.elements[row][column] = text;
     }
 }
 
 void job_form::move_down() {
-    const int moved = move_row_down(elements, crow);
+    const int moved = move_row_down(job.elements, editor.crow);
     if (moved >= 0) {
-        list_index = crow = moved;
+        editor.list_index = editor.crow = moved;
     }
 }
 
 void job_form::move_up() {
-    const int moved = move_row_up(elements, crow);
+    const int moved = move_row_up(job.elements, editor.crow);
     if (moved >= 0) {
-        list_index = crow = moved;
+        editor.list_index = editor.crow = moved;
     }
 }
 
@@ -721,8 +727,8 @@ QString row_text_at(const QStringList& rows, int index) {
 
 } // namespace
 
-job_snapshot load_memory(const job_form& form, const data_records& records, const QString& spot_file) {
-    const job_settings& s = form.settings;
+job_snapshot load_memory(const designer_job& job, const data_records& records, const QString& spot_file) {
+    const job_settings& s = job.settings;
     job_snapshot m;
     m.m_num_start = s.num_start;
     m.m_digits = s.digits;
@@ -743,7 +749,7 @@ job_snapshot load_memory(const job_form& form, const data_records& records, cons
     m.m_reverse = s.reverse;
     m.m_pg_no = s.pg_no;
     m.m_filter = s.filter;
-    m.m_ang_rad = form.gradient.values.ang_rad;
+    m.m_ang_rad = job.gradient.ang_rad;
     m.m_layout = s.layout;
     m.m_sheetx = s.sheetx;
     m.m_sheety = s.sheety;
@@ -771,22 +777,22 @@ job_snapshot load_memory(const job_form& form, const data_records& records, cons
     m.m_ignore_linebreak = s.ignore_linebreak;
     m.m_missing_glyph = s.missing_glyph;
 
-    m.m_var = form.elements;
+    m.m_var = job.elements;
     m.v_count = static_cast<int>(m.m_var.size()) - 1;
-    m.m_gbox = form.gradient.values.stops;
+    m.m_gbox = job.gradient.stops;
     m.g_count = static_cast<int>(m.m_gbox.size()) - 1;
-    m.m_linear = form.gradient.values.linear;
-    m.m_radial = form.gradient.values.radial;
-    m.m_ang_menu = row_text_at(ang_menu_rows(), form.gradient.values.ang_menu);
+    m.m_linear = job.gradient.linear;
+    m.m_radial = job.gradient.radial;
+    m.m_ang_menu = row_text_at(ang_menu_rows(), job.gradient.ang_menu);
 
-    for (const job_constant& k : form.constants) {
+    for (const job_constant& k : job.constants) {
         m.konstant[k.name.toCaseFolded()] = k;
     }
 
     if (!s.layout) {
         m.m_orient.push_back(0);
-    } else if (!form.orientation.empty()) {
-        for (const QString& angle : form.orientation) {
+    } else if (!job.orientation.empty()) {
+        for (const QString& angle : job.orientation) {
             m.m_orient.push_back(whole_int(read_number(angle)));
         }
     } else {
@@ -799,7 +805,7 @@ job_snapshot load_memory(const job_form& form, const data_records& records, cons
     }
 
     m.records = records;
-    m.pref_unit = form.unit;
+    m.pref_unit = job.unit;
     m.spot_file = spot_file;
     return m;
 }

@@ -1,6 +1,7 @@
-// The designer's job as the user edits it: every setting of the designer window, the element table, the
-// per-card orientations, the constants, the style panel with its gradient editor, and the editor state that
-// ties them together (the current element row, the guard flags).
+// The designer's job as the user edits it: the job itself (every setting of the designer window, the element
+// table, the per-card orientations, the constants, the gradient of the style panel), and apart from it the
+// editor state that ties the editors to the job (the current element row, the guard flags, which editor
+// controls are shown).
 //
 // This is the window's model. The window shows it and hands every user change to one of the setters below;
 // a setter changes its value and, only when the value really changed, runs the reactions that the change
@@ -8,7 +9,7 @@
 // sizes, a style change rewrites the current row's colour cell ...), exactly as they follow a user's edit.
 // Loading a job applies its items through the same setters, so a later item overrides what an earlier
 // item's reaction derived. No widget is involved, so the job can be loaded, saved and snapshotted without
-// a window.
+// a window; saving and the snapshot read the job part alone.
 #pragma once
 
 #include "data/data_records.h"
@@ -49,9 +50,8 @@ const QStringList& mtext_align_rows();
 const QStringList& vtext_align_rows();
 const QStringList& htext_align_rows();
 
-// The gradient editor: its stops and kind, and which of its controls are shown and enabled.
-struct gradient_editor {
-    gradient_values values;
+// The gradient editor's controls: the selected stop, and which controls are shown and enabled.
+struct gradient_panel {
     int selected = -1; // selected stop, -1 for none
     bool linear_enabled = false;
     bool radial_enabled = false;
@@ -81,22 +81,21 @@ struct editor_view {
     int htext_align = 0;
 };
 
-class job_form {
-public:
-    // A new job as the designer shows it when it opens: default settings, no rows, the font menu on the
-    // default font, the pickers filled from the colour list in `spots`.
-    job_form(const QStringList& font_names, const QStringList& font_styles, const QString& default_font,
-             const QString& unit, const std::vector<spot_color>& spots);
-
-    // --- the job ---
+// What a job script saves and the run snapshot takes.
+struct designer_job {
     job_settings settings;
     element_table elements;
     std::vector<QString> orientation; // the Angle cell of each per-card orientation row
     std::vector<job_constant> constants;
-    gradient_editor gradient;
-    editor_view view;
+    gradient_values gradient; // the gradient stops and kind of the style panel
+    QString unit;             // the unit of the lengths (the preferred unit), for headings and bar code sizes
 
-    // --- editor state ---
+    // The value of a key as the section writes it ("1"/"0" for flags, the index for pop-ups).
+    QString value_text(const QString& key) const;
+};
+
+// The editors' state: which element row they write into, the guard flags, and what they show.
+struct editor_state {
     int crow = -1;        // element row the editors write into; -1 for none
     int list_index = -1;  // the element table's selected row
     int data_crow = -1;   // row of the data viewer's last click; independent of `crow`
@@ -107,10 +106,23 @@ public:
     QString v_end = QStringLiteral("]");
     QStringList field_names = {QStringLiteral("Select Fields")};
     int field_name_index = 0;
+    bool field_names_enabled = false; // a data file has been read
     int fill_opacity_slider = 100;
     int stroke_opacity_slider = 100;
     QString custom_color_text; // the colour the pickers' Custom row stands for
-    QString unit;              // the preferred unit of the lengths, for headings and bar code sizes
+    gradient_panel gradient;
+    editor_view view;
+};
+
+class job_form {
+public:
+    // A new job as the designer shows it when it opens: default settings, no rows, the font menu on the
+    // default font, the pickers filled from the colour list in `spots`.
+    job_form(const QStringList& font_names, const QStringList& font_styles, const QString& default_font,
+             const QString& unit, const std::vector<spot_color>& spots);
+
+    designer_job job;
+    editor_state editor;
 
     QStringList font_names;
     QStringList font_styles;
@@ -125,8 +137,7 @@ public:
     void set_text(const QString& key, const QString& value);
     void set_flag(const QString& key, bool value);
     void set_index(const QString& key, int value);
-    // The value of a key as the section writes it ("1"/"0" for flags, the index for pop-ups).
-    QString value_text(const QString& key) const;
+    QString value_text(const QString& key) const { return job.value_text(key); }
 
     // --- style panel ---
     void set_text_color_picker(int index);
@@ -141,7 +152,7 @@ public:
     void set_font_type(int index);
     // The picker row with that name (letter case ignored), -1 when none.
     int picker_index(bool fill, const QString& name) const;
-    // Writes the style panel into the colour cell of row `crow`.
+    // Writes the style panel into the colour cell of row `editor.crow`.
     void set_color();
     // The gradient description of the editor and the style panel.
     QString get_gradient() const;
@@ -150,7 +161,7 @@ public:
 
     // --- colour cell display ---
     // Shows a colour cell in the style panel and the gradient editor without writing any cell. Leaves
-    // `var_add` set for a non-empty cell; the caller clears it.
+    // `editor.var_add` set for a non-empty cell; the caller clears it.
     void disp_color(const QString& cell);
     void clear_gradient();
 
@@ -187,11 +198,11 @@ private:
     void picker_changed(bool fill);
     void select_picker_color(bool fill, const QString& color);
     void write_gradient_alone();
-    bool crow_valid() const { return valid_row(elements, crow); }
+    bool crow_valid() const { return valid_row(job.elements, editor.crow); }
     void update_markers();
 };
 
 // Takes the run snapshot of the job and the data records; `spot_file` is the colour list the run reads.
-job_snapshot load_memory(const job_form& form, const data_records& records, const QString& spot_file = {});
+job_snapshot load_memory(const designer_job& job, const data_records& records, const QString& spot_file = {});
 
 } // namespace mergix

@@ -334,14 +334,14 @@ struct section_content {
     bool operator==(const section_content&) const = default;
 };
 
-section_content content_of(const job_form& form) {
+section_content content_of(const designer_job& job) {
     section_content content;
     for (const QString& key : field_keys()) {
-        content.fields.emplace_back(key, form.value_text(key));
+        content.fields.emplace_back(key, job.value_text(key));
     }
-    content.elements = form.elements;
-    content.orientation = form.orientation;
-    content.constants = form.constants;
+    content.elements = job.elements;
+    content.orientation = job.orientation;
+    content.constants = job.constants;
     return content;
 }
 
@@ -381,13 +381,13 @@ section_content decode_line(const QString& line) {
 void apply_item(job_form& form, const script_item& item, bool marked, bool old) {
     const QString key = item.key.toLower();
     if (key == QStringLiteral("variable_box")) {
-        form.elements = decode_elements(item.value, old ? QLatin1Char('^') : QLatin1Char('\t'), marked);
+        form.job.elements = decode_elements(item.value, old ? QLatin1Char('^') : QLatin1Char('\t'), marked);
     } else if (key == QStringLiteral("orientation")) {
         if (!old) {
-            form.orientation = decode_orientation(item.value, marked);
+            form.job.orientation = decode_orientation(item.value, marked);
         }
     } else if (key == QStringLiteral("konstants")) {
-        form.constants = decode_constants(item.value, marked);
+        form.job.constants = decode_constants(item.value, marked);
     } else if (key == QStringLiteral("text_color_picker")) {
         form.set_text_color_picker(form.picker_index(true, QStringLiteral("None")));
     } else if (key == QStringLiteral("stroke_color_picker")) {
@@ -410,28 +410,28 @@ void apply_item(job_form& form, const script_item& item, bool marked, bool old) 
 }
 
 void apply_line(job_form& form, const QString& line, bool old) {
-    form.var_add = true;
-    form.loading = true;
+    form.editor.var_add = true;
+    form.editor.loading = true;
     const std::vector<script_item> items = split_items(line);
     const bool marked = !old && is_marked(items);
     for (const script_item& item : items) {
         apply_item(form, item, marked, old);
     }
-    form.var_add = false;
-    form.loading = false;
-    form.list_index = static_cast<int>(form.elements.size()) - 1;
+    form.editor.var_add = false;
+    form.editor.loading = false;
+    form.editor.list_index = static_cast<int>(form.job.elements.size()) - 1;
 }
 
 } // namespace
 
-QString write_items_line(const job_form& form) {
-    const section_content content = content_of(form);
+QString write_items_line(const designer_job& job) {
+    const section_content content = content_of(job);
     const QString plain = encode_line(content, false);
     return decode_line(plain) == content ? plain : encode_line(content, true);
 }
 
-QString write_script(const job_form& form) {
-    return section_name + QStringLiteral("\r\n") + write_items_line(form) + QStringLiteral("\r\n");
+QString write_script(const designer_job& job) {
+    return section_name + QStringLiteral("\r\n") + write_items_line(job) + QStringLiteral("\r\n");
 }
 
 void load_script(job_form& form, const QString& items_line) {
@@ -443,26 +443,26 @@ void load_script_old(job_form& form, const QString& items_line) {
 }
 
 void append_script(job_form& form, const QString& items_line) {
-    form.var_add = true;
+    form.editor.var_add = true;
     const std::vector<script_item> items = split_items(items_line);
     const bool marked = is_marked(items);
     for (const script_item& item : items) {
         if (same_text(item.key, QStringLiteral("variable_box"))) {
             for (const element_row& row : decode_elements(item.value, QLatin1Char('\t'), marked)) {
-                form.elements.push_back(row);
+                form.job.elements.push_back(row);
             }
         }
     }
-    form.var_add = false;
-    form.list_index = static_cast<int>(form.elements.size()) - 1;
+    form.editor.var_add = false;
+    form.editor.list_index = static_cast<int>(form.job.elements.size()) - 1;
 }
 
-script_result save_script_file(const job_form& form, const QString& path) {
+script_result save_script_file(const designer_job& job, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return script_result::cannot_write;
     }
-    file.write(write_script(form).toUtf8());
+    file.write(write_script(job).toUtf8());
     return file.commit() ? script_result::done : script_result::cannot_write;
 }
 
@@ -480,14 +480,14 @@ script_result load_script_file(job_form& form, const QString& path, bool old) {
     const QString items = in.atEnd() ? QString() : in.readLine();
     if (old) {
         load_script_old(form, items);
-    } else if (!form.elements.empty()) {
+    } else if (!form.job.elements.empty()) {
         append_script(form, items);
     } else {
         load_script(form, items);
     }
-    if (!form.elements.empty()) {
-        form.crow = 0;
-        form.list_index = 0;
+    if (!form.job.elements.empty()) {
+        form.editor.crow = 0;
+        form.editor.list_index = 0;
     }
     return script_result::done;
 }

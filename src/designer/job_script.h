@@ -20,10 +20,10 @@
 namespace mergix {
 
 // The items line for the job (without a line end).
-QString write_items_line(const job_form& form);
+QString write_items_line(const designer_job& job);
 
 // The whole file text: the section name line and the items line, each ended by CR LF.
-QString write_script(const job_form& form);
+QString write_script(const designer_job& job);
 
 // Applies an items line as the full reader does: every known item is set through the form's setters in
 // line order; the element table, the orientation table and the constants are rebuilt.
@@ -39,7 +39,7 @@ void load_script_old(job_form& form, const QString& items_line);
 enum class script_result { done, invalid_file, cannot_open, cannot_write };
 
 // Writes the job to `path`, replacing an existing file only once the new one is complete.
-script_result save_script_file(const job_form& form, const QString& path);
+script_result save_script_file(const designer_job& job, const QString& path);
 
 // Reads `path`: refuses a file whose first line is not "variable_data" (letter case ignored) and leaves the
 // form as it was; otherwise applies the items line with the older reader when `old` is set, the appending

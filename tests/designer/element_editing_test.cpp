@@ -79,120 +79,121 @@ TEST(ElementRules, NumberingAndPageFields) {
     job_form form = make_form();
     form.set_text("digits", "3");
     form.set_text("num_start", "00042");
-    EXPECT_EQ(form.settings.digits, "5");
+    EXPECT_EQ(form.job.settings.digits, "5");
     form.set_text("digits", "4");
     form.set_text("num_start", "12");
-    EXPECT_EQ(form.settings.digits, "4");
+    EXPECT_EQ(form.job.settings.digits, "4");
     form.set_text("num_start", "");
-    EXPECT_EQ(form.settings.digits, "");
+    EXPECT_EQ(form.job.settings.digits, "");
     form.set_text("digits", "1");
     form.set_text("num_start", "data");
-    EXPECT_EQ(form.settings.digits, "1");
+    EXPECT_EQ(form.job.settings.digits, "1");
 
     for (const auto& [typed, result] : std::vector<std::pair<QString, QString>>{
              {"a", "All"}, {"O", "Odd"}, {"e", "Even"}, {"Ev", "Ev"}, {"1,3", "1,3"}}) {
         form.set_text("pg_no", typed);
-        EXPECT_EQ(form.settings.pg_no, result);
+        EXPECT_EQ(form.job.settings.pg_no, result);
     }
 }
 
 TEST(ElementRowSelection, LoadsTheRowAndActsOnTheColumn) {
     job_form form = make_form("in");
-    form.elements.push_back(make_element_row({"H_Text", "1", "2", "", "", "", "", "short text",
-                                              "Courier*Bold", "", "0 1 1 0,S-Gold,1,100,100,0", "x=1"}));
-    form.elements.push_back(
+    form.job.elements.push_back(make_element_row({"H_Text", "1", "2", "", "", "", "", "short text",
+                                                  "Courier*Bold", "", "0 1 1 0,S-Gold,1,100,100,0", "x=1"}));
+    form.job.elements.push_back(
         make_element_row({"Code 128", "1", "2", "", "", "", "", "123456789012345678901"}));
-    form.elements.push_back(make_element_row({"Start Clip"}));
+    form.job.elements.push_back(make_element_row({"Start Clip"}));
 
     EXPECT_EQ(form.cell_click(0, col_type), cell_action::none);
-    EXPECT_EQ(form.crow, 0);
-    EXPECT_FALSE(form.var_add);
-    EXPECT_EQ(form.view.variable_header, 1);
-    EXPECT_EQ(form.view.headings[1], "X (in)");
-    EXPECT_TRUE(form.view.vtext_align_visible);
-    EXPECT_EQ(form.settings.font_name, 2);
-    EXPECT_EQ(form.settings.font_type, 1);
-    EXPECT_EQ(form.settings.text_color_picker, form.picker_index(true, "Red"));
-    EXPECT_EQ(form.elements[0][col_font], "Courier*Bold");
-    EXPECT_EQ(form.elements[0][col_color], "0 1 1 0,S-Gold,1,100,100,0");
-    EXPECT_EQ(form.view.text_label, "e.g. ABC [Var. Field]");
+    EXPECT_EQ(form.editor.crow, 0);
+    EXPECT_FALSE(form.editor.var_add);
+    EXPECT_EQ(form.editor.view.variable_header, 1);
+    EXPECT_EQ(form.editor.view.headings[1], "X (in)");
+    EXPECT_TRUE(form.editor.view.vtext_align_visible);
+    EXPECT_EQ(form.job.settings.font_name, 2);
+    EXPECT_EQ(form.job.settings.font_type, 1);
+    EXPECT_EQ(form.job.settings.text_color_picker, form.picker_index(true, "Red"));
+    EXPECT_EQ(form.job.elements[0][col_font], "Courier*Bold");
+    EXPECT_EQ(form.job.elements[0][col_color], "0 1 1 0,S-Gold,1,100,100,0");
+    EXPECT_EQ(form.editor.view.text_label, "e.g. ABC [Var. Field]");
 
-    form.view.mtext_align = 1;
-    form.view.vtext_align = 2;
+    form.editor.view.mtext_align = 1;
+    form.editor.view.vtext_align = 2;
     form.cell_click(0, col_align);
-    EXPECT_EQ(form.elements[0][col_align], "CT");
+    EXPECT_EQ(form.job.elements[0][col_align], "CT");
     EXPECT_EQ(form.cell_click(0, col_text), cell_action::edit_in_place);
     EXPECT_EQ(form.cell_click(0, col_if), cell_action::edit_in_dialog);
     EXPECT_EQ(form.cell_click(0, col_angle), cell_action::edit_in_place);
 
-    form.field_names = QStringList{"Select Fields", "Name", "City"};
-    form.field_name_index = 2;
+    form.editor.field_names = QStringList{"Select Fields", "Name", "City"};
+    form.editor.field_name_index = 2;
     EXPECT_EQ(form.cell_click(0, col_text), cell_action::none);
-    EXPECT_EQ(form.elements[0][col_text], "short text[City]");
-    EXPECT_EQ(form.field_name_index, 0);
+    EXPECT_EQ(form.job.elements[0][col_text], "short text[City]");
+    EXPECT_EQ(form.editor.field_name_index, 0);
 
     EXPECT_EQ(form.cell_click(1, col_text), cell_action::edit_in_dialog);
-    EXPECT_EQ(form.view.stroke_label, "Barcode Color");
-    EXPECT_EQ(form.view.fill_label, "Background");
-    EXPECT_TRUE(form.view.label40_visible);
-    form.view.mtext_align = 3;
+    EXPECT_EQ(form.editor.view.stroke_label, "Barcode Color");
+    EXPECT_EQ(form.editor.view.fill_label, "Background");
+    EXPECT_TRUE(form.editor.view.label40_visible);
+    form.editor.view.mtext_align = 3;
     form.cell_click(1, col_align);
-    EXPECT_EQ(form.elements[1][col_align], "DT");
+    EXPECT_EQ(form.job.elements[1][col_align], "DT");
 
     EXPECT_EQ(form.cell_click(2, col_align), cell_action::none);
-    EXPECT_TRUE(form.elements[2][col_align].isEmpty());
+    EXPECT_TRUE(form.job.elements[2][col_align].isEmpty());
     EXPECT_EQ(form.cell_click(7, col_text), cell_action::none);
-    EXPECT_EQ(form.crow, 2);
+    EXPECT_EQ(form.editor.crow, 2);
 }
 
 TEST(ElementRowSelection, FontChangesWriteTheCurrentRowOnly) {
     job_form form = make_form();
-    form.elements.push_back(make_element_row({"Text"}));
-    form.elements.push_back(make_element_row({"Text"}));
+    form.job.elements.push_back(make_element_row({"Text"}));
+    form.job.elements.push_back(make_element_row({"Text"}));
     form.set_font_name(0);
-    EXPECT_TRUE(form.elements[0][col_font].isEmpty());
-    form.crow = 1;
+    EXPECT_TRUE(form.job.elements[0][col_font].isEmpty());
+    form.editor.crow = 1;
     // The data viewer's current row is its own: it never redirects an element edit.
-    form.data_crow = 0;
+    form.editor.data_crow = 0;
     form.set_font_name(2);
     form.set_font_type(3);
-    EXPECT_EQ(form.elements[1][col_font], "Courier*BoldItalic");
-    EXPECT_TRUE(form.elements[0][col_font].isEmpty());
+    EXPECT_EQ(form.job.elements[1][col_font], "Courier*BoldItalic");
+    EXPECT_TRUE(form.job.elements[0][col_font].isEmpty());
 }
 
 TEST(ElementRowSelection, TypedCellsFollowTheRules) {
     job_form form = make_form();
-    form.elements.push_back(make_element_row({"EAN 13", "", "", "", "", "", "", "", "", "10,2.00,0"}));
+    form.job.elements.push_back(make_element_row({"EAN 13", "", "", "", "", "", "", "", "", "10,2.00,0"}));
     form.edit_cell(0, col_x, "-5");
-    EXPECT_EQ(form.view.mtext_align, 2);
+    EXPECT_EQ(form.editor.view.mtext_align, 2);
     form.edit_cell(0, col_max_wd, "30");
-    EXPECT_EQ(form.elements[0][col_size], "8,2.00,0");
+    EXPECT_EQ(form.job.elements[0][col_size], "8,2.00,0");
     form.set_cell(0, col_x, "");
-    EXPECT_EQ(form.view.mtext_align, 2);
+    EXPECT_EQ(form.editor.view.mtext_align, 2);
 }
 
 TEST(ElementRowReordering, MovesTheCurrentRow) {
     job_form form = make_form();
     form.move_down();
-    form.elements.push_back(make_element_row({"H_Text", "1", "", "", "", "", "", "", "", "", "c1", "if1"}));
-    form.elements.push_back(make_element_row({"Rectangle", "2"}));
-    form.crow = 0;
+    form.job.elements.push_back(
+        make_element_row({"H_Text", "1", "", "", "", "", "", "", "", "", "c1", "if1"}));
+    form.job.elements.push_back(make_element_row({"Rectangle", "2"}));
+    form.editor.crow = 0;
     form.move_up();
-    EXPECT_EQ(form.crow, 0);
+    EXPECT_EQ(form.editor.crow, 0);
     form.move_down();
-    EXPECT_EQ(form.crow, 1);
-    EXPECT_EQ(form.list_index, 1);
-    EXPECT_EQ(form.elements[1][col_type], "H_Text");
-    EXPECT_EQ(form.elements[1][col_if], "if1");
-    EXPECT_EQ(form.elements[0][col_type], "Rectangle");
+    EXPECT_EQ(form.editor.crow, 1);
+    EXPECT_EQ(form.editor.list_index, 1);
+    EXPECT_EQ(form.job.elements[1][col_type], "H_Text");
+    EXPECT_EQ(form.job.elements[1][col_if], "if1");
+    EXPECT_EQ(form.job.elements[0][col_type], "Rectangle");
     form.move_down();
-    EXPECT_EQ(form.crow, 1);
+    EXPECT_EQ(form.editor.crow, 1);
     form.move_up();
-    EXPECT_EQ(form.elements[0][col_type], "H_Text");
+    EXPECT_EQ(form.job.elements[0][col_type], "H_Text");
     for (int stale : {-1, 5}) {
-        form.crow = stale;
+        form.editor.crow = stale;
         form.move_up();
         form.move_down();
-        EXPECT_EQ(form.elements[0][col_type], "H_Text");
+        EXPECT_EQ(form.job.elements[0][col_type], "H_Text");
     }
 }

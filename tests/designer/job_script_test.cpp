@@ -21,7 +21,7 @@ job_form full_job() {
     int i = 0;
     for (const QString& type : types) {
         ++i;
-        form.elements.push_back(make_element_row(
+        form.job.elements.push_back(make_element_row(
             {type, QString::number(i * 1.5), i % 3 ? "-10.00" : "", "LB", "90", "120,2", "12,1.2,3",
              "Line one\r\nline [Name] | two~three\rfour\nfive", "Helvetica*Bold", "10,2.00,0",
              i % 2 ? "0 1 1 0,S-Gold,.5,80,60,1"
@@ -30,7 +30,7 @@ job_form full_job() {
                      "stroke_opacity@100%over_print@0,None,.25,100,100,0",
              i % 4 ? "[City]=Paris^Rome" : ""}));
     }
-    job_settings& s = form.settings;
+    job_settings& s = form.job.settings;
     s.num_start = "0001";
     s.digits = "6";
     s.skip = "2";
@@ -81,19 +81,19 @@ job_form full_job() {
     s.var_end = ">>";
     s.missing_glyph = "*?";
     s.ignore_linebreak = true;
-    form.orientation = {"0", "90", "180", "270", ""};
-    form.constants = {{"price", "12~5"}, {"tax", "7"}, {"empty", ""}};
+    form.job.orientation = {"0", "90", "180", "270", ""};
+    form.job.constants = {{"price", "12~5"}, {"tax", "7"}, {"empty", ""}};
     return form;
 }
 
 void expect_same_job(const job_form& loaded, const job_form& saved) {
-    EXPECT_EQ(loaded.elements, saved.elements);
-    EXPECT_EQ(loaded.orientation, saved.orientation);
-    EXPECT_EQ(loaded.constants, saved.constants);
-    job_settings expected = saved.settings;
+    EXPECT_EQ(loaded.job.elements, saved.job.elements);
+    EXPECT_EQ(loaded.job.orientation, saved.job.orientation);
+    EXPECT_EQ(loaded.job.constants, saved.job.constants);
+    job_settings expected = saved.job.settings;
     // The fill picker always comes back on "None"; its colour text has its own item.
     expected.text_color_picker = loaded.picker_index(true, "None");
-    EXPECT_EQ(loaded.settings, expected);
+    EXPECT_EQ(loaded.job.settings, expected);
 }
 
 QString write_file(const std::string& name, const QByteArray& content) {
@@ -107,22 +107,22 @@ QString write_file(const std::string& name, const QByteArray& content) {
 } // namespace
 
 TEST(JobScript, WritesTheSectionOfAnEmptyJob) {
-    const QString text = write_script(make_form());
+    const QString text = write_script(make_form().job);
     ASSERT_TRUE(text.startsWith("variable_data\r\nvariable_box~|num_start~1|digits~1|"));
     EXPECT_TRUE(text.endsWith("orientation~|konstants~|\r\n"));
     EXPECT_EQ(text.count("\r\n"), 2);
-    EXPECT_EQ(write_items_line(make_form()).count('|'), 54);
-    EXPECT_TRUE(write_items_line(make_form()).contains("|text_color_picker~1|text_col~0 0 0 1|"));
-    EXPECT_TRUE(write_items_line(make_form()).contains("|font_name~1|"));
+    EXPECT_EQ(write_items_line(make_form().job).count('|'), 54);
+    EXPECT_TRUE(write_items_line(make_form().job).contains("|text_color_picker~1|text_col~0 0 0 1|"));
+    EXPECT_TRUE(write_items_line(make_form().job).contains("|font_name~1|"));
 }
 
 TEST(JobScript, WritesTablesInTheirOwnForm) {
     job_form form = make_form();
-    form.elements.push_back(make_element_row({"Text", "", "", "", "", "", "", "a\r\nb\rc\nd|e~f"}));
-    form.elements.push_back(element_row{});
-    form.constants = {{"a", "1"}, {"b", "x~y"}};
-    form.orientation = {"90", "0"};
-    const QString line = write_items_line(form);
+    form.job.elements.push_back(make_element_row({"Text", "", "", "", "", "", "", "a\r\nb\rc\nd|e~f"}));
+    form.job.elements.push_back(element_row{});
+    form.job.constants = {{"a", "1"}, {"b", "x~y"}};
+    form.job.orientation = {"90", "0"};
+    const QString line = write_items_line(form.job);
     EXPECT_TRUE(line.startsWith("variable_box~Text\t*\t*\t*\t*\t*\t*\ta^2^b^1^c^3^d&&e^^f\t*\t*\t*\t*#"
                                 "*\t*\t*\t*\t*\t*\t*\t*\t*\t*\t*\t*|"));
     EXPECT_TRUE(line.endsWith("|orientation~90#0|konstants~a^1#b^x`y|"));
@@ -132,13 +132,13 @@ TEST(JobScript, WritesTablesInTheirOwnForm) {
 TEST(JobScript, RoundTripOfAJobWithEveryElementType) {
     const job_form saved = full_job();
     job_form loaded = make_form();
-    load_script(loaded, write_items_line(saved));
+    load_script(loaded, write_items_line(saved.job));
     expect_same_job(loaded, saved);
-    EXPECT_FALSE(loaded.var_add);
-    EXPECT_EQ(loaded.list_index, static_cast<int>(saved.elements.size()) - 1);
+    EXPECT_FALSE(loaded.editor.var_add);
+    EXPECT_EQ(loaded.editor.list_index, static_cast<int>(saved.job.elements.size()) - 1);
     // Saved again, the job gives the same line.
-    EXPECT_EQ(write_items_line(loaded),
-              write_items_line(saved).replace("text_color_picker~1|", "text_color_picker~0|"));
+    EXPECT_EQ(write_items_line(loaded.job),
+              write_items_line(saved.job).replace("text_color_picker~1|", "text_color_picker~0|"));
 }
 
 TEST(JobScript, TextsTheSectionCannotCarryAreEscapedReversibly) {
@@ -146,29 +146,29 @@ TEST(JobScript, TextsTheSectionCannotCarryAreEscapedReversibly) {
                                "x`y",           "back\\slash \\h"};
     job_form saved = make_form();
     for (const QString& t : texts) {
-        saved.elements.push_back(make_element_row({"Text", t, "1", "", "", "", "", t, "", "", "", t}));
+        saved.job.elements.push_back(make_element_row({"Text", t, "1", "", "", "", "", t, "", "", "", t}));
     }
-    saved.settings.prefix_text = "a|b~c";
-    saved.settings.suffix_text = "line\nbreak";
-    saved.orientation = {""};
-    saved.constants = {{"na#me", "v^a|l~u`e"}};
-    const QString line = write_items_line(saved);
+    saved.job.settings.prefix_text = "a|b~c";
+    saved.job.settings.suffix_text = "line\nbreak";
+    saved.job.orientation = {""};
+    saved.job.constants = {{"na#me", "v^a|l~u`e"}};
+    const QString line = write_items_line(saved.job);
     EXPECT_TRUE(line.endsWith("|cell_escape~1|"));
     EXPECT_FALSE(line.contains('\n') || line.contains('\r'));
     EXPECT_TRUE(line.contains("Invoice \\h[No]"));
     job_form loaded = make_form();
     load_script(loaded, line);
-    EXPECT_EQ(loaded.elements, saved.elements);
-    EXPECT_EQ(loaded.settings.prefix_text, "a|b~c");
-    EXPECT_EQ(loaded.settings.suffix_text, "line\nbreak");
-    EXPECT_EQ(loaded.orientation, saved.orientation);
-    EXPECT_EQ(loaded.constants, saved.constants);
+    EXPECT_EQ(loaded.job.elements, saved.job.elements);
+    EXPECT_EQ(loaded.job.settings.prefix_text, "a|b~c");
+    EXPECT_EQ(loaded.job.settings.suffix_text, "line\nbreak");
+    EXPECT_EQ(loaded.job.orientation, saved.job.orientation);
+    EXPECT_EQ(loaded.job.constants, saved.job.constants);
 
     job_form appended = make_form();
-    appended.elements.push_back(make_element_row({"Line"}));
+    appended.job.elements.push_back(make_element_row({"Line"}));
     append_script(appended, line);
-    ASSERT_EQ(appended.elements.size(), saved.elements.size() + 1);
-    EXPECT_EQ(appended.elements[1], saved.elements[0]);
+    ASSERT_EQ(appended.job.elements.size(), saved.job.elements.size() + 1);
+    EXPECT_EQ(appended.job.elements[1], saved.job.elements[0]);
 }
 
 TEST(JobScript, ReaderRulesForEditedFiles) {
@@ -206,7 +206,7 @@ TEST(JobScript, ReaderRulesForEditedFiles) {
         job_form form = make_form();
         load_script(form, c.line);
         EXPECT_EQ(form.value_text(c.key), c.expected) << c.line.toStdString();
-        EXPECT_FALSE(form.var_add);
+        EXPECT_FALSE(form.editor.var_add);
     }
 }
 
@@ -220,57 +220,57 @@ TEST(JobScript, LoadingOpensNoDialog) {
     load_script(form, "variable_box~Text\t1|stroke_color_picker~9|stroke_col~0 1 0 0|"
                       "text_color_picker~9|stroke_color_picker~-1|");
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(form.settings.stroke_col, "0 1 0 0");
-    EXPECT_EQ(form.settings.stroke_color_picker, -1);
+    EXPECT_EQ(form.job.settings.stroke_col, "0 1 0 0");
+    EXPECT_EQ(form.job.settings.stroke_color_picker, -1);
     // The loaded rows keep their cells: no editor wrote into them.
-    EXPECT_TRUE(form.elements[0][col_color].isEmpty());
-    EXPECT_TRUE(form.elements[0][col_font].isEmpty());
+    EXPECT_TRUE(form.job.elements[0][col_color].isEmpty());
+    EXPECT_TRUE(form.job.elements[0][col_font].isEmpty());
 }
 
 TEST(JobScript, RebuildsTheTablesAsTheReaderSays) {
     job_form form = make_form();
     load_script(form, "variable_box~Text\t10|orientation~90#0#180|konstants~a^x`y#b|");
-    ASSERT_EQ(form.elements.size(), 1u);
-    EXPECT_EQ(form.elements[0], make_element_row({"Text", "10"}));
-    EXPECT_EQ(form.orientation, (std::vector<QString>{"90", "0", "180"}));
-    EXPECT_EQ(form.constants, (std::vector<job_constant>{{"a", "x~y"}, {"b", ""}}));
+    ASSERT_EQ(form.job.elements.size(), 1u);
+    EXPECT_EQ(form.job.elements[0], make_element_row({"Text", "10"}));
+    EXPECT_EQ(form.job.orientation, (std::vector<QString>{"90", "0", "180"}));
+    EXPECT_EQ(form.job.constants, (std::vector<job_constant>{{"a", "x~y"}, {"b", ""}}));
     load_script(form, "variable_box~A\t*\t*\t*\t*\t*\t*\ta^2^b^1^c^3^d&&e^^f\t*\t*\t*\ta^2^b&&c|");
-    EXPECT_EQ(form.elements[0][col_text], "a\r\nb\rc\nd|e~f");
-    EXPECT_EQ(form.elements[0][col_if], "a^2^b&&c");
+    EXPECT_EQ(form.job.elements[0][col_text], "a\r\nb\rc\nd|e~f");
+    EXPECT_EQ(form.job.elements[0][col_if], "a^2^b&&c");
     load_script(form, "variable_box~|");
-    EXPECT_TRUE(form.elements.empty());
-    EXPECT_EQ(form.list_index, -1);
+    EXPECT_TRUE(form.job.elements.empty());
+    EXPECT_EQ(form.editor.list_index, -1);
 }
 
 TEST(JobScript, OlderSectionForm) {
     job_form form = make_form();
-    form.elements.push_back(make_element_row({"Line"}));
-    form.orientation = {"45"};
-    form.settings.pg_set = "3";
+    form.job.elements.push_back(make_element_row({"Line"}));
+    form.job.orientation = {"45"};
+    form.job.settings.pg_set = "3";
     load_script_old(form, "variable_box~Text^10^20^*^*^*^*^a&&b$$c#X^$$&&^^^^^^$$&&|orientation~0#90|"
                           "pg_set~2|konstants~price^12`5#tax^7^x|num_start~9|stroke_opacity~30|");
-    ASSERT_EQ(form.elements.size(), 2u);
-    EXPECT_EQ(form.elements[0], make_element_row({"Text", "10", "20", "", "", "", "", "a|b~c"}));
-    EXPECT_EQ(form.elements[1][col_x], "$$&&");
-    EXPECT_EQ(form.elements[1][col_text], "~|");
-    EXPECT_EQ(form.orientation, std::vector<QString>{"45"});
-    EXPECT_EQ(form.settings.pg_set, "3");
-    EXPECT_EQ(form.constants, (std::vector<job_constant>{{"price", "12~5"}, {"tax", "7"}}));
-    EXPECT_EQ(form.settings.num_start, "9");
-    EXPECT_EQ(form.settings.stroke_opacity, "30");
+    ASSERT_EQ(form.job.elements.size(), 2u);
+    EXPECT_EQ(form.job.elements[0], make_element_row({"Text", "10", "20", "", "", "", "", "a|b~c"}));
+    EXPECT_EQ(form.job.elements[1][col_x], "$$&&");
+    EXPECT_EQ(form.job.elements[1][col_text], "~|");
+    EXPECT_EQ(form.job.orientation, std::vector<QString>{"45"});
+    EXPECT_EQ(form.job.settings.pg_set, "3");
+    EXPECT_EQ(form.job.constants, (std::vector<job_constant>{{"price", "12~5"}, {"tax", "7"}}));
+    EXPECT_EQ(form.job.settings.num_start, "9");
+    EXPECT_EQ(form.job.settings.stroke_opacity, "30");
 
     load_script_old(form, "variable_box~A^1#B^2#|");
-    EXPECT_EQ(form.elements.size(), 3u);
-    EXPECT_EQ(form.elements[2], element_row{});
+    EXPECT_EQ(form.job.elements.size(), 3u);
+    EXPECT_EQ(form.job.elements[2], element_row{});
     load_script_old(form, "sheetx~10mm|var_start~(|");
-    EXPECT_EQ(form.settings.sheetx, "10.00");
-    EXPECT_EQ(form.settings.var_end, ")");
+    EXPECT_EQ(form.job.settings.sheetx, "10.00");
+    EXPECT_EQ(form.job.settings.var_end, ")");
 }
 
 TEST(JobScript, LoadButtonChoosesTheReader) {
     const job_form saved = full_job();
     const QString path = QString::fromStdString(mergix_test::output_path("job_round_trip.txt"));
-    ASSERT_EQ(save_script_file(saved, path), script_result::done);
+    ASSERT_EQ(save_script_file(saved.job, path), script_result::done);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().split('\n').size(), 3);
@@ -278,53 +278,53 @@ TEST(JobScript, LoadButtonChoosesTheReader) {
     job_form loaded = make_form();
     ASSERT_EQ(load_script_file(loaded, path, false), script_result::done);
     expect_same_job(loaded, saved);
-    EXPECT_EQ(loaded.crow, 0);
-    EXPECT_EQ(loaded.list_index, 0);
+    EXPECT_EQ(loaded.editor.crow, 0);
+    EXPECT_EQ(loaded.editor.list_index, 0);
 
     // With rows in the table the file's rows are appended and nothing else changes.
     job_form appended = make_form();
-    appended.elements.push_back(make_element_row({"Line"}));
-    appended.elements.push_back(make_element_row({"Circle"}));
+    appended.job.elements.push_back(make_element_row({"Line"}));
+    appended.job.elements.push_back(make_element_row({"Circle"}));
     ASSERT_EQ(load_script_file(appended, path, false), script_result::done);
-    EXPECT_EQ(appended.elements.size(), saved.elements.size() + 2);
-    EXPECT_EQ(appended.elements[1][col_type], "Circle");
-    EXPECT_EQ(appended.elements[2], saved.elements[0]);
-    EXPECT_EQ(appended.settings, make_form().settings);
-    EXPECT_TRUE(appended.constants.empty());
+    EXPECT_EQ(appended.job.elements.size(), saved.job.elements.size() + 2);
+    EXPECT_EQ(appended.job.elements[1][col_type], "Circle");
+    EXPECT_EQ(appended.job.elements[2], saved.job.elements[0]);
+    EXPECT_EQ(appended.job.settings, make_form().job.settings);
+    EXPECT_TRUE(appended.job.constants.empty());
 
     const QString upper = write_file("upper_case.txt", "VARIABLE_DATA\nnum_start~5|\n");
     job_form form = make_form();
     EXPECT_EQ(load_script_file(form, upper, false), script_result::done);
-    EXPECT_EQ(form.settings.num_start, "5");
-    EXPECT_EQ(form.crow, -1);
+    EXPECT_EQ(form.job.settings.num_start, "5");
+    EXPECT_EQ(form.editor.crow, -1);
 
     for (const QByteArray& bad : {QByteArray(" variable_data\nnum_start~5|\n"), QByteArray(),
                                   QByteArray("other_section\nnum_start~5|\n")}) {
         job_form untouched = make_form();
         EXPECT_EQ(load_script_file(untouched, write_file("job_bad.txt", bad), false),
                   script_result::invalid_file);
-        EXPECT_EQ(untouched.settings, make_form().settings);
+        EXPECT_EQ(untouched.job.settings, make_form().job.settings);
     }
     EXPECT_EQ(load_script_file(form, "/nonexistent/job.txt", false), script_result::cannot_open);
 
     const QString old = write_file("old_job.txt", "variable_data\r\nvariable_box~Text^1^2|\r\n");
     job_form with_rows = make_form();
-    with_rows.elements.push_back(make_element_row({"Line"}));
+    with_rows.job.elements.push_back(make_element_row({"Line"}));
     ASSERT_EQ(load_script_file(with_rows, old, true), script_result::done);
-    ASSERT_EQ(with_rows.elements.size(), 1u);
-    EXPECT_EQ(with_rows.elements[0], make_element_row({"Text", "1", "2"}));
+    ASSERT_EQ(with_rows.job.elements.size(), 1u);
+    EXPECT_EQ(with_rows.job.elements[0], make_element_row({"Text", "1", "2"}));
 }
 
 TEST(JobSnapshot, CopiesTheJob) {
     job_form form = full_job();
-    form.constants = {{"a", "1"}, {"A", "2"}, {"b", "3"}};
-    form.settings.rm_stroke = "abc";
+    form.job.constants = {{"a", "1"}, {"A", "2"}, {"b", "3"}};
+    form.job.settings.rm_stroke = "abc";
     data_records records;
     records.field_names = {"Name"};
     records.rows = {{"Ann"}, {"Bob"}};
-    const job_snapshot m = load_memory(form, records);
-    EXPECT_EQ(m.m_var, form.elements);
-    EXPECT_EQ(m.v_count, static_cast<int>(form.elements.size()) - 1);
+    const job_snapshot m = load_memory(form.job, records);
+    EXPECT_EQ(m.m_var, form.job.elements);
+    EXPECT_EQ(m.v_count, static_cast<int>(form.job.elements.size()) - 1);
     EXPECT_EQ(m.m_start, "BR");
     EXPECT_EQ(m.m_colrow, "Column Wise");
     EXPECT_EQ(m.m_reg_mark, "Circle");
@@ -337,28 +337,28 @@ TEST(JobSnapshot, CopiesTheJob) {
     EXPECT_EQ(m.records.rows.size(), 2u);
 
     job_form plain = make_form();
-    plain.settings.start = -1;
-    plain.settings.rm_stroke = ".5";
-    plain.orientation = {"90"};
-    job_snapshot p = load_memory(plain, {});
+    plain.job.settings.start = -1;
+    plain.job.settings.rm_stroke = ".5";
+    plain.job.orientation = {"90"};
+    job_snapshot p = load_memory(plain.job, {});
     EXPECT_EQ(p.v_count, -1);
     EXPECT_EQ(p.g_count, -1);
     EXPECT_TRUE(p.m_start.isEmpty());
     EXPECT_DOUBLE_EQ(p.m_rm_stroke, 0.5);
     EXPECT_EQ(p.m_orient, std::vector<int>{0});
 
-    plain.settings.layout = true;
-    plain.orientation = {"90.7", "-30.5", "x"};
-    EXPECT_EQ(load_memory(plain, {}).m_orient, (std::vector<int>{90, -30, 0}));
-    plain.orientation.clear();
-    plain.settings.cols = "3";
-    plain.settings.rows = "2";
-    EXPECT_EQ(load_memory(plain, {}).m_orient, std::vector<int>(6, 0));
-    plain.settings.cols = "";
-    EXPECT_TRUE(load_memory(plain, {}).m_orient.empty());
+    plain.job.settings.layout = true;
+    plain.job.orientation = {"90.7", "-30.5", "x"};
+    EXPECT_EQ(load_memory(plain.job, {}).m_orient, (std::vector<int>{90, -30, 0}));
+    plain.job.orientation.clear();
+    plain.job.settings.cols = "3";
+    plain.job.settings.rows = "2";
+    EXPECT_EQ(load_memory(plain.job, {}).m_orient, std::vector<int>(6, 0));
+    plain.job.settings.cols = "";
+    EXPECT_TRUE(load_memory(plain.job, {}).m_orient.empty());
 
     // A later change of the form does not reach a snapshot taken before it.
-    job_snapshot before = load_memory(form, records);
-    form.elements[0][col_text] = "changed";
+    job_snapshot before = load_memory(form.job, records);
+    form.job.elements[0][col_text] = "changed";
     EXPECT_NE(before.m_var[0][col_text], "changed");
 }

@@ -25,14 +25,14 @@ namespace {
 
 job_form sample_job() {
     job_form form = make_form();
-    form.elements.push_back(make_element_row({"Text", "10", "20", "LB", "0", "", "", "Hello [Name]|~#\t^",
-                                              "Helvetica*Bold", "12", "0 0 0 1,None,.25,100,100,0", ""}));
-    form.elements.push_back(make_element_row(
+    form.job.elements.push_back(make_element_row({"Text", "10", "20", "LB", "0", "", "", "Hello [Name]|~#\t^",
+                                                  "Helvetica*Bold", "12", "0 0 0 1,None,.25,100,100,0", ""}));
+    form.job.elements.push_back(make_element_row(
         {"QR Code", "5+3,10,0", "-10", "CC", "90", "20", "2", "[Code]", "", "", "", "[Qty]>5"}));
-    form.settings.cols = "3";
-    form.settings.rows = "2";
-    form.orientation = {"90", "0"};
-    form.constants = {{"A", "1~2"}, {"B#", "x|y"}};
+    form.job.settings.cols = "3";
+    form.job.settings.rows = "2";
+    form.job.orientation = {"90", "0"};
+    form.job.constants = {{"A", "1~2"}, {"B#", "x|y"}};
     return form;
 }
 
@@ -47,28 +47,28 @@ QString write_bytes(const std::string& name, const QByteArray& bytes) {
 // The element rows and settings of a loaded job are usable: every row has its twelve cells, the snapshot of
 // the job can be taken.
 void expect_usable(const job_form& form, const std::string& what) {
-    for (const element_row& row : form.elements) {
+    for (const element_row& row : form.job.elements) {
         EXPECT_EQ(row.size(), static_cast<size_t>(element_columns)) << what;
     }
-    const job_snapshot m = load_memory(form, {});
-    EXPECT_EQ(m.v_count, static_cast<int>(form.elements.size()) - 1) << what;
+    const job_snapshot m = load_memory(form.job, {});
+    EXPECT_EQ(m.v_count, static_cast<int>(form.job.elements.size()) - 1) << what;
 }
 
 } // namespace
 
 TEST(RobustJobScript, ItemsLineCutAtEveryCharacterLoads) {
-    const QString line = write_items_line(sample_job());
+    const QString line = write_items_line(sample_job().job);
     const auto start = std::chrono::steady_clock::now();
     for (qsizetype cut = 0; cut <= line.size(); ++cut) {
         const QString part = line.left(cut);
         job_form full = make_form();
         load_script(full, part);
-        EXPECT_LE(full.elements.size(), 2u);
+        EXPECT_LE(full.job.elements.size(), 2u);
         job_form old = make_form();
         load_script_old(old, part);
         job_form appended = sample_job();
         append_script(appended, part);
-        EXPECT_LE(appended.elements.size(), 4u);
+        EXPECT_LE(appended.job.elements.size(), 4u);
         if (cut % 50 == 0 || cut == line.size()) {
             expect_usable(full, "cut at " + std::to_string(cut));
             expect_usable(old, "old, cut at " + std::to_string(cut));
@@ -122,19 +122,19 @@ TEST(RobustJobScript, HostileItemsAndValuesLoad) {
 TEST(RobustJobScript, HugeSettingsGiveABoundedSnapshot) {
     job_form form = make_form();
     load_script(form, QStringLiteral("layout~1|cols~999999|rows~999999|orientation~|"));
-    EXPECT_EQ(form.settings.cols, QStringLiteral("999999"));
+    EXPECT_EQ(form.job.settings.cols, QStringLiteral("999999"));
     const auto start = std::chrono::steady_clock::now();
-    const job_snapshot m = load_memory(form, {});
+    const job_snapshot m = load_memory(form.job, {});
     EXPECT_LT(seconds_since(start), 5);
     EXPECT_LE(m.m_orient.size(), 1000000u);
     EXPECT_FALSE(m.m_orient.empty());
 
-    form.orientation = {QStringLiteral("1e400"), QString(400, QLatin1Char('9')), QStringLiteral("-3e10")};
-    EXPECT_EQ(load_memory(form, {}).m_orient.size(), 3u);
+    form.job.orientation = {QStringLiteral("1e400"), QString(400, QLatin1Char('9')), QStringLiteral("-3e10")};
+    EXPECT_EQ(load_memory(form.job, {}).m_orient.size(), 3u);
 }
 
 TEST(RobustJobScript, FilesOfEveryShapeAreReadOrRefused) {
-    const QByteArray good = write_script(sample_job()).toUtf8();
+    const QByteArray good = write_script(sample_job().job).toUtf8();
     const QList<QByteArray> files = {
         "",
         "\r\n",
@@ -172,7 +172,7 @@ TEST(RobustJobScript, FailedSaveKeepsTheUserFile) {
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     const bool locked = !QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
-    const script_result r = save_script_file(sample_job(), path);
+    const script_result r = save_script_file(sample_job().job, path);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (locked) {
         EXPECT_EQ(r, script_result::cannot_write);
@@ -182,7 +182,7 @@ TEST(RobustJobScript, FailedSaveKeepsTheUserFile) {
     if (locked) {
         EXPECT_EQ(f.readAll(), QByteArray("variable_data\r\nnum_start~7|\r\n"));
     }
-    EXPECT_EQ(save_script_file(sample_job(), folder + QStringLiteral("/missing/job.txt")),
+    EXPECT_EQ(save_script_file(sample_job().job, folder + QStringLiteral("/missing/job.txt")),
               script_result::cannot_write);
 }
 

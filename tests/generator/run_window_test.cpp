@@ -25,8 +25,8 @@ protected:
         prompts = scripted.get();
         install_prompter(std::move(scripted));
         window = std::make_unique<variable_data>(settings);
-        window->form().settings.pg_qty = "2";
-        window->form().elements.push_back(make_element_row(
+        window->form().job.settings.pg_qty = "2";
+        window->form().job.elements.push_back(make_element_row(
             {"Text", "10", "50", "L", "0", "", "", "card [$card]", "DejaVu Sans", "10", "0 0 0 1"}));
         tpl = runtest::template_pdf("card.pdf", {{200, 100}});
     }
@@ -61,28 +61,28 @@ TEST_F(RunWindow, DropsAndChecksBeforeTheRun) {
     EXPECT_EQ(prompts->messages, QStringList{"Template is not a PDF file."});
     EXPECT_FALSE(window->run_active());
 
-    window->form().settings.layout = true;
-    window->form().settings.cols = "3";
-    window->form().settings.rows = "2";
-    window->form().orientation = {"0", "0", "0", "0"};
+    window->form().job.settings.layout = true;
+    window->form().job.settings.cols = "3";
+    window->form().job.settings.rows = "2";
+    window->form().job.orientation = {"0", "0", "0", "0"};
     window->action_button_DropObject({QString::fromStdString(tpl)});
     EXPECT_EQ(prompts->messages.last(), "Imporper Orientation details");
     EXPECT_FALSE(window->run_active());
 
     // A text needing data without a data file: the question, and No starts nothing.
-    window->form().settings.layout = false;
-    window->form().elements.push_back(make_element_row({"Text", "1", "1", "", "", "", "", "[name]"}));
+    window->form().job.settings.layout = false;
+    window->form().job.elements.push_back(make_element_row({"Text", "1", "1", "", "", "", "", "[name]"}));
     window->action_button_DropObject({QString::fromStdString(tpl)});
     EXPECT_EQ(prompts->messages.last(), "Data file not selected. Proceed ?");
     EXPECT_FALSE(window->run_active());
 }
 
 TEST_F(RunWindow, ASecondStartWaitsForTheFirstRun) {
-    window->form().settings.pg_qty = "3000";
+    window->form().job.settings.pg_qty = "3000";
     window->action_button_DropObject({QString::fromStdString(tpl)});
     ASSERT_TRUE(window->run_active());
     // The user edits the job meanwhile: the running job is not touched.
-    window->form().elements.clear();
+    window->form().job.elements.clear();
     window->action_button_DropObject({QString::fromStdString(tpl)});
     EXPECT_EQ(prompts->messages.last(), "A job is being generated. Please wait until it has finished.");
     finish();

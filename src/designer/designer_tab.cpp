@@ -1,0 +1,156 @@
+#include "designer/designer_tab.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
+namespace mergix {
+
+namespace {
+
+class grid_line_delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QPen(Qt::black, 0.25));
+        const QRect r = option.rect;
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->restore();
+    }
+};
+
+template <class T>
+T job_settings::*setting_member_of(const QString& key) {
+    const auto member = setting_for_key(key);
+    if (member && std::holds_alternative<T job_settings::*>(*member)) {
+        return std::get<T job_settings::*>(*member);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+designer_tab::designer_tab(job_form& form, QWidget* parent)
+    : QWidget(parent), form_(form), grid_(new QGridLayout(this)) {}
+
+void designer_tab::place_in_grid(QWidget* widget, bool whole_row) {
+    constexpr int columns = 4;
+    if (whole_row) {
+        const int row = (next_ + columns - 1) / columns;
+        grid_->addWidget(widget, row, 0, 1, columns);
+        next_ = (row + 1) * columns;
+    } else {
+        grid_->addWidget(widget, next_ / columns, next_ % columns);
+        ++next_;
+    }
+}
+
+void designer_tab::edit_column_on_click(QTableWidget* table, int column) {
+    connect(table, &QTableWidget::cellClicked, table, [table, column](int row, int clicked) {
+        if (clicked == column) {
+            table->editItem(table->item(row, column));
+        }
+    });
+}
+
+void designer_tab::report_change() {
+    if (changed) {
+        changed();
+    }
+}
+
+void designer_tab::bind_settings(std::initializer_list<QComboBox*> menus) {
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        const QString key = edit->objectName();
+        if (setting_member_of<QString>(key)) {
+            connect(edit, &QLineEdit::textChanged, this, [this, key](const QString& text) {
+                form_.set_text(key, text);
+                report_change();
+            });
+        }
+    }
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        const QString key = box->objectName();
+        if (setting_member_of<bool>(key)) {
+            connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+                form_.set_flag(key, on);
+                report_change();
+            });
+        }
+    }
+    for (QComboBox* box : menus) {
+        const QString key = box->objectName();
+        connect(box, &QComboBox::currentIndexChanged, this, [this, key](int index) {
+            form_.set_index(key, index);
+            report_change();
+        });
+    }
+}
+
+void designer_tab::show_settings(std::initializer_list<QComboBox*> menus) {
+    const job_settings& s = form_.job.settings;
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        if (const auto member = setting_member_of<QString>(edit->objectName())) {
+            const QString& text = s.*member;
+            if (edit->text() != text) {
+                const QSignalBlocker block(edit);
+                edit->setText(text);
+            }
+        }
+    }
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        if (const auto member = setting_member_of<bool>(box->objectName())) {
+            const QSignalBlocker block(box);
+            box->setChecked(s.*member);
+        }
+    }
+    for (QComboBox* box : menus) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(form_.value_text(box->objectName()).toInt());
+    }
+}
+
+void set_items(QComboBox* box, const QStringList& items) {
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+}
+
+void set_table_columns(QTableWidget* table, const QStringList& headings) {
+    table->setColumnCount(static_cast<int>(headings.size()));
+    table->setHorizontalHeaderLabels(headings);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void use_grid_lines(QTableWidget* table) {
+    table->setShowGrid(false);
+    table->setItemDelegate(new grid_line_delegate(table));
+}
+
+void show_table(QTableWidget* table, const std::vector<QStringList>& rows, int right_first, int right_last) {
+    const QSignalBlocker block(table);
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QString text = rows[r].value(c);
+            QTableWidgetItem* item = table->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                if (c >= right_first && c <= right_last) {
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                }
+                table->setItem(r, c, item);
+            }
+            if (item->text() != text) {
+                item->setText(text);
+            }
+        }
+    }
+}
+
+} // namespace mergix

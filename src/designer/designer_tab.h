@@ -1,0 +1,80 @@
+// The common part of the designer's tab pages: each page lays its controls out in a plain grid, shows the job
+// form in them and hands every user change to the form.
+//
+// A line edit or check box named after a job setting is bound to that setting by its name; a page names the
+// pop-up menus that stand for a setting's row index. After a change the page calls `changed`, through which
+// the window shows the whole form again.
+#pragma once
+
+#include "designer/job_form.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+namespace mergix {
+
+class designer_tab : public QWidget {
+public:
+    explicit designer_tab(job_form& form, QWidget* parent = nullptr);
+
+    // Shows the form in the page's controls; no handler runs while it does.
+    virtual void show_form() = 0;
+
+    // Called after the page handed a user change to the form.
+    std::function<void()> changed;
+
+    // How a control starts: hidden, disabled, read-only (line edits).
+    enum : unsigned { hidden = 1, disabled = 2, read_only = 4 };
+
+    // Names the control and puts it into the next cell of the page's grid (a table takes a row of its own).
+    template <class W>
+    W* place(W* widget, const char* name, unsigned flags = 0) {
+        widget->setObjectName(QLatin1String(name));
+        place_in_grid(widget, std::is_base_of_v<QTableWidget, W>);
+        if constexpr (std::is_base_of_v<QLineEdit, W>) {
+            widget->setReadOnly(flags & read_only);
+        }
+        widget->setVisible(!(flags & hidden));
+        widget->setEnabled(!(flags & disabled));
+        return widget;
+    }
+
+protected:
+    // Binds the page's setting fields and the given setting menus to the form.
+    void bind_settings(std::initializer_list<QComboBox*> menus);
+    // Shows the settings in the page's setting fields and the given setting menus.
+    void show_settings(std::initializer_list<QComboBox*> menus);
+    void report_change();
+    // Puts a widget into the next cell of the grid, or a row of its own.
+    void place_in_grid(QWidget* widget, bool whole_row = false);
+    // The first row below everything placed so far.
+    int next_free_row() const { return next_ / 4 + 1; }
+    // A click on a cell of `column` opens it for typing.
+    static void edit_column_on_click(QTableWidget* table, int column);
+
+    job_form& form_;
+    QGridLayout* grid_;
+
+private:
+    int next_ = 0;
+};
+
+// Replaces the rows of a pop-up menu without a change signal.
+void set_items(QComboBox* box, const QStringList& items);
+// Sets the columns and headings of a designer table, whose cells open only when code opens them.
+void set_table_columns(QTableWidget* table, const QStringList& headings);
+// Draws the table's grid the designer's way: a thin black line along the left and the top of every cell.
+void use_grid_lines(QTableWidget* table);
+// Shows the rows in the table without a change signal, writing only the cells whose text differs. New cells
+// of the columns `right_first` to `right_last` are aligned right.
+void show_table(QTableWidget* table, const std::vector<QStringList>& rows, int right_first = -1,
+                int right_last = -1);
+
+} // namespace mergix

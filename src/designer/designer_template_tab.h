@@ -1,0 +1,86 @@
+// The designer's second tab, "VIEW TEMPLATE": the preview of a template page with its page buttons,
+// resolution, zoom and scroll bars, and the measuring tools (points, distance, paper size). The outline of
+// the page (`frame`) and the drag rectangle (`box_line`) are lines of four each over the preview.
+#pragma once
+
+#include "designer/designer_tab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <array>
+
+namespace mergix {
+
+// One of the four lines of a line array on the preview page, told apart by its index.
+class preview_line : public QFrame {
+public:
+    preview_line(int index, QWidget* parent);
+    int index() const { return index_; }
+    // Places the line from (x1, y1) to (x2, y2), one pixel thick, and shows it.
+    void set_points(int x1, int y1, int x2, int y2);
+
+private:
+    int index_;
+};
+
+class designer_template_tab : public designer_tab {
+public:
+    explicit designer_template_tab(job_form& form, QWidget* parent = nullptr);
+
+    void show_form() override;
+
+    // Places the four outline lines on the edges of `canvas` (left, bottom, right, top) and shows them.
+    void place_frame(const QRect& canvas);
+
+    QComboBox* anchor = nullptr;
+    QSlider* zoom = nullptr;
+    QCheckBox* live = nullptr;
+    QLineEdit* px_1 = nullptr;
+    QLineEdit* py_1 = nullptr;
+    QLineEdit* px_2 = nullptr;
+    QLineEdit* py_2 = nullptr;
+    QLineEdit* px_3 = nullptr;
+    QLineEdit* py_3 = nullptr;
+    QLabel* p1_label = nullptr;
+    QLabel* p2_label = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* px_0 = nullptr;
+    QLineEdit* py_0 = nullptr;
+    QLabel* Label7 = nullptr;
+    QPushButton* clear_button = nullptr;
+    QScrollBar* hor = nullptr;
+    QScrollBar* ver = nullptr;
+    QLineEdit* view_res = nullptr;
+    QLabel* Label13 = nullptr;
+    QLineEdit* pdf_file1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* page_field = nullptr;
+    QPushButton* Prev_button = nullptr;
+    QPushButton* first_button = nullptr;
+    QPushButton* next_button = nullptr;
+    QPushButton* last_button = nullptr;
+    QPushButton* go_button = nullptr;
+    QLabel* unit_label = nullptr;
+    QLabel* Label28 = nullptr;
+    QPushButton* pdf_view_button = nullptr;
+    QLabel* Label38 = nullptr;
+    QLabel* Label39 = nullptr;
+    QComboBox* measure_mode = nullptr;
+    QWidget* pdf_canvas = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QCheckBox* enter_x = nullptr;
+    QCheckBox* enter_y = nullptr;
+    QFrame* copied_color = nullptr;
+    QCheckBox* copy_color = nullptr;
+    QCheckBox* enter_a = nullptr;
+    std::array<preview_line*, 4> box_line{};
+    std::array<preview_line*, 4> frame{};
+};
+
+} // namespace mergix
