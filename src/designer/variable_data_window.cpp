@@ -62,6 +62,7 @@ void variable_data::create_controls() {
          std::initializer_list<QWidget*>{help_button, copyright_label, script_button, variable_type_full}) {
         footer_grid->addWidget(widget, 0, column++);
     }
+    connect_help(help_button);
     script_button->hide();
     variable_type_full->hide();
     set_items(variable_type_full, element_catalogue());

@@ -1,5 +1,6 @@
 #include "ui/common/tool_window.h"
 
+#include "base/prompter.h"
 #include "ui/common/measure_widget.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,8 @@ void tool_window::connect_help(QPushButton* help_button) {
     connect(help_button, &QPushButton::clicked, this, [this] {
         if (show_help_) {
             show_help_(this);
+        } else {
+            current_prompter().message(QStringLiteral("Help is not available yet."));
         }
     });
 }

@@ -32,7 +32,7 @@ public:
     void set_measure_unit(const QString& unit);
 
     // The window's help: HELP (see connect_help) calls `show`; closing the window calls `close`. Without
-    // them HELP does nothing.
+    // them HELP says that help is not available yet.
     void set_help(std::function<void(QWidget*)> show, std::function<void()> close);
     void connect_help(QPushButton* help_button);
 
