@@ -1,5 +1,6 @@
 // The arithmetic of the generation run: names, page sizes, numbering, copies, the sheet advance and the
 // cells the run reads.
+#include "base/file_types.h"
 #include "designer/job_form.h"
 #include "generator/run_layout.h"
 #include "generator/run_start.h"
@@ -180,8 +181,8 @@ TEST(RunLayout, PointLengths) {
 }
 
 TEST(RunStart, DropAndLayoutChecks) {
-    EXPECT_TRUE(looks_like_pdf("/jobs.2024/CARD.PDF"));
-    EXPECT_FALSE(looks_like_pdf("/jobs/card.txt"));
+    EXPECT_TRUE(mergix::file_type_pdf().matches("/jobs.2024/CARD.PDF"));
+    EXPECT_FALSE(mergix::file_type_pdf().matches("/jobs/card.txt"));
     EXPECT_EQ(dropped_template_files({"/a/c.pdf", "/a/d.txt"}).size(), 2);
     EXPECT_TRUE(dropped_template_files({"/a/d.txt", "/a/c.pdf"}).isEmpty());
 
