@@ -92,6 +92,12 @@ TEST(RunLayout, SequentialNumbering) {
     EXPECT_EQ(make_numbering(s).auto_number, QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(masked_number(123, 2), "123");
     EXPECT_EQ(masked_number(-7, 3), "-007");
+    // Numbers past long long are held to it; the lowest is left out so that each writes with one sign.
+    s.pg_qty = "1";
+    s.num_start = "99999999999999999999";
+    EXPECT_EQ(make_numbering(s).auto_number, QStringList({"9223372036854775807"}));
+    s.num_start = "-99999999999999999999";
+    EXPECT_EQ(make_numbering(s).auto_number, QStringList({"-9223372036854775807"}));
 }
 
 TEST(RunLayout, Copies) {
