@@ -1,7 +1,5 @@
 #include "data/data_choice.h"
 
-#include "base/file_types.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -56,10 +54,6 @@ data_tab_update read_into(data_source& source, const data_read_settings& setting
 }
 
 } // namespace
-
-QString text_file_filter() {
-    return file_type_data_text().name_filter();
-}
 
 data_tab_update data_button_action(data_source& source, const QString& caption,
                                    const data_read_settings& settings, bool use_as_template,

@@ -48,9 +48,6 @@ struct data_questions {
 inline const QString select_data_caption = QStringLiteral("Select Data File");
 inline const QString clear_data_caption = QStringLiteral("Clear Data File");
 
-// The filter of the text-file dialogs: file_type_data_text().name_filter().
-QString text_file_filter();
-
 // The data button pressed with the caption `caption`.
 data_tab_update data_button_action(data_source& source, const QString& caption,
                                    const data_read_settings& settings, bool use_as_template,

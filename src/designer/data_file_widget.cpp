@@ -1,5 +1,6 @@
 #include "designer/data_file_widget.h"
 
+#include "base/file_types.h"
 #include "base/prompter.h"
 #include "data/data_text_input.h"
 #include "designer/control_names.h"
@@ -30,7 +31,11 @@ private:
 } // namespace
 
 data_questions prompter_data_questions() {
-    return {[] { return current_prompter().open_files(QString(), text_file_filter(), false).value(0); },
+    return {[] {
+                return current_prompter()
+                    .open_files(QString(), file_type_data_text().name_filter(), false)
+                    .value(0);
+            },
             [](const QString& first_line) {
                 return current_prompter().ask_yes_no(heading_question_text(first_line));
             }};

@@ -1,5 +1,6 @@
 #include "designer/data_viewer_widget.h"
 
+#include "base/file_types.h"
 #include "base/number_text.h"
 #include "base/prompter.h"
 #include "data/data_choice.h"
@@ -158,8 +159,8 @@ void data_viewer_widget::BevelButton1_Action() {
 }
 
 void data_viewer_widget::save_button_Action() {
-    const QString path =
-        current_prompter().save_file(QString(), QStringLiteral("Untitled.txt"), text_file_filter());
+    const QString path = current_prompter().save_file(QString(), QStringLiteral("Untitled.txt"),
+                                                      file_type_data_text().name_filter());
     if (path.isEmpty()) {
         return;
     }

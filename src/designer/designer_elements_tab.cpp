@@ -1,5 +1,6 @@
 #include "designer/designer_elements_tab.h"
 
+#include "job/element_kinds.h"
 #include "job/element_table.h"
 #include "ui/common/text_input_dialog.h"
 
@@ -134,7 +135,7 @@ void designer_elements_tab::create_controls(std::initializer_list<QWidget*> lead
     arrows->addWidget(UpDownArrows1.down);
     grid_->addWidget(UpDownArrows1.box, next_free_row(), 0);
 
-    set_items(variable_type, {"Text", "Text Para", "Image", "Code 128", "EAN 13", "Next Page"});
+    set_items(variable_type, element_catalogue(in_short_menu));
     set_items(vtext_align, vtext_align_rows());
     set_items(mtext_align, mtext_align_rows());
     set_items(htext_align, htext_align_rows());

@@ -306,11 +306,11 @@ void job_form::picker_changed(bool fill) {
     }
     const picker_row& row = (fill ? fill_rows : stroke_rows)[index];
     QString& color = fill ? job.settings.text_col : job.settings.stroke_col;
-    if (fill && row.name.compare(QStringLiteral("Gradient"), Qt::CaseInsensitive) == 0) {
+    if (fill && same_text(row.name, QStringLiteral("Gradient"))) {
         write_gradient_alone();
         return;
     }
-    if (row.name.compare(QStringLiteral("Custom"), Qt::CaseInsensitive) == 0) {
+    if (same_text(row.name, QStringLiteral("Custom"))) {
         editor.custom_color_text = color;
         if (editor.no_disp || editor.loading || !custom_color_dialog) {
             return;
@@ -373,7 +373,7 @@ void job_form::set_font_type(int index) {
 int job_form::picker_index(bool fill, const QString& name) const {
     const auto& rows = fill ? fill_rows : stroke_rows;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (same_text(rows[i].name, name)) {
             return static_cast<int>(i);
         }
     }
@@ -382,7 +382,7 @@ int job_form::picker_index(bool fill, const QString& name) const {
 
 bool job_form::fill_is_gradient() const {
     const int index = job.settings.text_color_picker;
-    return index >= 0 && fill_rows[index].name.compare(QStringLiteral("Gradient"), Qt::CaseInsensitive) == 0;
+    return index >= 0 && same_text(fill_rows[index].name, QStringLiteral("Gradient"));
 }
 
 static style_values style_of(const job_settings& s) {

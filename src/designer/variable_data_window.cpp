@@ -1,5 +1,6 @@
 #include "designer/variable_data_window.h"
 
+#include "base/file_types.h"
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
@@ -105,9 +106,7 @@ void variable_data::connect_controls() {
     connect(elements_tab_->load_settings, &QPushButton::clicked, this, &variable_data::load_settings_Action);
     connect(&thread_timer, &QTimer::timeout, this, &variable_data::thread_timer_Action);
     connect(action_button, &QPushButton::clicked, this, &variable_data::action_button_Action);
-    action_button->accepts = [](const QStringList& files) {
-        return generator::looks_like_pdf(files.first());
-    };
+    action_button->accepts = [](const QStringList& files) { return file_type_pdf().matches(files.first()); };
     action_button->dropped = [this](const QStringList& files) { action_button_DropObject(files); };
 }
 
@@ -129,8 +128,8 @@ void variable_data::show_form() {
 // ---------------------------------------------------------------- handlers
 
 void variable_data::save_settings_Action() {
-    const QString path =
-        current_prompter().save_file(QString(), QStringLiteral("variable_data.txt"), text_file_filter());
+    const QString path = current_prompter().save_file(QString(), QStringLiteral("variable_data.txt"),
+                                                      file_type_data_text().name_filter());
     if (path.isEmpty()) {
         return;
     }
@@ -141,7 +140,8 @@ void variable_data::save_settings_Action() {
 }
 
 void variable_data::load_settings_Action() {
-    const QStringList files = current_prompter().open_files(QString(), text_file_filter(), false);
+    const QStringList files =
+        current_prompter().open_files(QString(), file_type_data_text().name_filter(), false);
     if (files.isEmpty()) {
         return;
     }
@@ -174,8 +174,9 @@ bool variable_data::start_generation(run_job job) {
 }
 
 void variable_data::action_button_Action() {
-    const QStringList files = current_prompter().open_files(QStringLiteral("Select Template PDF file"),
-                                                            QStringLiteral("PDF (*.pdf *.PDF)"), true);
+    const QStringList files =
+        current_prompter().open_files(QStringLiteral("Select Template PDF file"),
+                                      file_type_pdf().name_filter(filter_case::with_capitals), true);
     if (files.isEmpty()) {
         return;
     }

@@ -2,12 +2,14 @@
 
 #include "base/number_text.h"
 #include "base/page_list.h"
+#include "base/text_helpers.h"
 #include "base/units.h"
 #include "generator/pdf_draw_target.h"
 #include "generator/run_layout.h"
 #include "generator/run_settings.h"
 #include "generator/writer_registry.h"
 #include "job/condition_filter.h"
+#include "job/element_kinds.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
 #include "print/marks.h"
@@ -38,10 +40,6 @@ public:
     explicit run_refusal(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-bool same(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
 std::string path_text(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -50,11 +48,11 @@ QString file_name(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
-int whole(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+// The job's numbering with `pg_qty` as its page quantity (the run counts a template's pages itself when it
+// does not use the template for every card).
+numbering_settings numbering_of(const job_snapshot& m, const QString& pg_qty) {
+    return {m.m_cut_stack, pg_qty,   m.m_pg_set, m.m_rows,        m.m_cols,
+            m.m_num_start, m.m_skip, m.m_digits, m.m_prefix_text, m.m_suffix_text};
 }
 
 // One entry of the placed-PDF cache.
@@ -197,7 +195,7 @@ void generation_run::run() {
 void generation_run::check_job() {
     if (s_.layout) {
         for (const element_row& row : m_.m_var) {
-            if (same(row[col_type], "Next Page")) {
+            if (same_text(row[col_type], QLatin1String("Next Page"))) {
                 throw run_refusal(QStringLiteral("Next Page type not allowed in Layout Generation"));
             }
         }
@@ -211,9 +209,7 @@ void generation_run::check_job() {
     if (s_.layout && (s_.sheet_w <= 0 || s_.sheet_h <= 0)) {
         throw run_refusal(QStringLiteral("Sheet size not specified."));
     }
-    const numbering_settings ns{m_.m_cut_stack, m_.m_pg_qty, m_.m_pg_set, m_.m_rows,        m_.m_cols,
-                                m_.m_num_start, m_.m_skip,   m_.m_digits, m_.m_prefix_text, m_.m_suffix_text};
-    if (const QString refusal = numbering_refusal(ns); !refusal.isEmpty()) {
+    if (const QString refusal = numbering_refusal(numbering_of(m_, m_.m_pg_qty)); !refusal.isEmpty()) {
         throw run_refusal(refusal);
     }
     if (!QFileInfo(r_.template_pdf).isFile()) {
@@ -227,7 +223,7 @@ void generation_run::check_job() {
         }
     }
     file_no_ = 1;
-    file_qty_ = whole(s_.qty_per_file);
+    file_qty_ = whole_int(s_.qty_per_file);
     out_file_ = output_file_name(r_.template_pdf, r_.data_file, s_.reverse, file_qty_, file_no_);
     pdf_out_ = out_file_;
     counters_.outfile_name = file_name(out_file_);
@@ -276,13 +272,12 @@ void generation_run::open_output() {
 void generation_run::build_cache_keys() {
     const QString& folder = template_folder_;
     for (const element_row& row : m_.m_var) {
-        if (!same(type_proper(row[col_type]), "PDF Function")) {
+        if (!same_text(type_proper(row[col_type]), QLatin1String("PDF Function"))) {
             continue;
         }
         const QString& key = row[col_text];
-        const bool known = std::any_of(cache_.begin(), cache_.end(), [&](const placed_pdf& e) {
-            return e.key.compare(key, Qt::CaseInsensitive) == 0;
-        });
+        const bool known = std::any_of(cache_.begin(), cache_.end(),
+                                       [&](const placed_pdf& e) { return same_text(e.key, key); });
         if (!known) {
             const placed_pdf_key k = parse_placed_pdf_key(key);
             cache_.push_back({key, QDir(folder).filePath(k.file), k.page, {}, {}});
@@ -331,7 +326,7 @@ void generation_run::import_template_pages() {
         const QStringList entries =
             expand_page_list(m_.m_pg_no, template_page_count_).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString& entry : entries) {
-            const int page = whole(read_number(entry));
+            const int page = whole_int(read_number(entry));
             template_pages_.push_back(import_template_page(page));
             template_page_numbers_.push_back(page);
         }
@@ -383,9 +378,7 @@ void generation_run::prepare_numbering() {
         }
         pg_qty = QString::number(template_page_count_);
     }
-    const numbering_settings ns{m_.m_cut_stack, pg_qty,    m_.m_pg_set, m_.m_rows,        m_.m_cols,
-                                m_.m_num_start, m_.m_skip, m_.m_digits, m_.m_prefix_text, m_.m_suffix_text};
-    numbers_ = make_numbering(ns);
+    numbers_ = make_numbering(numbering_of(m_, pg_qty));
     sides_ = numbers_.sides;
 
     if (const std::optional<card_position> corner = start_corner(s_.start, s_.cols, s_.rows)) {
@@ -437,7 +430,7 @@ void generation_run::record(int cv) {
         }
     }
     if (!s_.number_selected) {
-        counters_.page_no = whole(counters_.page_no + s_.skip);
+        counters_.page_no = whole_int(counters_.page_no + s_.skip);
     }
     if (s_.save_number) {
         counters_.saved_page_number = counters_.page_no;
@@ -504,7 +497,7 @@ void generation_run::copy() {
     }
     if (s_.use_as_template || selected_pages_.contains(cv_)) {
         if (s_.number_selected) {
-            counters_.page_no = whole(counters_.page_no + s_.skip);
+            counters_.page_no = whole_int(counters_.page_no + s_.skip);
         }
         card_row_pass();
     }
@@ -679,15 +672,14 @@ void generation_run::card_row_pass() {
 }
 
 void generation_run::repetition(const QString& type, QStringList& cells, int row, pass_state& pass) {
-    if (same(type, "Next Page")) {
+    if (const element_kind* kind = find_element_kind(type); kind && kind->has(page_row)) {
         if (!s_.layout) {
             pass.open_clips = 0;
-            next_page(cells);
-        }
-    } else if (same(type, "Add Pages")) {
-        if (!s_.layout) {
-            pass.open_clips = 0;
-            add_pages(cells);
+            if (same_text(type, QLatin1String("Next Page"))) {
+                next_page(cells);
+            } else {
+                add_pages(cells);
+            }
         }
     } else {
         dispatch(type, cells, row, pass);

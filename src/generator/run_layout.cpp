@@ -1,6 +1,7 @@
 #include "generator/run_layout.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "base/units.h"
 
 #include <QDir>
@@ -14,22 +15,9 @@ namespace mergix::generator {
 
 namespace {
 
-long long whole(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    if (v >= static_cast<double>(LLONG_MAX)) {
-        return LLONG_MAX;
-    }
-    if (v <= static_cast<double>(LLONG_MIN)) {
-        return LLONG_MIN;
-    }
-    return static_cast<long long>(std::trunc(v));
-}
-
-bool same(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+// The numbers and counts of the numbering are held to the range of long long without its lowest value, so
+// that every number keeps its magnitude when written without its sign.
+constexpr long long number_limit = LLONG_MAX;
 
 } // namespace
 
@@ -78,7 +66,7 @@ QString numbering_refusal(const numbering_settings& s) {
     if (!s.cut_stack) {
         return {};
     }
-    if (whole(read_number(s.rows) * read_number(s.cols)) < 1) {
+    if (whole_long(read_number(s.rows) * read_number(s.cols), number_limit) < 1) {
         return QStringLiteral("Columns and rows must hold at least one card for Cut and Stack.");
     }
     if (read_number(s.pg_set) < 0) {
@@ -100,7 +88,7 @@ numbering make_numbering(const numbering_settings& s) {
     };
 
     if (s.cut_stack) {
-        const long long per_page = whole(read_number(s.rows) * read_number(s.cols));
+        const long long per_page = whole_long(read_number(s.rows) * read_number(s.cols), number_limit);
         if (per_page < 1 || read_number(s.pg_set) < 0) {
             return n;
         }
@@ -110,10 +98,10 @@ numbering make_numbering(const numbering_settings& s) {
             n.pg_set = QString::number(sheets);
         }
         const double pg_set = read_number(n.pg_set);
-        const long long set_sheets = whole(pg_set);
-        const long long cards = whole(read_number(n.pg_qty));
+        const long long set_sheets = whole_long(pg_set, number_limit);
+        const long long cards = whole_long(read_number(n.pg_qty), number_limit);
         if (set_sheets >= 1 && sheets >= 1) {
-            const long long set_records = whole(pg_set * per_page);
+            const long long set_records = whole_long(pg_set * per_page, number_limit);
             const long long set_count = static_cast<long long>(std::ceil(sheets / pg_set));
             long long last_set_sheets = sheets % set_sheets;
             if (last_set_sheets == 0) {
@@ -122,20 +110,21 @@ numbering make_numbering(const numbering_settings& s) {
             // Entries past the run's cards (sheets a last set does not have) are never read: not made.
             for (long long set = 1; set <= set_count && n.auto_number.size() < cards; ++set) {
                 for (long long j = 0; j <= pg_set - 1 && n.auto_number.size() < cards; ++j) {
-                    long long next = whole(num_start + (set - 1) * set_records + j);
+                    long long next = whole_long(num_start + (set - 1) * set_records + j, number_limit);
                     for (long long k = 1; k <= per_page; ++k) {
-                        add(next, whole(next - num_start));
-                        next = set < set_count ? whole(next + pg_set) : next + last_set_sheets;
+                        add(next, whole_long(next - num_start, number_limit));
+                        next = set < set_count ? whole_long(next + pg_set, number_limit)
+                                               : next + last_set_sheets;
                     }
                 }
             }
         }
     } else {
-        const long long sides = whole(read_number(s.pg_qty));
-        long long next = whole(num_start);
+        const long long sides = whole_long(read_number(s.pg_qty), number_limit);
+        long long next = whole_long(num_start, number_limit);
         for (long long i = 1; i <= sides; ++i) {
             add(next, i - 1);
-            next = whole(next + skip);
+            next = whole_long(next + skip, number_limit);
         }
     }
     n.sides = whole_int(read_number(n.pg_qty));
@@ -248,7 +237,7 @@ page_range parse_add_pages(const QString& cell, int template_page_count) {
     const QString second = fields.value(1);
     if (second.isEmpty()) {
         r.last = r.first;
-    } else if (same(second, "Last") || same(second, "L")) {
+    } else if (same_text(second, QLatin1String("Last")) || same_text(second, QLatin1String("L"))) {
         r.last = template_page_count - 1;
     } else {
         r.last = whole_int(read_number(second) - 1);

@@ -1,6 +1,7 @@
 #include "generator/run_settings.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "generator/run_layout.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ template <typename Choice>
 Choice choice_of(const QString& text, std::initializer_list<std::pair<const char*, Choice>> names,
                  Choice otherwise) {
     for (const auto& [name, choice] : names) {
-        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+        if (same_text(text, QLatin1String(name))) {
             return choice;
         }
     }
@@ -59,9 +60,8 @@ run_settings make_run_settings(const job_snapshot& m) {
     s.quantity_field_named = !m.m_qty_field_name.isEmpty();
     if (s.quantity_field_named) {
         const QStringList& names = m.records.field_names;
-        const auto found = std::find_if(names.begin(), names.end(), [&](const QString& f) {
-            return f.compare(m.m_qty_field_name, Qt::CaseInsensitive) == 0;
-        });
+        const auto found = std::find_if(names.begin(), names.end(),
+                                        [&](const QString& f) { return same_text(f, m.m_qty_field_name); });
         s.quantity_field = found == names.end() ? -1 : static_cast<int>(found - names.begin());
     }
 

@@ -1,19 +1,15 @@
 #include "generator/run_start.h"
 
+#include "base/file_types.h"
 #include "base/number_text.h"
 #include "job/job_settings.h"
 
-#include <QFileInfo>
 #include <cmath>
 
 namespace mergix::generator {
 
-bool looks_like_pdf(const QString& path) {
-    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-}
-
 QStringList dropped_template_files(const QStringList& files) {
-    if (files.isEmpty() || !looks_like_pdf(files.first())) {
+    if (files.isEmpty() || !file_type_pdf().matches(files.first())) {
         return {};
     }
     return files;

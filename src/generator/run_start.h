@@ -11,10 +11,8 @@ struct job_settings;
 
 namespace mergix::generator {
 
-// True when the file's name ends in ".pdf" (letter case ignored): the drag colour of the action button.
-bool looks_like_pdf(const QString& path);
-
-// The files a drop takes as the run's input: all of them when the first is a PDF, none otherwise.
+// The files a drop takes as the run's input: all of them when the first is a PDF (file_type_pdf, which also
+// decides the drag colour of the action button), none otherwise.
 QStringList dropped_template_files(const QStringList& files);
 
 // The message that refuses a run before the snapshot ("Imporper Orientation details", the quantity per file

@@ -22,7 +22,7 @@ std::vector<element_kind> make_kinds() {
     const unsigned code = in_menu | shows_vtext_align | shows_label40 | bar_code;
     return {
         {"Variable", {"Type", "Variable", s, s, s, s, s, "Value", "Font", "Size", "Color", "If"}, in_menu},
-        {"Text", text, in_menu | shows_vtext_align},
+        {"Text", text, in_menu | in_short_menu | shows_vtext_align},
         {"Text Kern",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Kern", "Leading", "Text", "Font", "Size", "Color",
           "If"},
@@ -54,7 +54,7 @@ std::vector<element_kind> make_kinds() {
         {"Text Para",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Width", "Leading", "Text", "Font", "S,Align",
           "Outline", "If"},
-         in_menu | shows_vtext_align},
+         in_menu | in_short_menu | shows_vtext_align},
         {"Text Transform",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Max.Wd", "T,Sk.,Ht.", "Text", "Font", "Size", "Color",
           "If"},
@@ -78,11 +78,11 @@ std::vector<element_kind> make_kinds() {
          in_menu | shows_vtext_align},
         {"Set Clip", clip_step, in_menu | no_cell_edits},
         {"End Clip", clip_step, in_menu},
-        {"Image", placed, in_menu | shows_vtext_align | image_hint},
+        {"Image", placed, in_menu | in_short_menu | shows_vtext_align | image_hint},
         {"PDF", placed, in_menu | shows_vtext_align | pdf_hint},
         {"PDF Function", placed, in_menu | shows_vtext_align | pdf_hint},
-        {"Code 128", linear_code, code},
-        {"EAN 13", linear_code, code | width_sets_digits},
+        {"Code 128", linear_code, code | in_short_menu},
+        {"EAN 13", linear_code, code | in_short_menu | width_sets_digits},
         {"UPC A", linear_code, code | width_sets_digits},
         {"Code 39", linear_code, code},
         {"Code i25", linear_code, code},
@@ -116,7 +116,7 @@ std::vector<element_kind> make_kinds() {
          in_menu | hides_vtext_align},
         {"L MARK", {}, in_menu},
         {"TOYO", {}, in_menu},
-        {"Next Page", page, in_menu | page_row},
+        {"Next Page", page, in_menu | in_short_menu | page_row},
         {"Add Pages", page, in_menu | page_row},
         {"Q_Paper",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Width", "Count", "Text", "Font", "S,Align", "Outline",
@@ -143,17 +143,14 @@ const element_kind* find_element_kind(const QString& type) {
     return index.value(type.toCaseFolded(), nullptr);
 }
 
-const QStringList& element_catalogue() {
-    static const QStringList types = [] {
-        QStringList names;
-        for (const element_kind& k : element_kinds()) {
-            if (k.has(in_menu)) {
-                names << k.name;
-            }
+QStringList element_catalogue(kind_flag menu) {
+    QStringList names;
+    for (const element_kind& k : element_kinds()) {
+        if (k.has(menu)) {
+            names << k.name;
         }
-        return names;
-    }();
-    return types;
+    }
+    return names;
 }
 
 QString standard_hint(const QString& v_start, const QString& v_end) {

@@ -25,6 +25,7 @@ enum kind_flag : unsigned {
     y_presets_vtext = 1u << 10,   // typing Y preselects the vertical alignment
     width_sets_digits = 1u << 11, // typing the width sets the size of the digits
     square = 1u << 12,            // width and height stay equal
+    in_short_menu = 1u << 13,     // listed in the elements tab's short type menu as well
 };
 
 struct element_kind {
@@ -43,8 +44,8 @@ const std::vector<element_kind>& element_kinds();
 // The kind of a type (the whole text, letter case ignored); null for any other text.
 const element_kind* find_element_kind(const QString& type);
 
-// The type names of the full type menu, in menu order.
-const QStringList& element_catalogue();
+// The type names of a type menu in menu order: the full one (`in_menu`) or the short one (`in_short_menu`).
+QStringList element_catalogue(kind_flag menu = in_menu);
 
 struct element_captions {
     QStringList captions;

@@ -1,6 +1,7 @@
 #include "job/element_rules.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "base/units.h"
 #include "job/element_kinds.h"
 
@@ -59,7 +60,7 @@ cell_rule_effect apply_cell_rules(element_row& row, int column, const QString& u
 }
 
 std::optional<QString> digits_after_num_start(const QString& num_start, const QString& digits) {
-    if (num_start.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0) {
+    if (same_text(num_start, QStringLiteral("Data"))) {
         return std::nullopt;
     }
     if (num_start.size() > read_number(digits)) {
@@ -72,13 +73,13 @@ std::optional<QString> digits_after_num_start(const QString& num_start, const QS
 }
 
 std::optional<QString> expand_page_letter(const QString& text) {
-    if (text.compare(QStringLiteral("A"), Qt::CaseInsensitive) == 0) {
+    if (same_text(text, QStringLiteral("A"))) {
         return QStringLiteral("All");
     }
-    if (text.compare(QStringLiteral("O"), Qt::CaseInsensitive) == 0) {
+    if (same_text(text, QStringLiteral("O"))) {
         return QStringLiteral("Odd");
     }
-    if (text.compare(QStringLiteral("E"), Qt::CaseInsensitive) == 0) {
+    if (same_text(text, QStringLiteral("E"))) {
         return QStringLiteral("Even");
     }
     return std::nullopt;

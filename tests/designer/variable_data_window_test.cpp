@@ -88,6 +88,11 @@ TEST_F(VariableDataWindow, OpensInAKnownState) {
     EXPECT_EQ(e.text_color_picker->currentText(), "Black");
     EXPECT_EQ(e.stroke_color_picker->currentText(), "None");
     EXPECT_GE(e.text_color_picker->findText("S-Gold"), 0);
+    QStringList short_menu;
+    for (int i = 0; i < e.variable_type->count(); ++i) {
+        short_menu << e.variable_type->itemText(i);
+    }
+    EXPECT_EQ(short_menu, (QStringList{"Text", "Text Para", "Image", "Code 128", "EAN 13", "Next Page"}));
     EXPECT_TRUE(e.use_as_template->isChecked());
     EXPECT_EQ(w.form().editor.crow, -1);
     EXPECT_TRUE(w.thread_timer.isActive());

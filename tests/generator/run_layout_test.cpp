@@ -1,5 +1,6 @@
 // The arithmetic of the generation run: names, page sizes, numbering, copies, the sheet advance and the
 // cells the run reads.
+#include "base/file_types.h"
 #include "designer/job_form.h"
 #include "generator/run_layout.h"
 #include "generator/run_start.h"
@@ -91,6 +92,12 @@ TEST(RunLayout, SequentialNumbering) {
     EXPECT_EQ(make_numbering(s).auto_number, QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(masked_number(123, 2), "123");
     EXPECT_EQ(masked_number(-7, 3), "-007");
+    // Numbers past long long are held to it; the lowest is left out so that each writes with one sign.
+    s.pg_qty = "1";
+    s.num_start = "99999999999999999999";
+    EXPECT_EQ(make_numbering(s).auto_number, QStringList({"9223372036854775807"}));
+    s.num_start = "-99999999999999999999";
+    EXPECT_EQ(make_numbering(s).auto_number, QStringList({"-9223372036854775807"}));
 }
 
 TEST(RunLayout, Copies) {
@@ -180,8 +187,8 @@ TEST(RunLayout, PointLengths) {
 }
 
 TEST(RunStart, DropAndLayoutChecks) {
-    EXPECT_TRUE(looks_like_pdf("/jobs.2024/CARD.PDF"));
-    EXPECT_FALSE(looks_like_pdf("/jobs/card.txt"));
+    EXPECT_TRUE(mergix::file_type_pdf().matches("/jobs.2024/CARD.PDF"));
+    EXPECT_FALSE(mergix::file_type_pdf().matches("/jobs/card.txt"));
     EXPECT_EQ(dropped_template_files({"/a/c.pdf", "/a/d.txt"}).size(), 2);
     EXPECT_TRUE(dropped_template_files({"/a/d.txt", "/a/c.pdf"}).isEmpty());
 

@@ -3,6 +3,7 @@
 // page coordinates, and whether its graphics states pair up.
 #pragma once
 
+#include "base/text_helpers.h"
 #include "designer/designer_run.h"
 #include "generator/generation_run.h"
 #include "job/job_snapshot.h"
@@ -102,7 +103,7 @@ inline QStringList lines_of(const std::string& path) {
     if (!f.open(QIODevice::ReadOnly)) {
         return {};
     }
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return mergix::split_lines(QString::fromUtf8(f.readAll()), mergix::final_line_end::ends_last_line);
 }
 
 // A form XObject placed on a page: the box it covers in page coordinates.

@@ -1,3 +1,4 @@
+#include "base/text_helpers.h"
 #include "generator/writers/font_style.h"
 #include "generator/writers/gradient_fill.h"
 #include "generator/writers/paint_colour.h"
@@ -285,7 +286,7 @@ TEST(TextPaint, ColourCellsGiveColoursModesAndStates) {
     for (const paint_case& c : cases) {
         writer_context row = text_row("Text", "10", "10", "L", "", "12", "ab", "10", c.cell);
         row.spot_color = [](const QString& name) -> std::optional<pdf::ColorSpace> {
-            if (name.compare("gold", Qt::CaseInsensitive) == 0) {
+            if (mergix::same_text(name, QLatin1String("gold"))) {
                 return pdf::ColorSpace{7};
             }
             return std::nullopt;

@@ -1,5 +1,7 @@
 #include "generator/writers/font_style.h"
 
+#include "base/text_helpers.h"
+
 #include <array>
 #include <utility>
 
@@ -18,7 +20,7 @@ std::uint32_t font_style(const QString& word) {
         {"VerticalMode", 0x10},
     }};
     for (const auto& [name, flags] : table) {
-        if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+        if (same_text(word, QLatin1String(name))) {
             return flags;
         }
     }

@@ -1,6 +1,8 @@
 #include "generator/writers/paint_colour.h"
 
 #include "base/color_text.h"
+#include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "generator/writers/writer_cells.h"
 #include "job/color_cell.h"
 
@@ -9,10 +11,6 @@
 namespace mergix::generator {
 
 namespace {
-
-double clamp01(double v) {
-    return std::clamp(v, 0.0, 1.0);
-}
 
 const QString& or_default(const QString& field, const QString& fallback) {
     return field.trimmed().isEmpty() ? fallback : field;
@@ -34,7 +32,7 @@ colour_side parse_side(const QString& text) {
         side.kind = side_kind::none;
     } else if (same_text(text, QStringLiteral("Random"))) {
         side.kind = side_kind::random;
-    } else if (starts_with(text, QStringLiteral("S-"))) {
+    } else if (starts_with_text(text, QLatin1String("S-"))) {
         side.kind = side_kind::spot;
         side.spot_name = text.mid(2);
     } else {

@@ -29,15 +29,7 @@ double abs_points(double value, const QString& unit) {
 }
 
 QString writer_type(const QString& type_cell) {
-    return starts_with(type_cell, QStringLiteral("H_")) ? type_cell.mid(2) : type_cell;
-}
-
-bool starts_with(const QString& text, const QString& prefix) {
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
-bool same_text(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return starts_with_text(type_cell, QLatin1String("H_")) ? type_cell.mid(2) : type_cell;
 }
 
 namespace {

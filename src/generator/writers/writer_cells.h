@@ -29,11 +29,6 @@ double abs_points(double value, const QString& unit);
 // test of the writers).
 QString writer_type(const QString& type_cell);
 
-// True when `text` starts with `prefix`, letter case ignored.
-bool starts_with(const QString& text, const QString& prefix);
-// True when the texts are equal, letter case ignored.
-bool same_text(const QString& a, const QString& b);
-
 // The x of a reference point from an X cell (already cut before any "+"): the page's centre for an empty
 // cell; measured back from the right edge when the cell starts with "-" or, with `negative_from_edge`,
 // when its value is below 0.
