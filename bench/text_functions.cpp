@@ -4,6 +4,7 @@
 // it never decides how long a run takes.
 #include "job/text_functions.h"
 
+#include "bench_job.h"
 #include "bench_util.h"
 #include "generator/generation_run.h"
 #include "pdf/document.h"
@@ -18,23 +19,7 @@ namespace {
 const QString nested = QStringLiteral("@@upper{@@left{@@replace{%1~Customer~client }~12}}");
 
 mergix::job_snapshot bench_job(long records) {
-    mergix::job_snapshot m;
-    m.pref_unit = "mm";
-    m.m_num_start = "1";
-    m.m_digits = "1";
-    m.m_skip = "1";
-    m.m_pg_qty = QString::number(records);
-    m.m_multiples = "1";
-    m.m_use_as_template = true;
-    m.m_place_template = true;
-    m.m_pg_no = "1";
-    m.m_start = "BL";
-    m.m_colrow = "Row Wise";
-    m.m_cols = "1";
-    m.m_rows = "1";
-    m.m_reg_mark = "None";
-    m.m_var_start = "[";
-    m.m_var_end = "]";
+    mergix::job_snapshot m = bench::page_per_record_job(records);
     m.m_var.push_back(mergix::make_element_row(
         {"Text", "5", "45", "L", "0", "", "", nested.arg("[name]"), "DejaVu Sans", "11", "0 0 0 1"}));
     m.v_count = 0;

@@ -74,4 +74,10 @@ int number_order(double a, double b);
 enum class relation { equal, differ, above, below, at_least, at_most };
 bool relation_holds(relation r, int order);
 
+// An operator as written and the comparison it makes.
+struct comparison_operator {
+    QLatin1StringView text;
+    relation test;
+};
+
 } // namespace mergix::text_functions

@@ -46,12 +46,7 @@ function_value total_fn(const call_args& a, function_context& c) {
     return number_value(sum);
 }
 
-struct count_operator {
-    QLatin1StringView text;
-    relation test;
-};
-
-constexpr std::array<count_operator, 6> count_operators = {{
+constexpr std::array<comparison_operator, 6> count_operators = {{
     {QLatin1StringView("="), relation::equal},
     {QLatin1StringView("<>"), relation::differ},
     {QLatin1StringView(">"), relation::above},
@@ -65,7 +60,7 @@ template <bool numbers>
 function_value count_fn(const call_args& a, function_context& c) {
     const QString op = a.field(2);
     const auto found = std::find_if(count_operators.begin(), count_operators.end(),
-                                    [&](const count_operator& o) { return o.text == op; });
+                                    [&](const comparison_operator& o) { return o.text == op; });
     if (found == count_operators.end()) {
         return QStringLiteral("0");
     }

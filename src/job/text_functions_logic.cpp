@@ -7,13 +7,8 @@ namespace mergix::text_functions {
 
 namespace {
 
-struct condition_operator {
-    QLatin1StringView text;
-    relation test;
-};
-
 // The operators in the order they are looked for: the first one the condition holds anywhere decides.
-constexpr std::array<condition_operator, 8> if_operators = {{
+constexpr std::array<comparison_operator, 8> if_operators = {{
     {QLatin1StringView("=>"), relation::at_least},
     {QLatin1StringView(">="), relation::at_least},
     {QLatin1StringView("=<"), relation::at_most},
@@ -25,7 +20,7 @@ constexpr std::array<condition_operator, 8> if_operators = {{
 }};
 
 // The older form knows two operators, "=" looked for first.
-constexpr std::array<condition_operator, 2> older_if_operators = {{
+constexpr std::array<comparison_operator, 2> older_if_operators = {{
     {QLatin1StringView("="), relation::equal},
     {QLatin1StringView(">"), relation::above},
 }};
@@ -33,9 +28,9 @@ constexpr std::array<condition_operator, 2> older_if_operators = {{
 // The then- or else-text as written. The sides are the texts before the operator's first occurrence and
 // between its first and second, blanks at their ends removed, compared as texts (10 comes before 9). A
 // condition without an operator ends the evaluation.
-function_value choose(const call_args& a, std::span<const condition_operator> operators) {
+function_value choose(const call_args& a, std::span<const comparison_operator> operators) {
     const QString condition = a.field(1);
-    for (const condition_operator& op : operators) {
+    for (const comparison_operator& op : operators) {
         const qsizetype first = condition.indexOf(op.text);
         if (first < 0) {
             continue;

@@ -260,7 +260,8 @@ TEST(TextFunctions, RandomValuesHaveTheirShape) {
         const int v = r.toInt();
         EXPECT_TRUE(v >= -3 && v <= 3) << r.toStdString();
         seen.insert(r);
-        EXPECT_EQ(eval("@@randomr{1.9~5.9}").toInt() >= 1 && eval("@@randomr{1.9~5.9}").toInt() <= 5, true);
+        const int cut = eval("@@randomr{1.9~5.9}").toInt();
+        EXPECT_TRUE(cut >= 1 && cut <= 5) << cut;
         const QString n = eval("@@randomn{6}");
         EXPECT_EQ(n.size(), 6);
         EXPECT_TRUE(std::all_of(n.begin(), n.end(), [](QChar c) { return c.isDigit(); }));
