@@ -1,8 +1,13 @@
-// The job the run benchmarks start from: one card per record on pages of their own over a one-page template
-// placed on each, lengths in millimetres, no marks, no rows yet.
+// The job and template the run benchmarks start from: one card per record on pages of their own over a
+// one-page template placed on each, lengths in millimetres, no marks, no rows yet.
 #pragma once
 
+#include "bench_util.h"
 #include "job/job_snapshot.h"
+#include "pdf/document.h"
+
+#include <filesystem>
+#include <string>
 
 namespace bench {
 
@@ -25,6 +30,24 @@ inline mergix::job_snapshot page_per_record_job(long records, const QString& dig
     m.m_var_start = "[";
     m.m_var_end = "]";
     return m;
+}
+
+// A one-page card template (255.12 x 153.07 pt, a light cyan background) as card.pdf in a scratch folder of
+// its own; the run writes its output beside it.
+inline std::string card_template(const std::string& folder_name) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / folder_name;
+    std::filesystem::create_directories(folder);
+    const std::string tpl = (folder / "card.pdf").string();
+    pdf::Document doc;
+    need(doc.create_new_pdf(tpl), "create_new_pdf");
+    need(doc.append_page(), "append_page");
+    need(doc.set_page_width(255.12), "set_page_width");
+    need(doc.set_page_height(153.07), "set_page_height");
+    const double tint[] = {0.1, 0, 0, 0};
+    need(doc.set_fill_color(tint), "set_fill_color");
+    need(doc.rectangle(0, 0, 255.12, 153.07, 3), "rectangle");
+    need(doc.close_file(), "close_file");
+    return tpl;
 }
 
 } // namespace bench

@@ -45,20 +45,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<long> counts = argc > 2 ? std::vector<long>{std::stol(argv[1]), std::stol(argv[2])}
                                               : std::vector<long>{10000, 100000};
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_generation_run";
-    std::filesystem::create_directories(folder);
-    const std::string tpl = (folder / "card.pdf").string();
-    {
-        pdf::Document doc;
-        bench::need(doc.create_new_pdf(tpl), "create_new_pdf");
-        bench::need(doc.append_page(), "append_page");
-        bench::need(doc.set_page_width(255.12), "set_page_width");
-        bench::need(doc.set_page_height(153.07), "set_page_height");
-        const double tint[] = {0.1, 0, 0, 0};
-        bench::need(doc.set_fill_color(tint), "set_fill_color");
-        bench::need(doc.rectangle(0, 0, 255.12, 153.07, 3), "rectangle");
-        bench::need(doc.close_file(), "close_file");
-    }
+    const std::string tpl = bench::card_template("bench_generation_run");
+    const std::filesystem::path folder = std::filesystem::path(tpl).parent_path();
 
     for (const long n : counts) {
         const mergix::job_snapshot job = bench_job(n);

@@ -47,17 +47,7 @@ int main(int argc, char** argv) {
     }
     const double eval_seconds = bench::seconds_since(start);
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_text_functions";
-    std::filesystem::create_directories(folder);
-    const std::string tpl = (folder / "card.pdf").string();
-    {
-        pdf::Document doc;
-        bench::need(doc.create_new_pdf(tpl), "create_new_pdf");
-        bench::need(doc.append_page(), "append_page");
-        bench::need(doc.set_page_width(255.12), "set_page_width");
-        bench::need(doc.set_page_height(153.07), "set_page_height");
-        bench::need(doc.close_file(), "close_file");
-    }
+    const std::string tpl = bench::card_template("bench_text_functions");
     const mergix::job_snapshot job = bench_job(records);
     mergix::run_status status;
     status.start();
