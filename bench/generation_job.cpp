@@ -6,6 +6,7 @@
 // memory (VmHWM) after it and the memory it held with the job's records just before it. A run whose cost
 // per record stays flat shows the same rate and bytes per record for both counts, and a peak that stays
 // close to the memory held before the run.
+#include "bench_job.h"
 #include "bench_util.h"
 #include "designer/designer_run.h"
 #include "generator/generation_run.h"
@@ -21,23 +22,7 @@
 namespace {
 
 mergix::job_snapshot bench_job(long records) {
-    mergix::job_snapshot m;
-    m.pref_unit = "mm";
-    m.m_num_start = "1";
-    m.m_digits = "6";
-    m.m_skip = "1";
-    m.m_pg_qty = QString::number(records);
-    m.m_multiples = "1";
-    m.m_use_as_template = true;
-    m.m_place_template = true;
-    m.m_pg_no = "1";
-    m.m_start = "BL";
-    m.m_colrow = "Row Wise";
-    m.m_cols = "1";
-    m.m_rows = "1";
-    m.m_reg_mark = "None";
-    m.m_var_start = "[";
-    m.m_var_end = "]";
+    mergix::job_snapshot m = bench::page_per_record_job(records, QStringLiteral("6"));
     const auto row = [&](const QStringList& cells) { m.m_var.push_back(mergix::make_element_row(cells)); };
     row({"Text", "5", "45", "L", "0", "", "", "[name]", "DejaVu Sans*Bold", "11", "0 0 0 1"});
     row({"Text", "5", "38", "L", "0", "", "", "[street]", "DejaVu Sans", "9", "0 0 0 1"});
@@ -60,20 +45,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<long> counts = argc > 2 ? std::vector<long>{std::stol(argv[1]), std::stol(argv[2])}
                                               : std::vector<long>{10000, 100000};
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_generation_run";
-    std::filesystem::create_directories(folder);
-    const std::string tpl = (folder / "card.pdf").string();
-    {
-        pdf::Document doc;
-        bench::need(doc.create_new_pdf(tpl), "create_new_pdf");
-        bench::need(doc.append_page(), "append_page");
-        bench::need(doc.set_page_width(255.12), "set_page_width");
-        bench::need(doc.set_page_height(153.07), "set_page_height");
-        const double tint[] = {0.1, 0, 0, 0};
-        bench::need(doc.set_fill_color(tint), "set_fill_color");
-        bench::need(doc.rectangle(0, 0, 255.12, 153.07, 3), "rectangle");
-        bench::need(doc.close_file(), "close_file");
-    }
+    const std::string tpl = bench::card_template("bench_generation_run");
+    const std::filesystem::path folder = std::filesystem::path(tpl).parent_path();
 
     for (const long n : counts) {
         const mergix::job_snapshot job = bench_job(n);

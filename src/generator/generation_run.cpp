@@ -10,6 +10,7 @@
 #include "generator/writer_registry.h"
 #include "job/condition_filter.h"
 #include "job/element_kinds.h"
+#include "job/text_functions.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
 #include "print/marks.h"
@@ -125,6 +126,8 @@ private:
     void drawn(const writer_context& row, const pdf::Status& s);
     void take_resolver_problems();
     QString resolve(const QString& text);
+    // The text functions of a text drawn for element row `row` (-1: the record filter or a condition).
+    QString call_functions(const QString& text, int row);
 
     QString output_failure(const pdf::Status& s) const;
 
@@ -409,6 +412,7 @@ void generation_run::prepare_numbering() {
         constants.set(entry.second.name, entry.second.value);
     }
     resolver_.emplace(rs, constants);
+    resolver_->call_function = [this](const QString& text) { return call_functions(text, -1); };
 }
 
 // ---------------------------------------------------------------- records
@@ -701,6 +705,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.page_height = ph_;
         c.unit = s_.unit;
         c.resolve_variables = [this](const QString& text) { return resolve(text); };
+        c.call_function = [this, row](const QString& text) { return call_functions(text, row); };
         c.variable_start = m_.m_var_start;
         c.variable_end = m_.m_var_end;
         c.spot_color = [this](const QString& name) -> std::optional<pdf::ColorSpace> {
@@ -716,7 +721,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         break;
     }
     case row_step::variable:
-        counters_.vars.set(cells.value(col_x), resolve(cells.value(col_text)));
+        counters_.vars.set(cells.value(col_x), call_functions(resolve(cells.value(col_text)), row));
         break;
     case row_step::start_clip:
         save();
@@ -993,6 +998,18 @@ void generation_run::take_resolver_problems() {
 
 QString generation_run::resolve(const QString& text) {
     return resolver_->get_text(text, record_, counters_);
+}
+
+QString generation_run::call_functions(const QString& text, int row) {
+    function_context f;
+    f.data = &m_.records;
+    f.issued = &counters_.u_array;
+    f.random = &random_;
+    f.problem = [this, row](const QString& problem) {
+        log_line(row < 0 ? QStringLiteral("Card %1 : %2").arg(cv_).arg(problem)
+                         : QStringLiteral("Card %1 Line %2 : %3").arg(cv_).arg(row + 1).arg(problem));
+    };
+    return call_function(text, f);
 }
 
 } // namespace

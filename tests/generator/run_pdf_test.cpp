@@ -1,5 +1,6 @@
 // Whole generation runs on templates made by the tests: the written files are read back with qpdf (pages,
 // form XObject placements, marks, graphics-state pairing) and poppler (text), and error.txt line by line.
+#include "base/text_helpers.h"
 #include "run_test_support.h"
 
 #include <QDir>
@@ -548,4 +549,34 @@ TEST(RunPdf, ARowTheEngineRefusesIsAProblemLineAndTheRunGoesOn) {
     const std::string text = pdftest::page_text(pdf, 2);
     EXPECT_NE(text.find("before"), std::string::npos) << text;
     EXPECT_NE(text.find("after"), std::string::npos) << text;
+}
+
+TEST(RunPdf, TextFunctionsInTextsVariablesAndConditions) {
+    const std::string tpl = template_pdf("card.pdf", {{300, 120}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "3";
+    job.records = names({{"Ann", "1"}, {"Bob", "2"}, {"Cy", "3"}});
+    add_row(job, {"Variable", "share", "", "", "", "", "", "@@format{@@div{[qty]~@@total{qty}}~1~2~r}"});
+    add_row(job, text_row("10", "100", "[name] [share] of @@total{qty} @@count_val{qty~>~1}"));
+    add_row(job, text_row("10", "85", "@@date{}"));
+    add_row(job, text_row("10", "70", "@@in_words{@@sum{[qty]~100}}"));
+    QStringList second = text_row("10", "55", "second");
+    second.append("@@upper{[name]}=BOB");
+    add_row(job, second);
+    add_row(job, text_row("10", "40", "@@randomr{1~1~u}@@randomr{1~1~u}"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::string today = mergix::today_text().toStdString();
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "Ann 0.17 of 6 2 " + today + " One Hundred One 1 P1");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "Bob 0.33 of 6 2 " + today + " One Hundred Two second 1 P1");
+    EXPECT_EQ(pdftest::page_text(pdf, 3), "Cy 0.50 of 6 2 " + today + " One Hundred Three 1 P1");
+    // The second unique draw of a one-value range finds nothing left on each card.
+    QStringList expected;
+    for (int card = 1; card <= 3; ++card) {
+        expected << QStringLiteral("Card %1 Line 6 : no unique value left for @@randomr{1~1~u}").arg(card);
+    }
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), expected);
 }
