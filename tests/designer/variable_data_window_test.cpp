@@ -50,6 +50,15 @@ protected:
         return w;
     }
 
+    // A data file of the given bytes under the test output.
+    static QString data_file(const char* name, const QByteArray& bytes) {
+        const QString path = QString::fromStdString(mergix_test::output_path(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
     static void click_cell(QTableWidget* table, int row, int column) {
         const QRect rect = table->visualItemRect(table->item(row, column));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
@@ -325,11 +334,7 @@ TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
 }
 
 TEST_F(VariableDataWindow, DataFileFeedsTheFieldMenu) {
-    const QString path = QString::fromStdString(mergix_test::output_path("window_data.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\n");
-    file.close();
+    const QString path = data_file("window_data.txt", "Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\n");
     auto w = window_with_rows({"Text", "Rectangle"});
     designer_elements_tab& e = w->elements_tab();
     prompts->open_answers.push_back({path});
@@ -357,11 +362,7 @@ TEST_F(VariableDataWindow, DataFileFeedsTheFieldMenu) {
 }
 
 TEST_F(VariableDataWindow, DataTabWorksOnTheWindowsDataAndJob) {
-    const QString path = QString::fromStdString(mergix_test::output_path("tab_data.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\nCy\tOslo\r\n");
-    file.close();
+    const QString path = data_file("tab_data.txt", "Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\nCy\tOslo\r\n");
     variable_data w(settings);
     designer_data_tab& d = w.data_tab();
     prompts->open_answers.push_back({path});
@@ -413,11 +414,8 @@ TEST_F(VariableDataWindow, PictureOfEachTab) {
 
 // Every visible control of the data tab, driven as the user drives it in the shown window.
 TEST_F(VariableDataWindow, DataTabControlsWorkInTheWindow) {
-    const QString path = QString::fromStdString(mergix_test::output_path("tab_controls.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name,City\r\nAnn,\"Paris, FR\"\r\nBob,Rome\r\nCy,Oslo\r\nDi,Kyiv\r\n");
-    file.close();
+    const QString path =
+        data_file("tab_controls.txt", "Name,City\r\nAnn,\"Paris, FR\"\r\nBob,Rome\r\nCy,Oslo\r\nDi,Kyiv\r\n");
     variable_data w(settings);
     w.resize(1100, 800);
     w.show();
