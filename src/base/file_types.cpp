@@ -58,11 +58,6 @@ const file_type& file_type_data_text() {
     return t;
 }
 
-const file_type& file_type_exchange() {
-    static const file_type t = make("text/plain", "Text files", ".txt;.text;.tab;.csv");
-    return t;
-}
-
 const file_type& file_type_template() {
     static const file_type t = make("template", "Template", ".stp");
     return t;
@@ -131,10 +126,6 @@ QString name_filter(const file_type_set& types) {
     }
     entries.prepend(QStringLiteral("All supported files (") + all.join(QLatin1Char(' ')) + QLatin1Char(')'));
     return entries.join(QStringLiteral(";;"));
-}
-
-QString name_filter_or_any(const file_type& type) {
-    return type.name_filter() + QStringLiteral(";;All files (*)");
 }
 
 } // namespace mergix

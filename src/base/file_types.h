@@ -40,8 +40,6 @@ const file_type& file_type_tiff();
 
 // Data files and the tab-separated files written from data: the text extensions, labelled "Text files".
 const file_type& file_type_data_text();
-// The defaults exchange file: "Text files" ending in .txt, .text, .tab or .csv.
-const file_type& file_type_exchange();
 
 // The pictures of the photo resizer; its TIFF type also takes ".jfx".
 const file_type& image_type_jpeg();
@@ -57,9 +55,5 @@ bool matches_any(const file_type_set& types, const QString& path);
 
 // A Qt name filter for a dialog: one entry that offers every type of the set, then one entry per type.
 QString name_filter(const file_type_set& types);
-
-// A Qt name filter of the type's own entry and one that offers every file: "Text files (*.txt);;All files
-// (*)".
-QString name_filter_or_any(const file_type& type);
 
 } // namespace mergix

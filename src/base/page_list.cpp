@@ -20,7 +20,7 @@ QStringList pages_up_to(long long first, long long step, long long page_count) {
     return result;
 }
 
-// One side of a range as a whole page number, never beyond the first page past the count.
+// One side of a range as a whole page number, never beyond `limit`.
 long long range_side(const QString& text, long long limit) {
     const double value = std::trunc(read_number(text));
     if (!(value < static_cast<double>(limit))) {
@@ -31,7 +31,7 @@ long long range_side(const QString& text, long long limit) {
 
 } // namespace
 
-QString expand_page_list(const QString& pages, long long page_count) {
+QString expand_page_list(const QString& pages, long long page_count, page_keywords keywords) {
     QString list = pages;
     list.remove(QLatin1Char(' '));
     if (list.isEmpty()) {
@@ -44,11 +44,12 @@ QString expand_page_list(const QString& pages, long long page_count) {
     if (is("Even")) {
         return pages_up_to(2, 2, page_count).join(QLatin1Char(','));
     }
-    if (is("All") || is("Right,Left") || is("Bottom,Top")) {
+    if (is("All") || is("Right,Left") || is("Bottom,Top") ||
+        (keywords == page_keywords::with_others && is("Others"))) {
         return pages_up_to(1, 1, page_count).join(QLatin1Char(','));
     }
 
-    const long long limit = std::max(0LL, page_count) + 1;
+    const long long limit = std::max(range_page_limit, page_count);
     QStringList result;
     for (const QString& item : list.split(QLatin1Char(','))) {
         if (!item.contains(QLatin1Char('-'))) {

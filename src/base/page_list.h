@@ -15,8 +15,20 @@ namespace mergix {
 // range's direction, so "4-2" gives "4,3,2". Any other item, empty items included, is copied as typed.
 //
 // Pages are neither sorted nor checked against the count: callers split the result and check every page.
-// A range side above the page count is taken as the first page past the count, so "5-7" in a 5-page
-// document gives "5,6" and "1-2000000000" stays short; the caller still finds a page it cannot use.
-QString expand_page_list(const QString& pages, long long page_count);
+// A range side is bounded by range_page_limit (or by the page count, when that is higher), so "5-7" in a
+// 5-page document gives "5,6,7" while "1-2000000000" stays a text of bounded length.
+//
+// With page_keywords::with_others the keyword "Others" selects every page as "All" does.
+enum class page_keywords { standard, with_others };
+QString expand_page_list(const QString& pages, long long page_count,
+                         page_keywords keywords = page_keywords::standard);
+
+// The highest page a range side reaches in a document of fewer pages.
+constexpr long long range_page_limit = 100000;
+
+// The launcher's page-list expansion: expand_page_list that also takes "Others" for every page.
+inline QString get_page_list(const QString& pages, long long page_count) {
+    return expand_page_list(pages, page_count, page_keywords::with_others);
+}
 
 } // namespace mergix

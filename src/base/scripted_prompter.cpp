@@ -39,11 +39,13 @@ bool scripted_prompter::ask_yes_no(const QString& text) {
     return take(yes_no_answers);
 }
 
-QStringList scripted_prompter::open_files(const QString&, const QString&, bool) {
+QStringList scripted_prompter::open_files(const QString&, const QString& filter, bool) {
+    dialog_filters << filter;
     return take(open_answers);
 }
 
-QString scripted_prompter::save_file(const QString&, const QString&, const QString&) {
+QString scripted_prompter::save_file(const QString&, const QString&, const QString& filter) {
+    dialog_filters << filter;
     return take(save_answers);
 }
 

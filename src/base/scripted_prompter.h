@@ -12,6 +12,8 @@ class scripted_prompter : public prompter {
 public:
     // What the user saw, in order: messages and questions as their text.
     QStringList messages;
+    // The file filter of every open and save dialog, in order.
+    QStringList dialog_filters;
 
     // Answers handed out in order. An empty queue answers No, and an empty list or text for the dialogs.
     std::deque<bool> yes_no_answers;

@@ -38,8 +38,9 @@ void strip_bom(QStringList& fields) {
     }
 }
 
-// One line of the file read and split into fields by the separator setting: a record's line, or (for CSV with
-// a quoted line break) the several lines of one CSV record.
+// One line of the file read and split into fields by the separator setting. A CSV field that is still
+// quoted at the end of its line may go on over at most `spare_lines` further lines (the lines the record
+// has left); `taken` counts the lines read.
 class field_source {
 public:
     explicit field_source(const data_read_settings& settings)
@@ -57,20 +58,26 @@ public:
     QString error() const { return input_.error(); }
 
     // The next line's fields; `strip_bom_first` removes a leading U+FEFF from the line before it is split.
-    bool next(QStringList& fields, bool strip_bom_first = false) {
+    bool next(QStringList& fields, bool strip_bom_first = false, int spare_lines = 0, int* taken = nullptr) {
         QStringView line;
         fields.clear();
         if (!input_.read_line(line)) {
             return false;
         }
+        int lines = 1;
         if (strip_bom_first && line.startsWith(QChar(bom))) {
             line = line.mid(1);
         }
         if (sep_.isEmpty()) {
             append_split_at_tab(fields, line);
         } else if (sep_ == QLatin1String(",")) {
-            const QStringList csv =
-                csv_fields(line, quote_, [this](QString& more) { return input_.read_line(more); });
+            const QStringList csv = csv_fields(line, quote_, [&](QString& more) {
+                if (lines > spare_lines || !input_.read_line(more)) {
+                    return false;
+                }
+                ++lines;
+                return true;
+            });
             for (const QString& f : csv) {
                 append_split_at_tab(fields, f);
             }
@@ -85,6 +92,9 @@ public:
                 append_split_at_tab(fields, line.mid(from, at - from));
                 from = at + sep_.size();
             }
+        }
+        if (taken) {
+            *taken = lines;
         }
         return true;
     }
@@ -230,16 +240,18 @@ data_read_result select_datafile(const QString& path, const data_read_settings& 
     QStringList line;
     while (!source.at_end()) {
         QStringList record;
-        for (int j = 1; j <= lines_per_record; ++j) {
-            if (!source.next(line)) {
+        for (int used = 0; used < lines_per_record;) {
+            int taken = 0;
+            if (!source.next(line, false, lines_per_record - used - 1, &taken)) {
                 break;
             }
-            if (j == 1) {
+            if (used == 0) {
                 strip_bom(line);
                 record = line;
             } else {
                 record += line;
             }
+            used += taken;
             if (source.at_end() || is_empty_line(line)) {
                 break;
             }

@@ -15,43 +15,17 @@ QString quote_identifier(const QString& name) {
     return QLatin1Char('`') + quoted + QLatin1Char('`');
 }
 
-QString escape_tsv_value(const QString& value, bool* changed) {
-    bool needs = false;
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-            c == QLatin1Char('\r') || c.unicode() == 0) {
-            needs = true;
-            break;
+QString tsv_value(const QString& value, bool* changed) {
+    QString out = value;
+    bool replaced = false;
+    for (QChar& c : out) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            c = QLatin1Char(' ');
+            replaced = true;
         }
     }
     if (changed) {
-        *changed = needs;
-    }
-    if (!needs) {
-        return value;
-    }
-    QString out;
-    out.reserve(value.size() + 8);
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case 0:
-            out += QLatin1String("\\0");
-            break;
-        default:
-            out += c;
-        }
+        *changed = replaced;
     }
     return out;
 }
@@ -151,13 +125,13 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
         r.error = file.errorString();
         return r;
     }
-    QStringList escaped_heading;
+    QStringList written_heading;
     for (const QString& name : heading) {
         bool changed = false;
-        escaped_heading.append(escape_tsv_value(name, &changed));
-        r.escaped += changed ? 1 : 0;
+        written_heading.append(tsv_value(name, &changed));
+        r.blanked += changed ? 1 : 0;
     }
-    file.write(escaped_heading.join(QLatin1Char('\t')).toUtf8());
+    file.write(written_heading.join(QLatin1Char('\t')).toUtf8());
 
     if (!query(QStringLiteral("SELECT * FROM ") + quote_identifier(table))) {
         r.error = error_;
@@ -199,8 +173,8 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
                 continue;
             }
             bool changed = false;
-            line += escape_tsv_value(QString::fromUtf8(row[i], qsizetype(lengths[i])), &changed).toUtf8();
-            r.escaped += changed ? 1 : 0;
+            line += tsv_value(QString::fromUtf8(row[i], qsizetype(lengths[i])), &changed).toUtf8();
+            r.blanked += changed ? 1 : 0;
         }
         file.write(line);
         ++r.rows;

@@ -3,8 +3,8 @@
 // The file has the form the designer reads as a data file: a heading line of the column names, then one line
 // per row, fields joined by Tab, lines ended by CR LF, no line end after the last line, UTF-8 without a
 // byte-order mark, NULL as an empty field. So that every row stays one line with the right number of fields,
-// a value is written with the escapes of MySQL's own tab-separated output: a backslash as "\\", Tab as "\t",
-// LF as "\n", CR as "\r" and a NUL byte as "\0"; every other character is written as it is.
+// a Tab, CR or LF inside a value is written as a blank; every other character, a backslash included, is
+// written as it is, so the designer reads the value back as the table holds it.
 //
 // Table names reach the server only as quoted identifiers. The password is handed to the client library
 // and to nothing else: it is never logged, shown or kept by this class.
@@ -20,8 +20,8 @@ namespace mergix {
 // `name` as a quoted MySQL identifier: in backquotes, every backquote inside doubled.
 QString quote_identifier(const QString& name);
 
-// One value as the export file writes it (see above); `changed` is set when an escape was needed.
-QString escape_tsv_value(const QString& value, bool* changed = nullptr);
+// One value as the export file writes it (see above); `changed` is set when a character was replaced.
+QString tsv_value(const QString& value, bool* changed = nullptr);
 
 // The connection as the export window takes it from its fields. A host that is an absolute path names the
 // server's local socket.
@@ -37,7 +37,7 @@ struct mysql_export_result {
     bool ok = false;
     QString error;      // the server's or the file's error text when not ok
     qint64 rows = 0;    // rows written
-    qint64 escaped = 0; // values that needed an escape
+    qint64 blanked = 0; // values whose Tab, CR or LF were written as blanks
 };
 
 class mysql_session {

@@ -18,7 +18,7 @@ namespace mergix {
 data_viewer_widget::data_viewer_widget(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    view_rows = new QLineEdit(this);
+    view_rows = new page_list(this);
     view_data_button = new QPushButton(QStringLiteral("View Data"), this);
     row_number = new QLineEdit(this);
     edit_button = new QPushButton(QStringLiteral("EDIT"), this);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "data/data_records.h"
+#include "ui/common/page_list_widget.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ public:
     // Called after UPDATE changed a record.
     std::function<void()> on_record_updated;
 
-    QLineEdit* view_rows;
+    page_list* view_rows;
     QPushButton* view_data_button;
     QTableWidget* data_list;
     QLineEdit* row_number;

@@ -57,7 +57,7 @@ void designer_elements_tab::create_controls(std::initializer_list<QWidget*> lead
     pg_qty = place(new QLineEdit, "pg_qty");
     digits = place(new QLineEdit, "digits");
     Label22 = place(new QLabel(QStringLiteral("Min. Digits")), "Label22");
-    pg_no = place(new QLineEdit, "pg_no");
+    pg_no = place(new page_list, "pg_no");
     text_col = place(new QLineEdit, "text_col", hidden);
     fill_opacity = place(new QLineEdit, "fill_opacity");
     stroke_color_picker = place(new QComboBox, "stroke_color_picker");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "designer/designer_tab.h"
+#include "ui/common/page_list_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +57,7 @@ public:
     QLineEdit* pg_qty = nullptr;
     QLineEdit* digits = nullptr;
     QLabel* Label22 = nullptr;
-    QLineEdit* pg_no = nullptr;
+    page_list* pg_no = nullptr;
     QLineEdit* text_col = nullptr;
     QLineEdit* fill_opacity = nullptr;
     QComboBox* stroke_color_picker = nullptr;

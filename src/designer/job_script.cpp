@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 #include <cmath>
 #include <utility>
@@ -206,12 +207,78 @@ QString unescape_text_cell(QString text) {
     return text;
 }
 
-QString encode_elements(const element_table& table, bool marked) {
+// Which values of a line are escaped: those the "cell_escape" item names, or every one when it reads "1"
+// (the item's first form). A value is named by its key, an element cell by "variable_box.row.column", an
+// angle by "orientation.row" and a constant by "konstants.row.name" or "konstants.row.value", rows and
+// columns counted from 1.
+struct escape_marks {
+    bool all = false;
+    QSet<QString> names;
+
+    bool has(const QString& name) const { return all || names.contains(name); }
+    bool empty() const { return !all && names.isEmpty(); }
+    QString item_value() const {
+        if (all) {
+            return QStringLiteral("1");
+        }
+        QStringList list = names.values();
+        list.sort();
+        return list.join(QLatin1Char(','));
+    }
+};
+
+QString cell_name(const char* table, size_t row, int column = -1) {
+    QString name = QLatin1String(table) + QLatin1Char('.') + QString::number(row + 1);
+    return column < 0 ? name : name + QLatin1Char('.') + QString::number(column + 1);
+}
+
+bool holds_any(const QString& value, const char* characters) {
+    for (const char* c = characters; *c; ++c) {
+        if (value.contains(QLatin1Char(*c))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// While writing: escapes the value when every value is escaped or when its plain form `carried` fails,
+// and names it then.
+struct escape_writer {
+    bool all = false;
+    escape_marks marks;
+
+    bool escape(const QString& name, bool carried) {
+        if (all) {
+            return true;
+        }
+        if (!carried) {
+            marks.names.insert(name);
+        }
+        return !carried;
+    }
+};
+
+// Whether the plain form of an element cell reads back as the cell.
+bool plain_cell_carries(const QString& cell, int column) {
+    if (cell == QStringLiteral("*")) {
+        return false;
+    }
+    if (column != col_text) {
+        return !holds_any(cell, "#\t|~\r\n");
+    }
+    const QString written = escape_text_cell(cell);
+    return !holds_any(written, "#\t") && unescape_text_cell(written) == cell;
+}
+
+QString encode_elements(const element_table& table, escape_writer& w) {
     QStringList rows;
-    for (const element_row& row : table) {
+    for (size_t r = 0; r < table.size(); ++r) {
+        const element_row& row = table[r];
         QStringList cells;
         for (int c = 0; c < element_columns; ++c) {
-            const QString cell = marked ? escape_value(row[c]) : row[c];
+            const bool escaped =
+                !row[c].isEmpty() && w.escape(cell_name("variable_box", r, c), plain_cell_carries(row[c], c));
+            const QString cell = escaped ? escape_value(row[c]) : row[c];
             if (cell.isEmpty()) {
                 cells << QStringLiteral("*");
             } else {
@@ -225,7 +292,7 @@ QString encode_elements(const element_table& table, bool marked) {
 
 // The rows of an element table value. `separator` is Tab in the current form and "^" in the older one,
 // whose Text cells know only "&&" and "$$".
-element_table decode_elements(const QString& value, QChar separator, bool marked) {
+element_table decode_elements(const QString& value, QChar separator, const escape_marks& marks) {
     element_table table;
     if (value.isEmpty()) {
         return table;
@@ -245,52 +312,68 @@ element_table decode_elements(const QString& value, QChar separator, bool marked
                                  .replace(QStringLiteral("$$"), QStringLiteral("~"))
                            : unescape_text_cell(cell);
             }
-            row[c] = marked ? unescape_value(cell) : cell;
+            row[c] = marks.has(cell_name("variable_box", table.size(), c)) ? unescape_value(cell) : cell;
         }
         table.push_back(row);
     }
     return table;
 }
 
-QString encode_orientation(const std::vector<QString>& angles, bool marked) {
+QString encode_orientation(const std::vector<QString>& angles, escape_writer& w) {
     QStringList pieces;
-    for (const QString& angle : angles) {
-        pieces << (marked ? (angle.isEmpty() ? QStringLiteral("\\e") : escape_value(angle)) : angle);
+    for (size_t r = 0; r < angles.size(); ++r) {
+        const QString& angle = angles[r];
+        // A table of one empty angle would read back as no table.
+        const bool carried = !holds_any(angle, "#|~\r\n") && !(angles.size() == 1 && angle.isEmpty());
+        if (w.escape(cell_name("orientation", r), carried)) {
+            pieces << (angle.isEmpty() ? QStringLiteral("\\e") : escape_value(angle));
+        } else {
+            pieces << angle;
+        }
     }
     return pieces.join(QLatin1Char('#'));
 }
 
-std::vector<QString> decode_orientation(const QString& value, bool marked) {
+std::vector<QString> decode_orientation(const QString& value, const escape_marks& marks) {
     std::vector<QString> angles;
     if (value.isEmpty()) {
         return angles;
     }
     for (const QString& piece : value.split(QLatin1Char('#'))) {
-        angles.push_back(marked ? unescape_value(piece) : piece);
+        angles.push_back(marks.has(cell_name("orientation", angles.size())) ? unescape_value(piece) : piece);
     }
     return angles;
 }
 
-QString encode_constants(const std::vector<job_constant>& constants, bool marked) {
+QString encode_constants(const std::vector<job_constant>& constants, escape_writer& w) {
     QStringList pieces;
-    for (const job_constant& k : constants) {
-        pieces << (marked ? escape_value(k.name) + QLatin1Char('^') + escape_value(k.value)
-                          : k.name + QLatin1Char('^') +
-                                QString(k.value).replace(QLatin1Char('~'), QLatin1Char('`')));
+    for (size_t r = 0; r < constants.size(); ++r) {
+        const job_constant& k = constants[r];
+        const QString row = cell_name("konstants", r);
+        const QString name = w.escape(row + QStringLiteral(".name"), !holds_any(k.name, "#^|~\r\n"))
+                                 ? escape_value(k.name)
+                                 : k.name;
+        const QString value = w.escape(row + QStringLiteral(".value"), !holds_any(k.value, "#^|`\r\n"))
+                                  ? escape_value(k.value)
+                                  : QString(k.value).replace(QLatin1Char('~'), QLatin1Char('`'));
+        pieces << name + QLatin1Char('^') + value;
     }
     return pieces.join(QLatin1Char('#'));
 }
 
-std::vector<job_constant> decode_constants(const QString& value, bool marked) {
+std::vector<job_constant> decode_constants(const QString& value, const escape_marks& marks) {
     std::vector<job_constant> constants;
     if (value.isEmpty()) {
         return constants;
     }
     for (const QString& piece : value.split(QLatin1Char('#'))) {
+        const QString row = cell_name("konstants", constants.size());
         QString name = piece.section(QLatin1Char('^'), 0, 0);
         QString v = piece.section(QLatin1Char('^'), 1, 1).replace(QLatin1Char('`'), QLatin1Char('~'));
-        if (marked) {
+        if (marks.has(row + QStringLiteral(".name"))) {
             name = unescape_value(name);
+        }
+        if (marks.has(row + QStringLiteral(".value"))) {
             v = unescape_value(v);
         }
         constants.push_back({name, v});
@@ -316,13 +399,21 @@ std::vector<script_item> split_items(const QString& line) {
     return items;
 }
 
-bool is_marked(const std::vector<script_item>& items) {
+escape_marks marks_of(const std::vector<script_item>& items) {
+    escape_marks marks;
     for (const script_item& item : items) {
-        if (same_text(item.key, escape_key) && item.value == QStringLiteral("1")) {
-            return true;
+        if (!same_text(item.key, escape_key)) {
+            continue;
+        }
+        if (item.value == QStringLiteral("1")) {
+            marks.all = true;
+        } else {
+            for (const QString& name : item.value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                marks.names.insert(name);
+            }
         }
     }
-    return false;
+    return marks;
 }
 
 // What the items line carries, to tell whether the plain form keeps every text.
@@ -345,49 +436,53 @@ section_content content_of(const designer_job& job) {
     return content;
 }
 
-QString encode_line(const section_content& content, bool marked) {
-    QString line =
-        QStringLiteral("variable_box~") + encode_elements(content.elements, marked) + QLatin1Char('|');
+// The line with the values its plain form cannot carry escaped (every value with `all`).
+QString encode_line(const section_content& content, bool all) {
+    escape_writer w;
+    w.all = all;
+    QString line = QStringLiteral("variable_box~") + encode_elements(content.elements, w) + QLatin1Char('|');
     for (const auto& [key, value] : content.fields) {
-        line += key + QLatin1Char('~') + (marked ? escape_value(value) : value) + QLatin1Char('|');
+        const bool escaped = w.escape(key, !holds_any(value, "|~\r\n"));
+        line += key + QLatin1Char('~') + (escaped ? escape_value(value) : value) + QLatin1Char('|');
     }
-    line +=
-        QStringLiteral("orientation~") + encode_orientation(content.orientation, marked) + QLatin1Char('|');
-    line += QStringLiteral("konstants~") + encode_constants(content.constants, marked) + QLatin1Char('|');
-    if (marked) {
-        line += escape_key + QStringLiteral("~1|");
+    line += QStringLiteral("orientation~") + encode_orientation(content.orientation, w) + QLatin1Char('|');
+    line += QStringLiteral("konstants~") + encode_constants(content.constants, w) + QLatin1Char('|');
+    w.marks.all = all;
+    if (!w.marks.empty()) {
+        line += escape_key + QLatin1Char('~') + w.marks.item_value() + QLatin1Char('|');
     }
     return line;
 }
 
 section_content decode_line(const QString& line) {
     const std::vector<script_item> items = split_items(line);
-    const bool marked = is_marked(items);
+    const escape_marks marks = marks_of(items);
     section_content content;
     for (const script_item& item : items) {
         if (item.key == QStringLiteral("variable_box")) {
-            content.elements = decode_elements(item.value, QLatin1Char('\t'), marked);
+            content.elements = decode_elements(item.value, QLatin1Char('\t'), marks);
         } else if (item.key == QStringLiteral("orientation")) {
-            content.orientation = decode_orientation(item.value, marked);
+            content.orientation = decode_orientation(item.value, marks);
         } else if (item.key == QStringLiteral("konstants")) {
-            content.constants = decode_constants(item.value, marked);
+            content.constants = decode_constants(item.value, marks);
         } else if (field_keys().contains(item.key)) {
-            content.fields.emplace_back(item.key, marked ? unescape_value(item.value) : item.value);
+            content.fields.emplace_back(item.key,
+                                        marks.has(item.key) ? unescape_value(item.value) : item.value);
         }
     }
     return content;
 }
 
-void apply_item(job_form& form, const script_item& item, bool marked, bool old) {
+void apply_item(job_form& form, const script_item& item, const escape_marks& marks, bool old) {
     const QString key = item.key.toLower();
     if (key == QStringLiteral("variable_box")) {
-        form.job.elements = decode_elements(item.value, old ? QLatin1Char('^') : QLatin1Char('\t'), marked);
+        form.job.elements = decode_elements(item.value, old ? QLatin1Char('^') : QLatin1Char('\t'), marks);
     } else if (key == QStringLiteral("orientation")) {
         if (!old) {
-            form.job.orientation = decode_orientation(item.value, marked);
+            form.job.orientation = decode_orientation(item.value, marks);
         }
     } else if (key == QStringLiteral("konstants")) {
-        form.job.constants = decode_constants(item.value, marked);
+        form.job.constants = decode_constants(item.value, marks);
     } else if (key == QStringLiteral("text_color_picker")) {
         form.set_text_color_picker(form.picker_index(true, QStringLiteral("None")));
     } else if (key == QStringLiteral("stroke_color_picker")) {
@@ -397,7 +492,7 @@ void apply_item(job_form& form, const script_item& item, bool marked, bool old) 
             form.set_stroke_color_picker(whole_number(item.value));
         }
     } else if (old ? old_field_key(key) : current_field_key(key)) {
-        const QString value = marked ? unescape_value(item.value) : item.value;
+        const QString value = marks.has(key) ? unescape_value(item.value) : item.value;
         const auto member = setting_for_key(key);
         if (std::holds_alternative<QString job_settings::*>(*member)) {
             form.set_text(key, value);
@@ -413,9 +508,9 @@ void apply_line(job_form& form, const QString& line, bool old) {
     form.editor.var_add = true;
     form.editor.loading = true;
     const std::vector<script_item> items = split_items(line);
-    const bool marked = !old && is_marked(items);
+    const escape_marks marks = old ? escape_marks{} : marks_of(items);
     for (const script_item& item : items) {
-        apply_item(form, item, marked, old);
+        apply_item(form, item, marks, old);
     }
     form.editor.var_add = false;
     form.editor.loading = false;
@@ -426,8 +521,10 @@ void apply_line(job_form& form, const QString& line, bool old) {
 
 QString write_items_line(const designer_job& job) {
     const section_content content = content_of(job);
-    const QString plain = encode_line(content, false);
-    return decode_line(plain) == content ? plain : encode_line(content, true);
+    // Only the values the plain form cannot carry are escaped; should the line still not read back, every
+    // value is.
+    const QString line = encode_line(content, false);
+    return decode_line(line) == content ? line : encode_line(content, true);
 }
 
 QString write_script(const designer_job& job) {
@@ -445,10 +542,10 @@ void load_script_old(job_form& form, const QString& items_line) {
 void append_script(job_form& form, const QString& items_line) {
     form.editor.var_add = true;
     const std::vector<script_item> items = split_items(items_line);
-    const bool marked = is_marked(items);
+    const escape_marks marks = marks_of(items);
     for (const script_item& item : items) {
         if (same_text(item.key, QStringLiteral("variable_box"))) {
-            for (const element_row& row : decode_elements(item.value, QLatin1Char('\t'), marked)) {
+            for (const element_row& row : decode_elements(item.value, QLatin1Char('\t'), marks)) {
                 form.job.elements.push_back(row);
             }
         }

@@ -7,10 +7,13 @@
 // Tab, empty cells "*", the Text cell with the escapes ^2^ (CR LF), ^1^ (CR), ^3^ (LF), && (|) and ^^ (~);
 // orientation angles joined by "#"; constants "name^value" (value "~" as "`") joined by "#".
 //
-// Some texts do not survive that form ("#" in a cell, a Tab, "|" in a field ...). Such a job is written
-// with one more item, "cell_escape~1|", after the constants, and every value of its line is then escaped
-// with "\" sequences that the section's own separators never contain. Readers that do not know the item
-// skip it; a job that needs no escape is written exactly as the section always was.
+// Some texts do not survive that form ("#" in a cell, a Tab, "|" in a field ...). Only those values are
+// written escaped, with "\" sequences that the section's own separators never contain, and one more item
+// after the constants names them: "cell_escape~prefix_text,variable_box.2.8|" (an element cell by row and
+// column, an angle by row, a constant's name or value by row, counted from 1). Every other value keeps the
+// section's own form, so a reader that does not know the item skips it and still reads all of those; a job
+// that needs no escape is written exactly as the section always was. The item's value "1" (written by
+// earlier versions) means that every value of the line is escaped.
 #pragma once
 
 #include "designer/job_form.h"

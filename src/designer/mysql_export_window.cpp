@@ -139,10 +139,11 @@ void get_sql::convert_button_Action() {
     }
     QString message = QStringLiteral("Tab Separated Vaule file named ") + QFileInfo(path).fileName() +
                       QStringLiteral(" created.");
-    if (r.escaped > 0) {
-        message += QLatin1Char('\r') + QString::number(r.escaped) +
-                   QStringLiteral(" values holding Tab, CR, LF or a backslash were written with the escapes "
-                                  "\\t, \\r, \\n and \\\\.");
+    if (r.blanked > 0) {
+        message += QLatin1Char('\r') + QString::number(r.blanked) +
+                   (r.blanked == 1 ? QStringLiteral(" value holding Tab, CR or LF was")
+                                   : QStringLiteral(" values holding Tab, CR or LF were")) +
+                   QStringLiteral(" written with blanks in their place.");
     }
     current_prompter().message(message);
 }

@@ -88,6 +88,7 @@ void variable_data::create_controls() {
     thread_timer.start();
     Timer1.setSingleShot(true);
     Timer1.setInterval(100);
+    Timer1.start();
 }
 
 // What the window sets when it opens.
@@ -97,6 +98,7 @@ void variable_data::Event_Open() {
     };
     copyright_label->setText(copyright_text());
     progress->hide();
+    form_->job.settings.place_template = true;
     elements_tab_->num_start->setFocus();
 }
 
@@ -105,6 +107,7 @@ void variable_data::connect_controls() {
     connect(elements_tab_->save_settings, &QPushButton::clicked, this, &variable_data::save_settings_Action);
     connect(elements_tab_->load_settings, &QPushButton::clicked, this, &variable_data::load_settings_Action);
     connect(&thread_timer, &QTimer::timeout, this, &variable_data::thread_timer_Action);
+    connect(&Timer1, &QTimer::timeout, this, &variable_data::Timer1_Action);
     connect(action_button, &QPushButton::clicked, this, &variable_data::action_button_Action);
     action_button->accepts = [](const QStringList& files) { return file_type_pdf().matches(files.first()); };
     action_button->dropped = [this](const QStringList& files) { action_button_DropObject(files); };
@@ -227,6 +230,10 @@ void variable_data::do_action() {
     start_generation([template_pdf, data](const job_snapshot& job, run_status& status) {
         generator::create_variable_run({job, template_pdf, data}, status);
     });
+}
+
+void variable_data::Timer1_Action() {
+    // The window stands; its controls already hold what opening gave them, so there is nothing to change.
 }
 
 void variable_data::thread_timer_Action() {

@@ -68,8 +68,8 @@ public:
     // The template files of the run being started (chosen or dropped).
     QStringList input_list;
 
-    // The generation thread, its one-second polling timer, and the single-shot timer that acts once after
-    // the window has been built.
+    // The generation thread, its one-second polling timer, and the single-shot timer that ticks once,
+    // 100 ms after the window has been built (Timer1_Action).
     run_status status_;
     generation_thread create_variable{status_};
     QTimer thread_timer;
@@ -83,6 +83,7 @@ public:
     // The checks of the layout settings, the data-file check and the start of the run on the first input.
     void do_action();
     void thread_timer_Action();
+    void Timer1_Action();
     void save_settings_Action();
     void load_settings_Action();
 

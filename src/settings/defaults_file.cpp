@@ -121,7 +121,10 @@ result<std::optional<font_defaults>> load_defaults(program_settings& g, bool emp
         return std::optional<font_defaults>();
     }
     g.default_font = c.font.font;
-    c.sql.password = resolve_sql_password(c.sql.password, g.sql_connection.password);
+    // Without a SQL line the built-in connection holds no password, whatever the secret store keeps.
+    if (c.has_sql_line) {
+        c.sql.password = resolve_sql_password(c.sql.password, g.sql_connection.password);
+    }
     g.sql_connection = c.sql;
     return std::optional<font_defaults>(c.font);
 }

@@ -47,6 +47,7 @@ QTableWidget* name_list(QWidget* page, const char* heading) {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTabKeyNavigation(false); // Tab goes on to the next control
     return list;
 }
 
@@ -130,6 +131,7 @@ defaults_window::defaults_window(program_settings& settings, QWidget* parent)
     footer->setGeometry(705, 560, 141, 20);
     footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    set_focus_order();
     set_measure_unit(settings.pref_unit);
     connect_handlers();
     event_open();
@@ -215,6 +217,9 @@ void defaults_window::build_defaults_tab(QWidget* page) {
     paper_down = new QToolButton(UpDownArrows1);
     paper_down->setArrowType(Qt::DownArrow);
     paper_down->setGeometry(0, 23, 13, 23);
+    for (QToolButton* arrow : {paper_up, paper_down}) {
+        arrow->setFocusPolicy(Qt::NoFocus);
+    }
     del_paper =
         place(new QPushButton(QStringLiteral("Delete Paper Size"), page), 198, 409, 140, 20, page_origin);
     clear_button =
@@ -240,6 +245,9 @@ void defaults_window::build_defaults_tab(QWidget* page) {
     plate_up->setArrowType(Qt::UpArrow);
     plate_down = new QToolButton(UpDownArrows2);
     plate_down->setArrowType(Qt::DownArrow);
+    for (QToolButton* arrow : {plate_up, plate_down}) {
+        arrow->setFocusPolicy(Qt::NoFocus);
+    }
     for (QWidget* w :
          std::initializer_list<QWidget*>{pl_wd, pl_ht, pl_o, pl_g, plate_names, del_plate, UpDownArrows2}) {
         w->hide();
@@ -267,6 +275,7 @@ void defaults_window::build_colours_tab(QWidget* page) {
     spot_box->setSelectionBehavior(QAbstractItemView::SelectRows);
     spot_box->setSelectionMode(QAbstractItemView::SingleSelection);
     spot_box->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    spot_box->setTabKeyNavigation(false);
 
     PushButton1 =
         place(new QPushButton(QStringLiteral("ADD / UPDATE"), page), 582, 351, 130, 20, page_origin);
@@ -290,8 +299,57 @@ void defaults_window::build_sql_tab(QWidget* page) {
     sql_pass = place(new QLineEdit(page), 400, 234, 104, 22, page_origin);
     sql_user->setEchoMode(QLineEdit::Password);
     sql_pass->setEchoMode(QLineEdit::Password);
-    setTabOrder(sql_db, sql_pass);
-    setTabOrder(sql_pass, sql_user);
+}
+
+void defaults_window::set_focus_order() {
+    const std::array<QWidget*, 44> order = {TabPanel1,
+                                            sh_wd,
+                                            sh_ht,
+                                            prt_wd,
+                                            prt_ht,
+                                            bleed,
+                                            bleed_length,
+                                            bleed_offset,
+                                            set_name,
+                                            paper_names,
+                                            add_button,
+                                            cut_color_picker,
+                                            unit,
+                                            del_paper,
+                                            standard_sizes,
+                                            pl_wd,
+                                            pl_ht,
+                                            pl_o,
+                                            pl_g,
+                                            plate_names,
+                                            del_plate,
+                                            font_menu,
+                                            style_menu,
+                                            font_size,
+                                            PushButton4,
+                                            ink_editor->cyan,
+                                            ink_editor->cyan_slider,
+                                            ink_editor->magenta,
+                                            ink_editor->magenta_slider,
+                                            ink_editor->yellow,
+                                            ink_editor->yellow_slider,
+                                            ink_editor->black,
+                                            ink_editor->black_slider,
+                                            sname,
+                                            spot_box,
+                                            PushButton1,
+                                            PushButton2,
+                                            PushButton3,
+                                            color_type,
+                                            sql_host,
+                                            sql_port,
+                                            sql_db,
+                                            sql_pass,
+                                            sql_user};
+    for (size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    setTabOrder(order.back(), help_button);
 }
 
 void defaults_window::connect_handlers() {
@@ -376,6 +434,8 @@ void defaults_window::fill_list(QTableWidget* list, const QStringList& names) {
 void defaults_window::event_open() {
     program_settings& g = settings();
     read_defaults();
+    // The unit menu first, so that the unit labels name the unit the preset fields are then filled in.
+    fill_menu(unit, four_units(g), g.pref_unit);
     if (paper_names->rowCount() > 0) {
         paper_names->selectRow(0);
     } else {
@@ -391,7 +451,6 @@ void defaults_window::event_open() {
         default_size = 10;
     }
     font_size->setText(plain_qtext(default_size));
-    fill_menu(unit, four_units(g), g.pref_unit);
 
     bool readable = true;
     const QStringList lines = read_spot_lines(g.spot_file, &readable);
@@ -759,7 +818,7 @@ void defaults_window::delete_preset(preset_pair pair) {
 
 void defaults_window::export_defaults() {
     const QString path = current_prompter().save_file(
-        QStringLiteral("Export Defaults"), exchange_default_name(), name_filter_or_any(file_type_exchange()));
+        QStringLiteral("Export Defaults"), exchange_default_name(), file_type_text().name_filter());
     if (path.isEmpty()) {
         return;
     }
@@ -776,7 +835,7 @@ void defaults_window::export_defaults() {
 
 void defaults_window::import_defaults() {
     const QStringList files = current_prompter().open_files(QStringLiteral("Import Defaults"),
-                                                            name_filter_or_any(file_type_exchange()), false);
+                                                            file_type_text().name_filter(), false);
     if (files.isEmpty()) {
         return;
     }

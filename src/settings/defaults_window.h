@@ -129,6 +129,8 @@ private:
     void build_defaults_tab(QWidget* page);
     void build_colours_tab(QWidget* page);
     void build_sql_tab(QWidget* page);
+    // The keyboard focus order of the three tabs, then the help button.
+    void set_focus_order();
     void connect_handlers();
     void event_open();
     bool cancel_close();

@@ -23,9 +23,10 @@ TEST(PageList, WorkedTableForFivePages) {
         {"1, 3 ,5", "1,3,5"},
         {"2-4", "2,3,4"},
         {"4-2", "4,3,2"},
-        {"9-7", "6"}, // both sides past the count: the first page past it
+        {"9-7", "9,8,7"},
         {"3-3", "3"},
         {"1,3-5,2", "1,3,4,5,2"},
+        {"5-7", "5,6,7"}, // pages past the count pass through
         {"7", "7"},
         {"0", "0"},
         {"1,1", "1,1"},
@@ -61,14 +62,34 @@ TEST(PageList, KeywordsNeedPages) {
     EXPECT_EQ(expand_page_list(QStringLiteral("Odd"), 1), QStringLiteral("1"));
 }
 
-// A range never runs past the first page the document lacks, however large its sides, so the caller still
-// sees an unusable page and no huge text is built.
-TEST(PageList, RangesStopPastThePageCount) {
-    EXPECT_EQ(expand_page_list(QStringLiteral("5-7"), 5), QStringLiteral("5,6"));
-    EXPECT_EQ(expand_page_list(QStringLiteral("1-3"), 0), QStringLiteral("1"));
-    EXPECT_EQ(expand_page_list(QStringLiteral("1-2000000000"), 3), QStringLiteral("1,2,3,4"));
-    EXPECT_EQ(expand_page_list(QStringLiteral("2000000000-2"), 3), QStringLiteral("4,3,2"));
-    EXPECT_EQ(expand_page_list(QStringLiteral("1-99999999999999999999999"), 2), QStringLiteral("1,2,3"));
-    EXPECT_TRUE(
-        expand_page_list(QStringLiteral("1-2000000000"), 100000).endsWith(QStringLiteral(",100000,100001")));
+TEST(PageList, RangesWithoutPagesAndTheirBound) {
+    EXPECT_EQ(expand_page_list(QStringLiteral("1-3"), 0), QStringLiteral("1,2,3"));
+    // A side past the fixed bound stops there, so a slip of the keyboard builds no huge text ...
+    const QString huge = expand_page_list(QStringLiteral("1-2000000000"), 3);
+    EXPECT_EQ(huge.count(QLatin1Char(',')) + 1, range_page_limit);
+    EXPECT_TRUE(huge.endsWith(QStringLiteral(",99999,100000")));
+    EXPECT_EQ(expand_page_list(QStringLiteral("1-99999999999999999999999"), 2), huge);
+    EXPECT_TRUE(expand_page_list(QStringLiteral("2000000000-99998"), 3) ==
+                QStringLiteral("100000,99999,99998"));
+    // ... while a document with more pages than the bound reaches every one of them.
+    EXPECT_TRUE(expand_page_list(QStringLiteral("1-2000000000"), 150000).endsWith(QStringLiteral(",150000")));
+}
+
+// The launcher's variant takes "Others" for every page and agrees with expand_page_list on every other
+// text.
+TEST(PageList, GetPageListIsExpandPageListWithOthers) {
+    EXPECT_EQ(get_page_list(QStringLiteral("Others"), 4), QStringLiteral("1,2,3,4"));
+    EXPECT_EQ(get_page_list(QStringLiteral(" ot HERS "), 4), QStringLiteral("1,2,3,4"));
+    EXPECT_EQ(get_page_list(QStringLiteral("Others"), 0), QString());
+    EXPECT_EQ(expand_page_list(QStringLiteral("Others"), 4), QStringLiteral("Others"));
+    const char* texts[] = {"",     " ",   "Odd",   "even", "All",      "Right, Left", "Bottom,Top", "1,3-5,2",
+                           "9-7",  "5-7", "007",   "1 2",  "a-2",      "3-",          "-",          "1-2-3",
+                           "1,,3", ",1",  "Odd,3", "x",    "Others,1", "Other",       "Otherss"};
+    for (const char* text : texts) {
+        for (const long long count : {0LL, 1LL, 5LL, 12LL}) {
+            EXPECT_EQ(get_page_list(QString::fromUtf8(text), count),
+                      expand_page_list(QString::fromUtf8(text), count))
+                << '"' << text << "\" " << count;
+        }
+    }
 }

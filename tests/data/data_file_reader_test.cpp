@@ -159,15 +159,43 @@ TEST(DataFileReader, CsvAsRfc4180) {
     }
 }
 
-TEST(DataFileReader, CsvQuotedLineBreakStaysInItsField) {
+// A quoted field may hold a line break only within the lines of its own record: with one line a record, a
+// quote that does not close ends at its line's end and the next line is the next record; the grouped
+// reader joins lines, each read on its own.
+TEST(DataFileReader, CsvQuotedFieldStaysWithinItsRecordsLines) {
+    const char* address = "Ann,\"12 High St\r\nLeeds\"\r\nBob,\"Oak Rd\"\r\n";
+    struct Case {
+        const char* text_sep;
+        const char* group;
+        const char* file;
+        std::vector<QStringList> rows;
+    } cases[] = {
+        {"",
+         "1",
+         "'tis the season,2\nb,3\nc,4\n",
+         {fields({"tis the season,2"}), fields({"b", "3"}), fields({"c", "4"})}},
+        {"\"", "1", address, {fields({"Ann", "12 High St"}), fields({"Leeds\""}), fields({"Bob", "Oak Rd"})}},
+        {"\"", "2", address, {fields({"Ann", "12 High St", "Leeds\""}), fields({"Bob", "Oak Rd"})}},
+        {"\"", "2", "\"open,a\nb,c\nd,e\n", {fields({"open,a", "b", "c"}), fields({"d", "e"})}},
+    };
+    for (const Case& c : cases) {
+        data_read_settings s;
+        s.field_sep = QStringLiteral(",");
+        s.text_sep = QString::fromUtf8(c.text_sep);
+        s.group = QString::fromUtf8(c.group);
+        const data_read_result r = read_with(QByteArray(c.file), s, false);
+        EXPECT_EQ(r.records.rows, c.rows) << c.file;
+    }
+    // A record of several lines (the plain reader's lines per record) holds a line break within them.
     data_read_settings s;
     s.field_sep = QStringLiteral(",");
     s.text_sep = QStringLiteral("\"");
-    const data_read_result r =
-        read_with("Name,Address\r\nAnn,\"12 High St\r\nLeeds\"\r\nBob,\"Oak Rd\"\r\n", s, true);
-    ASSERT_EQ(r.records.rows.size(), 2u);
-    EXPECT_EQ(r.records.rows[0], fields({"Ann", "12 High St\nLeeds"}));
-    EXPECT_EQ(r.records.rows[1], fields({"Bob", "Oak Rd"}));
+    s.group = QStringLiteral("2");
+    const QString path =
+        write_fixture("two_lines.txt", "Ann,\"12 High St\r\nLeeds\"\r\n\"x\"\"\r\ny\",1\r\nz\r\n");
+    const data_read_result r = select_datafile(path, s, answer(false));
+    EXPECT_EQ(r.records.rows, (std::vector<QStringList>{fields({"Ann", "12 High St\nLeeds"}),
+                                                        fields({"x\"\ny", "1"}), fields({"z"})}));
 }
 
 TEST(DataFileReader, HeadingAndGeneratedNames) {

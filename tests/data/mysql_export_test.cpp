@@ -49,14 +49,13 @@ protected:
 
 } // namespace
 
-TEST_F(MysqlExport, QuotedIdentifiersAndEscapes) {
+TEST_F(MysqlExport, QuotedIdentifiersAndValues) {
     EXPECT_EQ(quote_identifier(QStringLiteral("people")), QStringLiteral("`people`"));
     EXPECT_EQ(quote_identifier(QStringLiteral("a`b")), QStringLiteral("`a``b`"));
     bool changed = true;
-    EXPECT_EQ(escape_tsv_value(QStringLiteral("plain"), &changed), QStringLiteral("plain"));
+    EXPECT_EQ(tsv_value(QStringLiteral("plain \\n"), &changed), QStringLiteral("plain \\n"));
     EXPECT_FALSE(changed);
-    EXPECT_EQ(escape_tsv_value(QStringLiteral("a\tb\r\nc\\d"), &changed),
-              QStringLiteral("a\\tb\\r\\nc\\\\d"));
+    EXPECT_EQ(tsv_value(QStringLiteral("a\tb\r\nc\\d"), &changed), QStringLiteral("a b  c\\d"));
     EXPECT_TRUE(changed);
 }
 
@@ -94,14 +93,14 @@ TEST_F(MysqlExport, ValuesWithTabsAndLineBreaksKeepOneRecordPerLine) {
     const QString path = QString::fromStdString(mergix_test::output_path("data/odd.txt"));
     const mysql_export_result r = session.export_table(QStringLiteral("odd `name` x"), path);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.escaped, 4);
-    EXPECT_EQ(file_bytes(path),
-              QByteArray("a b\tc`d\r\ntab\\there\tline\\r\\nbreak\r\nback\\\\slash\tlf\\nonly"));
-    // The designer reads it back as two records of two fields.
+    EXPECT_EQ(r.blanked, 3);
+    EXPECT_EQ(file_bytes(path), QByteArray("a b\tc`d\r\ntab here\tline  break\r\nback\\slash\tlf only"));
+    // The designer reads it back as two records of two fields, each value as the table holds it but for
+    // the blanks.
     const data_read_result back = select_datafile(path, {}, [](const QString&) { return true; });
     ASSERT_EQ(back.records.rows.size(), 2u);
-    EXPECT_EQ(back.records.rows[0].size(), 2);
-    EXPECT_EQ(back.records.rows[1].size(), 2);
+    EXPECT_EQ(back.records.rows[0], (QStringList{QStringLiteral("tab here"), QStringLiteral("line  break")}));
+    EXPECT_EQ(back.records.rows[1], (QStringList{QStringLiteral("back\\slash"), QStringLiteral("lf only")}));
 }
 
 TEST_F(MysqlExport, FailuresAreReportedAndLeaveNoFile) {

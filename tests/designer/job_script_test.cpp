@@ -7,6 +7,7 @@
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -153,7 +154,8 @@ TEST(JobScript, TextsTheSectionCannotCarryAreEscapedReversibly) {
     saved.job.orientation = {""};
     saved.job.constants = {{"na#me", "v^a|l~u`e"}};
     const QString line = write_items_line(saved.job);
-    EXPECT_TRUE(line.endsWith("|cell_escape~1|"));
+    EXPECT_TRUE(line.contains("|konstants~na\\hme^v\\ca\\pl\\wu\\qe|cell_escape~"));
+    EXPECT_TRUE(line.endsWith("|"));
     EXPECT_FALSE(line.contains('\n') || line.contains('\r'));
     EXPECT_TRUE(line.contains("Invoice \\h[No]"));
     job_form loaded = make_form();
@@ -169,6 +171,50 @@ TEST(JobScript, TextsTheSectionCannotCarryAreEscapedReversibly) {
     append_script(appended, line);
     ASSERT_EQ(appended.job.elements.size(), saved.job.elements.size() + 1);
     EXPECT_EQ(appended.job.elements[1], saved.job.elements[0]);
+}
+
+// One value that needs an escape leaves every other value in the section's own form: a reader that does not
+// know the escape item reads all of them as before, and only the escaped values differ.
+TEST(JobScript, OnlyTheValuesThatNeedItAreEscaped) {
+    job_form saved = full_job();
+    saved.job.elements[1][col_text] = "Invoice #[No] \\ net";
+    saved.job.elements[2][col_size] = "a\tb";
+    saved.job.settings.suffix_text = "a|b";
+    saved.job.constants.push_back({"k", "v^w"});
+    const QString line = write_items_line(saved.job);
+    EXPECT_TRUE(
+        line.endsWith("|cell_escape~konstants.4.value,suffix_text,variable_box.2.8,variable_box.3.10|"));
+    // The Text cells keep their own escapes, the constants their backquote, the fields their text.
+    EXPECT_TRUE(line.contains("Line one^2^line [Name] && two^^three^1^four^3^five"));
+    EXPECT_TRUE(line.contains("|konstants~price^12`5#tax^7#empty^#k^v\\cw|"));
+    EXPECT_TRUE(line.contains("|prefix_text~No. |suffix_text~a\\pb|"));
+    EXPECT_TRUE(line.contains("Invoice \\h[No] \\\\ net"));
+
+    job_form loaded = make_form();
+    load_script(loaded, line);
+    expect_same_job(loaded, saved);
+
+    // Without the escape item (an older reader) every value but the four escaped ones is the saved one.
+    job_form older = make_form();
+    load_script(older, QString(line).remove(QRegularExpression("cell_escape~[^|]*\\|$")));
+    job_form expected = saved;
+    expected.job.elements[1][col_text] = "Invoice \\h[No] \\\\ net";
+    expected.job.elements[2][col_size] = "a\\tb";
+    expected.job.settings.suffix_text = "a\\pb";
+    expected.job.constants.back().value = "v\\cw";
+    expect_same_job(older, expected);
+
+    // A line of the earlier form, every value escaped, still reads.
+    const QString all_escaped = QStringLiteral("variable_box~Text\t*\t*\t*\t*\t*\t*\ta\\hb\\\\\t*\t*\t*\t*|"
+                                               "prefix_text~x\\py|konstants~n\\c^v\\w|cell_escape~1|");
+    job_form earlier = make_form();
+    load_script(earlier, all_escaped);
+    ASSERT_EQ(earlier.job.elements.size(), 1u);
+    EXPECT_EQ(earlier.job.elements[0][col_text], "a#b\\");
+    EXPECT_EQ(earlier.job.settings.prefix_text, "x|y");
+    ASSERT_EQ(earlier.job.constants.size(), 1u);
+    EXPECT_EQ(earlier.job.constants[0].name, "n^");
+    EXPECT_EQ(earlier.job.constants[0].value, "v~");
 }
 
 TEST(JobScript, ReaderRulesForEditedFiles) {

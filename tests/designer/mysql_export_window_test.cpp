@@ -33,7 +33,7 @@ protected:
             "DROP DATABASE IF EXISTS mergix_window",
             "CREATE DATABASE mergix_window CHARACTER SET utf8mb4",
             "CREATE TABLE mergix_window.`order lines` (no INT PRIMARY KEY, item TEXT)",
-            "INSERT INTO mergix_window.`order lines` VALUES (1, 'Pen'), (2, 'Ink')",
+            "INSERT INTO mergix_window.`order lines` VALUES (1, 'Pen'), (2, 'Ink'), (3, 'Red\\tpen\\nblue')",
             "CREATE TABLE mergix_window.stock (k INT)",
             "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
             "GRANT SELECT ON mergix_window.* TO 'mergix_w'@'localhost'",
@@ -88,10 +88,12 @@ TEST_F(MysqlExportWindow, ConnectChooseConvertDisconnect) {
     prompter->save_answers = {path};
     w.convert_button->click();
     EXPECT_EQ(prompter->messages.last(),
-              QStringLiteral("Tab Separated Vaule file named order lines.txt created."));
+              QStringLiteral("Tab Separated Vaule file named order lines.txt created.\r1 value holding Tab, "
+                             "CR or LF was written with blanks in their place."));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("no\titem\r\n1\tPen\r\n2\tInk"));
+    EXPECT_EQ(f.readAll(), QByteArray("no\titem\r\n1\tPen\r\n2\tInk\r\n3\tRed pen blue"));
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path("sql_to_tsv.png"))));
     EXPECT_TRUE(w.connected());
 
     // A cancelled save closes the connection; a later Convert says so.

@@ -8,7 +8,9 @@
 #include "support/test_paths.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,6 +48,15 @@ protected:
         }
         w->show_form();
         return w;
+    }
+
+    // A data file of the given bytes under the test output.
+    static QString data_file(const char* name, const QByteArray& bytes) {
+        const QString path = QString::fromStdString(mergix_test::output_path(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
     }
 
     static void click_cell(QTableWidget* table, int row, int column) {
@@ -328,11 +339,7 @@ TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
 }
 
 TEST_F(VariableDataWindow, DataFileFeedsTheFieldMenu) {
-    const QString path = QString::fromStdString(mergix_test::output_path("window_data.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\n");
-    file.close();
+    const QString path = data_file("window_data.txt", "Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\n");
     auto w = window_with_rows({"Text", "Rectangle"});
     designer_elements_tab& e = w->elements_tab();
     prompts->open_answers.push_back({path});
@@ -360,11 +367,7 @@ TEST_F(VariableDataWindow, DataFileFeedsTheFieldMenu) {
 }
 
 TEST_F(VariableDataWindow, DataTabWorksOnTheWindowsDataAndJob) {
-    const QString path = QString::fromStdString(mergix_test::output_path("tab_data.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\nCy\tOslo\r\n");
-    file.close();
+    const QString path = data_file("tab_data.txt", "Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\nCy\tOslo\r\n");
     variable_data w(settings);
     designer_data_tab& d = w.data_tab();
     prompts->open_answers.push_back({path});
@@ -412,4 +415,83 @@ TEST_F(VariableDataWindow, PictureOfEachTab) {
         EXPECT_TRUE(picture.save(QString::fromStdString(mergix_test::output_path(name))));
     }
     w->close();
+}
+
+// Every visible control of the data tab, driven as the user drives it in the shown window.
+TEST_F(VariableDataWindow, DataTabControlsWorkInTheWindow) {
+    const QString path =
+        data_file("tab_controls.txt", "Name,City\r\nAnn,\"Paris, FR\"\r\nBob,Rome\r\nCy,Oslo\r\nDi,Kyiv\r\n");
+    variable_data w(settings);
+    w.resize(1100, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.TabPanel1->setCurrentIndex(2);
+    designer_data_tab& d = w.data_tab();
+    data_viewer_widget& v = *d.viewer;
+
+    // The field separator: a comma sets the quote and the file is read as CSV.
+    d.data_file->field_sep->setText(",");
+    EXPECT_EQ(d.data_file->text_sep->text(), "\"");
+    EXPECT_TRUE(d.data_file->text_sep->isEnabled());
+    prompts->open_answers.push_back({path});
+    prompts->yes_no_answers.push_back(true);
+    QTest::mouseClick(d.data_file->data_button, Qt::LeftButton);
+    ASSERT_EQ(w.data().records.rows.size(), 4u);
+    EXPECT_EQ(w.data().records.rows[0], (QStringList{"Ann", "Paris, FR"}));
+    EXPECT_EQ(v.view_rows->text(), "1-4");
+
+    // "Data Rows" is a page list: "o" gives "Odd"; "View Data" shows those records.
+    v.view_rows->clear();
+    QTest::keyClick(v.view_rows, Qt::Key_O);
+    EXPECT_EQ(v.view_rows->text(), "Odd");
+    QTest::mouseClick(v.view_data_button, Qt::LeftButton);
+    ASSERT_EQ(v.data_list->rowCount(), 2);
+    EXPECT_EQ(v.data_list->horizontalHeaderItem(1)->text(), "City");
+    EXPECT_EQ(v.data_list->item(1, 0)->text(), "Cy");
+    v.view_rows->selectAll();
+    QTest::keyClicks(v.view_rows, "4-2");
+    QTest::mouseClick(v.view_data_button, Qt::LeftButton);
+    ASSERT_EQ(v.data_list->rowCount(), 3);
+    EXPECT_EQ(v.data_list->item(0, 0)->text(), "Di");
+
+    // A click in the list puts the row's record number into "Row Number"; a typed number selects its row.
+    click_cell(v.data_list, 1, 1);
+    EXPECT_EQ(v.row_number->text(), "3");
+    EXPECT_EQ(w.form().editor.data_crow, 1);
+    EXPECT_EQ(w.form().editor.crow, -1);
+    v.row_number->selectAll();
+    QTest::keyClicks(v.row_number, "2");
+    ASSERT_EQ(v.data_list->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(v.data_list->selectionModel()->selectedRows().first().row(), 2);
+
+    // A press on the "Data File" label shows the file's path.
+    QTest::mouseClick(d.data_file->datafile, Qt::LeftButton);
+    EXPECT_EQ(prompts->messages.last(), "Data File Path :\r" + QDir::toNativeSeparators(path));
+
+    EXPECT_TRUE(w.grab().save(
+        QString::fromStdString(mergix_test::output_path("variable_data_data_tab_controls.png"))));
+    w.close();
+}
+
+TEST_F(VariableDataWindow, OpensWithTheTemplatePlacedAndTheOneShotTimer) {
+    variable_data w(settings);
+    EXPECT_TRUE(w.elements_tab().place_template->isChecked());
+    EXPECT_TRUE(w.form().job.settings.place_template);
+    EXPECT_TRUE(w.Timer1.isSingleShot());
+    EXPECT_EQ(w.Timer1.interval(), 100);
+    EXPECT_TRUE(w.Timer1.isActive());
+    QSignalSpy ticks(&w.Timer1, &QTimer::timeout);
+    QTest::qWait(250);
+    EXPECT_EQ(ticks.count(), 1);
+    EXPECT_FALSE(w.Timer1.isActive());
+
+    // "Pages" is a page list: "e" gives "Even", and "A" alone completes to "All".
+    page_list* pages = w.elements_tab().pg_no;
+    pages->clear();
+    QTest::keyClick(pages, Qt::Key_E);
+    EXPECT_EQ(pages->text(), "Even");
+    EXPECT_EQ(w.form().job.settings.pg_no, "Even");
+    EXPECT_EQ(pages->pages(5), ",2,4,");
+    pages->setText("a");
+    EXPECT_EQ(w.form().job.settings.pg_no, "All");
 }

@@ -89,5 +89,6 @@ TEST_F(RunWindow, ASecondStartWaitsForTheFirstRun) {
     EXPECT_EQ(prompts->messages.last(), "card_variable.pdf created.");
     const std::string pdf = runtest::in_folder(tpl, "card_variable.pdf");
     EXPECT_EQ(runtest::read_pages(pdf).size(), 3000u);
-    EXPECT_EQ(pdftest::page_text(pdf, 3000), "card 3000");
+    // A new window places the template page under the elements.
+    EXPECT_EQ(pdftest::page_text(pdf, 3000), "card 3000 P1");
 }

@@ -1,3 +1,4 @@
+#include "base/file_types.h"
 #include "settings/defaults_file.h"
 #include "settings/defaults_tool.h"
 #include "settings/defaults_window.h"
@@ -9,6 +10,7 @@
 #include "ui/common/color_swatch_widget.h"
 #include "ui/common/measure_widget.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +198,114 @@ TEST_F(DefaultsWindow, StandardSizeInInches) {
     EXPECT_TRUE(w.save_button->isEnabled());
 }
 
+// Opened in another unit with no preset, the new-preset fields show 1 mm in that unit; a stored preset
+// in millimetres is shown in its own unit.
+TEST_F(DefaultsWindow, CutMarksOfANewPresetInTheOpeningUnit) {
+    struct Case {
+        const char* unit;
+        const char* one_mm;
+    } cases[] = {{"in", "0.04"}, {"cm", "0.10"}, {"pt", "2.83"}, {"mm", "1.00"}};
+    for (const Case& c : cases) {
+        settings.pref_unit = c.unit;
+        defaults_window w(settings);
+        EXPECT_EQ(w.unit->currentText(), c.unit);
+        EXPECT_EQ(w.unit_label[0]->text(), c.unit);
+        EXPECT_EQ(w.bleed->text(), "0.00") << c.unit;
+        EXPECT_EQ(w.bleed_length->text(), c.one_mm) << c.unit;
+        EXPECT_EQ(w.bleed_offset->text(), c.one_mm) << c.unit;
+        EXPECT_EQ(w.sh_wd->text(), "") << c.unit;
+        w.reject();
+    }
+    write_file("defaults.txt", two_presets());
+    settings.pref_unit = "in";
+    defaults_window w(settings);
+    EXPECT_EQ(w.set_name->text(), "A4");
+    EXPECT_EQ(w.unit->currentText(), "mm");
+    EXPECT_EQ(w.sh_wd->text(), "210.00");
+    EXPECT_EQ(w.bleed_length->text(), "1.00");
+}
+
+// The order in which Tab walks the controls, tab by tab: "Switch" last on its tab, the arrows and the
+// bevel buttons never, the colour type last on the colour tab.
+TEST_F(DefaultsWindow, KeyboardFocusOrder) {
+    defaults_window w(settings);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto walk = [&w](QWidget* first, int steps) {
+        QStringList seen;
+        QWidget* at = first;
+        for (int i = 0; i < steps; ++i) {
+            seen << at->objectName();
+            at->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            if (!at) {
+                break;
+            }
+        }
+        return seen;
+    };
+    const std::pair<QWidget*, const char*> names[] = {{w.sh_wd, "sh_wd"},
+                                                      {w.sh_ht, "sh_ht"},
+                                                      {w.prt_wd, "prt_wd"},
+                                                      {w.prt_ht, "prt_ht"},
+                                                      {w.bleed, "bleed"},
+                                                      {w.bleed_length, "bleed_length"},
+                                                      {w.bleed_offset, "bleed_offset"},
+                                                      {w.set_name, "set_name"},
+                                                      {w.paper_names, "paper_names"},
+                                                      {w.add_button, "add_button"},
+                                                      {w.cut_color_picker, "cut_color_picker"},
+                                                      {w.unit, "unit"},
+                                                      {w.del_paper, "del_paper"},
+                                                      {w.standard_sizes, "standard_sizes"},
+                                                      {w.font_menu, "font_menu"},
+                                                      {w.PushButton4, "PushButton4"},
+                                                      {w.help_button, "help_button"},
+                                                      {w.TabPanel1, "TabPanel1"},
+                                                      {w.ink_editor->cyan, "cyan"},
+                                                      {w.ink_editor->cyan_slider, "cyan_slider"},
+                                                      {w.ink_editor->magenta, "magenta"},
+                                                      {w.ink_editor->magenta_slider, "magenta_slider"},
+                                                      {w.ink_editor->yellow, "yellow"},
+                                                      {w.ink_editor->yellow_slider, "yellow_slider"},
+                                                      {w.ink_editor->black, "black"},
+                                                      {w.ink_editor->black_slider, "black_slider"},
+                                                      {w.sname, "sname"},
+                                                      {w.spot_box, "spot_box"},
+                                                      {w.PushButton1, "PushButton1"},
+                                                      {w.PushButton2, "PushButton2"},
+                                                      {w.PushButton3, "PushButton3"},
+                                                      {w.color_type, "color_type"},
+                                                      {w.sql_host, "sql_host"},
+                                                      {w.sql_port, "sql_port"},
+                                                      {w.sql_db, "sql_db"},
+                                                      {w.sql_pass, "sql_pass"},
+                                                      {w.sql_user, "sql_user"}};
+    for (const auto& [widget, name] : names) {
+        widget->setObjectName(QLatin1String(name));
+    }
+    for (QWidget* never :
+         std::initializer_list<QWidget*>{w.save_button, w.paper_up, w.paper_down, w.plate_up, w.plate_down,
+                                         w.clear_button, w.export_button, w.import_button}) {
+        EXPECT_EQ(never->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_EQ(walk(w.sh_wd, 17),
+              (QStringList{"sh_wd", "sh_ht", "prt_wd", "prt_ht", "bleed", "bleed_length", "bleed_offset",
+                           "set_name", "paper_names", "add_button", "cut_color_picker", "unit", "del_paper",
+                           "standard_sizes", "font_menu", "PushButton4", "help_button"}));
+    w.TabPanel1->setCurrentIndex(1);
+    EXPECT_EQ(walk(w.ink_editor->cyan, 15),
+              (QStringList{"cyan", "cyan_slider", "magenta", "magenta_slider", "yellow", "yellow_slider",
+                           "black", "black_slider", "sname", "spot_box", "PushButton1", "PushButton2",
+                           "PushButton3", "color_type", "help_button"}));
+    w.TabPanel1->setCurrentIndex(2);
+    EXPECT_EQ(walk(w.sql_host, 6),
+              (QStringList{"sql_host", "sql_port", "sql_db", "sql_pass", "sql_user", "help_button"}));
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path("defaults_sql.png"))));
+    w.reject();
+}
+
 TEST_F(DefaultsWindow, MoveAndDeleteNeedAChosenRow) {
     write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
                                "A:type:sheet\r\nB:type:sheet\r\nC:type:sheet\r\n");
@@ -260,6 +370,7 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     prompter->save_answers = {path("orvane_plaxon defaults.txt")};
     w.export_button->click();
     EXPECT_EQ(prompter->messages.last(), "Defaults saved as orvane_plaxon defaults.txt");
+    EXPECT_EQ(prompter->dialog_filters, QStringList{file_type_text().name_filter()});
     EXPECT_FALSE(w.save_button->isEnabled());
     const QByteArray exported = read_file("orvane_plaxon defaults.txt");
     EXPECT_TRUE(
@@ -270,6 +381,7 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     prompter->open_answers = {{path("bad.txt")}};
     w.import_button->click();
     EXPECT_EQ(prompter->messages.last(), "Invalid Default File");
+    EXPECT_EQ(prompter->dialog_filters.last(), file_type_text().name_filter());
     EXPECT_EQ(settings.sheet_presets.names, (QStringList{"A4", "Big"}));
 
     write_file("other.txt", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX:sh_wd:1\r\n");

@@ -3,6 +3,9 @@
 #include "base/scripted_prompter.h"
 #include "pdf/internal/font_registry.h"
 #include "print/system_fonts.h"
+#include "settings/defaults_file.h"
+#include "settings/secret_store.h"
+#include "settings/settings_fixture.h"
 #include "shell/startup.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
@@ -109,6 +112,26 @@ TEST_F(Startup, FirstLaunchMakesTheDataFolderAndTheStartPdf) {
         folded.insert(name.toCaseFolded());
     }
     EXPECT_EQ(folded.size(), g.font_names.size());
+}
+
+// The SQL line decides the connection: with it the password comes from the secret store, without it the
+// built-in connection has an empty password even though the store still holds one.
+TEST_F(Startup, SqlPasswordFollowsTheSqlLine) {
+    std::map<QString, QString> secrets{{sql_password_key(), QStringLiteral("stored")}};
+    std::unique_ptr<secret_store> before =
+        install_secret_store(std::make_unique<mergix_test::fake_secret_store>(&secrets));
+    write_data_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,3307,d,u,\r\n");
+    ASSERT_TRUE(run_startup(settings).installed);
+    EXPECT_EQ(settings.sql_connection.password, "stored");
+
+    write_data_file("defaults.txt", "default_font~Arial,Normal,10\r\nA4:type:sheet\r\n");
+    ASSERT_TRUE(run_startup(settings).installed);
+    EXPECT_EQ(settings.sql_connection.host, default_sql_host());
+    EXPECT_EQ(settings.sql_connection.port, "3306");
+    EXPECT_EQ(settings.sql_connection.user, "");
+    EXPECT_EQ(settings.sql_connection.password, "");
+    EXPECT_EQ(secrets[sql_password_key()], "stored");
+    install_secret_store(std::move(before));
 }
 
 TEST_F(Startup, AnExistingStartPdfIsLeftAsItIs) {
