@@ -14,8 +14,8 @@ void report(const writer_context& c, const QString& what) {
     }
 }
 
-// Places the page by the row's cells: the size from Width and Height, the anchor, the align code's first
-// and last letters, the angle and a sheet row's own copies.
+// Places the page by the row's cells: the size from Width and Height (both 0: the page's own size), the
+// anchor, the align code's first and last letters, the angle and a sheet row's own copies.
 void place(draw_target& t, const writer_context& c, const placed_page& page, bool keep_proportions) {
     const double w = page.width, h = page.height;
     double W = abs_points(value_of(c.cell(col_max_wd)), c.unit);
@@ -33,9 +33,6 @@ void place(draw_target& t, const writer_context& c, const placed_page& page, boo
         } else {
             W = H / h * w;
         }
-    }
-    if (W <= 0 || H <= 0) {
-        return;
     }
     const double x = reference_x(field(c.cell(col_x), QStringLiteral("+"), 1), c.page_width, c.unit, true);
     const double y = reference_y(c.cell(col_y), c.page_height, c.unit, true);
