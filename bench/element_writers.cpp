@@ -1,12 +1,15 @@
 // Cost of the element writers per record on the real engine, and whether it stays flat as records grow.
 //
 // Each record is one A4 page with three text rows (a centred marked-up line, a wrapped paragraph, kerned
-// text), a Code 128, a QR Code and an image. Prints the time per 1,000 records for the first and the second
+// text), a Code 128, a QR Code, an image, a rectangle, a circle with a radial gradient, a dashed line and a
+// placed PDF page. Prints the time per 1,000 records for the first and the second
 // half of the run, the whole run including the close, and the file size.
 #include "bench_util.h"
 #include "generator/pdf_draw_target.h"
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/image_writer.h"
+#include "generator/writers/pdf_writer.h"
+#include "generator/writers/shape_writer.h"
 #include "generator/writers/text_writer.h"
 #include "pdf/document.h"
 
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 using namespace mergix::generator;
@@ -28,8 +32,17 @@ int main(int argc, char** argv) {
     logo.fill(Qt::darkCyan);
     logo.save(QString::fromStdString((folder / "logo.png").string()));
 
+    const std::string logo_pdf = (folder / "logo.pdf").string();
+    {
+        pdf::Document maker;
+        bench::need(maker.create_new_pdf(logo_pdf), "create logo.pdf");
+        bench::need(maker.append_page(), "append_page");
+        bench::need(maker.rectangle(100, 100, 300, 300, 3), "rectangle");
+        bench::need(maker.close_file(), "close logo.pdf");
+    }
     pdf::Document doc;
     pdf_draw_target target(doc);
+    pdf::Template logo_page;
     if (pdf::Status s = doc.create_new_pdf(path); !s) {
         std::printf("create_new_pdf: %s\n", s.message().c_str());
         return 1;
@@ -44,11 +57,25 @@ int main(int argc, char** argv) {
         c.unit = "mm";
         c.card = static_cast<int>(record);
         c.image_folder = QString::fromStdString(folder.string());
+        c.report = [](const QString& line) { std::printf("%s\n", line.toUtf8().constData()); };
+        c.placed_pdf_page = [&](const QString&, int) {
+            return std::optional<placed_page>({logo_page, 595.28, 841.89});
+        };
         c.resolve_variables = [record](const QString& text) {
             return QString(text).replace("[Name]", QStringLiteral("Customer %1").arg(record));
         };
         return c;
     };
+    {
+        const pdf::Result<pdf::ImportFile> f = doc.open_import_file(logo_pdf);
+        bench::need(f.status, "open logo.pdf");
+        const pdf::Result<pdf::Template> t = doc.import_page(1);
+        bench::need(t.status, "import logo.pdf");
+        logo_page = t.value;
+    }
+    const QString gradient = "linear@0%radial@1%ang_menu@0%ang_rad@1.02%gradient_box@0 0 0 1*0$1 0 0 0*1"
+                             "%text_col@Gradient%stroke_col@None%stroke_width@0%fill_opacity@100"
+                             "%stroke_opacity@100%over_print@0";
     const auto start = std::chrono::steady_clock::now();
     double half = 0;
     for (long r = 0; r < records; ++r) {
@@ -81,6 +108,16 @@ int main(int argc, char** argv) {
         write_var_image(target, context({"Image", "20", "60", "LB", "0", "50", "", "logo.png", "Y", "C",
                                          "None,0 0 0 1,.5,100,100,0", ""},
                                         r));
+        write_var_rect(target, context({"Rectangle", "150", "60", "LB", "10", "40", "20", "", "", "0,2",
+                                        "0 1 0 0,0 0 0 1,1,100,100,0", ""},
+                                       r));
+        write_var_circle(
+            target, context({"Circle", "170", "120", "CC", "0", "30", "30", "", "", "", gradient, ""}, r));
+        write_var_line(target, context({"Line", "20", "20", "L", "0", "170", "2 1", "", "", "",
+                                        "None,0 0 0 1,.5,100,100,0", ""},
+                                       r));
+        write_var_pdf(target,
+                      context({"PDF", "150", "200", "LB", "0", "40", "", "logo.pdf", "Y", "", "", ""}, r));
         bench::need(target.take_status(), "writers");
     }
     const double drawn = bench::seconds_since(start);

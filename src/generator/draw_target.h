@@ -60,7 +60,38 @@ public:
     void ellipse(double cx, double cy, double width, double height, int fill_mode) {
         keep(do_ellipse(cx, cy, width, height, fill_mode));
     }
+    void circle(double cx, double cy, double r, int fill_mode) { keep(do_circle(cx, cy, r, fill_mode)); }
     void clip_path(pdf::ClipRule rule, int fill_mode) { keep(do_clip_path(rule, fill_mode)); }
+
+    // Paths built piece by piece, then stroked, clipped or discarded.
+    void move_to(double x, double y) { keep(do_move_to(x, y)); }
+    void line_to(double x, double y) { keep(do_line_to(x, y)); }
+    // Cubic curves from the current point: both control points, the first only (the second at the end
+    // point), the second only (the first at the current point).
+    void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
+        keep(do_curve_to(x1, y1, x2, y2, x3, y3));
+    }
+    void curve_to_first(double x1, double y1, double x3, double y3) {
+        keep(do_curve_to(x1, y1, x3, y3, x3, y3));
+    }
+    void curve_to_second(double x2, double y2, double x3, double y3) {
+        keep(do_curve_to_second(x2, y2, x3, y3));
+    }
+    // An arc of the width x height ellipse centred on (cx, cy), joined to the current point by a line.
+    void arc(double cx, double cy, double width, double height, double start, double end) {
+        keep(do_arc(cx, cy, width, height, start, end));
+    }
+    void stroke_path() { keep(do_stroke_path()); }
+    void discard_path() { keep(do_discard_path()); }
+    // Dash lengths and phase; none is a solid line.
+    void set_line_dash(std::span<const double> dashes, double phase) {
+        keep(do_set_line_dash(dashes, phase));
+    }
+
+    // A page of another PDF (imported by the run) with its lower-left corner at (x, y), scaled to the size.
+    void place_template(pdf::Template tmpl, double x, double y, double width, double height) {
+        keep(do_place_template(tmpl, x, y, width, height));
+    }
 
     // Shadings in the user space in force now; colours packed by pdf::pack_cmyk.
     pdf::Result<pdf::Shading> create_axial_shading(double x1, double y1, double x2, double y2,
@@ -69,8 +100,9 @@ public:
         return do_create_axial_shading(x1, y1, x2, y2, col1, col2, extend1, extend2);
     }
     pdf::Result<pdf::Shading> create_radial_shading(double x1, double y1, double r1, double x2, double y2,
-                                                    double r2, std::uint32_t col1, std::uint32_t col2) {
-        return do_create_radial_shading(x1, y1, r1, x2, y2, r2, col1, col2);
+                                                    double r2, std::uint32_t col1, std::uint32_t col2,
+                                                    bool extend1 = false, bool extend2 = false) {
+        return do_create_radial_shading(x1, y1, r1, x2, y2, r2, col1, col2, extend1, extend2);
     }
     void apply_shading(pdf::Shading shading) { keep(do_apply_shading(shading)); }
 
@@ -105,13 +137,26 @@ protected:
     virtual pdf::Status do_round_rect(double x, double y, double width, double height, double r,
                                       int fill_mode) = 0;
     virtual pdf::Status do_ellipse(double cx, double cy, double width, double height, int fill_mode) = 0;
+    virtual pdf::Status do_circle(double cx, double cy, double r, int fill_mode) = 0;
     virtual pdf::Status do_clip_path(pdf::ClipRule rule, int fill_mode) = 0;
+    virtual pdf::Status do_move_to(double x, double y) = 0;
+    virtual pdf::Status do_line_to(double x, double y) = 0;
+    virtual pdf::Status do_curve_to(double x1, double y1, double x2, double y2, double x3, double y3) = 0;
+    virtual pdf::Status do_curve_to_second(double x2, double y2, double x3, double y3) = 0;
+    virtual pdf::Status do_arc(double cx, double cy, double width, double height, double start,
+                               double end) = 0;
+    virtual pdf::Status do_stroke_path() = 0;
+    virtual pdf::Status do_discard_path() = 0;
+    virtual pdf::Status do_set_line_dash(std::span<const double> dashes, double phase) = 0;
+    virtual pdf::Status do_place_template(pdf::Template tmpl, double x, double y, double width,
+                                          double height) = 0;
     virtual pdf::Result<pdf::Shading> do_create_axial_shading(double x1, double y1, double x2, double y2,
                                                               std::uint32_t col1, std::uint32_t col2,
                                                               bool extend1, bool extend2) = 0;
     virtual pdf::Result<pdf::Shading> do_create_radial_shading(double x1, double y1, double r1, double x2,
                                                                double y2, double r2, std::uint32_t col1,
-                                                               std::uint32_t col2) = 0;
+                                                               std::uint32_t col2, bool extend1,
+                                                               bool extend2) = 0;
     virtual pdf::Status do_apply_shading(pdf::Shading shading) = 0;
     virtual pdf::Status do_insert_image(double x, double y, double width, double height,
                                         const std::string& path) = 0;

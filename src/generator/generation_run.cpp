@@ -8,6 +8,7 @@
 #include "generator/run_layout.h"
 #include "generator/run_settings.h"
 #include "generator/writer_registry.h"
+#include "generator/writers/clip_writer.h"
 #include "job/condition_filter.h"
 #include "job/element_kinds.h"
 #include "job/text_functions.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <cmath>
 #include <filesystem>
@@ -65,10 +67,12 @@ struct placed_pdf {
     pdf::Size size;
 };
 
-// The rows one pass draws and the clips its "Start Clip" rows left open.
+// The rows one pass draws, the clips its "Start Clip" rows left open and the outlines of "Clip" rows
+// waiting for a "Set Clip".
 struct pass_state {
     bool sheet_level = false;
     int open_clips = 0;
+    clip_outline clip;
 };
 
 class generation_run {
@@ -120,6 +124,7 @@ private:
     pdf::Size template_page_size(int page);
     pdf::Template import_template_page(int page);
     void create_spot();
+    std::optional<placed_page> placed_pdf_page(const QString& path, int page);
 
     // error.txt.
     void log_line(const QString& line);
@@ -150,6 +155,10 @@ private:
     int header_rows_ = 0;
 
     std::vector<placed_pdf> cache_;
+    // Pages that "PDF" rows placed, by path and page, and the import file of each path; a failed import is
+    // kept too (an invalid template), so that a bad file is read once.
+    QHash<QString, placed_pdf> placed_pages_;
+    QHash<QString, pdf::ImportFile> placed_files_;
     pdf::ImportFile template_file_;
     int template_page_count_ = 0;
     std::vector<pdf::Template> template_pages_;
@@ -557,7 +566,7 @@ void generation_run::sheet_pass() {
     counters_.vars.clear();
     ++counters_.sheet_no;
     unavailable_reported_.clear();
-    pass_state pass{true, 0};
+    pass_state pass{true, 0, {}};
     for (int row = 0; row < static_cast<int>(m_.m_var.size()); ++row) {
         const element_row& cells = m_.m_var[row];
         if (!is_header_type(cells[col_type])) {
@@ -634,7 +643,7 @@ void generation_run::registration_marks() {
 
 void generation_run::card_row_pass() {
     counters_.vars.clear();
-    pass_state pass{false, 0};
+    pass_state pass{false, 0, {}};
     for (int row = 0; row < static_cast<int>(m_.m_var.size()); ++row) {
         const element_row& cells = m_.m_var[row];
         if (is_header_type(cells[col_type])) {
@@ -715,6 +724,13 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.image_folder = template_folder_;
         c.report = [this](const QString& line) { log_line(line); };
         c.random = &random_;
+        c.placed_pdf_page = [this](const QString& path, int page) { return placed_pdf_page(path, page); };
+        c.pending_clip = &pass.clip;
+        c.card_layout = s_.layout;
+        c.sheet_width = s_.sheet_w;
+        c.sheet_height = s_.sheet_h;
+        c.print_width = pt(m_.m_printx, s_.unit);
+        c.print_height = pt(m_.m_printy, s_.unit);
         entry->writer(target_, c);
         take_resolver_problems();
         drawn(c, target_.take_status());
@@ -728,12 +744,16 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         ++pass.open_clips;
         break;
     case row_step::set_clip:
+        build_path(target_, pass.clip);
+        need(target_.take_status());
+        pass.clip = {};
         // Without a shape in the path there is nothing to clip to.
         if (!doc_.clip_path(pdf::ClipRule::even_odd, pdf::fill_mode::none).ok()) {
             need(doc_.discard_path());
         }
         break;
     case row_step::end_clip:
+        pass.clip = {};
         if (pass.open_clips > 0) {
             restore();
             --pass.open_clips;
@@ -976,6 +996,37 @@ void generation_run::create_spot() {
 }
 
 // ---------------------------------------------------------------- error.txt
+
+std::optional<placed_page> generation_run::placed_pdf_page(const QString& path, int page) {
+    for (const placed_pdf& e : cache_) {
+        if (e.path == path && e.page == page && e.tmpl.valid()) {
+            return placed_page{e.tmpl, e.size.w, e.size.h};
+        }
+    }
+    const QString key = path + QLatin1Char('\n') + QString::number(page);
+    auto known = placed_pages_.constFind(key);
+    if (known == placed_pages_.constEnd()) {
+        placed_pdf entry{key, path, page, {}, {}};
+        auto file = placed_files_.constFind(path);
+        if (file == placed_files_.constEnd()) {
+            const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(path_text(path));
+            file = placed_files_.insert(path, f.ok() ? f.value : pdf::ImportFile{});
+        }
+        if (file->valid() && doc_.reopen_import_file(*file).ok()) {
+            const pdf::Result<pdf::Template> t = doc_.import_page(page);
+            const pdf::Result<pdf::Size> size = doc_.displayed_page_size(page);
+            if (t.ok() && size.ok()) {
+                entry.tmpl = t.value;
+                entry.size = size.value;
+            }
+        }
+        known = placed_pages_.insert(key, entry);
+    }
+    if (!known->tmpl.valid()) {
+        return std::nullopt;
+    }
+    return placed_page{known->tmpl, known->size.w, known->size.h};
+}
 
 void generation_run::log_line(const QString& line) {
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();

@@ -90,6 +90,48 @@ pdf::Status pdf_draw_target::do_ellipse(double cx, double cy, double width, doub
     return d_.chord(cx, cy, width, height, 0, 360, fill_mode);
 }
 
+pdf::Status pdf_draw_target::do_circle(double cx, double cy, double r, int fill_mode) {
+    return d_.circle(cx, cy, r, fill_mode);
+}
+
+pdf::Status pdf_draw_target::do_move_to(double x, double y) {
+    return d_.move_to(x, y);
+}
+
+pdf::Status pdf_draw_target::do_line_to(double x, double y) {
+    return d_.line_to(x, y);
+}
+
+pdf::Status pdf_draw_target::do_curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
+    return d_.curve_to(x1, y1, x2, y2, x3, y3);
+}
+
+pdf::Status pdf_draw_target::do_curve_to_second(double x2, double y2, double x3, double y3) {
+    return d_.curve_to_second(x2, y2, x3, y3);
+}
+
+pdf::Status pdf_draw_target::do_arc(double cx, double cy, double width, double height, double start,
+                                    double end) {
+    return d_.arc(cx, cy, width, height, start, end);
+}
+
+pdf::Status pdf_draw_target::do_stroke_path() {
+    return d_.stroke_path();
+}
+
+pdf::Status pdf_draw_target::do_discard_path() {
+    return d_.discard_path();
+}
+
+pdf::Status pdf_draw_target::do_set_line_dash(std::span<const double> dashes, double phase) {
+    return d_.set_line_dash(dashes, phase);
+}
+
+pdf::Status pdf_draw_target::do_place_template(pdf::Template tmpl, double x, double y, double width,
+                                               double height) {
+    return d_.place_template(tmpl, x, y, width, height);
+}
+
 pdf::Status pdf_draw_target::do_clip_path(pdf::ClipRule rule, int fill_mode) {
     return d_.clip_path(rule, fill_mode);
 }
@@ -102,8 +144,9 @@ pdf::Result<pdf::Shading> pdf_draw_target::do_create_axial_shading(double x1, do
 
 pdf::Result<pdf::Shading> pdf_draw_target::do_create_radial_shading(double x1, double y1, double r1,
                                                                     double x2, double y2, double r2,
-                                                                    std::uint32_t col1, std::uint32_t col2) {
-    return d_.create_radial_shading(x1, y1, r1, x2, y2, r2, 1.0, col1, col2, false, false);
+                                                                    std::uint32_t col1, std::uint32_t col2,
+                                                                    bool extend1, bool extend2) {
+    return d_.create_radial_shading(x1, y1, r1, x2, y2, r2, 1.0, col1, col2, extend1, extend2);
 }
 
 pdf::Status pdf_draw_target::do_apply_shading(pdf::Shading shading) {

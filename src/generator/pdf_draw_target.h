@@ -36,13 +36,24 @@ protected:
     pdf::Status do_round_rect(double x, double y, double width, double height, double r,
                               int fill_mode) override;
     pdf::Status do_ellipse(double cx, double cy, double width, double height, int fill_mode) override;
+    pdf::Status do_circle(double cx, double cy, double r, int fill_mode) override;
     pdf::Status do_clip_path(pdf::ClipRule rule, int fill_mode) override;
+    pdf::Status do_move_to(double x, double y) override;
+    pdf::Status do_line_to(double x, double y) override;
+    pdf::Status do_curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override;
+    pdf::Status do_curve_to_second(double x2, double y2, double x3, double y3) override;
+    pdf::Status do_arc(double cx, double cy, double width, double height, double start, double end) override;
+    pdf::Status do_stroke_path() override;
+    pdf::Status do_discard_path() override;
+    pdf::Status do_set_line_dash(std::span<const double> dashes, double phase) override;
+    pdf::Status do_place_template(pdf::Template tmpl, double x, double y, double width,
+                                  double height) override;
     pdf::Result<pdf::Shading> do_create_axial_shading(double x1, double y1, double x2, double y2,
                                                       std::uint32_t col1, std::uint32_t col2, bool extend1,
                                                       bool extend2) override;
     pdf::Result<pdf::Shading> do_create_radial_shading(double x1, double y1, double r1, double x2, double y2,
-                                                       double r2, std::uint32_t col1,
-                                                       std::uint32_t col2) override;
+                                                       double r2, std::uint32_t col1, std::uint32_t col2,
+                                                       bool extend1, bool extend2) override;
     pdf::Status do_apply_shading(pdf::Shading shading) override;
     pdf::Status do_insert_image(double x, double y, double width, double height,
                                 const std::string& path) override;

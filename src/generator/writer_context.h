@@ -14,6 +14,15 @@
 
 namespace mergix::generator {
 
+struct clip_outline;
+
+// A page of another PDF file imported for the run: its template and its displayed size in points.
+struct placed_page {
+    pdf::Template tmpl;
+    double width = 0;
+    double height = 0;
+};
+
 // The writers name the cells of a row by the element table's columns.
 using enum mergix::element_column;
 
@@ -39,6 +48,21 @@ struct writer_context {
 
     // The folder image names are looked up in (the template PDF's folder).
     QString image_folder;
+
+    // The page `page` of the PDF file at `path` (a full path inside the template's folder), imported once
+    // per run and placed as the same form in every output document; none when the file or page cannot be
+    // read.
+    std::function<std::optional<placed_page>(const QString& path, int page)> placed_pdf_page;
+
+    // The outlines of "Clip" rows waiting for the next "Set Clip"; null outside a run.
+    clip_outline* pending_clip = nullptr;
+
+    // The card layout's sheet and print area in points, for marks that frame the print area.
+    bool card_layout = false;
+    double sheet_width = 0;
+    double sheet_height = 0;
+    double print_width = 0;
+    double print_height = 0;
 
     // Receives each problem as its error.txt line ("Card 3 Line 5 : ...").
     std::function<void(const QString&)> report;

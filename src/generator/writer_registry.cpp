@@ -1,7 +1,11 @@
 #include "generator/writer_registry.h"
 
 #include "generator/writers/barcode_writer.h"
+#include "generator/writers/clip_writer.h"
 #include "generator/writers/image_writer.h"
+#include "generator/writers/mark_writer.h"
+#include "generator/writers/pdf_writer.h"
+#include "generator/writers/shape_writer.h"
 #include "generator/writers/text_writer.h"
 #include "job/element_kinds.h"
 
@@ -28,7 +32,18 @@ QHash<QString, registry_entry> handled_types() {
     for (const char* name : {"Text", "Text Kern", "Text Fit"}) {
         write(name, write_var_text);
     }
+    write("Clip", write_var_clip);
     write("Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); });
+    write("PDF", write_var_pdf);
+    write("PDF Function", write_var_fpdf);
+    write("Rectangle", write_var_rect);
+    write("Circle", write_var_circle);
+    write("Line", write_var_line);
+    write("Tick", write_var_tick);
+    write("OPA", draw_opa);
+    write("L MARK", draw_lmark);
+    write("TOYO", draw_toyo);
+    write("VERTEX", draw_vertex);
     for (const char* name :
          {"Code 128", "EAN 13", "UPC A", "Code 39", "Code i25", "QR Code", "Data Matrix", "PDF 417"}) {
         write(name, [symbology = barcode_symbology(QString::fromLatin1(name))](

@@ -2,6 +2,8 @@
 
 #include "pdf/document.h"
 
+#include <cmath>
+
 namespace mergix::generator {
 
 namespace {
@@ -58,6 +60,130 @@ pdf::Status cut_marks(pdf::Document& d, double x, double y, double w, double h, 
     }
     if (any) {
         f(d.stroke_path());
+    }
+    return f.status;
+}
+
+namespace {
+
+constexpr std::array<double, 4> black{0, 0, 0, 1};
+constexpr std::array<double, 4> white{0, 0, 0, 0};
+
+// Millimetres as points, two decimals, as the mark sizes are stored.
+double mm(double v) {
+    return std::round(v / 25.4 * 72 * 100) / 100;
+}
+
+} // namespace
+
+mark_set opa_marks(double x, double y, double d, double ring, double w, double h) {
+    const double r = d / 2;
+    const double cx[4] = {x + r, w - x - r, x + r, w - x - r};
+    const double cy[4] = {y + r, y + r, h - y - r, h - y - r};
+    mark_set m;
+    const auto discs = [&](const std::array<double, 4>& colour, double radius) {
+        mark_fill f{colour, {}};
+        for (int i = 0; i < 4; ++i) {
+            f.shapes.push_back({true, cx[i], cy[i], radius, radius});
+        }
+        m.fills.push_back(std::move(f));
+    };
+    if (ring > 0) {
+        discs(white, r + ring);
+    }
+    discs(black, r);
+    return m;
+}
+
+mark_set l_marks(double x, double y, double arm, double t, double w, double h) {
+    const double a = mm(5);
+    mark_set m;
+    m.line_width = t;
+    m.lines = {{{x, y + arm}, {x, y}, {x + arm, y}},
+               {{w - x - arm, y}, {w - x, y}, {w - x, y + arm}},
+               {{x, h - y - arm}, {x, h - y}, {x + arm, h - y}},
+               {{x + arm + a, h - y}, {x + arm + 2 * a, h - y}},
+               {{w - x - arm, h - y}, {w - x, h - y}, {w - x, h - y - arm}}};
+    return m;
+}
+
+mark_set toyo_marks(double x, double y, double arm, double t, double w, double h) {
+    const double a = mm(5), b = mm(7), c = mm(12);
+    mark_set m = l_marks(x, y, arm, t, w, h);
+    m.fills.push_back({white,
+                       {{false, x, y, a, c},
+                        {false, x + a, y, b, a},
+                        {false, w - x - c, y, c, a},
+                        {false, w - x - a, y + a, a, b},
+                        {false, x, h - y - c, a, c},
+                        {false, x + a, h - y - a, b, a},
+                        {false, w - x - c, h - y - a, c, a},
+                        {false, w - x - a, h - y - c, a, b}}});
+    return m;
+}
+
+mark_set vertex_marks(double x0, double y0, double w, double h, double g, double ring, int across, int up,
+                      bool round, const std::array<double, 4>& mark, const std::array<double, 4>& surround) {
+    mark_set m;
+    const double o = 2 * g + 2 * ring; // a mark with its surround
+    const double xr = w - x0 - o;
+    const double yt = h - y0 - o;
+    const double dv = up > 1 ? (h - 2 * y0 - o) / (up - 1) : 0;
+    const double dh = across > 1 ? (w - 2 * x0 - o) / (across - 1) : 0;
+    // The lower-left corners of the surrounds: the columns first (corners included), then the rows.
+    std::vector<std::pair<double, double>> columns, rows;
+    for (int i = 0; i < up; ++i) {
+        columns.push_back({x0, y0 + i * dv});
+        columns.push_back({xr, y0 + i * dv});
+    }
+    for (int i = 1; i + 1 < across; ++i) {
+        rows.push_back({x0 + i * dh, y0});
+        rows.push_back({x0 + i * dh, yt});
+    }
+    const auto pass = [&](const std::vector<std::pair<double, double>>& at) {
+        if (at.empty()) {
+            return;
+        }
+        const double ro = g + ring;
+        if (ring > 0) {
+            mark_fill f{surround, {}};
+            for (const auto& [x, y] : at) {
+                f.shapes.push_back(round ? mark_shape{true, x + ro, y + ro, ro, ro}
+                                         : mark_shape{false, x, y, o, o});
+            }
+            m.fills.push_back(std::move(f));
+        }
+        mark_fill f{mark, {}};
+        for (const auto& [x, y] : at) {
+            f.shapes.push_back(round ? mark_shape{true, x + ro, y + ro, g, g}
+                                     : mark_shape{false, x + ring, y + ring, 2 * g, 2 * g});
+        }
+        m.fills.push_back(std::move(f));
+    };
+    pass(columns);
+    pass(rows);
+    return m;
+}
+
+pdf::Status draw_marks(pdf::Document& d, const mark_set& marks) {
+    first_failure f;
+    for (const mark_fill& fill : marks.fills) {
+        f(d.set_fill_color(fill.cmyk));
+        for (const mark_shape& s : fill.shapes) {
+            f(s.round ? d.circle(s.x, s.y, s.w, pdf::fill_mode::fill)
+                      : d.rectangle(s.x, s.y, s.w, s.h, pdf::fill_mode::fill));
+        }
+    }
+    if (!marks.lines.empty()) {
+        f(d.set_line_width(marks.line_width));
+        f(d.set_stroke_color(black));
+        for (const auto& line : marks.lines) {
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                f(i == 0 ? d.move_to(line[i].first, line[i].second)
+                         : d.line_to(line[i].first, line[i].second));
+            }
+            f(d.stroke_path());
+        }
     }
     return f.status;
 }

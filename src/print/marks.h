@@ -1,11 +1,14 @@
-// The printer's marks the generation run draws itself: the cross of a "Cross Hair" registration mark and
-// the crop marks of a card ("Cut Marks", and the outer sides of the grid for "Outer Cut").
-//
-// Both draw in the current coordinate system with the current stroke colour and line width; they set
-// neither.
+// Printer's marks: the cross of a "Cross Hair" registration mark and the crop marks of a card ("Cut
+// Marks", and the outer sides of the grid for "Outer Cut"), which draw in the current coordinate system
+// with the current stroke colour and line width and set neither; and the corner marks and mark frames of
+// an area ("OPA", "L MARK", "TOYO", "VERTEX"), given as shapes that any drawing surface paints.
 #pragma once
 
 #include "pdf/status.h"
+
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace pdf {
 class Document;
@@ -22,5 +25,44 @@ pdf::Status cross_hair(pdf::Document& d, double x, double y, double w, double h)
 // row 0 mark every side. One stroke for all.
 pdf::Status cut_marks(pdf::Document& d, double x, double y, double w, double h, double inset, double gap,
                       double length, int col, int row, double cols, double rows);
+
+// A filled shape of a mark: a disc centred on (x, y) of radius w, or the rectangle with lower-left corner
+// (x, y) and size w x h.
+struct mark_shape {
+    bool round = false;
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+// Shapes filled in one CMYK colour, without outline.
+struct mark_fill {
+    std::array<double, 4> cmyk{};
+    std::vector<mark_shape> shapes;
+};
+
+// The marks of an area: the fills in order, then the open polylines, each stroked on its own in black at
+// `line_width`.
+struct mark_set {
+    std::vector<mark_fill> fills;
+    double line_width = 0;
+    std::vector<std::vector<std::pair<double, double>>> lines;
+};
+
+// Corner marks of a w x h area, inset by x from the left and right and y from the bottom and top edges.
+// "OPA": black dots of diameter d touching the inset lines, in white rings of width `ring` when above 0.
+mark_set opa_marks(double x, double y, double d, double ring, double w, double h);
+// "L MARK": L shapes of arm length `arm` and line width t on the inset lines, with one dash beside the
+// upper-left L (5 mm after its arm, 5 mm long) that shows which corner is up.
+mark_set l_marks(double x, double y, double arm, double t, double w, double h);
+// "TOYO": the L marks over white L-shaped bands 12 mm long and 5 mm wide.
+mark_set toyo_marks(double x, double y, double arm, double t, double w, double h);
+
+// A frame of registration marks on the rectangle (x0, y0) to (w - x0, h - y0): `across` marks along the
+// bottom and top edges and `up` marks along the left and right edges, corners included, each a square of
+// side 2g (or a disc of radius g) in `mark`, set in a surround of width `ring` in `surround` when above 0.
+mark_set vertex_marks(double x0, double y0, double w, double h, double g, double ring, int across, int up,
+                      bool round, const std::array<double, 4>& mark, const std::array<double, 4>& surround);
+
+// Paints the marks on the current page.
+pdf::Status draw_marks(pdf::Document& d, const mark_set& marks);
 
 } // namespace mergix::generator

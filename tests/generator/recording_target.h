@@ -118,6 +118,36 @@ public:
     pdf::Status do_ellipse(double cx, double cy, double w, double h, int mode) override {
         return log(QStringLiteral("ellipse %1 %2 %3 %4 %5").arg(n(cx), n(cy), n(w), n(h)).arg(mode));
     }
+    pdf::Status do_circle(double cx, double cy, double r, int mode) override {
+        return log(QStringLiteral("circle %1 %2 %3 %4").arg(n(cx), n(cy), n(r)).arg(mode));
+    }
+    pdf::Status do_move_to(double x, double y) override {
+        return log(QStringLiteral("move %1 %2").arg(n(x), n(y)));
+    }
+    pdf::Status do_line_to(double x, double y) override {
+        return log(QStringLiteral("line %1 %2").arg(n(x), n(y)));
+    }
+    pdf::Status do_curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override {
+        return log(QStringLiteral("curve %1 %2 %3 %4 %5 %6").arg(n(x1), n(y1), n(x2), n(y2), n(x3), n(y3)));
+    }
+    pdf::Status do_curve_to_second(double x2, double y2, double x3, double y3) override {
+        return log(QStringLiteral("curve2 %1 %2 %3 %4").arg(n(x2), n(y2), n(x3), n(y3)));
+    }
+    pdf::Status do_arc(double cx, double cy, double w, double h, double start, double end) override {
+        return log(QStringLiteral("arc %1 %2 %3 %4 %5 %6").arg(n(cx), n(cy), n(w), n(h), n(start), n(end)));
+    }
+    pdf::Status do_stroke_path() override { return log(QStringLiteral("strokepath")); }
+    pdf::Status do_discard_path() override { return log(QStringLiteral("discard")); }
+    pdf::Status do_set_line_dash(std::span<const double> dashes, double phase) override {
+        return log(QStringLiteral("dash [%1] %2").arg(list(dashes), n(phase)));
+    }
+    pdf::Status do_place_template(pdf::Template t, double x, double y, double w, double h) override {
+        return log(QStringLiteral("place %1 %2 %3 %4 %5").arg(t.id).arg(n(x), n(y), n(w), n(h)));
+    }
+    // The page position of a point of the current user space.
+    std::pair<double, double> on_page(double x, double y) const {
+        return {x * ctm_.a + y * ctm_.c + ctm_.e, x * ctm_.b + y * ctm_.d + ctm_.f};
+    }
     pdf::Status do_clip_path(pdf::ClipRule rule, int mode) override {
         return log(QStringLiteral("clip %1 %2").arg(static_cast<int>(rule)).arg(mode));
     }
@@ -133,9 +163,12 @@ public:
         return pdf::Shading{shadings++};
     }
     pdf::Result<pdf::Shading> do_create_radial_shading(double x1, double y1, double r1, double x2, double y2,
-                                                       double r2, std::uint32_t, std::uint32_t) override {
-        calls.append(
-            QStringLiteral("radial %1 %2 %3 %4 %5 %6").arg(n(x1), n(y1), n(r1), n(x2), n(y2), n(r2)));
+                                                       double r2, std::uint32_t, std::uint32_t, bool e1,
+                                                       bool e2) override {
+        calls.append(QStringLiteral("radial %1 %2 %3 %4 %5 %6 %7 %8")
+                         .arg(n(x1), n(y1), n(r1), n(x2), n(y2), n(r2))
+                         .arg(e1)
+                         .arg(e2));
         return pdf::Shading{shadings++};
     }
     pdf::Status do_apply_shading(pdf::Shading s) override {

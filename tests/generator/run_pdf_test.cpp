@@ -328,16 +328,16 @@ TEST(RunPdf, TypesWithoutWriterAreProblemLinesOncePerCard) {
     const std::string tpl = template_pdf("card.pdf", {{200, 100}});
     mergix::job_snapshot job = plain_job();
     job.m_pg_qty = "2";
-    add_row(job, {"Rectangle", "0", "0"});
-    add_row(job, {"rectangle", "5", "5"});
-    add_row(job, {"Line", "0", "0"});
+    add_row(job, {"Text Split", "0", "0"});
+    add_row(job, {"text split", "5", "5"});
+    add_row(job, {"Text Swing", "0", "0"});
     add_row(job, {"Text ", "0", "0", "", "", "", "", "ignored"});
 
     const run_outcome out = run_job(job, tpl);
     EXPECT_EQ(out.message, "card_variable.pdf created with 4 errors. Please check error.txt for details.");
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
-              QStringList({"Card 1 : Rectangle not available", "Card 1 : Line not available",
-                           "Card 2 : Rectangle not available", "Card 2 : Line not available"}));
+              QStringList({"Card 1 : Text Split not available", "Card 1 : Text Swing not available",
+                           "Card 2 : Text Split not available", "Card 2 : Text Swing not available"}));
     EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, "card_variable.pdf")));
 }
 
@@ -374,7 +374,7 @@ TEST(RunPdf, FailuresEndWithErrorAndDiscardTheOutput) {
     QDir().mkpath(folder_of(tpl) + "/card_variable.pdf");
     mergix::job_snapshot job = plain_job();
     job.m_pg_qty = "2";
-    add_row(job, {"Line"});
+    add_row(job, {"Text Split"});
     run_outcome out = run_job(job, tpl);
     EXPECT_EQ(out.status.job_status, "ERROR");
     EXPECT_TRUE(out.message.contains("card_variable.pdf")) << out.message.toStdString();
@@ -412,11 +412,16 @@ TEST(RunPdf, OldErrorLogIsReplacedAndTheCacheServesEveryFile) {
     job.m_qty_per_file = "1";
     add_row(job, {"PDF Function", "0", "0", "", "", "", "", "logo.pdf(3)"});
     const run_outcome out = run_job(job, tpl);
-    // The row has no writer yet: one line per card, and the cache is built for each of the two files.
-    EXPECT_EQ(out.message, "card_variable_1.pdf created with 2 errors. Please check error.txt for details.");
-    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
-              QStringList({"Card 1 : PDF Function not available", "Card 2 : PDF Function not available"}));
-    EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, "card_variable_2.pdf")));
+    // The cache is built for each of the two files, and each places page 3 at its own size.
+    EXPECT_EQ(out.message, "card_variable_1.pdf created.");
+    EXPECT_TRUE(lines_of(in_folder(tpl, "error.txt")).isEmpty());
+    for (const char* file : {"card_variable_1.pdf", "card_variable_2.pdf"}) {
+        EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, file)));
+        const std::vector<page_facts> pages = read_pages(in_folder(tpl, file));
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_EQ(pages[0].forms.size(), 2u);
+        expect_card(pages[0], 1, 0, 0, 300, 100);
+    }
 }
 
 TEST(RunPdf, SpotColoursAreRegisteredInEveryOutputFile) {
@@ -579,4 +584,68 @@ TEST(RunPdf, TextFunctionsInTextsVariablesAndConditions) {
         expected << QStringLiteral("Card %1 Line 6 : no unique value left for @@randomr{1~1~u}").arg(card);
     }
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), expected);
+}
+
+// A "PDF" row on a thousand cards leaves one form of the page in the file; names that are missing or point
+// outside the template's folder are problem lines and the run goes on.
+TEST(RunPdf, PlacedPdfIsOneFormForEveryCard) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    template_pdf("logo.pdf", {{100, 200}, {50, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "1000";
+    add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "logo.pdf(2)"});
+    add_row(job,
+            {"Rectangle", "100", "50", "CC", "30", "40", "20", "", "", "", "0 1 0 0,0 0 0 1,1,100,100,0"});
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::string qdf = pdftest::qdf_text(pdf);
+    std::size_t forms = 0;
+    for (std::size_t at = qdf.find("/Subtype /Form"); at != std::string::npos;
+         at = qdf.find("/Subtype /Form", at + 1)) {
+        ++forms;
+    }
+    EXPECT_EQ(forms, 2u); // the template page and the placed page
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1000u);
+    expect_card(pages[999], 1, 10, 10, 40, 40);
+
+    job = plain_job();
+    job.m_pg_qty = "2";
+    add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "nope.pdf"});
+    add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "sub/../card.pdf"});
+    add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "logo.pdf(7)"});
+    const run_outcome bad = run_job(job, tpl);
+    EXPECT_EQ(bad.status.job_status, "END");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              QStringList({"Card 1 : PDF nope.pdf not found", "Card 1 : PDF sub/../card.pdf not found",
+                           "Card 1 : PDF logo.pdf page 7 cannot be placed", "Card 2 : PDF nope.pdf not found",
+                           "Card 2 : PDF sub/../card.pdf not found",
+                           "Card 2 : PDF logo.pdf page 7 cannot be placed"}));
+}
+
+// The rows between "Set Clip" and "End Clip" are clipped to the outlines; a "Clip" row without a "Set
+// Clip" paints nothing of its own.
+TEST(RunPdf, ClipRowsClipTheRowsBetweenThem) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    const QString black = "0 0 0 1,None,0,100,100,0";
+    add_row(job, {"Start Clip"});
+    add_row(job, {"Clip", "0", "0", "LB", "", "50", "100", "", "", "R"});
+    add_row(job, {"Set Clip"});
+    add_row(job, {"Rectangle", "0", "0", "LB", "0", "200", "100", "", "", "", black});
+    add_row(job, {"End Clip"});
+    add_row(job, {"Clip", "150", "50", "CC", "", "30", "30", "360", "", "C"});
+    add_row(job, {"Rectangle", "100", "0", "LB", "0", "20", "20", "", "", "", black});
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const pdftest::Pixmap p = pdftest::render(pdf, 1, 72);
+    EXPECT_LT(p.gray(25, 50), 60);   // inside the clip
+    EXPECT_GT(p.gray(75, 50), 200);  // the same rectangle outside it
+    EXPECT_LT(p.gray(110, 90), 60);  // the small rectangle after End Clip
+    EXPECT_GT(p.gray(150, 50), 200); // the stray outline is not painted with it
 }

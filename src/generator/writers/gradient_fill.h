@@ -1,9 +1,9 @@
-// Gradient fills of text lines: the gradient description of a colour cell and the shadings that paint
-// one line.
+// Gradient fills of text lines and shapes: the gradient description of a colour cell and the shadings that
+// paint one line or one shape's box.
 //
 // A description is items "key@value" joined by "%", found by position: 0 linear ("1") or radial, 3 the
 // angle text ("0", "90", "180", "270") or the radius factor, 4 the stops ("c m y k*position" joined by
-// "$"), 6 the stroke colour, 8 and 9 the fill and stroke opacity in percent.
+// "$"), 6 the stroke colour, 8 and 9 the fill and stroke opacity in percent, 10 overprint ("1").
 #pragma once
 
 #include "generator/writers/paint_colour.h"
@@ -27,6 +27,10 @@ struct gradient_spec {
     QString stroke = QStringLiteral("None");
     double fill_alpha = 1;
     double stroke_alpha = 1;
+    bool overprint = false;
+
+    // The opacities, and overprint when `with_overprint`.
+    pdf::ExtGStateSpec state(bool with_overprint) const;
 };
 
 gradient_spec parse_gradient(const QString& description);
@@ -48,5 +52,20 @@ struct shading_segment {
 // depth of the descender line (positive).
 std::vector<shading_segment> gradient_segments(const gradient_spec& spec, double line_width, double size,
                                                double descent);
+
+// How far the rings of a shape's radial gradient reach: the radius factor times half the box's width, the
+// first ring painted on beyond both its circles; or the half diagonal of the box, no ring extended.
+enum class radial_reach { half_width, half_diagonal };
+
+// The shadings of a gradient over a w x h box in the box's own frame: origin at its lower-left corner, x
+// along its width. A linear gradient of angle "0" or "180" runs along the bottom edge over the width, "90"
+// and "270" up from the bottom edge at x = `axis_x` over the height; "180" and "270" take the stops in
+// reverse order. Any other angle gives none. A radial gradient closes in on the middle of the box.
+std::vector<shading_segment> box_gradient_segments(const gradient_spec& spec, double w, double h,
+                                                   double axis_x, radial_reach reach);
+
+// The shadings of the segments in the user space in force now. A segment the engine refuses (no length,
+// a negative radius) is left out: the segments around it still paint.
+std::vector<pdf::Shading> create_shadings(draw_target& target, const std::vector<shading_segment>& segments);
 
 } // namespace mergix::generator

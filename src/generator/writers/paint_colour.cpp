@@ -104,6 +104,20 @@ bool apply_side(draw_target& target, const writer_context& context, const colour
     return true;
 }
 
+void paint_side(draw_target& target, const writer_context& context, const colour_side& side, bool fill,
+                std::mt19937_64& random) {
+    if (side.kind != side_kind::random) {
+        apply_side(target, context, side, fill);
+        return;
+    }
+    const cmyk values = random_cmyk(random);
+    if (fill) {
+        target.set_fill_color(values);
+    } else {
+        target.set_stroke_color(values);
+    }
+}
+
 void check_spot(colour_side& side, const writer_context& context) {
     if (side.kind == side_kind::spot && !(context.spot_color && context.spot_color(side.spot_name))) {
         context.problem(QStringLiteral("spot colour %1 not registered").arg(side.spot_name));

@@ -66,6 +66,11 @@ bool apply_side(draw_target& target, const writer_context& context, const colour
 // A spot side whose colour is not registered on this page becomes "None", with one problem line.
 void check_spot(colour_side& side, const writer_context& context);
 
+// Sets the fill (or stroke) to a side, a random side drawn anew from `random`; "None" sets nothing. Each
+// call selects its own colour space: a process colour after a spot colour is process again.
+void paint_side(draw_target& target, const writer_context& context, const colour_side& side, bool fill,
+                std::mt19937_64& random);
+
 // A process colour drawn at random: C, M, Y in tenths 0...1, K in tenths 0...0.3, in that order.
 cmyk random_cmyk(std::mt19937_64& random);
 
