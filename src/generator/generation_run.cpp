@@ -718,6 +718,9 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.image_folder = template_folder_;
         c.report = [this](const QString& line) { log_line(line); };
         c.random = &random_;
+        c.has_records = !m_.records.rows.empty();
+        c.missing_glyph = m_.m_missing_glyph;
+        c.ignore_linebreak = m_.m_ignore_linebreak;
         entry->writer(target_, c);
         take_resolver_problems();
         drawn(c, target_.take_status());
