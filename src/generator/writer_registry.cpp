@@ -2,6 +2,11 @@
 
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/image_writer.h"
+#include "generator/writers/text_circle.h"
+#include "generator/writers/text_clip.h"
+#include "generator/writers/text_grid.h"
+#include "generator/writers/text_para.h"
+#include "generator/writers/text_transform.h"
 #include "generator/writers/text_writer.h"
 #include "job/element_kinds.h"
 
@@ -28,6 +33,16 @@ QHash<QString, registry_entry> handled_types() {
     for (const char* name : {"Text", "Text Kern", "Text Fit"}) {
         write(name, write_var_text);
     }
+    write("Text Circle", write_var_ctext);
+    write("Text Swing", write_var_stext);
+    write("Text Split", write_var_sptext);
+    write("Text Random", write_var_rtext);
+    write("Text Vertical", write_var_vtext);
+    write("Text Para", write_var_ptext);
+    write("Text Clip", write_var_textclip);
+    write("Text Fill", write_var_textfill);
+    write("Text Repeat", write_var_textrepeat);
+    write("Text Transform", write_var_text_transform);
     write("Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); });
     for (const char* name :
          {"Code 128", "EAN 13", "UPC A", "Code 39", "Code i25", "QR Code", "Data Matrix", "PDF 417"}) {
