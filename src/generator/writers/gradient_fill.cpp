@@ -93,4 +93,18 @@ std::vector<shading_segment> gradient_segments(const gradient_spec& spec, double
     return out;
 }
 
+std::vector<pdf::Shading> create_shadings(draw_target& target, const std::vector<shading_segment>& segments) {
+    std::vector<pdf::Shading> shadings;
+    for (const shading_segment& s : segments) {
+        const pdf::Result<pdf::Shading> made =
+            s.radial
+                ? target.create_radial_shading(s.x1, s.y1, s.r1, s.x2, s.y2, s.r2, s.col1, s.col2)
+                : target.create_axial_shading(s.x1, s.y1, s.x2, s.y2, s.col1, s.col2, s.extend1, s.extend2);
+        if (made.ok()) {
+            shadings.push_back(made.value);
+        }
+    }
+    return shadings;
+}
+
 } // namespace mergix::generator

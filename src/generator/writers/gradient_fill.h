@@ -49,4 +49,8 @@ struct shading_segment {
 std::vector<shading_segment> gradient_segments(const gradient_spec& spec, double line_width, double size,
                                                double descent);
 
+// The shadings of the segments made on the target in the user space in force, in order; a segment the
+// target refuses is left out.
+std::vector<pdf::Shading> create_shadings(draw_target& target, const std::vector<shading_segment>& segments);
+
 } // namespace mergix::generator

@@ -12,14 +12,6 @@ namespace {
 
 const QString comma = QStringLiteral(",");
 
-QChar first_letter(const QString& text) {
-    return text.isEmpty() ? QChar() : text.front().toUpper();
-}
-
-QChar last_letter(const QString& text) {
-    return text.isEmpty() ? QChar() : text.back().toUpper();
-}
-
 // The left edge of a band `width` wide placed on the origin by the first letter of the Align cell.
 double band_left(const QString& align, double width) {
     return first_letter(align) == QLatin1Char('C')   ? -width / 2

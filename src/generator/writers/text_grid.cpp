@@ -11,14 +11,6 @@ namespace mergix::generator {
 
 namespace {
 
-QChar first_letter(const QString& text) {
-    return text.isEmpty() ? QChar() : text.front().toUpper();
-}
-
-QChar last_letter(const QString& text) {
-    return text.isEmpty() ? QChar() : text.back().toUpper();
-}
-
 // A count of cells cut to a whole number; none for a count below 1 or one that is not finite.
 qint64 whole_cells(double count) {
     if (!std::isfinite(count) || count < 1) {

@@ -239,16 +239,8 @@ private:
         state.stroke_alpha = spec.stroke_alpha;
         t_.set_ext_gstate(state);
         // Shadings made in the placed line's frame, before the matrix: they lie on the line unslanted.
-        std::vector<pdf::Shading> shadings;
-        for (const shading_segment& s : gradient_segments(spec, width, size_, descent)) {
-            const pdf::Result<pdf::Shading> made =
-                s.radial
-                    ? t_.create_radial_shading(s.x1, s.y1, s.r1, s.x2, s.y2, s.r2, s.col1, s.col2)
-                    : t_.create_axial_shading(s.x1, s.y1, s.x2, s.y2, s.col1, s.col2, s.extend1, s.extend2);
-            if (made.ok()) {
-                shadings.push_back(made.value);
-            }
-        }
+        const std::vector<pdf::Shading> shadings =
+            create_shadings(t_, gradient_segments(spec, width, size_, descent));
         t_.save_graphic_state();
         matrix();
         double pen = 0;

@@ -52,6 +52,14 @@ QStringList resolved_lines(const writer_context& context) {
     return lines;
 }
 
+QChar first_letter(const QString& align) {
+    return align.isEmpty() ? QChar() : align.front().toUpper();
+}
+
+QChar last_letter(const QString& align) {
+    return align.isEmpty() ? QChar() : align.back().toUpper();
+}
+
 QStringList characters(const QString& text) {
     QStringList out;
     for (char32_t c : text.toUcs4()) {

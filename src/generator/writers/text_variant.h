@@ -42,6 +42,10 @@ QString resolved_text(const writer_context& context);
 // variables these produce) and literal brackets; an empty cell is the running number.
 QStringList resolved_lines(const writer_context& context);
 
+// The first and the last character of an Align cell in upper case; none for an empty cell.
+QChar first_letter(const QString& align);
+QChar last_letter(const QString& align);
+
 // The code points of a text, each as its own text.
 QStringList characters(const QString& text);
 

@@ -276,16 +276,8 @@ private:
         state.fill_alpha = spec.fill_alpha;
         state.stroke_alpha = spec.stroke_alpha;
         t_.set_ext_gstate(state);
-        std::vector<pdf::Shading> shadings;
-        for (const shading_segment& s : gradient_segments(spec, width, working_, descent)) {
-            const pdf::Result<pdf::Shading> made =
-                s.radial
-                    ? t_.create_radial_shading(s.x1, s.y1, s.r1, s.x2, s.y2, s.r2, s.col1, s.col2)
-                    : t_.create_axial_shading(s.x1, s.y1, s.x2, s.y2, s.col1, s.col2, s.extend1, s.extend2);
-            if (made.ok()) {
-                shadings.push_back(made.value);
-            }
-        }
+        const std::vector<pdf::Shading> shadings =
+            create_shadings(t_, gradient_segments(spec, width, working_, descent));
         write_characters(line, [] {});
         for (const pdf::Shading shading : shadings) {
             t_.apply_shading(shading);
