@@ -49,6 +49,11 @@ struct shading_segment {
 std::vector<shading_segment> gradient_segments(const gradient_spec& spec, double line_width, double size,
                                                double descent);
 
+// Sets the text up to clip its glyphs for the gradient: stroked in `stroke` as well (text mode 5) unless
+// it is "None" (mode 7), with the description's fill and stroke opacity.
+void set_gradient_text(draw_target& target, const writer_context& context, const colour_side& stroke,
+                       const gradient_spec& spec);
+
 // The shadings of the segments made on the target in the user space in force, in order; a segment the
 // target refuses is left out.
 std::vector<pdf::Shading> create_shadings(draw_target& target, const std::vector<shading_segment>& segments);

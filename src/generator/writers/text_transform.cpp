@@ -228,16 +228,7 @@ private:
         place(x, y, width);
         colour_side stroke = parse_side(spec.stroke);
         check_spot(stroke, c_);
-        if (stroke.kind == side_kind::none) {
-            t_.set_text_draw_mode(7);
-        } else {
-            apply_side(t_, c_, stroke, false);
-            t_.set_text_draw_mode(5);
-        }
-        pdf::ExtGStateSpec state;
-        state.fill_alpha = spec.fill_alpha;
-        state.stroke_alpha = spec.stroke_alpha;
-        t_.set_ext_gstate(state);
+        set_gradient_text(t_, c_, stroke, spec);
         // Shadings made in the placed line's frame, before the matrix: they lie on the line unslanted.
         const std::vector<pdf::Shading> shadings =
             create_shadings(t_, gradient_segments(spec, width, size_, descent));
