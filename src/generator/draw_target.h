@@ -49,6 +49,20 @@ public:
     double descent_depth() { return do_descent_depth(); }
     void write_text(double x, double y, std::string_view text) { keep(do_write_text(x, y, text)); }
     void set_text_draw_mode(int mode) { keep(do_set_text_draw_mode(mode)); }
+    // The code-point position of the first character of `text` the selected font has no glyph for; -1
+    // when it has them all, another negative value when the font cannot be asked.
+    int first_missing_glyph(std::string_view text) { return do_first_missing_glyph(text); }
+    // Formatted paragraph text into the box whose top-left corner is (x, y), with its inline commands;
+    // height -1 means no limit.
+    void write_paragraph(double x, double y, double width, double height, pdf::Align align,
+                         std::string_view text) {
+        keep(do_write_paragraph(x, y, width, height, align, text));
+    }
+
+    // A matrix multiplied onto the current transformation; a singular one fails and changes nothing.
+    void concat_matrix(double a, double b, double c, double d, double e, double f) {
+        keep(do_concat_matrix(a, b, c, d, e, f));
+    }
 
     // Shapes (fill modes of pdf::fill_mode) and clipping.
     void rectangle(double x, double y, double width, double height, int fill_mode) {
@@ -133,6 +147,10 @@ protected:
     virtual double do_descent_depth() = 0;
     virtual pdf::Status do_write_text(double x, double y, std::string_view text) = 0;
     virtual pdf::Status do_set_text_draw_mode(int mode) = 0;
+    virtual int do_first_missing_glyph(std::string_view text) = 0;
+    virtual pdf::Status do_write_paragraph(double x, double y, double width, double height, pdf::Align align,
+                                           std::string_view text) = 0;
+    virtual pdf::Status do_concat_matrix(double a, double b, double c, double d, double e, double f) = 0;
     virtual pdf::Status do_rectangle(double x, double y, double width, double height, int fill_mode) = 0;
     virtual pdf::Status do_round_rect(double x, double y, double width, double height, double r,
                                       int fill_mode) = 0;

@@ -731,6 +731,9 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.sheet_height = s_.sheet_h;
         c.print_width = pt(m_.m_printx, s_.unit);
         c.print_height = pt(m_.m_printy, s_.unit);
+        c.has_records = !m_.records.rows.empty();
+        c.missing_glyph = m_.m_missing_glyph;
+        c.ignore_linebreak = m_.m_ignore_linebreak;
         entry->writer(target_, c);
         take_resolver_problems();
         drawn(c, target_.take_status());

@@ -54,7 +54,11 @@ pdf::Status pdf_draw_target::do_set_ext_gstate(const pdf::ExtGStateSpec& spec) {
 }
 
 pdf::Status pdf_draw_target::do_set_font(std::string_view family, std::uint32_t style_flags, double size) {
-    return d_.set_font(family, style_flags, size).status;
+    const pdf::Result<pdf::Font> font = d_.set_font(family, style_flags, size);
+    if (font.ok()) {
+        font_ = font.value;
+    }
+    return font.status;
 }
 
 double pdf_draw_target::do_text_width(std::string_view text) {
@@ -75,6 +79,19 @@ pdf::Status pdf_draw_target::do_write_text(double x, double y, std::string_view 
 
 pdf::Status pdf_draw_target::do_set_text_draw_mode(int mode) {
     return d_.set_text_draw_mode(mode);
+}
+
+int pdf_draw_target::do_first_missing_glyph(std::string_view text) {
+    return d_.test_glyphs(font_, text);
+}
+
+pdf::Status pdf_draw_target::do_write_paragraph(double x, double y, double width, double height,
+                                                pdf::Align align, std::string_view text) {
+    return d_.write_paragraph(x, y, width, height, align, text);
+}
+
+pdf::Status pdf_draw_target::do_concat_matrix(double a, double b, double c, double d, double e, double f) {
+    return d_.concat_matrix(a, b, c, d, e, f);
 }
 
 pdf::Status pdf_draw_target::do_rectangle(double x, double y, double width, double height, int fill_mode) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "generator/draw_target.h"
+#include "pdf/handles.h"
 
 namespace pdf {
 class Document;
@@ -32,6 +33,10 @@ protected:
     double do_descent_depth() override;
     pdf::Status do_write_text(double x, double y, std::string_view text) override;
     pdf::Status do_set_text_draw_mode(int mode) override;
+    int do_first_missing_glyph(std::string_view text) override;
+    pdf::Status do_write_paragraph(double x, double y, double width, double height, pdf::Align align,
+                                   std::string_view text) override;
+    pdf::Status do_concat_matrix(double a, double b, double c, double d, double e, double f) override;
     pdf::Status do_rectangle(double x, double y, double width, double height, int fill_mode) override;
     pdf::Status do_round_rect(double x, double y, double width, double height, double r,
                               int fill_mode) override;
@@ -60,6 +65,7 @@ protected:
 
 private:
     pdf::Document& d_;
+    pdf::Font font_{}; // the last font selected, for the glyph test
 };
 
 } // namespace mergix::generator

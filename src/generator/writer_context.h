@@ -67,6 +67,13 @@ struct writer_context {
     // Receives each problem as its error.txt line ("Card 3 Line 5 : ...").
     std::function<void(const QString&)> report;
 
+    // Whether the run has data records (some writers treat blank lines differently then).
+    bool has_records = false;
+    // What a paragraph shows for a character its font has no glyph for, and whether "|" stays a plain
+    // character in paragraphs instead of breaking the line.
+    QString missing_glyph = QStringLiteral("?");
+    bool ignore_linebreak = false;
+
     // Random colours; a writer uses it when set and a generator of its own otherwise.
     std::mt19937_64* random = nullptr;
 

@@ -6,6 +6,11 @@
 #include "generator/writers/mark_writer.h"
 #include "generator/writers/pdf_writer.h"
 #include "generator/writers/shape_writer.h"
+#include "generator/writers/text_circle.h"
+#include "generator/writers/text_clip.h"
+#include "generator/writers/text_grid.h"
+#include "generator/writers/text_para.h"
+#include "generator/writers/text_transform.h"
 #include "generator/writers/text_writer.h"
 #include "job/element_kinds.h"
 
@@ -33,6 +38,16 @@ QHash<QString, registry_entry> handled_types() {
         write(name, write_var_text);
     }
     write("Clip", write_var_clip);
+    write("Text Circle", write_var_ctext);
+    write("Text Swing", write_var_stext);
+    write("Text Split", write_var_sptext);
+    write("Text Random", write_var_rtext);
+    write("Text Vertical", write_var_vtext);
+    write("Text Para", write_var_ptext);
+    write("Text Clip", write_var_textclip);
+    write("Text Fill", write_var_textfill);
+    write("Text Repeat", write_var_textrepeat);
+    write("Text Transform", write_var_text_transform);
     write("Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); });
     write("PDF", write_var_pdf);
     write("PDF Function", write_var_fpdf);

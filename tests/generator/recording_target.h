@@ -108,6 +108,32 @@ public:
         return log(QStringLiteral("text %1 %2 %3").arg(n(x), n(y), t));
     }
     pdf::Status do_set_text_draw_mode(int mode) override { return log(QStringLiteral("mode %1").arg(mode)); }
+    int do_first_missing_glyph(std::string_view text) override {
+        const QList<uint> cps = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
+        for (qsizetype i = 0; i < cps.size(); ++i) {
+            if (missing_glyphs.toUcs4().contains(cps[i])) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    pdf::Status do_write_paragraph(double x, double y, double w, double h, pdf::Align align,
+                                   std::string_view text) override {
+        const QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        paragraphs.push_back({t, x * ctm_.a + y * ctm_.c + ctm_.e, x * ctm_.b + y * ctm_.d + ctm_.f, size_,
+                              family_, style_, std::atan2(ctm_.b, ctm_.a) * 180 / M_PI});
+        return log(QStringLiteral("paragraph %1 %2 %3 %4 %5 %6")
+                       .arg(n(x), n(y), n(w), n(h))
+                       .arg(static_cast<int>(align))
+                       .arg(t));
+    }
+    pdf::Status do_concat_matrix(double a, double b, double c, double d, double e, double f) override {
+        if (a * d - b * c == 0) {
+            return pdf::Status(pdf::Code::invalid_argument);
+        }
+        ctm_ = pdf::Matrix{a, b, c, d, e, f} * ctm_;
+        return log(QStringLiteral("matrix %1 %2 %3 %4 %5 %6").arg(n(a), n(b), n(c), n(d), n(e), n(f)));
+    }
     pdf::Status do_rectangle(double x, double y, double w, double h, int mode) override {
         rects.push_back(page_box(x, y, w, h));
         return log(QStringLiteral("rect %1 %2 %3 %4 %5").arg(n(x), n(y), n(w), n(h)).arg(mode));
@@ -184,7 +210,9 @@ public:
     }
 
     bool fail_images = false;
-    std::vector<pdf::Rect> rects; // every rectangle drawn, as its box on the page
+    QString missing_glyphs;               // the characters the fonts have no glyph for
+    std::vector<written_text> paragraphs; // each paragraph's text and the page position of its box corner
+    std::vector<pdf::Rect> rects;         // every rectangle drawn, as its box on the page
 
     // The union of the rectangles' boxes.
     pdf::Rect rect_union() const {

@@ -1,6 +1,7 @@
 // Whole generation runs on templates made by the tests: the written files are read back with qpdf (pages,
 // form XObject placements, marks, graphics-state pairing) and poppler (text), and error.txt line by line.
 #include "base/text_helpers.h"
+#include "job/element_kinds.h"
 #include "run_test_support.h"
 
 #include <QDir>
@@ -324,20 +325,24 @@ TEST(RunPdf, UnpairedClipRowsKeepTheCardsInPlace) {
     }
 }
 
-TEST(RunPdf, TypesWithoutWriterAreProblemLinesOncePerCard) {
+// Every type of the catalogue has its writer or is a step of the run: none is "not available"; a type the
+// catalogue does not know is passed over.
+TEST(RunPdf, EveryCatalogueTypeIsDrawnOrHandled) {
     const std::string tpl = template_pdf("card.pdf", {{200, 100}});
     mergix::job_snapshot job = plain_job();
     job.m_pg_qty = "2";
-    add_row(job, {"Text Split", "0", "0"});
-    add_row(job, {"text split", "5", "5"});
-    add_row(job, {"Text Swing", "0", "0"});
+    for (const QString& type : mergix::element_catalogue()) {
+        if (type != "Next Page" && type != "Add Pages") {
+            const bool placed = type.startsWith("PDF") && type != "PDF 417";
+            add_row(job, {type, "10", "10", "", "", "20", "20", placed ? "card.pdf(1)" : "12"});
+        }
+    }
     add_row(job, {"Text ", "0", "0", "", "", "", "", "ignored"});
-
     const run_outcome out = run_job(job, tpl);
-    EXPECT_EQ(out.message, "card_variable.pdf created with 4 errors. Please check error.txt for details.");
-    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
-              QStringList({"Card 1 : Text Split not available", "Card 1 : Text Swing not available",
-                           "Card 2 : Text Split not available", "Card 2 : Text Swing not available"}));
+    EXPECT_EQ(out.status.job_status, "END") << out.message.toStdString();
+    for (const QString& line : lines_of(in_folder(tpl, "error.txt"))) {
+        EXPECT_FALSE(line.contains("not available")) << line.toStdString();
+    }
     EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, "card_variable.pdf")));
 }
 
@@ -374,7 +379,7 @@ TEST(RunPdf, FailuresEndWithErrorAndDiscardTheOutput) {
     QDir().mkpath(folder_of(tpl) + "/card_variable.pdf");
     mergix::job_snapshot job = plain_job();
     job.m_pg_qty = "2";
-    add_row(job, {"Text Split"});
+    add_row(job, {"Text", "10", "50", "L", "0", "", "", "negative", "DejaVu Sans", "-5", "0 0 0 1"});
     run_outcome out = run_job(job, tpl);
     EXPECT_EQ(out.status.job_status, "ERROR");
     EXPECT_TRUE(out.message.contains("card_variable.pdf")) << out.message.toStdString();

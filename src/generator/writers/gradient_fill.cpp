@@ -149,6 +149,20 @@ std::vector<shading_segment> box_gradient_segments(const gradient_spec& spec, do
     return out;
 }
 
+void set_gradient_text(draw_target& target, const writer_context& context, const colour_side& stroke,
+                       const gradient_spec& spec) {
+    if (stroke.kind == side_kind::none) {
+        target.set_text_draw_mode(7);
+    } else {
+        apply_side(target, context, stroke, false);
+        target.set_text_draw_mode(5);
+    }
+    pdf::ExtGStateSpec state;
+    state.fill_alpha = spec.fill_alpha;
+    state.stroke_alpha = spec.stroke_alpha;
+    target.set_ext_gstate(state);
+}
+
 std::vector<pdf::Shading> create_shadings(draw_target& target, const std::vector<shading_segment>& segments) {
     std::vector<pdf::Shading> shadings;
     for (const shading_segment& s : segments) {

@@ -64,8 +64,13 @@ enum class radial_reach { half_width, half_diagonal };
 std::vector<shading_segment> box_gradient_segments(const gradient_spec& spec, double w, double h,
                                                    double axis_x, radial_reach reach);
 
-// The shadings of the segments in the user space in force now. A segment the engine refuses (no length,
-// a negative radius) is left out: the segments around it still paint.
+// Sets the text up to clip its glyphs for the gradient: stroked in `stroke` as well (text mode 5) unless
+// it is "None" (mode 7), with the description's fill and stroke opacity.
+void set_gradient_text(draw_target& target, const writer_context& context, const colour_side& stroke,
+                       const gradient_spec& spec);
+
+// The shadings of the segments in the user space in force now, in order. A segment the engine refuses (no
+// length, a negative radius) is left out: the segments around it still paint.
 std::vector<pdf::Shading> create_shadings(draw_target& target, const std::vector<shading_segment>& segments);
 
 } // namespace mergix::generator

@@ -103,8 +103,8 @@ double markup_width(draw_target& target, const font_state& start, const font_sta
     return total;
 }
 
-void draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
-                 const std::function<void()>& element_fill) {
+font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
+                       const std::function<void()>& element_fill, const run_writer& write_run) {
     font_state state = element;
     bool font_changed = true;
     bool colour_changed = false;
@@ -143,10 +143,16 @@ void draw_markup(draw_target& target, const font_state& element, double scale, c
             select_font(target, state.family, state.style, state.size * scale);
             font_changed = false;
         }
-        const QByteArray utf8 = piece.toUtf8();
-        target.write_text(pen, 0, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        if (write_run) {
+            write_run(pen, piece);
+        } else {
+            const QByteArray utf8 = piece.toUtf8();
+            target.write_text(pen, 0,
+                              std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        }
         pen += width_of(target, piece);
     }
+    return state;
 }
 
 } // namespace mergix::generator

@@ -35,8 +35,11 @@ double markup_width(draw_target& target, const font_state& start, const font_sta
                     const QString& text);
 
 // Draws a marked-up line on the baseline y = 0 from x = 0, starting in the element's font at `scale`.
-// "$dc" calls `element_fill` to set the element's fill colour again.
-void draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
-                 const std::function<void()>& element_fill);
+// "$dc" calls `element_fill` to set the element's fill colour again. Each run is written by `write_run`
+// at its pen position when one is given (fonts and colours already set), else on the baseline. Returns
+// the font state the line's codes end in.
+using run_writer = std::function<void(double pen, const QString& run)>;
+font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
+                       const std::function<void()>& element_fill, const run_writer& write_run = {});
 
 } // namespace mergix::generator

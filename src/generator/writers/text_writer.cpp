@@ -266,16 +266,7 @@ private:
         const double descent = t_.descent_depth();
         frame();
         shift_horizontal(width);
-        if (gradient_stroke_.kind == side_kind::none) {
-            t_.set_text_draw_mode(7);
-        } else {
-            apply_side(t_, c_, gradient_stroke_, false);
-            t_.set_text_draw_mode(5);
-        }
-        pdf::ExtGStateSpec state;
-        state.fill_alpha = spec.fill_alpha;
-        state.stroke_alpha = spec.stroke_alpha;
-        t_.set_ext_gstate(state);
+        set_gradient_text(t_, c_, gradient_stroke_, spec);
         const std::vector<pdf::Shading> shadings =
             create_shadings(t_, gradient_segments(spec, width, working_, descent));
         write_characters(line, [] {});

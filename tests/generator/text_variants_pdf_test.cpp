@@ -1,0 +1,224 @@
+// The text variants in a real generation run: the PDF read back with qpdf, pdftotext, pdffonts and a render.
+#include "pdf/document.h"
+#include "run_test_support.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+using namespace runtest;
+
+namespace {
+
+const QString black = QStringLiteral("0 0 0 1,None,0,100,100,0");
+const QString sans = QStringLiteral("DejaVu Sans*Normal");
+
+struct word {
+    QString text;
+    double x_min, y_min, x_max, y_max; // y from the top of the page
+};
+
+std::vector<word> words_of(const std::string& path) {
+    const std::string html = pdftest::run("pdftotext -bbox " + pdftest::quoted(path) + " -").output;
+    std::vector<word> out;
+    const QRegularExpression re(
+        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re");
+    for (auto it = re.globalMatch(QString::fromStdString(html)); it.hasNext();) {
+        const auto m = it.next();
+        out.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                       m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return out;
+}
+
+// A one-card run over a white template page of w x h; the written PDF's path.
+std::string run_rows(const std::string& name, double w, double h, const std::vector<QStringList>& rows,
+                     QStringList* problems = nullptr) {
+    pdftest::PageSpec page;
+    page.media = "[0 0 " + std::to_string(w) + " " + std::to_string(h) + "]";
+    const std::string tpl = pdftest::pages_pdf(name + ".pdf", {page});
+    mergix::job_snapshot job = plain_job();
+    job.m_missing_glyph = QStringLiteral("?"); // as a new job has it
+    for (const QStringList& cells : rows) {
+        add_row(job, cells);
+    }
+    EXPECT_EQ(run_job(job, tpl).status.job_status, "END");
+    if (problems) {
+        *problems = lines_of(in_folder(tpl, "error.txt"));
+    }
+    const std::string pdf = in_folder(tpl, QString::fromStdString(name + "_variable.pdf"));
+    EXPECT_TRUE(pdftest::qpdf_clean(pdf));
+    return pdf;
+}
+
+// Every font of the file embedded as a subset with a ToUnicode map; the listed faces, each once.
+void expect_subset_fonts(const std::string& pdf, const std::vector<std::string>& faces) {
+    const std::string fonts = pdftest::run("pdffonts " + pdftest::quoted(pdf)).output;
+    std::istringstream lines(fonts);
+    std::string line;
+    std::size_t listed = 0;
+    while (std::getline(lines, line)) {
+        if (line.find("CID TrueType") != std::string::npos) {
+            ++listed;
+            EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(listed, faces.size()) << fonts;
+    for (const std::string& face : faces) {
+        EXPECT_NE(fonts.find("+" + face + " "), std::string::npos) << face << "\n" << fonts;
+    }
+}
+
+} // namespace
+
+// "Start Clip", a text clip of one full block, a fill of blocks over the whole page and "End Clip", then a
+// second fill: the first shows only inside the clip glyph, the second everywhere in its box.
+TEST(TextVariantsPdf, AClipTextShowsTheFollowingPaintingOnlyInsideItsGlyphs) {
+    const QString block = QString(QChar(0x2588));
+    const std::string pdf =
+        run_rows("text-clip", 400, 400,
+                 {{"Start Clip"},
+                  {"Text Clip", "50", "100", "L", "0", "", "", block, sans, "200", ""},
+                  {"Text Fill", "0", "0", "L", "0", "400", "400", block, sans, "20", black},
+                  {"End Clip"},
+                  {"Text Fill", "300", "0", "L", "0", "100", "60", block, sans, "20", black}});
+    EXPECT_NE(pdftest::qdf_text(pdf).find("7 Tr"), std::string::npos);
+    const pdftest::Pixmap page = pdftest::render(pdf, 1, 72);
+    pdf::Document measure;
+    ASSERT_TRUE(measure.set_font("DejaVu Sans", 0x500, 200).ok());
+    const double w = measure.text_width(block.toStdString()).value;
+    ASSERT_GT(w, 100);
+    const auto gray = [&](double x, double y) {
+        return page.gray(static_cast<int>(x), static_cast<int>(400 - y));
+    };
+    EXPECT_LT(gray(50 + w / 2, 150), 60);   // inside the clip glyph
+    EXPECT_GT(gray(50 + w + 20, 150), 200); // beside it, within the first fill's box
+    EXPECT_GT(gray(50 + w / 2, 390), 200);  // above it
+    EXPECT_LT(gray(350, 30), 60);           // the fill after "End Clip" is whole
+    expect_subset_fonts(pdf, {"DejaVuSans"});
+}
+
+// A justified paragraph 200 pt wide in 12 pt: lines filled greedily up to the width, each line but the
+// last of a paragraph reaching the right edge, 14.4 pt apart, the first baseline one ascent below the
+// box's top; "|" starts a new paragraph; a character the font lacks is replaced by "?" and reported.
+TEST(TextVariantsPdf, AParagraphWrapsInItsBox) {
+    const QString text = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa|lambda ") +
+                         QChar(0xE000) + QStringLiteral(" mu");
+    QStringList problems;
+    const std::string pdf =
+        run_rows("text-para", 400, 400,
+                 {{"Text Para", "50", "-50", "", "0", "200", "", text, sans, "12,J", black}}, &problems);
+    EXPECT_EQ(problems, QStringList{"Card 1 Line 1 : ASCII 57344 Glyph missing in DejaVu Sans"});
+
+    pdf::Document measure;
+    ASSERT_TRUE(measure.set_font("DejaVu Sans", 0x500, 12).ok());
+    const auto width = [&](const QString& s) { return measure.text_width(s.toStdString()).value; };
+    std::vector<QStringList> expected_lines;
+    QStringList line;
+    for (const QString& w :
+         QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa").split(' ')) {
+        QStringList longer = line;
+        longer.append(w);
+        if (!line.isEmpty() && width(longer.join(' ')) > 200) {
+            expected_lines.push_back(line);
+            longer = {w};
+        }
+        line = longer;
+    }
+    expected_lines.push_back(line);
+    expected_lines.push_back({"lambda", "?", "mu"});
+    ASSERT_GE(expected_lines.size(), 3u);
+
+    // Words grouped into lines by their baseline.
+    std::map<int, std::vector<word>> by_line;
+    for (const word& w : words_of(pdf)) {
+        by_line[static_cast<int>(std::lround(w.y_max * 10))].push_back(w);
+    }
+    ASSERT_EQ(by_line.size(), expected_lines.size());
+    std::size_t i = 0;
+    double previous = 0;
+    for (const auto& [key, ws] : by_line) {
+        QStringList got;
+        for (const word& w : ws) {
+            got.append(w.text);
+        }
+        EXPECT_EQ(got, expected_lines[i]) << i;
+        EXPECT_NEAR(ws.front().x_min, 50, 0.5) << i;
+        const bool last_of_paragraph = i + 2 >= expected_lines.size();
+        if (last_of_paragraph) {
+            EXPECT_LT(ws.back().x_max, 249) << i << " set left";
+        } else {
+            EXPECT_NEAR(ws.back().x_max, 250, 0.5) << i << " justified";
+        }
+        if (i > 0) {
+            EXPECT_NEAR(key / 10.0 - previous, 14.4, 0.2) << i;
+        }
+        previous = key / 10.0;
+        ++i;
+    }
+    // The first baseline one ascent below the top at 350: the descender box ends below it.
+    EXPECT_NEAR(by_line.begin()->second.front().y_min, 50, 1.0);
+    expect_subset_fonts(pdf, {"DejaVuSans"});
+}
+
+// Rows of the other variants on one page: copies, pieces and columns as their cells say, and the bold
+// italic face of a "BoldItalic" font cell in every variant.
+TEST(TextVariantsPdf, VariantsLandWhereTheirCellsSay) {
+    const QString bold_italic = QStringLiteral("DejaVu Sans*BoldItalic");
+    const std::string pdf = run_rows(
+        "text-variants", 600, 800,
+        {{"Text Fill", "50", "700", "L", "0", "100", "20", "fill", sans, "12", black},
+         {"Text Repeat", "50", "600", "L", "0", "100", "2", "rep", sans, "12", black},
+         {"Text Split", "20", "500", "", "0", "", "", "SPLITTING", sans, "12", black},
+         {"Text Vertical", "300", "400", "LT", "", "", "14", "VERT", sans, "12", black},
+         {"Text Circle", "300", "200", "C", "0", "80", "C", "CIRCLE", bold_italic, "14", black},
+         {"Text Transform", "400", "700", "L", "0", "", "0,0,1", "Transformed", bold_italic, "14", black},
+         {"Text Clip", "0", "0", "L", "0", "", "", "x", bold_italic, "1", ""}});
+    pdf::Document measure;
+    ASSERT_TRUE(measure.set_font("DejaVu Sans", 0x500, 12).ok());
+    const auto width = [&](const char* s) { return measure.text_width(s).value; };
+    const std::vector<word> all = words_of(pdf);
+    const auto find = [&](const QString& text) -> const word* {
+        for (const word& w : all) {
+            if (w.text == text) {
+                return &w;
+            }
+        }
+        return nullptr;
+    };
+    // Fill: as many copies as reach 100 pt, on ceil(20 / 12) = 2 rows from the box's bottom edge.
+    const int copies = static_cast<int>(std::ceil(100 / width("fill")));
+    int fill_rows = 0;
+    int repeat_lines = 0;
+    for (const word& w : all) {
+        fill_rows += w.text == QStringLiteral("fill").repeated(copies);
+        repeat_lines +=
+            w.text == QStringLiteral("rep").repeated(static_cast<int>(std::ceil(100 / width("rep"))));
+    }
+    EXPECT_EQ(fill_rows, 2);
+    EXPECT_EQ(repeat_lines, 2);
+    // Split: the right piece is centred by the whole line on 600 - 20 and ends after the character that
+    // passes half its width.
+    const double line = width("SPLITTING");
+    QString piece;
+    for (double run = 0; run <= line / 2;) {
+        const QString ch = QString("SPLITTING").at(piece.size());
+        run += width(ch.toLatin1().constData());
+        piece += ch;
+    }
+    const word* right = find(piece);
+    ASSERT_TRUE(right) << piece.toStdString();
+    EXPECT_NEAR(right->x_min, 580 - line / 2, 0.5);
+    EXPECT_NEAR(right->y_max - 800 + 500, 12 * 0.236, 1.0); // baseline at 500 (descender below it)
+    // Vertical: one character under the other, 14 pt apart.
+    const word* v = find("V");
+    const word* t = find("T");
+    ASSERT_TRUE(v && t);
+    EXPECT_NEAR(v->x_min, 300, 0.5);
+    EXPECT_NEAR(t->y_max - v->y_max, 3 * 14, 0.3);
+    const word* transformed = find("Transformed");
+    ASSERT_TRUE(transformed);
+    EXPECT_NEAR(transformed->x_min, 400, 0.5);
+    expect_subset_fonts(pdf, {"DejaVuSans", "DejaVuSans-BoldOblique"});
+}
