@@ -22,6 +22,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <utility>
 
 namespace pdf {
 
@@ -265,24 +266,33 @@ struct PageRenderer::Impl {
     };
 
     // The one rule for whether a page can be read, shared by renders and text: qpdf reads the file and
-    // the page, its shown box is not empty, and poppler reads the page from the copy made of it. Poppler
-    // never reads the file itself, so that both see the same page (qpdf's reading of a damaged file) and
-    // poppler sees the form fields cut into a tree.
-    Result<Target> target(const std::string& path, int page) {
+    // the page, its shown box is at least 0.001 pt each way, and poppler reads the page from the copy made of
+    // it. Poppler never reads the file itself, so that both see the same page (qpdf's reading of a damaged
+    // file) and poppler sees the form fields cut into a tree. The file and how its page `page` is shown.
+    Result<std::pair<File*, PageView>> view(const std::string& path, int page) {
         auto file = open(path);
         if (!file)
             return file.status;
         File& f = *file.value;
         if (page < 1 || page > int(f.pages.size()))
             return Status{Code::page_out_of_range, "page " + std::to_string(page) + " of " + path};
-        Target t;
         try {
-            t.view = view_of(f.pages[page - 1]);
+            return std::make_pair(&f, view_of(f.pages[page - 1]));
         } catch (const std::exception& e) {
             return Status{Code::damaged, path + ": " + e.what()};
         }
+    }
+
+    Result<Target> target(const std::string& path, int page) {
+        auto shown_page = view(path, page);
+        if (!shown_page)
+            return shown_page.status;
+        File& f = *shown_page.value.first;
+        Target t;
+        t.view = shown_page.value.second;
+        // Below a thousandth of a point no scale to pixels is finite.
         const Size shown = t.view.shown();
-        if (!(shown.w > 0 && shown.h > 0))
+        if (!(shown.w >= 1e-3 && shown.h >= 1e-3))
             return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
         auto copied = page_copy(f, f.key, page, t.view);
         if (!copied)
@@ -304,10 +314,10 @@ void PageRenderer::clear() {
 }
 
 Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
-    auto t = impl_->target(path, page);
-    if (!t)
-        return t.status;
-    return t.value.view.shown();
+    auto v = impl_->view(path, page);
+    if (!v)
+        return v.status;
+    return v.value.second.shown();
 }
 
 Result<Raster> PageRenderer::render(const std::string& path, int page, int width_px, int height_px) {
