@@ -309,7 +309,7 @@ std::string content_problem(ImportFileData& file, int index) {
     std::string data;
     bool undecodable = false, dropped = false;
     for (auto& stream : streams) {
-        const Decoded d = undecodable ? Decoded::undecodable : decode_content(*file.qpdf, stream, data);
+        const Decoded d = decode_content(*file.qpdf, stream, data);
         if (d == Decoded::too_large) {
             file.dropped_streams.insert(stream.getObjGen());
             dropped = true;
@@ -324,7 +324,7 @@ std::string content_problem(ImportFileData& file, int index) {
     if (dropped) {
         add("a content stream that decodes past the size limits is left out");
     }
-    if (junk && !dropped) {
+    if (junk) {
         add("objects in the page content that are no stream are left out");
     }
     if (undecodable) {
