@@ -127,11 +127,14 @@ public:
     // Page `page` (from 1) of the current import file becomes the output's next page, a real page at its own
     // size with its boxes, /Rotate and (inherited) resources. Scales other than 1 give `not_supported`; a
     // page outside the file `page_out_of_range`. Ends the current page; the imported page is current for
-    // `page_width/height` only.
+    // `page_width/height` only. Content is copied as qpdf copies it, undecoded: a page whose content cannot
+    // be decoded or parsed is copied as it stands, objects in /Contents that are no stream and streams that
+    // would decode past the engine's size caps are left out; each gives `repaired` with the page named.
     Status import_pdf_page(int page, double scale_x = 1.0, double scale_y = 1.0);
 
     // Every page of the current import file in order, the first at `dest`, which must be page_count() + 1
-    // (`not_supported` otherwise). With "import everything" the file's outline is appended too.
+    // (`not_supported` otherwise). With "import everything" the file's outline is appended too. Content as
+    // import_pdf_page copies it: `repaired` names the first page with a warning and counts the others.
     Status import_pdf_file(int dest, double scale_x = 1.0, double scale_y = 1.0);
 
     // Removes output page `page`; later pages move up. `page_out_of_range` outside 1...page_count().
@@ -178,7 +181,8 @@ public:
     // Page `page` of the current import file as a template: a form XObject covering the box of the displayed
     // size rule, shown turned clockwise by the page's /Rotate. Written into a document at its first placement
     // there; valid in the current and every later document while its file is open. The same file and page
-    // asked again give the same template.
+    // asked again give the same template. Content as import_pdf_page copies it, with the same warning; of
+    // a page with several content streams the form holds those that decode.
     Result<Template> import_page(int page);
 
     // A template of the same page shown turned clockwise by `rotation` in place of the page's /Rotate.

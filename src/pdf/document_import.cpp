@@ -247,47 +247,101 @@ bool content_syntax_ok(std::string_view d) {
     return open.empty();
 }
 
-// Source page `index` has content that decodes and parses without a complaint. Pages and templates are
-// copied without decoding, so this is where a damaged content stream is caught (`damaged`) rather than
-// passed on into the output.
-Status check_content(ImportFileData& file, int index) {
-    if (file.checked_pages.count(index)) {
-        return {};
-    }
-    const std::string where = file.path + ": page " + std::to_string(index + 1);
-    QPDFObjectHandle page = file.pages[index];
+// The content streams of a source page that its copies hold: the stream of /Contents, or the streams of
+// its array, without the objects that are no stream and the streams left out for their size. `junk` tells
+// whether anything was left out.
+std::vector<QPDFObjectHandle> content_streams(const ImportFileData& file, QPDFObjectHandle page, bool* junk) {
     QPDFObjectHandle contents = page.getKey("/Contents");
-    std::vector<QPDFObjectHandle> streams;
+    std::vector<QPDFObjectHandle> items;
     if (contents.isArray()) {
-        streams = contents.getArrayAsVector();
-    } else {
-        streams.push_back(contents);
+        items = contents.getArrayAsVector();
+    } else if (!contents.isNull()) {
+        items.push_back(contents);
+    }
+    std::vector<QPDFObjectHandle> streams;
+    for (auto& item : items) {
+        if (item.isStream() && !file.dropped_streams.count(item.getObjGen())) {
+            streams.push_back(item);
+        } else if (junk) {
+            *junk = true;
+        }
+    }
+    return streams;
+}
+
+enum class Decoded { ok, undecodable, too_large };
+
+// Appends the decoded data of a content stream and a line end to `out`, which stays within
+// max_content_bytes. Filters qpdf cannot undo and data cut short are `undecodable`; predictors whose rows
+// pass the row cap and data beyond max_content_bytes are `too_large`.
+Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out) {
+    if (!internal::predictors_sane(stream)) {
+        return Decoded::too_large;
     }
     std::string data;
-    std::size_t total = 0;
+    std::size_t total = out.size();
+    BoundedSink sink(&data, total);
+    bool decoded = false;
+    const std::size_t warnings = qpdf.numWarnings(); // a stream cut short only warns
+    try {
+        if (!stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized) || !decoded ||
+            qpdf.numWarnings() > warnings) {
+            return Decoded::undecodable;
+        }
+    } catch (std::length_error&) {
+        return Decoded::too_large;
+    } catch (std::exception&) {
+        return Decoded::undecodable;
+    }
+    out += data;
+    out += '\n';
+    return Decoded::ok;
+}
+
+// What is wrong with the content of source page `index`, naming the page; empty when it decodes and
+// parses without a complaint. Pages are copied without decoding, as qpdf copies them: content that cannot
+// be decoded or does not parse is copied as it stands (the copy is no worse than the source), objects in
+// /Contents that are no stream are left out, and so are streams that would decode past the size caps.
+std::string content_problem(ImportFileData& file, int index) {
+    const std::string where = file.path + ": page " + std::to_string(index + 1);
+    bool junk = false;
+    std::vector<QPDFObjectHandle> streams = content_streams(file, file.pages[index], &junk);
+    std::string data;
+    bool undecodable = false, dropped = false;
     for (auto& stream : streams) {
-        if (contents.isNull() && streams.size() == 1) {
-            break; // no content: an empty page
+        const Decoded d = decode_content(*file.qpdf, stream, data);
+        if (d == Decoded::too_large) {
+            file.dropped_streams.insert(stream.getObjGen());
+            dropped = true;
+        } else if (d == Decoded::undecodable) {
+            undecodable = true;
         }
-        if (!stream.isStream()) {
-            return Status(Code::damaged, where + ": the page content is not a stream");
-        }
-        BoundedSink sink(&data, total);
-        bool decoded = false;
-        const std::size_t warnings = file.qpdf->numWarnings(); // a stream cut short only warns
-        if (!internal::predictors_sane(stream) ||
-            !stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized) || !decoded ||
-            file.qpdf->numWarnings() > warnings) {
-            return Status(Code::damaged, where + ": a content stream cannot be decoded");
-        }
-        data += '\n';
-        ++total;
     }
-    if (!content_syntax_ok(data)) {
-        return Status(Code::damaged, where + ": the page content is damaged");
+    std::string problem;
+    auto add = [&](const char* what) {
+        problem += (problem.empty() ? where : std::string(";")) + ": " + what;
+    };
+    if (dropped) {
+        add("a content stream that decodes past the size limits is left out");
     }
-    file.checked_pages.insert(index);
-    return {};
+    if (junk) {
+        add("objects in the page content that are no stream are left out");
+    }
+    if (undecodable) {
+        add("a content stream cannot be decoded and is copied as it stands");
+    } else if (!content_syntax_ok(data)) {
+        add("the page content is damaged and is copied as it stands");
+    }
+    return problem;
+}
+
+// Reads the content of source page `index` once: ok, or `repaired` with what was found.
+Status check_content(ImportFileData& file, int index) {
+    auto it = file.checked_pages.find(index);
+    if (it == file.checked_pages.end()) {
+        it = file.checked_pages.emplace(index, content_problem(file, index)).first;
+    }
+    return it->second.empty() ? Status() : Status(Code::repaired, it->second);
 }
 
 template <typename F>
@@ -379,17 +433,7 @@ Status Engine::write_template(TemplateData& t) {
         if (QPDFObjectHandle group = page.getKey("/Group"); group.isDictionary()) {
             dict += " /Group " + c.text(group);
         }
-        std::vector<QPDFObjectHandle> streams;
-        QPDFObjectHandle contents = page.getKey("/Contents");
-        if (contents.isStream()) {
-            streams.push_back(contents);
-        } else if (contents.isArray()) {
-            for (auto& item : contents.aitems()) {
-                if (item.isStream()) {
-                    streams.push_back(item);
-                }
-            }
-        }
+        std::vector<QPDFObjectHandle> streams = content_streams(file, page, nullptr);
         const int object = doc->writer->reserve_object();
         Status written;
         if (streams.size() == 1) {
@@ -404,16 +448,11 @@ Status Engine::write_template(TemplateData& t) {
                 object, dict,
                 std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
         } else {
+            // One form holds one stream: the streams are joined decoded, and one that cannot be decoded is
+            // left out (import_page named the page).
             std::string joined;
             for (auto& stream : streams) {
-                std::size_t total = joined.size();
-                BoundedSink sink(&joined, total);
-                if (!internal::predictors_sane(stream) ||
-                    !stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true)) {
-                    return Status(Code::damaged, file.path + ": page " + std::to_string(t.page + 1) +
-                                                     ": a content stream cannot be decoded");
-                }
-                joined += '\n';
+                (void)decode_content(*file.qpdf, stream, joined);
             }
             written = doc->writer->write_stream(object, dict, joined, true);
         }
@@ -499,14 +538,23 @@ Status Engine::write_imported_page(ImportedPage& out) {
         QPDFObjectHandle page = file.pages[out.source_page];
         QPDFPageObjectHelper helper(page);
         ObjectCopier& shared = copier(out.file);
-        static const std::set<std::string> skipped = {"/Type",          "/Parent",   "/Annots",   "/B",
-                                                      "/StructParents", "/Thumb",    "/MediaBox", "/CropBox",
-                                                      "/Rotate",        "/Resources"};
+        static const std::set<std::string> skipped = {"/Type",          "/Parent",    "/Annots",   "/B",
+                                                      "/StructParents", "/Thumb",     "/MediaBox", "/CropBox",
+                                                      "/Rotate",        "/Resources", "/Contents"};
         std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R";
         for (auto& [key, value] : page.ditems()) {
             if (!skipped.count(key) && !value.isNull()) {
                 dict += " " + internal::name_text(key) + " " + shared.text(value);
             }
+        }
+        if (auto streams = content_streams(file, page, nullptr); streams.size() == 1) {
+            dict += " /Contents " + shared.text(streams[0]);
+        } else if (!streams.empty()) {
+            dict += " /Contents [";
+            for (auto& stream : streams) {
+                dict += shared.text(stream) + " ";
+            }
+            dict += "]";
         }
         const Rect media = page_box(page, Box::media).value_or(default_media);
         dict += " /MediaBox " + rect_text(media);
@@ -859,10 +907,12 @@ Result<Template> Document::import_page(int page) {
         return src.status;
     }
     return guarded([&]() -> Result<Template> {
-        if (Status s = check_content(*e.current(), page - 1); !s) {
-            return s;
+        const Status content = check_content(*e.current(), page - 1);
+        auto t = find_or_add(e, e.current_file, page - 1, std::nullopt);
+        if (t && content.code != Code::ok) {
+            t.status = content;
         }
-        return find_or_add(e, e.current_file, page - 1, std::nullopt);
+        return t;
     });
 }
 
@@ -979,15 +1029,16 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
     if (page < 1 || page > static_cast<int>(e.current()->pages.size())) {
         return Status(Code::page_out_of_range, std::to_string(page));
     }
-    if (Status s = guarded([&]() { return check_content(*e.current(), page - 1); }); !s) {
-        return s;
+    const Status content = guarded([&]() { return check_content(*e.current(), page - 1); });
+    if (!content) {
+        return content;
     }
     if (Status s = e.end_page(); !s) {
         return s;
     }
     return guarded([&]() -> Status {
         add_imported(e, page - 1, -1);
-        return {};
+        return content;
     });
 }
 
@@ -999,10 +1050,19 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
     if (dest != page_count() + 1) {
         return Status(Code::not_supported, "pages go after the last page");
     }
+    Status content; // the first page's warning, with the count of pages that have one
+    int warned = 0;
     for (int p = 0; p < static_cast<int>(e.current()->pages.size()); ++p) {
-        if (Status s = guarded([&]() { return check_content(*e.current(), p); }); !s) {
+        const Status s = guarded([&]() { return check_content(*e.current(), p); });
+        if (!s) {
             return s;
         }
+        if (s.code != Code::ok && warned++ == 0) {
+            content = s;
+        }
+    }
+    if (warned > 1) {
+        content.detail += " (and " + std::to_string(warned - 1) + " more pages)";
     }
     if (Status s = e.end_page(); !s) {
         return s;
@@ -1017,7 +1077,7 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
         for (int p = 0; p < count; ++p) {
             add_imported(e, p, batch);
         }
-        return {};
+        return content;
     });
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -713,15 +714,36 @@ int temporaries_beside(const std::string& target) {
     return n;
 }
 
+// How badly qpdf --check finds a file: 0 clean, 1 warnings, 2 errors.
+int check_rank(const std::string& path) {
+    const auto r = pdftest::run("qpdf --check " + pdftest::quoted(path));
+    if (r.code == 0 && r.output.find("WARNING") == std::string::npos) {
+        return 0;
+    }
+    return r.code == 0 || r.code == 3 ? 1 : 2;
+}
+
+// What a drive saw of the input: whether the engine said it copied content as it stands.
+struct Copied {
+    bool raw = false;
+    void note(const pdf::Status& s) {
+        raw = raw || (s.code == Code::repaired && s.detail.find("as it stands") != std::string::npos);
+    }
+};
+
 // close_file and what it must leave: a clean file when it says so, else nothing under the target's name.
-void close_and_check(pdf::Document& doc, const std::string& target, Problems& problems) {
+// A file that holds content copied as it stands (the engine said so) may fail the check as far as its
+// input does, no further.
+void close_and_check(pdf::Document& doc, const std::string& input, const std::string& target,
+                     const Copied& copied, Problems& problems) {
     const pdf::Status closed = doc.close_file();
     if (closed.ok()) {
         if (!fs::exists(target)) {
             problems.add("close_file ok but no file");
-        } else if (auto clean = pdftest::qpdf_clean(target); !clean) {
+        } else if (auto clean = pdftest::qpdf_clean(target);
+                   !clean && !(copied.raw && check_rank(target) <= check_rank(input))) {
             problems.add(std::string("written file fails the check: ") + clean.message());
-        } else {
+        } else if (clean) {
             // Numbers qpdf --check lets pass as operators: no finite value prints like this.
             const std::string content = pdftest::qdf_text(target);
             for (const char* word :
@@ -775,8 +797,10 @@ void drive_pdf(const std::string& input, const std::string& target, Problems& pr
         return;
     }
     (void)doc.append_page();
+    Copied copied;
     for (int p = 1; p <= pages; ++p) {
         const auto t = doc.import_page(p);
+        copied.note(t.status);
         if (!t.ok()) {
             continue;
         }
@@ -789,10 +813,10 @@ void drive_pdf(const std::string& input, const std::string& target, Problems& pr
         }
     }
     for (int p = 0; p <= pages + 1; ++p) {
-        (void)doc.import_pdf_page(p);
+        copied.note(doc.import_pdf_page(p));
     }
-    (void)doc.import_pdf_file(doc.page_count() + 1);
-    close_and_check(doc, target, problems);
+    copied.note(doc.import_pdf_file(doc.page_count() + 1));
+    close_and_check(doc, input, target, copied, problems);
 
     // Rendering and text of the pages imported into an in-memory document, then the file closed while
     // that document still needs it.
@@ -804,9 +828,14 @@ void drive_pdf(const std::string& input, const std::string& target, Problems& pr
         (void)doc.import_pdf_page(p);
     }
     for (int k = 0; k <= doc.page_count() + 1; ++k) {
-        (void)doc.render_page(k, 40, 50);
+        const auto rendered = doc.render_page(k, 40, 50);
         (void)doc.render_page(k);
-        (void)doc.extract_text(k, {0, 0, 612, 792});
+        const auto text = doc.extract_text(k, {0, 0, 612, 792});
+        // One rule for a readable page: a page renders exactly when its text can be read.
+        if (rendered.ok() != text.ok()) {
+            problems.add("page " + std::to_string(k) + " renders (" + rendered.status.message() +
+                         ") but its text gives " + text.status.message());
+        }
     }
     (void)doc.close_import_file();
     (void)doc.close_file();
@@ -826,7 +855,7 @@ void drive_image(const std::string& input, const std::string& target, Problems& 
     (void)doc.insert_image(10, 10, 0, 0, input);
     (void)doc.insert_image(10, 10, 100, 0, input);
     (void)doc.insert_image(10, 10, 0, -100, input, 2);
-    close_and_check(doc, target, problems);
+    close_and_check(doc, input, target, Copied{}, problems);
 }
 
 // The outcome of a case run in a child process.
@@ -1005,5 +1034,185 @@ TEST(PdfRobustInputs, HostileBoxesAndRotationsGiveSaneValues) {
         ASSERT_TRUE(t) << c.name;
         const Code placed = c.shown.w > 0 ? Code::ok : Code::invalid_argument;
         EXPECT_EQ(doc.place_template(t.value, 0, 0, 100, 0).code, placed) << c.name;
+    }
+}
+
+namespace {
+
+// A page's content encoded with /FlateDecode and a PNG "Up" predictor of `colors` colours a column, as a
+// writer that packs rows of that width would store it.
+std::string png_predicted(const std::string& content, int colors) {
+    std::string rows;
+    for (std::size_t at = 0; at < content.size(); at += std::size_t(colors)) {
+        std::string row = content.substr(at, std::size_t(colors));
+        row.resize(std::size_t(colors), ' ');
+        rows += '\0' + row; // filter type 0 on every row: "Up" over a row of zeros is the row
+    }
+    return stream_object(deflated(rows), " /Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors " +
+                                             std::to_string(colors) + " /Columns 1 >>");
+}
+
+// Two pages: a good one, then one whose content is given (object 7, with `contents` as its /Contents).
+std::string good_then(const std::string& content_object, const std::string& contents = "7 0 R") {
+    return raw_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 /MediaBox [0 0 612 792] >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        stream_object("BT /F1 24 Tf 72 700 Td (Good page) Tj ET"),
+        "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R >> >> /Contents " + contents + " >>",
+        content_object,
+    });
+}
+
+// Runs `body` in a child process under a time limit; what it found, or how it ended.
+std::string in_child(int seconds, const std::function<void(Problems&)>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "pipe";
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(static_cast<unsigned>(seconds));
+        Problems problems;
+        body(problems);
+        const std::string text = problems.text.substr(0, 3000);
+        (void)!write(fds[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    Running r{pid, fds[0], "child", std::chrono::steady_clock::now()};
+    return finish(r).problems;
+}
+
+} // namespace
+
+TEST(PdfRobustInputs, PagesQpdfCopiesAreImportedWithAWarningNamingThePage) {
+    const std::string text = "BT /F1 24 Tf 72 700 Td (Second page) Tj ET";
+    struct Expect {
+        const char* name;
+        std::string bytes;
+        Code code;          // of import_pdf_file and import_page(2)
+        const char* detail; // in the warning, after the page's name
+        bool second_text;   // page 2 still shows its text
+        bool clean;         // the output passes qpdf --check; else it fails no worse than the input
+    };
+    const Expect cases[] = {
+        // qpdf --check finds this clean: any number of colours a column.
+        {"predictor_40_colours", good_then(png_predicted(text, 40)), Code::ok, "", true, true},
+        {"not_deflated", good_then(stream_object(text, " /Filter /FlateDecode")), Code::repaired,
+         "cannot be decoded and is copied as it stands", false, false},
+        {"unknown_filter", good_then(stream_object(text, " /Filter /NoSuchDecode")), Code::repaired,
+         "cannot be decoded and is copied as it stands", false, false},
+        {"string_left_open", good_then(stream_object("BT /F1 24 Tf 72 700 Td (Second page Tj ET")),
+         Code::repaired, "the page content is damaged and is copied as it stands", false, false},
+        {"contents_junk", good_then(stream_object(text), "[(x) 7 0 R 99 0 R 4 0 R]"), Code::repaired,
+         "no stream are left out", true, true},
+        {"predictor_rows_too_large",
+         good_then(stream_object(deflated(text), " /Filter /FlateDecode /DecodeParms << /Predictor 15 "
+                                                 "/Columns 2147483647 /Colors 255 /BitsPerComponent 16 >>")),
+         Code::repaired, "past the size limits is left out", false, true},
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = output_path(std::string("qpdf_copies_") + c.name + ".pdf");
+        const std::string whole = output_path(std::string("qpdf_copies_") + c.name + ".out.pdf");
+        const std::string placed = output_path(std::string("qpdf_copies_") + c.name + ".placed.pdf");
+        media_test::write_file(input, c.bytes);
+        pdf::Document doc;
+        ASSERT_TRUE(doc.open_import_file(input));
+        ASSERT_TRUE(doc.create_new_pdf(whole));
+        const pdf::Status imported = doc.import_pdf_file(1);
+        EXPECT_EQ(imported.code, c.code) << imported.message();
+        if (c.code != Code::ok) {
+            EXPECT_NE(imported.detail.find("page 2: "), std::string::npos) << imported.detail;
+            EXPECT_NE(imported.detail.find(c.detail), std::string::npos) << imported.detail;
+        }
+        ASSERT_TRUE(doc.close_file());
+        EXPECT_EQ(pdftest::output_of("qpdf --show-npages " + pdftest::quoted(whole)), "2\n");
+        EXPECT_EQ(pdftest::page_text(whole, 1), "Good page");
+        EXPECT_EQ(pdftest::page_text(whole, 2), c.second_text ? "Second page" : "");
+        if (c.clean) {
+            EXPECT_TRUE(pdftest::qpdf_clean(whole));
+        } else {
+            EXPECT_LE(check_rank(whole), check_rank(input));
+        }
+
+        // The page as a template: the same warning, and a form that is as valid.
+        ASSERT_TRUE(doc.create_new_pdf(placed));
+        ASSERT_TRUE(doc.append_page());
+        const auto t = doc.import_page(2);
+        ASSERT_TRUE(t) << t.status.message();
+        EXPECT_EQ(t.status.code, c.code);
+        ASSERT_TRUE(doc.place_template(t.value, 0, 0, 0, 0));
+        ASSERT_TRUE(doc.close_file());
+        EXPECT_EQ(pdftest::page_text(placed, 1), c.second_text ? "Second page" : "");
+        if (c.clean) {
+            EXPECT_TRUE(pdftest::qpdf_clean(placed));
+        } else {
+            EXPECT_LE(check_rank(placed), check_rank(input));
+        }
+    }
+}
+
+TEST(PdfRobustInputs, TextAndRenderOfFieldsInALoopOrNestedTooDeepComeBack) {
+    // Built with qpdf: one page with a text field whose field tree loops (a -> b -> a) or runs 20,000
+    // levels deep; poppler reads such a tree recursively.
+    auto fixture = [](const std::string& name, int depth) {
+        QPDF q;
+        q.emptyPDF();
+        QPDFObjectHandle font = q.makeIndirectObject(
+            QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+        QPDFObjectHandle page = q.makeIndirectObject(QPDFObjectHandle::parse(
+            "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << /F1 << >> >> >> >>"));
+        page.getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
+        page.replaceKey("/Contents",
+                        QPDFObjectHandle::newStream(&q, "BT /F1 24 Tf 72 700 Td (Form page) Tj ET"));
+        QPDFObjectHandle widget = q.makeIndirectObject(QPDFObjectHandle::parse(
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [72 600 300 630] /V (x) >>"));
+        std::vector<QPDFObjectHandle> fields;
+        for (int i = 0; i < depth; ++i) {
+            fields.push_back(q.makeIndirectObject(
+                QPDFObjectHandle::parse("<< /T (f" + std::to_string(i) + ") /Kids [] >>")));
+        }
+        for (int i = 0; i < depth; ++i) {
+            QPDFObjectHandle kid = i + 1 < depth ? fields[std::size_t(i) + 1] : widget;
+            fields[std::size_t(i)].getKey("/Kids").appendItem(kid);
+            kid.replaceKey("/Parent", fields[std::size_t(i)]);
+        }
+        if (depth == 2) { // the loop: a is b's kid and b's parent
+            fields[1].getKey("/Kids").appendItem(fields[0]);
+            fields[0].replaceKey("/Parent", fields[1]);
+        }
+        page.replaceKey("/Annots", QPDFObjectHandle::newArray({widget}));
+        QPDFObjectHandle form = QPDFObjectHandle::newDictionary();
+        form.replaceKey("/Fields", QPDFObjectHandle::newArray({fields[0]}));
+        q.getRoot().replaceKey("/AcroForm", form);
+        QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
+        const std::string path = output_path("fields_" + name + ".pdf");
+        QPDFWriter w(q, path.c_str());
+        w.write();
+        return path;
+    };
+    for (const auto& [name, depth] : {std::pair<std::string, int>{"loop", 2}, {"deep", 20000}}) {
+        SCOPED_TRACE(name);
+        const std::string path = fixture(name, depth);
+        const std::string problems = in_child(case_time_limit, [&](Problems& found) {
+            pdf::Document doc;
+            if (!doc.open_import_file(path) || !doc.create_new_pdf() || !doc.import_pdf_page(1)) {
+                found.add("import failed");
+                return;
+            }
+            const auto text = doc.extract_text(1, {0, 0, 612, 792});
+            if (!text || text.value != "Form page") {
+                found.add("text: " + text.status.message() + " '" + text.value + "'");
+            }
+            if (const auto picture = doc.render_page(1, 60, 80); !picture) {
+                found.add("render: " + picture.status.message());
+            }
+        });
+        EXPECT_EQ(problems, "");
     }
 }

@@ -27,7 +27,11 @@ struct ImportFileData {
     std::unique_ptr<QPDF> qpdf;
     std::vector<QPDFObjectHandle> pages;
     std::set<QPDFObjGen> page_ids;
-    std::set<int> checked_pages; // pages (from 0) whose content was found to decode and parse
+    // Pages (from 0) whose content was read, with what was found: empty when it decodes and parses,
+    // otherwise the warning that names the page (its content is then copied as it stands).
+    std::map<int, std::string> checked_pages;
+    // Content streams left out of every copy: decoding them would pass the decoded-size caps.
+    std::set<QPDFObjGen> dropped_streams;
 };
 
 struct TemplateData {

@@ -61,21 +61,98 @@ bool predictors_sane(QPDFObjectHandle stream) {
         QPDFObjectHandle v = dict.getKey(key);
         return v.isInteger() ? v.getIntValue() : fallback;
     };
-    constexpr long long max_row_bytes = 64ll << 20;
+    // Any number of colours PDF allows: only the row qpdf holds twice in memory is bounded.
+    constexpr double max_row_bytes = 64ll << 20;
     for (auto& p : list) {
-        if (!p.isDictionary() || number(p, "/Predictor", 1) <= 1) {
-            continue;
+        const long long predictor = p.isDictionary() ? number(p, "/Predictor", 1) : 1;
+        if (predictor != 2 && (predictor < 10 || predictor > 15)) {
+            continue; // no predictor qpdf applies
         }
         const long long columns = number(p, "/Columns", 1);
         const long long colors = number(p, "/Colors", 1);
         const long long bits = number(p, "/BitsPerComponent", 8);
-        const bool bits_ok = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
-        if (!bits_ok || columns < 1 || colors < 1 || colors > 32 ||
-            columns > max_row_bytes * 8 / (colors * bits)) {
+        if (columns < 1 || colors < 1 || bits < 1 || bits > 64 ||
+            double(columns) * double(colors) * double(bits) / 8 > max_row_bytes) {
             return false;
         }
     }
     return true;
+}
+
+namespace {
+
+// The node's entry as a dictionary, or null.
+QPDFObjectHandle dictionary_at(QPDFObjectHandle node, const char* key) {
+    QPDFObjectHandle v = node.getKey(key);
+    return v.isDictionary() ? v : QPDFObjectHandle::newNull();
+}
+
+} // namespace
+
+int cut_field_tree(QPDF& qpdf) {
+    int cuts = 0;
+    std::vector<QPDFObjectHandle> roots;
+    QPDFObjectHandle fields = qpdf.getRoot().getKey("/AcroForm").getKey("/Fields");
+    if (fields.isArray()) {
+        roots = fields.getArrayAsVector();
+    }
+    for (QPDFObjectHandle page : qpdf.getAllPages()) {
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        if (!annots.isArray()) {
+            continue;
+        }
+        for (auto& annot : annots.aitems()) {
+            if (!annot.isDictionary()) {
+                continue;
+            }
+            // Up: a /Parent chain that loops or runs deeper than the limit is cut where it does.
+            std::set<QPDFObjGen> chain;
+            QPDFObjectHandle node = annot;
+            for (int depth = 0;; ++depth) {
+                QPDFObjectHandle parent = dictionary_at(node, "/Parent");
+                if (parent.isNull()) {
+                    break;
+                }
+                if (node.isIndirect()) {
+                    chain.insert(node.getObjGen());
+                }
+                if (depth >= max_field_depth || (parent.isIndirect() && chain.count(parent.getObjGen()))) {
+                    node.removeKey("/Parent");
+                    ++cuts;
+                    break;
+                }
+                node = parent;
+            }
+            roots.push_back(node);
+        }
+    }
+    // Down: a kid reached a second time or deeper than the limit is taken out of its /Kids.
+    std::set<QPDFObjGen> seen;
+    std::vector<std::pair<QPDFObjectHandle, int>> pending;
+    for (auto& root : roots) {
+        if (root.isDictionary() && (!root.isIndirect() || seen.insert(root.getObjGen()).second)) {
+            pending.emplace_back(root, 0);
+        }
+    }
+    while (!pending.empty()) {
+        auto [node, depth] = std::move(pending.back());
+        pending.pop_back();
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray()) {
+            continue;
+        }
+        for (int i = kids.getArrayNItems() - 1; i >= 0; --i) {
+            QPDFObjectHandle kid = kids.getArrayItem(i);
+            const bool again = kid.isIndirect() && !seen.insert(kid.getObjGen()).second;
+            if (again || depth >= max_field_depth) {
+                kids.eraseItem(i);
+                ++cuts;
+            } else if (kid.isDictionary()) {
+                pending.emplace_back(kid, depth + 1);
+            }
+        }
+    }
+    return cuts;
 }
 
 } // namespace pdf::internal

@@ -18,8 +18,17 @@ bool page_tree_depth_ok(QPDF& qpdf);
 // it reading for ever.
 bool outline_is_tree(QPDF& qpdf);
 
+// Deepest form field tree we hand on: poppler reads a field's /Parent and /Kids recursively (and reads a
+// loop in them for ever); real forms stay below ten levels.
+inline constexpr int max_field_depth = 32;
+
+// Cuts the document's form fields into a tree no deeper than max_field_depth, in memory: a /Parent that
+// closes a loop or reaches too deep is removed, and so is a /Kids entry reached a second time or too deep.
+// Walks from the /AcroForm fields and from every page's annotations. Returns the number of cuts.
+int cut_field_tree(QPDF& qpdf);
+
 // False when a predictor in the stream's /DecodeParms asks for rows qpdf would have to allocate and clear
-// before decoding a single byte (two billion columns of 255 colours), or for sample sizes PDF does not have.
+// before decoding a single byte (two billion columns of 255 colours), or for sample sizes no filter has.
 bool predictors_sane(QPDFObjectHandle stream);
 
 } // namespace pdf::internal

@@ -22,6 +22,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <utility>
 
 namespace pdf {
 
@@ -42,24 +43,16 @@ std::optional<Rect> box_of(QPDFObjectHandle box) {
     return Rect{v[0], v[1], v[2], v[3]};
 }
 
-bool same(const Rect& a, const Rect& b) {
-    const double eps = 1e-6;
-    return std::abs(a.left - b.left) < eps && std::abs(a.bottom - b.bottom) < eps &&
-           std::abs(a.right - b.right) < eps && std::abs(a.top - b.top) < eps;
-}
-
 int normalized_rotation(long long r) {
     if (r % 90 != 0)
         return 0;
     return static_cast<int>(((r % 360) + 360) % 360);
 }
 
-// How a page is shown: the page size rule's box and the normalised rotation, and whether poppler left to
-// itself would show another box.
+// How a page is shown: the page size rule's box and the normalised rotation.
 struct PageView {
     Rect box;
     int rotation = 0;
-    bool poppler_differs = false;
 
     Size shown() const {
         const Rect n = box.normalized();
@@ -75,13 +68,6 @@ PageView view_of(QPDFPageObjectHelper page) {
     QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
     if (rotate.isInteger())
         view.rotation = normalized_rotation(rotate.getIntValue());
-    if (crop) {
-        // poppler shows the crop box cut to the media box.
-        const Rect m = media.normalized(), c = crop->normalized();
-        const Rect shown{std::max(m.left, c.left), std::max(m.bottom, c.bottom), std::min(m.right, c.right),
-                         std::min(m.top, c.top)};
-        view.poppler_differs = !same(shown, view.box.normalized());
-    }
     return view;
 }
 
@@ -174,10 +160,6 @@ struct PageRenderer::Impl {
     struct File {
         QPDF qpdf;
         std::vector<QPDFPageObjectHelper> pages;
-        // The file opened by poppler, for text extraction; loaded at first use, null when poppler cannot
-        // follow qpdf's page list.
-        std::unique_ptr<poppler::document> doc;
-        bool doc_tried = false;
         bool inherited_pushed = false;
         std::string key; // canonical path
         std::uintmax_t size = 0;
@@ -216,6 +198,7 @@ struct PageRenderer::Impl {
             file->qpdf.processFile(key.c_str(), "");
             if (!internal::page_tree_depth_ok(file->qpdf))
                 return Status{Code::damaged, path + ": the page tree is nested too deeply"};
+            internal::cut_field_tree(file->qpdf); // poppler reads fields recursively
             file->pages = QPDFPageDocumentHelper(file->qpdf).getAllPages();
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() == qpdf_e_password)
@@ -278,41 +261,46 @@ struct PageRenderer::Impl {
 
     struct Target {
         poppler::document* doc = nullptr;
-        int index = 0;
         PageView view;
+        std::unique_ptr<poppler::page> page;
     };
 
-    // The document and page to hand to poppler: the file itself where poppler shows the same box, and
-    // always the page copy for renders (which need the neutral black).
-    Result<Target> target(const std::string& path, int page, bool render) {
+    // The one rule for whether a page can be read, shared by renders and text: qpdf reads the file and
+    // the page, its shown box is at least 0.001 pt each way, and poppler reads the page from the copy made of
+    // it. Poppler never reads the file itself, so that both see the same page (qpdf's reading of a damaged
+    // file) and poppler sees the form fields cut into a tree. The file and how its page `page` is shown.
+    Result<std::pair<File*, PageView>> view(const std::string& path, int page) {
         auto file = open(path);
         if (!file)
             return file.status;
         File& f = *file.value;
         if (page < 1 || page > int(f.pages.size()))
             return Status{Code::page_out_of_range, "page " + std::to_string(page) + " of " + path};
-        Target t;
         try {
-            t.view = view_of(f.pages[page - 1]);
+            return std::make_pair(&f, view_of(f.pages[page - 1]));
         } catch (const std::exception& e) {
             return Status{Code::damaged, path + ": " + e.what()};
         }
-        if (!render && !t.view.poppler_differs && !f.doc_tried) {
-            f.doc_tried = true;
-            f.doc.reset(poppler::document::load_from_file(f.key));
-            if (f.doc && (f.doc->is_locked() || f.doc->pages() != int(f.pages.size())))
-                f.doc.reset();
-        }
-        if (f.doc && !t.view.poppler_differs && !render) {
-            t.doc = f.doc.get();
-            t.index = page - 1;
-            return t;
-        }
+    }
+
+    Result<Target> target(const std::string& path, int page) {
+        auto shown_page = view(path, page);
+        if (!shown_page)
+            return shown_page.status;
+        File& f = *shown_page.value.first;
+        Target t;
+        t.view = shown_page.value.second;
+        // Below a thousandth of a point no scale to pixels is finite.
+        const Size shown = t.view.shown();
+        if (!(shown.w >= 1e-3 && shown.h >= 1e-3))
+            return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
         auto copied = page_copy(f, f.key, page, t.view);
         if (!copied)
             return copied.status;
         t.doc = copied.value;
-        t.index = 0;
+        t.page.reset(t.doc->create_page(0));
+        if (!t.page)
+            return Status{Code::damaged, path + ": page " + std::to_string(page)};
         return t;
     }
 };
@@ -326,32 +314,28 @@ void PageRenderer::clear() {
 }
 
 Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
-    auto t = impl_->target(path, page, false);
-    if (!t)
-        return t.status;
-    return t.value.view.shown();
+    auto v = impl_->view(path, page);
+    if (!v)
+        return v.status;
+    return v.value.second.shown();
 }
 
 Result<Raster> PageRenderer::render(const std::string& path, int page, int width_px, int height_px) {
     if (width_px < 1 || height_px < 1 || static_cast<long long>(width_px) * height_px > max_render_pixels)
         return Status{Code::invalid_argument, "render size " + std::to_string(width_px) + " x " +
                                                   std::to_string(height_px) + " pixels"};
-    auto t = impl_->target(path, page, true);
+    auto t = impl_->target(path, page);
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();
-    if (shown.w <= 0 || shown.h <= 0)
-        return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
-    std::unique_ptr<poppler::page> p(t.value.doc->create_page(t.value.index));
-    if (!p)
-        return Status{Code::damaged, path};
+    poppler::page* p = t.value.page.get();
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_paper_color(0xFFFFFFFF);
     renderer.set_image_format(poppler::image::format_argb32);
     const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
-    const poppler::image image = renderer.render_page(p.get(), x_dpi, y_dpi, 0, 0, width_px, height_px);
+    const poppler::image image = renderer.render_page(p, x_dpi, y_dpi, 0, 0, width_px, height_px);
     if (!image.is_valid() || image.width() != width_px || image.height() != height_px)
         return Status{Code::damaged, path + ": page " + std::to_string(page) + " does not render"};
     Raster raster;
@@ -375,13 +359,11 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
 }
 
 Result<std::string> PageRenderer::text(const std::string& path, int page, const Rect& rect) {
-    auto t = impl_->target(path, page, false);
+    auto t = impl_->target(path, page);
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();
-    std::unique_ptr<poppler::page> p(t.value.doc->create_page(t.value.index));
-    if (!p)
-        return Status{Code::damaged, path};
+    poppler::page* p = t.value.page.get();
     if (!std::isfinite(rect.left) || !std::isfinite(rect.bottom) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top))
         return Status{Code::invalid_argument, "text rectangle"};

@@ -2,9 +2,9 @@
 //
 // Both work on a page of a PDF file as a viewer shows it: the box of the page size rule (the crop box, or
 // the media box when the page has no crop box or one less than 1 pt wide) turned clockwise by the page's
-// normalised /Rotate. Where poppler on its own would show another box (the rule falls back to the media
-// box although a crop box exists, or the crop box reaches outside the media box), the page is rendered
-// from an in-memory copy whose boxes are the rule's box.
+// normalised /Rotate. Poppler reads the page from an in-memory copy made with qpdf whose media box is the
+// rule's box, for renders and text alike: one rule decides whether a page can be read, and a file's form
+// fields reach poppler cut into a tree (page_tree.h).
 //
 // Colours are converted as poppler converts them, with one difference: black ink alone (DeviceCMYK with no
 // cyan, magenta or yellow) renders neutral grey, so that a page printed with black ink only passes the grey
