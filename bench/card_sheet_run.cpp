@@ -1,0 +1,186 @@
+// The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
+// the whole generator. For 10,000 and 100,000 records (or the counts given) it prints the records per
+// second, the output bytes per record, the peak memory, and the limit: encoding the same QR codes with
+// zint and deflating the same page contents alone, with the run's cost as a ratio to it.
+//
+// Each count runs in a child process of its own, so that its peak memory is its own.
+#include "bench_util.h"
+#include "generator/generation_run.h"
+#include "job/element_table.h"
+#include "pdf/document.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <zint.h>
+#include <zlib.h>
+
+namespace {
+
+QString name_of(long i) {
+    return QStringLiteral("Customer %1").arg(i + 1);
+}
+QString street_of(long i) {
+    return QStringLiteral("%1 Harbour Street, Dock %2").arg(i % 997).arg(i % 31);
+}
+
+mergix::job_snapshot card_job(long records) {
+    mergix::job_snapshot m;
+    m.pref_unit = "mm";
+    m.m_num_start = "1";
+    m.m_digits = "6";
+    m.m_skip = "1";
+    m.m_pg_qty = QString::number(records);
+    m.m_multiples = "1";
+    m.m_use_as_template = true;
+    m.m_place_template = true;
+    m.m_pg_no = "1";
+    m.m_start = "BL";
+    m.m_colrow = "Row Wise";
+    m.m_layout = true;
+    m.m_sheetx = "210";
+    m.m_sheety = "297";
+    m.m_cardx = "90";
+    m.m_cardy = "54";
+    m.m_cols = "2";
+    m.m_rows = "5";
+    m.m_gutterx = "5";
+    m.m_guttery = "2";
+    m.m_marginl = "12.5";
+    m.m_marginb = "8.5";
+    m.m_bleed = "0";
+    m.m_reg_mark = "None";
+    m.m_var_start = "[";
+    m.m_var_end = "]";
+    const auto row = [&](const QStringList& cells) { m.m_var.push_back(mergix::make_element_row(cells)); };
+    row({"Text", "5", "45", "L", "0", "", "", "[name]", "DejaVu Sans*Bold", "11", "0 0 0 1"});
+    row({"Text", "5", "38", "L", "0", "", "", "[street]", "DejaVu Sans", "9", "0 0 0 1"});
+    row({"Text", "5", "32", "L", "0", "", "", "No. [$stack]", "DejaVu Sans", "9", "0 0 0 1"});
+    row({"QR Code", "65", "10", "L", "0", "18", "1", "[name]|[street]", "DejaVu Sans", "0,0,0",
+         "None,0 0 0 1"});
+    m.v_count = static_cast<int>(m.m_var.size()) - 1;
+    m.records.field_names = {"name", "street"};
+    m.records.rows.reserve(static_cast<std::size_t>(records));
+    for (long i = 0; i < records; ++i) {
+        m.records.rows.push_back({name_of(i), street_of(i)});
+    }
+    return m;
+}
+
+// Zint alone on the same data the run encodes (level 1, as the QR row asks).
+double zint_seconds(long records) {
+    const auto start = std::chrono::steady_clock::now();
+    zint_symbol* symbol = ZBarcode_Create();
+    for (long i = 0; i < records; ++i) {
+        const QByteArray data = (name_of(i) + '\n' + street_of(i)).toUtf8();
+        ZBarcode_Clear(symbol);
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->option_1 = 1;
+        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
+                        static_cast<int>(data.size()));
+    }
+    ZBarcode_Delete(symbol);
+    return bench::seconds_since(start);
+}
+
+// Deflate alone (level 6, as the engine writes) on the decoded contents of the output's pages.
+double deflate_seconds(const std::string& path) {
+    QPDF q;
+    q.processFile(path.c_str());
+    std::vector<std::string> contents;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages()) {
+        for (QPDFObjectHandle& stream : page.getPageContents()) {
+            const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+            contents.emplace_back(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    z_stream z{};
+    deflateInit(&z, 6);
+    std::string out;
+    for (const std::string& data : contents) {
+        deflateReset(&z);
+        out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        z.avail_in = static_cast<uInt>(data.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FINISH);
+    }
+    deflateEnd(&z);
+    return bench::seconds_since(start);
+}
+
+int run_one(long n, const std::filesystem::path& folder, const std::string& tpl) {
+    const mergix::job_snapshot job = card_job(n);
+    const long before = bench::status_kb("VmRSS");
+    mergix::run_status status;
+    status.start();
+    const auto start = std::chrono::steady_clock::now();
+    mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString()}, status);
+    const double seconds = bench::seconds_since(start);
+    const long peak = bench::peak_kb();
+    const mergix::run_status::values v = status.read();
+    if (v.job_status != "END") {
+        std::printf("run failed: %s\n", v.m_message.toUtf8().constData());
+        return 1;
+    }
+    const std::string out = (folder / "card_variable.pdf").string();
+    const auto bytes = std::filesystem::file_size(out);
+    const double limit = zint_seconds(n) + deflate_seconds(out);
+    std::printf("%7ld records, 1 thread: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
+                "with the records), %d problem lines; limit %.3f s, run %.3f s, ratio %.2f\n",
+                n, n / seconds, static_cast<double>(bytes) / n, peak, before, v.error_count, limit, seconds,
+                seconds / limit);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<long> counts{10000, 100000};
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i) {
+            counts.push_back(std::stol(argv[i]));
+        }
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_card_sheet";
+    std::filesystem::create_directories(folder);
+    const std::string tpl = (folder / "card.pdf").string();
+    {
+        pdf::Document doc;
+        bench::need(doc.create_new_pdf(tpl), "create_new_pdf");
+        bench::need(doc.append_page(), "append_page");
+        bench::need(doc.set_page_width(255.12), "set_page_width");
+        bench::need(doc.set_page_height(153.07), "set_page_height");
+        const double tint[] = {0.1, 0, 0, 0};
+        bench::need(doc.set_fill_color(tint), "set_fill_color");
+        bench::need(doc.rectangle(0, 0, 255.12, 153.07, 3), "rectangle");
+        bench::need(doc.close_file(), "close_file");
+    }
+    std::printf("business cards: three texts and a QR code per card, ten cards on an A4 sheet\n");
+    std::fflush(stdout);
+    for (const long n : counts) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::_Exit(run_one(n, folder, tpl));
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
