@@ -10,6 +10,7 @@
 // return it, and their failures are the writer's to handle.
 #pragma once
 
+#include "pdf/geometry.h"
 #include "pdf/handles.h"
 #include "pdf/status.h"
 #include "pdf/types.h"
@@ -61,6 +62,11 @@ public:
         keep(do_ellipse(cx, cy, width, height, fill_mode));
     }
     void clip_path(pdf::ClipRule rule, int fill_mode) { keep(do_clip_path(rule, fill_mode)); }
+    // Filled rectangles in units of their own, placed by `to_page` (a scale and a shift, no turn): as one
+    // path where the target can; by default each one as a rectangle.
+    void fill_rects(const pdf::Matrix& to_page, std::span<const pdf::Rect> rects) {
+        keep(do_fill_rects(to_page, rects));
+    }
 
     // Shadings in the user space in force now; colours packed by pdf::pack_cmyk.
     pdf::Result<pdf::Shading> create_axial_shading(double x1, double y1, double x2, double y2,
@@ -106,6 +112,16 @@ protected:
                                       int fill_mode) = 0;
     virtual pdf::Status do_ellipse(double cx, double cy, double width, double height, int fill_mode) = 0;
     virtual pdf::Status do_clip_path(pdf::ClipRule rule, int fill_mode) = 0;
+    virtual pdf::Status do_fill_rects(const pdf::Matrix& m, std::span<const pdf::Rect> rects) {
+        for (const pdf::Rect& r : rects) {
+            if (pdf::Status s = do_rectangle(m.a * r.left + m.e, m.d * r.bottom + m.f, m.a * r.width(),
+                                             m.d * (r.top - r.bottom), pdf::fill_mode::fill);
+                !s.ok()) {
+                return s;
+            }
+        }
+        return {};
+    }
     virtual pdf::Result<pdf::Shading> do_create_axial_shading(double x1, double y1, double x2, double y2,
                                                               std::uint32_t col1, std::uint32_t col2,
                                                               bool extend1, bool extend2) = 0;

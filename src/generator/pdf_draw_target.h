@@ -36,6 +36,7 @@ protected:
     pdf::Status do_round_rect(double x, double y, double width, double height, double r,
                               int fill_mode) override;
     pdf::Status do_ellipse(double cx, double cy, double width, double height, int fill_mode) override;
+    pdf::Status do_fill_rects(const pdf::Matrix& m, std::span<const pdf::Rect> rects) override;
     pdf::Status do_clip_path(pdf::ClipRule rule, int fill_mode) override;
     pdf::Result<pdf::Shading> do_create_axial_shading(double x1, double y1, double x2, double y2,
                                                       std::uint32_t col1, std::uint32_t col2, bool extend1,
