@@ -5,8 +5,8 @@
 //
 // Each count runs in a child process of its own, so that its peak memory is its own.
 #include "bench_util.h"
+#include "card_job.h"
 #include "generator/generation_run.h"
-#include "job/element_table.h"
 #include "pdf/document.h"
 
 #include <QCoreApplication>
@@ -25,26 +25,9 @@
 
 namespace {
 
-QString name_of(long i) {
-    return QStringLiteral("Customer %1").arg(i + 1);
-}
-QString street_of(long i) {
-    return QStringLiteral("%1 Harbour Street, Dock %2").arg(i % 997).arg(i % 31);
-}
-
-mergix::job_snapshot card_job(long records) {
-    mergix::job_snapshot m;
-    m.pref_unit = "mm";
-    m.m_num_start = "1";
-    m.m_digits = "6";
-    m.m_skip = "1";
-    m.m_pg_qty = QString::number(records);
-    m.m_multiples = "1";
-    m.m_use_as_template = true;
-    m.m_place_template = true;
-    m.m_pg_no = "1";
-    m.m_start = "BL";
-    m.m_colrow = "Row Wise";
+// The card job of one card per page, ten of them on an A4 sheet.
+mergix::job_snapshot sheet_job(long records) {
+    mergix::job_snapshot m = bench::card_job(records);
     m.m_layout = true;
     m.m_sheetx = "210";
     m.m_sheety = "297";
@@ -57,21 +40,6 @@ mergix::job_snapshot card_job(long records) {
     m.m_marginl = "12.5";
     m.m_marginb = "8.5";
     m.m_bleed = "0";
-    m.m_reg_mark = "None";
-    m.m_var_start = "[";
-    m.m_var_end = "]";
-    const auto row = [&](const QStringList& cells) { m.m_var.push_back(mergix::make_element_row(cells)); };
-    row({"Text", "5", "45", "L", "0", "", "", "[name]", "DejaVu Sans*Bold", "11", "0 0 0 1"});
-    row({"Text", "5", "38", "L", "0", "", "", "[street]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"Text", "5", "32", "L", "0", "", "", "No. [$stack]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"QR Code", "65", "10", "L", "0", "18", "1", "[name]|[street]", "DejaVu Sans", "0,0,0",
-         "None,0 0 0 1"});
-    m.v_count = static_cast<int>(m.m_var.size()) - 1;
-    m.records.field_names = {"name", "street"};
-    m.records.rows.reserve(static_cast<std::size_t>(records));
-    for (long i = 0; i < records; ++i) {
-        m.records.rows.push_back({name_of(i), street_of(i)});
-    }
     return m;
 }
 
@@ -80,7 +48,7 @@ double zint_seconds(long records) {
     const auto start = std::chrono::steady_clock::now();
     zint_symbol* symbol = ZBarcode_Create();
     for (long i = 0; i < records; ++i) {
-        const QByteArray data = (name_of(i) + '\n' + street_of(i)).toUtf8();
+        const QByteArray data = (bench::card_name(i) + '\n' + bench::card_street(i)).toUtf8();
         ZBarcode_Clear(symbol);
         symbol->symbology = BARCODE_QRCODE;
         symbol->option_1 = 1;
@@ -120,7 +88,7 @@ double deflate_seconds(const std::string& path) {
 }
 
 int run_one(long n, const std::filesystem::path& folder, const std::string& tpl) {
-    const mergix::job_snapshot job = card_job(n);
+    const mergix::job_snapshot job = sheet_job(n);
     const long before = bench::status_kb("VmRSS");
     mergix::run_status status;
     status.start();
@@ -158,17 +126,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_card_sheet";
     std::filesystem::create_directories(folder);
     const std::string tpl = (folder / "card.pdf").string();
-    {
-        pdf::Document doc;
-        bench::need(doc.create_new_pdf(tpl), "create_new_pdf");
-        bench::need(doc.append_page(), "append_page");
-        bench::need(doc.set_page_width(255.12), "set_page_width");
-        bench::need(doc.set_page_height(153.07), "set_page_height");
-        const double tint[] = {0.1, 0, 0, 0};
-        bench::need(doc.set_fill_color(tint), "set_fill_color");
-        bench::need(doc.rectangle(0, 0, 255.12, 153.07, 3), "rectangle");
-        bench::need(doc.close_file(), "close_file");
-    }
+    bench::write_card_template(tpl);
     std::printf("business cards: three texts and a QR code per card, ten cards on an A4 sheet\n");
     std::fflush(stdout);
     for (const long n : counts) {

@@ -7,6 +7,7 @@
 // per record stays flat shows the same rate and bytes per record for both counts, and a peak that stays
 // close to the memory held before the run.
 #include "bench_util.h"
+#include "card_job.h"
 #include "designer/designer_run.h"
 #include "generator/generation_run.h"
 #include "pdf/document.h"
@@ -18,44 +19,6 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-mergix::job_snapshot bench_job(long records) {
-    mergix::job_snapshot m;
-    m.pref_unit = "mm";
-    m.m_num_start = "1";
-    m.m_digits = "6";
-    m.m_skip = "1";
-    m.m_pg_qty = QString::number(records);
-    m.m_multiples = "1";
-    m.m_use_as_template = true;
-    m.m_place_template = true;
-    m.m_pg_no = "1";
-    m.m_start = "BL";
-    m.m_colrow = "Row Wise";
-    m.m_cols = "1";
-    m.m_rows = "1";
-    m.m_reg_mark = "None";
-    m.m_var_start = "[";
-    m.m_var_end = "]";
-    const auto row = [&](const QStringList& cells) { m.m_var.push_back(mergix::make_element_row(cells)); };
-    row({"Text", "5", "45", "L", "0", "", "", "[name]", "DejaVu Sans*Bold", "11", "0 0 0 1"});
-    row({"Text", "5", "38", "L", "0", "", "", "[street]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"Text", "5", "32", "L", "0", "", "", "No. [$stack]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"QR Code", "65", "10", "L", "0", "18", "1", "[name]|[street]", "DejaVu Sans", "0,0,0",
-         "None,0 0 0 1"});
-    m.v_count = static_cast<int>(m.m_var.size()) - 1;
-    m.records.field_names = {"name", "street"};
-    m.records.rows.reserve(records);
-    for (long i = 0; i < records; ++i) {
-        m.records.rows.push_back({QStringLiteral("Customer %1").arg(i + 1),
-                                  QStringLiteral("%1 Harbour Street, Dock %2").arg(i % 997).arg(i % 31)});
-    }
-    return m;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<long> counts = argc > 2 ? std::vector<long>{std::stol(argv[1]), std::stol(argv[2])}
@@ -63,20 +26,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_generation_run";
     std::filesystem::create_directories(folder);
     const std::string tpl = (folder / "card.pdf").string();
-    {
-        pdf::Document doc;
-        bench::need(doc.create_new_pdf(tpl), "create_new_pdf");
-        bench::need(doc.append_page(), "append_page");
-        bench::need(doc.set_page_width(255.12), "set_page_width");
-        bench::need(doc.set_page_height(153.07), "set_page_height");
-        const double tint[] = {0.1, 0, 0, 0};
-        bench::need(doc.set_fill_color(tint), "set_fill_color");
-        bench::need(doc.rectangle(0, 0, 255.12, 153.07, 3), "rectangle");
-        bench::need(doc.close_file(), "close_file");
-    }
+    bench::write_card_template(tpl);
 
     for (const long n : counts) {
-        const mergix::job_snapshot job = bench_job(n);
+        const mergix::job_snapshot job = bench::card_job(n);
         const long before = bench::status_kb("VmRSS");
         mergix::run_status status;
         status.start();
