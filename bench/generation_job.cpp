@@ -8,6 +8,7 @@
 // close to the memory held before the run.
 #include "bench_job.h"
 #include "bench_util.h"
+#include "card_job.h"
 #include "designer/designer_run.h"
 #include "generator/generation_run.h"
 #include "pdf/document.h"
@@ -19,28 +20,6 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-mergix::job_snapshot bench_job(long records) {
-    mergix::job_snapshot m = bench::page_per_record_job(records, QStringLiteral("6"));
-    const auto row = [&](const QStringList& cells) { m.m_var.push_back(mergix::make_element_row(cells)); };
-    row({"Text", "5", "45", "L", "0", "", "", "[name]", "DejaVu Sans*Bold", "11", "0 0 0 1"});
-    row({"Text", "5", "38", "L", "0", "", "", "[street]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"Text", "5", "32", "L", "0", "", "", "No. [$stack]", "DejaVu Sans", "9", "0 0 0 1"});
-    row({"QR Code", "65", "10", "L", "0", "18", "1", "[name]|[street]", "DejaVu Sans", "0,0,0",
-         "None,0 0 0 1"});
-    m.v_count = static_cast<int>(m.m_var.size()) - 1;
-    m.records.field_names = {"name", "street"};
-    m.records.rows.reserve(records);
-    for (long i = 0; i < records; ++i) {
-        m.records.rows.push_back({QStringLiteral("Customer %1").arg(i + 1),
-                                  QStringLiteral("%1 Harbour Street, Dock %2").arg(i % 997).arg(i % 31)});
-    }
-    return m;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<long> counts = argc > 2 ? std::vector<long>{std::stol(argv[1]), std::stol(argv[2])}
@@ -49,7 +28,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::path(tpl).parent_path();
 
     for (const long n : counts) {
-        const mergix::job_snapshot job = bench_job(n);
+        const mergix::job_snapshot job = bench::card_job(n);
         const long before = bench::status_kb("VmRSS");
         mergix::run_status status;
         status.start();

@@ -10,6 +10,7 @@
 // return it, and their failures are the writer's to handle.
 #pragma once
 
+#include "pdf/geometry.h"
 #include "pdf/handles.h"
 #include "pdf/status.h"
 #include "pdf/types.h"
@@ -76,6 +77,11 @@ public:
     }
     void circle(double cx, double cy, double r, int fill_mode) { keep(do_circle(cx, cy, r, fill_mode)); }
     void clip_path(pdf::ClipRule rule, int fill_mode) { keep(do_clip_path(rule, fill_mode)); }
+    // Filled rectangles in units of their own, placed by `to_page` (a scale and a shift, no turn): as one
+    // path where the target can; by default each one as a rectangle.
+    void fill_rects(const pdf::Matrix& to_page, std::span<const pdf::Rect> rects) {
+        keep(do_fill_rects(to_page, rects));
+    }
 
     // Paths built piece by piece, then stroked, clipped or discarded.
     void move_to(double x, double y) { keep(do_move_to(x, y)); }
@@ -168,6 +174,16 @@ protected:
     virtual pdf::Status do_set_line_dash(std::span<const double> dashes, double phase) = 0;
     virtual pdf::Status do_place_template(pdf::Template tmpl, double x, double y, double width,
                                           double height) = 0;
+    virtual pdf::Status do_fill_rects(const pdf::Matrix& m, std::span<const pdf::Rect> rects) {
+        for (const pdf::Rect& r : rects) {
+            if (pdf::Status s = do_rectangle(m.a * r.left + m.e, m.d * r.bottom + m.f, m.a * r.width(),
+                                             m.d * (r.top - r.bottom), pdf::fill_mode::fill);
+                !s.ok()) {
+                return s;
+            }
+        }
+        return {};
+    }
     virtual pdf::Result<pdf::Shading> do_create_axial_shading(double x1, double y1, double x2, double y2,
                                                               std::uint32_t col1, std::uint32_t col2,
                                                               bool extend1, bool extend2) = 0;

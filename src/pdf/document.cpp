@@ -398,8 +398,8 @@ void Engine::close_text() {
     page.in_text = false;
     if (!page.deferred.is_identity()) {
         const Matrix& m = page.deferred;
-        page.content += pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " +
-                        pdf_number(m.d) + " " + pdf_number(m.e) + " " + pdf_number(m.f) + " cm\n";
+        internal::append_matrix(page.content, m);
+        page.content += " cm\n";
     }
     page.deferred = Matrix();
 }
@@ -426,8 +426,8 @@ void Engine::transform(const Matrix& m) {
         page.deferred = m * page.deferred;
         return;
     }
-    page.content += pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " + pdf_number(m.d) +
-                    " " + pdf_number(m.e) + " " + pdf_number(m.f) + " cm\n";
+    internal::append_matrix(page.content, m);
+    page.content += " cm\n";
 }
 
 std::string Engine::resource(std::string_view category, int object) {

@@ -220,6 +220,10 @@ public:
     // A rectangle with its corner at (x, y); negative sizes run left or down.
     Status rectangle(double x, double y, double width, double height, int fill_mode);
 
+    // Rectangles given in units of their own, filled as one path under the matrix `to_page` (applied to
+    // them alone): a bar code's modules in module units. An empty list draws nothing.
+    Status fill_rects(const Matrix& to_page, std::span<const Rect> rects);
+
     // A rectangle with quarter-ellipse corners of radius r (r <= 0: square; cut to half the shorter side).
     Status round_rect(double x, double y, double width, double height, double r, int fill_mode);
 

@@ -8,6 +8,9 @@
 namespace pdf {
 
 using internal::all_finite;
+using internal::append_matrix;
+using internal::append_number;
+using internal::append_numbers;
 using internal::Engine;
 using internal::pdf_number;
 
@@ -41,12 +44,15 @@ Status shape_drawable_with(const Engine& e, std::initializer_list<double> values
 }
 
 std::string point(double x, double y) {
-    return pdf_number(x) + " " + pdf_number(y);
+    std::string text;
+    append_numbers(text, {x, y});
+    return text;
 }
 
 std::string matrix_text(const Matrix& m) {
-    return pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " + pdf_number(m.d) + " " +
-           pdf_number(m.e) + " " + pdf_number(m.f);
+    std::string text;
+    append_matrix(text, m);
+    return text;
 }
 
 std::optional<Matrix> inverse(const Matrix& m) {
@@ -143,20 +149,23 @@ int Engine::index_of(int id, std::size_t size) const {
 namespace {
 
 void start(internal::PageState& page, double x, double y) {
-    page.path += point(x, y) + " m\n";
+    append_numbers(page.path, {x, y});
+    page.path += " m\n";
     page.has_point = true;
     page.px = page.sx = x;
     page.py = page.sy = y;
 }
 
 void to(internal::PageState& page, double x, double y) {
-    page.path += point(x, y) + " l\n";
+    append_numbers(page.path, {x, y});
+    page.path += " l\n";
     page.px = x;
     page.py = y;
 }
 
 void curve(internal::PageState& page, double x1, double y1, double x2, double y2, double x3, double y3) {
-    page.path += point(x1, y1) + " " + point(x2, y2) + " " + point(x3, y3) + " c\n";
+    append_numbers(page.path, {x1, y1, x2, y2, x3, y3});
+    page.path += " c\n";
     page.px = x3;
     page.py = y3;
 }
@@ -206,12 +215,13 @@ static void paint(Engine& e, int mode) {
         close_subpath(page);
         return;
     }
-    std::string ops = std::move(page.path);
-    ops += paints[mode].op;
-    ops += '\n';
+    e.close_text();
+    std::string& content = page.content;
+    content += page.path;
+    content += paints[mode].op;
+    content += '\n';
     page.path.clear();
     page.has_point = false;
-    e.put(ops);
 }
 
 // A curve with one given control point: "y" takes it as the first one (the second is the end point), "v" as
@@ -224,7 +234,10 @@ static Status short_curve(Engine& e, double xc, double yc, double x3, double y3,
     if (!page.has_point) {
         start(page, xc, yc);
     }
-    page.path += point(xc, yc) + " " + point(x3, y3) + " " + op + "\n";
+    append_numbers(page.path, {xc, yc, x3, y3});
+    page.path += ' ';
+    page.path += op;
+    page.path += '\n';
     page.px = x3;
     page.py = y3;
     return {};
@@ -287,7 +300,8 @@ Status Document::rectangle(double x, double y, double width, double height, int 
         return s;
     }
     auto& page = *engine_->doc->page;
-    page.path += point(x, y) + " " + point(width, height) + " re\n";
+    append_numbers(page.path, {x, y, width, height});
+    page.path += " re\n";
     page.has_point = true;
     page.px = page.sx = x;
     page.py = page.sy = y;
@@ -295,6 +309,35 @@ Status Document::rectangle(double x, double y, double width, double height, int 
         return {}; // a rectangle is closed already
     }
     internal::paint(*engine_, mode);
+    return {};
+}
+
+Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) {
+    const Matrix& m = to_page;
+    if (Status s = drawable_with(*engine_, {m.a, m.b, m.c, m.d, m.e, m.f}); !s) {
+        return s;
+    }
+    if (m.determinant() == 0) {
+        return Status(Code::invalid_argument, "singular matrix");
+    }
+    if (!std::all_of(rects.begin(), rects.end(), [](const Rect& r) {
+            return all_finite({r.left, r.bottom, r.right, r.top});
+        })) {
+        return bad_number();
+    }
+    if (rects.empty()) {
+        return {};
+    }
+    engine_->close_text();
+    std::string& ops = engine_->doc->page->content;
+    ops += "q\n";
+    append_matrix(ops, m);
+    ops += " cm\n";
+    for (const Rect& r : rects) {
+        append_numbers(ops, {r.left, r.bottom, r.right - r.left, r.top - r.bottom});
+        ops += " re\n";
+    }
+    ops += "f\nQ\n";
     return {};
 }
 
@@ -530,15 +573,15 @@ Status device_color(Engine& e, std::span<const double> values, bool fill) {
     static const char* stroke_ops[] = {"RG", "K", "G"};
     const int n = counts[gs.device_space];
     bool clamped = false;
-    std::string ops;
+    std::string& ops = e.doc->page->content; // state operators: allowed inside a text object too
     for (int i = 0; i < n; ++i) {
         const double v = i < static_cast<int>(values.size()) ? values[i] : 0.0;
-        ops += pdf_number(clamp01(v, clamped)) + " ";
+        append_number(ops, clamp01(v, clamped));
+        ops += ' ';
     }
     ops += fill ? fill_ops[gs.device_space] : stroke_ops[gs.device_space];
     ops += '\n';
     (fill ? gs.fill_space : gs.stroke_space) = -1;
-    e.put_state(ops);
     return clamped ? Status(Code::clamped, "colour value outside 0...1") : Status();
 }
 
@@ -697,7 +740,8 @@ Status spot_color(Engine& e, std::span<const std::uint8_t> tints, bool fill) {
         ops += "/" + e.resource("ColorSpace", cs.object) + (fill ? " cs\n" : " CS\n");
     }
     for (const std::uint8_t t : tints) {
-        ops += pdf_number(t / 255.0) + " ";
+        append_number(ops, t / 255.0);
+        ops += ' ';
     }
     ops += fill ? "scn\n" : "SCN\n";
     side = gs.ext_space;

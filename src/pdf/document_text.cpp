@@ -74,8 +74,8 @@ Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, doub
         st.tf_size = size;
     }
     const Matrix m = Matrix{1, 0, 0, 1, x, y} * in.text_transform();
-    ops += pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " + pdf_number(m.d) + " " +
-           pdf_number(m.e) + " " + pdf_number(m.f) + " Tm\n";
+    internal::append_matrix(ops, m);
+    ops += " Tm\n";
     if (rise != 0)
         ops += pdf_number(rise) + " Ts\n";
     if (!shaped.maps_one_to_one)

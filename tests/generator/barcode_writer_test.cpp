@@ -1,7 +1,9 @@
 #include "decode_barcode.h"
+#include "generator/writers/barcode_encoder.h"
 #include "generator/writers/barcode_writer.h"
 #include "painter_target.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zint.h>
 
@@ -191,4 +193,119 @@ TEST(Barcode, NoCopiesBelowOne) {
     recording_target t;
     write_var_barcode(t, barcode_row("Code 128", "A1", "40", "10", "LB", "10+0,5,5"), BARCODE_CODE128);
     EXPECT_TRUE(t.calls.isEmpty());
+}
+
+namespace {
+
+// The bars as zint's vector output places them, scaled to the element as the writer always has: a 2-D
+// symbol by its width, square modules, top at y + h; a linear one from its first bar to its last, the
+// bars h high.
+std::vector<pdf::Rect> vector_geometry(int symbology, const QString& data, int option1, int option3, double x,
+                                       double y, double w, double h) {
+    const encoded_barcode e = encode_barcode(symbology, data, option1, option3);
+    const std::vector<vector_rect>& r = e.vector.rects;
+    std::vector<pdf::Rect> out;
+    const bool two_d =
+        symbology == BARCODE_QRCODE || symbology == BARCODE_DATAMATRIX || symbology == BARCODE_PDF417;
+    const double span = r.back().x + r.back().width - r.front().x;
+    const double xs = two_d ? w / e.vector.width : w / span;
+    const double ys = two_d ? xs : h / r[r.size() - 3].height;
+    for (const vector_rect& v : r) {
+        const double left = x + (v.x - r.front().x) * xs;
+        if (two_d) {
+            out.push_back(
+                pdf::Rect{left, y + h - (v.y + v.height) * xs, left + v.width * xs, y + h - v.y * xs});
+        } else {
+            out.push_back(pdf::Rect{left, y + v.y * xs, left + v.width * xs, y + v.y * xs + v.height * ys});
+        }
+    }
+    return out;
+}
+
+bool covers(const std::vector<pdf::Rect>& rects, double x, double y) {
+    return std::any_of(rects.begin(), rects.end(), [&](const pdf::Rect& r) {
+        return x > r.left && x < r.right && y > r.bottom && y < r.top;
+    });
+}
+
+// The cells between every edge of either set, each tested at its centre: equal unions cover the same cells.
+int cells_differing(const std::vector<pdf::Rect>& a, const std::vector<pdf::Rect>& b) {
+    std::vector<double> xs, ys;
+    for (const auto* set : {&a, &b}) {
+        for (const pdf::Rect& r : *set) {
+            xs.insert(xs.end(), {r.left, r.right});
+            ys.insert(ys.end(), {r.bottom, r.top});
+        }
+    }
+    const auto edges = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end(), [](double p, double q) { return q - p < 1e-6; }), v.end());
+    };
+    edges(xs);
+    edges(ys);
+    int differing = 0;
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        for (std::size_t j = 1; j < ys.size(); ++j) {
+            const double cx = (xs[i - 1] + xs[i]) / 2, cy = (ys[j - 1] + ys[j]) / 2;
+            differing += covers(a, cx, cy) != covers(b, cx, cy);
+        }
+    }
+    return differing;
+}
+
+} // namespace
+
+// The modules drawn from zint's module data, merged into fewer rectangles, cover exactly what the
+// rectangles of zint's vector output covered, at the same size and place.
+TEST(Barcode, ModulesCoverTheVectorOutputsBars) {
+    struct geometry_case {
+        const char* type;
+        const char* data;
+        const char* height;
+        int option1;
+        int option3;
+        double h; // points; 0: the square of the width (QR Code) or the symbol's own proportion
+    };
+    // Lengths in points as the run converts them: rounded to two decimals.
+    const double w = 113.39, x = 56.69, y = 113.39, h15 = 42.52;
+    const geometry_case cases[] = {
+        {"QR Code", "Hello|World", "4", 4, 0, 0},
+        {"QR Code", "Customer 17|17 Harbour Street, Dock 17", "1", 1, 0, 0},
+        {"Data Matrix", "Card 0001|A", "0", 0, 0, 0},
+        {"Data Matrix", "Square", "20", 0, DM_SQUARE, 56.69},
+        {"PDF 417", "Print shop 42", "", 0, 0, 0},
+        {"Code 128", "Hello 123", "15", 0, 0, h15},
+        {"Code 39", "ABC-12", "15", 0, 0, h15},
+        {"Code i25", "123456", "15", 0, 0, h15},
+    };
+    for (const geometry_case& c : cases) {
+        const int symbology = barcode_symbology(c.type);
+        QString data = QString::fromUtf8(c.data);
+        if (symbology != BARCODE_PDF417) {
+            data.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        }
+        double h = c.h;
+        if (h == 0) {
+            const encoded_barcode e = encode_barcode(symbology, data, c.option1, c.option3);
+            h = symbology == BARCODE_QRCODE ? w : e.vector.height * w / e.vector.width;
+        }
+        recording_target t;
+        write_var_barcode(
+            t, barcode_row(c.type, c.data, "40", c.height, "LB", "20", "40", "None,0 0 0 1", "0,0,0"),
+            symbology);
+        const std::vector<pdf::Rect> expected =
+            vector_geometry(symbology, data, c.option1, c.option3, x, y, w, h);
+        EXPECT_EQ(cells_differing(t.rects, expected), 0) << c.type << " " << c.data;
+        EXPECT_LE(t.rects.size(), expected.size()) << c.type;
+        const pdf::Rect got = t.rect_union();
+        pdf::Rect want = expected.front();
+        for (const pdf::Rect& r : expected) {
+            want = {std::min(want.left, r.left), std::min(want.bottom, r.bottom),
+                    std::max(want.right, r.right), std::max(want.top, r.top)};
+        }
+        EXPECT_NEAR(got.left, want.left, 1e-6) << c.type;
+        EXPECT_NEAR(got.bottom, want.bottom, 1e-6) << c.type;
+        EXPECT_NEAR(got.right, want.right, 1e-6) << c.type;
+        EXPECT_NEAR(got.top, want.top, 1e-6) << c.type;
+    }
 }

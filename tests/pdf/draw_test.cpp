@@ -229,3 +229,29 @@ TEST(PdfDraw, TransformationsTurnAndSlant) {
     EXPECT_LT(gray_at(p, 140, 50 + 45 + 5), 128);
     EXPECT_GT(gray_at(p, 140, 55), 128);
 }
+
+// Rectangles in units of their own under one matrix: one path, filled where the matrix places it, and the
+// matrix gone after it; refusals change nothing.
+TEST(PdfDraw, FilledRectanglesUnderTheirOwnMatrix) {
+    const std::string out = drawn("draw_fill_rects.pdf", 200, 200, [](pdf::Document& d) {
+        EXPECT_TRUE(d.set_fill_color(black));
+        // Two 1 x 1 units and a 2 x 1 one at 10 pt a unit, y downward from 150.
+        const pdf::Rect units[] = {{0, 0, 1, 1}, {2, 0, 3, 1}, {0, 2, 2, 3}};
+        EXPECT_TRUE(d.fill_rects({10, 0, 0, -10, 20, 150}, units));
+        EXPECT_TRUE(d.fill_rects({10, 0, 0, 10, 0, 0}, {}));
+        EXPECT_EQ(d.fill_rects({0, 0, 0, 10, 0, 0}, units).code, Code::invalid_argument);
+        const pdf::Rect bad[] = {{0, 0, std::numeric_limits<double>::infinity(), 1}};
+        EXPECT_EQ(d.fill_rects({1, 0, 0, 1, 0, 0}, bad).code, Code::invalid_argument);
+        EXPECT_TRUE(d.rectangle(150, 10, 20, 20, fm::fill)); // untouched by the matrix above
+    });
+    EXPECT_NE(
+        pdftest::qdf_text(out).find("q\n10 0 0 -10 20 150 cm\n0 0 1 1 re\n2 0 1 1 re\n0 2 2 1 re\nf\nQ\n"),
+        std::string::npos);
+    const auto p = pdftest::render(out, 1);
+    EXPECT_LT(gray_at(p, 25, 145), 128); // unit (0, 0)
+    EXPECT_GT(gray_at(p, 35, 145), 128); // the gap
+    EXPECT_LT(gray_at(p, 45, 145), 128); // unit (2, 0)
+    EXPECT_LT(gray_at(p, 35, 125), 128); // the wide one
+    EXPECT_GT(gray_at(p, 45, 125), 128);
+    EXPECT_LT(gray_at(p, 160, 20), 128); // after the Q
+}

@@ -21,6 +21,13 @@ TEST(PdfNumber, FixedPointWithoutExponentOrNegativeZero) {
         {10, "10"},
         {1e20, "100000000000000000000"},
         {841.889764, "841.889764"},
+        {-12.3456784, "-12.345678"},
+        {0.000001, "0.000001"},
+        {2.0000004, "2"},
+        {-0.9999999, "-1"},
+        {123456.000100, "123456.0001"},
+        {8999999999.5, "8999999999.5"}, // the largest values the whole-number path takes
+        {9e9, "9000000000"},            // and the first beyond it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pdf_number(c.value), c.text) << c.value;

@@ -1,6 +1,14 @@
-// Bar code symbols through libzint: the symbol as vector output (filled rectangles and circles in the
-// encoder's units, y downward from the symbol's top, and the human-readable strings), never drawn by zint.
+// Bar code symbols through libzint, never drawn by zint.
+//
+// `encode_symbol` reads zint's own module data: the dark modules as rectangles in module units (x to the
+// right, y downward from the symbol's top; horizontal runs merged, and runs that repeat in the next row
+// merged with them), the symbol's size in modules and its human-readable text. It reuses one zint symbol
+// per thread through the run. `encode_barcode` returns zint's vector output instead (rectangles and circles
+// in the encoder's units, and the human-readable strings): the writer takes it for EAN and UPC symbols,
+// whose guard bars reach below the others.
 #pragma once
+
+#include "pdf/geometry.h"
 
 #include <QString>
 #include <vector>
@@ -37,5 +45,20 @@ struct encoded_barcode {
 // Encodes UTF-8 `data` with zint symbology `symbology` (BARCODE_...). `option1` and `option3` go to zint's
 // option_1 and option_3 when not 0; everything else keeps zint's defaults.
 encoded_barcode encode_barcode(int symbology, const QString& data, int option1 = 0, int option3 = 0);
+
+struct barcode_modules {
+    int error = 0; // as in encoded_barcode
+    QString error_text;
+    int width = 0;               // in modules
+    double height = 0;           // in modules: the rows' heights added
+    int first_dark = 0;          // the column of the first dark module (0 when there is none)
+    int last_dark = 0;           // one past the column of the last dark one
+    std::vector<pdf::Rect> dark; // left, bottom = top edge, right, top = bottom edge (y downward)
+    QString text;                // zint's human-readable text
+};
+
+// The same encoding as `encode_barcode`, as module data. The result stays valid until the next call on
+// the same thread.
+const barcode_modules& encode_symbol(int symbology, const QString& data, int option1 = 0, int option3 = 0);
 
 } // namespace mergix::generator

@@ -57,10 +57,18 @@ public:
         if (symbology_ == BARCODE_QRCODE && value_of(option_cell) >= 1 && value_of(option_cell) <= 4) {
             option1 = static_cast<int>(std::trunc(value_of(field(option_cell, QStringLiteral(","), 1))));
         }
-        symbol_ = encode_barcode(symbology_, data_, option1, option3);
-        if (symbol_.error > 0) {
-            c_.problem(symbol_.error_text);
-            return;
+        if (group_ == barcode_group::ean_upc) {
+            symbol_ = encode_barcode(symbology_, data_, option1, option3);
+            if (symbol_.error > 0) {
+                c_.problem(symbol_.error_text);
+                return;
+            }
+        } else {
+            modules_ = &encode_symbol(symbology_, data_, option1, option3);
+            if (modules_->error > 0) {
+                c_.problem(modules_->error_text);
+                return;
+            }
         }
 
         const QString x_text = c_.resolved(c_.cell(col_x));
@@ -102,12 +110,11 @@ private:
             px = 0;
             py = 0;
         }
-        const barcode_vector& v = symbol_.vector;
         const double w = points(value_of(c_.cell(col_max_wd)), c_.unit);
         double h = points(value_of(c_.cell(col_leading)), c_.unit);
         if (symbology_ == BARCODE_PDF417 ||
             (symbology_ == BARCODE_DATAMATRIX && value_of(c_.cell(col_leading)) == 0)) {
-            h = v.width > 0 ? v.height * (w / v.width) : 0;
+            h = modules_->width > 0 ? modules_->height * (w / modules_->width) : 0;
         } else if (symbology_ == BARCODE_QRCODE) {
             h = w;
         }
@@ -150,50 +157,66 @@ private:
         }
         t_.set_ext_gstate(colour_.state());
 
-        double y_scale = 1;
-        const std::vector<vector_rect>& r = v.rects;
-        if (!r.empty()) {
-            double x_scale = 1;
-            if (group_ == barcode_group::two_d) {
-                x_scale = v.width > 0 ? w / v.width : 0;
-                y_scale = x_scale;
-            } else {
-                const double span = r.back().x + r.back().width - r.front().x;
-                x_scale = span > 0 ? w / span : 0;
-                const float reference = r.size() >= 3 ? r[r.size() - 3].height : r.back().height;
-                y_scale = reference > 0 ? h / reference : 0;
-            }
-            set_bar_colour();
-            for (const vector_rect& rect : r) {
-                const double xi = x + static_cast<double>(rect.x - r.front().x) * x_scale;
-                const double wi = rect.width * x_scale;
-                const double hi = rect.height * y_scale;
-                if (group_ == barcode_group::two_d) {
-                    t_.rectangle(xi, y + h - rect.y * x_scale, wi, -hi, pdf::fill_mode::fill);
-                } else if (group_ == barcode_group::ean_upc) {
-                    t_.rectangle(xi, y + rect.y * x_scale, wi, -hi, pdf::fill_mode::fill);
-                } else {
-                    t_.rectangle(xi, y + rect.y * x_scale, wi, hi, pdf::fill_mode::fill);
-                }
-            }
-            for (const vector_circle& dot : v.circles) {
-                const double d = dot.diameter * x_scale;
-                t_.ellipse(x + (dot.x - r.front().x) * x_scale, y + h - dot.y * x_scale, d, d,
-                           pdf::fill_mode::fill);
-            }
+        const double y_scale = group_ == barcode_group::ean_upc ? draw_vector_bars(x, y, w, h) : 1;
+        if (group_ != barcode_group::ean_upc) {
+            draw_module_bars(x, y, w, h);
         }
         draw_text(x, y, w, margin, gap, text_size, y_scale);
         t_.restore_graphic_state();
+    }
+
+    // The dark modules as one path in module units: a 2-D symbol w wide and h high with its top at y + h
+    // and square modules; a linear one from its first bar to its last w wide, its bars from y up to y + h.
+    void draw_module_bars(double x, double y, double w, double h) {
+        const barcode_modules& m = *modules_;
+        if (m.dark.empty()) {
+            return;
+        }
+        pdf::Matrix to_page;
+        if (group_ == barcode_group::two_d) {
+            const double s = m.width > 0 ? w / m.width : 0;
+            to_page = {s, 0, 0, -s, x, y + h};
+        } else {
+            const int span = m.last_dark - m.first_dark;
+            const double sx = span > 0 ? w / span : 0;
+            to_page = {sx, 0, 0, m.height > 0 ? h / m.height : 0, x - m.first_dark * sx, y};
+        }
+        set_bar_colour();
+        if (to_page.a != 0 && to_page.d != 0) {
+            t_.fill_rects(to_page, m.dark);
+        }
+    }
+
+    // EAN and UPC bars from zint's vector output, the guard bars reaching below the others; the scale of
+    // the bars' height.
+    double draw_vector_bars(double x, double y, double w, double h) {
+        const std::vector<vector_rect>& r = symbol_.vector.rects;
+        if (r.empty()) {
+            return 1;
+        }
+        const double span = r.back().x + r.back().width - r.front().x;
+        const double x_scale = span > 0 ? w / span : 0;
+        const float reference = r.size() >= 3 ? r[r.size() - 3].height : r.back().height;
+        const double y_scale = reference > 0 ? h / reference : 0;
+        set_bar_colour();
+        for (const vector_rect& rect : r) {
+            const double xi = x + static_cast<double>(rect.x - r.front().x) * x_scale;
+            t_.rectangle(xi, y + rect.y * x_scale, rect.width * x_scale, -rect.height * y_scale,
+                         pdf::fill_mode::fill);
+        }
+        return y_scale;
     }
 
     void draw_text(double x, double y, double w, double margin, double gap, double size, double y_scale) {
         QString text;
         if (group_ == barcode_group::two_d) {
             text = data_;
-        } else {
+        } else if (group_ == barcode_group::ean_upc) {
             for (const QString& s : symbol_.vector.strings) {
                 text += s;
             }
+        } else {
+            text = modules_->text;
             if (symbology_ == BARCODE_CODE39) {
                 text.remove(QLatin1Char('*'));
             }
@@ -225,7 +248,8 @@ private:
     int symbology_;
     barcode_group group_;
     QString data_;
-    encoded_barcode symbol_;
+    encoded_barcode symbol_;                   // EAN and UPC
+    const barcode_modules* modules_ = nullptr; // every other symbology
     colour_cell colour_;
 };
 

@@ -7,9 +7,10 @@
 // line feed in QR Code and Data Matrix), Font (of the human-readable text), "S,B,G" (text size in points,
 // box margin, text gap), Color (background box, bar colour, -, fill and stroke opacity %, overprint).
 //
-// The symbol comes from zint's vector output; its rectangles are drawn as filled rectangles scaled to the
-// element's size and the human-readable text is set under (EAN 13, UPC A: around) the bars. Data the
-// encoder refuses is a problem line and draws nothing.
+// The symbol comes from zint's module data: its dark modules are drawn as one filled path in module units
+// under one matrix that scales it to the element's size (EAN 13 and UPC A: zint's vector output, drawn as
+// filled rectangles, for the guard bars that reach below the others), and the human-readable text is set
+// under (EAN 13, UPC A: around) the bars. Data the encoder refuses is a problem line and draws nothing.
 #pragma once
 
 #include "generator/draw_target.h"

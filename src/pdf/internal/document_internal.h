@@ -97,6 +97,10 @@ DocumentInternals& internals_of(Document& document);
 // PDF syntax shared by every writer part. Numbers: fixed-point, at most 6 fraction digits, trailing zeros
 // dropped, never "-0" and never an exponent (callers refuse non-finite values before).
 std::string pdf_number(double value);
+// The same appended to `out`, for content built in place; a list is written with blanks between.
+void append_number(std::string& out, double value);
+void append_numbers(std::string& out, std::initializer_list<double> values);
+void append_matrix(std::string& out, const Matrix& m); // "a b c d e f"
 
 // A rectangle as a PDF array "[left bottom right top]".
 std::string rect_text(const Rect& r);

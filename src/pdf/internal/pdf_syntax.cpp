@@ -16,26 +16,90 @@ bool all_finite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-std::string pdf_number(double value) {
-    // to_chars never consults the locale (the GUI sets LC_NUMERIC from the user's environment, where printf
-    // would write "1,5") and is much cheaper than printf on this path, which every coordinate takes.
+namespace {
+
+// The general path for values too large for the integer one: fixed-point text with six fraction digits.
+void append_large(std::string& out, double value) {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
-    if (text.empty()) {
-        return "0";
-    }
-    const auto dot = text.find('.');
-    if (dot != std::string::npos) {
+    std::string_view text(buffer,
+                          result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - buffer) : 0);
+    if (const auto dot = text.find('.'); dot != std::string_view::npos) {
         auto end = text.find_last_not_of('0');
         if (end == dot) {
             --end;
         }
-        text.erase(end + 1);
+        text = text.substr(0, end + 1);
     }
-    if (text == "-0") {
+    if (text.empty() || text == "-0") {
         text = "0";
     }
+    out += text;
+}
+
+} // namespace
+
+// The value in millionths as a whole number, written as its integer part and the fraction digits that are
+// not trailing zeros: rounded to the nearest millionth, with no floating-point formatter and no locale.
+void append_number(std::string& out, double value) {
+    constexpr double scale = 1e6;
+    constexpr double limit = 9.0e9; // |value| * scale below 2^53: every millionth exact
+    if (!(std::abs(value) < limit)) {
+        append_large(out, value);
+        return;
+    }
+    long long millionths = std::llround(value * scale);
+    if (millionths == 0) {
+        out += '0';
+        return;
+    }
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    const bool negative = millionths < 0;
+    unsigned long long n = static_cast<unsigned long long>(negative ? -millionths : millionths);
+    unsigned fraction = static_cast<unsigned>(n % 1000000);
+    n /= 1000000;
+    if (fraction != 0) {
+        int digits = 6;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--p = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (negative) {
+        *--p = '-';
+    }
+    out.append(p, static_cast<std::size_t>(end - p));
+}
+
+void append_numbers(std::string& out, std::initializer_list<double> values) {
+    bool first = true;
+    for (const double v : values) {
+        if (!first) {
+            out += ' ';
+        }
+        first = false;
+        append_number(out, v);
+    }
+}
+
+void append_matrix(std::string& out, const Matrix& m) {
+    append_numbers(out, {m.a, m.b, m.c, m.d, m.e, m.f});
+}
+
+std::string pdf_number(double value) {
+    std::string text;
+    append_number(text, value);
     return text;
 }
 

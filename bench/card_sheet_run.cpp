@@ -1,0 +1,142 @@
+// The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
+// the whole generator. For 10,000 and 100,000 records (or the counts given) it prints the records per
+// second, the output bytes per record, the peak memory, and the limit: encoding the same QR codes with
+// zint and deflating the same page contents alone, with the run's cost as a ratio to it.
+//
+// Each count runs in a child process of its own, so that its peak memory is its own.
+#include "bench_util.h"
+#include "card_job.h"
+#include "generator/generation_run.h"
+#include "pdf/document.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <zint.h>
+#include <zlib.h>
+
+namespace {
+
+// The card job of one card per page, ten of them on an A4 sheet.
+mergix::job_snapshot sheet_job(long records) {
+    mergix::job_snapshot m = bench::card_job(records);
+    m.m_layout = true;
+    m.m_sheetx = "210";
+    m.m_sheety = "297";
+    m.m_cardx = "90";
+    m.m_cardy = "54";
+    m.m_cols = "2";
+    m.m_rows = "5";
+    m.m_gutterx = "5";
+    m.m_guttery = "2";
+    m.m_marginl = "12.5";
+    m.m_marginb = "8.5";
+    m.m_bleed = "0";
+    return m;
+}
+
+// Zint alone on the same data the run encodes (level 1, as the QR row asks).
+double zint_seconds(long records) {
+    const auto start = std::chrono::steady_clock::now();
+    zint_symbol* symbol = ZBarcode_Create();
+    for (long i = 0; i < records; ++i) {
+        const QByteArray data = (bench::card_name(i) + '\n' + bench::card_street(i)).toUtf8();
+        ZBarcode_Clear(symbol);
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->option_1 = 1;
+        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
+                        static_cast<int>(data.size()));
+    }
+    ZBarcode_Delete(symbol);
+    return bench::seconds_since(start);
+}
+
+// Deflate alone (level 6, as the engine writes) on the decoded contents of the output's pages.
+double deflate_seconds(const std::string& path) {
+    QPDF q;
+    q.processFile(path.c_str());
+    std::vector<std::string> contents;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages()) {
+        for (QPDFObjectHandle& stream : page.getPageContents()) {
+            const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+            contents.emplace_back(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    z_stream z{};
+    deflateInit(&z, 6);
+    std::string out;
+    for (const std::string& data : contents) {
+        deflateReset(&z);
+        out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        z.avail_in = static_cast<uInt>(data.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FINISH);
+    }
+    deflateEnd(&z);
+    return bench::seconds_since(start);
+}
+
+int run_one(long n, const std::filesystem::path& folder, const std::string& tpl) {
+    const mergix::job_snapshot job = sheet_job(n);
+    const long before = bench::status_kb("VmRSS");
+    mergix::run_status status;
+    status.start();
+    const auto start = std::chrono::steady_clock::now();
+    mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString()}, status);
+    const double seconds = bench::seconds_since(start);
+    const long peak = bench::peak_kb();
+    const mergix::run_status::values v = status.read();
+    if (v.job_status != "END") {
+        std::printf("run failed: %s\n", v.m_message.toUtf8().constData());
+        return 1;
+    }
+    const std::string out = (folder / "card_variable.pdf").string();
+    const auto bytes = std::filesystem::file_size(out);
+    const double limit = zint_seconds(n) + deflate_seconds(out);
+    std::printf("%7ld records, 1 thread: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
+                "with the records), %d problem lines; limit %.3f s, run %.3f s, ratio %.2f\n",
+                n, n / seconds, static_cast<double>(bytes) / n, peak, before, v.error_count, limit, seconds,
+                seconds / limit);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<long> counts{10000, 100000};
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i) {
+            counts.push_back(std::stol(argv[i]));
+        }
+    }
+    const std::string tpl = bench::card_template("bench_card_sheet");
+    const std::filesystem::path folder = std::filesystem::path(tpl).parent_path();
+    std::printf("business cards: three texts and a QR code per card, ten cards on an A4 sheet\n");
+    std::fflush(stdout);
+    for (const long n : counts) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::_Exit(run_one(n, folder, tpl));
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
