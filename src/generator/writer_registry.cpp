@@ -14,12 +14,13 @@ namespace {
 // The types the run can draw or handle itself; every other kind of the menu is unavailable.
 QHash<QString, registry_entry> handled_types() {
     QHash<QString, registry_entry> handled;
-    const auto add = [&handled](const char* name, row_step step, element_writer w = {}) {
+    const auto add = [&handled](const char* name, row_step step, element_writer w = {},
+                                bool repeats_itself = false) {
         handled.insert(QString::fromLatin1(name),
-                       registry_entry{QString::fromLatin1(name), step, std::move(w)});
+                       registry_entry{QString::fromLatin1(name), step, std::move(w), repeats_itself});
     };
-    const auto write = [&add](const char* name, element_writer w) {
-        add(name, row_step::write, std::move(w));
+    const auto write = [&add](const char* name, element_writer w, bool repeats_itself = false) {
+        add(name, row_step::write, std::move(w), repeats_itself);
     };
     add("Variable", row_step::variable);
     add("Start Clip", row_step::start_clip);
@@ -28,11 +29,15 @@ QHash<QString, registry_entry> handled_types() {
     for (const char* name : {"Text", "Text Kern", "Text Fit"}) {
         write(name, write_var_text);
     }
-    write("Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); });
+    write(
+        "Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); }, true);
     for (const char* name :
          {"Code 128", "EAN 13", "UPC A", "Code 39", "Code i25", "QR Code", "Data Matrix", "PDF 417"}) {
-        write(name, [symbology = barcode_symbology(QString::fromLatin1(name))](
-                        draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); });
+        write(
+            name,
+            [symbology = barcode_symbology(QString::fromLatin1(name))](
+                draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); },
+            true);
     }
     return handled;
 }

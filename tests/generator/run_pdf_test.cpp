@@ -1,5 +1,6 @@
 // Whole generation runs on templates made by the tests: the written files are read back with qpdf (pages,
 // form XObject placements, marks, graphics-state pairing) and poppler (text), and error.txt line by line.
+#include "generator/writers/writer_cells.h"
 #include "run_test_support.h"
 
 #include <QDir>
@@ -548,4 +549,102 @@ TEST(RunPdf, ARowTheEngineRefusesIsAProblemLineAndTheRunGoesOn) {
     const std::string text = pdftest::page_text(pdf, 2);
     EXPECT_NE(text.find("before"), std::string::npos) << text;
     EXPECT_NE(text.find("after"), std::string::npos) << text;
+}
+
+// ---------------------------------------------------------------- rows as a run repeats, resolves and paints
+
+namespace {
+
+// The left edges of the words of a page, by their text.
+std::map<QString, std::vector<double>> lefts_of(const std::string& pdf, int page) {
+    std::map<QString, std::vector<double>> out;
+    for (const word& w : words_of(pdf, page)) {
+        out[w.text].push_back(w.x);
+    }
+    for (auto& entry : out) {
+        std::sort(entry.second.begin(), entry.second.end());
+    }
+    return out;
+}
+
+bool near_all(const std::vector<double>& got, const std::vector<double>& expected, double tolerance = 0.6) {
+    if (got.size() != expected.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (!near(got[i], expected[i], tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string text_of(const std::vector<double>& v) {
+    std::string s;
+    for (const double x : v) {
+        s += std::to_string(x) + " ";
+    }
+    return s;
+}
+
+} // namespace
+
+// The copies of a step-and-repeat X cell follow the writers' rule in both passes: n copies (truncated, none
+// below 1), each step further on whatever its sign. A writer that repeats its element itself gets the cell
+// as written on card rows too.
+TEST(RunPdf, StepAndRepeatIsTheWritersRuleInBothPasses) {
+    const std::string tpl = template_pdf("repeat/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_sheetx = "300";
+    job.m_sheety = "200";
+    add_row(job, text_row("10+3,-40,0", "20", "a"));
+    add_row(job, {"H_Text", "10+3,-40,0", "40", "L", "0", "", "", "b", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, text_row("10+2.9,40,0", "60", "c"));
+    add_row(job, text_row("10+0,5,5", "80", "d"));
+    add_row(job, text_row("10+-1,5,5", "100", "e"));
+    const QString colour = "None,0 0 0 1,0,100,100,0";
+    add_row(job,
+            {"Code 39", "20+3,-90,0", "150", "LB", "0", "60", "20", "AB", "DejaVu Sans", "8,0,1", colour});
+    add_row(job,
+            {"H_Code 39", "20+2,90,0", "120", "LB", "0", "60", "20", "CD", "DejaVu Sans", "8,0,1", colour});
+
+    const run_outcome out = run_job(job, tpl);
+    ASSERT_EQ(out.message, "card_variable.pdf created.") << out.message.toStdString();
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    std::map<QString, std::vector<double>> at = lefts_of(pdf, 1);
+    EXPECT_TRUE(near_all(at["a"], {10, 50, 90})) << text_of(at["a"]);
+    EXPECT_TRUE(near_all(at["b"], {10, 50, 90})) << text_of(at["b"]);
+    EXPECT_TRUE(near_all(at["c"], {10, 50})) << text_of(at["c"]);
+    EXPECT_EQ(at.count("d") + at.count("e"), 0u);
+    ASSERT_EQ(at["AB"].size(), 3u);
+    ASSERT_EQ(at["CD"].size(), 2u);
+    EXPECT_TRUE(near(at["AB"][1] - at["AB"][0], 90, 0.1) && near(at["AB"][2] - at["AB"][1], 90, 0.1));
+    EXPECT_TRUE(near(at["CD"][1] - at["CD"][0], 90, 0.1));
+}
+
+// The bound the writers put on the copies holds where the run repeats a row itself.
+TEST(RunPdf, StepAndRepeatCountsAreBoundedOnTheRunsPath) {
+    const struct {
+        const char* x;
+        int copies;
+    } table[] = {
+        {"10+999999999999,0,0", mergix::generator::max_copies},
+        {"10+20000,0.001,0", mergix::generator::max_copies},
+        {"1+99999999999999999999999999999999999999999,1,1", mergix::generator::max_copies},
+        {"1+-5,1,1", 0},
+        {"1+3,2,0", 3},
+    };
+    int n = 0;
+    for (const auto& r : table) {
+        const std::string tpl = template_pdf("bound" + std::to_string(++n) + "/card.pdf", {{200, 100}});
+        mergix::job_snapshot job = plain_job();
+        job.m_place_template = false;
+        add_row(job, text_row(r.x, "20", "x"));
+        ASSERT_EQ(run_job(job, tpl).status.job_status, "END") << r.x;
+        const std::vector<page_facts> pages = read_pages(in_folder(tpl, "card_variable.pdf"));
+        ASSERT_EQ(pages.size(), 1u) << r.x;
+        EXPECT_EQ(pages[0].text_shows, r.copies) << r.x;
+    }
 }
