@@ -648,3 +648,23 @@ TEST(RunPdf, StepAndRepeatCountsAreBoundedOnTheRunsPath) {
         EXPECT_EQ(pages[0].text_shows, r.copies) << r.x;
     }
 }
+
+TEST(RunPdf, TheSheetLevelPrefixIgnoresLetterCase) {
+    const std::string tpl = template_pdf("prefix/card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_cols = "2";
+    job.m_sheetx = "200";
+    job.m_sheety = "80";
+    job.m_orient = {0, 0};
+    job.m_pg_qty = "4";
+    job.m_place_template = false;
+    add_row(job, {"h_Text", "10", "65", "L", "0", "", "", "S[$page]", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, text_row("10", "20", "[$card]"));
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(read_pages(pdf).size(), 2u);
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "S1 1 2");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 3 4");
+}
