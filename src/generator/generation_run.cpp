@@ -717,6 +717,9 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.page_height = ph_;
         c.unit = s_.unit;
         c.resolve_variables = [this](const QString& text) { return resolve(text); };
+        c.resolve_known_variables = [this](const QString& text) {
+            return resolver_->get_known_text(text, record_, counters_);
+        };
         c.variable_start = m_.m_var_start;
         c.variable_end = m_.m_var_end;
         c.spot_color = [this](const QString& name) -> std::optional<pdf::ColorSpace> {

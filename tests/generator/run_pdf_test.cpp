@@ -668,3 +668,26 @@ TEST(RunPdf, TheSheetLevelPrefixIgnoresLetterCase) {
     EXPECT_EQ(pdftest::page_text(pdf, 1), "S1 1 2");
     EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 3 4");
 }
+
+// A text row whose reference names nothing draws nothing and says so; other rows resolve such a name to
+// the empty text without a word.
+TEST(RunPdf, AnUnknownNameInATextRowIsAProblemLine) {
+    const std::string tpl = template_pdf("unknown/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_pg_qty = "2";
+    job.records = names({{"Ann", "1"}, {"Bob", "1"}});
+    add_row(job, text_row("10", "80", "[name] [nosuch]"));
+    add_row(job, {"Variable", "v", "", "", "", "", "", "[nosuch]"});
+    add_row(job, text_row("10", "50", "[name] [v]x"));
+    add_row(job, text_row("10", "20", "[NAME]"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 2 errors. Please check error.txt for details.");
+    EXPECT_EQ(
+        lines_of(in_folder(tpl, "error.txt")),
+        QStringList({"Card 1 Line 1 : Variable data not found", "Card 2 Line 1 : Variable data not found"}));
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "Ann x Ann");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "Bob x Bob");
+}

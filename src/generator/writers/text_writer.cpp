@@ -83,8 +83,10 @@ private:
         const QString text_cell = c_.cell(col_text);
         if (text_cell.isEmpty()) {
             lines_ = {c_.resolve_vars(c_.variable_start + QStringLiteral("$number") + c_.variable_end)};
+        } else if (const std::optional<QString> known = c_.resolve_known_vars(text_cell); !known) {
+            c_.problem(QStringLiteral("Variable data not found")); // nothing is drawn for the text
         } else {
-            QString text = c_.resolved(text_cell);
+            QString text = c_.resolve_functions(*known);
             text.replace(QStringLiteral("(("), QStringLiteral("["));
             text.replace(QStringLiteral("))"), QStringLiteral("]"));
             if (!text.isEmpty()) {
