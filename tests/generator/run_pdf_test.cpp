@@ -691,3 +691,31 @@ TEST(RunPdf, AnUnknownNameInATextRowIsAProblemLine) {
     EXPECT_EQ(pdftest::page_text(pdf, 1), "Ann x Ann");
     EXPECT_EQ(pdftest::page_text(pdf, 2), "Bob x Bob");
 }
+
+// The glyphs of a gradient line clip its shading: a line without glyphs paints nothing at all.
+TEST(RunPdf, AGradientLineWithoutGlyphsPaintsNoShading) {
+    const std::string tpl = template_pdf("gradient/card.pdf", {{300, 300}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    for (const char* angle : {"90", "270", "0"}) {
+        const QString gradient =
+            QStringLiteral("linear@1%radial@0%ang_menu@") + angle +
+            "%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%stroke_col@None"
+            "%stroke_width@0%fill_opacity@100%stroke_opacity@100%over_print@0";
+        job.m_var.clear();
+        add_row(job, {"Text", "20", "200", "L", "0", "", "", "M|| |", "DejaVu Sans", "40", gradient});
+        ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+        const pdftest::Pixmap page = pdftest::render(in_folder(tpl, "card_variable.pdf"), 1, 72);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < page.height; ++y) {
+            for (int x = 0; x < page.width; ++x) {
+                if (page.gray(x, y) < 200) {
+                    const bool in_m = x >= 15 && x <= 65 && 300 - y >= 195 && 300 - y <= 235;
+                    ++(in_m ? inside : outside);
+                }
+            }
+        }
+        EXPECT_GT(inside, 100) << angle;
+        EXPECT_EQ(outside, 0) << angle;
+    }
+}

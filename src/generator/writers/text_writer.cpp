@@ -8,6 +8,7 @@
 #include "generator/writers/writer_cells.h"
 #include "job/element_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -263,6 +264,11 @@ private:
     }
 
     void draw_gradient_line(const QString& line, double width) {
+        // The glyphs are the clip of the shading: a line without any would leave it painting whatever the
+        // page's clip leaves open.
+        if (std::all_of(line.begin(), line.end(), [](QChar ch) { return ch.isSpace(); })) {
+            return;
+        }
         const gradient_spec& spec = gradient_;
         select_font(t_, element_.family, element_.style, working_);
         const double descent = t_.descent_depth();
