@@ -719,3 +719,23 @@ TEST(RunPdf, AGradientLineWithoutGlyphsPaintsNoShading) {
         EXPECT_EQ(outside, 0) << angle;
     }
 }
+
+// The prefix and suffix texts of the numbers are the job's own texts: their references resolve. Data values
+// are never scanned.
+TEST(RunPdf, PrefixAndSuffixReferencesResolve) {
+    const std::string tpl = template_pdf("numbers/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_num_start = "7";
+    job.m_digits = "3";
+    job.m_prefix_text = "[City]-";
+    job.m_suffix_text = "/[$card]";
+    job.records.field_names = {"City", "Note"};
+    job.records.rows = {{"Paris", "[City]"}};
+    add_row(job, text_row("10", "80", "[$number]"));
+    add_row(job, text_row("10", "60", "[$prefix]x[$suffix]"));
+    add_row(job, text_row("10", "40", "[Note]"));
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    EXPECT_EQ(pdftest::page_text(in_folder(tpl, "card_variable.pdf"), 1), "Paris-007/1 Paris-x/1 [City]");
+}
