@@ -739,3 +739,42 @@ TEST(RunPdf, PrefixAndSuffixReferencesResolve) {
     ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
     EXPECT_EQ(pdftest::page_text(in_folder(tpl, "card_variable.pdf"), 1), "Paris-007/1 Paris-x/1 [City]");
 }
+
+namespace {
+
+// spot.txt beside the template: the spot colour Gold.
+QString gold_spot_file(const std::string& tpl) {
+    const QString spot_file = folder_of(tpl) + "/spot.txt";
+    QFile spot(spot_file);
+    EXPECT_TRUE(spot.open(QIODevice::WriteOnly));
+    spot.write("Gold|1-0 .2 .8 .1\r\n");
+    return spot_file;
+}
+
+int most_ink(const pdftest::Plate& plate) {
+    int most = 0;
+    for (const unsigned char v : plate.ink) {
+        most = std::max<int>(most, v);
+    }
+    return most;
+}
+
+} // namespace
+
+// The background box takes process colours only: a spot name there is 0 0 0 0, an opaque white box.
+TEST(RunPdf, ABarCodeBoxInASpotColourIsWhite) {
+    const std::string tpl = template_pdf("box/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.spot_file = gold_spot_file(tpl);
+    add_row(job, {"Code 128", "50", "50", "LB", "0", "100", "40", "A1", "DejaVu Sans", "0,10,0",
+                  "S-Gold,0 0 0 1,0,100,100,0"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string base = pdftest::separate(in_folder(tpl, "card_variable.pdf"));
+    EXPECT_EQ(most_ink(pdftest::plate(base, "Gold")), 0);
+    const pdftest::Plate yellow = pdftest::plate(base, "Yellow");
+    ASSERT_EQ(yellow.height, 200);
+    EXPECT_EQ(yellow.at(45, 200 - 70), 0);   // in the box's margin: white over the template
+    EXPECT_EQ(yellow.at(20, 200 - 70), 255); // beside the box: the template
+    EXPECT_GT(most_ink(pdftest::plate(base, "Black")), 200);
+}
