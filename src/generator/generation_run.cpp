@@ -808,10 +808,9 @@ void generation_run::add_pages(const QStringList& cells) {
         pw_ = size.w;
         ph_ = size.h;
         append_page(pw_, ph_);
-        // The appended page is the template's page i + 1 itself.
-        if (s_.place_template) {
-            need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
-        }
+        // The appended page is the template's page i + 1 itself, with "Place Template" or without it: these
+        // are the fixed pages that follow the personalised ones.
+        need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
     }
 }
 

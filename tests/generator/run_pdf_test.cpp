@@ -778,3 +778,26 @@ TEST(RunPdf, ABarCodeBoxInASpotColourIsWhite) {
     EXPECT_EQ(yellow.at(20, 200 - 70), 255); // beside the box: the template
     EXPECT_GT(most_ink(pdftest::plate(base, "Black")), 200);
 }
+
+TEST(RunPdf, AddPagesPlacesTheTemplatePagesWithoutPlaceTemplate) {
+    const std::string tpl = template_pdf("add/card.pdf", {{200, 100}, {150, 150}, {100, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_pg_no = "All";
+    add_row(job, text_row("10", "30", "A"));
+    add_row(job, {"Add Pages", "", "", "", "", "", "", "2-Last"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[0].forms.empty());
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "A");
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_EQ(pages[i].forms.size(), 1u) << i;
+        expect_card(pages[i], 0, 0, 0, pages[i].width, pages[i].height);
+        EXPECT_EQ(pdftest::page_text(pdf, i + 1), "P" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(pages[2].width, 100);
+}
