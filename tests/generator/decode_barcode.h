@@ -31,4 +31,21 @@ inline QString decode_barcode(const std::uint8_t* gray, int width, int height, i
     return QStringLiteral("<none>");
 }
 
+// The symbology ZXing read ("Code128", "EAN-13" ...) and the decoded text, "<none>" when nothing is found.
+inline QString decode_barcode_format(const std::uint8_t* gray, int width, int height, int stride) {
+#ifdef MERGIX_HAVE_ZXING
+    const ZXing::ImageView view(gray, width, height, ZXing::ImageFormat::Lum, stride);
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (result.isValid()) {
+        return QString::fromLatin1(ZXing::ToString(result.format())) + QLatin1Char(' ') +
+               QString::fromStdString(result.text());
+    }
+#else
+    (void)gray, (void)width, (void)height, (void)stride;
+#endif
+    return QStringLiteral("<none>");
+}
+
 } // namespace mergix_test

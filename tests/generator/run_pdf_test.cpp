@@ -1,5 +1,6 @@
 // Whole generation runs on templates made by the tests: the written files are read back with qpdf (pages,
 // form XObject placements, marks, graphics-state pairing) and poppler (text), and error.txt line by line.
+#include "decode_barcode.h"
 #include "generator/writers/writer_cells.h"
 #include "run_test_support.h"
 
@@ -800,4 +801,73 @@ TEST(RunPdf, AddPagesPlacesTheTemplatePagesWithoutPlaceTemplate) {
         EXPECT_EQ(pdftest::page_text(pdf, i + 1), "P" + std::to_string(i + 1));
     }
     EXPECT_EQ(pages[2].width, 100);
+}
+
+#ifdef MERGIX_HAVE_ZXING
+// Every bar code type of the menu, as a run draws it, reads back as its own symbology.
+TEST(RunPdf, EveryBarCodeTypeDrawsItsSymbology) {
+    const struct {
+        const char* type;
+        const char* data;
+        const char* height;
+        const char* read;
+    } table[] = {
+        {"Code 128", "MX-0042", "40", "Code128 MX-0042"},
+        {"ean 13", "400638133393", "50", "EAN-13 4006381333931"},
+        {"UPC A", "03600029145", "50", "UPC-A 036000291452"},
+        {"Code 39", "ABC123", "40", "Code39 ABC123"},
+        {"Code i25", "00123456", "40", "ITF 00123456"},
+        {"QR CODE", "Name|Street 1", "2", "QRCode Name\nStreet 1"},
+        {"Data Matrix", "Card 7", "0", "DataMatrix Card 7"},
+        {"PDF 417", "mergix 417", "", "PDF417 mergix 417"},
+    };
+    const std::string tpl = template_pdf("symbologies/card.pdf", {{300, 300}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    for (const auto& r : table) {
+        if (!job.m_var.empty()) {
+            add_row(job, {"Next Page"});
+        }
+        add_row(job, {r.type, "50", "60", "LB", "0", "200", r.height, r.data, "DejaVu Sans", "10,0,2",
+                      "0 0 0 0,0 0 0 1,0,100,100,0"});
+    }
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(read_pages(pdf).size(), std::size(table));
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        const pdftest::Pixmap page = pdftest::render(pdf, static_cast<int>(i + 1), 300);
+        std::vector<std::uint8_t> gray(static_cast<std::size_t>(page.width) *
+                                       static_cast<std::size_t>(page.height));
+        for (int y = 0; y < page.height; ++y) {
+            for (int x = 0; x < page.width; ++x) {
+                gray[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
+                     static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(page.gray(x, y));
+            }
+        }
+        EXPECT_EQ(mergix_test::decode_barcode_format(gray.data(), page.width, page.height, page.width),
+                  QString::fromUtf8(table[i].read))
+            << table[i].type;
+    }
+}
+#endif
+
+// The run's own spot colours: text in a registered spot lands on that plate alone, with overprint set.
+TEST(RunPdf, SpotTextSeparatesAndOverprintIsSet) {
+    const std::string tpl = template_pdf("spot_text/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.spot_file = gold_spot_file(tpl);
+    add_row(job, {"Text", "20", "100", "L", "0", "", "", "GOLD", "DejaVu Sans*Bold", "60",
+                  "S-Gold,None,0,100,100,1"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    const std::string qdf = pdftest::qdf_text(pdf);
+    EXPECT_NE(qdf.find("/OP true"), std::string::npos);
+    EXPECT_NE(qdf.find("/op true"), std::string::npos);
+    EXPECT_NE(qdf.find("/OPM 1"), std::string::npos);
+    const std::string base = pdftest::separate(pdf);
+    EXPECT_GT(most_ink(pdftest::plate(base, "Gold")), 225); // the spot plate carries the text
+    EXPECT_EQ(most_ink(pdftest::plate(base, "Cyan")), 0);
+    EXPECT_EQ(most_ink(pdftest::plate(base, "Black")), 0);
 }
