@@ -836,14 +836,7 @@ TEST(RunPdf, EveryBarCodeTypeDrawsItsSymbology) {
     ASSERT_EQ(read_pages(pdf).size(), std::size(table));
     for (std::size_t i = 0; i < std::size(table); ++i) {
         const pdftest::Pixmap page = pdftest::render(pdf, static_cast<int>(i + 1), 300);
-        std::vector<std::uint8_t> gray(static_cast<std::size_t>(page.width) *
-                                       static_cast<std::size_t>(page.height));
-        for (int y = 0; y < page.height; ++y) {
-            for (int x = 0; x < page.width; ++x) {
-                gray[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
-                     static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(page.gray(x, y));
-            }
-        }
+        const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
         EXPECT_EQ(mergix_test::decode_barcode_format(gray.data(), page.width, page.height, page.width),
                   QString::fromUtf8(table[i].read))
             << table[i].type;

@@ -384,14 +384,7 @@ TEST(WritersPdf, EveryBarCodeRendersAndDecodes) {
     run.close();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const pdftest::Pixmap page = pdftest::render(run.path, static_cast<int>(i + 1), 300);
-        std::vector<std::uint8_t> gray(static_cast<std::size_t>(page.width) *
-                                       static_cast<std::size_t>(page.height));
-        for (int y = 0; y < page.height; ++y) {
-            for (int x = 0; x < page.width; ++x) {
-                gray[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
-                     static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(page.gray(x, y));
-            }
-        }
+        const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
         EXPECT_EQ(mergix_test::decode_barcode(gray.data(), page.width, page.height, page.width),
                   QString::fromUtf8(cases[i].decoded))
             << cases[i].type;
