@@ -18,6 +18,7 @@ tick_action thread_timer_tick(run_status& status) {
         action.message = v.m_message;
     } else if (v.job_status == QStringLiteral("END")) {
         action.stop_timer = true;
+        action.progress = v.cv; // the bar shows the run's last record while the message is up
         const QString out = QFileInfo(v.pdf_out).fileName();
         if (v.error_count != 0) {
             action.message = out + QStringLiteral(" created with ") + QString::number(v.error_count) +

@@ -14,15 +14,16 @@ namespace mergix {
 struct tick_action {
     bool stop_timer = false;
     bool progress_visible = false;
-    int progress = 0;
-    QString message; // shown when not empty
+    int progress = 0; // while the run goes on, and at its end before the message
+    QString message;  // shown when not empty
     bool delete_log = false;
     QString log_path; // the problem log to delete
 };
 
 // One tick of the polling timer: progress while "START"; on "END" or "ERROR" the timer stops and the final
 // message follows ("<output> created." or "<output> created with N errors. Please check <log> for details.",
-// or the error message), and the card count is reset. Before any run only the reset happens.
+// or the error message), after "END" with the progress at the run's last record, and the card count is
+// reset. Before any run only the reset happens.
 tick_action thread_timer_tick(run_status& status);
 
 // The generation thread. It runs the job function given to it and catches what escapes from it, so that a

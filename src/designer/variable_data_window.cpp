@@ -244,6 +244,9 @@ void variable_data::thread_timer_Action() {
     }
     if (tick.stop_timer) {
         thread_timer.stop();
+        if (tick.progress > 0) {
+            progress->setValue(std::min(tick.progress, progress->maximum()));
+        }
         if (tick.delete_log) {
             QFile::remove(tick.log_path);
         }

@@ -104,6 +104,7 @@ private:
     void card_origin_and_marks();
     void registration_marks();
     void card_row_pass();
+    void draw_row(const QString& type, const element_row& cells, int row, pass_state& pass);
     void repetition(const QString& type, QStringList& cells, int row, pass_state& pass);
     void dispatch(const QString& type, const QStringList& cells, int row, pass_state& pass);
     void close_clips(pass_state& pass);
@@ -572,8 +573,7 @@ void generation_run::sheet_pass() {
         if (!is_header_type(cells[col_type])) {
             continue;
         }
-        const QStringList list(cells.begin(), cells.end());
-        dispatch(type_proper(cells[col_type]), list, row, pass);
+        draw_row(type_proper(cells[col_type]), cells, row, pass);
     }
     close_clips(pass);
 }
@@ -656,36 +656,44 @@ void generation_run::card_row_pass() {
                 continue;
             }
         }
-        QStringList list(cells.begin(), cells.end());
-        double count = 0;
-        double dx = 0, dy = 0;
-        if (const std::optional<step_repeat> sr = parse_step_repeat(list[col_x])) {
-            count = sr->count;
-            dx = sr->dx;
-            dy = sr->dy;
-            const auto complete = [&](QString& cell, double size) {
-                if (cell.isEmpty()) {
-                    cell = points_to_unit_text(size / 2, s_.unit);
-                }
-                if (read_number(cell) < 0) {
-                    cell = plain_qtext(read_number(cell) + points_to_unit(size, s_.unit));
-                }
-            };
-            list[col_x] = sr->base;
-            complete(list[col_x], pw_);
-            complete(list[col_y], ph_);
-        }
-        for (int g = 0; g <= count; ++g) {
-            repetition(cells[col_type], list, row, pass);
-            list[col_x] = plain_qtext(read_number(list[col_x]) + dx);
-            list[col_y] = plain_qtext(read_number(list[col_y]) + dy);
-        }
+        draw_row(cells[col_type], cells, row, pass);
     }
     close_clips(pass);
 }
 
+// Both passes repeat a row by one rule: a writer that draws the copies of its X cell itself gets the cell
+// as written; any other row is drawn once per copy, the position moved by the steps in between.
+void generation_run::draw_row(const QString& type, const element_row& cells, int row, pass_state& pass) {
+    QStringList list(cells.begin(), cells.end());
+    const registry_entry* entry = find_writer(type);
+    const std::optional<step_repeat> sr =
+        entry && entry->repeats_itself ? std::nullopt : parse_step_repeat(list[col_x]);
+    if (!sr) {
+        repetition(type, list, row, pass);
+        return;
+    }
+    const auto complete = [&](QString& cell, double size) {
+        if (cell.isEmpty()) {
+            cell = points_to_unit_text(size / 2, s_.unit);
+        }
+        if (read_number(cell) < 0) {
+            cell = plain_qtext(read_number(cell) + points_to_unit(size, s_.unit));
+        }
+    };
+    list[col_x] = sr->base;
+    complete(list[col_x], pw_);
+    complete(list[col_y], ph_);
+    for (int g = 0; g < sr->count; ++g) {
+        repetition(type, list, row, pass);
+        list[col_x] = plain_qtext(read_number(list[col_x]) + sr->dx);
+        list[col_y] = plain_qtext(read_number(list[col_y]) + sr->dy);
+    }
+}
+
 void generation_run::repetition(const QString& type, QStringList& cells, int row, pass_state& pass) {
-    if (const element_kind* kind = find_element_kind(type); kind && kind->has(page_row)) {
+    if (pass.sheet_level) {
+        dispatch(type, cells, row, pass);
+    } else if (const element_kind* kind = find_element_kind(type); kind && kind->has(page_row)) {
         if (!s_.layout) {
             pass.open_clips = 0;
             if (same_text(type, QLatin1String("Next Page"))) {
@@ -715,6 +723,9 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.unit = s_.unit;
         c.resolve_variables = [this](const QString& text) { return resolve(text); };
         c.call_function = [this, row](const QString& text) { return call_functions(text, row); };
+        c.resolve_known_variables = [this](const QString& text) {
+            return resolver_->get_known_text(text, record_, counters_);
+        };
         c.variable_start = m_.m_var_start;
         c.variable_end = m_.m_var_end;
         c.spot_color = [this](const QString& name) -> std::optional<pdf::ColorSpace> {
@@ -817,10 +828,9 @@ void generation_run::add_pages(const QStringList& cells) {
         pw_ = size.w;
         ph_ = size.h;
         append_page(pw_, ph_);
-        // The appended page is the template's page i + 1 itself.
-        if (s_.place_template) {
-            need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
-        }
+        // The appended page is the template's page i + 1 itself, with "Place Template" or without it: these
+        // are the fixed pages that follow the personalised ones.
+        need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
+#include "generator/writers/writer_cells.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -208,9 +209,13 @@ std::optional<step_repeat> parse_step_repeat(const QString& x_cell) {
     step_repeat r;
     r.base = x_cell.left(plus);
     const QStringList fields = x_cell.section(QLatin1Char('+'), 1, 1).split(QLatin1Char(','));
-    r.count = read_number(fields.value(0));
-    r.dx = read_number(fields.value(1));
-    r.dy = read_number(fields.value(2));
+    r.count = repeat_count(x_cell);
+    const auto step = [](const QString& text) {
+        const double v = std::abs(read_number(text));
+        return std::isfinite(v) ? v : 0.0;
+    };
+    r.dx = step(fields.value(1));
+    r.dy = step(fields.value(2));
     return r;
 }
 

@@ -72,11 +72,12 @@ bool at_start_corner(const card_position& p, sheet_corner start, double cols, do
 // full (the position is back on the start corner).
 bool advance_card(card_position& p, fill_order order, sheet_corner start, double cols, double rows);
 
-// The step-and-repeat of an X cell "base+n,dx,dy": the base and the repeat count and steps; none without
-// "+".
+// The step-and-repeat of an X cell "base+n,dx,dy" for a row the run draws again itself: the base, the
+// copies by the writers' rule (repeat_count: n truncated, none below 1, bounded) and the steps in the
+// job's unit without their sign; none without "+".
 struct step_repeat {
     QString base;
-    double count = 0;
+    int count = 1;
     double dx = 0;
     double dy = 0;
 };

@@ -6,6 +6,13 @@ QString writer_context::resolve_vars(const QString& text) const {
     return resolve_variables ? resolve_variables(text) : text;
 }
 
+std::optional<QString> writer_context::resolve_known_vars(const QString& text) const {
+    if (resolve_known_variables) {
+        return resolve_known_variables(text);
+    }
+    return resolve_vars(text);
+}
+
 QString writer_context::resolve_functions(const QString& text) const {
     if (call_function && text.contains(QStringLiteral("@@"))) {
         return call_function(text);

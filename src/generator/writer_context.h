@@ -34,9 +34,12 @@ struct writer_context {
     double page_height = 0;
     QString unit = QStringLiteral("mm"); // the job's length unit
 
-    // The text of a cell for this record: variables replaced ("" and a problem line of its own when a
-    // reference names nothing). Without a resolver texts stay as they are.
+    // The text of a cell for this record: variables replaced (a name found nowhere gives the empty text).
+    // Without a resolver texts stay as they are.
     std::function<QString(const QString&)> resolve_variables;
+    // The same for the text writer, which draws nothing for a text whose reference names nothing: none
+    // then. Without it resolve_variables serves.
+    std::function<std::optional<QString>(const QString&)> resolve_known_variables;
     // The text functions ("@@name{...}") evaluated; called only for texts that hold "@@".
     std::function<QString(const QString&)> call_function;
     // The markers around variable names.
@@ -83,6 +86,7 @@ struct writer_context {
     // Cell text with variables and, when it holds "@@", text functions resolved.
     QString resolved(const QString& text) const;
     QString resolve_vars(const QString& text) const;
+    std::optional<QString> resolve_known_vars(const QString& text) const;
     QString resolve_functions(const QString& text) const;
 
     // Writes "Card <card> Line <row + 1> : <problem>".

@@ -23,12 +23,13 @@ namespace {
 // The types the run can draw or handle itself; every other kind of the menu is unavailable.
 QHash<QString, registry_entry> handled_types() {
     QHash<QString, registry_entry> handled;
-    const auto add = [&handled](const char* name, row_step step, element_writer w = {}) {
+    const auto add = [&handled](const char* name, row_step step, element_writer w = {},
+                                bool repeats_itself = false) {
         handled.insert(QString::fromLatin1(name),
-                       registry_entry{QString::fromLatin1(name), step, std::move(w)});
+                       registry_entry{QString::fromLatin1(name), step, std::move(w), repeats_itself});
     };
-    const auto write = [&add](const char* name, element_writer w) {
-        add(name, row_step::write, std::move(w));
+    const auto write = [&add](const char* name, element_writer w, bool repeats_itself = false) {
+        add(name, row_step::write, std::move(w), repeats_itself);
     };
     add("Variable", row_step::variable);
     add("Start Clip", row_step::start_clip);
@@ -48,21 +49,25 @@ QHash<QString, registry_entry> handled_types() {
     write("Text Fill", write_var_textfill);
     write("Text Repeat", write_var_textrepeat);
     write("Text Transform", write_var_text_transform);
-    write("Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); });
-    write("PDF", write_var_pdf);
-    write("PDF Function", write_var_fpdf);
-    write("Rectangle", write_var_rect);
-    write("Circle", write_var_circle);
-    write("Line", write_var_line);
-    write("Tick", write_var_tick);
+    write(
+        "Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); }, true);
+    write("PDF", write_var_pdf, true);           // draws its own step-and-repeat copies
+    write("PDF Function", write_var_fpdf, true); // draws its own step-and-repeat copies
+    write("Rectangle", write_var_rect, true);    // draws its own step-and-repeat copies
+    write("Circle", write_var_circle, true);     // draws its own step-and-repeat copies
+    write("Line", write_var_line, true);         // draws its own step-and-repeat copies
+    write("Tick", write_var_tick, true);         // draws its own step-and-repeat copies
     write("OPA", draw_opa);
     write("L MARK", draw_lmark);
     write("TOYO", draw_toyo);
     write("VERTEX", draw_vertex);
     for (const char* name :
          {"Code 128", "EAN 13", "UPC A", "Code 39", "Code i25", "QR Code", "Data Matrix", "PDF 417"}) {
-        write(name, [symbology = barcode_symbology(QString::fromLatin1(name))](
-                        draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); });
+        write(
+            name,
+            [symbology = barcode_symbology(QString::fromLatin1(name))](
+                draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); },
+            true);
     }
     return handled;
 }

@@ -31,6 +31,9 @@ struct registry_entry {
     QString name;
     row_step step = row_step::unavailable;
     element_writer writer; // set for row_step::write
+    // The writer draws the copies of a step-and-repeat X cell itself: the run hands it the cell as written.
+    // Every other row the run draws once per copy (parse_step_repeat).
+    bool repeats_itself = false;
 };
 
 // An entry for every element kind of the type menu except the page rows, in menu order.

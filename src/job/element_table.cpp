@@ -13,7 +13,7 @@ element_row make_element_row(const QStringList& cells) {
 }
 
 bool is_header_type(const QString& type_cell) {
-    return type_cell.left(2) == QStringLiteral("H_");
+    return type_cell.startsWith(QLatin1String("H_"), Qt::CaseInsensitive);
 }
 
 QString type_proper(const QString& type_cell) {

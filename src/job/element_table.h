@@ -35,7 +35,7 @@ element_row make_element_row(const QStringList& cells);
 
 // The type without its sheet-level prefix "H_".
 QString type_proper(const QString& type_cell);
-// True when the type cell carries the sheet-level prefix "H_".
+// True when the type cell carries the sheet-level prefix "H_" (letter case ignored, as every type name).
 bool is_header_type(const QString& type_cell);
 
 // The font cell "Name*Style": the name (the whole cell without "*") and the style (empty without "*").

@@ -4,6 +4,7 @@
 #include "base/number_words.h"
 #include "base/text_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -70,10 +71,14 @@ struct marked_text {
         }
         return -1;
     }
-    void replace(qsizetype from, qsizetype to, const QString& value, char mark) {
+    void replace(qsizetype from, qsizetype to, const QString& value, char mark, qsizetype job_head = 0,
+                 qsizetype job_tail = 0) {
         text.replace(from, to - from, value);
         fixed.erase(fixed.begin() + from, fixed.begin() + to);
         fixed.insert(fixed.begin() + from, size_t(value.size()), mark);
+        const auto job = fixed.begin() + from;
+        std::fill(job, job + job_head, char(0));
+        std::fill(job + (value.size() - job_tail), job + value.size(), char(0));
     }
 };
 
@@ -117,6 +122,10 @@ text_resolver::text_resolver(resolve_settings settings, name_map constants)
             field_index_.insert(key, i);
         }
     }
+}
+
+bool text_resolver::has_field(const QString& name) const {
+    return field_index_.contains(name.toCaseFolded());
 }
 
 QString text_resolver::field(const QStringList& record, const QString& name) const {
@@ -172,6 +181,17 @@ QString text_resolver::number_text(long long n, run_counters&) const {
     return s.prefix_text + padded(n, whole(read_number(s.digits))) + s.suffix_text;
 }
 
+text_resolver::value text_resolver::framed(const QString& text) const {
+    const QString& prefix = settings_.prefix_text;
+    const QString& suffix = settings_.suffix_text;
+    value v{text};
+    if (prefix.size() + suffix.size() <= text.size() && text.startsWith(prefix) && text.endsWith(suffix)) {
+        v.job_head = prefix.size();
+        v.job_tail = suffix.size();
+    }
+    return v;
+}
+
 text_resolver::value text_resolver::look_up(const QString& name_in, bool name_has_data,
                                             const QStringList& record, run_counters& c) {
     if (const QString* v = c.vars.find(name_in)) {
@@ -181,7 +201,7 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         if (const QString* v = constants_.find(name_in)) {
             return {*v, origin::job};
         }
-        return {field(record, name_in), origin::data};
+        return {field(record, name_in), origin::data, has_field(name_in)};
     }
     const resolve_settings& s = settings_;
     QString name = name_in;
@@ -210,17 +230,15 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
     const QString key = name.toLower();
     auto is = [&key](const char* system_name) { return key == QLatin1String(system_name); };
     if (is("$number") || is("$auto")) {
-        return {number_text(c.page_no + offset, c)};
+        return framed(number_text(c.page_no + offset, c));
     }
     if (is("$enumber") || is("$eauto")) {
         const long long e = c.page_no + whole(read_number(s.skip)) - 1;
         if (s.of_pages) {
-            return {
-                s.prefix_text + QString::number(e) + QStringLiteral(" of ") +
-                    QString::number(whole(read_number(s.pg_qty))) + QLatin1Char(' ') + s.suffix_text,
-            };
+            return framed(s.prefix_text + QString::number(e) + QStringLiteral(" of ") +
+                          QString::number(whole(read_number(s.pg_qty))) + QLatin1Char(' ') + s.suffix_text);
         }
-        return {s.prefix_text + padded(e, whole(read_number(s.digits))) + s.suffix_text};
+        return framed(s.prefix_text + padded(e, whole(read_number(s.digits))) + s.suffix_text);
     }
     if (is("$counter")) {
         return {QString::number(c.counter)};
@@ -266,7 +284,7 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
     }
     if (is("$stack")) {
         const int index = c.cv - 1;
-        return {index >= 0 && index < c.auto_number.size() ? c.auto_number.at(index) : QString()};
+        return framed(index >= 0 && index < c.auto_number.size() ? c.auto_number.at(index) : QString());
     }
     if (is("$save")) {
         c.saved_page_number = c.page_no;
@@ -277,10 +295,10 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         return {};
     }
     if (is("$prefix")) {
-        return {s.prefix_text};
+        return {s.prefix_text, origin::job};
     }
     if (is("$suffix")) {
-        return {s.suffix_text};
+        return {s.suffix_text, origin::job};
     }
     if (is("$row")) {
         const bool bottom = same_text(s.start, u"BL") || same_text(s.start, u"BR");
@@ -300,15 +318,30 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
     if (const QString* v = constants_.find(name)) {
         return {*v, origin::job};
     }
-    return {field(record, name), origin::data};
+    return {field(record, name), origin::data, has_field(name)};
 }
 
 QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters) {
-    return get_text(text, record, counters, nullptr);
+    return resolve(text, record, counters, nullptr, nullptr);
 }
 
 QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters,
                                 std::vector<char>* data_mask) {
+    return resolve(text, record, counters, data_mask, nullptr);
+}
+
+std::optional<QString> text_resolver::get_known_text(const QString& text, const QStringList& record,
+                                                     run_counters& counters) {
+    bool unknown = false;
+    QString resolved = resolve(text, record, counters, nullptr, &unknown);
+    if (unknown) {
+        return std::nullopt;
+    }
+    return resolved;
+}
+
+QString text_resolver::resolve(const QString& text, const QStringList& record, run_counters& counters,
+                               std::vector<char>* data_mask, bool* unknown) {
     const QString& v_start = settings_.v_start;
     const QString& v_end = settings_.v_end;
     auto unchanged = [&] {
@@ -354,7 +387,10 @@ QString text_resolver::get_text(const QString& text, const QStringList& record, 
         const qsizetype name_from = s + v_start.size();
         const QString name = t.text.mid(name_from, e - name_from);
         const value v = look_up(name, t.holds(name_from, name.size(), char(origin::data)), record, counters);
-        t.replace(s, after, v.text, char(v.from));
+        if (!v.found && unknown) {
+            *unknown = true;
+        }
+        t.replace(s, after, v.text, char(v.from), v.job_head, v.job_tail);
     }
 }
 

@@ -3,8 +3,9 @@
 // A reference is a name between the start and the end marker ("[" and "]" by default). References are
 // resolved innermost first; a name is looked up in the values of the job's "Variable" rows, then among the
 // system variables ("$number", "$counter", "$card" ...), then the constants, then the fields of the current
-// record. A value taken from a "Variable" row or a constant is scanned again for references; a value taken
-// from the data (a field, "$all") or from a file name never is, so outside data cannot call system variables.
+// record. A value taken from a "Variable" row, a constant or the prefix and suffix texts of the numbers is
+// scanned again for references; a value taken from the data (a field, "$all") or from a file name never is,
+// so outside data cannot call system variables.
 //
 // Everything the resolver reads comes from a snapshot made before the run (resolve_settings, the constants)
 // and from the run's own counters (run_counters); it touches no widget and no global, so the generation
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mergix {
@@ -89,6 +91,12 @@ public:
     QString get_text(const QString& text, const QStringList& record, run_counters& counters,
                      std::vector<char>* data_mask);
 
+    // The text writer's resolution: every reference is resolved as get_text does, effects included, but a
+    // name found nowhere (no "Variable" row, system variable, constant or data field of that name) makes
+    // the whole text unknown: none.
+    std::optional<QString> get_known_text(const QString& text, const QStringList& record,
+                                          run_counters& counters);
+
     // The text functions ("@@name{...}") of a resolved text; set by the run. Without it texts stay as they
     // are.
     std::function<QString(const QString&)> call_function;
@@ -105,6 +113,10 @@ public:
     struct value {
         QString text;
         origin from = origin::run;
+        bool found = true; // false for a name found nowhere (its value is the empty text)
+        // Job text at the ends of a value of another origin: the prefix and suffix texts around a number.
+        qsizetype job_head = 0;
+        qsizetype job_tail = 0;
     };
     value look_up(const QString& name, bool name_has_data, const QStringList& record, run_counters& counters);
 
@@ -112,7 +124,12 @@ public:
     static const QStringList& system_names();
 
 private:
+    QString resolve(const QString& text, const QStringList& record, run_counters& counters,
+                    std::vector<char>* data_mask, bool* unknown);
+    // A number text as a value: its prefix and suffix texts are job text, resolved in turn.
+    value framed(const QString& text) const;
     QString number_text(long long n, run_counters& counters) const;
+    bool has_field(const QString& name) const;
     QString field(const QStringList& record, const QString& name) const;
     QString whole_record(const QString& name, const QStringList& record) const;
 

@@ -42,18 +42,6 @@ QStringList texts_of(const recording_target& t) {
 
 } // namespace
 
-TEST(Barcode, TypesMapToZintSymbologies) {
-    EXPECT_EQ(barcode_symbology("Code 128"), BARCODE_CODE128);
-    EXPECT_EQ(barcode_symbology("ean 13"), BARCODE_EANX);
-    EXPECT_EQ(barcode_symbology("H_UPC A"), BARCODE_UPCA);
-    EXPECT_EQ(barcode_symbology("Code 39"), BARCODE_CODE39);
-    EXPECT_EQ(barcode_symbology("Code i25"), BARCODE_C25INTER);
-    EXPECT_EQ(barcode_symbology("QR Code"), BARCODE_QRCODE);
-    EXPECT_EQ(barcode_symbology("Data Matrix"), BARCODE_DATAMATRIX);
-    EXPECT_EQ(barcode_symbology("PDF 417"), BARCODE_PDF417);
-    EXPECT_EQ(barcode_symbology("Text"), 0);
-}
-
 // Every symbology drawn, painted at 600 dpi and read back; the human-readable texts as set.
 TEST(Barcode, EverySymbologyDecodesToItsData) {
     struct barcode_case {

@@ -1,8 +1,11 @@
 // Reading a bar code back from a grey picture with ZXing-C++.
 #pragma once
 
+#include "pdf/pdf_tools.h"
+
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #ifdef MERGIX_HAVE_ZXING
 #define ZX_USE_UTF8 1
@@ -29,6 +32,36 @@ inline QString decode_barcode(const std::uint8_t* gray, int width, int height, i
     (void)gray, (void)width, (void)height, (void)stride;
 #endif
     return QStringLiteral("<none>");
+}
+
+// The symbology ZXing read ("Code128", "EAN-13" ...) and the decoded text, "<none>" when nothing is found.
+inline QString decode_barcode_format(const std::uint8_t* gray, int width, int height, int stride) {
+#ifdef MERGIX_HAVE_ZXING
+    const ZXing::ImageView view(gray, width, height, ZXing::ImageFormat::Lum, stride);
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (result.isValid()) {
+        return QString::fromLatin1(ZXing::ToString(result.format())) + QLatin1Char(' ') +
+               QString::fromStdString(result.text());
+    }
+#else
+    (void)gray, (void)width, (void)height, (void)stride;
+#endif
+    return QStringLiteral("<none>");
+}
+
+// The grey levels of a rendered page, one byte a pixel, rows without padding.
+inline std::vector<std::uint8_t> gray_levels(const pdftest::Pixmap& page) {
+    std::vector<std::uint8_t> gray(static_cast<std::size_t>(page.width) *
+                                   static_cast<std::size_t>(page.height));
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            gray[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
+                 static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(page.gray(x, y));
+        }
+    }
+    return gray;
 }
 
 } // namespace mergix_test

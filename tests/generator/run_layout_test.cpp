@@ -144,7 +144,9 @@ TEST(RunLayout, CellsTheRunReads) {
     EXPECT_EQ(sr.count, 2);
     EXPECT_EQ(sr.dx, 10);
     EXPECT_FALSE(parse_step_repeat("10"));
-    EXPECT_EQ(parse_step_repeat("+1.5")->count, 1.5);
+    EXPECT_EQ(parse_step_repeat("+1.5")->count, 1);   // the writers' rule: truncated
+    EXPECT_EQ(parse_step_repeat("5+2,-3,-4")->dx, 3); // steps without their sign
+    EXPECT_EQ(parse_step_repeat("5+2,-3,-4")->dy, 4);
 
     struct key {
         const char* text;

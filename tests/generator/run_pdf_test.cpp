@@ -1,6 +1,8 @@
 // Whole generation runs on templates made by the tests: the written files are read back with qpdf (pages,
 // form XObject placements, marks, graphics-state pairing) and poppler (text), and error.txt line by line.
 #include "base/text_helpers.h"
+#include "decode_barcode.h"
+#include "generator/writers/writer_cells.h"
 #include "job/element_kinds.h"
 #include "run_test_support.h"
 
@@ -653,4 +655,317 @@ TEST(RunPdf, ClipRowsClipTheRowsBetweenThem) {
     EXPECT_GT(p.gray(75, 50), 200);  // the same rectangle outside it
     EXPECT_LT(p.gray(110, 90), 60);  // the small rectangle after End Clip
     EXPECT_GT(p.gray(150, 50), 200); // the stray outline is not painted with it
+}
+
+// ---------------------------------------------------------------- rows as a run repeats, resolves and paints
+
+namespace {
+
+// The left edges of the words of a page, by their text.
+std::map<QString, std::vector<double>> lefts_of(const std::string& pdf, int page) {
+    std::map<QString, std::vector<double>> out;
+    for (const word& w : words_of(pdf, page)) {
+        out[w.text].push_back(w.x);
+    }
+    for (auto& entry : out) {
+        std::sort(entry.second.begin(), entry.second.end());
+    }
+    return out;
+}
+
+bool near_all(const std::vector<double>& got, const std::vector<double>& expected, double tolerance = 0.6) {
+    if (got.size() != expected.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (!near(got[i], expected[i], tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string text_of(const std::vector<double>& v) {
+    std::string s;
+    for (const double x : v) {
+        s += std::to_string(x) + " ";
+    }
+    return s;
+}
+
+} // namespace
+
+// The copies of a step-and-repeat X cell follow the writers' rule in both passes: n copies (truncated, none
+// below 1), each step further on whatever its sign. A writer that repeats its element itself gets the cell
+// as written on card rows too.
+TEST(RunPdf, StepAndRepeatIsTheWritersRuleInBothPasses) {
+    const std::string tpl = template_pdf("repeat/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_sheetx = "300";
+    job.m_sheety = "200";
+    add_row(job, text_row("10+3,-40,0", "20", "a"));
+    add_row(job, {"H_Text", "10+3,-40,0", "40", "L", "0", "", "", "b", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, text_row("10+2.9,40,0", "60", "c"));
+    add_row(job, text_row("10+0,5,5", "80", "d"));
+    add_row(job, text_row("10+-1,5,5", "100", "e"));
+    const QString colour = "None,0 0 0 1,0,100,100,0";
+    add_row(job,
+            {"Code 39", "20+3,-90,0", "150", "LB", "0", "60", "20", "AB", "DejaVu Sans", "8,0,1", colour});
+    add_row(job,
+            {"H_Code 39", "20+2,90,0", "120", "LB", "0", "60", "20", "CD", "DejaVu Sans", "8,0,1", colour});
+
+    const run_outcome out = run_job(job, tpl);
+    ASSERT_EQ(out.message, "card_variable.pdf created.") << out.message.toStdString();
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    std::map<QString, std::vector<double>> at = lefts_of(pdf, 1);
+    EXPECT_TRUE(near_all(at["a"], {10, 50, 90})) << text_of(at["a"]);
+    EXPECT_TRUE(near_all(at["b"], {10, 50, 90})) << text_of(at["b"]);
+    EXPECT_TRUE(near_all(at["c"], {10, 50})) << text_of(at["c"]);
+    EXPECT_EQ(at.count("d") + at.count("e"), 0u);
+    ASSERT_EQ(at["AB"].size(), 3u);
+    ASSERT_EQ(at["CD"].size(), 2u);
+    EXPECT_TRUE(near(at["AB"][1] - at["AB"][0], 90, 0.1) && near(at["AB"][2] - at["AB"][1], 90, 0.1));
+    EXPECT_TRUE(near(at["CD"][1] - at["CD"][0], 90, 0.1));
+}
+
+// The bound the writers put on the copies holds where the run repeats a row itself.
+TEST(RunPdf, StepAndRepeatCountsAreBoundedOnTheRunsPath) {
+    const struct {
+        const char* x;
+        int copies;
+    } table[] = {
+        {"10+999999999999,0,0", mergix::generator::max_copies},
+        {"10+20000,0.001,0", mergix::generator::max_copies},
+        {"1+99999999999999999999999999999999999999999,1,1", mergix::generator::max_copies},
+        {"1+-5,1,1", 0},
+        {"1+3,2,0", 3},
+    };
+    int n = 0;
+    for (const auto& r : table) {
+        const std::string tpl = template_pdf("bound" + std::to_string(++n) + "/card.pdf", {{200, 100}});
+        mergix::job_snapshot job = plain_job();
+        job.m_place_template = false;
+        add_row(job, text_row(r.x, "20", "x"));
+        ASSERT_EQ(run_job(job, tpl).status.job_status, "END") << r.x;
+        const std::vector<page_facts> pages = read_pages(in_folder(tpl, "card_variable.pdf"));
+        ASSERT_EQ(pages.size(), 1u) << r.x;
+        EXPECT_EQ(pages[0].text_shows, r.copies) << r.x;
+    }
+}
+
+TEST(RunPdf, TheSheetLevelPrefixIgnoresLetterCase) {
+    const std::string tpl = template_pdf("prefix/card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_cols = "2";
+    job.m_sheetx = "200";
+    job.m_sheety = "80";
+    job.m_orient = {0, 0};
+    job.m_pg_qty = "4";
+    job.m_place_template = false;
+    add_row(job, {"h_Text", "10", "65", "L", "0", "", "", "S[$page]", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, text_row("10", "20", "[$card]"));
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(read_pages(pdf).size(), 2u);
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "S1 1 2");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 3 4");
+}
+
+// A text row whose reference names nothing draws nothing and says so; other rows resolve such a name to
+// the empty text without a word.
+TEST(RunPdf, AnUnknownNameInATextRowIsAProblemLine) {
+    const std::string tpl = template_pdf("unknown/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_pg_qty = "2";
+    job.records = names({{"Ann", "1"}, {"Bob", "1"}});
+    add_row(job, text_row("10", "80", "[name] [nosuch]"));
+    add_row(job, {"Variable", "v", "", "", "", "", "", "[nosuch]"});
+    add_row(job, text_row("10", "50", "[name] [v]x"));
+    add_row(job, text_row("10", "20", "[NAME]"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 2 errors. Please check error.txt for details.");
+    EXPECT_EQ(
+        lines_of(in_folder(tpl, "error.txt")),
+        QStringList({"Card 1 Line 1 : Variable data not found", "Card 2 Line 1 : Variable data not found"}));
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "Ann x Ann");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "Bob x Bob");
+}
+
+// The glyphs of a gradient line clip its shading: a line without glyphs paints nothing at all.
+TEST(RunPdf, AGradientLineWithoutGlyphsPaintsNoShading) {
+    const std::string tpl = template_pdf("gradient/card.pdf", {{300, 300}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    for (const char* angle : {"90", "270", "0"}) {
+        const QString gradient =
+            QStringLiteral("linear@1%radial@0%ang_menu@") + angle +
+            "%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%stroke_col@None"
+            "%stroke_width@0%fill_opacity@100%stroke_opacity@100%over_print@0";
+        job.m_var.clear();
+        add_row(job, {"Text", "20", "200", "L", "0", "", "", "M|| |", "DejaVu Sans", "40", gradient});
+        ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+        const pdftest::Pixmap page = pdftest::render(in_folder(tpl, "card_variable.pdf"), 1, 72);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < page.height; ++y) {
+            for (int x = 0; x < page.width; ++x) {
+                if (page.gray(x, y) < 200) {
+                    const bool in_m = x >= 15 && x <= 65 && 300 - y >= 195 && 300 - y <= 235;
+                    ++(in_m ? inside : outside);
+                }
+            }
+        }
+        EXPECT_GT(inside, 100) << angle;
+        EXPECT_EQ(outside, 0) << angle;
+    }
+}
+
+// The prefix and suffix texts of the numbers are the job's own texts: their references resolve. Data values
+// are never scanned.
+TEST(RunPdf, PrefixAndSuffixReferencesResolve) {
+    const std::string tpl = template_pdf("numbers/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_num_start = "7";
+    job.m_digits = "3";
+    job.m_prefix_text = "[City]-";
+    job.m_suffix_text = "/[$card]";
+    job.records.field_names = {"City", "Note"};
+    job.records.rows = {{"Paris", "[City]"}};
+    add_row(job, text_row("10", "80", "[$number]"));
+    add_row(job, text_row("10", "60", "[$prefix]x[$suffix]"));
+    add_row(job, text_row("10", "40", "[Note]"));
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    EXPECT_EQ(pdftest::page_text(in_folder(tpl, "card_variable.pdf"), 1), "Paris-007/1 Paris-x/1 [City]");
+}
+
+namespace {
+
+// spot.txt beside the template: the spot colour Gold.
+QString gold_spot_file(const std::string& tpl) {
+    const QString spot_file = folder_of(tpl) + "/spot.txt";
+    QFile spot(spot_file);
+    EXPECT_TRUE(spot.open(QIODevice::WriteOnly));
+    spot.write("Gold|1-0 .2 .8 .1\r\n");
+    return spot_file;
+}
+
+int most_ink(const pdftest::Plate& plate) {
+    int most = 0;
+    for (const unsigned char v : plate.ink) {
+        most = std::max<int>(most, v);
+    }
+    return most;
+}
+
+} // namespace
+
+// The background box takes process colours only: a spot name there is 0 0 0 0, an opaque white box.
+TEST(RunPdf, ABarCodeBoxInASpotColourIsWhite) {
+    const std::string tpl = template_pdf("box/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.spot_file = gold_spot_file(tpl);
+    add_row(job, {"Code 128", "50", "50", "LB", "0", "100", "40", "A1", "DejaVu Sans", "0,10,0",
+                  "S-Gold,0 0 0 1,0,100,100,0"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string base = pdftest::separate(in_folder(tpl, "card_variable.pdf"));
+    EXPECT_EQ(most_ink(pdftest::plate(base, "Gold")), 0);
+    const pdftest::Plate yellow = pdftest::plate(base, "Yellow");
+    ASSERT_EQ(yellow.height, 200);
+    EXPECT_EQ(yellow.at(45, 200 - 70), 0);   // in the box's margin: white over the template
+    EXPECT_EQ(yellow.at(20, 200 - 70), 255); // beside the box: the template
+    EXPECT_GT(most_ink(pdftest::plate(base, "Black")), 200);
+}
+
+TEST(RunPdf, AddPagesPlacesTheTemplatePagesWithoutPlaceTemplate) {
+    const std::string tpl = template_pdf("add/card.pdf", {{200, 100}, {150, 150}, {100, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_pg_no = "All";
+    add_row(job, text_row("10", "30", "A"));
+    add_row(job, {"Add Pages", "", "", "", "", "", "", "2-Last"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[0].forms.empty());
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "A");
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_EQ(pages[i].forms.size(), 1u) << i;
+        expect_card(pages[i], 0, 0, 0, pages[i].width, pages[i].height);
+        EXPECT_EQ(pdftest::page_text(pdf, i + 1), "P" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(pages[2].width, 100);
+}
+
+#ifdef MERGIX_HAVE_ZXING
+// Every bar code type of the menu, as a run draws it, reads back as its own symbology.
+TEST(RunPdf, EveryBarCodeTypeDrawsItsSymbology) {
+    const struct {
+        const char* type;
+        const char* data;
+        const char* height;
+        const char* read;
+    } table[] = {
+        {"Code 128", "MX-0042", "40", "Code128 MX-0042"},
+        {"ean 13", "400638133393", "50", "EAN-13 4006381333931"},
+        {"UPC A", "03600029145", "50", "UPC-A 036000291452"},
+        {"Code 39", "ABC123", "40", "Code39 ABC123"},
+        {"Code i25", "00123456", "40", "ITF 00123456"},
+        {"QR CODE", "Name|Street 1", "2", "QRCode Name\nStreet 1"},
+        {"Data Matrix", "Card 7", "0", "DataMatrix Card 7"},
+        {"PDF 417", "mergix 417", "", "PDF417 mergix 417"},
+    };
+    const std::string tpl = template_pdf("symbologies/card.pdf", {{300, 300}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    for (const auto& r : table) {
+        if (!job.m_var.empty()) {
+            add_row(job, {"Next Page"});
+        }
+        add_row(job, {r.type, "50", "60", "LB", "0", "200", r.height, r.data, "DejaVu Sans", "10,0,2",
+                      "0 0 0 0,0 0 0 1,0,100,100,0"});
+    }
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(read_pages(pdf).size(), std::size(table));
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        const pdftest::Pixmap page = pdftest::render(pdf, static_cast<int>(i + 1), 300);
+        const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
+        EXPECT_EQ(mergix_test::decode_barcode_format(gray.data(), page.width, page.height, page.width),
+                  QString::fromUtf8(table[i].read))
+            << table[i].type;
+    }
+}
+#endif
+
+// The run's own spot colours: text in a registered spot lands on that plate alone, with overprint set.
+TEST(RunPdf, SpotTextSeparatesAndOverprintIsSet) {
+    const std::string tpl = template_pdf("spot_text/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.spot_file = gold_spot_file(tpl);
+    add_row(job, {"Text", "20", "100", "L", "0", "", "", "GOLD", "DejaVu Sans*Bold", "60",
+                  "S-Gold,None,0,100,100,1"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    const std::string qdf = pdftest::qdf_text(pdf);
+    EXPECT_NE(qdf.find("/OP true"), std::string::npos);
+    EXPECT_NE(qdf.find("/op true"), std::string::npos);
+    EXPECT_NE(qdf.find("/OPM 1"), std::string::npos);
+    const std::string base = pdftest::separate(pdf);
+    EXPECT_GT(most_ink(pdftest::plate(base, "Gold")), 225); // the spot plate carries the text
+    EXPECT_EQ(most_ink(pdftest::plate(base, "Cyan")), 0);
+    EXPECT_EQ(most_ink(pdftest::plate(base, "Black")), 0);
 }

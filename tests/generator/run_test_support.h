@@ -121,6 +121,7 @@ struct page_facts {
     double width = 0, height = 0;
     std::vector<placement> forms;
     std::vector<painted_path> paths;
+    int text_shows = 0;   // text-showing operators (Tj, TJ, ' and ")
     bool balanced = true; // every Q has its q and every q its Q
 };
 
@@ -177,6 +178,8 @@ public:
             path_.clear();
         } else if (op == "n") {
             path_.clear();
+        } else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
+            ++f_.text_shows;
         } else if (op == "Do" && !operands_.empty()) {
             QPDFObjectHandle xobj = page_.getObjectHandle()
                                         .getKey("/Resources")

@@ -12,6 +12,24 @@ using namespace mergix;
 
 namespace {
 
+// Also notes the progress bar's value when each message shows, and a picture of the window when asked.
+class watching_prompter : public scripted_prompter {
+public:
+    void message(const QString& text) override {
+        if (window) {
+            progress_at_message.push_back(window->progress->value());
+            if (!picture.empty()) {
+                window->grab().save(QString::fromStdString(mergix_test::output_path(picture)));
+            }
+        }
+        scripted_prompter::message(text);
+    }
+
+    variable_data* window = nullptr;
+    std::vector<int> progress_at_message;
+    std::string picture; // file name under the test output
+};
+
 class RunWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -21,10 +39,11 @@ protected:
         g.default_font = "DejaVu Sans";
         g.pref_unit = "pt";
         g.spot_file = QString::fromStdString(mergix_test::output_path("spot.txt"));
-        auto scripted = std::make_unique<scripted_prompter>();
+        auto scripted = std::make_unique<watching_prompter>();
         prompts = scripted.get();
         install_prompter(std::move(scripted));
         window = std::make_unique<variable_data>(settings);
+        prompts->window = window.get();
         window->form().job.settings.pg_qty = "2";
         window->form().job.elements.push_back(make_element_row(
             {"Text", "10", "50", "L", "0", "", "", "card [$card]", "DejaVu Sans", "10", "0 0 0 1"}));
@@ -37,8 +56,10 @@ protected:
         window->thread_timer_Action();
     }
 
+    void TearDown() override { prompts->window = nullptr; }
+
     program_settings settings;
-    scripted_prompter* prompts = nullptr;
+    watching_prompter* prompts = nullptr;
     std::unique_ptr<variable_data> window;
     std::string tpl;
 };
@@ -53,6 +74,18 @@ TEST_F(RunWindow, DialogChoiceRunsOnTheFirstFile) {
     EXPECT_EQ(prompts->messages, QStringList{"card_variable.pdf created."});
     EXPECT_FALSE(runtest::exists(runtest::in_folder(tpl, "error.txt"))); // no problem: the log is removed
     EXPECT_EQ(runtest::read_pages(runtest::in_folder(tpl, "card_variable.pdf")).size(), 2u);
+    EXPECT_FALSE(window->progress->isVisible());
+}
+
+// The bar reaches the last record before the result shows, however the run's end fell between two ticks.
+TEST_F(RunWindow, ProgressReachesTheRecordCountBeforeTheMessage) {
+    window->form().job.settings.pg_qty = "5";
+    prompts->picture = "run_window_end.png";
+    window->action_button_DropObject({QString::fromStdString(tpl)});
+    finish();
+    EXPECT_EQ(prompts->messages, QStringList{"card_variable.pdf created."});
+    EXPECT_EQ(prompts->progress_at_message, std::vector<int>{5});
+    EXPECT_EQ(window->progress->maximum(), 5);
     EXPECT_FALSE(window->progress->isVisible());
 }
 

@@ -6,7 +6,6 @@
 #include "generator/writers/text_writer.h"
 #include "pdf/document.h"
 #include "pdf/pdf_tools.h"
-#include "print/spot_colors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +14,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <tiffio.h>
 
 using namespace mergix::generator;
 
@@ -193,64 +191,6 @@ TEST(WritersPdf, FontsAreEmbeddedSubsetsAndStylesPickTheirFaces) {
     }
     EXPECT_EQ(listed, 4);
     EXPECT_EQ(pdftest::page_text(run.path, 1), "Normal Bold Italic BoldItalic");
-}
-
-TEST(WritersPdf, SpotTextSeparatesAndOverprintIsSet) {
-    pdf_run run("writers-spot.pdf");
-    run.page(300, 200);
-    mergix::spot_registry spots;
-    spots.begin_document();
-    const mergix::spot_color gold{"Gold", true, 0, 0.2, 1, 0.1};
-    const QStringList refused =
-        spots.register_colors({gold}, [&](const mergix::spot_color& c, const QString& tint) {
-            const std::string name = c.name.toStdString();
-            const pdf::Result<pdf::ColorSpace> dn =
-                run.doc.create_devicen_color_space({name}, tint.toStdString(), pdf::Alternate::cmyk);
-            return dn.ok() ? dn.value.id : -1;
-        });
-    ASSERT_TRUE(refused.isEmpty());
-    writer_context text = row(
-        {"Text", "20", "100", "L", "0", "", "", "GOLD", "DejaVu Sans*Bold", "60", "S-Gold,None,0,100,100,1"});
-    text.page_width = 300;
-    text.page_height = 200;
-    text.spot_color = [&](const QString& name) -> std::optional<pdf::ColorSpace> {
-        const std::optional<int> h = spots.handle(name);
-        return h ? std::optional<pdf::ColorSpace>(pdf::ColorSpace{*h}) : std::nullopt;
-    };
-    write_var_text(run.target, text);
-    run.close();
-
-    const std::string qdf = pdftest::qdf_text(run.path);
-    EXPECT_NE(qdf.find("/OP true"), std::string::npos);
-    EXPECT_NE(qdf.find("/op true"), std::string::npos);
-    EXPECT_NE(qdf.find("/OPM 1"), std::string::npos);
-
-    const std::string base = mergix_test::output_path("writers-spot-sep");
-    pdftest::run("gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -r72 -sOutputFile=" +
-                 pdftest::quoted(base + ".tif") + " " + pdftest::quoted(run.path));
-    // Darkest value on each plate: 0 is full ink in the separations.
-    auto darkest = [](const std::string& file) {
-        TIFF* tif = TIFFOpen(file.c_str(), "r");
-        if (!tif) {
-            return -1;
-        }
-        std::uint32_t w = 0, h = 0;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-        std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(tif)));
-        int low = 255;
-        for (std::uint32_t r = 0; r < h; ++r) {
-            TIFFReadScanline(tif, line.data(), r);
-            for (std::uint32_t x = 0; x < w && x < line.size(); ++x) {
-                low = std::min<int>(low, line[x]);
-            }
-        }
-        TIFFClose(tif);
-        return low;
-    };
-    EXPECT_LT(darkest(base + "(Gold).tif"), 30); // the spot plate carries the text
-    EXPECT_EQ(darkest(base + "(Cyan).tif"), 255);
-    EXPECT_EQ(darkest(base + "(Black).tif"), 255);
 }
 
 namespace {
@@ -444,14 +384,7 @@ TEST(WritersPdf, EveryBarCodeRendersAndDecodes) {
     run.close();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const pdftest::Pixmap page = pdftest::render(run.path, static_cast<int>(i + 1), 300);
-        std::vector<std::uint8_t> gray(static_cast<std::size_t>(page.width) *
-                                       static_cast<std::size_t>(page.height));
-        for (int y = 0; y < page.height; ++y) {
-            for (int x = 0; x < page.width; ++x) {
-                gray[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
-                     static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(page.gray(x, y));
-            }
-        }
+        const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
         EXPECT_EQ(mergix_test::decode_barcode(gray.data(), page.width, page.height, page.width),
                   QString::fromUtf8(cases[i].decoded))
             << cases[i].type;

@@ -80,7 +80,6 @@ public:
         defaults.fill = QStringLiteral("None");
         defaults.stroke = QStringLiteral("0 0 0 1");
         colour_ = parse_colour_cell(c_.cell(col_color), defaults);
-        check_spot(colour_.fill, c_);
         if (colour_.stroke.kind == side_kind::spot) {
             check_spot(colour_.stroke, c_);
             if (colour_.stroke.kind == side_kind::none) {
@@ -147,11 +146,8 @@ private:
         const double gap = points(value_of(field(sbg, QStringLiteral(","), 3)), c_.unit);
 
         if (colour_.fill.kind != side_kind::none) {
-            if (colour_.fill.kind == side_kind::random) {
-                t_.set_fill_color(cmyk{});
-            } else {
-                apply_side(t_, c_, colour_.fill, true);
-            }
+            // The box takes process colours only: a spot name or "Random" there reads as 0 0 0 0.
+            t_.set_fill_color(colour_.fill.kind == side_kind::process ? colour_.fill.values : cmyk{});
             const double y0 = group_ == barcode_group::ean_upc ? y - h : y;
             t_.rectangle(x - margin, y0 - margin, w + 2 * margin, h + 2 * margin, pdf::fill_mode::fill);
         }

@@ -8,6 +8,7 @@
 #include "generator/writers/writer_cells.h"
 #include "job/element_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -83,8 +84,10 @@ private:
         const QString text_cell = c_.cell(col_text);
         if (text_cell.isEmpty()) {
             lines_ = {c_.resolve_vars(c_.variable_start + QStringLiteral("$number") + c_.variable_end)};
+        } else if (const std::optional<QString> known = c_.resolve_known_vars(text_cell); !known) {
+            c_.problem(QStringLiteral("Variable data not found")); // nothing is drawn for the text
         } else {
-            QString text = c_.resolved(text_cell);
+            QString text = c_.resolve_functions(*known);
             text.replace(QStringLiteral("(("), QStringLiteral("["));
             text.replace(QStringLiteral("))"), QStringLiteral("]"));
             if (!text.isEmpty()) {
@@ -261,6 +264,11 @@ private:
     }
 
     void draw_gradient_line(const QString& line, double width) {
+        // The glyphs are the clip of the shading: a line without any would leave it painting whatever the
+        // page's clip leaves open.
+        if (std::all_of(line.begin(), line.end(), [](QChar ch) { return ch.isSpace(); })) {
+            return;
+        }
         const gradient_spec& spec = gradient_;
         select_font(t_, element_.family, element_.style, working_);
         const double descent = t_.descent_depth();

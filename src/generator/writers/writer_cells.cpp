@@ -55,15 +55,21 @@ double reference_y(const QString& cell, double page_height, const QString& unit,
     return from_edge(cell, page_height, unit, negative_from_edge);
 }
 
+int repeat_count(const QString& x_cell) {
+    const QString rep = field(x_cell, QStringLiteral("+"), 2);
+    if (rep.isEmpty()) {
+        return 1;
+    }
+    return std::clamp(whole_int(value_of(field(rep, QStringLiteral(","), 1))), 0, max_copies);
+}
+
 repeat_steps parse_repeat(const QString& x_cell, const QString& unit) {
     const QString rep = field(x_cell, QStringLiteral("+"), 2);
     if (rep.isEmpty()) {
         return {};
     }
     repeat_steps steps;
-    // More copies than any sheet can show (a slip like "x+999999999") would keep the run drawing for hours.
-    constexpr int max_copies = 10000;
-    steps.count = std::min(max_copies, whole_int(value_of(field(rep, QStringLiteral(","), 1))));
+    steps.count = repeat_count(x_cell);
     steps.dx = abs_points(value_of(field(rep, QStringLiteral(","), 2)), unit);
     steps.dy = abs_points(value_of(field(rep, QStringLiteral(","), 3)), unit);
     return steps;

@@ -37,12 +37,18 @@ double reference_x(const QString& cell, double page_width, const QString& unit, 
 double reference_y(const QString& cell, double page_height, const QString& unit, bool negative_from_edge);
 
 // A step-and-repeat position "x+n,dx,dy": `count` copies (truncated; none below 1) each `dx`, `dy` points
-// (sign dropped) further on. A cell without "+" is one copy.
+// (sign dropped) further on. A cell without "+" is one copy. Both passes of a run repeat rows by this rule,
+// whether the writer repeats its element itself or the run draws the row again.
 struct repeat_steps {
     int count = 1;
     double dx = 0;
     double dy = 0;
 };
 repeat_steps parse_repeat(const QString& x_cell, const QString& unit);
+
+// The copy count alone; more copies than any sheet can show (a slip like "x+999999999") are cut to
+// max_copies, so that such a row cannot keep a run drawing for hours.
+constexpr int max_copies = 10000;
+int repeat_count(const QString& x_cell);
 
 } // namespace mergix::generator
