@@ -78,8 +78,6 @@ std::vector<element_kind> make_kinds() {
     };
 
     return {
-        {"Next Page", page, in_menu | in_short_menu | page_row, page_row_new},
-        {"Add Pages", page, in_menu | page_row, page_row_new},
         {"Variable",
          {"Type", "Variable", s, s, s, s, s, "Value", "Font", "Size", "Color", "If"},
          in_menu,
@@ -229,6 +227,8 @@ std::vector<element_kind> make_kinds() {
          {},
          in_menu | new_vtext_align,
          mark_new("5", "12.50", "{mm 20}", "{mm 1}", "", "0", corner_mark)},
+        {"Next Page", page, in_menu | in_short_menu | page_row, page_row_new},
+        {"Add Pages", page, in_menu | page_row, page_row_new},
         {"Q_Paper",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Width", "Count", "Text", "Font", "S,Align", "Outline",
           "If"},
