@@ -1,5 +1,6 @@
 #include "designer/designer_elements_tab.h"
 
+#include "designer/row_operations.h"
 #include "job/element_kinds.h"
 #include "job/element_table.h"
 #include "ui/common/text_input_dialog.h"
@@ -202,6 +203,21 @@ void designer_elements_tab::connect_controls() {
         report_change();
     });
 
+    connect(variable_box, &QTableWidget::itemSelectionChanged, this, [this] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : variable_box->selectionModel()->selectedRows()) {
+            rows.push_back(index.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        form_.editor.selection = rows;
+    });
+    connect(PushButton1, &QPushButton::clicked, this, &designer_elements_tab::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &designer_elements_tab::PushButton2_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &designer_elements_tab::PushButton3_Action);
+    connect(PushButton4, &QPushButton::clicked, this, &designer_elements_tab::PushButton4_Action);
+    connect(xy_step, &QLineEdit::textChanged, this,
+            [this](const QString& text) { form_.editor.xy_step = text; });
+
     // Gradient editor.
     connect(gr_add, &QPushButton::clicked, this, [this] {
         form_.gr_add();
@@ -293,6 +309,11 @@ void designer_elements_tab::show_style() {
     stroke_label->setText(v.stroke_label);
     text_label->setText(v.text_label);
     vtext_align->setVisible(v.vtext_align_visible);
+    stroke_width->setVisible(v.stroke_width_visible);
+    if (xy_step->text() != f.editor.xy_step) {
+        const QSignalBlocker block(xy_step);
+        xy_step->setText(f.editor.xy_step);
+    }
     htext_align->setVisible(v.htext_align_visible);
     Label40->setVisible(v.label40_visible);
     set_index(variable_header, v.variable_header);
@@ -318,13 +339,64 @@ void designer_elements_tab::show_elements() {
     show_table(variable_box, rows, col_x, col_leading);
     const QSignalBlocker block(variable_box);
     variable_box->setHorizontalHeaderLabels(form_.editor.view.headings);
-    if (form_.editor.list_index >= 0 && form_.editor.list_index < variable_box->rowCount()) {
-        if (variable_box->currentRow() != form_.editor.list_index) {
-            variable_box->selectRow(form_.editor.list_index);
+    std::vector<int> wanted;
+    for (int row : form_.editor.selection) {
+        if (row >= 0 && row < variable_box->rowCount()) {
+            wanted.push_back(row);
         }
-    } else {
-        variable_box->clearSelection();
     }
+    if (wanted.empty() && form_.editor.list_index >= 0 &&
+        form_.editor.list_index < variable_box->rowCount()) {
+        wanted.push_back(form_.editor.list_index);
+    }
+    std::vector<int> shown;
+    for (const QModelIndex& index : variable_box->selectionModel()->selectedRows()) {
+        shown.push_back(index.row());
+    }
+    std::sort(shown.begin(), shown.end());
+    if (shown != wanted) {
+        QItemSelection selection;
+        for (int row : wanted) {
+            selection.select(variable_box->model()->index(row, 0),
+                             variable_box->model()->index(row, variable_box->columnCount() - 1));
+        }
+        variable_box->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+    if (form_.editor.list_index >= 0 && form_.editor.list_index < variable_box->rowCount() &&
+        variable_box->currentRow() != form_.editor.list_index) {
+        variable_box->selectionModel()->setCurrentIndex(
+            variable_box->model()->index(form_.editor.list_index, 0), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void designer_elements_tab::PushButton1_Action() {
+    const added_row added = add_element_row(form_, variable_type->currentText());
+    if (reset_measuring) {
+        reset_measuring();
+    }
+    report_change();
+    if (added.edit_column >= 0) {
+        variable_box->editItem(variable_box->item(added.row, added.edit_column));
+    }
+}
+
+void designer_elements_tab::PushButton2_Action() {
+    delete_selected_rows(form_);
+    if (reset_measuring) {
+        reset_measuring();
+    }
+    report_change();
+}
+
+void designer_elements_tab::PushButton3_Action() {
+    reset_job(form_);
+    variable_type->setCurrentIndex(0);
+    report_change();
+}
+
+void designer_elements_tab::PushButton4_Action() {
+    duplicate_selected_rows(form_);
+    report_change();
 }
 
 void designer_elements_tab::variable_box_CellClick(int row, int column) {

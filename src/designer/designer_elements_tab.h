@@ -40,6 +40,16 @@ public:
     // through the text dialog, as the column wants.
     void variable_box_CellClick(int row, int column);
 
+    // The row buttons: "+" adds a row of the type menu's type, "-" deletes the selected rows, "New" starts an
+    // empty job, "++" copies the selected rows.
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void PushButton3_Action();
+    void PushButton4_Action();
+
+    // Run after "+" and "-": the window puts the preview's measuring back to its first mode. Unset, nothing.
+    std::function<void()> reset_measuring;
+
     // Edits a long text or condition; the edited text, or none when cancelled. Replaceable (tests).
     std::function<std::optional<QString>(const QString&)> text_dialog;
 

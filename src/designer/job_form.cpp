@@ -96,6 +96,8 @@ job_form::job_form(const QStringList& fonts, const QStringList& styles, const QS
       stroke_rows(designer_picker_rows(false, spots)) {
     job.unit = unit_;
     job.settings.font_name = static_cast<int>(font_names.indexOf(default_font));
+    // A default font the system lacks would give font cells without a name: take the first font instead.
+    editor.default_font = std::max(job.settings.font_name, 0);
     editor.view.headings = default_headings(job.unit);
     editor.view.text_label = standard_hint(editor.v_start, editor.v_end);
 }
@@ -621,12 +623,11 @@ void job_form::set_stop_position(int stop, const QString& text) {
 
 // ---------------------------------------------------------------- element table
 
-cell_action job_form::cell_click(int row, int column) {
+void job_form::display_row(int row, bool duplicate_button) {
     if (!valid_row(job.elements, row)) {
-        return cell_action::none;
+        return;
     }
-    editor.crow = row;
-    editor.list_index = row;
+    const bool was_adding = editor.var_add;
     editor.var_add = true;
     const element_row& r = job.elements[row];
     disp_color(r[col_color]);
@@ -635,7 +636,9 @@ cell_action job_form::cell_click(int row, int column) {
     editor.view.vtext_align_visible = editor.view.htext_align_visible = editor.view.label40_visible = false;
     editor.view.text_label = standard_hint(editor.v_start, editor.v_end);
     const QString type = type_proper(r[col_type]);
-    editor.view.variable_header = is_header_type(r[col_type]) ? 1 : 0;
+    if (!duplicate_button) {
+        editor.view.variable_header = is_header_type(r[col_type]) ? 1 : 0;
+    }
     const bool barcode = is_barcode_type(type);
     editor.view.stroke_label = barcode ? QStringLiteral("Barcode Color") : QStringLiteral("Stroke Color");
     editor.view.fill_label = barcode ? QStringLiteral("Background") : QStringLiteral("Text Color");
@@ -643,13 +646,34 @@ cell_action job_form::cell_click(int row, int column) {
         for (int c = 0; c < captions->captions.size() && c < editor.view.headings.size(); ++c) {
             editor.view.headings[c] = captions->captions[c];
         }
+        const element_kind* kind = find_element_kind(type);
+        // The mark rows' last column keeps its heading on a click; "++" heads it like every other type.
+        if (duplicate_button && same_text(type, QStringLiteral("OPA"))) {
+            editor.view.headings[col_if] = QStringLiteral("If");
+        }
         editor.view.vtext_align_visible = captions->show_vtext_align && !captions->hide_vtext_align;
-        editor.view.htext_align_visible = captions->show_htext_align;
+        editor.view.htext_align_visible =
+            captions->show_htext_align || (duplicate_button && kind->has(row_shows_htext_align));
         editor.view.label40_visible = captions->show_label40;
         if (!captions->hint.isEmpty()) {
             editor.view.text_label = captions->hint;
         }
     }
+    editor.var_add = was_adding;
+}
+
+cell_action job_form::cell_click(int row, int column) {
+    if (!valid_row(job.elements, row)) {
+        return cell_action::none;
+    }
+    editor.crow = row;
+    editor.list_index = row;
+    if (std::find(editor.selection.begin(), editor.selection.end(), row) == editor.selection.end()) {
+        editor.selection = {row};
+    }
+    display_row(row, false);
+    editor.var_add = true;
+    const element_row& r = job.elements[row];
     cell_action action = cell_action::none;
     const element_kind* kind = find_element_kind(r[col_type]);
     if (!kind || !kind->has(no_cell_edits)) {
@@ -709,6 +733,7 @@ void job_form::move_down() {
     const int moved = move_row_down(job.elements, editor.crow);
     if (moved >= 0) {
         editor.list_index = editor.crow = moved;
+        editor.selection = {moved};
     }
 }
 
@@ -716,6 +741,7 @@ void job_form::move_up() {
     const int moved = move_row_up(job.elements, editor.crow);
     if (moved >= 0) {
         editor.list_index = editor.crow = moved;
+        editor.selection = {moved};
     }
 }
 

@@ -75,6 +75,7 @@ struct editor_view {
     bool vtext_align_visible = false;
     bool htext_align_visible = true;
     bool label40_visible = false;
+    bool stroke_width_visible = true;
     int variable_header = 0;
     int mtext_align = 0;
     int vtext_align = 0;
@@ -96,14 +97,18 @@ struct designer_job {
 
 // The editors' state: which element row they write into, the guard flags, and what they show.
 struct editor_state {
-    int crow = -1;        // element row the editors write into; -1 for none
-    int list_index = -1;  // the element table's selected row
-    int data_crow = -1;   // row of the data viewer's last click; independent of `crow`
-    bool var_add = false; // code is filling the editors or adding rows: no cell is written
-    bool no_disp = false; // the display selects a picker's Custom row: no dialog
-    bool loading = false; // a job is being loaded: no dialog opens
+    int crow = -1;              // element row the editors write into; -1 for none
+    int list_index = -1;        // the element table's selected row
+    std::vector<int> selection; // the element table's selected rows, ascending
+    int data_crow = -1;         // row of the data viewer's last click; independent of `crow`
+    bool var_add = false;       // code is filling the editors or adding rows: no cell is written
+    bool no_disp = false;       // the display selects a picker's Custom row: no dialog
+    bool loading = false;       // a job is being loaded: no dialog opens
     QString v_start = QStringLiteral("[");
     QString v_end = QStringLiteral("]");
+    int next_page = 2;                       // the template page of the next page row "+" adds
+    int default_font = 0;                    // the font menu row "+" selects
+    QString xy_step = QStringLiteral("0,0"); // the steps and the number "++" advances
     QStringList field_names = {QStringLiteral("Select Fields")};
     int field_name_index = 0;
     bool field_names_enabled = false; // a data file has been read
@@ -180,6 +185,10 @@ public:
     // its type, and carries out the column's action (align code, field insertion). Returns what the window
     // still has to do for the column.
     cell_action cell_click(int row, int column);
+    // Shows row `row` in the editors and relabels them for its type, without writing any cell.
+    // `duplicate_button`: the display of "++", which keeps the level menu and shows the second horizontal
+    // alignment menu for the circle, split, swing and random texts.
+    void display_row(int row, bool duplicate_button);
     // A cell written by the user: stores it and applies the typing rules of its column.
     void edit_cell(int row, int column, const QString& text);
     // A cell written by code: stored as it is, without rules.

@@ -26,6 +26,27 @@ enum kind_flag : unsigned {
     width_sets_digits = 1u << 11, // typing the width sets the size of the digits
     square = 1u << 12,            // width and height stay equal
     in_short_menu = 1u << 13,     // listed in the elements tab's short type menu as well
+    // What "+" shows of the style panel after adding a row of the type (it hides them all first):
+    new_vtext_align = 1u << 14,       // the vertical alignment menu
+    new_vtext_top = 1u << 15,         // ... set to "Top"
+    new_htext_align = 1u << 16,       // the second horizontal alignment menu
+    new_no_line_width = 1u << 17,     // keeps the line width field hidden
+    row_shows_htext_align = 1u << 18, // the display of "++" shows the second horizontal alignment menu
+};
+
+// What "+" gives a new row of a type. Each cell is a literal text or one of these recipes:
+//   "{mm N}"      N millimetres written in the preferred unit, two decimals
+//   "{font}"      the font cell "Name*Style" of the font menus; "{font name}" the name alone
+//   "{align}"     the first letter of the horizontal alignment; "{align v}" followed by the vertical
+//                 alignment's, "{align h}" by the second horizontal alignment's
+//   "{color}"     the colour cell of the style panel after its reset
+//   "{page}"      the next template page number (advanced by each page row)
+//   "{code sbg}"  the text size, border and gap of a linear bar code
+struct element_defaults {
+    QStringList cells;    // twelve recipes; none for a type "+" cannot add
+    QStringList captions; // the headings "+" sets ("(u)" for the unit); empty for the click's headings
+    QString fill = QStringLiteral("Black"); // the style panel's reset colours, by picker row name
+    QString stroke = QStringLiteral("None");
 };
 
 struct element_kind {
@@ -34,6 +55,7 @@ struct element_kind {
     // keep their heading) or none (its click keeps the previous headings).
     QStringList captions;
     unsigned flags = 0;
+    element_defaults added;
 
     bool has(kind_flag flag) const { return (flags & flag) != 0; }
 };
@@ -61,6 +83,13 @@ struct element_captions {
 // (such as "L MARK" and "TOYO"), whose click keeps the previous headings. `unit` stands in "X (unit)".
 std::optional<element_captions> captions_for_type(const QString& type, const QString& unit,
                                                   const QString& v_start, const QString& v_end);
+
+// The headings "+" sets for a new row of the kind, "(u)" replaced by the unit; empty when "+" cannot add it.
+QStringList new_row_captions(const element_kind& kind, const QString& unit);
+
+// A length of `mm` millimetres as "+" writes it: converted to points and rounded to two decimals, then to
+// the unit and rounded again, in fixed form ("0.39" for 10 mm in inches; "0.00" for an unknown unit).
+QString length_default(double mm, const QString& unit);
 
 // True for the bar code types ("Code 128" ... "PDF 417"), letter case ignored.
 bool is_barcode_type(const QString& type);
