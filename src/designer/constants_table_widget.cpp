@@ -1,6 +1,6 @@
 #include "designer/constants_table_widget.h"
 
-#include "designer/control_names.h"
+#include "designer/qt_control_names.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "base/file_types.h"
 #include "base/prompter.h"
 #include "data/data_text_input.h"
-#include "designer/control_names.h"
+#include "designer/qt_control_names.h"
 
 #include <QGridLayout>
 #include <QMouseEvent>

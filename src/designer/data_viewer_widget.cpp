@@ -5,7 +5,7 @@
 #include "base/prompter.h"
 #include "data/data_choice.h"
 #include "data/data_viewer.h"
-#include "designer/control_names.h"
+#include "designer/qt_control_names.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

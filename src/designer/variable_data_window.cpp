@@ -5,7 +5,7 @@
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/yes_no.h"
-#include "designer/control_names.h"
+#include "designer/qt_control_names.h"
 #include "designer/designer_tool.h"
 #include "designer/job_script.h"
 #include "generator/generation_run.h"
