@@ -262,6 +262,7 @@ bool variable_data::may_close() {
             QStringLiteral("A job is being generated. Please wait until it has finished."));
         return false;
     }
+    template_tab_->close_preview();
     return true;
 }
 
