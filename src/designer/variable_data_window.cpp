@@ -99,6 +99,7 @@ void variable_data::Event_Open() {
     copyright_label->setText(copyright_text());
     progress->hide();
     form_->job.settings.place_template = true;
+    layout_tab_->init_defaults(settings().sheet_presets);
     elements_tab_->num_start->setFocus();
 }
 
