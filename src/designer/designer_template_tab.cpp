@@ -135,12 +135,17 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
         connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) { measure_.*flag = on; });
     }
     p1_label->installEventFilter(this);
+    pdf_canvas->installEventFilter(this);
     p2_label->installEventFilter(this);
     enable_nav(false);
     set_measure_mode(0);
 }
 
 bool designer_template_tab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pdf_canvas && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        view_.has_picture()) {
+        place_frame(pdf_canvas->geometry());
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == p1_label) {
             p1_label_MouseDown();
