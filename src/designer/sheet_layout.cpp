@@ -45,11 +45,6 @@ void centre_across(job_form& form, int cols) {
                                          2));
 }
 
-void take_card_size(job_form& form, const pdf::Size& card) {
-    form.set_text("cardx", points_to_unit_text(card.w, form.job.unit));
-    form.set_text("cardy", points_to_unit_text(card.h, form.job.unit));
-}
-
 } // namespace
 
 int fit_count(double length, double card, double gap) {
@@ -154,15 +149,28 @@ result<pdf::Size> read_card_size(const QString& path) {
     return shown.value;
 }
 
+namespace {
+
+// The card size of page 1 of `path` into the card fields; the size in points.
+result<pdf::Size> take_card_size(job_form& form, const QString& path) {
+    auto card = read_card_size(path);
+    if (card) {
+        form.set_text("cardx", points_to_unit_text(card->w, form.job.unit));
+        form.set_text("cardy", points_to_unit_text(card->h, form.job.unit));
+    }
+    return card;
+}
+
+} // namespace
+
 result<void> template_dropped(job_form& form, layout_extras& extras, const QString& path) {
     if (!form.job.settings.layout) {
         return {};
     }
-    const auto card = read_card_size(path);
+    const auto card = take_card_size(form, path);
     if (!card) {
         return failure(card.message());
     }
-    take_card_size(form, *card);
     const job_settings& s = form.job.settings;
     if (!s.printx.isEmpty() && !s.printy.isEmpty() && !s.sheetx.isEmpty() && !s.sheety.isEmpty() &&
         s.rows == QStringLiteral("1") && s.cols == QStringLiteral("1")) {
@@ -192,11 +200,10 @@ result<void> template_chosen(job_form& form, layout_extras& extras, const QStrin
     if (!form.job.settings.layout) {
         return {};
     }
-    const auto card = read_card_size(path);
+    const auto card = take_card_size(form, path);
     if (!card) {
         return failure(card.message());
     }
-    take_card_size(form, *card);
     maximum_fit(form, extras);
     return {};
 }
