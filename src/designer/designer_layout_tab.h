@@ -4,6 +4,8 @@
 #pragma once
 
 #include "designer/designer_tab.h"
+#include "designer/sheet_layout.h"
+#include "ui/common/drop_button_widget.h"
 #include "ui/common/measure_widget.h"
 
 #include <QCheckBox>
@@ -20,6 +22,13 @@ public:
     explicit designer_layout_tab(job_form& form, QWidget* parent = nullptr);
 
     void show_form() override;
+
+    // Fills the sheet-preset pop-up with "Custom" and the stored presets and applies the first preset.
+    void init_defaults(const preset_list& presets);
+    // "Template": a PDF chosen in a dialog, or dropped, gives the card size.
+    void template_button_Action();
+    void template_button_DropObject(const QStringList& files);
+    const layout_extras& extras() const { return extras_; }
 
     QLineEdit* cols = nullptr;
     QLineEdit* rows = nullptr;
@@ -44,7 +53,7 @@ public:
     QLabel* lunits2 = nullptr;
     QCheckBox* layout = nullptr;
     QComboBox* set_names = nullptr;
-    QPushButton* template_button = nullptr;
+    drop_button* template_button = nullptr;
     measure_n* sheetx = nullptr;
     measure_n* sheety = nullptr;
     QLabel* Label24 = nullptr;
@@ -78,6 +87,14 @@ public:
     QComboBox* start = nullptr;
     QLabel* Label43 = nullptr;
     QLabel* Label9 = nullptr;
+
+private:
+    // Runs a layout operation on the form and shows the outcome.
+    void act(const std::function<void()>& operation);
+    void show_result(const result<void>& outcome);
+
+    layout_extras extras_;
+    preset_list presets_;
 };
 
 } // namespace mergix

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "designer/designer_tab.h"
+#include "designer/preview_canvas_widget.h"
+#include "designer/preview_model.h"
+#include "ui/common/drop_button_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,6 +41,29 @@ public:
     // Places the four outline lines on the edges of `canvas` (left, bottom, right, top) and shows them.
     void place_frame(const QRect& canvas);
 
+    // --- the preview ---
+    // Opens `path` as the preview document and shows its first page; a file that cannot be read is
+    // reported and leaves no document open.
+    bool load_preview(const QString& path);
+    // The preview button: a PDF chosen in a dialog. A drop on the button or the canvas: the first file.
+    void pdf_view_button_Action();
+    void preview_DropObject(const QStringList& files);
+    // Closes the preview document (the picture stays on the canvas) and disables page navigation.
+    void close_preview();
+    bool viewing() const { return document_.is_open(); }
+    // A page button: moves the page field and renders the page it names.
+    void show_page(page_step step);
+    void enable_nav(bool on);
+    // A click on the canvas at (x, y) canvas points.
+    void pdf_canvas_MouseDown(int x, int y);
+    void set_measure_mode(int mode);
+    void p1_label_MouseDown();
+    void p2_label_MouseDown();
+    void clear_button_Action();
+
+    const preview_view& view() const { return view_; }
+    const measure_state& measuring() const { return measure_; }
+
     QComboBox* anchor = nullptr;
     QSlider* zoom = nullptr;
     QCheckBox* live = nullptr;
@@ -68,11 +94,11 @@ public:
     QPushButton* go_button = nullptr;
     QLabel* unit_label = nullptr;
     QLabel* Label28 = nullptr;
-    QPushButton* pdf_view_button = nullptr;
+    drop_button* pdf_view_button = nullptr;
     QLabel* Label38 = nullptr;
     QLabel* Label39 = nullptr;
     QComboBox* measure_mode = nullptr;
-    QWidget* pdf_canvas = nullptr;
+    preview_canvas_widget* pdf_canvas = nullptr;
     QPushButton* PushButton8 = nullptr;
     QCheckBox* enter_x = nullptr;
     QCheckBox* enter_y = nullptr;
@@ -81,6 +107,20 @@ public:
     QCheckBox* enter_a = nullptr;
     std::array<preview_line*, 4> box_line{};
     std::array<preview_line*, 4> frame{};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Fits the canvas to the picture, fills the page-size fields and frames the canvas.
+    void scale_pic();
+    void show_points();
+    void reset_points();
+    bool row_selected() const;
+
+    preview_document document_;
+    preview_view view_;
+    measure_state measure_;
 };
 
 } // namespace mergix

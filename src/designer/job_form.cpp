@@ -247,8 +247,12 @@ void job_form::after_flag_change(const QString& key) {
             set_text(k, gap);
         }
         if (!s.layout) {
+            set_index("start", 0);
+            set_index("colrow", 0);
             set_index("reg_mark", 0);
+            job.orientation.clear();
         }
+        set_flag("cut_stack", false);
         set_text("pg_set", "");
     }
 }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTextStream>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace mergix {
@@ -509,8 +510,18 @@ void apply_line(job_form& form, const QString& line, bool old) {
     form.editor.loading = true;
     const std::vector<script_item> items = split_items(line);
     const escape_marks marks = old ? escape_marks{} : marks_of(items);
+    std::optional<QString> stored_quantity;
     for (const script_item& item : items) {
         apply_item(form, item, marks, old);
+        if (!old && item.key.toLower() == QStringLiteral("qty_per_file")) {
+            stored_quantity =
+                marks.has(QStringLiteral("qty_per_file")) ? unescape_value(item.value) : item.value;
+        }
+    }
+    // The pages per set come after the quantity per file and preset it to one set; the stored quantity
+    // is the job's own and stands.
+    if (stored_quantity) {
+        form.job.settings.qty_per_file = *stored_quantity;
     }
     form.editor.var_add = false;
     form.editor.loading = false;

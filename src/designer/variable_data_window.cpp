@@ -100,6 +100,7 @@ void variable_data::Event_Open() {
     copyright_label->setText(copyright_text());
     progress->hide();
     form_->job.settings.place_template = true;
+    layout_tab_->init_defaults(settings().sheet_presets);
     elements_tab_->num_start->setFocus();
 }
 
@@ -266,6 +267,7 @@ bool variable_data::may_close() {
             QStringLiteral("A job is being generated. Please wait until it has finished."));
         return false;
     }
+    template_tab_->close_preview();
     return true;
 }
 

@@ -1,0 +1,327 @@
+#include "designer/preview_model.h"
+
+#include "base/number_text.h"
+#include "base/units.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace mergix {
+
+namespace {
+
+// The largest picture the preview renders, in pixels.
+constexpr double max_picture_pixels = 64.0 * 1000 * 1000;
+
+QString two_decimals(double value) {
+    return fixed_qtext(std::abs(value) < 0.005 ? 0.0 : value, 2);
+}
+
+} // namespace
+
+double preview_resolution(const QString& text) {
+    return std::clamp(read_number(text), preview_min_resolution, preview_max_resolution);
+}
+
+QSize preview_picture_size(const pdf::Size& shown, double res) {
+    const double scale = res / 72;
+    return {static_cast<int>(std::trunc(scale * shown.w)), static_cast<int>(std::trunc(scale * shown.h))};
+}
+
+preview_document::preview_document() = default;
+preview_document::~preview_document() = default;
+
+result<int> preview_document::open(const QString& path) {
+    close();
+    const QString cannot = QStringLiteral("Unable to open %1 as a PDF file.").arg(QFileInfo(path).fileName());
+    auto doc = std::make_unique<pdf::Document>();
+    if (!doc->create_new_pdf()) {
+        return failure(cannot);
+    }
+    doc->set_import_flags(0x80000000u);
+    const auto file = doc->open_import_file(path.toStdString());
+    if (!file.ok() || !doc->import_pdf_file(1) || doc->page_count() < 1) {
+        return failure(cannot);
+    }
+    doc_ = std::move(doc);
+    pages_ = doc_->page_count();
+    return pages_;
+}
+
+void preview_document::close() {
+    doc_.reset();
+    pages_ = 0;
+}
+
+result<QImage> preview_document::render(int page, double res) {
+    if (!is_open()) {
+        return failure(QStringLiteral("No PDF is loaded in the preview."));
+    }
+    page = std::clamp(page, 1, pages_);
+    res = std::clamp(res, preview_min_resolution, preview_max_resolution);
+    const auto shown = doc_->displayed_page_size(page);
+    const QSize size = shown.ok() ? preview_picture_size(shown.value, res) : QSize();
+    if (size.width() < 1 || size.height() < 1 ||
+        static_cast<double>(size.width()) * size.height() > max_picture_pixels) {
+        return failure(QStringLiteral("Page %1 cannot be shown at %2 dpi.").arg(page).arg(res));
+    }
+    const auto raster = doc_->render_page(page, size.width(), size.height());
+    if (!raster.ok()) {
+        return failure(QStringLiteral("Page %1 could not be rendered.").arg(page));
+    }
+    const pdf::Raster& r = raster.value;
+    return QImage(r.data.data(), r.width, r.height, r.width * 3, QImage::Format_RGB888).copy();
+}
+
+QString loaded_caption(int pages) {
+    return pages == 1 ? QStringLiteral("PDF Loaded - 1 page")
+                      : QStringLiteral("PDF Loaded - %1 pages").arg(pages);
+}
+
+// ---------------------------------------------------------------- view
+
+void preview_view::fit(int w, int h) {
+    pdf_width = w;
+    pdf_height = h;
+    if (w <= 0 || h <= 0) {
+        img_width = img_height = 0;
+        return;
+    }
+    const double t = static_cast<double>(h) / w * cmax_w;
+    if (cmax_h > t) {
+        img_width = cmax_w;
+        img_height = t;
+    } else {
+        img_height = cmax_h;
+        img_width = static_cast<double>(w) / h * cmax_h;
+    }
+    pc_x = pic_x = w / 2.0;
+    pc_y = pic_y = h / 2.0;
+    p_x = p_y = 0;
+    update_shown();
+}
+
+QSize preview_view::canvas_size() const {
+    return {static_cast<int>(std::trunc(img_width)), static_cast<int>(std::trunc(img_height))};
+}
+
+void preview_view::update_shown() {
+    pw_width = pdf_width / z_value;
+    pw_height = pdf_height / z_value;
+    p_x = pc_x - pw_width / 2;
+    p_y = pc_y - pw_height / 2;
+}
+
+QSize preview_view::set_zoom(int slider) {
+    if (!has_picture()) {
+        return {};
+    }
+    z_value = slider / 100.0;
+    const int m = static_cast<int>(std::trunc((pdf_width - pdf_width / z_value) / 2));
+    const int k = static_cast<int>(std::trunc((pdf_height - pdf_height / z_value) / 2));
+    scroll(0, 0);
+    return {m, k};
+}
+
+void preview_view::scroll(int hor, int ver) {
+    pc_x = pic_x + hor;
+    pc_y = pic_y + ver;
+    update_shown();
+}
+
+page_move move_page(page_step step, const QString& field, int count) {
+    page_move move{field, 0};
+    const double v = read_number(field);
+    switch (step) {
+    case page_step::first:
+        move.field = QStringLiteral("1");
+        break;
+    case page_step::previous:
+        if (v > 1) {
+            move.field = plain_qtext(v - 1);
+        }
+        break;
+    case page_step::next:
+        if (v < count) {
+            move.field = plain_qtext(v + 1);
+        }
+        break;
+    case page_step::last:
+        move.field = QString::number(count);
+        break;
+    case page_step::go:
+        break;
+    }
+    if (count < 1) {
+        return move;
+    }
+    const double wanted = std::trunc(read_number(move.field));
+    move.page = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(count)));
+    if (move.page != wanted) {
+        move.field = QString::number(move.page);
+    }
+    return move;
+}
+
+// ---------------------------------------------------------------- measuring
+
+QString preview_length_text(double pixels, double res, const QString& unit) {
+    return two_decimals(points_to_unit(pixels, unit) / res * 72);
+}
+
+QString point_angle_text(double x1, double y1, double x2, double y2) {
+    const double dx = std::abs(x1 - x2);
+    const double dy = std::abs(y1 - y2);
+    if (dx == 0 && dy == 0) {
+        return QStringLiteral("000.0");
+    }
+    const double a = std::atan(dx == 0 ? INFINITY : dy / dx) * 180 / 3.14159;
+    double angle = 0;
+    if (x1 <= x2) {
+        angle = y2 < y1 ? 360 - a : a;
+    } else {
+        angle = y1 < y2 ? 180 - a : 180 + a;
+    }
+    return QString::asprintf("%05.1f", angle);
+}
+
+void measure_state::clear_points() {
+    for (int i = 1; i < 4; ++i) {
+        px[i].clear();
+        py[i].clear();
+    }
+}
+
+void measure_state::set_mode(int new_mode, bool row_selected) {
+    mode = new_mode;
+    clear_points();
+    c_point = 1;
+    enter_x = enter_y = enter_a = false;
+    enter_enabled = false;
+    static const char* labels[] = {"Point", "Centre Point", "Hor & Ver Dist.", "Angle & Distance"};
+    result_label = QLatin1String(labels[std::clamp(mode, 0, 3)]);
+    enter_x_caption = QStringLiteral("Enter X,Y");
+    enter_y_caption = mode == 3 ? QStringLiteral("Enter Distance") : QStringLiteral("Enter Hor. Dist");
+    enter_a_caption = mode == 3 ? QStringLiteral("Enter Angle") : QStringLiteral("Enter Ver. Dist");
+    if (row_selected) {
+        enter_x = true;
+        enter_y = mode != 0;
+        enter_enabled = true;
+    }
+}
+
+void measure_state::choose_point1() {
+    for (int i = 1; i < 4; ++i) {
+        px[i] = py[i] = QStringLiteral("0");
+    }
+    c_point = 1;
+}
+
+void measure_state::choose_point2() {
+    if (mode > 0) {
+        c_point = 2;
+    }
+}
+
+std::vector<cell_write> measure_state::click(const QString& x, const QString& y, bool row_selected) {
+    std::vector<cell_write> cells;
+    const bool first = c_point == 1;
+    if (first) {
+        px[1] = x;
+        py[1] = y;
+        px[3] = x;
+        py[3] = y;
+        if (mode == 0 && enter_x && row_selected) {
+            cells.push_back({1, px[3]});
+            cells.push_back({2, py[3]});
+        }
+        if (enter_y || mode > 0) {
+            c_point = 2;
+        }
+    } else {
+        px[2] = x;
+        py[2] = y;
+    }
+    const double x1 = read_number(px[1]), y1 = read_number(py[1]);
+    const double x2 = read_number(px[2]), y2 = read_number(py[2]);
+    if (!first) {
+        switch (mode) {
+        case 1:
+            px[3] = two_decimals((x1 + x2) / 2);
+            py[3] = two_decimals((y1 + y2) / 2);
+            break;
+        case 3:
+            px[3] = point_angle_text(x1, y1, x2, y2);
+            py[3] = two_decimals(std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2)));
+            break;
+        default:
+            px[3] = two_decimals(std::abs(x2 - x1));
+            py[3] = two_decimals(std::abs(y2 - y1));
+            break;
+        }
+    }
+    if (!row_selected) {
+        return {};
+    }
+    switch (mode) {
+    case 0:
+        if (enter_y) {
+            cells.push_back({5, two_decimals(std::abs(x1 - x2))});
+        }
+        if (enter_a) {
+            cells.push_back({6, two_decimals(std::abs(y1 - y2))});
+        }
+        break;
+    case 1:
+        if (enter_x) {
+            cells.push_back({1, px[3]});
+            cells.push_back({2, py[3]});
+        }
+        if (enter_y) {
+            cells.push_back({5, two_decimals(std::abs(x1 - x2))});
+        }
+        if (enter_a) {
+            cells.push_back({6, two_decimals(std::abs(y1 - y2))});
+        }
+        break;
+    case 2:
+        if (enter_x) {
+            cells.push_back({1, px[1]});
+            cells.push_back({2, py[1]});
+        }
+        if (enter_y) {
+            cells.push_back({5, px[3]});
+        }
+        if (enter_a) {
+            cells.push_back({6, py[3]});
+        }
+        break;
+    default:
+        if (enter_x) {
+            cells.push_back({1, px[1]});
+            cells.push_back({2, py[1]});
+        }
+        if (enter_a) {
+            cells.push_back({4, px[3]});
+        }
+        if (enter_y) {
+            cells.push_back({5, py[3]});
+        }
+        break;
+    }
+    return cells;
+}
+
+std::optional<measured_point> measure_click(const preview_view& view, double x, double y, double cw,
+                                            double ch, double res, const QString& unit) {
+    if (!view.has_picture() || cw <= 0 || ch <= 0 || res <= 0) {
+        return std::nullopt;
+    }
+    const double u = view.p_x + (x / cw) * view.pw_width;
+    const double v = view.p_y + (y / ch) * view.pw_height;
+    return measured_point{preview_length_text(u, res, unit),
+                          preview_length_text(view.pdf_height - v, res, unit)};
+}
+
+} // namespace mergix

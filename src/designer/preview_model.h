@@ -1,0 +1,136 @@
+// The template preview of the designer: its own read-only document, the picture of one page, the part of
+// the picture the canvas shows (fit, zoom, scrolling), page navigation, and the measuring of points on the
+// page by clicks.
+//
+// The preview document is the preview's alone: a generation run and the card-size reading use documents of
+// their own, so nothing done here reaches a run's output. No widget is involved; the template tab shows
+// the state and hands clicks and button presses to it.
+#pragma once
+
+#include "base/result.h"
+#include "pdf/document.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mergix {
+
+// Resolutions the preview accepts, dots per inch.
+constexpr double preview_min_resolution = 18;
+constexpr double preview_max_resolution = 1200;
+
+// The preview's resolution from the text of its field: its leading number, limited to the accepted range.
+double preview_resolution(const QString& text);
+
+// The picture size of a page shown at `res` dpi: trunc(res / 72 x side) for each side of the page's shown
+// size (crop box or media box, turned by /Rotate).
+QSize preview_picture_size(const pdf::Size& shown, double res);
+
+// One PDF opened for viewing: all its pages imported into an in-memory document of its own.
+class preview_document {
+public:
+    preview_document();
+    ~preview_document();
+
+    // Opens `path`, closing the document held before. A file that cannot be read leaves nothing open and
+    // gives the message to show.
+    result<int> open(const QString& path);
+    void close();
+    bool is_open() const { return pages_ > 0; }
+    int page_count() const { return pages_; }
+    // Page `page` (limited to the document's pages) rendered at `res` dpi (limited to the accepted range).
+    result<QImage> render(int page, double res);
+
+private:
+    std::unique_ptr<pdf::Document> doc_;
+    int pages_ = 0;
+};
+
+// The caption of the preview button after loading: "PDF Loaded - 1 page", "PDF Loaded - 12 pages".
+QString loaded_caption(int pages);
+
+// The part of the picture the canvas shows. Picture values in pixels, canvas values in screen points.
+struct preview_view {
+    double cmax_w = 320, cmax_h = 460;    // the largest canvas
+    double img_width = 0, img_height = 0; // the canvas that fits the picture
+    double pdf_width = 0, pdf_height = 0; // the picture
+    double pic_x = 0, pic_y = 0;          // the picture's centre
+    double pc_x = 0, pc_y = 0;            // the picture point at the centre of the canvas
+    double z_value = 1;                   // 1 shows the whole picture
+    double pw_width = 0, pw_height = 0;   // the shown part's size
+    double p_x = 0, p_y = 0;              // the shown part's top-left corner
+
+    bool has_picture() const { return pdf_width > 0 && pdf_height > 0; }
+    // Fits the canvas to a picture of w x h pixels and centres the view on it.
+    void fit(int w, int h);
+    // The canvas size in whole screen points.
+    QSize canvas_size() const;
+    // Works out the shown part from the centre and the zoom, as each paint does.
+    void update_shown();
+    // Sets the zoom from the slider (100...1000) and gives the scroll range either side of 0 (x, y).
+    QSize set_zoom(int slider);
+    void scroll(int hor, int ver);
+};
+
+// What a page button does with the page field, and the page it shows.
+enum class page_step { first, previous, next, last, go };
+struct page_move {
+    QString field; // the page field's new text
+    int page = 0;  // the page to render, 1...count; 0 for none
+};
+// Page numbers outside the document are limited to it (a field without a number shows page 1).
+page_move move_page(page_step step, const QString& field, int count);
+
+// --- measuring ------------------------------------------------------------------------------------------
+
+// A distance of `pixels` picture pixels as shown in the point fields: the pixels converted as if they were
+// points and rounded, then scaled by 72 / res, "0.00".
+QString preview_length_text(double pixels, double res, const QString& unit);
+
+// The angle from point 1 to point 2, counter-clockwise from the rightward direction, "000.0"; "000.0" for
+// coinciding points.
+QString point_angle_text(double x1, double y1, double x2, double y2);
+
+// A cell of the selected element row written by a click.
+struct cell_write {
+    int column = 0;
+    QString text;
+};
+
+// The point rows of the tab and the choice of the point the next click sets.
+struct measure_state {
+    int mode = 0;         // 0 one point, 1 centre, 2 distances, 3 angle and distance
+    int c_point = 0;      // 1: the next click sets point 1, otherwise point 2
+    QString px[4], py[4]; // paper size, point 1, point 2, result row
+    bool enter_x = false, enter_y = false, enter_a = false;
+    bool enter_enabled = false;
+    QString result_label = QStringLiteral("Distance");
+    QString enter_x_caption = QStringLiteral("Enter X"), enter_y_caption = QStringLiteral("Enter Y"),
+            enter_a_caption = QStringLiteral("Enter Angle");
+
+    // Empties point 1, point 2 and the result row.
+    void clear_points();
+    // A new measuring mode: the points cleared, point 1 next, the row checks preset for a selected row.
+    void set_mode(int mode, bool row_selected);
+    // The labels "Point 1" and "Point 2": point 1 writes "0" into the rows and comes next; point 2 comes
+    // next in the two-point modes.
+    void choose_point1();
+    void choose_point2();
+    // A click measured at (x, y) texts: fills the rows and gives the cells of the selected row to write
+    // (none without a row).
+    std::vector<cell_write> click(const QString& x, const QString& y, bool row_selected);
+};
+
+// A click at canvas point (x, y) on a canvas of cw x ch as the distances from the page's bottom-left
+// corner, in the unit ("0.00" texts). Empty without a picture.
+struct measured_point {
+    QString x, y;
+};
+std::optional<measured_point> measure_click(const preview_view& view, double x, double y, double cw,
+                                            double ch, double res, const QString& unit);
+
+} // namespace mergix

@@ -1,0 +1,153 @@
+// The designer window's template preview and print layout tab under the offscreen platform: the sheet
+// presets at opening, a template loaded and paged through, a click placing the selected row, a refused
+// drop, and the window's pictures with a template shown.
+#include "base/program_settings.h"
+#include "base/scripted_prompter.h"
+#include "designer/variable_data_window.h"
+#include "support/test_paths.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+using namespace mergix;
+
+namespace {
+
+// An A4 PDF of `pages` pages, a black square on each.
+QString a4_pdf(const std::string& name, int pages) {
+    const std::string path = mergix_test::output_path("preview_window/" + name);
+    QPDF q;
+    q.emptyPDF();
+    QPDFPageDocumentHelper helper(q);
+    for (int i = 0; i < pages; ++i) {
+        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595.276 841.89] >>");
+        page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
+        page.replaceKey("/Contents", q.newStream("0 g 60 600 200 200 re f 0 0 1 rg 300 100 150 80 re f"));
+        helper.addPage(q.makeIndirectObject(page), false);
+    }
+    QPDFWriter writer(q, path.c_str());
+    writer.write();
+    return QString::fromStdString(path);
+}
+
+class PreviewWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.font_names = {"Arial", "Helvetica", "Courier"};
+        settings.font_styles = {"Normal", "Bold", "Italic", "BoldItalic"};
+        settings.default_font = "Helvetica";
+        settings.pref_unit = "mm";
+        settings.spot_file = QString::fromStdString(mergix_test::output_path("preview_window/spot.txt"));
+        QFile spot(settings.spot_file);
+        spot.open(QIODevice::WriteOnly);
+        spot.write("Gold|1-0 .2 .8 .1\r\n");
+        spot.close();
+        settings.sheet_presets.names = {"A4", "SRA3"};
+        settings.sheet_presets.blocks = {
+            "A4:type:sheet\rA4:pref_unit:mm\rA4:sh_wd:210\rA4:sh_ht:297\rA4:prt_wd:200\rA4:prt_ht:287",
+            "SRA3:type:sheet\rSRA3:pref_unit:mm\rSRA3:sh_wd:320\rSRA3:sh_ht:450"};
+        auto scripted = std::make_unique<scripted_prompter>();
+        prompts = scripted.get();
+        install_prompter(std::move(scripted));
+    }
+
+    program_settings settings;
+    scripted_prompter* prompts = nullptr;
+};
+
+} // namespace
+
+TEST_F(PreviewWindow, OpensWithTheFirstSheetPreset) {
+    variable_data w(settings);
+    designer_layout_tab& l = w.layout_tab();
+    ASSERT_EQ(l.set_names->count(), 3);
+    EXPECT_EQ(l.set_names->itemText(0), "Custom");
+    EXPECT_EQ(l.set_names->currentText(), "A4");
+    EXPECT_EQ(l.sheetx->text(), "210.00");
+    EXPECT_EQ(l.printy->text(), "287.00");
+    EXPECT_EQ(l.cols->text(), "1");
+    l.set_names->setCurrentIndex(2);
+    EXPECT_EQ(l.sheety->text(), "450.00");
+    EXPECT_FALSE(l.sheetx->isEnabled()); // layout mode is off
+    l.layout->setChecked(true);
+    EXPECT_TRUE(l.sheetx->isEnabled());
+    EXPECT_EQ(l.max_x->text(), "0.00");
+    EXPECT_FALSE(w.template_tab().first_button->isEnabled());
+}
+
+TEST_F(PreviewWindow, ATemplateShownPagedAndMeasured) {
+    variable_data w(settings);
+    designer_template_tab& t = w.template_tab();
+    w.form().job.elements.push_back(make_element_row({"Text"}));
+    w.form().editor.crow = 0;
+    t.set_measure_mode(0);
+
+    prompts->open_answers.push_back({a4_pdf("three.pdf", 3)});
+    t.pdf_view_button->click();
+    EXPECT_EQ(t.pdf_view_button->text(), "PDF Loaded - 3 pages");
+    EXPECT_TRUE(t.next_button->isEnabled());
+    EXPECT_EQ(t.page_field->text(), "1");
+    EXPECT_EQ(t.pdf_canvas->size(), QSize(320, 452));
+    EXPECT_EQ(t.pdf_canvas->picture().size(), QSize(1240, 1753));
+    EXPECT_EQ(t.px_0->text(), "209.97");
+    EXPECT_EQ(t.py_0->text(), "296.84");
+
+    t.next_button->click();
+    EXPECT_EQ(t.page_field->text(), "2");
+    t.page_field->setText("9");
+    t.go_button->click();
+    EXPECT_EQ(t.page_field->text(), "3"); // no page past the last
+
+    // A click in the canvas's middle places the selected row there, measured from the bottom-left corner.
+    QTest::mouseClick(t.pdf_canvas, Qt::LeftButton, {}, QPoint(160, 226));
+    EXPECT_EQ(t.px_1->text(), "104.99");
+    EXPECT_EQ(t.py_1->text(), "148.42");
+    EXPECT_EQ(w.form().job.elements[0][1], "104.99");
+    EXPECT_EQ(w.form().job.elements[0][2], "148.42");
+
+    t.zoom->setValue(200);
+    EXPECT_EQ(t.hor->maximum(), 310);
+    EXPECT_EQ(t.ver->minimum(), -438);
+
+    w.show();
+    w.TabPanel1->setCurrentIndex(1);
+    QApplication::processEvents();
+    t.zoom->setValue(100);
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path("designer_preview.png"))));
+    w.TabPanel1->setCurrentIndex(3);
+    w.layout_tab().layout->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path("designer_print_layout.png"))));
+
+    // A file that is no PDF: a message, no document, no navigation; the last picture stays.
+    t.preview_DropObject({QStringLiteral("/tmp/photo.jpg")});
+    EXPECT_EQ(prompts->messages.value(0), "Template is not a PDF file.");
+    EXPECT_FALSE(t.viewing());
+    EXPECT_FALSE(t.next_button->isEnabled());
+    EXPECT_FALSE(t.pdf_canvas->picture().isNull());
+
+    // A damaged PDF is reported and leaves nothing half loaded.
+    const QString damaged = QString::fromStdString(mergix_test::output_path("preview_window/damaged.pdf"));
+    QFile junk(damaged);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("%PDF-1.4 nothing else");
+    junk.close();
+    t.preview_DropObject({damaged});
+    EXPECT_TRUE(prompts->messages.value(1).contains("damaged.pdf"));
+    EXPECT_FALSE(t.viewing());
+    EXPECT_FALSE(t.go_button->isEnabled());
+}
+
+TEST_F(PreviewWindow, ClicksWithoutAPictureDoNothing) {
+    variable_data w(settings);
+    designer_template_tab& t = w.template_tab();
+    QTest::mouseClick(t.pdf_canvas, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(t.px_1->text().isEmpty());
+    EXPECT_EQ(t.measuring().c_point, 1);
+    t.zoom->setValue(300);
+    EXPECT_DOUBLE_EQ(t.view().z_value, 1);
+}
