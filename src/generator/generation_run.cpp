@@ -400,7 +400,6 @@ void generation_run::prepare_numbering() {
     counters_.page_no = numbers_.page_no;
     counters_.sheet_no = 0;
     counters_.counter = 0;
-    counters_.auto_number = std::move(numbers_.auto_number);
 
     resolve_settings rs;
     rs.v_start = m_.m_var_start;
@@ -432,13 +431,12 @@ void generation_run::record(int cv) {
     counters_.cv = cv;
     status_.set_card(cv);
 
+    const std::optional<numbered_card> card = numbers_.card(cv - 1);
+    counters_.stack_number = card ? card->number : QString();
     record_.clear();
     const std::vector<QStringList>& rows = m_.records.rows;
     if (!rows.empty()) {
-        const std::vector<int>& sequence = numbers_.data_sequence;
-        const long long index = !s_.cut_stack                                ? cv - 1
-                                : cv - 1 < static_cast<int>(sequence.size()) ? sequence[cv - 1]
-                                                                             : -1;
+        const long long index = !s_.cut_stack ? cv - 1 : card ? card->record : -1;
         if (index >= 0 && index < static_cast<long long>(rows.size())) {
             record_ = rows[index];
         }

@@ -80,13 +80,12 @@ numbering make_numbering(const numbering_settings& s) {
     numbering n;
     n.pg_qty = s.pg_qty;
     n.pg_set = s.pg_set;
-    const int digits = whole_int(read_number(s.digits));
-    const double num_start = read_number(s.num_start);
-    const double skip = read_number(s.skip);
-    const auto add = [&](long long number, long long record) {
-        n.auto_number.append(s.prefix_text + masked_number(number, digits) + s.suffix_text);
-        n.data_sequence.push_back(static_cast<int>(std::clamp<long long>(record, INT_MIN, INT_MAX)));
-    };
+    n.cut_stack_ = s.cut_stack;
+    n.digits_ = whole_int(read_number(s.digits));
+    n.num_start_ = read_number(s.num_start);
+    n.skip_ = read_number(s.skip);
+    n.prefix_text_ = s.prefix_text;
+    n.suffix_text_ = s.suffix_text;
 
     if (s.cut_stack) {
         const long long per_page = whole_long(read_number(s.rows) * read_number(s.cols), number_limit);
@@ -100,37 +99,92 @@ numbering make_numbering(const numbering_settings& s) {
         }
         const double pg_set = read_number(n.pg_set);
         const long long set_sheets = whole_long(pg_set, number_limit);
-        const long long cards = whole_long(read_number(n.pg_qty), number_limit);
         if (set_sheets >= 1 && sheets >= 1) {
-            const long long set_records = whole_long(pg_set * per_page, number_limit);
-            const long long set_count = static_cast<long long>(std::ceil(sheets / pg_set));
-            long long last_set_sheets = sheets % set_sheets;
-            if (last_set_sheets == 0) {
-                last_set_sheets = set_sheets;
-            }
-            // Entries past the run's cards (sheets a last set does not have) are never read: not made.
-            for (long long set = 1; set <= set_count && n.auto_number.size() < cards; ++set) {
-                for (long long j = 0; j <= pg_set - 1 && n.auto_number.size() < cards; ++j) {
-                    long long next = whole_long(num_start + (set - 1) * set_records + j, number_limit);
-                    for (long long k = 1; k <= per_page; ++k) {
-                        add(next, whole_long(next - num_start, number_limit));
-                        next = set < set_count ? whole_long(next + pg_set, number_limit)
-                                               : next + last_set_sheets;
-                    }
-                }
+            n.cards_ = whole_long(read_number(n.pg_qty), number_limit);
+            n.per_page_ = per_page;
+            n.set_sheets_ = pg_set;
+            n.set_records_ = whole_long(pg_set * per_page, number_limit);
+            n.set_count_ = static_cast<long long>(std::ceil(sheets / pg_set));
+            n.last_step_ = sheets % set_sheets;
+            if (n.last_step_ == 0) {
+                n.last_step_ = set_sheets;
             }
         }
     } else {
-        const long long sides = whole_long(read_number(s.pg_qty), number_limit);
-        long long next = whole_long(num_start, number_limit);
-        for (long long i = 1; i <= sides; ++i) {
-            add(next, i - 1);
-            next = whole_long(next + skip, number_limit);
-        }
+        n.cards_ = whole_long(read_number(s.pg_qty), number_limit);
     }
     n.sides = whole_int(read_number(n.pg_qty));
-    n.page_no = whole_int(num_start - skip);
+    n.page_no = whole_int(n.num_start_ - n.skip_);
     return n;
+}
+
+std::optional<numbered_card> numbering::card(long long index) {
+    if (index < 0) {
+        return std::nullopt;
+    }
+    if (index < index_) {
+        restart();
+    }
+    while (index_ < index) {
+        if (!step()) {
+            return std::nullopt;
+        }
+    }
+    const long long record = cut_stack_ ? whole_long(next_ - num_start_, number_limit) : index_;
+    return numbered_card{prefix_text_ + masked_number(next_, digits_) + suffix_text_,
+                         static_cast<int>(std::clamp<long long>(record, INT_MIN, INT_MAX))};
+}
+
+void numbering::restart() {
+    index_ = -1;
+    done_ = false;
+    next_ = 0;
+    set_ = 1;
+    sheet_ = 0;
+    slot_ = 0;
+}
+
+bool numbering::step() {
+    if (done_) {
+        return false;
+    }
+    if (!cut_stack_) {
+        if (index_ + 1 >= cards_) {
+            done_ = true;
+            return false;
+        }
+        next_ = index_ < 0 ? whole_long(num_start_, number_limit) : whole_long(next_ + skip_, number_limit);
+        ++index_;
+        return true;
+    }
+    // Cut and stack: the sheets of a set are numbered position by position, each position stepping by the
+    // set's sheets; the sheet once begun is numbered whole.
+    if (index_ >= 0 && slot_ < per_page_) {
+        next_ = set_ < set_count_ ? whole_long(next_ + set_sheets_, number_limit) : next_ + last_step_;
+        ++slot_;
+    } else {
+        if (index_ >= 0) {
+            ++sheet_;
+        }
+        if (!enter_sheet()) {
+            done_ = true;
+            return false;
+        }
+    }
+    ++index_;
+    return true;
+}
+
+bool numbering::enter_sheet() {
+    const long long made = index_ + 1;
+    for (; set_ <= set_count_ && made < cards_; ++set_, sheet_ = 0) {
+        if (sheet_ <= set_sheets_ - 1) {
+            next_ = whole_long(num_start_ + (set_ - 1) * set_records_ + sheet_, number_limit);
+            slot_ = 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 int copy_count(bool has_quantity_field, const QString& quantity, double multiples) {

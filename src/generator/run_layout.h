@@ -25,19 +25,60 @@ QString output_file_name(const QString& template_pdf, const QString& data_file, 
 pdf::Size measured_page_size(const std::optional<pdf::Rect>& crop, const std::optional<pdf::Rect>& media,
                              int rotation);
 
-// The number text and record index of every card of the run.
-struct numbering {
-    QStringList auto_number;
-    std::vector<int> data_sequence;
-    int sides = 0;   // cards of the run
-    QString pg_qty;  // the quantity as the run has settled it
-    QString pg_set;  // sheets per set as the run has settled it
-    int page_no = 0; // one step before the first number
+// The number text and the record index (from 0) of one card.
+struct numbered_card {
+    QString number;
+    int record = 0;
 };
 
 struct numbering_settings {
     bool cut_stack = false;
     QString pg_qty, pg_set, rows, cols, num_start, skip, digits, prefix_text, suffix_text;
+};
+
+// The numbering of a run: its settled quantities and the cards' numbers, worked out card by card. The cards
+// come cheapest in order (each step is a few additions); asking for an earlier card starts over from the
+// first.
+class numbering {
+public:
+    int sides = 0;   // cards of the run
+    QString pg_qty;  // the quantity as the run has settled it
+    QString pg_set;  // sheets per set as the run has settled it
+    int page_no = 0; // one step before the first number
+
+    // Card `index` (from 0); none past the last numbered card.
+    std::optional<numbered_card> card(long long index);
+
+private:
+    friend numbering make_numbering(const numbering_settings& s);
+
+    // Moves to the next card; false past the last.
+    bool step();
+    // From the set and sheet the cursor points at, the first that still has cards to number: its first
+    // number in next_. False when none has.
+    bool enter_sheet();
+    void restart();
+
+    // The settings, read once.
+    bool cut_stack_ = false;
+    int digits_ = 0;
+    double num_start_ = 0;
+    double skip_ = 0;
+    QString prefix_text_, suffix_text_;
+    long long cards_ = 0;       // cards to number
+    long long per_page_ = 0;    // cut and stack: cards on a sheet
+    double set_sheets_ = 0;     // cut and stack: sheets of a set as typed
+    long long set_records_ = 0; // cut and stack: cards of a set
+    long long set_count_ = 0;   // cut and stack: sets
+    long long last_step_ = 0;   // cut and stack: the step in the last set (its sheets)
+
+    // The cursor: the card it is at (-1 before the first) and where that card is.
+    long long index_ = -1;
+    bool done_ = false;
+    long long next_ = 0;  // the number of the card the cursor is at
+    long long set_ = 1;   // cut and stack: the set, from 1
+    long long sheet_ = 0; // cut and stack: the sheet in the set, from 0
+    long long slot_ = 0;  // cut and stack: the position on the sheet, from 1
 };
 
 // Sequential numbering, or the cut-and-stack order in which the sheets of a set, cut and stacked position by

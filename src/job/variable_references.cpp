@@ -283,8 +283,7 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         return {};
     }
     if (is("$stack")) {
-        const int index = c.cv - 1;
-        return framed(index >= 0 && index < c.auto_number.size() ? c.auto_number.at(index) : QString());
+        return framed(c.stack_number);
     }
     if (is("$save")) {
         c.saved_page_number = c.page_no;

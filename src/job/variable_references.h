@@ -68,12 +68,12 @@ struct run_counters {
     int page_no = 0;  // the running number
     int saved_page_number = 0;
     int counter = 0;
-    int shr = 1;             // row of the card position, 1 the bottom row
-    int shc = 1;             // column of the card position, 1 the left column
-    QStringList auto_number; // one number text per card
-    QStringList u_array;     // values issued by the unique random text functions
-    QString outfile_name;    // file name of the output PDF being written
-    name_map vars;           // values of the "Variable" rows evaluated so far
+    int shr = 1;          // row of the card position, 1 the bottom row
+    int shc = 1;          // column of the card position, 1 the left column
+    QString stack_number; // the number text of the current card ("$stack"), set as the run reaches it
+    QStringList u_array;  // values issued by the unique random text functions
+    QString outfile_name; // file name of the output PDF being written
+    name_map vars;        // values of the "Variable" rows evaluated so far
 };
 
 class text_resolver {

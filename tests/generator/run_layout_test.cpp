@@ -1,11 +1,18 @@
 // The arithmetic of the generation run: names, page sizes, numbering, copies, the sheet advance and the
 // cells the run reads.
 #include "base/file_types.h"
+#include "base/number_text.h"
 #include "designer/job_form.h"
 #include "generator/run_layout.h"
 #include "generator/run_start.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace mergix::generator;
 
@@ -35,6 +42,30 @@ TEST(RunLayout, PageSizeRule) {
     EXPECT_EQ(measured_page_size(std::nullopt, a4, 90), (pdf::Size{842, 595}));
 }
 
+namespace {
+
+// The numbering as whole lists, built card by card as the run asks for them.
+struct numbering_lists {
+    QStringList auto_number;
+    std::vector<int> data_sequence;
+    int sides = 0;
+    QString pg_qty;
+    QString pg_set;
+    int page_no = 0;
+};
+
+numbering_lists listed_numbering(const numbering_settings& s) {
+    numbering n = make_numbering(s);
+    numbering_lists lists{{}, {}, n.sides, n.pg_qty, n.pg_set, n.page_no};
+    for (long long i = 0; const std::optional<numbered_card> card = n.card(i); ++i) {
+        lists.auto_number.append(card->number);
+        lists.data_sequence.push_back(card->record);
+    }
+    return lists;
+}
+
+} // namespace
+
 numbering_settings stack(const char* qty, const char* set, const char* rows = "2", const char* cols = "2") {
     numbering_settings s;
     s.cut_stack = true;
@@ -49,7 +80,7 @@ numbering_settings stack(const char* qty, const char* set, const char* rows = "2
 }
 
 TEST(RunLayout, CutAndStackOrder) {
-    const numbering one_set = make_numbering(stack("12", "0"));
+    const numbering_lists one_set = listed_numbering(stack("12", "0"));
     EXPECT_EQ(one_set.sides, 12);
     EXPECT_EQ(one_set.pg_set, "3");
     EXPECT_EQ(one_set.auto_number.mid(0, 8),
@@ -57,17 +88,17 @@ TEST(RunLayout, CutAndStackOrder) {
     EXPECT_EQ(one_set.data_sequence, (std::vector<int>{0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11}));
 
     // Quantity 10 in sets of 2 sheets: rounded up to 12 cards, the last set steps by its one sheet.
-    const numbering two_sets = make_numbering(stack("10", "2"));
+    const numbering_lists two_sets = listed_numbering(stack("10", "2"));
     EXPECT_EQ(two_sets.sides, 12);
     EXPECT_EQ(two_sets.pg_qty, "12");
     EXPECT_EQ(two_sets.auto_number, QStringList({"001", "003", "005", "007", "002", "004", "006", "008",
                                                  "009", "010", "011", "012"}));
 
     // 2 x 3 cards, quantity 7: two sheets, step 2.
-    const numbering six_up = make_numbering(stack("7", "0", "2", "3"));
+    const numbering_lists six_up = listed_numbering(stack("7", "0", "2", "3"));
     EXPECT_EQ(six_up.data_sequence, (std::vector<int>{0, 2, 4, 6, 8, 10, 1, 3, 5, 7, 9, 11}));
     // More sheets per set than sheets: the same order as one set.
-    EXPECT_EQ(make_numbering(stack("12", "5")).auto_number, one_set.auto_number);
+    EXPECT_EQ(listed_numbering(stack("12", "5")).auto_number, one_set.auto_number);
 
     EXPECT_FALSE(numbering_refusal(stack("12", "0", "0", "2")).isEmpty());
     EXPECT_FALSE(numbering_refusal(stack("12", "-1")).isEmpty());
@@ -81,7 +112,7 @@ TEST(RunLayout, SequentialNumbering) {
     s.skip = "2";
     s.digits = "3";
     s.prefix_text = "A-";
-    const numbering n = make_numbering(s);
+    const numbering_lists n = listed_numbering(s);
     EXPECT_EQ(n.auto_number, QStringList({"A-005", "A-007", "A-009", "A-011"}));
     EXPECT_EQ(n.data_sequence, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(n.page_no, 3);
@@ -89,15 +120,144 @@ TEST(RunLayout, SequentialNumbering) {
     s.num_start = "1";
     s.digits = "0";
     s.prefix_text.clear();
-    EXPECT_EQ(make_numbering(s).auto_number, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(listed_numbering(s).auto_number, QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(masked_number(123, 2), "123");
     EXPECT_EQ(masked_number(-7, 3), "-007");
     // Numbers past long long are held to it; the lowest is left out so that each writes with one sign.
     s.pg_qty = "1";
     s.num_start = "99999999999999999999";
-    EXPECT_EQ(make_numbering(s).auto_number, QStringList({"9223372036854775807"}));
+    EXPECT_EQ(listed_numbering(s).auto_number, QStringList({"9223372036854775807"}));
     s.num_start = "-99999999999999999999";
-    EXPECT_EQ(make_numbering(s).auto_number, QStringList({"-9223372036854775807"}));
+    EXPECT_EQ(listed_numbering(s).auto_number, QStringList({"-9223372036854775807"}));
+}
+
+namespace {
+
+// The numbering as it was made before the run worked it out card by card: every card's entry in a list up
+// front. The card-by-card numbering must give the same entries.
+numbering_lists numbering_made_whole(const numbering_settings& s) {
+    constexpr long long limit = LLONG_MAX;
+    numbering_lists n;
+    n.pg_qty = s.pg_qty;
+    n.pg_set = s.pg_set;
+    const int digits = mergix::whole_int(mergix::read_number(s.digits));
+    const double num_start = mergix::read_number(s.num_start);
+    const double skip = mergix::read_number(s.skip);
+    const auto add = [&](long long number, long long record) {
+        n.auto_number.append(s.prefix_text + masked_number(number, digits) + s.suffix_text);
+        n.data_sequence.push_back(static_cast<int>(std::clamp<long long>(record, INT_MIN, INT_MAX)));
+    };
+    if (s.cut_stack) {
+        const long long per_page =
+            mergix::whole_long(mergix::read_number(s.rows) * mergix::read_number(s.cols), limit);
+        if (per_page < 1 || mergix::read_number(s.pg_set) < 0) {
+            return n;
+        }
+        const long long sheets = static_cast<long long>(std::ceil(mergix::read_number(s.pg_qty) / per_page));
+        n.pg_qty = QString::number(std::max(0LL, sheets) * per_page);
+        if (mergix::read_number(n.pg_set) == 0) {
+            n.pg_set = QString::number(sheets);
+        }
+        const double pg_set = mergix::read_number(n.pg_set);
+        const long long set_sheets = mergix::whole_long(pg_set, limit);
+        const long long cards = mergix::whole_long(mergix::read_number(n.pg_qty), limit);
+        if (set_sheets >= 1 && sheets >= 1) {
+            const long long set_records = mergix::whole_long(pg_set * per_page, limit);
+            const long long set_count = static_cast<long long>(std::ceil(sheets / pg_set));
+            long long last_set_sheets = sheets % set_sheets;
+            if (last_set_sheets == 0) {
+                last_set_sheets = set_sheets;
+            }
+            for (long long set = 1; set <= set_count && n.auto_number.size() < cards; ++set) {
+                for (long long j = 0; j <= pg_set - 1 && n.auto_number.size() < cards; ++j) {
+                    long long next = mergix::whole_long(num_start + (set - 1) * set_records + j, limit);
+                    for (long long k = 1; k <= per_page; ++k) {
+                        add(next, mergix::whole_long(next - num_start, limit));
+                        next = set < set_count ? mergix::whole_long(next + pg_set, limit)
+                                               : next + last_set_sheets;
+                    }
+                }
+            }
+        }
+    } else {
+        const long long sides = mergix::whole_long(mergix::read_number(s.pg_qty), limit);
+        long long next = mergix::whole_long(num_start, limit);
+        for (long long i = 1; i <= sides; ++i) {
+            add(next, i - 1);
+            next = mergix::whole_long(next + skip, limit);
+        }
+    }
+    n.sides = mergix::whole_int(mergix::read_number(n.pg_qty));
+    n.page_no = mergix::whole_int(num_start - skip);
+    return n;
+}
+
+} // namespace
+
+TEST(RunLayout, CardByCardNumberingEqualsTheWholeList) {
+    struct row {
+        bool cut_stack;
+        const char *qty, *set, *rows, *cols, *start, *skip, *digits, *prefix, *suffix;
+    };
+    const row rows[] = {
+        {false, "12", "0", "2", "2", "1", "1", "3", "", ""},
+        {false, "7", "0", "2", "2", "5", "2", "0", "A-", "/B"},
+        {false, "9", "0", "2", "2", "1", "1.5", "2", "", ""},
+        {false, "6", "0", "2", "2", "-3", "1", "3", "", ""},
+        {false, "5", "0", "2", "2", "1", "-1", "4", "", ""},   // through zero downwards
+        {false, "6", "0", "2", "2", "-2", "0.5", "0", "", ""}, // truncation on each side of zero
+        {false, "4", "0", "2", "2", "10", "0", "R", "[", "]"},
+        {false, "2.7", "0", "2", "2", "1", "1", "0", "", ""},
+        {false, "0", "0", "2", "2", "1", "1", "0", "", ""},
+        {false, "-3", "0", "2", "2", "1", "1", "0", "", ""},
+        {false, "3", "0", "2", "2", "9223372036854775806", "1", "0", "", ""}, // held to the limit
+        {false, "3", "0", "2", "2", "-99999999999999999999", "-1", "0", "", ""},
+        {true, "12", "0", "2", "2", "1", "1", "3", "", ""},
+        {true, "10", "2", "2", "2", "1", "1", "3", "N", ""},
+        {true, "7", "0", "2", "3", "1", "1", "0", "", ""},
+        {true, "12", "5", "2", "2", "1", "1", "0", "", ""},
+        {true, "25", "2.5", "2", "2", "1", "1", "0", "", ""},
+        {true, "30", "3", "2.5", "2", "1", "1", "0", "", ""},
+        {true, "13", "1", "2", "2", "1", "1", "0", "", ""},
+        {true, "40", "3", "1", "1", "1", "1", "0", "", ""},
+        {true, "17", "4", "3", "2", "-5", "1", "2", "", ""},
+        {true, "101", "7", "2", "5", "100", "1", "5", "#", " of 101"},
+        {true, "23", "2", "3", "3", "0.5", "2", "0", "", ""},
+        {true, "9", "0.5", "2", "2", "1", "1", "0", "", ""}, // no whole sheet in a set
+        {true, "0", "0", "2", "2", "1", "1", "0", "", ""},
+        {true, "-5", "0", "2", "2", "1", "1", "0", "", ""},
+        {true, "12", "0", "0", "2", "1", "1", "0", "", ""},  // refused: no card on a sheet
+        {true, "12", "-1", "2", "2", "1", "1", "0", "", ""}, // refused: negative sets
+    };
+    for (const row& r : rows) {
+        const numbering_settings s{r.cut_stack, r.qty,  r.set,    r.rows,   r.cols,
+                                   r.start,     r.skip, r.digits, r.prefix, r.suffix};
+        const std::string label = std::string(r.cut_stack ? "stack" : "sequence") + " qty " + r.qty +
+                                  " set " + r.set + " grid " + r.rows + "x" + r.cols + " start " + r.start +
+                                  " skip " + r.skip;
+        const numbering_lists whole = numbering_made_whole(s);
+        const numbering_lists by_card = listed_numbering(s);
+        EXPECT_EQ(by_card.auto_number, whole.auto_number) << label;
+        EXPECT_EQ(by_card.data_sequence, whole.data_sequence) << label;
+        EXPECT_EQ(by_card.sides, whole.sides) << label;
+        EXPECT_EQ(by_card.pg_qty, whole.pg_qty) << label;
+        EXPECT_EQ(by_card.pg_set, whole.pg_set) << label;
+        EXPECT_EQ(by_card.page_no, whole.page_no) << label;
+
+        // Asked out of order (a card again, an earlier one, one past the end), each card is still the same.
+        numbering n = make_numbering(s);
+        const auto count = static_cast<long long>(whole.auto_number.size());
+        for (const long long i : {count - 1, count / 2, count / 2, 0LL, count - 1}) {
+            const std::optional<numbered_card> card = n.card(i);
+            ASSERT_EQ(card.has_value(), i >= 0 && i < count) << label << " card " << i;
+            if (card) {
+                EXPECT_EQ(card->number, whole.auto_number.at(i)) << label << " card " << i;
+                EXPECT_EQ(card->record, whole.data_sequence.at(static_cast<std::size_t>(i))) << label;
+            }
+        }
+        EXPECT_FALSE(n.card(count).has_value()) << label;
+        EXPECT_FALSE(n.card(-1).has_value()) << label;
+    }
 }
 
 TEST(RunLayout, Copies) {

@@ -30,8 +30,7 @@ run_counters job_counters() {
     c.shr = 1;
     c.shc = 2;
     c.outfile_name = QStringLiteral("card_people_variable.pdf");
-    c.auto_number = {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4"),
-                     QStringLiteral("A5"), QStringLiteral("A6"), QStringLiteral("A7")};
+    c.stack_number = QStringLiteral("A7"); // the number of card 7
     return c;
 }
 
