@@ -69,14 +69,23 @@ protected:
         type_in_open_editor(table, text);
     }
 
-    // Chooses a type in the type menu and presses "+"; the new row's X cell opens for typing.
-    static int add_row(designer_elements_tab& e, const QString& type) {
+    // Chooses a type in the type menu and presses "+", then types the position into the X cell that opens
+    // and the Y cell, and the width and height when given.
+    static int add_row(designer_elements_tab& e, const QString& type, const QString& x, const QString& y,
+                       const QString& width = {}, const QString& height = {}) {
         const int index = e.variable_type->findText(type);
         EXPECT_GE(index, 0) << type.toStdString();
         e.variable_type->setCurrentIndex(index);
         QTest::mouseClick(e.PushButton1, Qt::LeftButton);
-        const int row = e.variable_box->rowCount() - 1;
-        EXPECT_EQ(e.variable_box->item(row, col_type)->text(), type);
+        QTableWidget* table = e.variable_box;
+        const int row = table->rowCount() - 1;
+        EXPECT_EQ(table->item(row, col_type)->text(), type);
+        type_in_open_editor(table, x);
+        type_in_cell(table, row, col_y, y);
+        if (!width.isEmpty()) {
+            type_in_cell(table, row, col_max_wd, width);
+            type_in_cell(table, row, col_leading, height);
+        }
         return row;
     }
 
@@ -130,29 +139,19 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
     EXPECT_EQ(e.pg_qty->text(), "3");
 
     // A text with the record's name: typed words, then the field from the field menu.
-    const int text = add_row(e, "Text");
-    type_in_open_editor(table, "20");
-    type_in_cell(table, text, col_y, "170");
+    const int text = add_row(e, "Text", "20", "170");
     type_in_cell(table, text, col_text, "Card for ");
     insert_field(e, text, "Name");
     EXPECT_EQ(table->item(text, col_text)->text(), "Card for [Name]");
 
     // A bar code of the record's code. The type menu offers the linear codes; a QR code or a rectangle
     // cannot be chosen there.
-    const int code = add_row(e, "Code 128");
-    type_in_open_editor(table, "20");
-    type_in_cell(table, code, col_y, "40");
-    type_in_cell(table, code, col_max_wd, "160");
-    type_in_cell(table, code, col_leading, "50");
+    const int code = add_row(e, "Code 128", "20", "40", "160", "50");
     insert_field(e, code, "Code");
     EXPECT_EQ(table->item(code, col_text)->text(), "[Code]");
 
-    // A picture: a file name, looked up in the template's folder.
-    const int image = add_row(e, "Image");
-    type_in_open_editor(table, "200");
-    type_in_cell(table, image, col_y, "80"); // the new row is aligned left-top
-    type_in_cell(table, image, col_max_wd, "60");
-    type_in_cell(table, image, col_leading, "60");
+    // A picture: a file name, looked up in the template's folder. The new row is aligned left-top.
+    const int image = add_row(e, "Image", "200", "80", "60", "60");
     type_in_cell(table, image, col_text, "logo.png");
     EXPECT_EQ(table->item(image, col_text)->text(), "logo.png");
     ASSERT_EQ(table->rowCount(), 3);
