@@ -1,0 +1,219 @@
+// A card job made in the designer window the way a user makes it: rows added with "+" and the type menu,
+// cells typed into the element table, a data field put into a text through the field menu, the data file
+// chosen on the data tab, the job saved, loaded into a new window and run from the action button. The
+// output is read back as a print shop reads it.
+#include "base/program_settings.h"
+#include "base/scripted_prompter.h"
+#include "designer/variable_data_window.h"
+#include "generator/decode_barcode.h"
+#include "generator/run_test_support.h"
+#include "support/test_paths.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+namespace {
+
+class UserJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.font_names = {"DejaVu Sans"};
+        settings.font_styles = {"Normal"};
+        settings.default_font = "DejaVu Sans";
+        settings.pref_unit = "pt";
+        settings.spot_file = QString::fromStdString(mergix_test::output_path("spot.txt"));
+        auto scripted = std::make_unique<scripted_prompter>();
+        prompts = scripted.get();
+        install_prompter(std::move(scripted));
+    }
+
+    static QString output(const std::string& name) {
+        return QString::fromStdString(mergix_test::output_path(name));
+    }
+
+    // The cell editor open in the table, or null.
+    static QLineEdit* open_editor(QTableWidget* table) {
+        for (QLineEdit* editor : table->viewport()->findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) {
+                return editor;
+            }
+        }
+        return nullptr;
+    }
+
+    // Types over the text of the open cell editor and commits it with Return.
+    static void type_in_open_editor(QTableWidget* table, const QString& text) {
+        QLineEdit* editor = open_editor(table);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes the editor from the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return open_editor(table) == nullptr; }, 2000));
+    }
+
+    static void click_cell(QTableWidget* table, int row, int column) {
+        table->scrollToItem(table->item(row, column));
+        const QRect rect = table->visualItemRect(table->item(row, column));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    static void type_in_cell(QTableWidget* table, int row, int column, const QString& text) {
+        click_cell(table, row, column);
+        type_in_open_editor(table, text);
+    }
+
+    // Chooses a type in the type menu and presses "+", then types the position into the X cell that opens
+    // and the Y cell, and the width and height when given.
+    static int add_row(designer_elements_tab& e, const QString& type, const QString& x, const QString& y,
+                       const QString& width = {}, const QString& height = {}) {
+        const int index = e.variable_type->findText(type);
+        EXPECT_GE(index, 0) << type.toStdString();
+        e.variable_type->setCurrentIndex(index);
+        QTest::mouseClick(e.PushButton1, Qt::LeftButton);
+        QTableWidget* table = e.variable_box;
+        const int row = table->rowCount() - 1;
+        EXPECT_EQ(table->item(row, col_type)->text(), type);
+        type_in_open_editor(table, x);
+        type_in_cell(table, row, col_y, y);
+        if (!width.isEmpty()) {
+            type_in_cell(table, row, col_max_wd, width);
+            type_in_cell(table, row, col_leading, height);
+        }
+        return row;
+    }
+
+    // Puts a data field of the field menu into a row's text, as a click on the Text cell does.
+    static void insert_field(designer_elements_tab& e, int row, const QString& field) {
+        const int index = e.field_names->findText(field);
+        ASSERT_GT(index, 0) << field.toStdString();
+        e.field_names->setCurrentIndex(index);
+        click_cell(e.variable_box, row, col_text);
+    }
+
+    void choose_data_file(variable_data& w, const QString& path) {
+        w.TabPanel1->setCurrentIndex(2);
+        prompts->open_answers.push_back({path});
+        prompts->yes_no_answers.push_back(true); // the first line names the fields
+        QTest::mouseClick(w.data_tab().data_file->data_button, Qt::LeftButton);
+        w.TabPanel1->setCurrentIndex(0);
+    }
+
+    program_settings settings;
+    scripted_prompter* prompts = nullptr;
+};
+
+} // namespace
+
+TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
+    const QString data = output("people.txt");
+    {
+        QFile file(data);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name\tCode\r\nAnn\tA-1001\r\nBob\tB-2002\r\nCy\tC-3003\r\n");
+    }
+    const QString picture = output("logo.png");
+    {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(picture));
+    }
+    const std::string tpl = runtest::template_pdf("user_card.pdf", {{300, 200}});
+    const QString job_file = output("user_job.txt");
+    QFile::remove(job_file);
+
+    variable_data w(settings);
+    w.resize(1100, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    designer_elements_tab& e = w.elements_tab();
+    QTableWidget* table = e.variable_box;
+    choose_data_file(w, data);
+    ASSERT_EQ(w.data().records.rows.size(), 3u);
+    EXPECT_EQ(e.pg_qty->text(), "3");
+
+    // A text with the record's name: typed words, then the field from the field menu.
+    const int text = add_row(e, "Text", "20", "170");
+    type_in_cell(table, text, col_text, "Card for ");
+    insert_field(e, text, "Name");
+    EXPECT_EQ(table->item(text, col_text)->text(), "Card for [Name]");
+
+    // A bar code of the record's code. The type menu offers the linear codes; a QR code or a rectangle
+    // cannot be chosen there.
+    const int code = add_row(e, "Code 128", "20", "40", "160", "50");
+    insert_field(e, code, "Code");
+    EXPECT_EQ(table->item(code, col_text)->text(), "[Code]");
+
+    // A picture: a file name, looked up in the template's folder. The new row is aligned left-top.
+    const int image = add_row(e, "Image", "200", "80", "60", "60");
+    type_in_cell(table, image, col_text, "logo.png");
+    EXPECT_EQ(table->item(image, col_text)->text(), "logo.png");
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_TRUE(w.grab().save(output("user_job_built.png")));
+
+    prompts->save_answers.push_back(job_file);
+    QTest::mouseClick(e.save_settings, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(job_file));
+
+    // A new window: the job loaded, the data file chosen again, the template picked in the run dialog.
+    variable_data loaded(settings);
+    loaded.resize(1100, 800);
+    loaded.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&loaded));
+    prompts->open_answers.push_back({job_file});
+    QTest::mouseClick(loaded.elements_tab().load_settings, Qt::LeftButton);
+    EXPECT_EQ(loaded.form().job.elements, w.form().job.elements);
+    ASSERT_EQ(loaded.elements_tab().variable_box->rowCount(), 3);
+    EXPECT_EQ(loaded.elements_tab().variable_box->item(text, col_text)->text(), "Card for [Name]");
+    choose_data_file(loaded, data);
+    EXPECT_EQ(loaded.elements_tab().pg_qty->text(), "3");
+
+    prompts->open_answers.push_back({QString::fromStdString(tpl)});
+    const qsizetype before = prompts->messages.size();
+    QTest::mouseClick(loaded.action_button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->messages.size() > before; }, 60000))
+        << "no end message";
+    // The output lies by the data file and is named after the template and the data file.
+    EXPECT_EQ(prompts->messages.mid(before).join("|").toStdString(),
+              "user_card_people_variable.pdf created.");
+    EXPECT_TRUE(loaded.grab().save(output("user_job_run.png")));
+
+    const std::string pdf = runtest::in_folder(data.toStdString(), "user_card_people_variable.pdf");
+    ASSERT_TRUE(runtest::exists(pdf));
+    EXPECT_TRUE(pdftest::qpdf_clean(pdf));
+    ASSERT_EQ(runtest::read_pages(pdf).size(), 3u);
+    const char* names[] = {"Ann", "Bob", "Cy"};
+    const char* codes[] = {"A-1001", "B-2002", "C-3003"};
+    for (int page = 1; page <= 3; ++page) {
+        const std::string shown = pdftest::page_text(pdf, page);
+        EXPECT_NE(shown.find(std::string("Card for ") + names[page - 1]), std::string::npos) << shown;
+        EXPECT_NE(shown.find("P1"), std::string::npos) << shown; // the template page under the card
+
+        // The picture fills its box: 60 x 60 pt, left at 200 and top at 80 on a page 200 pt high.
+        const pdftest::Pixmap low = pdftest::render(pdf, page, 72);
+        int red = 0;
+        for (int y = 120; y < 180; ++y) {
+            for (int x = 200; x < 260; ++x) {
+                red += low.channel(x, y, 0) > 200 && low.channel(x, y, 1) < 80 && low.channel(x, y, 2) < 80;
+            }
+        }
+        EXPECT_GT(red, 3000) << "page " << page;
+#ifdef MERGIX_HAVE_ZXING
+        const pdftest::Pixmap sharp = pdftest::render(pdf, page, 300);
+        const std::vector<std::uint8_t> gray = mergix_test::gray_levels(sharp);
+        EXPECT_EQ(mergix_test::decode_barcode(gray.data(), sharp.width, sharp.height, sharp.width),
+                  QString::fromLatin1(codes[page - 1]))
+            << "page " << page;
+#else
+        (void)codes;
+#endif
+    }
+    loaded.close();
+    w.close();
+}
