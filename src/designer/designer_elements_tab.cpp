@@ -136,7 +136,7 @@ void designer_elements_tab::create_controls(std::initializer_list<QWidget*> lead
     arrows->addWidget(UpDownArrows1.down);
     grid_->addWidget(UpDownArrows1.box, next_free_row(), 0);
 
-    set_items(variable_type, element_catalogue(in_short_menu));
+    set_items(variable_type, element_catalogue());
     set_items(vtext_align, vtext_align_rows());
     set_items(mtext_align, mtext_align_rows());
     set_items(htext_align, htext_align_rows());
@@ -390,7 +390,7 @@ void designer_elements_tab::PushButton2_Action() {
 
 void designer_elements_tab::PushButton3_Action() {
     reset_job(form_);
-    variable_type->setCurrentIndex(0);
+    variable_type->setCurrentIndex(variable_type->findText(QStringLiteral("Text")));
     report_change();
 }
 

@@ -1,6 +1,7 @@
 #include "designer/designer_tab.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -48,6 +49,45 @@ void designer_tab::place_in_grid(QWidget* widget, bool whole_row) {
         grid_->addWidget(widget, next_ / columns, next_ % columns);
         ++next_;
     }
+}
+
+void designer_tab::place_at(QWidget* widget, const QRect& window_place) {
+    widget->setParent(this);
+    places_.emplace_back(widget, window_place);
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    widget->setGeometry(window_place.translated(-origin));
+}
+
+QLabel* designer_tab::place_label(const char* name, const QString& text, int left, int top, int width,
+                                  int height, Qt::Alignment align, unsigned flags) {
+    auto* label = place(new QLabel(text), name, left, top, width, height, flags);
+    label->setAlignment(align);
+    return label;
+}
+
+QRect designer_tab::window_rect(const QWidget* widget) {
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+void designer_tab::apply_places() {
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    for (const auto& [widget, window_place] : places_) {
+        widget->setGeometry(window_place.translated(-origin));
+    }
+}
+
+bool designer_tab::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        apply_places();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void designer_tab::edit_column_on_click(QTableWidget* table, int column) {

@@ -1,5 +1,9 @@
-// The common part of the designer's tab pages: each page lays its controls out in a plain grid, shows the job
+// The common part of the designer's tab pages: each page puts its controls at fixed places, shows the job
 // form in them and hands every user change to the form.
+//
+// A control's place is given in the window's coordinates (the window is 900 x 600 and never resizes); the
+// page keeps it there wherever the tab panel puts the page, re-placing its controls when the page moves or
+// changes size.
 //
 // A line edit or check box named after a job setting is bound to that setting by its name; a page names the
 // pop-up menus that stand for a setting's row index. After a change the page calls `changed`, through which
@@ -10,12 +14,15 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRect>
 #include <QTableWidget>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace mergix {
@@ -38,15 +45,27 @@ public:
     W* place(W* widget, const char* name, unsigned flags = 0) {
         widget->setObjectName(QLatin1String(name));
         place_in_grid(widget, std::is_base_of_v<QTableWidget, W>);
-        if constexpr (std::is_base_of_v<QLineEdit, W>) {
-            widget->setReadOnly(flags & read_only);
-        }
-        widget->setVisible(!(flags & hidden));
-        widget->setEnabled(!(flags & disabled));
-        return widget;
+        return start_as(widget, flags);
     }
 
+    // Names the control and puts it on the page at `left`, `top` of the window, `width` x `height`.
+    template <class W>
+    W* place(W* widget, const char* name, int left, int top, int width, int height, unsigned flags = 0) {
+        widget->setObjectName(QLatin1String(name));
+        place_at(widget, QRect(left, top, width, height));
+        return start_as(widget, flags);
+    }
+
+    // A new label on the page at a window place, its text aligned as given (left unless told).
+    QLabel* place_label(const char* name, const QString& text, int left, int top, int width, int height,
+                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, unsigned flags = 0);
+
+    // Where a control of the page stands in the window's coordinates.
+    static QRect window_rect(const QWidget* widget);
+
 protected:
+    bool event(QEvent* event) override;
+
     // Binds the page's setting fields and the given setting menus to the form.
     void bind_settings(std::initializer_list<QComboBox*> menus);
     // Shows the settings in the page's setting fields and the given setting menus.
@@ -63,7 +82,20 @@ protected:
     QGridLayout* grid_;
 
 private:
+    template <class W>
+    W* start_as(W* widget, unsigned flags) {
+        if constexpr (std::is_base_of_v<QLineEdit, W>) {
+            widget->setReadOnly(flags & read_only);
+        }
+        widget->setVisible(!(flags & hidden));
+        widget->setEnabled(!(flags & disabled));
+        return widget;
+    }
+    void place_at(QWidget* widget, const QRect& window_place);
+    void apply_places();
+
     int next_ = 0;
+    std::vector<std::pair<QWidget*, QRect>> places_;
 };
 
 // Replaces the rows of a pop-up menu without a change signal.

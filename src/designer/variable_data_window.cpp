@@ -14,11 +14,10 @@
 #include "job/element_kinds.h"
 #include "print/spot_colors.h"
 #include "ui/common/cmyk_values_dialog.h"
+#include "ui/common/place.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace mergix {
@@ -42,27 +41,23 @@ variable_data::~variable_data() {
 }
 
 void variable_data::create_controls() {
-    auto* outer = new QVBoxLayout(this);
-    TabPanel1 = new QTabWidget;
-    TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
-    outer->addWidget(TabPanel1);
+    // A document window of 900 x 600 that can be minimised and closed but neither resized nor maximised.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(900, 600);
 
-    auto* footer = new QWidget;
-    auto* footer_grid = new QGridLayout(footer);
-    outer->addWidget(footer);
-    help_button = new QPushButton(QStringLiteral("HELP"));
-    copyright_label = new QLabel;
-    script_button = new QPushButton(QStringLiteral("SCRIPT"));
-    variable_type_full = new QComboBox;
-    name_controls({{help_button, "help_button"},
+    TabPanel1 = place(new QTabWidget(this), 50, 29, 800, 519);
+    help_button = place(new QPushButton(QStringLiteral("HELP"), this), 785, 20, 50, 19);
+    copyright_label = place(new QLabel(this), 705, 560, 141, 20);
+    copyright_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    script_button = place(new QPushButton(QStringLiteral("SCRIPT"), this), 50, 10, 80, 20);
+    variable_type_full = place(new QComboBox(this), 50, 559, 119, 20);
+    name_controls({{TabPanel1, "TabPanel1"},
+                   {help_button, "help_button"},
                    {copyright_label, "copyright_label"},
                    {script_button, "script_button"},
                    {variable_type_full, "variable_type_full"}});
-    int column = 0;
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{help_button, copyright_label, script_button, variable_type_full}) {
-        footer_grid->addWidget(widget, 0, column++);
-    }
+    help_button->setAutoDefault(false);
     connect_help(help_button);
     script_button->hide();
     variable_type_full->hide();
@@ -84,6 +79,9 @@ void variable_data::create_controls() {
         TabPanel1->addTab(page, QLatin1String(caption));
         page->changed = [this] { changed(); };
     }
+
+    // The HELP button stands over the panel's top edge, right of the tabs.
+    help_button->raise();
 
     thread_timer.setInterval(1000);
     thread_timer.start();
@@ -269,6 +267,14 @@ bool variable_data::may_close() {
     }
     template_tab_->close_preview();
     return true;
+}
+
+void variable_data::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    tool_window::keyPressEvent(event);
 }
 
 variable_data* variable_data_instance(program_settings& settings) {

@@ -20,6 +20,7 @@
 #include "ui/common/tool_window.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,6 +90,8 @@ public:
 
 protected:
     bool may_close() override;
+    // Escape does not close the window: the job it holds would be lost.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void create_controls();

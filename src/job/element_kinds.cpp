@@ -78,11 +78,13 @@ std::vector<element_kind> make_kinds() {
     };
 
     return {
+        {"Next Page", page, in_menu | page_row, page_row_new},
+        {"Add Pages", page, in_menu | page_row, page_row_new},
         {"Variable",
          {"Type", "Variable", s, s, s, s, s, "Value", "Font", "Size", "Color", "If"},
          in_menu,
          text_new({"", "var1", "", "", "", "", "", "", "{font}", "10", "{color}", ""})},
-        {"Text", text, in_menu | in_short_menu | shows_vtext_align | new_vtext_align | new_vtext_top,
+        {"Text", text, in_menu | shows_vtext_align | new_vtext_align | new_vtext_top,
          text_new({"", "", "", "{align v}", "0", "", "", "", "{font}", "10", "{color}", ""})},
         {"Text Kern",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Kern", "Leading", "Text", "Font", "Size", "Color",
@@ -125,7 +127,7 @@ std::vector<element_kind> make_kinds() {
         {"Text Para",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Width", "Leading", "Text", "Font", "S,Align",
           "Outline", "If"},
-         in_menu | in_short_menu | shows_vtext_align | new_vtext_align,
+         in_menu | shows_vtext_align | new_vtext_align,
          text_new({"", "", "", "LT", "0", "{mm 30}", "{mm 4}", "", "{font}", "10,L", "{color}", ""})},
         {"Text Transform",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Max.Wd", "T,Sk.,Ht.", "Text", "Font", "Size", "Color",
@@ -161,12 +163,11 @@ std::vector<element_kind> make_kinds() {
           none}},
         {"Set Clip", clip_step, in_menu | no_cell_edits | new_vtext_align, clip_step_new},
         {"End Clip", clip_step, in_menu | new_vtext_align, clip_step_new},
-        {"Image", placed, in_menu | in_short_menu | shows_vtext_align | image_hint | new_vtext_align,
-         placed_new},
+        {"Image", placed, in_menu | shows_vtext_align | image_hint | new_vtext_align, placed_new},
         {"PDF", placed, in_menu | shows_vtext_align | pdf_hint | new_vtext_align, pdf_new},
         {"PDF Function", placed, in_menu | shows_vtext_align | pdf_hint | new_vtext_align, pdf_new},
-        {"Code 128", linear_code, code | in_short_menu | new_no_line_width, linear_new},
-        {"EAN 13", linear_code, code | in_short_menu | width_sets_digits | new_no_line_width, linear_new},
+        {"Code 128", linear_code, code | new_no_line_width, linear_new},
+        {"EAN 13", linear_code, code | width_sets_digits | new_no_line_width, linear_new},
         {"UPC A", linear_code, code | width_sets_digits | new_no_line_width, linear_new},
         {"Code 39", linear_code, code | new_no_line_width, linear_new},
         {"Code i25", linear_code, code | new_no_line_width, linear_new},
@@ -202,33 +203,31 @@ std::vector<element_kind> make_kinds() {
         {"PDF 417",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Width", s, "Text", "Font", "S,B,G", "Bar Code Color",
           "If"},
-         code | new_no_line_width,
+         code | off_type_list | new_no_line_width,
          {cells({"", "", "", "{align v}", "0", "{mm 30}", "", "", "{font name}", "0,0,0", "{color}", ""}),
           {"Type", "X (u)", "Y (u)", "Align", "Angle", "Width", s, "Text", "Font", "S,B,G", "Color", "If"},
           none,
           black}},
         {"VERTEX",
          {"Type", "Side", "Top", s, s, "Size", "White", "Grid HxV", "Font", "Type", "Outline", "If"},
-         in_menu | new_vtext_align,
+         in_menu | off_type_list | new_vtext_align,
          {cells({"", "", "", "", "", "{mm 3}", "{mm 2}", "2x2", "{font}", "R", "{color}", ""}),
           {},
           QStringLiteral("Vertex"),
           QStringLiteral("White")}},
         {"OPA",
          {"Type", "Side", "Top", s, s, "Dia", "White", "Text", "Font", "Size", "Outline"},
-         in_menu | hides_vtext_align | new_vtext_align,
+         in_menu | off_type_list | hides_vtext_align | new_vtext_align,
          mark_new("5", "12.50", "{mm 4}", "{mm 2}", "", "0",
                   {"Type", "Side", "Top", s, s, "Dia", "White", "Text", "Font", "Size", "Outline", "If"})},
         {"L MARK",
          {},
-         in_menu | new_vtext_align,
+         in_menu | off_type_list | new_vtext_align,
          mark_new("5", "12.50", "{mm 20}", "{mm 0.09}", "", "0", corner_mark)},
         {"TOYO",
          {},
-         in_menu | new_vtext_align,
+         in_menu | off_type_list | new_vtext_align,
          mark_new("5", "12.50", "{mm 20}", "{mm 1}", "", "0", corner_mark)},
-        {"Next Page", page, in_menu | in_short_menu | page_row, page_row_new},
-        {"Add Pages", page, in_menu | page_row, page_row_new},
         {"Q_Paper",
          {"Type", "X (u)", "Y (u)", "Align", "Angle", "Width", "Count", "Text", "Font", "S,Align", "Outline",
           "If"},
@@ -255,10 +254,10 @@ const element_kind* find_element_kind(const QString& type) {
     return index.value(type.toCaseFolded(), nullptr);
 }
 
-QStringList element_catalogue(kind_flag menu) {
+QStringList element_catalogue() {
     QStringList names;
     for (const element_kind& k : element_kinds()) {
-        if (k.has(menu)) {
+        if (k.has(in_menu) && !k.has(off_type_list)) {
             names << k.name;
         }
     }

@@ -25,13 +25,13 @@ enum kind_flag : unsigned {
     y_presets_vtext = 1u << 10,   // typing Y preselects the vertical alignment
     width_sets_digits = 1u << 11, // typing the width sets the size of the digits
     square = 1u << 12,            // width and height stay equal
-    in_short_menu = 1u << 13,     // listed in the elements tab's short type menu as well
     // What "+" shows of the style panel after adding a row of the type (it hides them all first):
     new_vtext_align = 1u << 14,       // the vertical alignment menu
     new_vtext_top = 1u << 15,         // ... set to "Top"
     new_htext_align = 1u << 16,       // the second horizontal alignment menu
     new_no_line_width = 1u << 17,     // keeps the line width field hidden
     row_shows_htext_align = 1u << 18, // the display of "++" shows the second horizontal alignment menu
+    off_type_list = 1u << 19, // drawn by the run and kept in stored jobs, but not offered in the type list
 };
 
 // What "+" gives a new row of a type. Each cell is a literal text or one of these recipes:
@@ -66,8 +66,8 @@ const std::vector<element_kind>& element_kinds();
 // The kind of a type (the whole text, letter case ignored); null for any other text.
 const element_kind* find_element_kind(const QString& type);
 
-// The type names of a type menu in menu order: the full one (`in_menu`) or the short one (`in_short_menu`).
-QStringList element_catalogue(kind_flag menu = in_menu);
+// The type list a user adds rows from, in the table's order: the kinds `in_menu` less those `off_type_list`.
+QStringList element_catalogue();
 
 struct element_captions {
     QStringList captions;

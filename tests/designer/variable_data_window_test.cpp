@@ -6,6 +6,7 @@
 #include "designer/job_script.h"
 #include "designer/variable_data_window.h"
 #include "support/test_paths.h"
+#include "window_places.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,11 +100,20 @@ TEST_F(VariableDataWindow, OpensInAKnownState) {
     EXPECT_EQ(e.text_color_picker->currentText(), "Black");
     EXPECT_EQ(e.stroke_color_picker->currentText(), "None");
     EXPECT_GE(e.text_color_picker->findText("S-Gold"), 0);
-    QStringList short_menu;
+    // The type list: every type a user can add, in the list's order, the first chosen.
+    QStringList type_list;
     for (int i = 0; i < e.variable_type->count(); ++i) {
-        short_menu << e.variable_type->itemText(i);
+        type_list << e.variable_type->itemText(i);
     }
-    EXPECT_EQ(short_menu, (QStringList{"Text", "Text Para", "Image", "Code 128", "EAN 13", "Next Page"}));
+    EXPECT_EQ(type_list,
+              (QStringList{"Next Page",   "Add Pages",   "Variable",       "Text",        "Text Kern",
+                           "Text Fit",    "Text Circle", "Text Vertical",  "Text Split",  "Text Swing",
+                           "Text Random", "Text Para",   "Text Transform", "Text Repeat", "Text Fill",
+                           "Text Clip",   "Start Clip",  "Clip",           "Set Clip",    "End Clip",
+                           "Image",       "PDF",         "PDF Function",   "Code 128",    "EAN 13",
+                           "UPC A",       "Code 39",     "Code i25",       "QR Code",     "Data Matrix",
+                           "Line",        "Rectangle",   "Circle",         "Tick"}));
+    EXPECT_EQ(e.variable_type->currentText(), "Next Page");
     EXPECT_TRUE(e.use_as_template->isChecked());
     EXPECT_EQ(w.form().editor.crow, -1);
     EXPECT_TRUE(w.thread_timer.isActive());
@@ -114,6 +124,40 @@ TEST_F(VariableDataWindow, OpensInAKnownState) {
     }
     w.template_tab().place_frame(QRect(10, 10, 320, 452));
     EXPECT_FALSE(w.template_tab().frame[3]->isHidden());
+}
+
+// The frame: a window of 900 x 600 that keeps its size, the four tabs with the first shown, the HELP button
+// and the footer at their places, the script button and the full type list never shown.
+TEST_F(VariableDataWindow, FrameAtItsFixedPlaces) {
+    variable_data w(settings);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.size(), QSize(900, 600));
+    w.resize(1100, 800);
+    EXPECT_EQ(w.size(), QSize(900, 600));
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(w.windowTitle(), "Variable Data");
+    EXPECT_EQ(w.TabPanel1->currentIndex(), 0);
+    QStringList tabs;
+    for (int i = 0; i < w.TabPanel1->count(); ++i) {
+        tabs << w.TabPanel1->tabText(i);
+    }
+    EXPECT_EQ(tabs, (QStringList{"VARIABLE SETTING", "VIEW TEMPLATE", "SELECT / VIEW DATA", "PRINT LAYOUT"}));
+    mergix_test::expect_places(w, w.TabPanel1, -1,
+                               {{"TabPanel1", {50, 29, 800, 519}},
+                                {"help_button", {785, 20, 50, 19}},
+                                {"copyright_label", {705, 560, 141, 20}}});
+    EXPECT_EQ(w.help_button->text(), "HELP");
+    EXPECT_FALSE(w.copyright_label->text().isEmpty());
+    EXPECT_TRUE(w.script_button->isHidden());
+    EXPECT_TRUE(w.variable_type_full->isHidden());
+    EXPECT_EQ(w.variable_type_full->count(), 34);
+    EXPECT_EQ(w.variable_type_full->currentText(), "Next Page");
+    // Escape leaves the window and its job alone.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    w.close();
 }
 
 TEST_F(VariableDataWindow, OneInstanceThatCloseEnds) {
