@@ -1,37 +1,42 @@
 #include "designer/constants_table_widget.h"
 
 #include "designer/qt_control_names.h"
+#include "ui/common/place.h"
 
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 
 namespace mergix {
 
 constants_table_widget::constants_table_widget(QWidget* parent) : QWidget(parent) {
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    konstants = new QTableWidget(0, 2, this);
+    auto* label =
+        place_caption(this, QStringLiteral("konstants"), 70, 377, 100, {}, Qt::AlignLeft | Qt::AlignVCenter);
+    konstants = place(new QTableWidget(0, 2, this), 70, 401, 455, 108);
     konstants->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    konstants->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     konstants->setColumnWidth(0, 80);
     konstants->horizontalHeader()->setStretchLastSection(true);
     konstants->verticalHeader()->hide();
+    konstants->setSelectionBehavior(QAbstractItemView::SelectRows);
     konstants->setSelectionMode(QAbstractItemView::SingleSelection);
     konstants->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    PushButton9 = new QPushButton(QStringLiteral("+"), this);
-    PushButton10 = new QPushButton(QStringLiteral("-"), this);
-    PushButton11 = new QPushButton(QStringLiteral("C"), this);
-    auto* label = new QLabel(QStringLiteral("konstants"), this);
+    konstants->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    konstants->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    konstants->setTabKeyNavigation(false);
+    PushButton9 = place(new QPushButton(QStringLiteral("+"), this), 532, 415, 40, 20);
+    PushButton10 = place(new QPushButton(QStringLiteral("-"), this), 532, 447, 40, 20);
+    PushButton11 = place(new QPushButton(QStringLiteral("C"), this), 532, 479, 40, 20);
     name_controls({{konstants, "konstants"},
                    {PushButton9, "PushButton9"},
                    {PushButton10, "PushButton10"},
                    {PushButton11, "PushButton11"},
                    {label, "Label48"}});
-    grid->addWidget(label, 0, 0);
-    grid->addWidget(PushButton9, 0, 1);
-    grid->addWidget(PushButton10, 0, 2);
-    grid->addWidget(PushButton11, 0, 3);
-    grid->addWidget(konstants, 1, 0, 1, 4);
+    // The designer's layout makes the table and its buttons but never shows them: the constants come from
+    // loaded jobs.
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{label, konstants, PushButton9, PushButton10, PushButton11}) {
+        hidden->hide();
+    }
     connect(PushButton9, &QPushButton::clicked, this, &constants_table_widget::PushButton9_Action);
     connect(PushButton10, &QPushButton::clicked, this, &constants_table_widget::PushButton10_Action);
     connect(PushButton11, &QPushButton::clicked, this, &constants_table_widget::PushButton11_Action);

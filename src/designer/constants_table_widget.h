@@ -1,6 +1,8 @@
 // The constants table of the designer's data tab: named values that element texts refer to like data fields.
 // "+" adds an empty row and opens its name for editing, "-" removes the row clicked last, "C" removes all.
 // Names and values are kept exactly as typed; of several rows with the same name a run uses the last.
+// The controls stand at their places in the designer window's coordinates and start hidden, as the designer
+// has them.
 #pragma once
 
 #include "data/data_records.h"

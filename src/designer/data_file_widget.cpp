@@ -4,8 +4,8 @@
 #include "base/prompter.h"
 #include "data/data_text_input.h"
 #include "designer/qt_control_names.h"
+#include "ui/common/place.h"
 
-#include <QGridLayout>
 #include <QMouseEvent>
 
 namespace mergix {
@@ -42,25 +42,31 @@ data_questions prompter_data_questions() {
 }
 
 data_file_widget::data_file_widget(QWidget* parent) : QWidget(parent) {
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    data_button = new QPushButton(select_data_caption, this);
-    in_file_encoding = new QComboBox(this);
+    constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    auto* encoding_label = place_caption(this, QStringLiteral("Encoding"), 70, 67, 62);
+    in_file_encoding = place(new QComboBox(this), 140, 67, 120, 20);
     in_file_encoding->addItems(data_encoding_names());
     in_file_encoding->setCurrentIndex(0);
-    group = new QLineEdit(QStringLiteral("1"), this);
-    group->setToolTip(QStringLiteral("3*1"));
-    field_sep = new QLineEdit(this);
-    text_sep = new QLineEdit(this);
+    auto* field_sep_label = place_caption(this, QStringLiteral("Field Separator"), 282, 67, 105);
+    field_sep = place(new QLineEdit(this), 397, 67, 50, 22);
+    field_sep->setAlignment(right);
+    auto* text_sep_label = place_caption(this, QStringLiteral("Text Separator"), 449, 68, 105);
+    text_sep = place(new QLineEdit(this), 564, 68, 50, 22);
+    text_sep->setAlignment(right);
     text_sep->setEnabled(false);
-    datafile = new pressable_label(QStringLiteral("Data File"), this, [this] { datafile_MouseDown(); });
-    datafile_name = new QLineEdit(QStringLiteral("None"), this);
+    data_button = place(new QPushButton(select_data_caption, this), 140, 92, 120, 20);
+    auto* group_label = place_caption(this, QStringLiteral("Group by*Field"), 282, 91, 105);
+    group = place(new QLineEdit(QStringLiteral("1"), this), 397, 91, 50, 22);
+    group->setAlignment(right);
+    group->setToolTip(QStringLiteral("3*1"));
+    datafile = place(new pressable_label(QStringLiteral("Data File"), this, [this] { datafile_MouseDown(); }),
+                     70, 117, 62, 20);
+    datafile->setAlignment(left);
+    datafile_name = place(new QLineEdit(QStringLiteral("None"), this), 140, 117, 307, 22);
+    datafile_name->setAlignment(left);
     datafile_name->setReadOnly(true);
 
-    auto* encoding_label = new QLabel(QStringLiteral("Encoding"), this);
-    auto* group_label = new QLabel(QStringLiteral("Group by*Field"), this);
-    auto* field_sep_label = new QLabel(QStringLiteral("Field Separator"), this);
-    auto* text_sep_label = new QLabel(QStringLiteral("Text Separator"), this);
     // The designer's names: a field named after a job setting is bound to it.
     name_controls({{data_button, "data_button"},
                    {in_file_encoding, "in_file_encoding"},
@@ -73,17 +79,7 @@ data_file_widget::data_file_widget(QWidget* parent) : QWidget(parent) {
                    {group_label, "Label41"},
                    {field_sep_label, "Label56"},
                    {text_sep_label, "Label62"}});
-    grid->addWidget(data_button, 0, 0, 1, 2);
-    grid->addWidget(encoding_label, 1, 0);
-    grid->addWidget(in_file_encoding, 1, 1);
-    grid->addWidget(group_label, 2, 0);
-    grid->addWidget(group, 2, 1);
-    grid->addWidget(field_sep_label, 3, 0);
-    grid->addWidget(field_sep, 3, 1);
-    grid->addWidget(text_sep_label, 4, 0);
-    grid->addWidget(text_sep, 4, 1);
-    grid->addWidget(datafile, 5, 0);
-    grid->addWidget(datafile_name, 5, 1);
+    // The grouping and the separators are made but never shown: the designer reads Tab-separated files.
     for (QWidget* hidden : std::initializer_list<QWidget*>{group_label, group, field_sep_label, field_sep,
                                                            text_sep_label, text_sep}) {
         hidden->hide();

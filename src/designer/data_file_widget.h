@@ -2,6 +2,9 @@
 // File"), the encoding menu, the grouping and separator fields (created hidden, as the designer's layout
 // has them), the "Data File" label (a press shows the file's path) and the file name.
 //
+// The controls stand at their places in the designer window's coordinates, so that the data tab can take
+// them onto its page as they are.
+//
 // The widget reads and clears the data source it is given. What the rest of the designer shows (the field
 // menu, the quantity, "Data Rows", the viewer) it hands to on_update.
 #pragma once

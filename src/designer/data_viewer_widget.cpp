@@ -6,33 +6,55 @@
 #include "data/data_choice.h"
 #include "data/data_viewer.h"
 #include "designer/qt_control_names.h"
+#include "ui/common/place.h"
 
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <algorithm>
 #include <cmath>
 
 namespace mergix {
 
+namespace {
+
+const QColor edit_on_color(0xFF, 0x00, 0x00);
+const QColor edit_off_color(0x00, 0x00, 0x00);
+
+// The caption colour of a button, which the edit button uses as its edit-mode switch.
+void set_caption_color(QPushButton* button, const QColor& color) {
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    button->setPalette(palette);
+}
+
+} // namespace
+
 data_viewer_widget::data_viewer_widget(QWidget* parent) : QWidget(parent) {
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    view_rows = new page_list(this);
-    view_data_button = new QPushButton(QStringLiteral("View Data"), this);
-    row_number = new QLineEdit(this);
-    edit_button = new QPushButton(QStringLiteral("EDIT"), this);
-    BevelButton1 = new QPushButton(QStringLiteral("UPDATE"), this);
-    save_button = new QPushButton(QStringLiteral("SAVE"), this);
-    data_list = new QTableWidget(0, 1, this);
+    auto* rows_label = place_caption(this, QStringLiteral("Data Rows"), 476, 92, 75);
+    view_rows = place(new page_list(this), 563, 92, 173, 22);
+    view_rows->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view_data_button = place(new QPushButton(QStringLiteral("View Data"), this), 748, 92, 80, 20);
+    data_list = place(new QTableWidget(0, 1, this), 70, 141, 760, 202);
     data_list->setHorizontalHeaderLabels({QStringLiteral(" ")});
     data_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     data_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     data_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    data_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    data_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    data_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     data_list->verticalHeader()->hide();
+    // Tab leaves the list for the next control instead of walking its cells.
+    data_list->setTabKeyNavigation(false);
+    auto* number_label = place_caption(this, QStringLiteral("Row Number : "), 65, 355, 91);
+    row_number = place(new QLineEdit(this), 160, 355, 80, 22);
+    row_number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit_button = place(new QPushButton(QStringLiteral("EDIT"), this), 260, 355, 60, 22);
+    BevelButton1 = place(new QPushButton(QStringLiteral("UPDATE"), this), 330, 355, 60, 22);
+    save_button = place(new QPushButton(QStringLiteral("SAVE"), this), 400, 355, 60, 22);
+    for (QPushButton* button : {edit_button, BevelButton1, save_button}) {
+        set_caption_color(button, edit_off_color);
+    }
 
-    auto* rows_label = new QLabel(QStringLiteral("Data Rows"), this);
-    auto* number_label = new QLabel(QStringLiteral("Row Number : "), this);
     name_controls({{view_rows, "view_rows"},
                    {view_data_button, "view_data_button"},
                    {data_list, "data_list"},
@@ -42,15 +64,6 @@ data_viewer_widget::data_viewer_widget(QWidget* parent) : QWidget(parent) {
                    {save_button, "save_button"},
                    {rows_label, "Label57"},
                    {number_label, "Label61"}});
-    grid->addWidget(rows_label, 0, 0);
-    grid->addWidget(view_rows, 0, 1);
-    grid->addWidget(view_data_button, 0, 2);
-    grid->addWidget(number_label, 0, 3);
-    grid->addWidget(row_number, 0, 4);
-    grid->addWidget(edit_button, 0, 5);
-    grid->addWidget(BevelButton1, 0, 6);
-    grid->addWidget(save_button, 0, 7);
-    grid->addWidget(data_list, 1, 0, 1, 8);
 
     // The designer's layout creates the row editor's buttons hidden; whoever shows them gets the editor.
     edit_button->hide();
@@ -116,7 +129,7 @@ void data_viewer_widget::data_list_CellClick(int row, int column) {
     if (row >= 0 && row < drow_.size()) {
         row_number->setText(QString::number(drow_[row]));
     }
-    if (edit_mode_) {
+    if (edit_mode()) {
         if (QTableWidgetItem* item = data_list->item(row, column)) {
             data_list->editItem(item);
         }
@@ -134,10 +147,12 @@ void data_viewer_widget::row_number_TextChange() {
     }
 }
 
+bool data_viewer_widget::edit_mode() const {
+    return edit_button->palette().color(QPalette::ButtonText) == edit_on_color;
+}
+
 void data_viewer_widget::edit_button_Action() {
-    edit_mode_ = !edit_mode_;
-    edit_button->setStyleSheet(edit_mode_ ? QStringLiteral("color: #FF0000;")
-                                          : QStringLiteral("color: #000000;"));
+    set_caption_color(edit_button, edit_mode() ? edit_off_color : edit_on_color);
 }
 
 void data_viewer_widget::BevelButton1_Action() {

@@ -7,7 +7,8 @@
 // all records with a heading line into a new Tab-separated file.
 //
 // The widget works on the records the designer holds (set_records); it keeps its own current row, apart from
-// the element table's.
+// the element table's. Its controls stand at their places in the designer window's coordinates, so that the
+// data tab can take them onto its page as they are.
 #pragma once
 
 #include "data/data_records.h"
@@ -40,7 +41,8 @@ public:
     // the data file).
     void clear_view();
 
-    bool edit_mode() const { return edit_mode_; }
+    // Edit mode is on while the caption of "EDIT" is red.
+    bool edit_mode() const;
     int current_row() const { return crow_; }
     const QList<int>& shown_records() const { return drow_; }
 
@@ -65,7 +67,6 @@ private:
     data_records* records_ = nullptr;
     QList<int> drow_;
     int crow_ = -1;
-    bool edit_mode_ = false;
 };
 
 } // namespace mergix

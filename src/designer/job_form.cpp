@@ -71,10 +71,9 @@ namespace {
 
 // Fields that convert a typed unit suffix into the preferred unit.
 bool is_measure_field(const QString& key) {
-    static const QStringList keys = {"sheetx",    "sheety",   "printx",       "printy",    "cardx",
-                                     "cardy",     "gutterx",  "guttery",      "marginl",   "marginb",
-                                     "bleed",     "rm_width", "rm_height",    "rm_offset", "rm_stroke",
-                                     "var_start", "var_end",  "missing_glyph"};
+    static const QStringList keys = {"sheetx", "sheety",   "printx",    "printy",    "cardx",
+                                     "cardy",  "gutterx",  "guttery",   "marginl",   "marginb",
+                                     "bleed",  "rm_width", "rm_height", "rm_offset", "rm_stroke"};
     return keys.contains(key);
 }
 

@@ -69,7 +69,7 @@ void variable_data::create_controls() {
     elements_tab_ = new designer_elements_tab(*form_, {action_button, progress});
     template_tab_ = new designer_template_tab(*form_);
     elements_tab_->reset_measuring = [this] { template_tab_->measure_mode->setCurrentIndex(0); };
-    data_tab_ = new designer_data_tab(*form_, data_);
+    data_tab_ = new designer_data_tab(*form_, data_, settings().sql_connection);
     layout_tab_ = new designer_layout_tab(*form_);
     const std::pair<designer_tab*, const char*> pages[] = {{elements_tab_, "VARIABLE SETTING"},
                                                            {template_tab_, "VIEW TEMPLATE"},
