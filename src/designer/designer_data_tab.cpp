@@ -137,6 +137,15 @@ void designer_data_tab::set_keyboard_order() {
     }
 }
 
+// A page that joins the window brings its focus chain in from the page itself onwards, which may start in
+// the middle of the designed order: the order is set again within the window's chain.
+bool designer_data_tab::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        set_keyboard_order();
+    }
+    return designer_tab::event(event);
+}
+
 void designer_data_tab::show_form() {
     show_settings({});
     if (constants->constants() != form_.job.constants) {
