@@ -5,6 +5,7 @@
 #include "base/scripted_prompter.h"
 #include "designer/mysql_export_window.h"
 #include "designer/variable_data_window.h"
+#include "designer_window_support.h"
 #include "support/test_paths.h"
 #include "window_places.h"
 
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 using namespace mergix;
+using mergix_test::click_cell;
+using mergix_test::data_file;
+using mergix_test::editor_open;
 
 namespace {
 
@@ -25,11 +29,6 @@ constexpr int data_page = 2;
 class DataTabLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.font_names = {"Arial", "Helvetica", "Courier"};
-        settings.font_styles = {"Normal", "Bold", "Italic", "BoldItalic"};
-        settings.default_font = "Helvetica";
-        settings.pref_unit = "mm";
-        settings.spot_file = QString::fromStdString(mergix_test::output_path("spot.txt"));
         auto scripted = std::make_unique<scripted_prompter>();
         prompts = scripted.get();
         install_prompter(std::move(scripted));
@@ -45,14 +44,6 @@ protected:
         return w;
     }
 
-    static QString file_of(const char* name, const QByteArray& bytes) {
-        const QString path = QString::fromStdString(mergix_test::output_path(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
     // Reads `path` through the data button, its first line taken as the field names.
     void choose_data_file(variable_data& w, const QString& path) {
         prompts->open_answers.push_back({path});
@@ -60,21 +51,7 @@ protected:
         QTest::mouseClick(w.data_tab().data_file->data_button, Qt::LeftButton);
     }
 
-    static void click_cell(QTableWidget* table, int row, int column) {
-        const QRect rect = table->visualItemRect(table->item(row, column));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-
-    static bool editor_open(QTableWidget* table) {
-        for (const QWidget* editor : table->viewport()->findChildren<QLineEdit*>()) {
-            if (editor->isVisible()) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    program_settings settings;
+    program_settings settings = mergix_test::designer_test_settings();
     scripted_prompter* prompts = nullptr;
 };
 
@@ -286,7 +263,7 @@ TEST_F(DataTabLayout, ViewerRowsAndEditMode) {
     w->form().job.elements.push_back(make_element_row({"Text"}));
     w->form().editor.crow = 0;
     w->show_form();
-    choose_data_file(*w, file_of("viewer.txt", "Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\nCy\tOslo\r\n"));
+    choose_data_file(*w, data_file("viewer.txt", "Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\nCy\tOslo\r\n"));
     QTest::mouseClick(v.view_data_button, Qt::LeftButton);
     ASSERT_EQ(v.data_list->rowCount(), 3);
     EXPECT_EQ(v.data_list->columnWidth(1), 100);
@@ -313,7 +290,7 @@ TEST_F(DataTabLayout, ViewerRowsAndEditMode) {
 TEST_F(DataTabLayout, EncodingChangeReadsAgainAndShows) {
     auto w = shown_window();
     designer_data_tab& d = w->data_tab();
-    choose_data_file(*w, file_of("latin1.txt", "Name\tCity\r\nJos\xe9\tK\xf6ln\r\n"));
+    choose_data_file(*w, data_file("latin1.txt", "Name\tCity\r\nJos\xe9\tK\xf6ln\r\n"));
     ASSERT_EQ(w->data().records.rows.size(), 1u);
     EXPECT_NE(w->data().records.rows[0][0], QString::fromUtf8("José"));
     EXPECT_EQ(d.viewer->data_list->rowCount(), 0);
@@ -393,7 +370,7 @@ TEST_F(DataTabLayout, MarkersAndGlyphStayAsTyped) {
 TEST_F(DataTabLayout, SortShowsTheSortedRecords) {
     auto w = shown_window();
     designer_data_tab& d = w->data_tab();
-    choose_data_file(*w, file_of("sort.txt", "Name\tNo\r\nAnn\t10\r\nBob\t9\r\nCy\t100\r\n"));
+    choose_data_file(*w, data_file("sort.txt", "Name\tNo\r\nAnn\t10\r\nBob\t9\r\nCy\t100\r\n"));
     d.sort_fields->setText("2,0");
     d.sort_button->click();
     EXPECT_EQ(d.viewer->view_rows->text(), "1-3");
@@ -418,7 +395,7 @@ TEST_F(DataTabLayout, ReadTextFromFileFillsTheCurrentRow) {
     for (const QChar ch : QString::fromUtf8("Grüße\r\nsecond")) {
         utf16.append(char(ch.unicode() & 0xff)).append(char(ch.unicode() >> 8));
     }
-    prompts->open_answers.push_back({file_of("line.txt", utf16)});
+    prompts->open_answers.push_back({data_file("line.txt", utf16)});
     d.read_file_encoding->setCurrentIndex(1);
     d.reat_text->click();
     EXPECT_EQ(w->form().job.elements[0][col_text], QString::fromUtf8("Grüße"));

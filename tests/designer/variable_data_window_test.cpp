@@ -5,6 +5,7 @@
 #include "base/scripted_prompter.h"
 #include "designer/job_script.h"
 #include "designer/variable_data_window.h"
+#include "designer_window_support.h"
 #include "support/test_paths.h"
 #include "window_places.h"
 
@@ -16,21 +17,17 @@
 #include <gtest/gtest.h>
 
 using namespace mergix;
+using mergix_test::click_cell;
+using mergix_test::data_file;
+using mergix_test::editor_open;
 
 namespace {
 
 class VariableDataWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_settings& g = settings;
-        g.font_names = {"Arial", "Helvetica", "Courier"};
-        g.font_styles = {"Normal", "Bold", "Italic", "BoldItalic"};
-        g.default_font = "Helvetica";
-        g.pref_unit = "mm";
-        // Each test has its own colour list: the tests of a program may run side by side.
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        g.spot_file = QString::fromStdString(mergix_test::output_path("window_spot_" + test + ".txt"));
-        QFile spot(g.spot_file);
+        settings = mergix_test::designer_test_settings();
+        QFile spot(settings.spot_file);
         spot.open(QIODevice::WriteOnly);
         spot.write("Gold|1-0 .2 .8 .1\r\n");
         spot.close();
@@ -49,30 +46,6 @@ protected:
         }
         w->show_form();
         return w;
-    }
-
-    // A data file of the given bytes under the test output.
-    static QString data_file(const char* name, const QByteArray& bytes) {
-        const QString path = QString::fromStdString(mergix_test::output_path(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    static void click_cell(QTableWidget* table, int row, int column) {
-        const QRect rect = table->visualItemRect(table->item(row, column));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-
-    // True while a cell of the table is open for typing.
-    static bool editor_open(QTableWidget* table) {
-        for (QWidget* editor : table->viewport()->findChildren<QLineEdit*>()) {
-            if (editor->isVisible()) {
-                return true;
-            }
-        }
-        return false;
     }
 
     scripted_prompter* prompts = nullptr;
