@@ -106,7 +106,7 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
         label->setPalette(red);
     }
     QFont hint_font = card_label1->font();
-    hint_font.setPointSize(9);
+    hint_font.setPixelSize(9); // sizes count in the units of the places
     card_label1->setFont(hint_font);
     pg_set->installEventFilter(this);
 

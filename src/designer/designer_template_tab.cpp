@@ -104,7 +104,7 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     }
 
     QFont hint_font = Label28->font();
-    hint_font.setPointSize(11);
+    hint_font.setPixelSize(11); // sizes count in the units of the places
     Label28->setFont(hint_font);
     for (QLineEdit* field : {view_res, page_field}) {
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
