@@ -98,7 +98,7 @@ void expect_controls(variable_data& w, int tab, std::initializer_list<control_st
     }
 }
 
-// The names of `names` in the order the keyboard reaches them from the first.
+// The controls of `names` in the order the keyboard reaches them, starting from the first.
 QStringList keyboard_order(QWidget* page, const QStringList& names) {
     QWidget* first = page->findChild<QWidget*>(names.first());
     QStringList seen;
@@ -239,19 +239,13 @@ TEST_F(TemplateLayoutTabs, TemplatePageControlsAtTheirPlaces) {
         EXPECT_TRUE(t.box_line[i]->isHidden());
     }
     EXPECT_EQ(t.pdf_view_button->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(
-        keyboard_order(&t, {"anchor",      "zoom",         "live",         "px_1",         "py_1",
-                            "px_2",        "py_2",         "px_3",         "py_3",         "px_0",
-                            "py_0",        "clear_button", "hor",          "ver",          "view_res",
-                            "pdf_file1",   "page_field",   "Prev_button",  "first_button", "next_button",
-                            "last_button", "go_button",    "measure_mode", "PushButton8",  "enter_x",
-                            "enter_y",     "copy_color",   "enter_a"}),
-        (QStringList{"anchor",      "zoom",         "live",         "px_1",         "py_1",
-                     "px_2",        "py_2",         "px_3",         "py_3",         "px_0",
-                     "py_0",        "clear_button", "hor",          "ver",          "view_res",
-                     "pdf_file1",   "page_field",   "Prev_button",  "first_button", "next_button",
-                     "last_button", "go_button",    "measure_mode", "PushButton8",  "enter_x",
-                     "enter_y",     "copy_color",   "enter_a"}));
+    const QStringList order = {"anchor",      "zoom",         "live",         "px_1",         "py_1",
+                               "px_2",        "py_2",         "px_3",         "py_3",         "px_0",
+                               "py_0",        "clear_button", "hor",          "ver",          "view_res",
+                               "pdf_file1",   "page_field",   "Prev_button",  "first_button", "next_button",
+                               "last_button", "go_button",    "measure_mode", "PushButton8",  "enter_x",
+                               "enter_y",     "copy_color",   "enter_a"};
+    EXPECT_EQ(keyboard_order(&t, order), order);
     save_picture(w, "template_page.png");
 }
 
@@ -462,22 +456,15 @@ TEST_F(TemplateLayoutTabs, LayoutPageControlsAtTheirPlaces) {
     for (QLineEdit* field : std::initializer_list<QLineEdit*>{l.cols, l.sheetx, l.pg_set, l.rm_stroke}) {
         EXPECT_EQ(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     }
-    EXPECT_EQ(
-        keyboard_order(&l,
-                       {"cols",         "rows",          "cardx",      "cardy",           "printx",
-                        "printy",       "gutterx",       "guttery",    "marginl",         "marginb",
-                        "centrebutton", "layout",        "set_names",  "template_button", "sheetx",
-                        "sheety",       "switch_button", "max_button", "auto_rotate",     "variable_height",
-                        "reg_mark",     "rm_height",     "rm_width",   "rm_align",        "rm_offset",
-                        "bleed",        "cut_stack",     "pg_set",     "orientation",     "orient_button",
-                        "rm_stroke",    "colrow",        "start"}),
-        (QStringList{"cols",         "rows",          "cardx",      "cardy",           "printx",
-                     "printy",       "gutterx",       "guttery",    "marginl",         "marginb",
-                     "centrebutton", "layout",        "set_names",  "template_button", "sheetx",
-                     "sheety",       "switch_button", "max_button", "auto_rotate",     "variable_height",
-                     "reg_mark",     "rm_height",     "rm_width",   "rm_align",        "rm_offset",
-                     "bleed",        "cut_stack",     "pg_set",     "orientation",     "orient_button",
-                     "rm_stroke",    "colrow",        "start"}));
+    const QStringList order = {
+        "cols",         "rows",          "cardx",      "cardy",           "printx",
+        "printy",       "gutterx",       "guttery",    "marginl",         "marginb",
+        "centrebutton", "layout",        "set_names",  "template_button", "sheetx",
+        "sheety",       "switch_button", "max_button", "auto_rotate",     "variable_height",
+        "reg_mark",     "rm_height",     "rm_width",   "rm_align",        "rm_offset",
+        "bleed",        "cut_stack",     "pg_set",     "orientation",     "orient_button",
+        "rm_stroke",    "colrow",        "start"};
+    EXPECT_EQ(keyboard_order(&l, order), order);
     save_picture(w, "layout_page.png");
 }
 
@@ -526,6 +513,11 @@ TEST_F(TemplateLayoutTabs, LayoutDrivenThroughItsControls) {
     EXPECT_TRUE(l.pg_set->isEnabled());
     QTest::keyClicks(l.pg_set, "2");
     EXPECT_EQ(w->form().job.settings.qty_per_file, "30");
+    // Coming back to the field selects its text to be typed over.
+    QTest::keyClick(l.pg_set, Qt::Key_Tab);
+    l.pg_set->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l.pg_set->selectedText(), "2");
 
     QTest::mouseClick(l.variable_height, Qt::LeftButton);
     EXPECT_EQ(l.printx->text(), "297.00");
