@@ -27,9 +27,9 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
     // A read-only field of the paper size and the point rows.
-    const auto point_field = [this](const char* name, int left, int top) {
+    const auto point_field = [this, right](const char* name, int left, int top) {
         auto* field = place(new QLineEdit, name, left, top, 60, 22, read_only);
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        field->setAlignment(right);
         return field;
     };
     anchor = place(new QComboBox, "anchor", 410, 390, 120, 20, disabled);
@@ -107,7 +107,7 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     hint_font.setPixelSize(11); // sizes count in the units of the places
     Label28->setFont(hint_font);
     for (QLineEdit* field : {view_res, page_field}) {
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        field->setAlignment(right);
     }
     pdf_view_button->setFocusPolicy(Qt::NoFocus);
     for (QScrollBar* bar : {hor, ver}) {
