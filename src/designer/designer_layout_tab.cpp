@@ -1,68 +1,114 @@
 #include "designer/designer_layout_tab.h"
 
 #include "base/file_types.h"
+#include "base/measure_text.h"
 #include "base/prompter.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QPalette>
+#include <QTimer>
 
 namespace mergix {
 
+points_field::points_field(QWidget* parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (const auto converted = measure_typed_text(text, QStringLiteral("pt"))) {
+            setText(*converted);
+        }
+    });
+}
+
+void points_field::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    const QString leaving = measure_leaving_text(text(), zero_form::keep);
+    if (leaving != text()) {
+        setText(leaving);
+    }
+}
+
 designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : designer_tab(form, parent) {
-    cols = place(new QLineEdit, "cols");
-    rows = place(new QLineEdit, "rows");
-    cardx = place(new measure_n, "cardx");
-    cardy = place(new measure_n, "cardy");
-    printx = place(new measure_n, "printx");
-    printy = place(new measure_n, "printy");
-    Label4 = place(new QLabel(QStringLiteral("Print Size")), "Label4");
-    Label5 = place(new QLabel(QStringLiteral("Columns")), "Label5");
-    Label42 = place(new QLabel(QStringLiteral("Rows")), "Label42");
-    Label8 = place(new QLabel(QStringLiteral("X")), "Label8");
-    gutterx = place(new measure_n, "gutterx");
-    guttery = place(new measure_n, "guttery");
-    marginl = place(new measure_n, "marginl");
-    marginb = place(new measure_n, "marginb");
-    Label10 = place(new QLabel(QStringLiteral("Gutter X")), "Label10");
-    Label29 = place(new QLabel(QStringLiteral("Gutter Y")), "Label29");
-    Label30 = place(new QLabel(QStringLiteral("Margin L")), "Label30");
-    Label31 = place(new QLabel(QStringLiteral("Margin B")), "Label31");
-    centrebutton = place(new QPushButton(QStringLiteral("<>")), "centrebutton");
-    lunits1 = place(new QLabel(QStringLiteral("mm")), "lunits1");
-    lunits2 = place(new QLabel(QStringLiteral("mm")), "lunits2");
-    layout = place(new QCheckBox(QStringLiteral("LAYOUT")), "layout");
-    set_names = place(new QComboBox, "set_names");
-    template_button = place(new drop_button(QStringLiteral("Template")), "template_button");
-    sheetx = place(new measure_n, "sheetx");
-    sheety = place(new measure_n, "sheety");
-    Label24 = place(new QLabel(QStringLiteral("Sheet Size")), "Label24");
-    switch_button = place(new QPushButton(QStringLiteral("Switch")), "switch_button");
-    max_x = place(new QLabel(QStringLiteral("0.00")), "max_x");
-    max_y = place(new QLabel(QStringLiteral("0.00")), "max_y");
-    max_button = place(new QPushButton(QStringLiteral("Maximum")), "max_button", hidden);
-    auto_rotate = place(new QCheckBox(QStringLiteral("Auto Rotate")), "auto_rotate", hidden);
-    variable_height = place(new QCheckBox(QStringLiteral("Variable Height")), "variable_height");
-    reg_mark = place(new QComboBox, "reg_mark", hidden);
-    rm_height = place(new measure, "rm_height", hidden);
-    Label49 = place(new QLabel(QStringLiteral("Width & Height")), "Label49", hidden);
-    rm_width = place(new measure, "rm_width", hidden);
-    Label50 = place(new QLabel(QStringLiteral("Offset")), "Label50", hidden);
-    rm_align = place(new QComboBox, "rm_align", hidden);
-    Label51 = place(new QLabel(QStringLiteral("Registration Mark")), "Label51", hidden);
-    lunits3 = place(new QLabel, "lunits3", hidden);
-    rm_offset = place(new measure, "rm_offset", hidden);
-    Label52 = place(new QLabel(QStringLiteral("Bleed")), "Label52", hidden);
-    bleed = place(new measure, "bleed", hidden);
-    cut_stack = place(new QCheckBox(QStringLiteral("Cut && Stack")), "cut_stack");
-    pg_set = place(new QLineEdit, "pg_set");
-    card_label = place(new QLabel(QStringLiteral("Pages / Set")), "card_label");
-    card_label1 = place(new QLabel(QStringLiteral("Blank for all pages")), "card_label1");
-    orientation = place(new QTableWidget, "orientation", hidden);
-    orient_button = place(new QPushButton(QStringLiteral("Orientation")), "orient_button", hidden);
-    Label59 = place(new QLabel(QStringLiteral("Stroke")), "Label59", hidden);
-    rm_stroke = place(new measure, "rm_stroke", hidden);
-    Label60 = place(new QLabel(QStringLiteral("Pts.")), "Label60", hidden);
-    colrow = place(new QComboBox, "colrow", disabled);
-    start = place(new QComboBox, "start", disabled);
-    Label43 = place(new QLabel(QStringLiteral("Start")), "Label43");
-    Label9 = place(new QLabel(QStringLiteral("Y")), "Label9");
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    cols = place(new QLineEdit(QStringLiteral("1")), "cols", 296, 211, 60, 22);
+    rows = place(new QLineEdit(QStringLiteral("1")), "rows", 376, 211, 60, 22);
+    cardx = place(new measure_n, "cardx", 456, 211, 60, 22);
+    cardy = place(new measure_n, "cardy", 536, 211, 60, 22);
+    printx = place(new measure_n, "printx", 456, 157, 60, 22);
+    printy = place(new measure_n, "printy", 536, 157, 60, 22);
+    Label4 = place_label("Label4", QStringLiteral("Print Size"), 488, 136, 71, 20, centred);
+    Label5 = place_label("Label5", QStringLiteral("Columns"), 296, 190, 60, 20, centred);
+    Label42 = place_label("Label42", QStringLiteral("Rows"), 376, 190, 60, 20, centred);
+    Label8 = place_label("Label8", QStringLiteral("X"), 456, 190, 60, 20, centred);
+    gutterx = place(new measure_n, "gutterx", 296, 267, 60, 22);
+    guttery = place(new measure_n, "guttery", 376, 267, 60, 22);
+    marginl = place(new measure_n, "marginl", 456, 267, 60, 22);
+    marginb = place(new measure_n, "marginb", 536, 267, 60, 22);
+    Label10 = place_label("Label10", QStringLiteral("Gutter X"), 296, 245, 60, 20, centred);
+    Label29 = place_label("Label29", QStringLiteral("Gutter Y"), 376, 245, 60, 20, centred);
+    Label30 = place_label("Label30", QStringLiteral("Margin L"), 456, 245, 60, 20, centred);
+    Label31 = place_label("Label31", QStringLiteral("Margin B"), 536, 245, 60, 20, centred);
+    centrebutton = place(new QPushButton(QStringLiteral("<>")), "centrebutton", 608, 267, 34, 20);
+    lunits1 = place_label("lunits1", form_.job.unit, 608, 157, 34, 20);
+    lunits2 = place_label("lunits2", form_.job.unit, 608, 211, 34, 20);
+    layout = place(new QCheckBox(QStringLiteral("LAYOUT")), "layout", 296, 104, 77, 20);
+    set_names = place(new QComboBox, "set_names", 456, 104, 140, 20);
+    template_button =
+        place(new drop_button(QStringLiteral("Template")), "template_button", 646, 190, 100, 63);
+    sheetx = place(new measure_n, "sheetx", 296, 157, 60, 22);
+    sheety = place(new measure_n, "sheety", 376, 157, 60, 22);
+    Label24 = place_label("Label24", QStringLiteral("Sheet Size"), 328, 135, 71, 20, centred);
+    switch_button = place(new QPushButton(QStringLiteral("Switch")), "switch_button", 646, 157, 100, 20);
+    max_x = place_label("max_x", QString(), 296, 284, 60, 20, centred);
+    max_y = place_label("max_y", QString(), 376, 284, 60, 20, centred);
+    max_button = place(new QPushButton(QStringLiteral("Maximum")), "max_button", 190, 209, 80, 20, hidden);
+    auto_rotate =
+        place(new QCheckBox(QStringLiteral("Auto Rotate")), "auto_rotate", 190, 157, 100, 20, hidden);
+    variable_height =
+        place(new QCheckBox(QStringLiteral("Variable Height")), "variable_height", 646, 126, 119, 20);
+    reg_mark = place(new QComboBox, "reg_mark", 224, 442, 98, 20, hidden);
+    rm_height = place(new measure, "rm_height", 491, 442, 40, 22, hidden);
+    Label49 = place_label("Label49", QStringLiteral("Width & Height"), 332, 442, 96, 20, right, hidden);
+    rm_width = place(new measure, "rm_width", 440, 442, 40, 22, hidden);
+    Label50 = place_label("Label50", QStringLiteral("Offset"), 581, 442, 50, 20, right, hidden);
+    rm_align = place(new QComboBox, "rm_align", 685, 442, 128, 20, hidden);
+    Label51 = place_label("Label51", QStringLiteral("Registration Mark"), 87, 442, 118, 20, right, hidden);
+    lunits3 =
+        place_label("lunits3", form_.job.unit, 543, 442, 34, 20, Qt::AlignLeft | Qt::AlignVCenter, hidden);
+    rm_offset = place(new measure, "rm_offset", 635, 442, 40, 22, hidden);
+    Label52 = place_label("Label52", QStringLiteral("Bleed"), 296, 308, 60, 20, centred, hidden);
+    bleed = place(new measure, "bleed", 296, 330, 60, 22, hidden);
+    cut_stack = place(new QCheckBox(QStringLiteral("Cut && Stack")), "cut_stack", 409, 330, 100, 20);
+    pg_set = place(new QLineEdit, "pg_set", 594, 330, 48, 22);
+    card_label = place_label("card_label", QStringLiteral("Pages / Set"), 511, 330, 77, 20, right);
+    card_label1 =
+        place_label("card_label1", QStringLiteral("Blank for all pages"), 563, 357, 121, 20, centred);
+    orientation = place(new QTableWidget, "orientation", 70, 126, 95, 190, hidden);
+    orient_button =
+        place(new QPushButton(QStringLiteral("Orientation")), "orient_button", 70, 94, 95, 20, hidden);
+    Label59 = place_label("Label59", QStringLiteral("Stroke"), 332, 474, 96, 20, right, hidden);
+    rm_stroke = place(new points_field, "rm_stroke", 440, 474, 40, 22, hidden);
+    Label60 = place_label("Label60", QStringLiteral("Pts."), 488, 474, 29, 20,
+                          Qt::AlignLeft | Qt::AlignVCenter, hidden);
+    colrow = place(new QComboBox, "colrow", 396, 385, 110, 20, disabled);
+    start = place(new QComboBox, "start", 340, 385, 46, 20, disabled);
+    Label43 = place_label("Label43", QStringLiteral("Start"), 296, 385, 33, 20, right);
+    Label9 = place_label("Label9", QStringLiteral("Y"), 536, 190, 60, 20, centred);
+
+    for (QLineEdit* field : {cols, rows, pg_set}) {
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (QLabel* label : {max_x, max_y}) {
+        QPalette red = label->palette();
+        red.setColor(QPalette::WindowText, QColor(0xCC, 0x09, 0x20));
+        label->setPalette(red);
+    }
+    QFont hint_font = card_label1->font();
+    hint_font.setPixelSize(9); // sizes count in the units of the places
+    card_label1->setFont(hint_font);
+    pg_set->installEventFilter(this);
 
     set_items(reg_mark, reg_mark_rows());
     set_items(rm_align, rm_align_rows());
@@ -70,10 +116,12 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
     set_items(start, start_rows());
     set_table_columns(orientation, {"No.", "Angle"});
     orientation->setSelectionMode(QAbstractItemView::SingleSelection);
+    orientation->verticalHeader()->hide();
+    orientation->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    orientation->horizontalHeader()->setStretchLastSection(true);
+    orientation->setColumnWidth(0, 30);
+    orientation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     use_grid_lines(orientation);
-    for (QLabel* label : {lunits1, lunits2, lunits3}) {
-        label->setText(form_.job.unit);
-    }
 
     bind_settings({start, colrow, reg_mark, rm_align});
     // A click on an orientation's angle opens it for editing.
@@ -110,6 +158,26 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
     };
     template_button->dropped = [this](const QStringList& files) { template_button_DropObject(files); };
     connect(template_button, &QPushButton::clicked, this, &designer_layout_tab::template_button_Action);
+
+    const std::initializer_list<QWidget*> keyboard_order = {
+        cols,         rows,          cardx,      cardy,           printx,
+        printy,       gutterx,       guttery,    marginl,         marginb,
+        centrebutton, layout,        set_names,  template_button, sheetx,
+        sheety,       switch_button, max_button, auto_rotate,     variable_height,
+        reg_mark,     rm_height,     rm_width,   rm_align,        rm_offset,
+        bleed,        cut_stack,     pg_set,     orientation,     orient_button,
+        rm_stroke,    colrow,        start};
+    for (auto it = keyboard_order.begin(); it + 1 != keyboard_order.end(); ++it) {
+        setTabOrder(*it, *(it + 1));
+    }
+}
+
+bool designer_layout_tab::eventFilter(QObject* watched, QEvent* event) {
+    // Entering the pages per set selects its text, to be typed over.
+    if (watched == pg_set && event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, pg_set, &QLineEdit::selectAll);
+    }
+    return designer_tab::eventFilter(watched, event);
 }
 
 void designer_layout_tab::act(const std::function<void()>& operation) {

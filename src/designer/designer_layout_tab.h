@@ -17,6 +17,16 @@
 
 namespace mergix {
 
+// The line width of the registration marks, a number of points: a length typed with a unit suffix becomes
+// its points, and leaving the field writes two decimals.
+class points_field : public QLineEdit {
+public:
+    explicit points_field(QWidget* parent = nullptr);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
 class designer_layout_tab : public designer_tab {
 public:
     explicit designer_layout_tab(job_form& form, QWidget* parent = nullptr);
@@ -81,12 +91,15 @@ public:
     QTableWidget* orientation = nullptr;
     QPushButton* orient_button = nullptr;
     QLabel* Label59 = nullptr;
-    measure* rm_stroke = nullptr;
+    points_field* rm_stroke = nullptr;
     QLabel* Label60 = nullptr;
     QComboBox* colrow = nullptr;
     QComboBox* start = nullptr;
     QLabel* Label43 = nullptr;
     QLabel* Label9 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs a layout operation on the form and shows the outcome.

@@ -1,11 +1,15 @@
 // The designer's second tab, "VIEW TEMPLATE": the preview of a template page with its page buttons,
 // resolution, zoom and scroll bars, and the measuring tools (points, distance, paper size). The outline of
 // the page (`frame`) and the drag rectangle (`box_line`) are lines of four each over the preview.
+//
+// The canvas and its two scroll bars stand in one area of the page, at the canvas's largest size; showing a
+// page fits the canvas to the page's proportions inside it and moves the bars along its edges.
 #pragma once
 
 #include "designer/designer_tab.h"
 #include "designer/preview_canvas_widget.h"
 #include "designer/preview_model.h"
+#include "ui/common/color_swatch_widget.h"
 #include "ui/common/drop_button_widget.h"
 
 #include <QCheckBox>
@@ -17,6 +21,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <array>
+#include <functional>
 
 namespace mergix {
 
@@ -38,7 +43,8 @@ public:
 
     void show_form() override;
 
-    // Places the four outline lines on the edges of `canvas` (left, bottom, right, top) and shows them.
+    // Places the four outline lines on the edges of `canvas` (left, bottom, right, top, in the preview
+    // area's coordinates) and shows them.
     void place_frame(const QRect& canvas);
 
     // --- the preview ---
@@ -60,6 +66,16 @@ public:
     void p1_label_MouseDown();
     void p2_label_MouseDown();
     void clear_button_Action();
+    // The colour-copy switch: measuring back to one point; ticked, the mode and the X and Y checks are
+    // locked.
+    void copy_color_Action(bool on);
+    // A click on the swatch sets the picked colour back to white.
+    void copied_color_MouseDown();
+    // Shows the text of page 1 inside the rectangle of point 1 (left, top) and point 2 (right, bottom).
+    void PushButton8_Action();
+
+    // Told the colour a click took from the page (or white from the swatch).
+    std::function<void(const QColor&)> color_picked;
 
     const preview_view& view() const { return view_; }
     const measure_state& measuring() const { return measure_; }
@@ -102,7 +118,7 @@ public:
     QPushButton* PushButton8 = nullptr;
     QCheckBox* enter_x = nullptr;
     QCheckBox* enter_y = nullptr;
-    QFrame* copied_color = nullptr;
+    color_swatch* copied_color = nullptr;
     QCheckBox* copy_color = nullptr;
     QCheckBox* enter_a = nullptr;
     std::array<preview_line*, 4> box_line{};
@@ -117,7 +133,9 @@ private:
     void show_points();
     void reset_points();
     bool row_selected() const;
+    void pick_color(const QColor& color);
 
+    QWidget* preview_area_ = nullptr;
     preview_document document_;
     preview_view view_;
     measure_state measure_;

@@ -110,7 +110,9 @@ void job_form::set_text(const QString& key_, const QString& value_) {
         return;
     }
     QString& field = job.settings.*std::get<QString job_settings::*>(*member);
-    const QString value = is_measure_field(key) ? measure_text(value_, job.unit) : value_;
+    // The marks' line width is a number of points, so a typed length becomes its points.
+    const QString unit = key == QStringLiteral("rm_stroke") ? QStringLiteral("pt") : job.unit;
+    const QString value = is_measure_field(key) ? measure_text(value_, unit) : value_;
     if (field == value) {
         return;
     }

@@ -74,6 +74,17 @@ result<QImage> preview_document::render(int page, double res) {
     return QImage(r.data.data(), r.width, r.height, r.width * 3, QImage::Format_RGB888).copy();
 }
 
+result<QString> preview_document::text_in(int page, const pdf::Rect& rect) {
+    if (!is_open()) {
+        return failure(QStringLiteral("No PDF is loaded in the preview."));
+    }
+    const auto text = doc_->extract_text(std::clamp(page, 1, pages_), rect.normalized());
+    if (!text.ok()) {
+        return failure(QStringLiteral("ERROR"));
+    }
+    return QString::fromStdString(text.value);
+}
+
 QString loaded_caption(int pages) {
     return pages == 1 ? QStringLiteral("PDF Loaded - 1 page")
                       : QStringLiteral("PDF Loaded - %1 pages").arg(pages);
@@ -209,6 +220,14 @@ void measure_state::set_mode(int new_mode, bool row_selected) {
         enter_y = mode != 0;
         enter_enabled = true;
     }
+    xy_enabled = enter_enabled;
+}
+
+void measure_state::set_copy_color(bool on, bool row_selected) {
+    set_mode(0, row_selected);
+    copy_color = on;
+    enter_x = enter_y = !on;
+    xy_enabled = !on;
 }
 
 void measure_state::choose_point1() {
@@ -313,15 +332,21 @@ std::vector<cell_write> measure_state::click(const QString& x, const QString& y,
     return cells;
 }
 
-std::optional<measured_point> measure_click(const preview_view& view, double x, double y, double cw,
-                                            double ch, double res, const QString& unit) {
-    if (!view.has_picture() || cw <= 0 || ch <= 0 || res <= 0) {
+std::optional<QPointF> picture_point(const preview_view& view, double x, double y, double cw, double ch) {
+    if (!view.has_picture() || cw <= 0 || ch <= 0) {
         return std::nullopt;
     }
-    const double u = view.p_x + (x / cw) * view.pw_width;
-    const double v = view.p_y + (y / ch) * view.pw_height;
-    return measured_point{preview_length_text(u, res, unit),
-                          preview_length_text(view.pdf_height - v, res, unit)};
+    return QPointF(view.p_x + (x / cw) * view.pw_width, view.p_y + (y / ch) * view.pw_height);
+}
+
+std::optional<measured_point> measure_click(const preview_view& view, double x, double y, double cw,
+                                            double ch, double res, const QString& unit) {
+    const auto at = picture_point(view, x, y, cw, ch);
+    if (!at || res <= 0) {
+        return std::nullopt;
+    }
+    return measured_point{preview_length_text(at->x(), res, unit),
+                          preview_length_text(view.pdf_height - at->y(), res, unit)};
 }
 
 } // namespace mergix

@@ -11,6 +11,7 @@
 #include "pdf/document.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     int page_count() const { return pages_; }
     // Page `page` (limited to the document's pages) rendered at `res` dpi (limited to the accepted range).
     result<QImage> render(int page, double res);
+    // The text of page `page` inside `rect` (points from the shown page's bottom-left corner).
+    result<QString> text_in(int page, const pdf::Rect& rect);
 
 private:
     std::unique_ptr<pdf::Document> doc_;
@@ -107,7 +110,9 @@ struct measure_state {
     int c_point = 0;      // 1: the next click sets point 1, otherwise point 2
     QString px[4], py[4]; // paper size, point 1, point 2, result row
     bool enter_x = false, enter_y = false, enter_a = false;
-    bool enter_enabled = false;
+    bool enter_enabled = false; // the three row checks can be changed
+    bool xy_enabled = false;    // ... except that the colour copy locks the X and Y checks
+    bool copy_color = false;    // a click takes the page's colour before it measures
     QString result_label = QStringLiteral("Distance");
     QString enter_x_caption = QStringLiteral("Enter X"), enter_y_caption = QStringLiteral("Enter Y"),
             enter_a_caption = QStringLiteral("Enter Angle");
@@ -116,6 +121,9 @@ struct measure_state {
     void clear_points();
     // A new measuring mode: the points cleared, point 1 next, the row checks preset for a selected row.
     void set_mode(int mode, bool row_selected);
+    // The colour-copy switch: back to one point; ticked, the X and Y checks are off and locked, unticked
+    // they are on and free.
+    void set_copy_color(bool on, bool row_selected);
     // The labels "Point 1" and "Point 2": point 1 writes "0" into the rows and comes next; point 2 comes
     // next in the two-point modes.
     void choose_point1();
@@ -124,6 +132,9 @@ struct measure_state {
     // (none without a row).
     std::vector<cell_write> click(const QString& x, const QString& y, bool row_selected);
 };
+
+// The picture point under canvas point (x, y) of a canvas of cw x ch. Empty without a picture.
+std::optional<QPointF> picture_point(const preview_view& view, double x, double y, double cw, double ch);
 
 // A click at canvas point (x, y) on a canvas of cw x ch as the distances from the page's bottom-left
 // corner, in the unit ("0.00" texts). Empty without a picture.

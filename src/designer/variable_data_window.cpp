@@ -104,6 +104,7 @@ void variable_data::Event_Open() {
 
 void variable_data::connect_controls() {
     data_tab_->focus_num_start = [this] { elements_tab_->num_start->setFocus(); };
+    template_tab_->color_picked = [this](const QColor& colour) { settings().picked_color = colour; };
     connect(elements_tab_->save_settings, &QPushButton::clicked, this, &variable_data::save_settings_Action);
     connect(elements_tab_->load_settings, &QPushButton::clicked, this, &variable_data::load_settings_Action);
     connect(&thread_timer, &QTimer::timeout, this, &variable_data::thread_timer_Action);

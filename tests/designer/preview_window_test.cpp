@@ -123,12 +123,14 @@ TEST_F(PreviewWindow, ATemplateShownPagedAndMeasured) {
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path("designer_print_layout.png"))));
 
-    // A file that is no PDF: a message, no document, no navigation; the last picture stays.
+    // A file that is no PDF: a message; the shown document, its page and its navigation stay.
     t.preview_DropObject({QStringLiteral("/tmp/photo.jpg")});
     EXPECT_EQ(prompts->messages.value(0), "Template is not a PDF file.");
-    EXPECT_FALSE(t.viewing());
-    EXPECT_FALSE(t.next_button->isEnabled());
+    EXPECT_TRUE(t.viewing());
+    EXPECT_TRUE(t.next_button->isEnabled());
     EXPECT_FALSE(t.pdf_canvas->picture().isNull());
+    t.first_button->click();
+    EXPECT_EQ(t.page_field->text(), "1");
 
     // A damaged PDF is reported and leaves nothing half loaded.
     const QString damaged = QString::fromStdString(mergix_test::output_path("preview_window/damaged.pdf"));
