@@ -11,7 +11,6 @@
 #include "window_places.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,15 +22,7 @@ namespace {
 class ElementsTab : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.font_names = {"Arial", "Helvetica", "Courier"};
-        settings.font_styles = {"Normal", "Bold", "Italic", "BoldItalic"};
-        settings.default_font = "Helvetica";
-        settings.pref_unit = "mm";
-        settings.spot_file = QString::fromStdString(mergix_test::output_path("spot.txt"));
-        QFile spot(settings.spot_file);
-        spot.open(QIODevice::WriteOnly);
-        spot.write("Gold|1-0 .2 .8 .1\r\n");
-        spot.close();
+        settings = mergix_test::window_settings(mergix_test::output_path("spot.txt"));
         install_prompter(std::make_unique<scripted_prompter>());
         window = std::make_unique<variable_data>(settings);
         window->show();
