@@ -5,8 +5,13 @@
 #include "job/element_table.h"
 #include "ui/common/text_input_dialog.h"
 
+#include <QEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
+#include <QTimer>
+#include <iterator>
 
 namespace mergix {
 
@@ -25,116 +30,262 @@ void set_index(QComboBox* box, int index) {
     box->setCurrentIndex(index);
 }
 
+constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
+
+// The small hint lines: their sizes are pixels, a little under the window's own text.
+void set_text_size(QWidget* widget, int size) {
+    QFont font = widget->font();
+    font.setPixelSize(size);
+    widget->setFont(font);
+}
+
+// Selects the whole text of a line edit when it gets the focus.
+class select_on_focus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                // The mouse press that gave the focus would clear a selection made at once.
+                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The text functions a Text cell can take, after the menu's own first row.
+QStringList function_rows() {
+    return {"Select Function",
+            "@@date{}",
+            "@@trim{x}",
+            "@@ltrim{x}",
+            "@@rtrim{x}",
+            "@@single_space{x}",
+            "@@reverse_text{x}",
+            "@@chr{i}",
+            "@@chr_hex{h}",
+            "@@asc{x}",
+            "@@asc_hex{x}",
+            "@@in_words{x}",
+            "@@in_words_upper{x}",
+            "@@in_words_lower{x}",
+            "@@in_digits{x}",
+            "@@in_digits_upper{x}",
+            "@@in_digits_lower{x}",
+            "@@left{x~i}",
+            "@@mid{x~i~j}",
+            "@@right(x~i}",
+            "@@field{x~y~i}",
+            "@@upper{x}",
+            "@@lower{x}",
+            "@@title{x}",
+            "@@replace{x~y~z}",
+            "@@if{c~x~y}",
+            "@@spell{x~i}",
+            "@@sum{i~j}",
+            "@@mul{i~j}",
+            "@@div{i~j}",
+            "@@min{i~j~d}",
+            "@@max{i~j~d}",
+            "@@mod{i~j}",
+            "@@abs{n}",
+            "@@randomr{r1~r2~u}",
+            "@@randomn{u}",
+            "@@randomd{n~u}",
+            "@@randoma{n~u}",
+            "@@format{n~m~d~r}",
+            "@@total{x~s~e}",
+            "@@count{c~=~x}",
+            "@@count_val{c~=~x}",
+            "@@count_all{c~tp~ti~ts}"};
+}
+
+// Examples of the inline style codes of texts and paragraphs.
+QStringList text_style_rows() {
+    return {"Text Style   e.g",
+            "~$fnArial~",
+            "~$fs18~",
+            "~$ftNormal~",
+            "~$df~",
+            "~$cc1010~",
+            "~$dc~",
+            "~$fnArial~$fs18~$cc1010~",
+            "",
+            "Para Style",
+            "Alignment",
+            "\\le#",
+            "\\re#",
+            "\\ce#",
+            "\\ju#",
+            "formats",
+            "\\ul#",
+            "\\st#",
+            "\\us#",
+            "\\CS(float)",
+            "\\FT(Helvetica,Regular,18)",
+            "\\LD(t or 12)",
+            "\\FC(100)",
+            "\\FS(float)",
+            "\\TL(5)",
+            "\\TR(100)"};
+}
+
 } // namespace
 
-designer_elements_tab::designer_elements_tab(job_form& form, std::initializer_list<QWidget*> leading,
-                                             QWidget* parent)
+designer_elements_tab::designer_elements_tab(job_form& form, drop_button* action_button,
+                                             QProgressBar* progress, QWidget* parent)
     : designer_tab(form, parent) {
     // Long texts are edited in the shared text dialog, which hands the text back unchanged on CANCEL.
     text_dialog = [this](const QString& text) -> std::optional<QString> {
         return ask_user_input(text, this);
     };
-    create_controls(leading);
+    create_controls(action_button, progress);
+    set_starting_state();
+    set_keyboard_order();
     connect_controls();
 }
 
-void designer_elements_tab::create_controls(std::initializer_list<QWidget*> leading) {
-    for (QWidget* widget : leading) {
-        place_in_grid(widget);
-    }
-    filter = place(new QLineEdit, "filter");
-    Label1 = place(new QLabel(QStringLiteral("Data Filter")), "Label1");
-    Label11 = place(new QLabel(QStringLiteral(
-                        "Drop pdf files into the above button or Click the button to select pdf files")),
-                    "Label11");
-    Canvas1 = place(new QWidget, "Canvas1");
-    Label12 = place(new QLabel(QStringLiteral("Text Color")), "Label12");
-    Label19 = place(new QLabel(QStringLiteral("Suffix Text")), "Label19");
-    prefix_text = place(new QLineEdit, "prefix_text");
-    Label20 = place(new QLabel(QStringLiteral("Prefix Text")), "Label20");
-    num_start = place(new QLineEdit, "num_start");
-    Label23 = place(new QLabel(QStringLiteral("Start")), "Label23");
-    qty_label = place(new QLabel(QStringLiteral("Qty")), "qty_label");
-    pg_qty = place(new QLineEdit, "pg_qty");
-    digits = place(new QLineEdit, "digits");
-    Label22 = place(new QLabel(QStringLiteral("Min. Digits")), "Label22");
-    pg_no = place(new page_list, "pg_no");
-    text_col = place(new QLineEdit, "text_col", hidden);
-    fill_opacity = place(new QLineEdit, "fill_opacity");
-    stroke_color_picker = place(new QComboBox, "stroke_color_picker");
-    stroke_opacity = place(new QLineEdit, "stroke_opacity");
-    stroke_opacity_slider = place(new QSlider(Qt::Horizontal), "stroke_opacity_slider");
-    stroke_col = place(new QLineEdit, "stroke_col", hidden);
-    stroke_width = place(new QLineEdit, "stroke_width");
-    of_pages = place(new QCheckBox(QStringLiteral("of pages")), "of_pages");
-    pg_label = place(new QLabel(QStringLiteral("e.g. All or Even or Odd or 1,5-10,12 etc.")), "pg_label");
-    variable_type = place(new QComboBox, "variable_type");
-    text_color_picker = place(new QComboBox, "text_color_picker");
-    fill_opacity_slider = place(new QSlider(Qt::Horizontal), "fill_opacity_slider");
-    variable_box = place(new QTableWidget, "variable_box");
-    PushButton1 = place(new QPushButton(QStringLiteral("+")), "PushButton1");
-    PushButton2 = place(new QPushButton(QStringLiteral("-")), "PushButton2");
-    PushButton3 = place(new QPushButton(QStringLiteral("New")), "PushButton3");
-    Label35 = place(new QLabel(QStringLiteral("Blank-centre, Negative-distance from right/top")), "Label35");
-    suffix_text = place(new QLineEdit, "suffix_text");
-    Label14 = place(new QLabel(QStringLiteral("Font")), "Label14");
-    font_name = place(new QComboBox, "font_name");
-    auto_label = place(new QLabel(QStringLiteral(
-                           "[$number], [$enumber], [$page], [$pagefb], [$stack], [$row], [$col], [$infile], "
-                           "[$datafile], [$outfile], [$save], [$restore], [$all], [$reset]")),
-                       "auto_label");
-    field_names = place(new QComboBox, "field_names");
-    PushButton4 = place(new QPushButton(QStringLiteral("++")), "PushButton4");
-    save_settings = place(new QPushButton(QStringLiteral("Save")), "save_settings");
-    load_settings = place(new QPushButton(QStringLiteral("Load")), "load_settings");
-    Label21 = place(new QLabel(QStringLiteral("Settings")), "Label21");
-    vtext_align = place(new QComboBox, "vtext_align");
-    gradient_box = place(new QTableWidget, "gradient_box", hidden);
-    ang_rad = place(new QLineEdit, "ang_rad", hidden | disabled);
-    ang_menu = place(new QComboBox, "ang_menu", hidden | disabled);
-    Radial = place(new QCheckBox(QStringLiteral("Radial")), "Radial", hidden | disabled);
-    linear = place(new QCheckBox(QStringLiteral("Linear")), "linear", hidden | disabled);
-    PushButton7 = place(new QPushButton(QStringLiteral("C")), "PushButton7", hidden);
-    Label36 = place(new QLabel(QStringLiteral("Gradient")), "Label36", hidden);
-    gr_del = place(new QPushButton(QStringLiteral("-")), "gr_del", hidden);
-    gr_add = place(new QPushButton(QStringLiteral("+")), "gr_add", hidden);
-    font_type = place(new QComboBox, "font_type");
-    skip = place(new QLineEdit, "skip");
-    Label37 = place(new QLabel(QStringLiteral("Skip")), "Label37");
-    Label27 = place(new QLabel(QStringLiteral("Text & Stroke Opacity")), "Label27");
-    ang_rad_label = place(new QLabel(QStringLiteral("Angle")), "ang_rad_label", hidden);
-    over_print = place(new QCheckBox(QStringLiteral("Over Print")), "over_print", hidden);
-    Label15 = place(new QLabel(QStringLiteral("Pages")), "Label15");
-    use_as_template =
-        place(new QCheckBox(QStringLiteral("Use selected page as Template")), "use_as_template");
-    number_selected = place(new QCheckBox(QStringLiteral("Number only selected pages")), "number_selected");
-    Label40 = place(new QLabel(QStringLiteral("S - Font Size, B - Border, G - Gap")), "Label40");
-    xy_step = place(new QLineEdit, "xy_step");
-    place_template = place(new QCheckBox(QStringLiteral("Place Template")), "place_template");
-    variable_header = place(new QComboBox, "variable_header");
-    function_names = place(new QComboBox, "function_names", hidden);
-    Label44 = place(new QLabel(QStringLiteral("Functions")), "Label44", hidden);
-    stroke_label = place(new QLabel(QStringLiteral("Stroke Color")), "stroke_label");
-    text_label = place(new QLabel, "text_label");
-    old_script = place(new QCheckBox(QStringLiteral("Old")), "old_script");
-    save_number = place(new QCheckBox(QStringLiteral("Save Number")), "save_number");
-    qty_label1 = place(new QLabel(QStringLiteral("Qty / File")), "qty_label1");
-    reverse = place(new QCheckBox(QStringLiteral("Back")), "reverse");
-    qty_per_file = place(new QLineEdit, "qty_per_file");
-    text_styles = place(new QComboBox, "text_styles", hidden);
-    mtext_align = place(new QComboBox, "mtext_align");
-    htext_align = place(new QComboBox, "htext_align");
+void designer_elements_tab::create_controls(drop_button* action_button, QProgressBar* progress) {
+    // The element table and its buttons.
+    variable_type = place(new QComboBox, "variable_type", 56, 150, 119, 20);
+    variable_box = place(new QTableWidget, "variable_box", 50, 190, 799, 98);
+    PushButton1 = place(new QPushButton(QStringLiteral("+")), "PushButton1", 187, 152, 37, 20);
+    PushButton2 = place(new QPushButton(QStringLiteral("-")), "PushButton2", 241, 152, 37, 20);
+    PushButton3 = place(new QPushButton(QStringLiteral("New")), "PushButton3", 59, 87, 50, 20);
+    Label35 = place_label("Label35", QStringLiteral("Blank-centre, Negative-distance from right/top"), 139,
+                          289, 261, 16, left);
+    auto_label =
+        place_label("auto_label",
+                    QStringLiteral("[$number], [$enumber], [$page], [$pagefb], [$stack], [$row], "
+                                   "[$col], [$infile], [$datafile], [$outfile], [$save], [$restore], "
+                                   "[$all], [$reset]"),
+                    206, 170, 635, 20, centred);
+    field_names = place(new QComboBox, "field_names", 461, 150, 154, 20);
+    PushButton4 = place(new QPushButton(QStringLiteral("++")), "PushButton4", 187, 126, 37, 20);
+    save_settings = place(new QPushButton(QStringLiteral("Save")), "save_settings", 119, 87, 50, 20);
+    load_settings = place(new QPushButton(QStringLiteral("Load")), "load_settings", 173, 87, 50, 20);
+    Label21 = place_label("Label21", QStringLiteral("Settings"), 56, 67, 163, 20, centred);
+    vtext_align = place(new QComboBox, "vtext_align", 370, 150, 80, 20);
+    UpDownArrows1.box = place(new QWidget, "UpDownArrows1", 225, 151, 13, 23);
+    number_selected = place(new QCheckBox(QStringLiteral("Number only selected pages")), "number_selected",
+                            313, 125, 209, 20);
+    Label40 =
+        place_label("Label40", QStringLiteral("S - Font Size, B - Border, G - Gap"), 644, 289, 173, 16, left);
+    xy_step = place(new QLineEdit, "xy_step", 225, 125, 53, 22);
+    variable_header = place(new QComboBox, "variable_header", 59, 125, 119, 20);
+    function_names = place(new QComboBox, "function_names", 698, 150, 141, 20, hidden);
+    Label44 = place_label("Label44", QStringLiteral("Functions"), 629, 150, 69, 20, left, hidden);
 
-    UpDownArrows1.box = new QWidget(this);
-    UpDownArrows1.box->setObjectName(QStringLiteral("UpDownArrows1"));
-    auto* arrows = new QVBoxLayout(UpDownArrows1.box);
-    UpDownArrows1.up = new QToolButton;
+    // The style panel.
+    Label12 = place_label("Label12", QStringLiteral("Text Color"), 56, 311, 76, 20, right);
+    text_col = place(new QLineEdit, "text_col", 752, 415, 80, 22, hidden);
+    fill_opacity = place(new QLineEdit, "fill_opacity", 802, 359, 38, 22);
+    stroke_color_picker = place(new QComboBox, "stroke_color_picker", 339, 311, 97, 20);
+    stroke_opacity = place(new QLineEdit, "stroke_opacity", 802, 385, 38, 22);
+    stroke_opacity_slider = place(new QSlider(Qt::Horizontal), "stroke_opacity_slider", 714, 385, 81, 23);
+    stroke_col = place(new QLineEdit, "stroke_col", 660, 415, 80, 22, hidden);
+    stroke_width = place(new QLineEdit, "stroke_width", 439, 311, 43, 22);
+    text_color_picker = place(new QComboBox, "text_color_picker", 137, 311, 97, 20);
+    fill_opacity_slider = place(new QSlider(Qt::Horizontal), "fill_opacity_slider", 714, 359, 81, 23);
+    Label14 = place_label("Label14", QStringLiteral("Font"), 491, 311, 32, 20, right);
+    font_name = place(new QComboBox, "font_name", 528, 311, 173, 20);
+    gradient_box = place(new QTableWidget, "gradient_box", 56, 395, 183, 82, hidden);
+    ang_rad = place(new QLineEdit, "ang_rad", 116, 501, 53, 22, hidden | disabled);
+    ang_menu = place(new QComboBox, "ang_menu", 116, 501, 52, 20, hidden | disabled);
+    Radial = place(new QCheckBox(QStringLiteral("Radial")), "Radial", 142, 480, 70, 20, hidden | disabled);
+    linear = place(new QCheckBox(QStringLiteral("Linear")), "linear", 72, 480, 70, 20, hidden | disabled);
+    PushButton7 = place(new QPushButton(QStringLiteral("C")), "PushButton7", 121, 372, 30, 20, hidden);
+    Label36 = place_label("Label36", QStringLiteral("Gradient"), 58, 369, 58, 20, left, hidden);
+    gr_del = place(new QPushButton(QStringLiteral("-")), "gr_del", 206, 370, 30, 20, hidden);
+    gr_add = place(new QPushButton(QStringLiteral("+")), "gr_add", 164, 370, 30, 20, hidden);
+    font_type = place(new QComboBox, "font_type", 714, 310, 101, 20);
+    Label27 = place_label("Label27", QStringLiteral("Text & Stroke Opacity"), 698, 335, 142, 20, centred);
+    ang_rad_label = place_label("ang_rad_label", QStringLiteral("Angle"), 75, 501, 43, 20, left, hidden);
+    over_print = place(new QCheckBox(QStringLiteral("Over Print")), "over_print", 71, 339, 100, 20, hidden);
+
+    // Numbering, pages and the run controls; the progress bar lies on the action button.
+    place(action_button, "action_button", 252, 449, 396, 78)->setFocusPolicy(Qt::NoFocus);
+    progress->setParent(action_button);
+    progress->setGeometry(QRect(263, 502, 374, 20).translated(-252, -449));
+    filter = place(new QLineEdit, "filter", 349, 420, 237, 22);
+    Label1 = place_label("Label1", QStringLiteral("Data Filter"), 247, 420, 100, 20, right);
+    Label11 = place_label(
+        "Label11",
+        QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"), 252,
+        530, 396, 20, centred);
+    Canvas1 = place(new QWidget, "Canvas1", 785, 60, 50, 50);
+    Label19 = place_label("Label19", QStringLiteral("Suffix Text"), 413, 99, 70, 20, right);
+    prefix_text = place(new QLineEdit, "prefix_text", 313, 99, 100, 22);
+    Label20 = place_label("Label20", QStringLiteral("Prefix Text"), 206, 100, 100, 20, right);
+    num_start = place(new QLineEdit, "num_start", 313, 73, 100, 22);
+    Label23 = place_label("Label23", QStringLiteral("Start"), 238, 74, 68, 20, right);
+    qty_label = place_label("qty_label", QStringLiteral("Qty"), 650, 450, 70, 20, right);
+    pg_qty = place(new QLineEdit, "pg_qty", 730, 450, 70, 22);
+    digits = place(new QLineEdit, "digits", 485, 72, 40, 22);
+    Label22 = place_label("Label22", QStringLiteral("Min. Digits"), 413, 74, 70, 20, right);
+    pg_no = place(new page_list, "pg_no", 297, 371, 325, 22);
+    of_pages = place(new QCheckBox(QStringLiteral("of pages")), "of_pages", 619, 74, 77, 20);
+    pg_label = place_label("pg_label", QStringLiteral("e.g. All or Even or Odd or 1,5-10,12 etc."), 352, 394,
+                           203, 20, centred);
+    suffix_text = place(new QLineEdit, "suffix_text", 485, 99, 100, 22);
+    skip = place(new QLineEdit, "skip", 570, 73, 36, 22);
+    Label37 = place_label("Label37", QStringLiteral("Skip"), 533, 73, 32, 20, right);
+    Label15 = place_label("Label15", QStringLiteral("Pages"), 249, 371, 43, 20, right);
+    use_as_template = place(new QCheckBox(QStringLiteral("Use selected page as Template")), "use_as_template",
+                            288, 347, 218, 20);
+    place_template =
+        place(new QCheckBox(QStringLiteral("Place Template")), "place_template", 504, 347, 118, 20);
+
+    // The editors' captions and the options of the later controls.
+    stroke_label = place_label("stroke_label", QStringLiteral("Stroke Color"), 238, 311, 95, 20, right);
+    text_label =
+        place_label("text_label", QStringLiteral("e.g. a.pdf or a.pdf(page)"), 461, 289, 135, 16, left);
+    old_script = place(new QCheckBox(QStringLiteral("Old")), "old_script", 173, 67, 100, 20);
+    save_number = place(new QCheckBox(QStringLiteral("Save Number")), "save_number", 526, 125, 109, 20);
+    qty_label1 = place_label("qty_label1", QStringLiteral("Qty / File"), 650, 480, 70, 20, right);
+    reverse = place(new QCheckBox(QStringLiteral("Back")), "reverse", 730, 510, 60, 20);
+    qty_per_file = place(new QLineEdit, "qty_per_file", 730, 480, 70, 22);
+    text_styles = place(new QComboBox, "text_styles", 698, 124, 141, 20, hidden);
+    mtext_align = place(new QComboBox, "mtext_align", 285, 150, 80, 20);
+    htext_align = place(new QComboBox, "htext_align", 370, 150, 80, 20);
+
+    // The arrow pair: two halves of the pair's place, neither taking the focus.
+    UpDownArrows1.up = new QToolButton(UpDownArrows1.box);
     UpDownArrows1.up->setArrowType(Qt::UpArrow);
-    UpDownArrows1.down = new QToolButton;
+    UpDownArrows1.up->setGeometry(0, 0, 13, 11);
+    UpDownArrows1.down = new QToolButton(UpDownArrows1.box);
     UpDownArrows1.down->setArrowType(Qt::DownArrow);
-    arrows->addWidget(UpDownArrows1.up);
-    arrows->addWidget(UpDownArrows1.down);
-    grid_->addWidget(UpDownArrows1.box, next_free_row(), 0);
+    UpDownArrows1.down->setGeometry(0, 12, 13, 11);
+}
+
+void designer_elements_tab::set_starting_state() {
+    for (QLabel* label : {Label35, auto_label, Label40, pg_label, text_label}) {
+        set_text_size(label, 10);
+    }
+    set_text_size(Label11, 11);
+    for (QLineEdit* field : {fill_opacity, stroke_opacity, stroke_width, ang_rad, num_start, pg_qty, digits,
+                             skip, xy_step, qty_per_file}) {
+        field->setAlignment(right);
+    }
+    // The start number takes digits only, at most thirteen; a loaded job may still set other text.
+    num_start->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,13}")), num_start));
+    auto* selects = new select_on_focus(this);
+    for (QLineEdit* field : {num_start, prefix_text, digits, pg_qty, qty_per_file}) {
+        field->installEventFilter(selects);
+    }
+    // No button of the page is the window's default: Return in a field presses none of them.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
+    for (QWidget* widget : std::initializer_list<QWidget*>{Canvas1, UpDownArrows1.up, UpDownArrows1.down}) {
+        widget->setFocusPolicy(Qt::NoFocus);
+    }
 
     set_items(variable_type, element_catalogue());
     set_items(vtext_align, vtext_align_rows());
@@ -142,28 +293,110 @@ void designer_elements_tab::create_controls(std::initializer_list<QWidget*> lead
     set_items(htext_align, htext_align_rows());
     set_items(ang_menu, ang_menu_rows());
     set_items(variable_header, {"Variable", "Header"});
-    set_items(function_names, {"Select Function"});
+    set_items(function_names, function_rows());
+    set_items(text_styles, text_style_rows());
     set_items(font_name, form_.font_names);
     set_items(font_type, form_.font_styles);
     set_items(text_color_picker, picker_names(form_.fill_rows));
     set_items(stroke_color_picker, picker_names(form_.stroke_rows));
-    variable_type->setCurrentIndex(0);
+    for (QComboBox* box : {variable_type, function_names, text_styles}) {
+        box->setCurrentIndex(0);
+    }
+
+    // The element table: fixed columns, the last taking the rest of the width, rows of 14, several rows
+    // selectable, no horizontal scroll bar; the gradient list: one stop at a time.
     set_table_columns(variable_box, form_.editor.view.headings);
-    variable_box->setSelectionBehavior(QAbstractItemView::SelectRows);
-    variable_box->setSelectionMode(QAbstractItemView::ExtendedSelection);
     set_table_columns(gradient_box, {"Color", "Loc"});
-    gradient_box->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gradient_box->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int widths[] = {80, 60, 60, 40, 55, 55, 55, 180, 35, 50, 65};
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) {
+        variable_box->setColumnWidth(c, widths[c]);
+    }
+    gradient_box->setColumnWidth(0, 110);
     for (QTableWidget* table : {variable_box, gradient_box}) {
         use_grid_lines(table);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        table->setDragDropMode(QAbstractItemView::NoDragDrop);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table->horizontalHeader()->setSectionsMovable(false);
+        // The stretched column never narrows below the width it had: start it narrow.
+        table->setColumnWidth(table->columnCount() - 1, 0);
+        table->horizontalHeader()->setStretchLastSection(true);
     }
+    variable_box->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gradient_box->setSelectionMode(QAbstractItemView::SingleSelection);
+    QHeaderView* rows = variable_box->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(14);
+
     for (QSlider* slider : {fill_opacity_slider, stroke_opacity_slider}) {
         slider->setRange(0, 100);
         slider->setSingleStep(1);
         slider->setPageStep(20);
         slider->setTracking(true);
     }
-    xy_step->setText(QStringLiteral("0,0"));
+}
+
+// The keyboard order of the page's controls that take the focus.
+void designer_elements_tab::set_keyboard_order() {
+    QWidget* const order[] = {variable_box,
+                              PushButton1,
+                              PushButton2,
+                              mtext_align,
+                              PushButton3,
+                              filter,
+                              prefix_text,
+                              digits,
+                              num_start,
+                              pg_qty,
+                              pg_no,
+                              text_col,
+                              fill_opacity,
+                              stroke_color_picker,
+                              stroke_opacity,
+                              stroke_opacity_slider,
+                              stroke_col,
+                              stroke_width,
+                              of_pages,
+                              variable_type,
+                              text_color_picker,
+                              fill_opacity_slider,
+                              suffix_text,
+                              font_name,
+                              field_names,
+                              PushButton4,
+                              save_settings,
+                              load_settings,
+                              vtext_align,
+                              gradient_box,
+                              ang_rad,
+                              ang_menu,
+                              Radial,
+                              linear,
+                              PushButton7,
+                              gr_del,
+                              gr_add,
+                              font_type,
+                              skip,
+                              htext_align,
+                              save_number,
+                              over_print,
+                              use_as_template,
+                              number_selected,
+                              xy_step,
+                              place_template,
+                              variable_header,
+                              function_names,
+                              old_script,
+                              qty_per_file,
+                              reverse,
+                              text_styles};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 void designer_elements_tab::connect_controls() {
@@ -257,6 +490,11 @@ void designer_elements_tab::connect_controls() {
 
 void designer_elements_tab::show_form() {
     show_settings({font_name, font_type});
+    // A row without a font (an image, a clip marker) leaves the font menus without a choice: they wait,
+    // disabled, for a row that takes one.
+    for (QComboBox* box : {font_name, font_type}) {
+        box->setEnabled(form_.font_menus_apply());
+    }
     show_style();
     show_elements();
 }

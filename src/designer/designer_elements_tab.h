@@ -1,19 +1,21 @@
 // The designer's first tab, "VARIABLE SETTING": the element table with its arrows and buttons, the style
 // panel of the current element with its gradient editor, the automatic numbering, the template's page
-// selection and the settings-script buttons. The window puts its run controls (the action button and the
-// progress bar) at the head of the page.
+// selection, the settings-script buttons, and the window's run controls (the action button with its progress
+// bar lying on it), each at its fixed place.
 //
 // The page shows the element rows, the style panel and the editors' labels from the form, and hands every
 // cell edit, click and style change to the form.
 #pragma once
 
 #include "designer/designer_tab.h"
+#include "ui/common/drop_button_widget.h"
 #include "ui/common/page_list_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
@@ -31,8 +33,9 @@ struct up_down_arrows {
 
 class designer_elements_tab : public designer_tab {
 public:
-    // `leading` are the window's controls placed first on the page.
-    designer_elements_tab(job_form& form, std::initializer_list<QWidget*> leading, QWidget* parent = nullptr);
+    // The window's run controls stand on this page: `action_button` at its place, `progress` on it.
+    designer_elements_tab(job_form& form, drop_button* action_button, QProgressBar* progress,
+                          QWidget* parent = nullptr);
 
     void show_form() override;
 
@@ -132,7 +135,9 @@ public:
     up_down_arrows UpDownArrows1;
 
 private:
-    void create_controls(std::initializer_list<QWidget*> leading);
+    void create_controls(drop_button* action_button, QProgressBar* progress);
+    void set_starting_state();
+    void set_keyboard_order();
     void connect_controls();
     void show_style();
     void show_elements();

@@ -275,7 +275,7 @@ void job_form::after_index_change(const QString& key) {
             set_text("rm_offset", "2mm");
         }
     } else if (key == "font_name" || key == "font_type") {
-        if (editor.var_add || !crow_valid()) {
+        if (editor.var_add || !crow_valid() || !font_menus_apply()) {
             return;
         }
         job.elements[editor.crow][col_font] =
@@ -413,6 +413,18 @@ void job_form::write_gradient_alone() {
         return;
     }
     job.elements[editor.crow][col_color] = get_gradient();
+}
+
+bool job_form::font_menus_apply() const {
+    if (!crow_valid()) {
+        return true;
+    }
+    const element_kind* kind = find_element_kind(type_proper(job.elements[editor.crow][col_type]));
+    if (!kind) {
+        return true;
+    }
+    const QStringList& captions = kind->captions.isEmpty() ? kind->added.captions : kind->captions;
+    return captions.value(col_font) == QStringLiteral("Font");
 }
 
 // ---------------------------------------------------------------- colour cell display

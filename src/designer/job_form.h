@@ -74,7 +74,7 @@ struct editor_view {
     QString stroke_label = QStringLiteral("Stroke Color");
     bool vtext_align_visible = false;
     bool htext_align_visible = true;
-    bool label40_visible = false;
+    bool label40_visible = true;
     bool stroke_width_visible = true;
     int variable_header = 0;
     int mtext_align = 0;
@@ -163,6 +163,9 @@ public:
     QString get_gradient() const;
     // True when the fill picker shows "Gradient".
     bool fill_is_gradient() const;
+    // False while the current row's Font column holds something else (an image's proportions flag, a clip
+    // marker's blank): the font menus then write nothing into it.
+    bool font_menus_apply() const;
 
     // --- colour cell display ---
     // Shows a colour cell in the style panel and the gradient editor without writing any cell. Leaves

@@ -66,7 +66,7 @@ void variable_data::create_controls() {
     action_button = new drop_button(QStringLiteral("Variable Data"));
     progress = new QProgressBar;
     name_controls({{action_button, "action_button"}, {progress, "progress"}});
-    elements_tab_ = new designer_elements_tab(*form_, {action_button, progress});
+    elements_tab_ = new designer_elements_tab(*form_, action_button, progress);
     template_tab_ = new designer_template_tab(*form_);
     elements_tab_->reset_measuring = [this] { template_tab_->measure_mode->setCurrentIndex(0); };
     data_tab_ = new designer_data_tab(*form_, data_, settings().sql_connection);

@@ -5,7 +5,6 @@
 //
 // The window owns the job_form; each page shows it and hands every user change to it, and after a change the
 // window shows the whole form again. The run works on a snapshot of the form and never touches a control.
-// The controls stand in a plain arrangement on their pages; the designed layout comes with its own work.
 #pragma once
 
 #include "data/data_choice.h"
@@ -57,7 +56,7 @@ public:
     bool start_generation(run_job job);
     bool run_active() const { return create_variable.isRunning(); }
 
-    // --- the controls outside the pages, and the run controls at the head of the first page ---
+    // --- the controls outside the pages, and the run controls that stand on the first page ---
     QTabWidget* TabPanel1 = nullptr;
     QPushButton* help_button = nullptr;
     QLabel* copyright_label = nullptr;

@@ -108,11 +108,14 @@ TEST(AddElementRow, HeaderRowsPagesAndTheRowShownBefore) {
     EXPECT_TRUE(add_element_row(form, "Image").select);
     EXPECT_EQ(form.editor.view.text_label, "e.g. [filename].jpg");
     (void)header;
-    // The first row kept its cells through the resets; a later change goes into the last row.
+    // The first row kept its cells through the resets; the last row is current, but the font menus leave
+    // an image's proportions flag alone.
     EXPECT_EQ(form.job.elements[0][col_font], "Helvetica*Bold");
     EXPECT_EQ(form.job.elements[0][col_color], black_fill);
+    EXPECT_EQ(form.editor.crow, 3);
     form.set_font_type(2);
-    EXPECT_EQ(form.job.elements[3][col_font], "Helvetica*Italic");
+    EXPECT_EQ(form.job.elements[3][col_font], "Y");
+    EXPECT_EQ(form.job.elements[0][col_font], "Helvetica*Bold");
     form.editor.view.variable_header = 0;
     EXPECT_EQ(add_element_row(form, "Text").edit_column, col_x);
     EXPECT_EQ(add_element_row(form, "Set Clip").edit_column, -1);
