@@ -239,7 +239,6 @@ TEST(RowButtons, PressedInTheWindow) {
     settings.pref_unit = "mm";
     settings.spot_file = QString::fromStdString(mergix_test::output_path("row_buttons_spot.txt"));
     variable_data w(settings);
-    w.resize(1100, 800);
     w.show();
     designer_elements_tab& tab = w.elements_tab();
     for (const char* type : {"Text", "Image", "Code 128"}) {

@@ -1,4 +1,5 @@
-// A card job made in the designer window the way a user makes it: rows added with "+" and the type menu,
+// A card job made in the designer window the way a user makes it: rows added with "+" and the type list
+// (texts, a bar code, a QR code, a picture, a rectangle),
 // cells typed into the element table, a data field put into a text through the field menu, the data file
 // chosen on the data tab, the job saved, loaded into a new window and run from the action button. The
 // output is read back as a print shop reads it.
@@ -129,7 +130,6 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
     QFile::remove(job_file);
 
     variable_data w(settings);
-    w.resize(1100, 800);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     designer_elements_tab& e = w.elements_tab();
@@ -144,8 +144,7 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
     insert_field(e, text, "Name");
     EXPECT_EQ(table->item(text, col_text)->text(), "Card for [Name]");
 
-    // A bar code of the record's code. The type menu offers the linear codes; a QR code or a rectangle
-    // cannot be chosen there.
+    // A bar code of the record's code.
     const int code = add_row(e, "Code 128", "20", "40", "160", "50");
     insert_field(e, code, "Code");
     EXPECT_EQ(table->item(code, col_text)->text(), "[Code]");
@@ -154,7 +153,14 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
     const int image = add_row(e, "Image", "200", "80", "60", "60");
     type_in_cell(table, image, col_text, "logo.png");
     EXPECT_EQ(table->item(image, col_text)->text(), "logo.png");
-    ASSERT_EQ(table->rowCount(), 3);
+    // A QR code of the record's name, and a blue rectangle: both chosen from the type list.
+    const int qr = add_row(e, "QR Code", "240", "190", "50", "50");
+    insert_field(e, qr, "Name");
+    EXPECT_EQ(table->item(qr, col_text)->text(), "[Name]");
+    const int box = add_row(e, "Rectangle", "200", "110", "40", "20");
+    click_cell(table, box, col_type);
+    e.text_color_picker->setCurrentIndex(e.text_color_picker->findText("Blue"));
+    ASSERT_EQ(table->rowCount(), 5);
     EXPECT_TRUE(w.grab().save(output("user_job_built.png")));
 
     prompts->save_answers.push_back(job_file);
@@ -163,13 +169,12 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
 
     // A new window: the job loaded, the data file chosen again, the template picked in the run dialog.
     variable_data loaded(settings);
-    loaded.resize(1100, 800);
     loaded.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&loaded));
     prompts->open_answers.push_back({job_file});
     QTest::mouseClick(loaded.elements_tab().load_settings, Qt::LeftButton);
     EXPECT_EQ(loaded.form().job.elements, w.form().job.elements);
-    ASSERT_EQ(loaded.elements_tab().variable_box->rowCount(), 3);
+    ASSERT_EQ(loaded.elements_tab().variable_box->rowCount(), 5);
     EXPECT_EQ(loaded.elements_tab().variable_box->item(text, col_text)->text(), "Card for [Name]");
     choose_data_file(loaded, data);
     EXPECT_EQ(loaded.elements_tab().pg_qty->text(), "3");
@@ -204,12 +209,30 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
             }
         }
         EXPECT_GT(red, 3000) << "page " << page;
+
+        // The rectangle: 40 x 20 pt, left at 200 and its foot at 110 (typing its Y chose the bottom anchor),
+        // filled with CMYK blue (cyan and magenta full), which renders a dark blue.
+        int blue = 0;
+        for (int y = 72; y < 88; ++y) {
+            for (int x = 202; x < 238; ++x) {
+                blue += low.channel(x, y, 2) > 100 && low.channel(x, y, 0) < 100 && low.channel(x, y, 1) < 100;
+            }
+        }
+        EXPECT_GT(blue, 500) << "page " << page;
 #ifdef MERGIX_HAVE_ZXING
+        // Each code decoded from its own part of the page: the Code 128 left, the QR code top right.
         const pdftest::Pixmap sharp = pdftest::render(pdf, page, 300);
         const std::vector<std::uint8_t> gray = mergix_test::gray_levels(sharp);
-        EXPECT_EQ(mergix_test::decode_barcode(gray.data(), sharp.width, sharp.height, sharp.width),
-                  QString::fromLatin1(codes[page - 1]))
-            << "page " << page;
+        const auto decode_in = [&](int left_pt, int top_pt, int width_pt, int height_pt) {
+            const int scale_left = left_pt * 300 / 72;
+            const int scale_top = top_pt * 300 / 72;
+            const int w_px = std::min(width_pt * 300 / 72, sharp.width - scale_left);
+            const int h_px = std::min(height_pt * 300 / 72, sharp.height - scale_top);
+            return mergix_test::decode_barcode(gray.data() + scale_top * sharp.width + scale_left, w_px, h_px,
+                                               sharp.width);
+        };
+        EXPECT_EQ(decode_in(0, 140, 195, 60), QString::fromLatin1(codes[page - 1])) << "page " << page;
+        EXPECT_EQ(decode_in(230, 0, 70, 70), QString::fromLatin1(names[page - 1])) << "page " << page;
 #else
         (void)codes;
 #endif

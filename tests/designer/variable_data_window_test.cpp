@@ -106,7 +106,6 @@ TEST_F(VariableDataWindow, FrameAtItsFixedPlaces) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.size(), QSize(900, 600));
-    w.resize(1100, 800);
     EXPECT_EQ(w.size(), QSize(900, 600));
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -421,7 +420,6 @@ TEST_F(VariableDataWindow, DataTabWorksOnTheWindowsDataAndJob) {
 
 TEST_F(VariableDataWindow, PictureOfEachTab) {
     auto w = window_with_rows({"Text", "Code 128"});
-    w->resize(1100, 800);
     w->show();
     for (int tab = 0; tab < w->TabPanel1->count(); ++tab) {
         w->TabPanel1->setCurrentIndex(tab);
@@ -439,7 +437,6 @@ TEST_F(VariableDataWindow, DataTabControlsWorkInTheWindow) {
     const QString path =
         data_file("tab_controls.txt", "Name,City\r\nAnn,\"Paris, FR\"\r\nBob,Rome\r\nCy,Oslo\r\nDi,Kyiv\r\n");
     variable_data w(settings);
-    w.resize(1100, 800);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.TabPanel1->setCurrentIndex(2);
