@@ -36,20 +36,7 @@ T job_settings::*setting_member_of(const QString& key) {
 
 } // namespace
 
-designer_tab::designer_tab(job_form& form, QWidget* parent)
-    : QWidget(parent), form_(form), grid_(new QGridLayout(this)) {}
-
-void designer_tab::place_in_grid(QWidget* widget, bool whole_row) {
-    constexpr int columns = 4;
-    if (whole_row) {
-        const int row = (next_ + columns - 1) / columns;
-        grid_->addWidget(widget, row, 0, 1, columns);
-        next_ = (row + 1) * columns;
-    } else {
-        grid_->addWidget(widget, next_ / columns, next_ % columns);
-        ++next_;
-    }
-}
+designer_tab::designer_tab(job_form& form, QWidget* parent) : QWidget(parent), form_(form) {}
 
 void designer_tab::place_at(QWidget* widget, const QRect& window_place) {
     widget->setParent(this);

@@ -13,7 +13,6 @@
 #include "designer/job_form.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRect>
@@ -40,14 +39,6 @@ public:
     // How a control starts: hidden, disabled, read-only (line edits).
     enum : unsigned { hidden = 1, disabled = 2, read_only = 4 };
 
-    // Names the control and puts it into the next cell of the page's grid (a table takes a row of its own).
-    template <class W>
-    W* place(W* widget, const char* name, unsigned flags = 0) {
-        widget->setObjectName(QLatin1String(name));
-        place_in_grid(widget, std::is_base_of_v<QTableWidget, W>);
-        return start_as(widget, flags);
-    }
-
     // Names the control and puts it on the page at `left`, `top` of the window, `width` x `height`.
     template <class W>
     W* place(W* widget, const char* name, int left, int top, int width, int height, unsigned flags = 0) {
@@ -71,15 +62,10 @@ protected:
     // Shows the settings in the page's setting fields and the given setting menus.
     void show_settings(std::initializer_list<QComboBox*> menus);
     void report_change();
-    // Puts a widget into the next cell of the grid, or a row of its own.
-    void place_in_grid(QWidget* widget, bool whole_row = false);
-    // The first row below everything placed so far.
-    int next_free_row() const { return next_ / 4 + 1; }
     // A click on a cell of `column` opens it for typing.
     static void edit_column_on_click(QTableWidget* table, int column);
 
     job_form& form_;
-    QGridLayout* grid_;
 
 private:
     template <class W>
@@ -94,7 +80,6 @@ private:
     void place_at(QWidget* widget, const QRect& window_place);
     void apply_places();
 
-    int next_ = 0;
     std::vector<std::pair<QWidget*, QRect>> places_;
 };
 
