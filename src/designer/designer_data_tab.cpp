@@ -18,22 +18,6 @@ namespace {
 constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
 
-// Selects the whole text of a line edit when it gets the focus.
-class select_on_focus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 designer_data_tab::designer_data_tab(job_form& form, data_source& data, const sql_settings& sql,
@@ -52,9 +36,7 @@ designer_data_tab::designer_data_tab(job_form& form, data_source& data, const sq
     connect(sort_button, &QPushButton::clicked, this, &designer_data_tab::sort_button_Action);
     connect(PushButton12, &QPushButton::clicked, this, &designer_data_tab::PushButton12_Action);
     connect(reat_text, &QPushButton::clicked, this, &designer_data_tab::reat_text_Action);
-    auto* selects = new select_on_focus(this);
-    qty_field_name->installEventFilter(selects);
-    multiples->installEventFilter(selects);
+    select_all_on_focus({qty_field_name, multiples});
 }
 
 void designer_data_tab::create_controls() {

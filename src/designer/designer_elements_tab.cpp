@@ -41,23 +41,6 @@ void set_text_size(QWidget* widget, int size) {
     widget->setFont(font);
 }
 
-// Selects the whole text of a line edit when it gets the focus.
-class select_on_focus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-                // The mouse press that gave the focus would clear a selection made at once.
-                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The text functions a Text cell can take, after the menu's own first row.
 QStringList function_rows() {
     return {"Select Function",
@@ -275,10 +258,7 @@ void designer_elements_tab::set_starting_state() {
     // The start number takes digits only, at most thirteen; a loaded job may still set other text.
     num_start->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,13}")), num_start));
-    auto* selects = new select_on_focus(this);
-    for (QLineEdit* field : {num_start, prefix_text, digits, pg_qty, qty_per_file}) {
-        field->installEventFilter(selects);
-    }
+    select_all_on_focus({num_start, prefix_text, digits, pg_qty, qty_per_file});
     // No button of the page is the window's default: Return in a field presses none of them.
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);

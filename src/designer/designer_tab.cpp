@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace mergix {
 
@@ -22,6 +23,23 @@ public:
         painter->drawLine(r.topLeft(), r.bottomLeft());
         painter->drawLine(r.topLeft(), r.topRight());
         painter->restore();
+    }
+};
+
+// Selects the whole text of a line edit when it gets the focus.
+class select_on_focus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                // The mouse press that gave the focus would clear a selection made at once.
+                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -50,6 +68,13 @@ QLabel* designer_tab::place_label(const char* name, const QString& text, int lef
     auto* label = place(new QLabel(text), name, left, top, width, height, flags);
     label->setAlignment(align);
     return label;
+}
+
+void designer_tab::select_all_on_focus(std::initializer_list<QLineEdit*> fields) {
+    auto* selects = new select_on_focus(this);
+    for (QLineEdit* field : fields) {
+        field->installEventFilter(selects);
+    }
 }
 
 QRect designer_tab::window_rect(const QWidget* widget) {

@@ -51,6 +51,9 @@ public:
     QLabel* place_label(const char* name, const QString& text, int left, int top, int width, int height,
                         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, unsigned flags = 0);
 
+    // These fields select their whole text when they get the focus.
+    void select_all_on_focus(std::initializer_list<QLineEdit*> fields);
+
     // Where a control of the page stands in the window's coordinates.
     static QRect window_rect(const QWidget* widget);
 
