@@ -9,7 +9,6 @@
 
 #include <QEvent>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace mergix {
 

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <iterator>
 
 namespace mergix {
