@@ -42,7 +42,7 @@ protected:
                               int fill_mode) override;
     pdf::Status do_ellipse(double cx, double cy, double width, double height, int fill_mode) override;
     pdf::Status do_circle(double cx, double cy, double r, int fill_mode) override;
-    pdf::Status do_fill_rects(const pdf::Matrix& m, std::span<const pdf::Rect> rects) override;
+    pdf::Status do_fill_rects(const pdf::Matrix& m, const pdf::RectPath& rects) override;
     pdf::Status do_clip_path(pdf::ClipRule rule, int fill_mode) override;
     pdf::Status do_move_to(double x, double y) override;
     pdf::Status do_line_to(double x, double y) override;
