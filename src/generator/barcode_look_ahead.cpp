@@ -40,7 +40,11 @@ const barcode_symbol* barcode_look_ahead::run_side::symbol(int card, const barco
 
 void barcode_look_ahead::pass_card(int card) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return ended_ || card <= run_card_ + cards_ahead_; });
+    if (card > run_card_ + cards_ahead_) {
+        pass_resumes_at_ = card - cards_ahead_ + std::max(1, cards_ahead_ / 4);
+        room_.wait(lock, [&] { return ended_ || run_card_ >= pass_resumes_at_; });
+        pass_resumes_at_ = -1;
+    }
     if (ended_) {
         throw look_ahead_ended{};
     }
@@ -48,7 +52,11 @@ void barcode_look_ahead::pass_card(int card) {
 
 void barcode_look_ahead::offer(int card, const barcode_key& key) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return ended_ || card < run_card_ || entries_.size() < queue_limit_; });
+    if (card >= run_card_ && entries_.size() >= queue_limit_) {
+        pass_resumes_at_ = run_card_; // any symbol taken, or the run's next card
+        room_.wait(lock, [&] { return ended_ || card < run_card_ || entries_.size() < queue_limit_; });
+        pass_resumes_at_ = -1;
+    }
     if (ended_) {
         throw look_ahead_ended{};
     }
@@ -65,12 +73,13 @@ void barcode_look_ahead::offer(int card, const barcode_key& key) {
 }
 
 void barcode_look_ahead::run_card(int card) {
-    {
-        std::lock_guard lock(mutex_);
-        run_card_ = card;
-        drop_before(card);
+    std::unique_lock lock(mutex_);
+    run_card_ = card;
+    drop_before(card);
+    if (pass_resumes_at_ >= 0 && run_card_ >= pass_resumes_at_) {
+        lock.unlock();
+        room_.notify_all();
     }
-    room_.notify_all();
 }
 
 void barcode_look_ahead::drop_before(int card) {
@@ -95,7 +104,9 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
     const std::shared_ptr<entry> e = *found;
     // Keys the pass met on this card before this one are data the run did not draw.
     entries_.erase(entries_.begin(), found + 1);
-    room_.notify_all();
+    if (pass_resumes_at_ >= 0 && entries_.size() < queue_limit_) {
+        room_.notify_all();
+    }
     if (e->now == state::queued || e->now == state::failed) {
         e->now = state::taken; // no worker has it: quicker to encode it here than to wait
         lock.unlock();

@@ -91,6 +91,9 @@ private:
     std::deque<std::shared_ptr<entry>> entries_; // in the pass's order, not yet taken by the run
     std::deque<std::shared_ptr<entry>> jobs_;    // not yet taken by a worker
     int run_card_ = 0;
+    // While the pass waits: the run's card that lets it go on (it then has room for a few cards, so that it
+    // is not woken for every one).
+    int pass_resumes_at_ = -1;
     bool ended_ = false;
     barcode_symbol taken_; // the symbol the run drew last
     std::vector<std::thread> workers_;

@@ -189,7 +189,7 @@ private:
     std::optional<text_resolver> resolver_;
     run_counters counters_;
     QStringList record_;
-    std::uint32_t seed_ = std::random_device{}();
+    std::uint32_t seed_ = r_.seed ? *r_.seed : std::random_device{}();
     std::mt19937_64 random_{seed_};
     std::vector<spot_color> spot_list_;
     spot_registry spots_;

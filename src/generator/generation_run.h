@@ -14,6 +14,8 @@
 #include "job/job_snapshot.h"
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace mergix::generator {
 
@@ -26,6 +28,8 @@ struct run_request {
     // encoded ahead of the drawing and pages compressed on other threads; the files, error.txt and the
     // status are the same as with one.
     int threads = 1;
+    // The seed of the run's random draws (colours, text functions); none: a new one for each run.
+    std::optional<std::uint32_t> seed = std::nullopt;
 };
 
 // Every core of the machine: the thread count of a run that may use them all.

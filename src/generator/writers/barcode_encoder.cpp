@@ -158,8 +158,10 @@ void encode_symbol(const barcode_key& key, barcode_symbol& result) {
     result.from_vector = drawn_from_vector(key.symbology);
     if (result.from_vector) {
         result.encoded = encode_barcode(key.symbology, key.data, key.option1, key.option3);
+        result.modules = {};
         return;
     }
+    result.encoded = {};
     thread_local symbol_store store;
     barcode_modules& out = result.modules;
     out.error_text.clear();
