@@ -30,7 +30,7 @@ struct look_ahead_ended {};
 
 class barcode_look_ahead {
 public:
-    barcode_look_ahead(int workers, int cards_ahead = 64, std::size_t queue_limit = 512);
+    barcode_look_ahead(int workers, int cards_ahead = 64, std::size_t queue_limit = 64);
     ~barcode_look_ahead(); // ends, and waits for the workers
     barcode_look_ahead(const barcode_look_ahead&) = delete;
     barcode_look_ahead& operator=(const barcode_look_ahead&) = delete;

@@ -236,7 +236,10 @@ void generation_run::start_look_ahead() {
     if (pass_ || r_.threads <= 1 || !has_barcodes) {
         return;
     }
-    own_look_ahead_ = std::make_unique<barcode_look_ahead>(std::max(1, r_.threads - 2));
+    // A few symbols a worker in the queue keep every worker busy; a large QR code is some 400 KB.
+    const int workers = std::max(1, r_.threads - 2);
+    own_look_ahead_ =
+        std::make_unique<barcode_look_ahead>(workers, 64, static_cast<std::size_t>(8 * workers));
     look_ahead_ = own_look_ahead_.get();
     barcodes_ = &look_ahead_->run_source();
     pass_thread_ = std::thread([this] {

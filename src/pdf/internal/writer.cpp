@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t buffer_size = 1 << 20;
 // Marks an object number handed to the queue; no object starts at offset 1, behind the header.
 constexpr std::uint32_t queued_offset = 1;
+// What the queue may hold before the caller waits, besides its count of objects: a few large pages.
+constexpr std::size_t queued_bytes_limit = 64u << 20;
 } // namespace
 
 struct Writer::Deflater {
@@ -38,6 +40,7 @@ struct Writer::Deflater {
 // object's text from its dictionary or value to "endobj".
 struct Writer::Queued {
     int number = 0;
+    std::size_t size = 0; // of body and data as queued
     std::string body;
     std::string data;
     bool ready = false;
@@ -53,6 +56,7 @@ struct Writer::Compressors {
     bool ending = false;
     std::vector<std::thread> threads;
     std::size_t limit = 0; // queued objects the caller may run ahead by
+    std::size_t held = 0;  // their bytes as queued
 
     void compress_loop() {
         Deflater deflater;
@@ -261,15 +265,17 @@ Status Writer::write_compressed_stream(int number, std::string dict_entries, std
     q->number = number;
     q->body = std::move(dict_entries);
     q->data = std::move(data);
+    q->size = q->body.size() + q->data.size();
     {
         std::lock_guard lock(c.mutex);
+        c.held += q->size;
         c.jobs.push_back(q.get());
         c.queue.push_back(std::move(q));
     }
     c.work.notify_one();
     drain(false);
     // Bounded: the caller waits for the oldest stream rather than run ahead of the threads without end.
-    while (c.queue.size() > c.limit) {
+    while (c.queue.size() > c.limit || (c.queue.size() > 1 && c.held > queued_bytes_limit)) {
         {
             std::unique_lock lock(c.mutex);
             Queued& front = *c.queue.front();
@@ -304,9 +310,11 @@ void Writer::enqueue(int number, std::string body) {
     auto q = std::make_unique<Queued>();
     q->number = number;
     q->body = std::move(body);
+    q->size = q->body.size();
     q->ready = true;
     {
         std::lock_guard lock(c.mutex);
+        c.held += q->size;
         c.queue.push_back(std::move(q));
     }
     drain(false);
@@ -333,6 +341,7 @@ void Writer::drain(bool all) {
             put(q.body);
         }
         lock.lock();
+        c.held -= q.size;
         c.queue.pop_front();
     }
 }
