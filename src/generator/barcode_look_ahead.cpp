@@ -68,16 +68,31 @@ void barcode_look_ahead::offer(int card, const barcode_key& key) {
     e->key = key;
     entries_.push_back(e);
     jobs_.push_back(std::move(e));
+    const bool wake = worker_wanted();
     lock.unlock();
-    work_.notify_one();
+    if (wake) {
+        work_.notify_one();
+    }
+}
+
+bool barcode_look_ahead::worker_wanted() const {
+    if (jobs_.empty() || awake_ >= workers_.size()) {
+        return false;
+    }
+    return awake_ == 0 || jobs_.front()->card <= run_card_ + std::max(2, cards_ahead_ / 4);
 }
 
 void barcode_look_ahead::run_card(int card) {
     std::unique_lock lock(mutex_);
     run_card_ = card;
     drop_before(card);
-    if (pass_resumes_at_ >= 0 && run_card_ >= pass_resumes_at_) {
-        lock.unlock();
+    const bool wake = worker_wanted();
+    const bool resume = pass_resumes_at_ >= 0 && run_card_ >= pass_resumes_at_;
+    lock.unlock();
+    if (wake) {
+        work_.notify_one();
+    }
+    if (resume) {
         room_.notify_all();
     }
 }
@@ -125,8 +140,13 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
 
 void barcode_look_ahead::work() {
     std::unique_lock lock(mutex_);
+    ++awake_;
     for (;;) {
-        work_.wait(lock, [&] { return ended_ || !jobs_.empty(); });
+        if (!ended_ && jobs_.empty()) {
+            --awake_;
+            work_.wait(lock, [&] { return ended_ || !jobs_.empty(); });
+            ++awake_;
+        }
         if (ended_) {
             return;
         }

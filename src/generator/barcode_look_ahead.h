@@ -77,6 +77,9 @@ private:
     void offer(int card, const barcode_key& key);
     const barcode_symbol& take(int card, const barcode_key& key);
     void drop_before(int card); // with the lock held
+    // With the lock held: whether a sleeping worker should start. The awake ones keep up unless a key the
+    // run draws soon still waits, so that no more threads run than the run needs.
+    bool worker_wanted() const;
     void work();
 
     const int cards_ahead_;
@@ -90,6 +93,7 @@ private:
     std::condition_variable room_;               // the pass: the run moved on or took a symbol
     std::deque<std::shared_ptr<entry>> entries_; // in the pass's order, not yet taken by the run
     std::deque<std::shared_ptr<entry>> jobs_;    // not yet taken by a worker
+    std::size_t awake_ = 0;                      // workers not waiting for a key
     int run_card_ = 0;
     // While the pass waits: the run's card that lets it go on (it then has room for a few cards, so that it
     // is not woken for every one).

@@ -82,12 +82,12 @@ struct pass_state {
 class generation_run {
 public:
     generation_run(const run_request& request, run_status& status)
-        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(doc_) {}
+        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(run_target_) {}
     // The pass that looks ahead of a run for its bar codes: the same job with the same random draws, on a
-    // document in memory, writing no file and reporting nothing.
+    // document in memory whose writers only measure, writing no file and reporting nothing.
     generation_run(const run_request& request, run_status& status, std::uint32_t seed,
                    barcode_look_ahead& look_ahead)
-        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(doc_),
+        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(pass_target_),
           seed_(seed), random_(seed), pass_(true), look_ahead_(&look_ahead),
           barcodes_(&look_ahead.pass_source()) {}
     ~generation_run() { end_look_ahead(); }
@@ -97,9 +97,13 @@ public:
     void abandon();
 
 private:
-    // Several threads: the pass and the pool that encode the bar codes ahead.
+    // Several threads: the pass and the pool that encode the bar codes ahead. The run and the pass take a
+    // thread each; of the others a fourth compress pages and the rest encode bar codes, and a job without
+    // bar codes compresses on all of them.
     void start_look_ahead();
     void end_look_ahead();
+    bool has_barcodes() const;
+    int compression_threads() const;
 
     // Set-up.
     void check_job();
@@ -158,7 +162,9 @@ private:
     const run_settings s_;
     run_status& status_;
     pdf::Document doc_;
-    pdf_draw_target target_;
+    pdf_draw_target run_target_{doc_};
+    measuring_target pass_target_{doc_};
+    draw_target& target_; // what the writers draw on
 
     QFile log_;
     QString fe_;
@@ -229,15 +235,25 @@ void generation_run::run() {
     }
 }
 
-void generation_run::start_look_ahead() {
-    const bool has_barcodes = std::any_of(m_.m_var.begin(), m_.m_var.end(), [](const element_row& row) {
+bool generation_run::has_barcodes() const {
+    return std::any_of(m_.m_var.begin(), m_.m_var.end(), [](const element_row& row) {
         return barcode_symbology(type_proper(row[col_type])) != 0;
     });
-    if (pass_ || r_.threads <= 1 || !has_barcodes) {
+}
+
+int generation_run::compression_threads() const {
+    if (r_.threads <= 1) {
+        return 0;
+    }
+    return has_barcodes() ? std::max(1, (r_.threads - 2) / 4) : r_.threads - 1;
+}
+
+void generation_run::start_look_ahead() {
+    if (pass_ || r_.threads <= 1 || !has_barcodes()) {
         return;
     }
     // A few symbols a worker in the queue keep every worker busy; a large QR code is some 400 KB.
-    const int workers = std::max(1, r_.threads - 2);
+    const int workers = std::max(1, r_.threads - 2 - compression_threads());
     own_look_ahead_ =
         std::make_unique<barcode_look_ahead>(workers, 64, static_cast<std::size_t>(8 * workers));
     look_ahead_ = own_look_ahead_.get();
@@ -341,7 +357,7 @@ void generation_run::open_output() {
     doc_.set_use_transparency(false);
     spot_list_ = read_spot_colors(m_.spot_file);
     if (!pass_ && r_.threads > 1) {
-        doc_.set_compression_threads(r_.threads - 1);
+        doc_.set_compression_threads(compression_threads());
     }
 
     const pdf::Status s = pass_ ? doc_.create_new_pdf() : doc_.create_new_pdf(path_text(out_file_));

@@ -91,7 +91,7 @@ public:
     bool has_document() const;
 
     // Deflates the streams of the documents created from now on (page contents, fonts, images) on `threads`
-    // threads of the engine's own while the caller goes on; the file is the same byte for byte as with 1, the
+    // threads of the engine's own while the caller goes on; the file is the same byte for byte as with 0, the
     // default, which deflates each stream on the calling thread as it is written. A failure to write the
     // file may then be reported by a later call than the one whose object failed, at the latest by
     // `close_file`. In-memory documents ignore it.

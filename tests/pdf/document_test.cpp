@@ -198,10 +198,12 @@ TEST(PdfDocument, CompressionThreadsWriteTheSameFile) {
         EXPECT_TRUE(doc.close_file());
         return target;
     };
-    const std::string one = written(1);
-    const std::string four = written(4);
-    EXPECT_TRUE(pdftest::qpdf_clean(four));
-    EXPECT_TRUE(pdftest::read_file(one) == pdftest::read_file(four));
+    const std::string alone = written(0);
+    EXPECT_TRUE(pdftest::qpdf_clean(alone));
+    for (const int threads : {1, 4}) {
+        const std::string four = written(threads);
+        EXPECT_TRUE(pdftest::read_file(alone) == pdftest::read_file(four)) << threads;
+    }
 }
 
 // A write that fails while pages wait for the compression threads fails the document: a later call or the

@@ -57,13 +57,19 @@ struct Writer::Compressors {
     std::vector<std::thread> threads;
     std::size_t limit = 0; // queued objects the caller may run ahead by
     std::size_t held = 0;  // their bytes as queued
+    std::size_t awake = 0; // threads not waiting for a stream
 
     void compress_loop() {
         Deflater deflater;
         std::string compressed;
         std::unique_lock lock(mutex);
+        ++awake;
         for (;;) {
-            work.wait(lock, [&] { return ending || !jobs.empty(); });
+            if (!ending && jobs.empty()) {
+                --awake;
+                work.wait(lock, [&] { return ending || !jobs.empty(); });
+                ++awake;
+            }
             if (ending) {
                 return;
             }
@@ -266,13 +272,18 @@ Status Writer::write_compressed_stream(int number, std::string dict_entries, std
     q->body = std::move(dict_entries);
     q->data = std::move(data);
     q->size = q->body.size() + q->data.size();
+    bool wake = false;
     {
         std::lock_guard lock(c.mutex);
         c.held += q->size;
         c.jobs.push_back(q.get());
         c.queue.push_back(std::move(q));
+        // The awake threads keep up unless the queue fills: then another starts.
+        wake = c.awake == 0 || (c.jobs.size() > c.awake && c.queue.size() * 2 > c.limit);
     }
-    c.work.notify_one();
+    if (wake) {
+        c.work.notify_one();
+    }
     drain(false);
     // Bounded: the caller waits for the oldest stream rather than run ahead of the threads without end.
     while (c.queue.size() > c.limit || (c.queue.size() > 1 && c.held > queued_bytes_limit)) {
@@ -287,7 +298,7 @@ Status Writer::write_compressed_stream(int number, std::string dict_entries, std
 }
 
 void Writer::set_compression_threads(int threads) {
-    if (threads <= 1 || discard_ || compressors_) {
+    if (threads <= 0 || discard_ || compressors_) {
         return;
     }
     compressors_ = std::make_unique<Compressors>();

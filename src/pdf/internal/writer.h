@@ -39,8 +39,8 @@ public:
     // The same as write_stream with `compress`, taking the data (a page's content) instead of copying it.
     Status write_compressed_stream(int number, std::string dict_entries, std::string data);
 
-    // Deflates streams on `threads` threads of the writer's own from now on; 1 or less keeps it on the
-    // calling thread. For a writer into a file only, before its first stream.
+    // Deflates streams on `threads` threads of the writer's own from now on; 0 keeps it on the calling
+    // thread. For a writer into a file only, before its first stream.
     void set_compression_threads(int threads);
 
     // Writes a stream whose data is already encoded: `dict_entries` include its /Filter and /DecodeParms (no
