@@ -29,13 +29,12 @@ void barcode_look_ahead::end() {
     done_.notify_all();
 }
 
-const barcode_symbol* barcode_look_ahead::pass_side::symbol(int card, const barcode_key& key) {
+const barcode_symbol* barcode_look_ahead::side::symbol(int card, const barcode_key& key) {
+    if (!pass_) {
+        return &owner_.take(card, key);
+    }
     owner_.offer(card, key);
     return nullptr;
-}
-
-const barcode_symbol* barcode_look_ahead::run_side::symbol(int card, const barcode_key& key) {
-    return &owner_.take(card, key);
 }
 
 void barcode_look_ahead::pass_card(int card) {

@@ -57,21 +57,15 @@ private:
         barcode_symbol symbol;
     };
 
-    class pass_side : public barcode_source {
+    // The source of either side: the pass offers its keys, the run takes its symbols.
+    class side : public barcode_source {
     public:
-        explicit pass_side(barcode_look_ahead& owner) : owner_(owner) {}
+        side(barcode_look_ahead& owner, bool pass) : owner_(owner), pass_(pass) {}
         const barcode_symbol* symbol(int card, const barcode_key& key) override;
 
     private:
         barcode_look_ahead& owner_;
-    };
-    class run_side : public barcode_source {
-    public:
-        explicit run_side(barcode_look_ahead& owner) : owner_(owner) {}
-        const barcode_symbol* symbol(int card, const barcode_key& key) override;
-
-    private:
-        barcode_look_ahead& owner_;
+        bool pass_;
     };
 
     void offer(int card, const barcode_key& key);
@@ -84,8 +78,8 @@ private:
 
     const int cards_ahead_;
     const std::size_t queue_limit_;
-    pass_side pass_side_{*this};
-    run_side run_side_{*this};
+    side pass_side_{*this, true};
+    side run_side_{*this, false};
 
     std::mutex mutex_;
     std::condition_variable work_;               // workers: a key to encode, or the end
