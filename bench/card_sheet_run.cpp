@@ -1,18 +1,22 @@
 // The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
-// the whole generator. For 10,000 and 100,000 records (or the counts given) it prints the records per
-// second, the output bytes per record, the peak memory, and the limit: encoding the same QR codes with
-// zint and deflating the same page contents alone, with the run's cost as a ratio to it.
+// the whole generator. For 10,000 and 100,000 records (or the counts given), on one thread and on every
+// core, it prints the records per second, the output bytes per record, the peak memory, and the limit:
+// encoding the same QR codes with zint and deflating the same page contents alone, on one thread, with the
+// run's time as a ratio to it. The output of every core is compared with the one thread's byte for byte.
 //
-// Each count runs in a child process of its own, so that its peak memory is its own.
+// Each count and thread count runs in a child process of its own, so that its peak memory is its own.
 #include "bench_util.h"
 #include "card_job.h"
 #include "generator/generation_run.h"
 #include "pdf/document.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -87,13 +91,13 @@ double deflate_seconds(const std::string& path) {
     return bench::seconds_since(start);
 }
 
-int run_one(long n, const std::filesystem::path& folder, const std::string& tpl) {
+int run_one(long n, int threads, const std::filesystem::path& folder, const std::string& tpl) {
     const mergix::job_snapshot job = sheet_job(n);
     const long before = bench::status_kb("VmRSS");
     mergix::run_status status;
     status.start();
     const auto start = std::chrono::steady_clock::now();
-    mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString()}, status);
+    mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString(), threads}, status);
     const double seconds = bench::seconds_since(start);
     const long peak = bench::peak_kb();
     const mergix::run_status::values v = status.read();
@@ -101,15 +105,35 @@ int run_one(long n, const std::filesystem::path& folder, const std::string& tpl)
         std::printf("run failed: %s\n", v.m_message.toUtf8().constData());
         return 1;
     }
-    const std::string out = (folder / "card_variable.pdf").string();
+    const std::filesystem::path written = folder / "card_variable.pdf";
+    const std::string out = (folder / (threads == 1 ? "one_thread.pdf" : "all_cores.pdf")).string();
+    std::filesystem::rename(written, out);
     const auto bytes = std::filesystem::file_size(out);
     const double limit = zint_seconds(n) + deflate_seconds(out);
-    std::printf("%7ld records, 1 thread: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
-                "with the records), %d problem lines; limit %.3f s, run %.3f s, ratio %.2f\n",
-                n, n / seconds, static_cast<double>(bytes) / n, peak, before, v.error_count, limit, seconds,
-                seconds / limit);
+    std::printf(
+        "%7ld records, %d thread%s: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
+        "with the records), %d problem lines; limit %.3f s, run %.3f s, ratio %.2f\n",
+        n, threads, threads == 1 ? "" : "s", n / seconds, static_cast<double>(bytes) / n, peak, before,
+        v.error_count, limit, seconds, seconds / limit);
     std::fflush(stdout);
     return 0;
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary);
+    std::ifstream fb(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
+}
+
+// One run in a child process; false when it failed.
+bool run_child(long n, int threads, const std::filesystem::path& folder, const std::string& tpl) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::_Exit(run_one(n, threads, folder, tpl));
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -127,14 +151,17 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::path(tpl).parent_path();
     std::printf("business cards: three texts and a QR code per card, ten cards on an A4 sheet\n");
     std::fflush(stdout);
+    const int cores = mergix::generator::all_cores();
     for (const long n : counts) {
-        const pid_t child = fork();
-        if (child == 0) {
-            std::_Exit(run_one(n, folder, tpl));
+        if (!run_child(n, 1, folder, tpl) || !run_child(n, cores, folder, tpl)) {
+            return 1;
         }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        const bool same =
+            same_bytes((folder / "one_thread.pdf").string(), (folder / "all_cores.pdf").string());
+        std::printf("%7ld records: the outputs of 1 and %d threads are %s\n", n, cores,
+                    same ? "byte for byte the same" : "DIFFERENT");
+        std::fflush(stdout);
+        if (!same) {
             return 1;
         }
     }

@@ -229,7 +229,7 @@ void variable_data::do_action() {
     const QString template_pdf = input_list.value(0);
     const QString data = data_.data_file;
     start_generation([template_pdf, data](const job_snapshot& job, run_status& status) {
-        generator::create_variable_run({job, template_pdf, data}, status);
+        generator::create_variable_run({job, template_pdf, data, generator::all_cores()}, status);
     });
 }
 

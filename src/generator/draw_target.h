@@ -79,7 +79,7 @@ public:
     void clip_path(pdf::ClipRule rule, int fill_mode) { keep(do_clip_path(rule, fill_mode)); }
     // Filled rectangles in units of their own, placed by `to_page` (a scale and a shift, no turn): as one
     // path where the target can; by default each one as a rectangle.
-    void fill_rects(const pdf::Matrix& to_page, std::span<const pdf::Rect> rects) {
+    void fill_rects(const pdf::Matrix& to_page, const pdf::RectPath& rects) {
         keep(do_fill_rects(to_page, rects));
     }
 
@@ -174,8 +174,8 @@ protected:
     virtual pdf::Status do_set_line_dash(std::span<const double> dashes, double phase) = 0;
     virtual pdf::Status do_place_template(pdf::Template tmpl, double x, double y, double width,
                                           double height) = 0;
-    virtual pdf::Status do_fill_rects(const pdf::Matrix& m, std::span<const pdf::Rect> rects) {
-        for (const pdf::Rect& r : rects) {
+    virtual pdf::Status do_fill_rects(const pdf::Matrix& m, const pdf::RectPath& rects) {
+        for (const pdf::Rect& r : rects.rects()) {
             if (pdf::Status s = do_rectangle(m.a * r.left + m.e, m.d * r.bottom + m.f, m.a * r.width(),
                                              m.d * (r.top - r.bottom), pdf::fill_mode::fill);
                 !s.ok()) {

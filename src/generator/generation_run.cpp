@@ -4,10 +4,12 @@
 #include "base/page_list.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
+#include "generator/barcode_look_ahead.h"
 #include "generator/pdf_draw_target.h"
 #include "generator/run_layout.h"
 #include "generator/run_settings.h"
 #include "generator/writer_registry.h"
+#include "generator/writers/barcode_writer.h"
 #include "generator/writers/clip_writer.h"
 #include "job/condition_filter.h"
 #include "job/element_kinds.h"
@@ -22,10 +24,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 #include <cmath>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace mergix::generator {
 
@@ -78,13 +82,29 @@ struct pass_state {
 class generation_run {
 public:
     generation_run(const run_request& request, run_status& status)
-        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(doc_) {}
+        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(run_target_) {}
+    // The pass that looks ahead of a run for its bar codes: the same job with the same random draws, on a
+    // document in memory whose writers only measure, writing no file and reporting nothing.
+    generation_run(const run_request& request, run_status& status, std::uint32_t seed,
+                   barcode_look_ahead& look_ahead)
+        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(pass_target_),
+          seed_(seed), random_(seed), pass_(true), look_ahead_(&look_ahead),
+          barcodes_(&look_ahead.pass_source()) {}
+    ~generation_run() { end_look_ahead(); }
 
     void run();
     // After a failure: the unfinished output discarded, error.txt closed.
     void abandon();
 
 private:
+    // Several threads: the pass and the pool that encode the bar codes ahead. The run and the pass take a
+    // thread each; of the others a fourth compress pages and the rest encode bar codes, and a job without
+    // bar codes compresses on all of them.
+    void start_look_ahead();
+    void end_look_ahead();
+    bool has_barcodes() const;
+    int compression_threads() const;
+
     // Set-up.
     void check_job();
     void open_log();
@@ -142,7 +162,9 @@ private:
     const run_settings s_;
     run_status& status_;
     pdf::Document doc_;
-    pdf_draw_target target_;
+    pdf_draw_target run_target_{doc_};
+    measuring_target pass_target_{doc_};
+    draw_target& target_; // what the writers draw on
 
     QFile log_;
     QString fe_;
@@ -173,7 +195,8 @@ private:
     std::optional<text_resolver> resolver_;
     run_counters counters_;
     QStringList record_;
-    std::mt19937_64 random_{std::random_device{}()};
+    std::uint32_t seed_ = r_.seed ? *r_.seed : std::random_device{}();
+    std::mt19937_64 random_{seed_};
     std::vector<spot_color> spot_list_;
     spot_registry spots_;
 
@@ -186,6 +209,12 @@ private:
     int depth_ = 0; // states saved on the open page
     int cv_ = 0;
     QSet<QString> unavailable_reported_;
+
+    bool pass_ = false; // this is the look-ahead pass
+    barcode_look_ahead* look_ahead_ = nullptr;
+    barcode_source* barcodes_ = nullptr; // what the bar code writer gets
+    std::unique_ptr<barcode_look_ahead> own_look_ahead_;
+    std::thread pass_thread_;
 };
 
 void generation_run::run() {
@@ -196,11 +225,61 @@ void generation_run::run() {
     import_cache();
     open_template();
     prepare_numbering();
+    start_look_ahead();
 
     for (int cv = 1; cv <= sides_; ++cv) {
         record(cv);
     }
-    run_end();
+    if (!pass_) {
+        run_end();
+    }
+}
+
+bool generation_run::has_barcodes() const {
+    return std::any_of(m_.m_var.begin(), m_.m_var.end(), [](const element_row& row) {
+        return barcode_symbology(type_proper(row[col_type])) != 0;
+    });
+}
+
+int generation_run::compression_threads() const {
+    if (r_.threads <= 1) {
+        return 0;
+    }
+    return has_barcodes() ? std::max(1, (r_.threads - 2) / 4) : r_.threads - 1;
+}
+
+void generation_run::start_look_ahead() {
+    if (pass_ || r_.threads <= 1 || !has_barcodes()) {
+        return;
+    }
+    // A few symbols a worker in the queue keep every worker busy; a large QR code is some 400 KB.
+    const int workers = std::max(1, r_.threads - 2 - compression_threads());
+    own_look_ahead_ =
+        std::make_unique<barcode_look_ahead>(workers, 64, static_cast<std::size_t>(8 * workers));
+    look_ahead_ = own_look_ahead_.get();
+    barcodes_ = &look_ahead_->run_source();
+    pass_thread_ = std::thread([this] {
+        run_status ignored;
+        try {
+            generation_run pass(r_, ignored, seed_, *look_ahead_);
+            pass.run();
+        } catch (...) {
+            // The pass ends where the run would fail, or once the run has ended; the run goes on alone.
+        }
+    });
+}
+
+void generation_run::end_look_ahead() {
+    if (!own_look_ahead_) {
+        return;
+    }
+    own_look_ahead_->end();
+    if (pass_thread_.joinable()) {
+        pass_thread_.join();
+    }
+    barcodes_ = nullptr;
+    look_ahead_ = nullptr;
+    own_look_ahead_.reset();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -243,6 +322,9 @@ void generation_run::check_job() {
 
     template_folder_ = QFileInfo(r_.template_pdf).absolutePath();
     fe_ = QDir(template_folder_).filePath(QStringLiteral("error.txt"));
+    if (pass_) {
+        return;
+    }
     std::error_code ec;
     const std::filesystem::path fe_path(path_text(fe_));
     if (std::filesystem::exists(fe_path, ec)) {
@@ -255,6 +337,9 @@ void generation_run::check_job() {
 }
 
 void generation_run::open_log() {
+    if (pass_) {
+        return;
+    }
     log_.setFileName(fe_);
     if (!log_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw run_refusal(QStringLiteral("Unable to create ") + fe_ + QStringLiteral(" : ") +
@@ -271,8 +356,11 @@ void generation_run::open_output() {
     doc_.set_gstate_flags(1024, false);
     doc_.set_use_transparency(false);
     spot_list_ = read_spot_colors(m_.spot_file);
+    if (!pass_ && r_.threads > 1) {
+        doc_.set_compression_threads(compression_threads());
+    }
 
-    const pdf::Status s = doc_.create_new_pdf(path_text(out_file_));
+    const pdf::Status s = pass_ ? doc_.create_new_pdf() : doc_.create_new_pdf(path_text(out_file_));
     if (!s.ok()) {
         throw run_failure(QStringLiteral("Unable to create ") + out_file_ + QStringLiteral(" : ") +
                           QString::fromStdString(s.message()));
@@ -430,6 +518,13 @@ void generation_run::record(int cv) {
     cv_ = cv;
     counters_.cv = cv;
     status_.set_card(cv);
+    if (look_ahead_) {
+        if (pass_) {
+            look_ahead_->pass_card(cv);
+        } else {
+            look_ahead_->run_card(cv);
+        }
+    }
 
     const std::optional<numbered_card> card = numbers_.card(cv - 1);
     counters_.stack_number = card ? card->number : QString();
@@ -733,6 +828,7 @@ void generation_run::dispatch(const QString& type, const QStringList& cells, int
         c.image_folder = template_folder_;
         c.report = [this](const QString& line) { log_line(line); };
         c.random = &random_;
+        c.barcodes = barcodes_;
         c.placed_pdf_page = [this](const QString& path, int page) { return placed_pdf_page(path, page); };
         c.pending_clip = &pass.clip;
         c.card_layout = s_.layout;
@@ -888,6 +984,7 @@ void generation_run::split(int cv) {
 }
 
 void generation_run::run_end() {
+    end_look_ahead();
     log_.close();
     if (log_.error() != QFileDevice::NoError) {
         throw run_failure(QStringLiteral("Unable to write ") + fe_ + QStringLiteral(" : ") +
@@ -907,6 +1004,7 @@ void generation_run::run_end() {
 }
 
 void generation_run::abandon() {
+    end_look_ahead();
     static_cast<void>(doc_.free_pdf()); // the run has failed already; freeing cannot fail
     doc_open_ = false;
     if (log_.isOpen()) {
@@ -1040,6 +1138,9 @@ std::optional<placed_page> generation_run::placed_pdf_page(const QString& path, 
 }
 
 void generation_run::log_line(const QString& line) {
+    if (pass_) {
+        return;
+    }
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     if (log_.write(bytes) != bytes.size()) {
         throw run_failure(QStringLiteral("Unable to write ") + fe_ + QStringLiteral(" : ") +
@@ -1075,6 +1176,10 @@ QString generation_run::call_functions(const QString& text, int row) {
 }
 
 } // namespace
+
+int all_cores() {
+    return std::max(1, QThread::idealThreadCount());
+}
 
 void create_variable_run(const run_request& request, run_status& status) {
     generation_run run(request, status);

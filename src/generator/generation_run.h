@@ -14,6 +14,8 @@
 #include "job/job_snapshot.h"
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace mergix::generator {
 
@@ -22,7 +24,16 @@ struct run_request {
     const job_snapshot& job;
     QString template_pdf; // the chosen template (the first file chosen or dropped)
     QString data_file;    // the data file the records came from; empty without one
+    // Threads the run may use. With 1 everything happens on the calling thread. With more, bar codes are
+    // encoded ahead of the drawing and pages compressed on other threads; the files, error.txt and the
+    // status are the same as with one.
+    int threads = 1;
+    // The seed of the run's random draws (colours, text functions); none: a new one for each run.
+    std::optional<std::uint32_t> seed = std::nullopt;
 };
+
+// Every core of the machine: the thread count of a run that may use them all.
+int all_cores();
 
 // The whole run, on the calling thread. Never throws: every failure ends as "ERROR".
 void create_variable_run(const run_request& request, run_status& status);

@@ -103,8 +103,8 @@ pdf::Status pdf_draw_target::do_round_rect(double x, double y, double width, dou
     return d_.round_rect(x, y, width, height, r, fill_mode);
 }
 
-pdf::Status pdf_draw_target::do_fill_rects(const pdf::Matrix& m, std::span<const pdf::Rect> rects) {
-    return d_.fill_rects(m, rects);
+pdf::Status pdf_draw_target::do_fill_rects(const pdf::Matrix& m, const pdf::RectPath& rects) {
+    return d_.fill_rect_path(m, rects);
 }
 
 pdf::Status pdf_draw_target::do_ellipse(double cx, double cy, double width, double height, int fill_mode) {

@@ -1,4 +1,5 @@
-// The drawing target of a generation run: the writers' operations on the run's pdf::Document.
+// The drawing targets of a generation run: the writers' operations on the run's pdf::Document, and the one
+// of the pass that looks ahead of a run, which only measures.
 #pragma once
 
 #include "generator/draw_target.h"
@@ -42,7 +43,7 @@ protected:
                               int fill_mode) override;
     pdf::Status do_ellipse(double cx, double cy, double width, double height, int fill_mode) override;
     pdf::Status do_circle(double cx, double cy, double r, int fill_mode) override;
-    pdf::Status do_fill_rects(const pdf::Matrix& m, std::span<const pdf::Rect> rects) override;
+    pdf::Status do_fill_rects(const pdf::Matrix& m, const pdf::RectPath& rects) override;
     pdf::Status do_clip_path(pdf::ClipRule rule, int fill_mode) override;
     pdf::Status do_move_to(double x, double y) override;
     pdf::Status do_line_to(double x, double y) override;
@@ -67,6 +68,50 @@ protected:
 private:
     pdf::Document& d_;
     pdf::Font font_{}; // the last font selected, for the glyph test
+};
+
+// What the look-ahead pass draws on: fonts, measures, glyph tests, shadings and images go to the document
+// as on the run's target, so that the writers take the same turns and draw the same random numbers; every
+// other call draws nothing and succeeds.
+class measuring_target : public pdf_draw_target {
+public:
+    using pdf_draw_target::pdf_draw_target;
+
+protected:
+    pdf::Status do_save_graphic_state() override { return {}; }
+    pdf::Status do_restore_graphic_state() override { return {}; }
+    pdf::Status do_translate(double, double) override { return {}; }
+    pdf::Status do_rotate(double) override { return {}; }
+    pdf::Status do_set_color_space(int) override { return {}; }
+    pdf::Status do_set_fill_color(std::span<const double>) override { return {}; }
+    pdf::Status do_set_stroke_color(std::span<const double>) override { return {}; }
+    pdf::Status do_set_ext_color_space(pdf::ColorSpace) override { return {}; }
+    pdf::Status do_set_fill_color_ex(std::span<const std::uint8_t>) override { return {}; }
+    pdf::Status do_set_stroke_color_ex(std::span<const std::uint8_t>) override { return {}; }
+    pdf::Status do_set_line_width(double) override { return {}; }
+    pdf::Status do_set_ext_gstate(const pdf::ExtGStateSpec&) override { return {}; }
+    pdf::Status do_write_text(double, double, std::string_view) override { return {}; }
+    pdf::Status do_set_text_draw_mode(int) override { return {}; }
+    pdf::Status do_write_paragraph(double, double, double, double, pdf::Align, std::string_view) override {
+        return {};
+    }
+    pdf::Status do_concat_matrix(double, double, double, double, double, double) override { return {}; }
+    pdf::Status do_rectangle(double, double, double, double, int) override { return {}; }
+    pdf::Status do_round_rect(double, double, double, double, double, int) override { return {}; }
+    pdf::Status do_ellipse(double, double, double, double, int) override { return {}; }
+    pdf::Status do_circle(double, double, double, int) override { return {}; }
+    pdf::Status do_fill_rects(const pdf::Matrix&, const pdf::RectPath&) override { return {}; }
+    pdf::Status do_clip_path(pdf::ClipRule, int) override { return {}; }
+    pdf::Status do_move_to(double, double) override { return {}; }
+    pdf::Status do_line_to(double, double) override { return {}; }
+    pdf::Status do_curve_to(double, double, double, double, double, double) override { return {}; }
+    pdf::Status do_curve_to_second(double, double, double, double) override { return {}; }
+    pdf::Status do_arc(double, double, double, double, double, double) override { return {}; }
+    pdf::Status do_stroke_path() override { return {}; }
+    pdf::Status do_discard_path() override { return {}; }
+    pdf::Status do_set_line_dash(std::span<const double>, double) override { return {}; }
+    pdf::Status do_place_template(pdf::Template, double, double, double, double) override { return {}; }
+    pdf::Status do_apply_shading(pdf::Shading) override { return {}; }
 };
 
 } // namespace mergix::generator

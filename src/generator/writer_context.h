@@ -15,6 +15,17 @@
 namespace mergix::generator {
 
 struct clip_outline;
+struct barcode_key;
+struct barcode_symbol;
+
+// Bar code symbols encoded away from the writer, for a run on several threads.
+class barcode_source {
+public:
+    virtual ~barcode_source() = default;
+    // The symbol of `key` for card `card`, exactly as encode_symbol gives it and valid until the next call;
+    // null when the writer is to draw nothing (a pass that only looks ahead at the data).
+    virtual const barcode_symbol* symbol(int card, const barcode_key& key) = 0;
+};
 
 // A page of another PDF file imported for the run: its template and its displayed size in points.
 struct placed_page {
@@ -79,6 +90,9 @@ struct writer_context {
 
     // Random colours; a writer uses it when set and a generator of its own otherwise.
     std::mt19937_64* random = nullptr;
+
+    // Where the bar code writer gets its symbols; null: it encodes them itself.
+    barcode_source* barcodes = nullptr;
 
     // Cell `c`, empty when the row is short.
     QString cell(int c) const { return c < row.size() ? row.at(c) : QString(); }

@@ -88,6 +88,7 @@ Status Document::create_new_pdf(const std::string& path) {
     doc.target = target;
     doc.temporary = pattern;
     doc.writer = std::move(writer.value);
+    doc.writer->set_compression_threads(e.compression_threads);
     doc.pages_object = doc.writer->reserve_object();
     e.doc = std::move(doc);
     for (auto* listener : e.listeners) {
@@ -278,6 +279,10 @@ Status Document::free_pdf() {
     return {};
 }
 
+void Document::set_compression_threads(int threads) {
+    engine_->compression_threads = threads;
+}
+
 bool Document::has_document() const {
     return engine_->doc.has_value();
 }
@@ -347,7 +352,7 @@ Status Engine::end_page() {
     }
     Writer& w = *doc->writer;
     const int contents = w.reserve_object();
-    if (Status s = w.write_stream(contents, "", page.content, true); !s) {
+    if (Status s = w.write_compressed_stream(contents, "", std::move(page.content)); !s) {
         return s;
     }
     std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R /MediaBox " +

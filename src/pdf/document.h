@@ -90,6 +90,13 @@ public:
     // True while an output document is open.
     bool has_document() const;
 
+    // Deflates the streams of the documents created from now on (page contents, fonts, images) on `threads`
+    // threads of the engine's own while the caller goes on; the file is the same byte for byte as with 0, the
+    // default, which deflates each stream on the calling thread as it is written. A failure to write the
+    // file may then be reported by a later call than the one whose object failed, at the latest by
+    // `close_file`. In-memory documents ignore it.
+    void set_compression_threads(int threads);
+
     // Pages of the open document: appended and imported, less deleted ones. 0 without a document.
     int page_count() const;
 
@@ -223,6 +230,8 @@ public:
     // Rectangles given in units of their own, filled as one path under the matrix `to_page` (applied to
     // them alone): a bar code's modules in module units. An empty list draws nothing.
     Status fill_rects(const Matrix& to_page, std::span<const Rect> rects);
+    // The same for rectangles whose path was written out beforehand.
+    Status fill_rect_path(const Matrix& to_page, const RectPath& rects);
 
     // A rectangle with quarter-ellipse corners of radius r (r <= 0: square; cut to half the shorter side).
     Status round_rect(double x, double y, double width, double height, double r, int fill_mode);

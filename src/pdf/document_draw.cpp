@@ -312,7 +312,25 @@ Status Document::rectangle(double x, double y, double width, double height, int 
     return {};
 }
 
+RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
+    finite_ = std::all_of(rects_.begin(), rects_.end(), [](const Rect& r) {
+        return all_finite({r.left, r.bottom, r.right, r.top});
+    });
+    if (!finite_) {
+        return;
+    }
+    path_.reserve(rects_.size() * 16);
+    for (const Rect& r : rects_) {
+        append_numbers(path_, {r.left, r.bottom, r.right - r.left, r.top - r.bottom});
+        path_ += " re\n";
+    }
+}
+
 Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) {
+    return fill_rect_path(to_page, RectPath(std::vector<Rect>(rects.begin(), rects.end())));
+}
+
+Status Document::fill_rect_path(const Matrix& to_page, const RectPath& rects) {
     const Matrix& m = to_page;
     if (Status s = drawable_with(*engine_, {m.a, m.b, m.c, m.d, m.e, m.f}); !s) {
         return s;
@@ -320,9 +338,7 @@ Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) 
     if (m.determinant() == 0) {
         return Status(Code::invalid_argument, "singular matrix");
     }
-    if (!std::all_of(rects.begin(), rects.end(), [](const Rect& r) {
-            return all_finite({r.left, r.bottom, r.right, r.top});
-        })) {
+    if (!rects.finite_) {
         return bad_number();
     }
     if (rects.empty()) {
@@ -333,10 +349,7 @@ Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) 
     ops += "q\n";
     append_matrix(ops, m);
     ops += " cm\n";
-    for (const Rect& r : rects) {
-        append_numbers(ops, {r.left, r.bottom, r.right - r.left, r.top - r.bottom});
-        ops += " re\n";
-    }
+    ops += rects.path_;
     ops += "f\nQ\n";
     return {};
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace pdf {
 
@@ -45,6 +47,25 @@ struct Matrix {
     double determinant() const { return a * d - b * c; }
     bool is_identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
     bool operator==(const Matrix&) const = default;
+};
+
+class Document;
+
+// Rectangles in units of their own with their path as Document::fill_rect_path writes it, made once, on any
+// thread, and filled under any matrix: a bar code's modules encoded away from the thread that draws them.
+class RectPath {
+public:
+    RectPath() = default;
+    explicit RectPath(std::vector<Rect> rects);
+
+    const std::vector<Rect>& rects() const { return rects_; }
+    bool empty() const { return rects_.empty(); }
+
+private:
+    friend class Document;
+    std::vector<Rect> rects_;
+    std::string path_; // "x y w h re" per rectangle
+    bool finite_ = true;
 };
 
 } // namespace pdf

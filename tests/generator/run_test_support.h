@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -76,10 +77,12 @@ struct run_outcome {
 };
 
 inline run_outcome run_job(const mergix::job_snapshot& job, const std::string& template_path,
-                           const QString& data_file = {}) {
+                           const QString& data_file = {}, int threads = 1,
+                           std::optional<std::uint32_t> seed = std::nullopt) {
     mergix::run_status status;
     status.start();
-    mergix::generator::create_variable_run({job, QString::fromStdString(template_path), data_file}, status);
+    mergix::generator::create_variable_run(
+        {job, QString::fromStdString(template_path), data_file, threads, seed}, status);
     run_outcome out;
     out.status = status.read();
     out.message = mergix::thread_timer_tick(status).message;

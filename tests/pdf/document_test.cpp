@@ -1,6 +1,7 @@
 // Output documents and import files: writing at close, temporary files, refusals and odd inputs.
 #include "pdf/document.h"
 #include "pdf_tools.h"
+#include "support/test_scopes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -169,4 +170,63 @@ TEST(PdfDocument, ImportFilesOutliveDocumentsAndCloseByHandle) {
     EXPECT_EQ(doc.import_page_count().status.code, Code::no_import_file);
     EXPECT_TRUE(doc.close_import_file()); // none current: fine
     EXPECT_EQ(pdftest::page_text(output_path("files_out.pdf"), 1), "P2");
+}
+
+// Streams deflated on compression threads give the file written without them, byte for byte: more pages
+// than wait in the queue, a template written at its first placement between queued pages, fonts at close.
+TEST(PdfDocument, CompressionThreadsWriteTheSameFile) {
+    const std::string labels = pdftest::labels_pdf("doc_threads_labels.pdf", 2);
+    const auto written = [&](int threads) {
+        const std::string target = output_path("doc_threads_" + std::to_string(threads) + ".pdf");
+        pdf::Document doc;
+        doc.set_compression_threads(threads);
+        EXPECT_TRUE(doc.create_new_pdf(target));
+        EXPECT_TRUE(doc.open_import_file(labels).ok());
+        const pdf::Result<pdf::Template> form = doc.import_page(2);
+        EXPECT_TRUE(form.ok());
+        for (int page = 1; page <= 60; ++page) {
+            EXPECT_TRUE(doc.append_page());
+            EXPECT_TRUE(doc.set_font(page % 2 ? "DejaVu Sans" : "DejaVu Serif", 0, 12).ok());
+            EXPECT_TRUE(doc.write_text(20, 700, "Page " + std::to_string(page)));
+            for (int i = 0; i < page; ++i) {
+                EXPECT_TRUE(doc.rectangle(i, 2 * i, 3.5 * page, i + 0.25, pdf::fill_mode::fill));
+            }
+            if (page >= 30) {
+                EXPECT_TRUE(doc.place_template(form.value, 100, 100, 200, 300));
+            }
+        }
+        EXPECT_TRUE(doc.close_file());
+        return target;
+    };
+    const std::string alone = written(0);
+    EXPECT_TRUE(pdftest::qpdf_clean(alone));
+    for (const int threads : {1, 4}) {
+        const std::string four = written(threads);
+        EXPECT_TRUE(pdftest::read_file(alone) == pdftest::read_file(four)) << threads;
+    }
+}
+
+// A write that fails while pages wait for the compression threads fails the document: a later call or the
+// close says so, and neither the target nor the temporary file is left.
+TEST(PdfDocument, AWriteThatFailsBehindTheCompressionThreadsKeepsNothing) {
+    const std::string target = output_path("doc_threads_full.pdf");
+    fs::remove(target);
+    pdf::Document doc;
+    doc.set_compression_threads(4);
+    ASSERT_TRUE(doc.create_new_pdf(target));
+    pdf::Status failed;
+    {
+        const mergix_test::file_size_limit limit(64 << 10);
+        for (int page = 1; page <= 200 && failed.ok(); ++page) {
+            failed = doc.append_page();
+            for (int i = 0; i < 200 && failed.ok(); ++i) {
+                failed = doc.rectangle(i * 1.37, page * 0.91, i + page, 7.3, pdf::fill_mode::fill);
+            }
+        }
+        EXPECT_EQ(failed.code, Code::write_failed);
+        EXPECT_EQ(doc.close_file().code, Code::write_failed);
+    }
+    EXPECT_FALSE(doc.has_document());
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(temporaries_beside(target), 0);
 }

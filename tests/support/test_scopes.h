@@ -1,5 +1,6 @@
 // Set-up that tests hold for their own lifetime and that puts things back when they end: a scripted prompter
-// in place of the one in force, and the data folder variable MERGIX_DATA_DIR.
+// in place of the one in force, the data folder variable MERGIX_DATA_DIR, and a limit on the size of the
+// files the process writes.
 #pragma once
 
 #include "base/scripted_prompter.h"
@@ -7,7 +8,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace mergix_test {
 
@@ -43,6 +46,28 @@ public:
 
 private:
     QByteArray previous_;
+};
+
+// While it lives, the files this process writes end at `bytes`: a write past that fails (EFBIG) instead of
+// ending the process, as a full disk fails it.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~file_size_limit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*handler_)(int);
 };
 
 } // namespace mergix_test

@@ -37,8 +37,6 @@ public:
         return symbol_.get();
     }
 
-    barcode_modules result;
-
 private:
     symbol_ptr symbol_;
     symbol_ptr pristine_;
@@ -78,7 +76,7 @@ void read_modules(const zint_symbol& s, barcode_modules& out) {
     out.height = 0;
     out.first_dark = s.width;
     out.last_dark = 0;
-    out.dark.clear();
+    std::vector<pdf::Rect> rects;
     const std::vector<double> heights = row_heights(s);
     std::vector<std::size_t> open; // rectangles that end at the top of this row, by column
     std::vector<std::size_t> next;
@@ -98,22 +96,22 @@ void read_modules(const zint_symbol& s, barcode_modules& out) {
             }
             out.first_dark = std::min(out.first_dark, start);
             out.last_dark = std::max(out.last_dark, c);
-            while (o < open.size() && out.dark[open[o]].left < start) {
+            while (o < open.size() && rects[open[o]].left < start) {
                 ++o;
             }
-            if (o < open.size() && out.dark[open[o]].left == start && out.dark[open[o]].right == c) {
-                out.dark[open[o]].top = bottom;
+            if (o < open.size() && rects[open[o]].left == start && rects[open[o]].right == c) {
+                rects[open[o]].top = bottom;
                 next.push_back(open[o]);
             } else {
-                out.dark.push_back(
-                    pdf::Rect{static_cast<double>(start), top, static_cast<double>(c), bottom});
-                next.push_back(out.dark.size() - 1);
+                rects.push_back(pdf::Rect{static_cast<double>(start), top, static_cast<double>(c), bottom});
+                next.push_back(rects.size() - 1);
             }
         }
         open.swap(next);
         top = bottom;
     }
     out.height = top;
+    out.dark = pdf::RectPath(std::move(rects));
     if (out.last_dark == 0) {
         out.first_dark = 0;
     }
@@ -152,27 +150,43 @@ encoded_barcode encode_barcode(int symbology, const QString& data, int option1, 
     return out;
 }
 
-const barcode_modules& encode_symbol(int symbology, const QString& data, int option1, int option3) {
+bool drawn_from_vector(int symbology) {
+    return symbology == BARCODE_EANX || symbology == BARCODE_UPCA;
+}
+
+void encode_symbol(const barcode_key& key, barcode_symbol& result) {
+    result.from_vector = drawn_from_vector(key.symbology);
+    if (result.from_vector) {
+        result.encoded = encode_barcode(key.symbology, key.data, key.option1, key.option3);
+        result.modules = {};
+        return;
+    }
+    result.encoded = {};
     thread_local symbol_store store;
-    barcode_modules& out = store.result;
+    barcode_modules& out = result.modules;
     out.error_text.clear();
     out.text.clear();
     zint_symbol* symbol = store.fresh();
     if (!symbol) {
         out.error = ZINT_ERROR_MEMORY;
         out.error_text = QStringLiteral("Insufficient memory");
-        out.dark.clear();
-        return out;
+        out.dark = {};
+        return;
     }
-    out.error = encode_into(*symbol, symbology, data.toUtf8(), option1, option3);
+    out.error = encode_into(*symbol, key.symbology, key.data.toUtf8(), key.option1, key.option3);
     if (out.error != 0) {
         out.error_text = QString::fromUtf8(symbol->errtxt);
-        out.dark.clear();
-        return out;
+        out.dark = {};
+        return;
     }
     read_modules(*symbol, out);
     out.text = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
-    return out;
+}
+
+const barcode_symbol& encode_symbol(const barcode_key& key) {
+    thread_local barcode_symbol result;
+    encode_symbol(key, result);
+    return result;
 }
 
 } // namespace mergix::generator

@@ -1,11 +1,12 @@
 // Bar code symbols through libzint, never drawn by zint.
 //
-// `encode_symbol` reads zint's own module data: the dark modules as rectangles in module units (x to the
-// right, y downward from the symbol's top; horizontal runs merged, and runs that repeat in the next row
-// merged with them), the symbol's size in modules and its human-readable text. It reuses one zint symbol
-// per thread through the run. `encode_barcode` returns zint's vector output instead (rectangles and circles
-// in the encoder's units, and the human-readable strings): the writer takes it for EAN and UPC symbols,
-// whose guard bars reach below the others.
+// `encode_symbol` gives what the bar code writer draws: for most symbologies zint's own module data, the
+// dark modules as rectangles in module units (x to the right, y downward from the symbol's top; horizontal
+// runs merged, and runs that repeat in the next row merged with them), the symbol's size in modules and its
+// human-readable text; for EAN and UPC symbols, whose guard bars reach below the others, zint's vector
+// output (`encode_barcode`: rectangles and circles in the encoder's units, and the human-readable strings).
+// It reuses one zint symbol per thread, and depends on nothing but its key, so any thread may encode a
+// symbol for another to draw.
 #pragma once
 
 #include "pdf/geometry.h"
@@ -49,16 +50,41 @@ encoded_barcode encode_barcode(int symbology, const QString& data, int option1 =
 struct barcode_modules {
     int error = 0; // as in encoded_barcode
     QString error_text;
-    int width = 0;               // in modules
-    double height = 0;           // in modules: the rows' heights added
-    int first_dark = 0;          // the column of the first dark module (0 when there is none)
-    int last_dark = 0;           // one past the column of the last dark one
-    std::vector<pdf::Rect> dark; // left, bottom = top edge, right, top = bottom edge (y downward)
-    QString text;                // zint's human-readable text
+    int width = 0;      // in modules
+    double height = 0;  // in modules: the rows' heights added
+    int first_dark = 0; // the column of the first dark module (0 when there is none)
+    int last_dark = 0;  // one past the column of the last dark one
+    pdf::RectPath dark; // left, bottom = top edge, right, top = bottom edge (y downward)
+    QString text;       // zint's human-readable text
 };
 
-// The same encoding as `encode_barcode`, as module data. The result stays valid until the next call on
-// the same thread.
-const barcode_modules& encode_symbol(int symbology, const QString& data, int option1 = 0, int option3 = 0);
+// What a bar code element encodes: zint's symbology, the UTF-8 data and the options of encode_barcode.
+struct barcode_key {
+    int symbology = 0;
+    QString data;
+    int option1 = 0;
+    int option3 = 0;
+    bool operator==(const barcode_key&) const = default;
+};
+
+// True for the symbologies drawn from zint's vector output (EAN and UPC).
+bool drawn_from_vector(int symbology);
+
+// A symbol as the writer draws it: `encoded` (zint's vector output) for EAN and UPC, `modules` for every
+// other symbology.
+struct barcode_symbol {
+    bool from_vector = false;
+    encoded_barcode encoded;
+    barcode_modules modules;
+
+    // zint's status and message for the part that was encoded.
+    int error() const { return from_vector ? encoded.error : modules.error; }
+    const QString& error_text() const { return from_vector ? encoded.error_text : modules.error_text; }
+};
+
+// The symbol of `key` into `out`, whose buffers it reuses.
+void encode_symbol(const barcode_key& key, barcode_symbol& out);
+// The same into a symbol of the calling thread's own, valid until its next call.
+const barcode_symbol& encode_symbol(const barcode_key& key);
 
 } // namespace mergix::generator

@@ -57,18 +57,14 @@ public:
         if (symbology_ == BARCODE_QRCODE && value_of(option_cell) >= 1 && value_of(option_cell) <= 4) {
             option1 = static_cast<int>(std::trunc(value_of(field(option_cell, QStringLiteral(","), 1))));
         }
-        if (group_ == barcode_group::ean_upc) {
-            symbol_ = encode_barcode(symbology_, data_, option1, option3);
-            if (symbol_.error > 0) {
-                c_.problem(symbol_.error_text);
-                return;
-            }
-        } else {
-            modules_ = &encode_symbol(symbology_, data_, option1, option3);
-            if (modules_->error > 0) {
-                c_.problem(modules_->error_text);
-                return;
-            }
+        const barcode_key key{symbology_, data_, option1, option3};
+        symbol_ = c_.barcodes ? c_.barcodes->symbol(c_.card, key) : &encode_symbol(key);
+        if (!symbol_) {
+            return; // a pass that looks ahead at the data only
+        }
+        if (symbol_->error() > 0) {
+            c_.problem(symbol_->error_text());
+            return;
         }
 
         const QString x_text = c_.resolved(c_.cell(col_x));
@@ -113,7 +109,7 @@ private:
         double h = points(value_of(c_.cell(col_leading)), c_.unit);
         if (symbology_ == BARCODE_PDF417 ||
             (symbology_ == BARCODE_DATAMATRIX && value_of(c_.cell(col_leading)) == 0)) {
-            h = modules_->width > 0 ? modules_->height * (w / modules_->width) : 0;
+            h = symbol_->modules.width > 0 ? symbol_->modules.height * (w / symbol_->modules.width) : 0;
         } else if (symbology_ == BARCODE_QRCODE) {
             h = w;
         }
@@ -164,7 +160,7 @@ private:
     // The dark modules as one path in module units: a 2-D symbol w wide and h high with its top at y + h
     // and square modules; a linear one from its first bar to its last w wide, its bars from y up to y + h.
     void draw_module_bars(double x, double y, double w, double h) {
-        const barcode_modules& m = *modules_;
+        const barcode_modules& m = symbol_->modules;
         if (m.dark.empty()) {
             return;
         }
@@ -186,7 +182,7 @@ private:
     // EAN and UPC bars from zint's vector output, the guard bars reaching below the others; the scale of
     // the bars' height.
     double draw_vector_bars(double x, double y, double w, double h) {
-        const std::vector<vector_rect>& r = symbol_.vector.rects;
+        const std::vector<vector_rect>& r = symbol_->encoded.vector.rects;
         if (r.empty()) {
             return 1;
         }
@@ -208,11 +204,11 @@ private:
         if (group_ == barcode_group::two_d) {
             text = data_;
         } else if (group_ == barcode_group::ean_upc) {
-            for (const QString& s : symbol_.vector.strings) {
+            for (const QString& s : symbol_->encoded.vector.strings) {
                 text += s;
             }
         } else {
-            text = modules_->text;
+            text = symbol_->modules.text;
             if (symbology_ == BARCODE_CODE39) {
                 text.remove(QLatin1Char('*'));
             }
@@ -226,7 +222,7 @@ private:
             write_at(t_, x + w / 2 - width_of(t_, text) / 2, y - margin - gap - t_.ascent(), text);
             return;
         }
-        const double baseline = y - symbol_.vector.rects.front().height * y_scale - size / 2;
+        const double baseline = y - symbol_->encoded.vector.rects.front().height * y_scale - size / 2;
         const bool ean = symbology_ == BARCODE_EANX;
         const QString lead = text.left(1);
         const QString left_group = text.mid(1, ean ? 6 : 5);
@@ -244,8 +240,7 @@ private:
     int symbology_;
     barcode_group group_;
     QString data_;
-    encoded_barcode symbol_;                   // EAN and UPC
-    const barcode_modules* modules_ = nullptr; // every other symbology
+    const barcode_symbol* symbol_ = nullptr;
     colour_cell colour_;
 };
 

@@ -154,6 +154,7 @@ public:
     int jpeg_quality = 100;
     std::uint32_t gstate_flags = 0;
     bool use_transparency = false;
+    int compression_threads = 0;
 
     std::vector<std::unique_ptr<ImportFileData>> files; // index = handle id; kept (closed) after closing
     int current_file = -1;

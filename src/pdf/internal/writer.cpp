@@ -1,13 +1,22 @@
 #include "pdf/internal/writer.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace pdf::internal {
 
 namespace {
 constexpr std::size_t buffer_size = 1 << 20;
+// Marks an object number handed to the queue; no object starts at offset 1, behind the header.
+constexpr std::uint32_t queued_offset = 1;
+// What the queue may hold before the caller waits, besides its count of objects: a few large pages.
+constexpr std::size_t queued_bytes_limit = 64u << 20;
 } // namespace
 
 struct Writer::Deflater {
@@ -24,6 +33,67 @@ struct Writer::Deflater {
         z.avail_out = static_cast<uInt>(out.size());
         deflate(&z, Z_FINISH);
         out.resize(out.size() - z.avail_out);
+    }
+};
+
+// An object on its way to the file: a stream still to deflate (its dictionary entries and data), or the
+// object's text from its dictionary or value to "endobj".
+struct Writer::Queued {
+    int number = 0;
+    std::size_t size = 0; // of body and data as queued
+    std::string body;
+    std::string data;
+    bool ready = false;
+    bool failed = false;
+};
+
+struct Writer::Compressors {
+    std::mutex mutex;
+    std::condition_variable work;              // a stream to deflate, or the end
+    std::condition_variable done;              // a stream deflated
+    std::deque<std::unique_ptr<Queued>> queue; // in file order; changed by the writer's own thread alone
+    std::deque<Queued*> jobs;                  // streams no thread has taken yet
+    bool ending = false;
+    std::vector<std::thread> threads;
+    std::size_t limit = 0; // queued objects the caller may run ahead by
+    std::size_t held = 0;  // their bytes as queued
+    std::size_t awake = 0; // threads not waiting for a stream
+
+    void compress_loop() {
+        Deflater deflater;
+        std::string compressed;
+        std::unique_lock lock(mutex);
+        ++awake;
+        for (;;) {
+            if (!ending && jobs.empty()) {
+                --awake;
+                work.wait(lock, [&] { return ending || !jobs.empty(); });
+                ++awake;
+            }
+            if (ending) {
+                return;
+            }
+            Queued& q = *jobs.front();
+            jobs.pop_front();
+            lock.unlock();
+            std::string body;
+            bool failed = false;
+            try {
+                deflater.run(q.data, compressed);
+                body = Writer::stream_body(q.body + " /Filter /FlateDecode", compressed);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+            if (compressed.capacity() > (4u << 20)) {
+                compressed = std::string();
+            }
+            lock.lock();
+            q.body = std::move(body);
+            q.data = std::string();
+            q.failed = failed;
+            q.ready = true;
+            done.notify_all();
+        }
     }
 };
 
@@ -50,6 +120,7 @@ Writer::~Writer() {
 }
 
 void Writer::abandon() {
+    stop_compressors();
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -71,10 +142,15 @@ int Writer::reserve_object() {
     return static_cast<int>(offsets_.size() - 1);
 }
 
-Status Writer::begin(int number) {
+Status Writer::claim(int number) {
     if (number <= 0 || static_cast<std::size_t>(number) >= offsets_.size() || offsets_[number] != 0) {
         return Status(Code::invalid_argument, "object number " + std::to_string(number));
     }
+    offsets_[number] = queued_offset;
+    return {};
+}
+
+void Writer::place(int number) {
     constexpr std::uint64_t large = 0xFFFFFFFFu;
     const std::uint64_t at = discard_ ? 1 : offset_;
     offsets_[number] = static_cast<std::uint32_t>(std::min(at, large));
@@ -86,17 +162,51 @@ Status Writer::begin(int number) {
         scratch_ += " 0 obj\n";
         put(scratch_);
     }
+}
+
+Status Writer::begin(int number) {
+    if (Status s = claim(number); !s) {
+        return s;
+    }
+    place(number);
     return {};
+}
+
+Status Writer::begin_object(int number) {
+    if (queueing()) {
+        drain(true);
+    }
+    return begin(number);
 }
 
 Status Writer::end_status() {
     if (failed_) {
-        return Status(Code::write_failed, std::strerror(errno));
+        return Status(Code::write_failed, failure_.empty() ? std::strerror(errno) : failure_);
     }
     return {};
 }
 
+std::string Writer::stream_body(std::string_view dict_entries, std::string_view data) {
+    std::string body;
+    body.reserve(dict_entries.size() + data.size() + 64);
+    body += "<<";
+    body += dict_entries;
+    body += " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+    body += data;
+    body += "\nendstream\nendobj\n";
+    return body;
+}
+
 Status Writer::write_object(int number, std::string_view body) {
+    if (queueing()) {
+        if (Status s = claim(number); !s) {
+            return s;
+        }
+        std::string text(body);
+        text += "\nendobj\n";
+        enqueue(number, std::move(text));
+        return end_status();
+    }
     if (Status s = begin(number); !s) {
         return s;
     }
@@ -108,6 +218,13 @@ Status Writer::write_object(int number, std::string_view body) {
 }
 
 Status Writer::write_encoded_stream(int number, std::string_view dict_entries, std::string_view data) {
+    if (queueing()) {
+        if (Status s = claim(number); !s) {
+            return s;
+        }
+        enqueue(number, stream_body(dict_entries, data));
+        return end_status();
+    }
     if (Status s = begin(number); !s) {
         return s;
     }
@@ -123,6 +240,9 @@ Status Writer::write_encoded_stream(int number, std::string_view dict_entries, s
 }
 
 Status Writer::write_stream(int number, std::string_view dict_entries, std::string_view data, bool compress) {
+    if (compress && compressors_) {
+        return write_compressed_stream(number, std::string(dict_entries), std::string(data));
+    }
     if (!compress || discard_) {
         return write_encoded_stream(number, dict_entries, discard_ ? std::string_view() : data);
     }
@@ -139,6 +259,119 @@ Status Writer::write_stream(int number, std::string_view dict_entries, std::stri
     return s;
 }
 
+Status Writer::write_compressed_stream(int number, std::string dict_entries, std::string data) {
+    if (!compressors_) {
+        return write_stream(number, dict_entries, data, true);
+    }
+    if (Status s = claim(number); !s) {
+        return s;
+    }
+    Compressors& c = *compressors_;
+    auto q = std::make_unique<Queued>();
+    q->number = number;
+    q->body = std::move(dict_entries);
+    q->data = std::move(data);
+    q->size = q->body.size() + q->data.size();
+    bool wake = false;
+    {
+        std::lock_guard lock(c.mutex);
+        c.held += q->size;
+        c.jobs.push_back(q.get());
+        c.queue.push_back(std::move(q));
+        // The awake threads keep up unless the queue fills: then another starts.
+        wake = c.awake == 0 || (c.jobs.size() > c.awake && c.queue.size() * 2 > c.limit);
+    }
+    if (wake) {
+        c.work.notify_one();
+    }
+    drain(false);
+    // Bounded: the caller waits for the oldest stream rather than run ahead of the threads without end.
+    while (c.queue.size() > c.limit || (c.queue.size() > 1 && c.held > queued_bytes_limit)) {
+        {
+            std::unique_lock lock(c.mutex);
+            Queued& front = *c.queue.front();
+            c.done.wait(lock, [&] { return front.ready; });
+        }
+        drain(false);
+    }
+    return end_status();
+}
+
+void Writer::set_compression_threads(int threads) {
+    if (threads <= 0 || discard_ || compressors_) {
+        return;
+    }
+    compressors_ = std::make_unique<Compressors>();
+    compressors_->limit = static_cast<std::size_t>(threads) * 2 + 2;
+    for (int i = 0; i < threads; ++i) {
+        compressors_->threads.emplace_back([c = compressors_.get()] { c->compress_loop(); });
+    }
+}
+
+bool Writer::queueing() const {
+    if (!compressors_) {
+        return false;
+    }
+    std::lock_guard lock(compressors_->mutex);
+    return !compressors_->queue.empty();
+}
+
+void Writer::enqueue(int number, std::string body) {
+    Compressors& c = *compressors_;
+    auto q = std::make_unique<Queued>();
+    q->number = number;
+    q->body = std::move(body);
+    q->size = q->body.size();
+    q->ready = true;
+    {
+        std::lock_guard lock(c.mutex);
+        c.held += q->size;
+        c.queue.push_back(std::move(q));
+    }
+    drain(false);
+}
+
+void Writer::drain(bool all) {
+    Compressors& c = *compressors_;
+    std::unique_lock lock(c.mutex);
+    while (!c.queue.empty()) {
+        Queued& q = *c.queue.front();
+        if (!q.ready) {
+            if (!all) {
+                return;
+            }
+            c.done.wait(lock, [&] { return q.ready; });
+        }
+        // Only this thread takes objects off the queue, and no compression thread touches a ready one.
+        lock.unlock();
+        place(q.number);
+        if (q.failed) {
+            failed_ = true;
+            failure_ = "out of memory while compressing object " + std::to_string(q.number);
+        } else {
+            put(q.body);
+        }
+        lock.lock();
+        c.held -= q.size;
+        c.queue.pop_front();
+    }
+}
+
+void Writer::stop_compressors() {
+    if (!compressors_) {
+        return;
+    }
+    {
+        std::lock_guard lock(compressors_->mutex);
+        compressors_->ending = true;
+    }
+    compressors_->work.notify_all();
+    for (std::thread& t : compressors_->threads) {
+        t.join();
+    }
+    compressors_.reset();
+}
+
 std::uint64_t Writer::offset_of(std::size_t number) const {
     const std::uint32_t low = offsets_[number];
     return low == 0xFFFFFFFFu ? large_offsets_.at(static_cast<int>(number)) : low;
@@ -147,6 +380,10 @@ std::uint64_t Writer::offset_of(std::size_t number) const {
 Status Writer::finish(int root) {
     if (discard_) {
         return {};
+    }
+    if (compressors_) {
+        drain(true);
+        stop_compressors();
     }
     for (std::size_t n = 1; n < offsets_.size(); ++n) {
         if (offsets_[n] == 0) {

@@ -4,6 +4,11 @@
 // out by `reserve_object` and may be referred to before the object is written; `finish` writes every number
 // that was reserved but never written as null, then the cross-reference table and the trailer.
 // An in-memory writer numbers objects and throws them away.
+//
+// With compression threads, streams are deflated on them while the caller goes on; the objects written
+// after such a stream wait in a short queue behind it, so the file gets every object in the order it was
+// written, byte for byte as without the threads. Only the calling thread writes to the file. A failure to
+// write an object that waited is reported by a later call, at the latest by `finish`.
 #pragma once
 
 #include "pdf/internal/object_sink.h"
@@ -31,13 +36,19 @@ public:
     Status write_object(int number, std::string_view body) override;
     Status write_stream(int number, std::string_view dict_entries, std::string_view data,
                         bool compress) override;
+    // The same as write_stream with `compress`, taking the data (a page's content) instead of copying it.
+    Status write_compressed_stream(int number, std::string dict_entries, std::string data);
+
+    // Deflates streams on `threads` threads of the writer's own from now on; 0 keeps it on the calling
+    // thread. For a writer into a file only, before its first stream.
+    void set_compression_threads(int threads);
 
     // Writes a stream whose data is already encoded: `dict_entries` include its /Filter and /DecodeParms (no
     // /Length, which is added).
     Status write_encoded_stream(int number, std::string_view dict_entries, std::string_view data);
 
-    // Writes a large object in parts: begin, any number of appends, end.
-    Status begin_object(int number) { return begin(number); }
+    // Writes a large object in parts: begin, any number of appends, end. Nothing else is written between.
+    Status begin_object(int number);
     void append(std::string_view part) {
         if (!discard_) {
             put(part);
@@ -61,7 +72,12 @@ private:
     Writer() = default;
     void put(std::string_view bytes);
     Status begin(int number);
+    // Checks that `number` was reserved and not written yet, and marks it taken.
+    Status claim(int number);
+    // Records the object's offset and writes its first line.
+    void place(int number);
     Status end_status();
+    static std::string stream_body(std::string_view dict_entries, std::string_view data);
 
     std::FILE* file_ = nullptr;
     bool discard_ = false;
@@ -77,6 +93,18 @@ private:
     struct Deflater;
     std::unique_ptr<Deflater> deflater_;
     std::string compressed_;
+
+    // The compression threads and the objects waiting for a stream before them; none without threads.
+    struct Queued;
+    struct Compressors;
+    std::unique_ptr<Compressors> compressors_;
+    bool queueing() const;
+    // Queues an object that is ready (`body` from its dictionary or value to "endobj").
+    void enqueue(int number, std::string body);
+    // Writes the ready objects at the head of the queue; with `all`, waits for every one.
+    void drain(bool all);
+    void stop_compressors();
+    std::string failure_; // what went wrong on a compression thread
 };
 
 } // namespace pdf::internal

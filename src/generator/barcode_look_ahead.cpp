@@ -1,0 +1,171 @@
+#include "generator/barcode_look_ahead.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace mergix::generator {
+
+barcode_look_ahead::barcode_look_ahead(int workers, int cards_ahead, std::size_t queue_limit)
+    : cards_ahead_(std::max(1, cards_ahead)), queue_limit_(std::max<std::size_t>(1, queue_limit)) {
+    for (int i = 0; i < std::max(1, workers); ++i) {
+        workers_.emplace_back([this] { work(); });
+    }
+}
+
+barcode_look_ahead::~barcode_look_ahead() {
+    end();
+    for (std::thread& t : workers_) {
+        t.join();
+    }
+}
+
+void barcode_look_ahead::end() {
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    work_.notify_all();
+    room_.notify_all();
+    done_.notify_all();
+}
+
+const barcode_symbol* barcode_look_ahead::side::symbol(int card, const barcode_key& key) {
+    if (!pass_) {
+        return &owner_.take(card, key);
+    }
+    owner_.offer(card, key);
+    return nullptr;
+}
+
+void barcode_look_ahead::pass_card(int card) {
+    std::unique_lock lock(mutex_);
+    if (card > run_card_ + cards_ahead_) {
+        pass_resumes_at_ = card - cards_ahead_ + std::max(1, cards_ahead_ / 4);
+        room_.wait(lock, [&] { return ended_ || run_card_ >= pass_resumes_at_; });
+        pass_resumes_at_ = -1;
+    }
+    if (ended_) {
+        throw look_ahead_ended{};
+    }
+}
+
+void barcode_look_ahead::offer(int card, const barcode_key& key) {
+    std::unique_lock lock(mutex_);
+    if (card >= run_card_ && entries_.size() >= queue_limit_) {
+        pass_resumes_at_ = run_card_; // any symbol taken, or the run's next card
+        room_.wait(lock, [&] { return ended_ || card < run_card_ || entries_.size() < queue_limit_; });
+        pass_resumes_at_ = -1;
+    }
+    if (ended_) {
+        throw look_ahead_ended{};
+    }
+    if (card < run_card_) {
+        return; // the run is past this card already
+    }
+    auto e = std::make_shared<entry>();
+    e->card = card;
+    e->key = key;
+    entries_.push_back(e);
+    jobs_.push_back(std::move(e));
+    const bool wake = worker_wanted();
+    lock.unlock();
+    if (wake) {
+        work_.notify_one();
+    }
+}
+
+bool barcode_look_ahead::worker_wanted() const {
+    if (jobs_.empty() || awake_ >= workers_.size()) {
+        return false;
+    }
+    return awake_ == 0 || jobs_.front()->card <= run_card_ + std::max(2, cards_ahead_ / 4);
+}
+
+void barcode_look_ahead::run_card(int card) {
+    std::unique_lock lock(mutex_);
+    run_card_ = card;
+    drop_before(card);
+    const bool wake = worker_wanted();
+    const bool resume = pass_resumes_at_ >= 0 && run_card_ >= pass_resumes_at_;
+    lock.unlock();
+    if (wake) {
+        work_.notify_one();
+    }
+    if (resume) {
+        room_.notify_all();
+    }
+}
+
+void barcode_look_ahead::drop_before(int card) {
+    while (!entries_.empty() && entries_.front()->card < card) {
+        entries_.front()->now = state::taken; // a worker that has not started it leaves it
+        entries_.pop_front();
+    }
+}
+
+const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key) {
+    std::unique_lock lock(mutex_);
+    drop_before(card);
+    auto found = entries_.begin();
+    while (found != entries_.end() && (*found)->card == card && !((*found)->key == key)) {
+        ++found;
+    }
+    if (found == entries_.end() || (*found)->card != card) {
+        lock.unlock();
+        encode_symbol(key, taken_);
+        return taken_;
+    }
+    const std::shared_ptr<entry> e = *found;
+    // Keys the pass met on this card before this one are data the run did not draw.
+    entries_.erase(entries_.begin(), found + 1);
+    if (pass_resumes_at_ >= 0 && entries_.size() < queue_limit_) {
+        room_.notify_all();
+    }
+    if (e->now == state::queued || e->now == state::failed) {
+        e->now = state::taken; // no worker has it: quicker to encode it here than to wait
+        lock.unlock();
+        encode_symbol(key, taken_);
+        return taken_;
+    }
+    done_.wait(lock, [&] { return e->now != state::encoding; });
+    if (e->now != state::done) {
+        lock.unlock();
+        encode_symbol(key, taken_);
+        return taken_;
+    }
+    std::swap(taken_, e->symbol);
+    return taken_;
+}
+
+void barcode_look_ahead::work() {
+    std::unique_lock lock(mutex_);
+    ++awake_;
+    for (;;) {
+        if (!ended_ && jobs_.empty()) {
+            --awake_;
+            work_.wait(lock, [&] { return ended_ || !jobs_.empty(); });
+            ++awake_;
+        }
+        if (ended_) {
+            return;
+        }
+        const std::shared_ptr<entry> e = std::move(jobs_.front());
+        jobs_.pop_front();
+        if (e->now != state::queued) {
+            continue;
+        }
+        e->now = state::encoding;
+        lock.unlock();
+        bool encoded = true;
+        try {
+            encode_symbol(e->key, e->symbol);
+        } catch (...) {
+            encoded = false; // the run encodes it itself and meets the failure there
+        }
+        lock.lock();
+        e->now = encoded ? state::done : state::failed;
+        done_.notify_all();
+    }
+}
+
+} // namespace mergix::generator

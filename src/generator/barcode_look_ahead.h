@@ -1,0 +1,100 @@
+// Bar codes encoded ahead of a generation run by a pool of threads.
+//
+// A pass over the job runs ahead of the run on a scratch document of its own and offers the key of every
+// bar code it meets, card by card; the pool encodes them in that order. The run asks for each of its bar
+// codes by card and key and gets the symbol encoded ahead when the pass offered that key for that card, or
+// else encodes it itself (the pass fell behind, or its data took another turn). Either way the run draws
+// what encode_symbol gives for the run's own key: the pass decides how soon the run has a symbol, never
+// which one.
+//
+// The pass keeps at most `cards_ahead` cards ahead of the run and holds at most `queue_limit` symbols, so
+// memory stays flat however long the run. The run never waits for the pass, only for a symbol a worker is
+// encoding; once the run has ended the pass stops at its next card or bar code.
+#pragma once
+
+#include "generator/writer_context.h"
+#include "generator/writers/barcode_encoder.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mergix::generator {
+
+// Thrown in the pass once the run has ended.
+struct look_ahead_ended {};
+
+class barcode_look_ahead {
+public:
+    barcode_look_ahead(int workers, int cards_ahead = 64, std::size_t queue_limit = 64);
+    ~barcode_look_ahead(); // ends, and waits for the workers
+    barcode_look_ahead(const barcode_look_ahead&) = delete;
+    barcode_look_ahead& operator=(const barcode_look_ahead&) = delete;
+
+    // The pass's side: the source its writers get (it keeps each key and draws nothing), and the start of
+    // its card `card`, which waits while the pass is too far ahead. Both throw look_ahead_ended once the run
+    // has ended.
+    barcode_source& pass_source() { return pass_side_; }
+    void pass_card(int card);
+
+    // The run's side: the source its writers get, and the start of its card `card`.
+    barcode_source& run_source() { return run_side_; }
+    void run_card(int card);
+
+    // The run has ended (or failed): the pass stops, the workers end.
+    void end();
+
+private:
+    enum class state { queued, encoding, done, failed, taken };
+    struct entry {
+        int card = 0;
+        barcode_key key;
+        state now = state::queued;
+        barcode_symbol symbol;
+    };
+
+    // The source of either side: the pass offers its keys, the run takes its symbols.
+    class side : public barcode_source {
+    public:
+        side(barcode_look_ahead& owner, bool pass) : owner_(owner), pass_(pass) {}
+        const barcode_symbol* symbol(int card, const barcode_key& key) override;
+
+    private:
+        barcode_look_ahead& owner_;
+        bool pass_;
+    };
+
+    void offer(int card, const barcode_key& key);
+    const barcode_symbol& take(int card, const barcode_key& key);
+    void drop_before(int card); // with the lock held
+    // With the lock held: whether a sleeping worker should start. The awake ones keep up unless a key the
+    // run draws soon still waits, so that no more threads run than the run needs.
+    bool worker_wanted() const;
+    void work();
+
+    const int cards_ahead_;
+    const std::size_t queue_limit_;
+    side pass_side_{*this, true};
+    side run_side_{*this, false};
+
+    std::mutex mutex_;
+    std::condition_variable work_;               // workers: a key to encode, or the end
+    std::condition_variable done_;               // the run: a symbol encoded
+    std::condition_variable room_;               // the pass: the run moved on or took a symbol
+    std::deque<std::shared_ptr<entry>> entries_; // in the pass's order, not yet taken by the run
+    std::deque<std::shared_ptr<entry>> jobs_;    // not yet taken by a worker
+    std::size_t awake_ = 0;                      // workers not waiting for a key
+    int run_card_ = 0;
+    // While the pass waits: the run's card that lets it go on (it then has room for a few cards, so that it
+    // is not woken for every one).
+    int pass_resumes_at_ = -1;
+    bool ended_ = false;
+    barcode_symbol taken_; // the symbol the run drew last
+    std::vector<std::thread> workers_;
+};
+
+} // namespace mergix::generator
