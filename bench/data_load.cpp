@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const mergix::data_read_result r = mergix::select_datafile(path, {}, [](const QString&) { return true; });
     const auto t1 = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
-    if (!r.ok || r.records.rows.size() != size_t(records)) {
+    if (!r.ok || r.records.rows.size() != records) {
         std::fprintf(stderr, "read failed: %s\n", qPrintable(r.message));
         return 1;
     }

@@ -172,7 +172,7 @@ private:
     int sides_ = 0;
     std::optional<text_resolver> resolver_;
     run_counters counters_;
-    QStringList record_;
+    record_view record_; // the card's record in the job's records; empty without one
     std::mt19937_64 random_{std::random_device{}()};
     std::vector<spot_color> spot_list_;
     spot_registry spots_;
@@ -433,12 +433,12 @@ void generation_run::record(int cv) {
 
     const std::optional<numbered_card> card = numbers_.card(cv - 1);
     counters_.stack_number = card ? card->number : QString();
-    record_.clear();
-    const std::vector<QStringList>& rows = m_.records.rows;
+    record_ = {};
+    const record_table& rows = m_.records.rows;
     if (!rows.empty()) {
         const long long index = !s_.cut_stack ? cv - 1 : card ? card->record : -1;
         if (index >= 0 && index < static_cast<long long>(rows.size())) {
-            record_ = rows[index];
+            record_ = rows[static_cast<qsizetype>(index)];
         }
     }
     if (!s_.number_selected) {

@@ -128,15 +128,15 @@ bool text_resolver::has_field(const QString& name) const {
     return field_index_.contains(name.toCaseFolded());
 }
 
-QString text_resolver::field(const QStringList& record, const QString& name) const {
+QString text_resolver::field(const record_view& record, const QString& name) const {
     const auto it = field_index_.constFind(name.toCaseFolded());
     if (it == field_index_.constEnd() || *it >= record.size()) {
         return QString();
     }
-    return escape_data_brackets(record.at(*it));
+    return escape_data_brackets(record.value(*it));
 }
 
-QString text_resolver::whole_record(const QString& name, const QStringList& record) const {
+QString text_resolver::whole_record(const QString& name, const record_view& record) const {
     const QStringList parts = name.split(QStringLiteral("-$"));
     QString out;
     bool first = true;
@@ -157,7 +157,7 @@ QString text_resolver::whole_record(const QString& name, const QStringList& reco
         }
         first = false;
         if (i < record.size()) {
-            out += escape_data_brackets(record.at(i));
+            out += escape_data_brackets(record.value(i));
         }
     }
     return out;
@@ -193,7 +193,7 @@ text_resolver::value text_resolver::framed(const QString& text) const {
 }
 
 text_resolver::value text_resolver::look_up(const QString& name_in, bool name_has_data,
-                                            const QStringList& record, run_counters& c) {
+                                            const record_view& record, run_counters& c) {
     if (const QString* v = c.vars.find(name_in)) {
         return {*v, origin::job};
     }
@@ -320,16 +320,16 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
     return {field(record, name), origin::data, has_field(name)};
 }
 
-QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters) {
+QString text_resolver::get_text(const QString& text, const record_view& record, run_counters& counters) {
     return resolve(text, record, counters, nullptr, nullptr);
 }
 
-QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters,
+QString text_resolver::get_text(const QString& text, const record_view& record, run_counters& counters,
                                 std::vector<char>* data_mask) {
     return resolve(text, record, counters, data_mask, nullptr);
 }
 
-std::optional<QString> text_resolver::get_known_text(const QString& text, const QStringList& record,
+std::optional<QString> text_resolver::get_known_text(const QString& text, const record_view& record,
                                                      run_counters& counters) {
     bool unknown = false;
     QString resolved = resolve(text, record, counters, nullptr, &unknown);
@@ -339,7 +339,7 @@ std::optional<QString> text_resolver::get_known_text(const QString& text, const 
     return resolved;
 }
 
-QString text_resolver::resolve(const QString& text, const QStringList& record, run_counters& counters,
+QString text_resolver::resolve(const QString& text, const record_view& record, run_counters& counters,
                                std::vector<char>* data_mask, bool* unknown) {
     const QString& v_start = settings_.v_start;
     const QString& v_end = settings_.v_end;
