@@ -24,19 +24,21 @@ namespace {
 QHash<QString, registry_entry> handled_types() {
     QHash<QString, registry_entry> handled;
     const auto add = [&handled](const char* name, row_step step, element_writer w = {},
-                                bool repeats_itself = false) {
+                                bool repeats_itself = false, row_reader prepare = {}) {
         handled.insert(QString::fromLatin1(name),
-                       registry_entry{QString::fromLatin1(name), step, std::move(w), repeats_itself});
+                       registry_entry{QString::fromLatin1(name), step, std::move(w), repeats_itself,
+                                      std::move(prepare)});
     };
-    const auto write = [&add](const char* name, element_writer w, bool repeats_itself = false) {
-        add(name, row_step::write, std::move(w), repeats_itself);
+    const auto write = [&add](const char* name, element_writer w, bool repeats_itself = false,
+                              row_reader prepare = {}) {
+        add(name, row_step::write, std::move(w), repeats_itself, std::move(prepare));
     };
     add("Variable", row_step::variable);
     add("Start Clip", row_step::start_clip);
     add("Set Clip", row_step::set_clip);
     add("End Clip", row_step::end_clip);
     for (const char* name : {"Text", "Text Kern", "Text Fit"}) {
-        write(name, write_var_text);
+        write(name, write_var_text, false, prepare_text);
     }
     write("Clip", write_var_clip);
     write("Text Circle", write_var_ctext);

@@ -80,79 +80,91 @@ double width_of(draw_target& target, const QString& text) {
     return target.text_width(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-double markup_width(draw_target& target, const font_state& start, const font_state& element, double scale,
-                    const QString& text) {
+measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,
+                               double scale, const QString& text) {
+    measured_markup out;
     font_state state = start;
     bool font_changed = true;
-    double total = 0;
     for (const QString& piece : text.split(QLatin1Char('~'))) {
-        const piece_kind kind = kind_of(piece);
-        if (kind == piece_kind::empty || kind == piece_kind::colour || kind == piece_kind::element_colour) {
-            continue;
-        }
-        if (apply_font_code(kind, piece, element, state)) {
-            font_changed = true;
-            continue;
-        }
-        if (font_changed) {
-            select_font(target, state.family, state.style, state.size * scale);
-            font_changed = false;
-        }
-        total += width_of(target, piece);
-    }
-    return total;
-}
-
-font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
-                       const std::function<void()>& element_fill, const run_writer& write_run) {
-    font_state state = element;
-    bool font_changed = true;
-    bool colour_changed = false;
-    bool element_colour = false;
-    cmyk pending{};
-    double pen = 0;
-    for (const QString& piece : line.split(QLatin1Char('~'))) {
         const piece_kind kind = kind_of(piece);
         if (kind == piece_kind::empty) {
             continue;
         }
         if (kind == piece_kind::colour) {
-            pending = parse_cmyk(piece.mid(3));
-            colour_changed = true;
-            element_colour = false;
+            out.pieces.push_back({markup_piece::kind::colour, {}, {}, 0, parse_cmyk(piece.mid(3))});
             continue;
         }
         if (kind == piece_kind::element_colour) {
-            colour_changed = true;
-            element_colour = true;
+            out.pieces.push_back({markup_piece::kind::element_colour, {}, {}, 0, {}});
             continue;
         }
         if (apply_font_code(kind, piece, element, state)) {
             font_changed = true;
+            continue;
+        }
+        font_state font = state;
+        font.size = state.size * scale;
+        if (font_changed) {
+            select_font(target, font.family, font.style, font.size);
+            font_changed = false;
+        }
+        const double width = width_of(target, piece);
+        out.width += width;
+        out.pieces.push_back({markup_piece::kind::run, piece, std::move(font), width, {}});
+    }
+    out.end = state;
+    return out;
+}
+
+double markup_width(draw_target& target, const font_state& start, const font_state& element, double scale,
+                    const QString& text) {
+    return measure_markup(target, start, element, scale, text).width;
+}
+
+font_state draw_measured(draw_target& target, const measured_markup& line,
+                         const std::function<void()>& element_fill, const run_writer& write_run) {
+    const font_state* selected = nullptr;
+    bool colour_changed = false;
+    bool element_colour = false;
+    const cmyk* pending = nullptr;
+    double pen = 0;
+    for (const markup_piece& piece : line.pieces) {
+        if (piece.what != markup_piece::kind::run) {
+            colour_changed = true;
+            element_colour = piece.what == markup_piece::kind::element_colour;
+            pending = &piece.colour;
             continue;
         }
         if (colour_changed) {
             if (element_colour) {
                 element_fill();
             } else {
-                target.set_fill_color(pending);
+                target.set_fill_color(*pending);
             }
             colour_changed = false;
         }
-        if (font_changed) {
-            select_font(target, state.family, state.style, state.size * scale);
-            font_changed = false;
+        const font_state& font = piece.font;
+        if (!selected || selected->family != font.family || selected->style != font.style ||
+            selected->size != font.size) {
+            select_font(target, font.family, font.style, font.size);
+            selected = &font;
         }
         if (write_run) {
-            write_run(pen, piece);
+            write_run(pen, piece.text);
         } else {
-            const QByteArray utf8 = piece.toUtf8();
+            const QByteArray utf8 = piece.text.toUtf8();
             target.write_text(pen, 0,
                               std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
         }
-        pen += width_of(target, piece);
+        pen += piece.width;
     }
-    return state;
+    return line.end;
+}
+
+font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
+                       const std::function<void()>& element_fill, const run_writer& write_run) {
+    return draw_measured(target, measure_markup(target, element, element, scale, line), element_fill,
+                         write_run);
 }
 
 } // namespace mergix::generator
