@@ -68,6 +68,10 @@ bool apply_font_code(piece_kind kind, const QString& piece, const font_state& el
     }
 }
 
+bool same_font(const font_state& a, const font_state& b) {
+    return a.size == b.size && a.style == b.style && a.family == b.family;
+}
+
 } // namespace
 
 void select_font(draw_target& target, const QString& family, std::uint32_t style, double size) {
@@ -80,11 +84,10 @@ double width_of(draw_target& target, const QString& text) {
     return target.text_width(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,
-                               double scale, const QString& text) {
+measured_markup split_markup(const font_state& start, const font_state& element, double scale,
+                             const QString& text) {
     measured_markup out;
     font_state state = start;
-    bool font_changed = true;
     for (const QString& piece : text.split(QLatin1Char('~'))) {
         const piece_kind kind = kind_of(piece);
         if (kind == piece_kind::empty) {
@@ -99,20 +102,31 @@ measured_markup measure_markup(draw_target& target, const font_state& start, con
             continue;
         }
         if (apply_font_code(kind, piece, element, state)) {
-            font_changed = true;
             continue;
         }
         font_state font = state;
         font.size = state.size * scale;
-        if (font_changed) {
-            select_font(target, font.family, font.style, font.size);
-            font_changed = false;
-        }
-        const double width = width_of(target, piece);
-        out.width += width;
-        out.pieces.push_back({markup_piece::kind::run, piece, std::move(font), width, {}});
+        out.pieces.push_back({markup_piece::kind::run, piece, std::move(font), 0, {}});
     }
     out.end = state;
+    return out;
+}
+
+measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,
+                               double scale, const QString& text) {
+    measured_markup out = split_markup(start, element, scale, text);
+    const font_state* selected = nullptr;
+    for (markup_piece& piece : out.pieces) {
+        if (piece.what != markup_piece::kind::run) {
+            continue;
+        }
+        if (!selected || !same_font(*selected, piece.font)) {
+            select_font(target, piece.font.family, piece.font.style, piece.font.size);
+            selected = &piece.font;
+        }
+        piece.width = width_of(target, piece.text);
+        out.width += piece.width;
+    }
     return out;
 }
 
@@ -143,11 +157,9 @@ font_state draw_measured(draw_target& target, const measured_markup& line,
             }
             colour_changed = false;
         }
-        const font_state& font = piece.font;
-        if (!selected || selected->family != font.family || selected->style != font.style ||
-            selected->size != font.size) {
-            select_font(target, font.family, font.style, font.size);
-            selected = &font;
+        if (!selected || !same_font(*selected, piece.font)) {
+            select_font(target, piece.font.family, piece.font.style, piece.font.size);
+            selected = &piece.font;
         }
         if (write_run) {
             write_run(pen, piece.text);

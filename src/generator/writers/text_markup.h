@@ -47,8 +47,13 @@ struct measured_markup {
     font_state end;   // the font state the codes end in, unscaled
 };
 
-// A marked-up text started in `start`, every size multiplied by `scale`; "$df" returns to `element`.
-// Selects fonts on the target as it measures; a text without runs selects none and measures 0.
+// A marked-up text started in `start`, every size multiplied by `scale`; "$df" returns to `element`. Its
+// pieces alone, every width 0: what a line needs that no width places.
+measured_markup split_markup(const font_state& start, const font_state& element, double scale,
+                             const QString& text);
+
+// The same with every run measured. Selects fonts on the target as it measures; a text without runs
+// selects none and measures 0.
 measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,
                                double scale, const QString& text);
 
@@ -56,9 +61,10 @@ measured_markup measure_markup(draw_target& target, const font_state& start, con
 double markup_width(draw_target& target, const font_state& start, const font_state& element, double scale,
                     const QString& text);
 
-// Draws a measured line on the baseline y = 0 from x = 0. "$dc" calls `element_fill` to set the
-// element's fill colour again. Each run is written by `write_run` at its pen position when one is given
-// (fonts and colours already set), else on the baseline. Returns the font state the line's codes end in.
+// Draws a measured line on the baseline y = 0 from x = 0 (a split one when it has one run at most). "$dc"
+// calls `element_fill` to set the element's fill colour again. Each run is written by `write_run` at its pen
+// position when one is given (fonts and colours already set), else on the baseline. Returns the font state
+// the line's codes end in.
 using run_writer = std::function<void(double pen, const QString& run)>;
 font_state draw_measured(draw_target& target, const measured_markup& line,
                          const std::function<void()>& element_fill, const run_writer& write_run = {});

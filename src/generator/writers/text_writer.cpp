@@ -178,6 +178,12 @@ private:
         }
     }
 
+    // What a decimal-aligned line shows before its reference point: up to and with its first ".".
+    static QString decimal_head(const QString& line) {
+        const qsizetype dot = line.indexOf(QLatin1Char('.'));
+        return (dot < 0 ? line : line.left(dot)) + QLatin1Char('.');
+    }
+
     QChar first_align() const { return s_.align.isEmpty() ? QChar() : s_.align.front(); }
     QChar last_align() const { return s_.align.isEmpty() ? QChar() : s_.align.back(); }
 
@@ -221,13 +227,16 @@ private:
             working_ = element_.size;
         }
         select_font(t_, element_.family, element_.style, working_);
-        const double width = measure_line(line);
+        // A whole line takes its own measures at the element's size.
+        const bool whole = !colour_.gradient() && s_.kind == text_kind::text &&
+                           colour_.fill.kind != side_kind::random &&
+                           colour_.stroke.kind != side_kind::random && s_.size_step == 0;
+        const double width = whole ? 0 : measure_line(line);
 
         t_.save_graphic_state();
         if (colour_.gradient()) {
             draw_gradient_line(line, width);
-        } else if (s_.kind == text_kind::text && colour_.fill.kind != side_kind::random &&
-                   colour_.stroke.kind != side_kind::random && s_.size_step == 0) {
+        } else if (whole) {
             draw_whole_line(line);
         } else {
             draw_per_character(line, width);
@@ -275,15 +284,29 @@ private:
         frame();
         working_ = element_.size;
         double scale = 1.0;
+        // A line of one run drawn from its reference point needs no width.
+        const measured_markup split = split_markup(element_, element_, scale, line);
+        const bool placed_by_width =
+            s_.max_width > 0 || first_align() == QLatin1Char('C') || first_align() == QLatin1Char('R');
+        const auto runs = std::count_if(split.pieces.begin(), split.pieces.end(), [](const markup_piece& p) {
+            return p.what == markup_piece::kind::run;
+        });
+        if (!placed_by_width && runs <= 1) {
+            if (first_align() == QLatin1Char('D')) {
+                t_.translate(-measured(element_.size, scale, decimal_head(line)).width, 0);
+            }
+            shift_vertical();
+            set_paint();
+            draw_measured(t_, split, [this] { apply_side(t_, c_, colour_.fill, true); });
+            return;
+        }
         const measured_markup* measures = &measured(element_.size, scale, line);
         if (s_.max_width > 0 && measures->width > s_.max_width) {
             scale = s_.max_width / measures->width;
             measures = &measured(element_.size, scale, line);
         }
         if (first_align() == QLatin1Char('D')) {
-            const qsizetype dot = line.indexOf(QLatin1Char('.'));
-            const QString head = (dot < 0 ? line : line.left(dot)) + QLatin1Char('.');
-            t_.translate(-measured(element_.size, scale, head).width, 0);
+            t_.translate(-measured(element_.size, scale, decimal_head(line)).width, 0);
         } else {
             shift_horizontal(measures->width);
         }
