@@ -89,6 +89,9 @@ struct writer_context {
     // Cell `c`, empty when the row is short.
     QString cell(int c) const { return c < row.size() ? row.at(c) : QString(); }
 
+    // Whether resolving leaves `text` as it is: it holds no end marker of a reference and no "@@".
+    bool resolves_to_itself(const QString& text) const;
+
     // Cell text with variables and, when it holds "@@", text functions resolved.
     QString resolved(const QString& text) const;
     QString resolve_vars(const QString& text) const;

@@ -65,11 +65,11 @@ QHash<QString, registry_entry> handled_types() {
     write("VERTEX", draw_vertex);
     for (const char* name :
          {"Code 128", "EAN 13", "UPC A", "Code 39", "Code i25", "QR Code", "Data Matrix", "PDF 417"}) {
+        const int symbology = barcode_symbology(QString::fromLatin1(name));
         write(
             name,
-            [symbology = barcode_symbology(QString::fromLatin1(name))](
-                draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); },
-            true);
+            [symbology](draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); },
+            true, [symbology](const writer_context& c) { return prepare_barcode(c, symbology); });
     }
     return handled;
 }

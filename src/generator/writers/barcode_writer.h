@@ -25,4 +25,7 @@ int barcode_symbology(const QString& type);
 
 void write_var_barcode(draw_target& target, const writer_context& context, int symbology);
 
+// The row's cells as write_var_barcode reads them, for writer_context::prepared.
+std::any prepare_barcode(const writer_context& context, int symbology);
+
 } // namespace mergix::generator
