@@ -1,5 +1,10 @@
 #include "generator/writers/barcode_encoder.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <zint.h>
 
@@ -32,25 +37,38 @@ public:
         if (!symbol_ || !pristine_) {
             return nullptr;
         }
-        ZBarcode_Clear(symbol_.get()); // frees what an output left; the assignment below copies no buffer
-        *symbol_ = *pristine_;
+        // Clearing frees what an output left and empties every output field, the module rows included;
+        // the settings before the outputs come back from the pristine symbol (no buffer among them).
+        ZBarcode_Clear(symbol_.get());
+        std::memcpy(static_cast<void*>(symbol_.get()), pristine_.get(), offsetof(zint_symbol, text));
         return symbol_.get();
     }
 
     barcode_modules result;
+    std::vector<double> heights; // the rows' heights of the last symbol read
 
 private:
     symbol_ptr symbol_;
     symbol_ptr pristine_;
 };
 
-bool dark(const zint_symbol& s, int row, int column) {
-    return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1;
+// The modules of a row from column `from` on, one bit each (bit 0 the module at `from`): at least the next
+// 57 modules, and every bit above those read is 0. Zint keeps each row in a fixed array of bytes, the
+// module of column c in bit c % 8 of byte c / 8, and no module past the row's width is dark.
+std::uint64_t modules_from(const zint_symbol& s, int row, int from) {
+    constexpr int row_bytes = sizeof s.encoded_data[0];
+    const unsigned char* bytes = s.encoded_data[row];
+    const int first = from >> 3;
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8 && first + i < row_bytes; ++i) {
+        word |= std::uint64_t(bytes[first + i]) << (8 * i);
+    }
+    return word >> (from & 7);
 }
 
 // The heights of the rows: a row without its own height shares what the fixed ones leave of the symbol's.
-std::vector<double> row_heights(const zint_symbol& s) {
-    std::vector<double> heights(static_cast<std::size_t>(s.rows));
+void row_heights(const zint_symbol& s, std::vector<double>& heights) {
+    heights.assign(static_cast<std::size_t>(s.rows), 0);
     double fixed = 0;
     int shared = 0;
     for (int r = 0; r < s.rows; ++r) {
@@ -69,33 +87,42 @@ std::vector<double> row_heights(const zint_symbol& s) {
             }
         }
     }
-    return heights;
 }
 
 // The dark modules as rectangles: runs within a row, grown downward while the next row repeats them.
-void read_modules(const zint_symbol& s, barcode_modules& out) {
+void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_modules& out) {
     out.width = s.width;
     out.height = 0;
     out.first_dark = s.width;
     out.last_dark = 0;
     out.dark.clear();
-    const std::vector<double> heights = row_heights(s);
+    row_heights(s, heights);
     std::vector<std::size_t> open; // rectangles that end at the top of this row, by column
     std::vector<std::size_t> next;
     double top = 0;
     for (int r = 0; r < s.rows; ++r) {
-        const double bottom = top + heights[r];
+        const double bottom = top + heights[static_cast<std::size_t>(r)];
         next.clear();
         std::size_t o = 0;
         for (int c = 0; c < s.width;) {
-            if (!dark(s, r, c)) {
-                ++c;
+            const std::uint64_t ahead = modules_from(s, r, c);
+            if (ahead == 0) {
+                c += 57; // light as far as the word reaches
                 continue;
             }
-            const int start = c;
-            while (c < s.width && dark(s, r, c)) {
-                ++c;
+            c += std::countr_zero(ahead);
+            if (c >= s.width) {
+                break;
             }
+            const int start = c;
+            for (;;) {
+                const int dark = std::countr_one(modules_from(s, r, c));
+                c += dark;
+                if (dark < 57) { // the run ends inside the word
+                    break;
+                }
+            }
+            c = std::min(c, s.width);
             out.first_dark = std::min(out.first_dark, start);
             out.last_dark = std::max(out.last_dark, c);
             while (o < open.size() && out.dark[open[o]].left < start) {
@@ -170,7 +197,7 @@ const barcode_modules& encode_symbol(int symbology, const QString& data, int opt
         out.dark.clear();
         return out;
     }
-    read_modules(*symbol, out);
+    read_modules(*symbol, store.heights, out);
     out.text = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
     return out;
 }
