@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <zint.h>
 
@@ -27,6 +28,18 @@ int encode_into(zint_symbol& symbol, int symbology, const QByteArray& bytes, int
                            static_cast<int>(bytes.size()));
 }
 
+// The bars of one form of EAN or UPC symbol as zint's vector output places them: the x of a bar starting
+// at column c is x0 + c * unit, its width its modules times unit; its top and height are those of the bar
+// of the same order. Without from_modules, every symbol of the form is taken from the vector output.
+struct guarded_form {
+    bool from_modules = false;
+    float x0 = 0;
+    float unit = 0;
+    std::vector<std::pair<float, float>> bars; // top and height of each bar
+    float width = 0;
+    float height = 0;
+};
+
 // One zint symbol per thread, handed out with zint's defaults each time.
 class symbol_store {
 public:
@@ -46,6 +59,8 @@ public:
 
     barcode_modules result;
     std::vector<double> heights; // the rows' heights of the last symbol read
+    encoded_barcode guarded;     // the last EAN or UPC symbol
+    std::map<QString, guarded_form> forms;
 
 private:
     symbol_ptr symbol_;
@@ -64,6 +79,32 @@ std::uint64_t modules_from(const zint_symbol& s, int row, int from) {
         word |= std::uint64_t(bytes[first + i]) << (8 * i);
     }
     return word >> (from & 7);
+}
+
+// Calls `run(first, end)` for each run of dark modules of a row, left to right (`end` one past its last).
+template <typename on_run>
+void each_dark_run(const zint_symbol& s, int row, on_run&& run) {
+    for (int c = 0; c < s.width;) {
+        const std::uint64_t ahead = modules_from(s, row, c);
+        if (ahead == 0) {
+            c += 57; // light as far as the word reaches
+            continue;
+        }
+        c += std::countr_zero(ahead);
+        if (c >= s.width) {
+            return;
+        }
+        const int first = c;
+        for (;;) {
+            const int dark = std::countr_one(modules_from(s, row, c));
+            c += dark;
+            if (dark < 57) { // the run ends inside the word
+                break;
+            }
+        }
+        c = std::min(c, s.width);
+        run(first, c);
+    }
 }
 
 // The heights of the rows: a row without its own height shares what the fixed ones leave of the symbol's.
@@ -104,25 +145,7 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
         const double bottom = top + heights[static_cast<std::size_t>(r)];
         next.clear();
         std::size_t o = 0;
-        for (int c = 0; c < s.width;) {
-            const std::uint64_t ahead = modules_from(s, r, c);
-            if (ahead == 0) {
-                c += 57; // light as far as the word reaches
-                continue;
-            }
-            c += std::countr_zero(ahead);
-            if (c >= s.width) {
-                break;
-            }
-            const int start = c;
-            for (;;) {
-                const int dark = std::countr_one(modules_from(s, r, c));
-                c += dark;
-                if (dark < 57) { // the run ends inside the word
-                    break;
-                }
-            }
-            c = std::min(c, s.width);
+        each_dark_run(s, r, [&](int start, int c) {
             out.first_dark = std::min(out.first_dark, start);
             out.last_dark = std::max(out.last_dark, c);
             while (o < open.size() && out.dark[open[o]].left < start) {
@@ -136,7 +159,7 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
                     pdf::Rect{static_cast<double>(start), top, static_cast<double>(c), bottom});
                 next.push_back(out.dark.size() - 1);
             }
-        }
+        });
         open.swap(next);
         top = bottom;
     }
@@ -144,6 +167,85 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
     if (out.last_dark == 0) {
         out.first_dark = 0;
     }
+}
+
+void read_vector(const zint_symbol& symbol, barcode_vector& out) {
+    const zint_vector* v = symbol.vector;
+    out = {};
+    out.width = v->width;
+    out.height = v->height;
+    for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
+        out.rects.push_back({r->x, r->y, r->width, r->height});
+    }
+    for (const zint_vector_circle* c = v->circles; c; c = c->next) {
+        out.circles.push_back({c->x, c->y, c->diameter});
+    }
+    for (const zint_vector_string* t = v->strings; t; t = t->next) {
+        out.strings.push_back(QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length));
+    }
+}
+
+// The dark runs of a one-row symbol, as first and one-past-last columns.
+std::vector<std::pair<int, int>> dark_runs(const zint_symbol& s) {
+    std::vector<std::pair<int, int>> runs;
+    each_dark_run(s, 0, [&runs](int first, int end) { runs.emplace_back(first, end); });
+    return runs;
+}
+
+// The human-readable text as the vector output's strings join it: zint's text without the "+" before an
+// add-on.
+QString joined_text(const zint_symbol& s) {
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(s.text));
+    text.remove(QLatin1Char('+'));
+    return text;
+}
+
+// A symbol's form: its symbology, its width in modules and its text with every digit written as 9.
+QString form_key(const zint_symbol& s) {
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(s.text));
+    for (QChar& ch : text) {
+        if (ch.isDigit()) {
+            ch = QLatin1Char('9');
+        }
+    }
+    return QString::number(s.symbology) + QLatin1Char(' ') + QString::number(s.width) + QLatin1Char(' ') +
+           text;
+}
+
+// The form a symbol's vector output shows, from_modules only when the module data give back exactly its
+// bars, in order, and its joined strings.
+guarded_form learn_form(const zint_symbol& s, const std::vector<std::pair<int, int>>& runs,
+                        const barcode_vector& v) {
+    guarded_form form;
+    form.width = v.width;
+    form.height = v.height;
+    if (s.rows != 1 || runs.empty() || runs.size() != v.rects.size() || !v.circles.empty()) {
+        return form;
+    }
+    QString strings;
+    for (const QString& t : v.strings) {
+        strings += t;
+    }
+    const vector_rect& first = v.rects.front();
+    const vector_rect& last = v.rects.back();
+    form.unit = (last.x + last.width - first.x) / static_cast<float>(runs.back().second - runs.front().first);
+    form.x0 = first.x - static_cast<float>(runs.front().first) * form.unit;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const vector_rect& r = v.rects[i];
+        if (r.x != form.x0 + static_cast<float>(runs[i].first) * form.unit ||
+            r.width != static_cast<float>(runs[i].second - runs[i].first) * form.unit) {
+            form.bars.clear();
+            return form;
+        }
+        form.bars.emplace_back(r.y, r.height);
+    }
+    form.from_modules = strings == joined_text(s);
+    return form;
+}
+
+symbol_store& local_store() {
+    thread_local symbol_store store;
+    return store;
 }
 
 } // namespace
@@ -164,23 +266,56 @@ encoded_barcode encode_barcode(int symbology, const QString& data, int option1, 
         out.error_text = QString::fromUtf8(symbol->errtxt);
         return out;
     }
-    const zint_vector* v = symbol->vector;
-    out.vector.width = v->width;
-    out.vector.height = v->height;
-    for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
-        out.vector.rects.push_back({r->x, r->y, r->width, r->height});
+    read_vector(*symbol, out.vector);
+    return out;
+}
+
+const encoded_barcode& encode_guarded(int symbology, const QString& data, int option1, int option3) {
+    symbol_store& store = local_store();
+    encoded_barcode& out = store.guarded;
+    out.error_text.clear();
+    zint_symbol* symbol = store.fresh();
+    if (!symbol) {
+        out.error = ZINT_ERROR_MEMORY;
+        out.error_text = QStringLiteral("Insufficient memory");
+        return out;
     }
-    for (const zint_vector_circle* c = v->circles; c; c = c->next) {
-        out.vector.circles.push_back({c->x, c->y, c->diameter});
+    out.error = encode_into(*symbol, symbology, data.toUtf8(), option1, option3);
+    if (out.error != 0) {
+        out.error_text = QString::fromUtf8(symbol->errtxt);
+        return out;
     }
-    for (const zint_vector_string* s = v->strings; s; s = s->next) {
-        out.vector.strings.push_back(QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length));
+    const std::vector<std::pair<int, int>> runs = dark_runs(*symbol);
+    const QString key = form_key(*symbol);
+    auto form = store.forms.find(key);
+    if (form != store.forms.end() && form->second.from_modules && form->second.bars.size() == runs.size()) {
+        const guarded_form& f = form->second;
+        out.vector.width = f.width;
+        out.vector.height = f.height;
+        out.vector.rects.clear();
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            out.vector.rects.push_back({f.x0 + static_cast<float>(runs[i].first) * f.unit, f.bars[i].first,
+                                        static_cast<float>(runs[i].second - runs[i].first) * f.unit,
+                                        f.bars[i].second});
+        }
+        out.vector.circles.clear();
+        out.vector.strings.assign(1, joined_text(*symbol));
+        return out;
+    }
+    out.error = ZBarcode_Buffer_Vector(symbol, 0);
+    if (out.error != 0) {
+        out.error_text = QString::fromUtf8(symbol->errtxt);
+        return out;
+    }
+    read_vector(*symbol, out.vector);
+    if (form == store.forms.end()) {
+        store.forms.emplace(key, learn_form(*symbol, runs, out.vector));
     }
     return out;
 }
 
 const barcode_modules& encode_symbol(int symbology, const QString& data, int option1, int option3) {
-    thread_local symbol_store store;
+    symbol_store& store = local_store();
     barcode_modules& out = store.result;
     out.error_text.clear();
     out.text.clear();

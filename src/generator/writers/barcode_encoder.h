@@ -4,8 +4,9 @@
 // right, y downward from the symbol's top; horizontal runs merged, and runs that repeat in the next row
 // merged with them), the symbol's size in modules and its human-readable text. It reuses one zint symbol
 // per thread through the run. `encode_barcode` returns zint's vector output instead (rectangles and circles
-// in the encoder's units, and the human-readable strings): the writer takes it for EAN and UPC symbols,
-// whose guard bars reach below the others.
+// in the encoder's units, and the human-readable strings). `encode_guarded` gives EAN and UPC symbols,
+// whose guard and add-on bars reach further than the others, as the vector output places them, from the
+// module data.
 #pragma once
 
 #include "pdf/geometry.h"
@@ -56,6 +57,15 @@ struct barcode_modules {
     std::vector<pdf::Rect> dark; // left, bottom = top edge, right, top = bottom edge (y downward)
     QString text;                // zint's human-readable text
 };
+
+// EAN and UPC: the rectangles of `encode_barcode` and its strings joined into one, from zint's module
+// data. Every symbol of one form (the symbology, the width in modules and the shape of the text: EAN-13,
+// EAN-8, an add-on alone, UPC-A, each with or without an add-on) has the same bars in the same order (the
+// guards, two for each digit, the add-on's); the first symbol of each form on a thread is read from the
+// vector output, and the later ones take the top and height of its bar of the same order. A form whose
+// vector output the module data do not give back exactly keeps the vector output. The result stays valid
+// until the next call on the same thread.
+const encoded_barcode& encode_guarded(int symbology, const QString& data, int option1 = 0, int option3 = 0);
 
 // The same encoding as `encode_barcode`, as module data. The result stays valid until the next call on
 // the same thread.

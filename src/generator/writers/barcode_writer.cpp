@@ -120,9 +120,9 @@ public:
         const int option1 = s_.option1;
         const int option3 = s_.option3;
         if (group_ == barcode_group::ean_upc) {
-            symbol_ = encode_barcode(symbology_, data_, option1, option3);
-            if (symbol_.error > 0) {
-                c_.problem(symbol_.error_text);
+            symbol_ = &encode_guarded(symbology_, data_, option1, option3);
+            if (symbol_->error > 0) {
+                c_.problem(symbol_->error_text);
                 return;
             }
         } else {
@@ -241,7 +241,7 @@ private:
     // EAN and UPC bars from zint's vector output, the guard bars reaching below the others; the scale of
     // the bars' height.
     double draw_vector_bars(double x, double y, double w, double h) {
-        const std::vector<vector_rect>& r = symbol_.vector.rects;
+        const std::vector<vector_rect>& r = symbol_->vector.rects;
         if (r.empty()) {
             return 1;
         }
@@ -263,7 +263,7 @@ private:
         if (group_ == barcode_group::two_d) {
             text = data_;
         } else if (group_ == barcode_group::ean_upc) {
-            for (const QString& s : symbol_.vector.strings) {
+            for (const QString& s : symbol_->vector.strings) {
                 text += s;
             }
         } else {
@@ -281,7 +281,7 @@ private:
             write_at(t_, x + w / 2 - width_of(t_, text) / 2, y - margin - gap - t_.ascent(), text);
             return;
         }
-        const double baseline = y - symbol_.vector.rects.front().height * y_scale - size / 2;
+        const double baseline = y - symbol_->vector.rects.front().height * y_scale - size / 2;
         const bool ean = symbology_ == BARCODE_EANX;
         const QString lead = text.left(1);
         const QString left_group = text.mid(1, ean ? 6 : 5);
@@ -300,7 +300,7 @@ private:
     barcode_group group_;
     const barcode_settings& s_;
     QString data_;
-    encoded_barcode symbol_;                   // EAN and UPC
+    const encoded_barcode* symbol_ = nullptr;  // EAN and UPC
     const barcode_modules* modules_ = nullptr; // every other symbology
     colour_cell colour_;
 };
