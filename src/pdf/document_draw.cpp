@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace pdf {
@@ -334,7 +335,20 @@ Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) 
     append_matrix(ops, m);
     ops += " cm\n";
     for (const Rect& r : rects) {
-        append_numbers(ops, {r.left, r.bottom, r.right - r.left, r.top - r.bottom});
+        const double v[4] = {r.left, r.bottom, r.right - r.left, r.top - r.bottom};
+        if (std::all_of(v, v + 4, [](double x) { return std::abs(x) < internal::put_number_limit; })) {
+            // One rectangle's operator built in place, the common case of a symbol's modules.
+            char line[4 * internal::put_number_room + 4];
+            char* p = line;
+            for (const double x : v) {
+                p = internal::put_number(p, x);
+                *p++ = ' ';
+            }
+            std::memcpy(p, "re\n", 3);
+            ops.append(line, static_cast<std::size_t>(p + 3 - line));
+            continue;
+        }
+        append_numbers(ops, {v[0], v[1], v[2], v[3]});
         ops += " re\n";
     }
     ops += "f\nQ\n";

@@ -75,6 +75,12 @@ std::uint64_t modules_from(const zint_symbol& s, int row, int from) {
     const unsigned char* bytes = s.encoded_data[row];
     const int first = from >> 3;
     std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (first + 8 <= row_bytes) {
+            std::memcpy(&word, bytes + first, sizeof word);
+            return word >> (from & 7);
+        }
+    }
     for (int i = 0; i < 8 && first + i < row_bytes; ++i) {
         word |= std::uint64_t(bytes[first + i]) << (8 * i);
     }
