@@ -124,16 +124,15 @@ text_resolver::text_resolver(resolve_settings settings, name_map constants)
     }
 }
 
-bool text_resolver::has_field(const QString& name) const {
-    return field_index_.contains(name.toCaseFolded());
-}
-
-QString text_resolver::field(const record_view& record, const QString& name) const {
-    const auto it = field_index_.constFind(name.toCaseFolded());
-    if (it == field_index_.constEnd() || *it >= record.size()) {
-        return QString();
+text_resolver::value text_resolver::data_value(const QString& folded, const record_view& record) const {
+    if (const QString* v = constants_.find_folded(folded)) {
+        return {*v, origin::job};
     }
-    return escape_data_brackets(record.value(*it));
+    const auto it = field_index_.constFind(folded);
+    if (it == field_index_.constEnd()) {
+        return {QString(), origin::data, false};
+    }
+    return {*it < record.size() ? escape_data_brackets(record.value(*it)) : QString(), origin::data, true};
 }
 
 QString text_resolver::whole_record(const QString& name, const record_view& record) const {
@@ -194,14 +193,13 @@ text_resolver::value text_resolver::framed(const QString& text) const {
 
 text_resolver::value text_resolver::look_up(const QString& name_in, bool name_has_data,
                                             const record_view& record, run_counters& c) {
-    if (const QString* v = c.vars.find(name_in)) {
+    const QString folded = name_in.toCaseFolded();
+    if (const QString* v = c.vars.find_folded(folded)) {
         return {*v, origin::job};
     }
-    if (name_has_data) {
-        if (const QString* v = constants_.find(name_in)) {
-            return {*v, origin::job};
-        }
-        return {field(record, name_in), origin::data, has_field(name_in)};
+    // Every system variable starts with "$": any other name is a constant or a field.
+    if (name_has_data || !name_in.startsWith(QLatin1Char('$'))) {
+        return data_value(folded, record);
     }
     const resolve_settings& s = settings_;
     QString name = name_in;
@@ -314,10 +312,7 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
     if (same_text(name.section(QStringLiteral("-$"), 0, 0), u"$all")) {
         return {whole_record(name, record), origin::data};
     }
-    if (const QString* v = constants_.find(name)) {
-        return {*v, origin::job};
-    }
-    return {field(record, name), origin::data, has_field(name)};
+    return data_value(folded, record); // the name as it came: only "$number" changed it, and returned
 }
 
 QString text_resolver::get_text(const QString& text, const record_view& record, run_counters& counters) {

@@ -27,8 +27,10 @@ namespace mergix {
 class name_map {
 public:
     void set(const QString& name, const QString& value) { values_.insert(name.toCaseFolded(), value); }
-    const QString* find(const QString& name) const {
-        const auto it = values_.constFind(name.toCaseFolded());
+    const QString* find(const QString& name) const { return find_folded(name.toCaseFolded()); }
+    // The same for a name already case-folded.
+    const QString* find_folded(const QString& folded) const {
+        const auto it = values_.constFind(folded);
         return it == values_.constEnd() ? nullptr : &*it;
     }
     bool contains(const QString& name) const { return find(name) != nullptr; }
@@ -129,8 +131,8 @@ private:
     // A number text as a value: its prefix and suffix texts are job text, resolved in turn.
     value framed(const QString& text) const;
     QString number_text(long long n, run_counters& counters) const;
-    bool has_field(const QString& name) const;
-    QString field(const record_view& record, const QString& name) const;
+    // A constant of the case-folded name, else the record's field of that name (found or not).
+    value data_value(const QString& folded, const record_view& record) const;
     QString whole_record(const QString& name, const record_view& record) const;
 
     resolve_settings settings_;
