@@ -784,6 +784,9 @@ Result<ExtGState> Document::create_ext_gstate(const ExtGStateSpec& spec) {
     if (!all_finite({spec.fill_alpha, spec.stroke_alpha})) {
         return bad_number();
     }
+    if (e.doc->last_ext_gstate && e.doc->last_ext_gstate->first == spec) {
+        return e.doc->last_ext_gstate->second;
+    }
     bool clamped = false;
     const double ca = clamp01(spec.fill_alpha, clamped);
     const double CA = clamp01(spec.stroke_alpha, clamped);
@@ -813,6 +816,7 @@ Result<ExtGState> Document::create_ext_gstate(const ExtGStateSpec& spec) {
     if (clamped) {
         result.status = Status(Code::clamped, "graphics state value outside its range");
     }
+    d.last_ext_gstate.emplace(spec, result);
     return result;
 }
 
