@@ -9,27 +9,31 @@ namespace {
 
 enum class piece_kind { empty, text, font_name, font_size, font_type, element_font, colour, element_colour };
 
-piece_kind kind_of(const QString& piece) {
+piece_kind kind_of(QStringView piece) {
     if (piece.isEmpty()) {
         return piece_kind::empty;
     }
-    const QString code = piece.left(3).toLower();
-    if (code == QStringLiteral("$fn")) {
+    if (piece.front() != QLatin1Char('$')) {
+        return piece_kind::text; // every code starts with "$"
+    }
+    const QString code = piece.left(3).toString().toLower();
+    const auto is = [&code](const char* name) { return code == QLatin1String(name); };
+    if (is("$fn")) {
         return piece_kind::font_name;
     }
-    if (code == QStringLiteral("$fs")) {
+    if (is("$fs")) {
         return piece_kind::font_size;
     }
-    if (code == QStringLiteral("$ft")) {
+    if (is("$ft")) {
         return piece_kind::font_type;
     }
-    if (code == QStringLiteral("$df")) {
+    if (is("$df")) {
         return piece_kind::element_font;
     }
-    if (code == QStringLiteral("$cc")) {
+    if (is("$cc")) {
         return piece_kind::colour;
     }
-    if (code == QStringLiteral("$dc")) {
+    if (is("$dc")) {
         return piece_kind::element_colour;
     }
     return piece_kind::text;
