@@ -55,10 +55,11 @@ QHash<QString, registry_entry> handled_types() {
         "Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); }, true);
     write("PDF", write_var_pdf, true);           // draws its own step-and-repeat copies
     write("PDF Function", write_var_fpdf, true); // draws its own step-and-repeat copies
-    write("Rectangle", write_var_rect, true);    // draws its own step-and-repeat copies
-    write("Circle", write_var_circle, true);     // draws its own step-and-repeat copies
-    write("Line", write_var_line, true);         // draws its own step-and-repeat copies
-    write("Tick", write_var_tick, true);         // draws its own step-and-repeat copies
+    // The shapes draw their own step-and-repeat copies.
+    write("Rectangle", write_var_rect, true, prepare_shape);
+    write("Circle", write_var_circle, true, prepare_shape);
+    write("Line", write_var_line, true, prepare_shape);
+    write("Tick", write_var_tick, true, prepare_shape);
     write("OPA", draw_opa);
     write("L MARK", draw_lmark);
     write("TOYO", draw_toyo);
