@@ -321,7 +321,14 @@ Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) 
     if (m.determinant() == 0) {
         return Status(Code::invalid_argument, "singular matrix");
     }
-    if (!std::all_of(rects.begin(), rects.end(), [](const Rect& r) {
+    // Corners below half the quick path's limit keep the sizes below it too (and are finite): the usual case
+    // of a symbol's modules takes one look at each rectangle.
+    constexpr double half = internal::put_number_limit / 2;
+    const bool small = std::all_of(rects.begin(), rects.end(), [](const Rect& r) {
+        return std::abs(r.left) < half && std::abs(r.bottom) < half && std::abs(r.right) < half &&
+               std::abs(r.top) < half;
+    });
+    if (!small && !std::all_of(rects.begin(), rects.end(), [](const Rect& r) {
             return all_finite({r.left, r.bottom, r.right, r.top});
         })) {
         return bad_number();
@@ -336,8 +343,9 @@ Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) 
     ops += " cm\n";
     for (const Rect& r : rects) {
         const double v[4] = {r.left, r.bottom, r.right - r.left, r.top - r.bottom};
-        if (std::all_of(v, v + 4, [](double x) { return std::abs(x) < internal::put_number_limit; })) {
-            // One rectangle's operator built in place, the common case of a symbol's modules.
+        if (small ||
+            std::all_of(v, v + 4, [](double x) { return std::abs(x) < internal::put_number_limit; })) {
+            // One rectangle's operator built in place.
             char line[4 * internal::put_number_room + 4];
             char* p = line;
             for (const double x : v) {
