@@ -6,7 +6,9 @@
 // read is a new QString; a record_view reads one record's fields without copying the record.
 //
 // Copies share the buffers until one of them changes (as Qt's containers do), so handing the records to a
-// run or keeping them in a read result costs no second copy.
+// run or keeping them in a read result costs no second copy. A copy may be read on another thread (a
+// generation run reads the job's copy) while its origin changes: the change first gives the changed table
+// buffers of its own.
 #pragma once
 
 #include <QString>

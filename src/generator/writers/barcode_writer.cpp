@@ -63,7 +63,7 @@ struct barcode_settings {
     double margin = 0; // points
     double gap = 0;    // points
     QString font;
-    bool fixed_place = false; // the X and Y cells refer to nothing: `place` holds for every record
+    bool fixed_place = false; // the X and Y cells refer to nothing: x, y and steps hold for every record
     edge_offset x, y;         // the fixed place, measured on any page
     repeat_steps steps;
 };
