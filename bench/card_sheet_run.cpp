@@ -1,8 +1,9 @@
 // The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
 // the whole generator. For 10,000 and 100,000 records (or the counts given), on one thread and on every
-// core, it prints the records per second, the output bytes per record, the peak memory, and the limit:
-// encoding the same QR codes with zint and deflating the same page contents alone, on one thread, with the
-// run's time as a ratio to it. The output of every core is compared with the one thread's byte for byte.
+// core, it prints the records per second, the output bytes per record, the peak memory and what the records
+// take of it, and the limit: encoding the same QR codes with zint and deflating the same page contents
+// alone, on one thread, with the run's time as a ratio to it. The output of every core is compared with the
+// one thread's byte for byte.
 //
 // Each count and thread count runs in a child process of its own, so that its peak memory is its own.
 #include "bench_util.h"
@@ -92,6 +93,7 @@ double deflate_seconds(const std::string& path) {
 }
 
 int run_one(long n, int threads, const std::filesystem::path& folder, const std::string& tpl) {
+    const long bare = bench::status_kb("VmRSS");
     const mergix::job_snapshot job = sheet_job(n);
     const long before = bench::status_kb("VmRSS");
     mergix::run_status status;
@@ -110,11 +112,11 @@ int run_one(long n, int threads, const std::filesystem::path& folder, const std:
     std::filesystem::rename(written, out);
     const auto bytes = std::filesystem::file_size(out);
     const double limit = zint_seconds(n) + deflate_seconds(out);
-    std::printf(
-        "%7ld records, %d thread%s: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
-        "with the records), %d problem lines; limit %.3f s, run %.3f s, ratio %.2f\n",
-        n, threads, threads == 1 ? "" : "s", n / seconds, static_cast<double>(bytes) / n, peak, before,
-        v.error_count, limit, seconds, seconds / limit);
+    std::printf("%7ld records, %d thread%s: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
+                "with the records, %.0f bytes a record), %d problem lines; limit %.3f s, run %.3f s, ratio "
+                "%.2f\n",
+                n, threads, threads == 1 ? "" : "s", n / seconds, static_cast<double>(bytes) / n, peak, before,
+                (before - bare) * 1024.0 / n, v.error_count, limit, seconds, seconds / limit);
     std::fflush(stdout);
     return 0;
 }

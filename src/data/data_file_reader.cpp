@@ -257,7 +257,7 @@ data_read_result select_datafile(const QString& path, const data_read_settings& 
             }
         }
         widest = std::max(widest, record.size());
-        result.records.rows.push_back(std::move(record));
+        result.records.rows.push_back(record);
     }
     if (!source.error().isEmpty()) {
         return open_failure(path, source.error());
@@ -307,11 +307,8 @@ data_read_result group_datafile(const QString& path, const data_read_settings& s
     auto key_of = [key_field](const QStringList& fields) {
         return key_field >= 1 && key_field <= fields.size() ? fields.at(key_field - 1) : QString();
     };
-    auto store = [&](QStringList record) {
-        if (record.isEmpty()) {
-            record.append(QString());
-        }
-        result.records.rows.push_back(std::move(record));
+    auto store = [&](const QStringList& record) {
+        result.records.rows.push_back(record.isEmpty() ? QStringList{QString()} : record);
     };
 
     qsizetype fields_per_line = 0;
@@ -341,7 +338,7 @@ data_read_result group_datafile(const QString& path, const data_read_settings& s
             source.next(current);
         }
         result.longest_group = std::max(result.longest_group, count);
-        store(std::move(record));
+        store(record);
         if (first_group) {
             fields_per_line = std::max<qsizetype>(1, current.size());
             first_group = false;

@@ -2,9 +2,10 @@
 // designer model and the generation run hold them.
 #pragma once
 
+#include "data/record_table.h"
+
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 namespace mergix {
 
@@ -12,7 +13,7 @@ namespace mergix {
 // record holding the field values in the same order.
 struct data_records {
     QStringList field_names;
-    std::vector<QStringList> rows;
+    record_table rows;
 
     void clear() {
         field_names.clear();

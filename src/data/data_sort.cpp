@@ -36,17 +36,17 @@ void sort_records(data_records& records, const QString& sort_fields) {
         }
         items.push_back(item);
     }
-    auto value_of = [](const QStringList& row, const sort_item& item) {
-        return item.field >= 1 && item.field <= row.size() ? row.at(item.field - 1) : QString();
+    auto value_of = [](const record_view& row, const sort_item& item) {
+        return item.field >= 1 ? row.value(item.field - 1) : QString();
     };
     for (sort_item& item : items) {
-        for (const QStringList& row : records.rows) {
-            item.width = std::max(item.width, value_of(row, item).size());
+        for (const record_view row : records.rows) {
+            item.width = std::max(item.width, item.field >= 1 ? row.length(item.field - 1) : 0);
         }
     }
     std::vector<QString> keys;
-    keys.reserve(records.rows.size());
-    for (const QStringList& row : records.rows) {
+    keys.reserve(size_t(records.rows.size()));
+    for (const record_view row : records.rows) {
         QString key;
         for (const sort_item& item : items) {
             const QString value = value_of(row, item);
@@ -59,17 +59,17 @@ void sort_records(data_records& records, const QString& sort_fields) {
         }
         keys.push_back(std::move(key));
     }
-    std::vector<size_t> order(records.rows.size());
+    std::vector<size_t> order(size_t(records.rows.size()));
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
         return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
     });
-    std::vector<QStringList> sorted;
-    sorted.reserve(order.size());
+    record_table sorted;
+    sorted.reserve(records.rows.size());
     for (size_t i : order) {
-        QStringList row = std::move(records.rows[i]);
-        row.append(keys[i]);
-        sorted.push_back(std::move(row));
+        QStringList row = records.rows[qsizetype(i)].to_list();
+        row.append(std::move(keys[i]));
+        sorted.push_back(row);
     }
     records.rows = std::move(sorted);
     records.field_names.append(QStringLiteral("sort_column"));

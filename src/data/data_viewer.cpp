@@ -93,7 +93,8 @@ bool update_record(data_records& records, const QString& row_number_text, const 
     if (index < 0 || index >= double(records.rows.size())) {
         return false;
     }
-    QStringList& row = records.rows[size_t(index)];
+    const qsizetype at = qsizetype(index);
+    QStringList row = records.rows[at].to_list();
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i < row.size()) {
             row[i] = cells.at(i);
@@ -101,6 +102,7 @@ bool update_record(data_records& records, const QString& row_number_text, const 
             row.append(cells.at(i));
         }
     }
+    records.rows.set(at, row);
     return true;
 }
 
@@ -113,17 +115,17 @@ result<void> save_records(const QString& path, const data_records& records) {
     if (!file.open(QIODevice::WriteOnly)) {
         return unable();
     }
-    auto line_of = [](const QStringList& fields) {
+    auto line_of = [](const record_view& fields) {
         QStringList out;
         out.reserve(fields.size());
-        for (const QString& f : fields) {
-            out.append(one_line(f));
+        for (qsizetype k = 0; k < fields.size(); ++k) {
+            out.append(one_line(fields.value(k)));
         }
         return out.join(QLatin1Char('\t')).toUtf8();
     };
     file.write(line_of(records.field_names));
     file.write("\r\n");
-    for (size_t i = 0; i < records.rows.size(); ++i) {
+    for (qsizetype i = 0; i < records.rows.size(); ++i) {
         file.write(line_of(records.rows[i]));
         if (i + 1 < records.rows.size()) {
             file.write("\r\n");

@@ -102,9 +102,9 @@ void data_viewer_widget::view() {
     data_list->setRowCount(int(numbers.size()));
     for (int r = 0; r < numbers.size(); ++r) {
         drow_.append(numbers[r]);
-        const QStringList& record = records_->rows[size_t(numbers[r] - 1)];
+        const record_view record = records_->rows[numbers[r] - 1];
         for (int j = 0; j < n; ++j) {
-            data_list->setItem(r, j, new QTableWidgetItem(j < record.size() ? record.at(j) : QString()));
+            data_list->setItem(r, j, new QTableWidgetItem(record.value(j)));
         }
     }
 }

@@ -71,6 +71,17 @@ struct placed_pdf {
     pdf::Size size;
 };
 
+// An element row as the passes draw it, made once per run: its type, what the registry does with it, its
+// cells and the writer's context, which each card only brings up to date.
+struct run_row {
+    QString type; // as the pass dispatches it: a sheet-level row's without its "H_"
+    bool header = false;
+    const registry_entry* entry = nullptr;
+    bool page_row = false;
+    std::optional<step_repeat> repeat; // the copies the run draws of a row whose writer draws one
+    writer_context context;            // its row: the cells
+};
+
 // The rows one pass draws, the clips its "Start Clip" rows left open and the outlines of "Clip" rows
 // waiting for a "Set Clip".
 struct pass_state {
@@ -110,6 +121,7 @@ private:
     void open_log();
     void open_output();
     void build_cache_keys();
+    void prepare_rows();
     void import_cache();
     void open_template();
     void import_template_pages();
@@ -124,9 +136,9 @@ private:
     void card_origin_and_marks();
     void registration_marks();
     void card_row_pass();
-    void draw_row(const QString& type, const element_row& cells, int row, pass_state& pass);
-    void repetition(const QString& type, QStringList& cells, int row, pass_state& pass);
-    void dispatch(const QString& type, const QStringList& cells, int row, pass_state& pass);
+    void draw_row(run_row& row, pass_state& pass);
+    void repetition(run_row& row, pass_state& pass);
+    void dispatch(run_row& row, pass_state& pass);
     void close_clips(pass_state& pass);
     void next_page(const QStringList& cells);
     void add_pages(const QStringList& cells);
@@ -194,7 +206,7 @@ private:
     int sides_ = 0;
     std::optional<text_resolver> resolver_;
     run_counters counters_;
-    QStringList record_;
+    record_view record_; // the card's record in the job's records; empty without one
     std::uint32_t seed_ = r_.seed ? *r_.seed : std::random_device{}();
     std::mt19937_64 random_{seed_};
     std::vector<spot_color> spot_list_;
@@ -215,6 +227,7 @@ private:
     barcode_source* barcodes_ = nullptr; // what the bar code writer gets
     std::unique_ptr<barcode_look_ahead> own_look_ahead_;
     std::thread pass_thread_;
+    std::vector<run_row> rows_; // the element table, in its order
 };
 
 void generation_run::run() {
@@ -226,6 +239,7 @@ void generation_run::run() {
     open_template();
     prepare_numbering();
     start_look_ahead();
+    prepare_rows();
 
     for (int cv = 1; cv <= sides_; ++cv) {
         record(cv);
@@ -512,6 +526,52 @@ void generation_run::prepare_numbering() {
     resolver_->call_function = [this](const QString& text) { return call_functions(text, -1); };
 }
 
+void generation_run::prepare_rows() {
+    rows_.reserve(m_.m_var.size());
+    for (int index = 0; index < static_cast<int>(m_.m_var.size()); ++index) {
+        const element_row& cells = m_.m_var[index];
+        run_row& row = rows_.emplace_back();
+        row.header = is_header_type(cells[col_type]);
+        row.type = row.header ? type_proper(cells[col_type]) : cells[col_type];
+        row.entry = find_writer(row.type);
+        const element_kind* kind = find_element_kind(row.type);
+        row.page_row = kind && kind->has(page_row);
+        writer_context& c = row.context;
+        c.row = QStringList(cells.begin(), cells.end());
+        c.row_index = index;
+        if (!row.entry || !row.entry->repeats_itself) {
+            row.repeat = parse_step_repeat(c.row[col_x]);
+        }
+        c.unit = s_.unit;
+        c.resolve_variables = [this](const QString& text) { return resolve(text); };
+        c.call_function = [this, index](const QString& text) { return call_functions(text, index); };
+        c.resolve_known_variables = [this](const QString& text) {
+            return resolver_->get_known_text(text, record_, counters_);
+        };
+        c.variable_start = m_.m_var_start;
+        c.variable_end = m_.m_var_end;
+        c.spot_color = [this](const QString& name) -> std::optional<pdf::ColorSpace> {
+            const std::optional<int> h = spots_.handle(name);
+            return h ? std::optional<pdf::ColorSpace>(pdf::ColorSpace{*h}) : std::nullopt;
+        };
+        c.image_folder = template_folder_;
+        c.report = [this](const QString& line) { log_line(line); };
+        c.random = &random_;
+        c.placed_pdf_page = [this](const QString& path, int page) { return placed_pdf_page(path, page); };
+        c.card_layout = s_.layout;
+        c.sheet_width = s_.sheet_w;
+        c.sheet_height = s_.sheet_h;
+        c.print_width = pt(m_.m_printx, s_.unit);
+        c.print_height = pt(m_.m_printy, s_.unit);
+        c.has_records = !m_.records.rows.empty();
+        c.missing_glyph = m_.m_missing_glyph;
+        c.ignore_linebreak = m_.m_ignore_linebreak;
+        if (row.entry && row.entry->prepare) {
+            c.prepared = row.entry->prepare(c);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- records
 
 void generation_run::record(int cv) {
@@ -528,12 +588,12 @@ void generation_run::record(int cv) {
 
     const std::optional<numbered_card> card = numbers_.card(cv - 1);
     counters_.stack_number = card ? card->number : QString();
-    record_.clear();
-    const std::vector<QStringList>& rows = m_.records.rows;
+    record_ = {};
+    const record_table& rows = m_.records.rows;
     if (!rows.empty()) {
         const long long index = !s_.cut_stack ? cv - 1 : card ? card->record : -1;
         if (index >= 0 && index < static_cast<long long>(rows.size())) {
-            record_ = rows[index];
+            record_ = rows[static_cast<qsizetype>(index)];
         }
     }
     if (!s_.number_selected) {
@@ -661,12 +721,10 @@ void generation_run::sheet_pass() {
     ++counters_.sheet_no;
     unavailable_reported_.clear();
     pass_state pass{true, 0, {}};
-    for (int row = 0; row < static_cast<int>(m_.m_var.size()); ++row) {
-        const element_row& cells = m_.m_var[row];
-        if (!is_header_type(cells[col_type])) {
-            continue;
+    for (run_row& row : rows_) {
+        if (row.header) {
+            draw_row(row, pass);
         }
-        draw_row(type_proper(cells[col_type]), cells, row, pass);
     }
     close_clips(pass);
 }
@@ -737,34 +795,32 @@ void generation_run::registration_marks() {
 void generation_run::card_row_pass() {
     counters_.vars.clear();
     pass_state pass{false, 0, {}};
-    for (int row = 0; row < static_cast<int>(m_.m_var.size()); ++row) {
-        const element_row& cells = m_.m_var[row];
-        if (is_header_type(cells[col_type])) {
+    for (run_row& row : rows_) {
+        if (row.header) {
             continue;
         }
-        if (!cells[col_if].isEmpty()) {
-            const bool holds = get_filter(*resolver_, cells[col_if], record_, counters_);
+        if (const QString& condition = row.context.row[col_if]; !condition.isEmpty()) {
+            const bool holds = get_filter(*resolver_, condition, record_, counters_);
             take_resolver_problems();
             if (!holds) {
                 continue;
             }
         }
-        draw_row(cells[col_type], cells, row, pass);
+        draw_row(row, pass);
     }
     close_clips(pass);
 }
 
 // Both passes repeat a row by one rule: a writer that draws the copies of its X cell itself gets the cell
 // as written; any other row is drawn once per copy, the position moved by the steps in between.
-void generation_run::draw_row(const QString& type, const element_row& cells, int row, pass_state& pass) {
-    QStringList list(cells.begin(), cells.end());
-    const registry_entry* entry = find_writer(type);
-    const std::optional<step_repeat> sr =
-        entry && entry->repeats_itself ? std::nullopt : parse_step_repeat(list[col_x]);
+void generation_run::draw_row(run_row& row, pass_state& pass) {
+    const std::optional<step_repeat>& sr = row.repeat;
     if (!sr) {
-        repetition(type, list, row, pass);
+        repetition(row, pass);
         return;
     }
+    QStringList& list = row.context.row;
+    const QString cell_x = list[col_x], cell_y = list[col_y];
     const auto complete = [&](QString& cell, double size) {
         if (cell.isEmpty()) {
             cell = points_to_unit_text(size / 2, s_.unit);
@@ -777,75 +833,49 @@ void generation_run::draw_row(const QString& type, const element_row& cells, int
     complete(list[col_x], pw_);
     complete(list[col_y], ph_);
     for (int g = 0; g < sr->count; ++g) {
-        repetition(type, list, row, pass);
+        repetition(row, pass);
         list[col_x] = plain_qtext(read_number(list[col_x]) + sr->dx);
         list[col_y] = plain_qtext(read_number(list[col_y]) + sr->dy);
     }
+    list[col_x] = cell_x;
+    list[col_y] = cell_y;
 }
 
-void generation_run::repetition(const QString& type, QStringList& cells, int row, pass_state& pass) {
-    if (pass.sheet_level) {
-        dispatch(type, cells, row, pass);
-    } else if (const element_kind* kind = find_element_kind(type); kind && kind->has(page_row)) {
+void generation_run::repetition(run_row& row, pass_state& pass) {
+    if (!pass.sheet_level && row.page_row) {
         if (!s_.layout) {
             pass.open_clips = 0;
-            if (same_text(type, QLatin1String("Next Page"))) {
-                next_page(cells);
+            if (same_text(row.type, QLatin1String("Next Page"))) {
+                next_page(row.context.row);
             } else {
-                add_pages(cells);
+                add_pages(row.context.row);
             }
         }
     } else {
-        dispatch(type, cells, row, pass);
+        dispatch(row, pass);
     }
 }
 
-void generation_run::dispatch(const QString& type, const QStringList& cells, int row, pass_state& pass) {
-    const registry_entry* entry = find_writer(type);
+void generation_run::dispatch(run_row& row, pass_state& pass) {
+    const registry_entry* entry = row.entry;
     if (!entry) {
         return;
     }
+    writer_context& c = row.context;
     switch (entry->step) {
     case row_step::write: {
-        writer_context c;
-        c.row = cells;
-        c.row_index = row;
         c.card = cv_;
         c.page_width = pw_;
         c.page_height = ph_;
-        c.unit = s_.unit;
-        c.resolve_variables = [this](const QString& text) { return resolve(text); };
-        c.call_function = [this, row](const QString& text) { return call_functions(text, row); };
-        c.resolve_known_variables = [this](const QString& text) {
-            return resolver_->get_known_text(text, record_, counters_);
-        };
-        c.variable_start = m_.m_var_start;
-        c.variable_end = m_.m_var_end;
-        c.spot_color = [this](const QString& name) -> std::optional<pdf::ColorSpace> {
-            const std::optional<int> h = spots_.handle(name);
-            return h ? std::optional<pdf::ColorSpace>(pdf::ColorSpace{*h}) : std::nullopt;
-        };
-        c.image_folder = template_folder_;
-        c.report = [this](const QString& line) { log_line(line); };
-        c.random = &random_;
         c.barcodes = barcodes_;
-        c.placed_pdf_page = [this](const QString& path, int page) { return placed_pdf_page(path, page); };
         c.pending_clip = &pass.clip;
-        c.card_layout = s_.layout;
-        c.sheet_width = s_.sheet_w;
-        c.sheet_height = s_.sheet_h;
-        c.print_width = pt(m_.m_printx, s_.unit);
-        c.print_height = pt(m_.m_printy, s_.unit);
-        c.has_records = !m_.records.rows.empty();
-        c.missing_glyph = m_.m_missing_glyph;
-        c.ignore_linebreak = m_.m_ignore_linebreak;
         entry->writer(target_, c);
         take_resolver_problems();
         drawn(c, target_.take_status());
         break;
     }
     case row_step::variable:
-        counters_.vars.set(cells.value(col_x), call_functions(resolve(cells.value(col_text)), row));
+        counters_.vars.set(c.row.value(col_x), call_functions(resolve(c.row.value(col_text)), c.row_index));
         break;
     case row_step::start_clip:
         save();

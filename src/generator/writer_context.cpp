@@ -20,6 +20,11 @@ QString writer_context::resolve_functions(const QString& text) const {
     return text;
 }
 
+bool writer_context::resolves_to_itself(const QString& text) const {
+    return (variable_end.isEmpty() || !text.contains(variable_end, Qt::CaseInsensitive)) &&
+           !text.contains(QStringLiteral("@@"));
+}
+
 QString writer_context::resolved(const QString& text) const {
     return resolve_functions(resolve_vars(text));
 }

@@ -1,6 +1,7 @@
 // Everything an element writer gets besides the drawing target: the element row, the page, the record and
-// the run's services. The generation run fills one per row it draws; a writer reads it and changes nothing
-// in it except through the problem sink.
+// the run's services. The generation run fills one per element row when it starts and brings the card and
+// page up to date before each draw; a writer reads it and changes nothing in it except through the problem
+// sink.
 #pragma once
 
 #include "job/element_table.h"
@@ -8,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <functional>
 #include <optional>
 #include <random>
@@ -94,8 +96,15 @@ struct writer_context {
     // Where the bar code writer gets its symbols; null: it encodes them itself.
     barcode_source* barcodes = nullptr;
 
+    // What the row's writer read from its cells before the first card (its registry entry's `prepare`), so
+    // that no card reads them again. A writer that finds nothing of its own here reads the cells itself.
+    std::any prepared;
+
     // Cell `c`, empty when the row is short.
     QString cell(int c) const { return c < row.size() ? row.at(c) : QString(); }
+
+    // Whether resolving leaves `text` as it is: it holds no end marker of a reference and no "@@".
+    bool resolves_to_itself(const QString& text) const;
 
     // Cell text with variables and, when it holds "@@", text functions resolved.
     QString resolved(const QString& text) const;

@@ -24,19 +24,21 @@ namespace {
 QHash<QString, registry_entry> handled_types() {
     QHash<QString, registry_entry> handled;
     const auto add = [&handled](const char* name, row_step step, element_writer w = {},
-                                bool repeats_itself = false) {
+                                bool repeats_itself = false, row_reader prepare = {}) {
         handled.insert(QString::fromLatin1(name),
-                       registry_entry{QString::fromLatin1(name), step, std::move(w), repeats_itself});
+                       registry_entry{QString::fromLatin1(name), step, std::move(w), repeats_itself,
+                                      std::move(prepare)});
     };
-    const auto write = [&add](const char* name, element_writer w, bool repeats_itself = false) {
-        add(name, row_step::write, std::move(w), repeats_itself);
+    const auto write = [&add](const char* name, element_writer w, bool repeats_itself = false,
+                              row_reader prepare = {}) {
+        add(name, row_step::write, std::move(w), repeats_itself, std::move(prepare));
     };
     add("Variable", row_step::variable);
     add("Start Clip", row_step::start_clip);
     add("Set Clip", row_step::set_clip);
     add("End Clip", row_step::end_clip);
     for (const char* name : {"Text", "Text Kern", "Text Fit"}) {
-        write(name, write_var_text);
+        write(name, write_var_text, false, prepare_text);
     }
     write("Clip", write_var_clip);
     write("Text Circle", write_var_ctext);
@@ -53,21 +55,22 @@ QHash<QString, registry_entry> handled_types() {
         "Image", [](draw_target& t, const writer_context& c) { write_var_image(t, c); }, true);
     write("PDF", write_var_pdf, true);           // draws its own step-and-repeat copies
     write("PDF Function", write_var_fpdf, true); // draws its own step-and-repeat copies
-    write("Rectangle", write_var_rect, true);    // draws its own step-and-repeat copies
-    write("Circle", write_var_circle, true);     // draws its own step-and-repeat copies
-    write("Line", write_var_line, true);         // draws its own step-and-repeat copies
-    write("Tick", write_var_tick, true);         // draws its own step-and-repeat copies
+    // The shapes draw their own step-and-repeat copies.
+    write("Rectangle", write_var_rect, true, prepare_shape);
+    write("Circle", write_var_circle, true, prepare_shape);
+    write("Line", write_var_line, true, prepare_shape);
+    write("Tick", write_var_tick, true, prepare_shape);
     write("OPA", draw_opa);
     write("L MARK", draw_lmark);
     write("TOYO", draw_toyo);
     write("VERTEX", draw_vertex);
     for (const char* name :
          {"Code 128", "EAN 13", "UPC A", "Code 39", "Code i25", "QR Code", "Data Matrix", "PDF 417"}) {
+        const int symbology = barcode_symbology(QString::fromLatin1(name));
         write(
             name,
-            [symbology = barcode_symbology(QString::fromLatin1(name))](
-                draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); },
-            true);
+            [symbology](draw_target& t, const writer_context& c) { write_var_barcode(t, c, symbology); },
+            true, [symbology](const writer_context& c) { return prepare_barcode(c, symbology); });
     }
     return handled;
 }

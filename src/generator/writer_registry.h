@@ -26,6 +26,8 @@ enum class row_step {
 };
 
 using element_writer = std::function<void(draw_target&, const writer_context&)>;
+// Reads a row's cells into the writer's own settings, once per run (writer_context::prepared).
+using row_reader = std::function<std::any(const writer_context&)>;
 
 struct registry_entry {
     QString name;
@@ -34,6 +36,7 @@ struct registry_entry {
     // The writer draws the copies of a step-and-repeat X cell itself: the run hands it the cell as written.
     // Every other row the run draws once per copy (parse_step_repeat).
     bool repeats_itself = false;
+    row_reader prepare; // none: the writer reads the cells on every draw
 };
 
 // An entry for every element kind of the type menu except the page rows, in menu order.

@@ -98,7 +98,7 @@ bool compare_condition(const QString& left, const QString& op, const QString& ri
     return true;
 }
 
-bool get_filter(text_resolver& resolver, const QString& condition, const QStringList& record,
+bool get_filter(text_resolver& resolver, const QString& condition, const record_view& record,
                 run_counters& counters) {
     std::vector<char> data_mask;
     const QString resolved = resolver.get_text(condition, record, counters, &data_mask);

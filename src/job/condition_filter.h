@@ -32,7 +32,7 @@ condition_parts split_condition(const QString& resolved, const std::vector<char>
 bool compare_condition(const QString& left, const QString& op, const QString& right);
 
 // Whether the condition holds for `record` (empty: no data).
-bool get_filter(text_resolver& resolver, const QString& condition, const QStringList& record,
+bool get_filter(text_resolver& resolver, const QString& condition, const record_view& record,
                 run_counters& counters);
 
 } // namespace mergix

@@ -8,8 +8,8 @@ namespace mergix::text_functions {
 
 namespace {
 
-const std::vector<QStringList>& records_of(const function_context& c) {
-    static const std::vector<QStringList> none;
+const record_table& records_of(const function_context& c) {
+    static const record_table none;
     return c.data ? c.data->rows : none;
 }
 
@@ -27,21 +27,21 @@ qsizetype field_number(const function_context& c, const QString& name) {
 }
 
 // A record's field as the element texts carry data: literal brackets written "((" and "))".
-QString field_value(const QStringList& record, qsizetype k) {
+QString field_value(const record_view& record, qsizetype k) {
     return k < 1 ? QString() : escape_data_brackets(record.value(k - 1));
 }
 
 // The records of the range: from the start (1 for a start below 1) to the end, the last record when the
 // end is 0 or lies past it.
 function_value total_fn(const call_args& a, function_context& c) {
-    const std::vector<QStringList>& records = records_of(c);
+    const record_table& records = records_of(c);
     const qsizetype k = field_number(c, a.field(1));
     const long long last = static_cast<long long>(records.size());
     const long long start = std::max(a.whole(2), 1LL);
     const long long end = a.whole(3) < 1 || a.whole(3) > last ? last : a.whole(3);
     double sum = 0;
     for (long long r = start; r <= end; ++r) {
-        sum += read_number(field_value(records[size_t(r - 1)], k));
+        sum += read_number(field_value(records[qsizetype(r - 1)], k));
     }
     return number_value(sum);
 }
@@ -68,7 +68,7 @@ function_value count_fn(const call_args& a, function_context& c) {
     const QString value = a.field(3);
     const double number = read_number(value);
     double counter = 0;
-    for (const QStringList& record : records_of(c)) {
+    for (const record_view record : records_of(c)) {
         const QString v = field_value(record, k);
         const int order = numbers ? number_order(read_number(v), number) : text_order(v, value);
         if (relation_holds(found->test, order)) {
@@ -85,7 +85,7 @@ function_value count_all_fn(const call_args& a, function_context& c) {
     QStringList values;
     QHash<QString, qsizetype> index; // folded value -> position in values
     std::vector<long long> counters;
-    for (const QStringList& record : records_of(c)) {
+    for (const record_view record : records_of(c)) {
         const QString v = field_value(record, k);
         const QString key = v.toCaseFolded();
         const auto it = index.constFind(key);

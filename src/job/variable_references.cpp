@@ -124,19 +124,18 @@ text_resolver::text_resolver(resolve_settings settings, name_map constants)
     }
 }
 
-bool text_resolver::has_field(const QString& name) const {
-    return field_index_.contains(name.toCaseFolded());
-}
-
-QString text_resolver::field(const QStringList& record, const QString& name) const {
-    const auto it = field_index_.constFind(name.toCaseFolded());
-    if (it == field_index_.constEnd() || *it >= record.size()) {
-        return QString();
+text_resolver::value text_resolver::data_value(const QString& folded, const record_view& record) const {
+    if (const QString* v = constants_.find_folded(folded)) {
+        return {*v, origin::job};
     }
-    return escape_data_brackets(record.at(*it));
+    const auto it = field_index_.constFind(folded);
+    if (it == field_index_.constEnd()) {
+        return {QString(), origin::data, false};
+    }
+    return {*it < record.size() ? escape_data_brackets(record.value(*it)) : QString(), origin::data, true};
 }
 
-QString text_resolver::whole_record(const QString& name, const QStringList& record) const {
+QString text_resolver::whole_record(const QString& name, const record_view& record) const {
     const QStringList parts = name.split(QStringLiteral("-$"));
     QString out;
     bool first = true;
@@ -157,7 +156,7 @@ QString text_resolver::whole_record(const QString& name, const QStringList& reco
         }
         first = false;
         if (i < record.size()) {
-            out += escape_data_brackets(record.at(i));
+            out += escape_data_brackets(record.value(i));
         }
     }
     return out;
@@ -193,15 +192,14 @@ text_resolver::value text_resolver::framed(const QString& text) const {
 }
 
 text_resolver::value text_resolver::look_up(const QString& name_in, bool name_has_data,
-                                            const QStringList& record, run_counters& c) {
-    if (const QString* v = c.vars.find(name_in)) {
+                                            const record_view& record, run_counters& c) {
+    const QString folded = name_in.toCaseFolded();
+    if (const QString* v = c.vars.find_folded(folded)) {
         return {*v, origin::job};
     }
-    if (name_has_data) {
-        if (const QString* v = constants_.find(name_in)) {
-            return {*v, origin::job};
-        }
-        return {field(record, name_in), origin::data, has_field(name_in)};
+    // Every system variable starts with "$": any other name is a constant or a field.
+    if (name_has_data || !name_in.startsWith(QLatin1Char('$'))) {
+        return data_value(folded, record);
     }
     const resolve_settings& s = settings_;
     QString name = name_in;
@@ -314,22 +312,19 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
     if (same_text(name.section(QStringLiteral("-$"), 0, 0), u"$all")) {
         return {whole_record(name, record), origin::data};
     }
-    if (const QString* v = constants_.find(name)) {
-        return {*v, origin::job};
-    }
-    return {field(record, name), origin::data, has_field(name)};
+    return data_value(folded, record); // the name as it came: only "$number" changed it, and returned
 }
 
-QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters) {
+QString text_resolver::get_text(const QString& text, const record_view& record, run_counters& counters) {
     return resolve(text, record, counters, nullptr, nullptr);
 }
 
-QString text_resolver::get_text(const QString& text, const QStringList& record, run_counters& counters,
+QString text_resolver::get_text(const QString& text, const record_view& record, run_counters& counters,
                                 std::vector<char>* data_mask) {
     return resolve(text, record, counters, data_mask, nullptr);
 }
 
-std::optional<QString> text_resolver::get_known_text(const QString& text, const QStringList& record,
+std::optional<QString> text_resolver::get_known_text(const QString& text, const record_view& record,
                                                      run_counters& counters) {
     bool unknown = false;
     QString resolved = resolve(text, record, counters, nullptr, &unknown);
@@ -339,7 +334,7 @@ std::optional<QString> text_resolver::get_known_text(const QString& text, const 
     return resolved;
 }
 
-QString text_resolver::resolve(const QString& text, const QStringList& record, run_counters& counters,
+QString text_resolver::resolve(const QString& text, const record_view& record, run_counters& counters,
                                std::vector<char>* data_mask, bool* unknown) {
     const QString& v_start = settings_.v_start;
     const QString& v_end = settings_.v_end;

@@ -27,8 +27,10 @@ namespace mergix {
 class name_map {
 public:
     void set(const QString& name, const QString& value) { values_.insert(name.toCaseFolded(), value); }
-    const QString* find(const QString& name) const {
-        const auto it = values_.constFind(name.toCaseFolded());
+    const QString* find(const QString& name) const { return find_folded(name.toCaseFolded()); }
+    // The same for a name already case-folded.
+    const QString* find_folded(const QString& folded) const {
+        const auto it = values_.constFind(folded);
         return it == values_.constEnd() ? nullptr : &*it;
     }
     bool contains(const QString& name) const { return find(name) != nullptr; }
@@ -85,16 +87,16 @@ public:
 
     // `text` with every reference replaced, for the record `record` (empty: no data). Field values come out
     // with "[" written as "((" and "]" as "))", the form in which element texts carry literal brackets.
-    QString get_text(const QString& text, const QStringList& record, run_counters& counters);
+    QString get_text(const QString& text, const record_view& record, run_counters& counters);
 
     // The same, marking in `data_mask` (one entry per character of the result) what came from outside data.
-    QString get_text(const QString& text, const QStringList& record, run_counters& counters,
+    QString get_text(const QString& text, const record_view& record, run_counters& counters,
                      std::vector<char>* data_mask);
 
     // The text writer's resolution: every reference is resolved as get_text does, effects included, but a
     // name found nowhere (no "Variable" row, system variable, constant or data field of that name) makes
     // the whole text unknown: none.
-    std::optional<QString> get_known_text(const QString& text, const QStringList& record,
+    std::optional<QString> get_known_text(const QString& text, const record_view& record,
                                           run_counters& counters);
 
     // The text functions ("@@name{...}") of a resolved text; set by the run. Without it texts stay as they
@@ -118,20 +120,20 @@ public:
         qsizetype job_head = 0;
         qsizetype job_tail = 0;
     };
-    value look_up(const QString& name, bool name_has_data, const QStringList& record, run_counters& counters);
+    value look_up(const QString& name, bool name_has_data, const record_view& record, run_counters& counters);
 
     // The system variable names that look_up knows, each with nothing after it.
     static const QStringList& system_names();
 
 private:
-    QString resolve(const QString& text, const QStringList& record, run_counters& counters,
+    QString resolve(const QString& text, const record_view& record, run_counters& counters,
                     std::vector<char>* data_mask, bool* unknown);
     // A number text as a value: its prefix and suffix texts are job text, resolved in turn.
     value framed(const QString& text) const;
     QString number_text(long long n, run_counters& counters) const;
-    bool has_field(const QString& name) const;
-    QString field(const QStringList& record, const QString& name) const;
-    QString whole_record(const QString& name, const QStringList& record) const;
+    // A constant of the case-folded name, else the record's field of that name (found or not).
+    value data_value(const QString& folded, const record_view& record) const;
+    QString whole_record(const QString& name, const record_view& record) const;
 
     resolve_settings settings_;
     name_map constants_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace pdf {
@@ -321,7 +322,20 @@ RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
     }
     path_.reserve(rects_.size() * 16);
     for (const Rect& r : rects_) {
-        append_numbers(path_, {r.left, r.bottom, r.right - r.left, r.top - r.bottom});
+        const double v[4] = {r.left, r.bottom, r.right - r.left, r.top - r.bottom};
+        if (std::all_of(v, v + 4, [](double x) { return std::abs(x) < internal::put_number_limit; })) {
+            // One rectangle's operator built in place.
+            char line[4 * internal::put_number_room + 4];
+            char* p = line;
+            for (const double x : v) {
+                p = internal::put_number(p, x);
+                *p++ = ' ';
+            }
+            std::memcpy(p, "re\n", 3);
+            path_.append(line, static_cast<std::size_t>(p + 3 - line));
+            continue;
+        }
+        append_numbers(path_, {v[0], v[1], v[2], v[3]});
         path_ += " re\n";
     }
 }
@@ -783,6 +797,9 @@ Result<ExtGState> Document::create_ext_gstate(const ExtGStateSpec& spec) {
     if (!all_finite({spec.fill_alpha, spec.stroke_alpha})) {
         return bad_number();
     }
+    if (e.doc->last_ext_gstate && e.doc->last_ext_gstate->first == spec) {
+        return e.doc->last_ext_gstate->second;
+    }
     bool clamped = false;
     const double ca = clamp01(spec.fill_alpha, clamped);
     const double CA = clamp01(spec.stroke_alpha, clamped);
@@ -812,6 +829,7 @@ Result<ExtGState> Document::create_ext_gstate(const ExtGStateSpec& spec) {
     if (clamped) {
         result.status = Status(Code::clamped, "graphics state value outside its range");
     }
+    d.last_ext_gstate.emplace(spec, result);
     return result;
 }
 

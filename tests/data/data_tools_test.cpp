@@ -98,7 +98,8 @@ TEST(DataSort, KeysFillsAndTheSortColumn) {
         sort_records(records, QString::fromUtf8(c.sort_fields));
         ASSERT_EQ(records.rows.size(), c.sorted.size());
         for (size_t i = 0; i < c.sorted.size(); ++i) {
-            EXPECT_EQ(records.rows[i].mid(0, records.rows[i].size() - 1), c.sorted[i])
+            EXPECT_EQ(records.rows[qsizetype(i)].to_list().mid(0, records.rows[qsizetype(i)].size() - 1),
+                      c.sorted[i])
                 << c.sort_fields << " " << i;
         }
         EXPECT_EQ(records.field_names.last(), QStringLiteral("sort_column"));

@@ -257,7 +257,7 @@ TEST(RobustReferences, OddMarkersResolve) {
         for (const QString& text : hostile_texts(19, 100, 1 << 14)) {
             std::vector<char> mask;
             const QString out =
-                resolver.get_text(text, {QStringLiteral("a|a"), QStringLiteral("[x]")}, c, &mask);
+                resolver.get_text(text, QStringList{QStringLiteral("a|a"), QStringLiteral("[x]")}, c, &mask);
             EXPECT_EQ(mask.size(), static_cast<size_t>(out.size())) << from << " " << to;
         }
     }

@@ -256,11 +256,17 @@ TEST(Barcode, ModulesCoverTheVectorOutputsBars) {
     };
     // Lengths in points as the run converts them: rounded to two decimals.
     const double w = 113.39, x = 56.69, y = 113.39, h15 = 42.52;
+    std::string long_data;
+    for (int i = 0; i < 25; ++i) {
+        long_data += "Print shop cards";
+    }
     const geometry_case cases[] = {
         {"QR Code", "Hello|World", "4", 4, 0, 0},
         {"QR Code", "Customer 17|17 Harbour Street, Dock 17", "1", 1, 0, 0},
         {"Data Matrix", "Card 0001|A", "0", 0, 0, 0},
         {"Data Matrix", "Square", "20", 0, DM_SQUARE, 56.69},
+        // 72 x 72 modules: its finder edges are dark runs longer than one 64-module word.
+        {"Data Matrix", long_data.c_str(), "20", 0, DM_SQUARE, 56.69},
         {"PDF 417", "Print shop 42", "", 0, 0, 0},
         {"Code 128", "Hello 123", "15", 0, 0, h15},
         {"Code 39", "ABC-12", "15", 0, 0, h15},
@@ -295,5 +301,67 @@ TEST(Barcode, ModulesCoverTheVectorOutputsBars) {
         EXPECT_NEAR(got.bottom, want.bottom, 1e-6) << c.type;
         EXPECT_NEAR(got.right, want.right, 1e-6) << c.type;
         EXPECT_NEAR(got.top, want.top, 1e-6) << c.type;
+    }
+}
+
+// EAN and UPC bars, drawn from zint's module data, stand exactly where zint's vector output puts them, show
+// the same digits and read back as their data: two symbols of each form, so that the later one takes its
+// bars' heights from the first.
+TEST(Barcode, EanAndUpcBarsStandWhereTheVectorOutputPutsThem) {
+    struct ean_case {
+        const char* type;
+        const char* data;
+        const char* decoded; // nullptr: an add-on alone, which readers do not take
+    };
+    const ean_case cases[] = {
+        {"EAN 13", "978020137962", "9780201379624"},
+        {"EAN 13", "4006381333931", "4006381333931"},
+        {"EAN 13", "9638507", "96385074"}, // EAN-8
+        {"EAN 13", "5512345", "55123457"},
+        {"EAN 13", "978020137962+12", "9780201379624"},
+        {"EAN 13", "400638133393+99", "4006381333931"},
+        {"EAN 13", "978020137962+52495", "9780201379624"},
+        {"EAN 13", "590123412345+12345", "5901234123457"},
+        {"EAN 13", "52495", nullptr},
+        {"EAN 13", "12345", nullptr},
+        {"UPC A", "01234567890", "012345678905"},
+        {"UPC A", "03600029145", "036000291452"},
+        {"UPC A", "01234567890+12345", "012345678905"},
+        {"UPC A", "03600029145+54321", "036000291452"},
+    };
+    const double w = 113.39, x = 56.69, y = 113.39, h = 56.69; // 40 x 20 mm at (20, 40) mm
+    for (const ean_case& c : cases) {
+        const int symbology = barcode_symbology(c.type);
+        const writer_context row = barcode_row(c.type, c.data, "40", "20", "LT");
+        painter_target t(row.page_width, row.page_height, 600.0 / 72);
+        write_var_barcode(t, row, symbology);
+
+        // The vector output scaled as the writer always has: its bars from the first to the last over the
+        // width, a normal bar's height the element's, every bar hanging from the point.
+        const encoded_barcode e = encode_barcode(symbology, QString::fromUtf8(c.data));
+        ASSERT_EQ(e.error, 0) << c.data;
+        const std::vector<vector_rect>& r = e.vector.rects;
+        const double xs = w / (r.back().x + r.back().width - r.front().x);
+        const double ys = h / r[r.size() - 3].height;
+        ASSERT_EQ(t.rects.size(), r.size()) << c.data;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const double left = x + (r[i].x - r.front().x) * xs, hang = y + r[i].y * xs;
+            const pdf::Rect& got = t.rects[i];
+            EXPECT_NEAR(got.left, left, 1e-9) << c.data << " bar " << i;
+            EXPECT_NEAR(got.right, left + r[i].width * xs, 1e-9) << c.data << " bar " << i;
+            EXPECT_NEAR(got.top, hang, 1e-9) << c.data << " bar " << i;
+            EXPECT_NEAR(got.bottom, hang - r[i].height * ys, 1e-9) << c.data << " bar " << i;
+        }
+        QString digits;
+        for (const QString& s : e.vector.strings) {
+            digits += s;
+        }
+        // The main symbol's digits, around its bars (an add-on's digits are not set).
+        EXPECT_EQ(texts_of(t).join(QString()), digits.left(symbology == BARCODE_EANX ? 13 : 12)) << c.data;
+#ifdef MERGIX_HAVE_ZXING
+        if (c.decoded) {
+            EXPECT_EQ(decode(t.image()), QString::fromUtf8(c.decoded)) << c.data;
+        }
+#endif
     }
 }

@@ -170,7 +170,7 @@ TEST(VariableReferences, LookUpOrder) {
     c.vars.set(QStringLiteral("$card"), QStringLiteral("var"));
     EXPECT_EQ(r.get_text(QStringLiteral("[$Card]"), record, c), QStringLiteral("var"));
     // A field of a short record, and no record at all, give empty texts.
-    EXPECT_EQ(r.get_text(QStringLiteral("[Fax]"), {QStringLiteral("only")}, c), QString());
+    EXPECT_EQ(r.get_text(QStringLiteral("[Fax]"), QStringList{QStringLiteral("only")}, c), QString());
     EXPECT_EQ(r.get_text(QStringLiteral("[$all]"), {}, c), QStringLiteral("|||"));
 }
 
@@ -202,7 +202,7 @@ TEST(VariableReferences, JobValuesAreScannedAgainDataValuesNever) {
     resolve_settings numbered = job_settings();
     numbered.field_names = {QStringLiteral("Price7")};
     text_resolver n(numbered, {});
-    EXPECT_EQ(n.get_text(QStringLiteral("[Price[$card]]"), {QStringLiteral("9.50")}, again),
+    EXPECT_EQ(n.get_text(QStringLiteral("[Price[$card]]"), QStringList{QStringLiteral("9.50")}, again),
               QStringLiteral("9.50"));
 }
 

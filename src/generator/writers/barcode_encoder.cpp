@@ -1,5 +1,11 @@
 #include "generator/writers/barcode_encoder.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <zint.h>
 
@@ -22,6 +28,18 @@ int encode_into(zint_symbol& symbol, int symbology, const QByteArray& bytes, int
                            static_cast<int>(bytes.size()));
 }
 
+// The bars of one form of EAN or UPC symbol as zint's vector output places them: the x of a bar starting
+// at column c is x0 + c * unit, its width its modules times unit; its top and height are those of the bar
+// of the same order. Without from_modules, every symbol of the form is taken from the vector output.
+struct guarded_form {
+    bool from_modules = false;
+    float x0 = 0;
+    float unit = 0;
+    std::vector<std::pair<float, float>> bars; // top and height of each bar
+    float width = 0;
+    float height = 0;
+};
+
 // One zint symbol per thread, handed out with zint's defaults each time.
 class symbol_store {
 public:
@@ -32,23 +50,71 @@ public:
         if (!symbol_ || !pristine_) {
             return nullptr;
         }
-        ZBarcode_Clear(symbol_.get()); // frees what an output left; the assignment below copies no buffer
-        *symbol_ = *pristine_;
+        // Clearing frees what an output left and empties every output field, the module rows included;
+        // the settings before the outputs come back from the pristine symbol (no buffer among them).
+        ZBarcode_Clear(symbol_.get());
+        std::memcpy(static_cast<void*>(symbol_.get()), pristine_.get(), offsetof(zint_symbol, text));
         return symbol_.get();
     }
+
+    std::vector<double> heights; // the rows' heights of the last symbol read
+    encoded_barcode guarded;     // the last EAN or UPC symbol
+    std::map<QString, guarded_form> forms;
 
 private:
     symbol_ptr symbol_;
     symbol_ptr pristine_;
 };
 
-bool dark(const zint_symbol& s, int row, int column) {
-    return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1;
+// The modules of a row from column `from` on, one bit each (bit 0 the module at `from`): at least the next
+// 57 modules, and every bit above those read is 0. Zint keeps each row in a fixed array of bytes, the
+// module of column c in bit c % 8 of byte c / 8, and no module past the row's width is dark.
+std::uint64_t modules_from(const zint_symbol& s, int row, int from) {
+    constexpr int row_bytes = sizeof s.encoded_data[0];
+    const unsigned char* bytes = s.encoded_data[row];
+    const int first = from >> 3;
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (first + 8 <= row_bytes) {
+            std::memcpy(&word, bytes + first, sizeof word);
+            return word >> (from & 7);
+        }
+    }
+    for (int i = 0; i < 8 && first + i < row_bytes; ++i) {
+        word |= std::uint64_t(bytes[first + i]) << (8 * i);
+    }
+    return word >> (from & 7);
+}
+
+// Calls `run(first, end)` for each run of dark modules of a row, left to right (`end` one past its last).
+template <typename on_run>
+void each_dark_run(const zint_symbol& s, int row, on_run&& run) {
+    for (int c = 0; c < s.width;) {
+        const std::uint64_t ahead = modules_from(s, row, c);
+        if (ahead == 0) {
+            c += 57; // light as far as the word reaches
+            continue;
+        }
+        c += std::countr_zero(ahead);
+        if (c >= s.width) {
+            return;
+        }
+        const int first = c;
+        for (;;) {
+            const int dark = std::countr_one(modules_from(s, row, c));
+            c += dark;
+            if (dark < 57) { // the run ends inside the word
+                break;
+            }
+        }
+        c = std::min(c, s.width);
+        run(first, c);
+    }
 }
 
 // The heights of the rows: a row without its own height shares what the fixed ones leave of the symbol's.
-std::vector<double> row_heights(const zint_symbol& s) {
-    std::vector<double> heights(static_cast<std::size_t>(s.rows));
+void row_heights(const zint_symbol& s, std::vector<double>& heights) {
+    heights.assign(static_cast<std::size_t>(s.rows), 0);
     double fixed = 0;
     int shared = 0;
     for (int r = 0; r < s.rows; ++r) {
@@ -67,33 +133,24 @@ std::vector<double> row_heights(const zint_symbol& s) {
             }
         }
     }
-    return heights;
 }
 
 // The dark modules as rectangles: runs within a row, grown downward while the next row repeats them.
-void read_modules(const zint_symbol& s, barcode_modules& out) {
+void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_modules& out) {
     out.width = s.width;
     out.height = 0;
     out.first_dark = s.width;
     out.last_dark = 0;
     std::vector<pdf::Rect> rects;
-    const std::vector<double> heights = row_heights(s);
+    row_heights(s, heights);
     std::vector<std::size_t> open; // rectangles that end at the top of this row, by column
     std::vector<std::size_t> next;
     double top = 0;
     for (int r = 0; r < s.rows; ++r) {
-        const double bottom = top + heights[r];
+        const double bottom = top + heights[static_cast<std::size_t>(r)];
         next.clear();
         std::size_t o = 0;
-        for (int c = 0; c < s.width;) {
-            if (!dark(s, r, c)) {
-                ++c;
-                continue;
-            }
-            const int start = c;
-            while (c < s.width && dark(s, r, c)) {
-                ++c;
-            }
+        each_dark_run(s, r, [&](int start, int c) {
             out.first_dark = std::min(out.first_dark, start);
             out.last_dark = std::max(out.last_dark, c);
             while (o < open.size() && rects[open[o]].left < start) {
@@ -106,7 +163,7 @@ void read_modules(const zint_symbol& s, barcode_modules& out) {
                 rects.push_back(pdf::Rect{static_cast<double>(start), top, static_cast<double>(c), bottom});
                 next.push_back(rects.size() - 1);
             }
-        }
+        });
         open.swap(next);
         top = bottom;
     }
@@ -115,6 +172,85 @@ void read_modules(const zint_symbol& s, barcode_modules& out) {
     if (out.last_dark == 0) {
         out.first_dark = 0;
     }
+}
+
+void read_vector(const zint_symbol& symbol, barcode_vector& out) {
+    const zint_vector* v = symbol.vector;
+    out = {};
+    out.width = v->width;
+    out.height = v->height;
+    for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
+        out.rects.push_back({r->x, r->y, r->width, r->height});
+    }
+    for (const zint_vector_circle* c = v->circles; c; c = c->next) {
+        out.circles.push_back({c->x, c->y, c->diameter});
+    }
+    for (const zint_vector_string* t = v->strings; t; t = t->next) {
+        out.strings.push_back(QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length));
+    }
+}
+
+// The dark runs of a one-row symbol, as first and one-past-last columns.
+std::vector<std::pair<int, int>> dark_runs(const zint_symbol& s) {
+    std::vector<std::pair<int, int>> runs;
+    each_dark_run(s, 0, [&runs](int first, int end) { runs.emplace_back(first, end); });
+    return runs;
+}
+
+// The human-readable text as the vector output's strings join it: zint's text without the "+" before an
+// add-on.
+QString joined_text(const zint_symbol& s) {
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(s.text));
+    text.remove(QLatin1Char('+'));
+    return text;
+}
+
+// A symbol's form: its symbology, its width in modules and its text with every digit written as 9.
+QString form_key(const zint_symbol& s) {
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(s.text));
+    for (QChar& ch : text) {
+        if (ch.isDigit()) {
+            ch = QLatin1Char('9');
+        }
+    }
+    return QString::number(s.symbology) + QLatin1Char(' ') + QString::number(s.width) + QLatin1Char(' ') +
+           text;
+}
+
+// The form a symbol's vector output shows, from_modules only when the module data give back exactly its
+// bars, in order, and its joined strings.
+guarded_form learn_form(const zint_symbol& s, const std::vector<std::pair<int, int>>& runs,
+                        const barcode_vector& v) {
+    guarded_form form;
+    form.width = v.width;
+    form.height = v.height;
+    if (s.rows != 1 || runs.empty() || runs.size() != v.rects.size() || !v.circles.empty()) {
+        return form;
+    }
+    QString strings;
+    for (const QString& t : v.strings) {
+        strings += t;
+    }
+    const vector_rect& first = v.rects.front();
+    const vector_rect& last = v.rects.back();
+    form.unit = (last.x + last.width - first.x) / static_cast<float>(runs.back().second - runs.front().first);
+    form.x0 = first.x - static_cast<float>(runs.front().first) * form.unit;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const vector_rect& r = v.rects[i];
+        if (r.x != form.x0 + static_cast<float>(runs[i].first) * form.unit ||
+            r.width != static_cast<float>(runs[i].second - runs[i].first) * form.unit) {
+            form.bars.clear();
+            return form;
+        }
+        form.bars.emplace_back(r.y, r.height);
+    }
+    form.from_modules = strings == joined_text(s);
+    return form;
+}
+
+symbol_store& local_store() {
+    thread_local symbol_store store;
+    return store;
 }
 
 } // namespace
@@ -135,17 +271,50 @@ encoded_barcode encode_barcode(int symbology, const QString& data, int option1, 
         out.error_text = QString::fromUtf8(symbol->errtxt);
         return out;
     }
-    const zint_vector* v = symbol->vector;
-    out.vector.width = v->width;
-    out.vector.height = v->height;
-    for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
-        out.vector.rects.push_back({r->x, r->y, r->width, r->height});
+    read_vector(*symbol, out.vector);
+    return out;
+}
+
+const encoded_barcode& encode_guarded(int symbology, const QString& data, int option1, int option3) {
+    symbol_store& store = local_store();
+    encoded_barcode& out = store.guarded;
+    out.error_text.clear();
+    zint_symbol* symbol = store.fresh();
+    if (!symbol) {
+        out.error = ZINT_ERROR_MEMORY;
+        out.error_text = QStringLiteral("Insufficient memory");
+        return out;
     }
-    for (const zint_vector_circle* c = v->circles; c; c = c->next) {
-        out.vector.circles.push_back({c->x, c->y, c->diameter});
+    out.error = encode_into(*symbol, symbology, data.toUtf8(), option1, option3);
+    if (out.error != 0) {
+        out.error_text = QString::fromUtf8(symbol->errtxt);
+        return out;
     }
-    for (const zint_vector_string* s = v->strings; s; s = s->next) {
-        out.vector.strings.push_back(QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length));
+    const std::vector<std::pair<int, int>> runs = dark_runs(*symbol);
+    const QString key = form_key(*symbol);
+    auto form = store.forms.find(key);
+    if (form != store.forms.end() && form->second.from_modules && form->second.bars.size() == runs.size()) {
+        const guarded_form& f = form->second;
+        out.vector.width = f.width;
+        out.vector.height = f.height;
+        out.vector.rects.clear();
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            out.vector.rects.push_back({f.x0 + static_cast<float>(runs[i].first) * f.unit, f.bars[i].first,
+                                        static_cast<float>(runs[i].second - runs[i].first) * f.unit,
+                                        f.bars[i].second});
+        }
+        out.vector.circles.clear();
+        out.vector.strings.assign(1, joined_text(*symbol));
+        return out;
+    }
+    out.error = ZBarcode_Buffer_Vector(symbol, 0);
+    if (out.error != 0) {
+        out.error_text = QString::fromUtf8(symbol->errtxt);
+        return out;
+    }
+    read_vector(*symbol, out.vector);
+    if (form == store.forms.end()) {
+        store.forms.emplace(key, learn_form(*symbol, runs, out.vector));
     }
     return out;
 }
@@ -157,12 +326,12 @@ bool drawn_from_vector(int symbology) {
 void encode_symbol(const barcode_key& key, barcode_symbol& result) {
     result.from_vector = drawn_from_vector(key.symbology);
     if (result.from_vector) {
-        result.encoded = encode_barcode(key.symbology, key.data, key.option1, key.option3);
+        result.encoded = encode_guarded(key.symbology, key.data, key.option1, key.option3);
         result.modules = {};
         return;
     }
     result.encoded = {};
-    thread_local symbol_store store;
+    symbol_store& store = local_store();
     barcode_modules& out = result.modules;
     out.error_text.clear();
     out.text.clear();
@@ -179,7 +348,7 @@ void encode_symbol(const barcode_key& key, barcode_symbol& result) {
         out.dark = {};
         return;
     }
-    read_modules(*symbol, out);
+    read_modules(*symbol, store.heights, out);
     out.text = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
 }
 

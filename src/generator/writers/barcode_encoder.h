@@ -3,10 +3,11 @@
 // `encode_symbol` gives what the bar code writer draws: for most symbologies zint's own module data, the
 // dark modules as rectangles in module units (x to the right, y downward from the symbol's top; horizontal
 // runs merged, and runs that repeat in the next row merged with them), the symbol's size in modules and its
-// human-readable text; for EAN and UPC symbols, whose guard bars reach below the others, zint's vector
-// output (`encode_barcode`: rectangles and circles in the encoder's units, and the human-readable strings).
-// It reuses one zint symbol per thread, and depends on nothing but its key, so any thread may encode a
-// symbol for another to draw.
+// human-readable text; for EAN and UPC symbols, `encode_guarded`. It reuses one zint symbol per thread, and
+// depends on nothing but its key, so any thread may encode a symbol for another to draw. `encode_barcode` returns zint's vector output instead (rectangles and circles
+// in the encoder's units, and the human-readable strings). `encode_guarded` gives EAN and UPC symbols,
+// whose guard and add-on bars reach further than the others, as the vector output places them, from the
+// module data.
 #pragma once
 
 #include "pdf/geometry.h"
@@ -58,6 +59,15 @@ struct barcode_modules {
     QString text;       // zint's human-readable text
 };
 
+// EAN and UPC: the rectangles of `encode_barcode` and its strings joined into one, from zint's module
+// data. Every symbol of one form (the symbology, the width in modules and the shape of the text: EAN-13,
+// EAN-8, an add-on alone, UPC-A, each with or without an add-on) has the same bars in the same order (the
+// guards, two for each digit, the add-on's); the first symbol of each form on a thread is read from the
+// vector output, and the later ones take the top and height of its bar of the same order. A form whose
+// vector output the module data do not give back exactly keeps the vector output. The result stays valid
+// until the next call on the same thread.
+const encoded_barcode& encode_guarded(int symbology, const QString& data, int option1 = 0, int option3 = 0);
+
 // What a bar code element encodes: zint's symbology, the UTF-8 data and the options of encode_barcode.
 struct barcode_key {
     int symbology = 0;
@@ -67,11 +77,11 @@ struct barcode_key {
     bool operator==(const barcode_key&) const = default;
 };
 
-// True for the symbologies drawn from zint's vector output (EAN and UPC).
+// True for the symbologies drawn as zint's vector output places them (EAN and UPC).
 bool drawn_from_vector(int symbology);
 
-// A symbol as the writer draws it: `encoded` (zint's vector output) for EAN and UPC, `modules` for every
-// other symbology.
+// A symbol as the writer draws it: `encoded` (`encode_guarded`) for EAN and UPC, `modules` for every other
+// symbology.
 struct barcode_symbol {
     bool from_vector = false;
     encoded_barcode encoded;

@@ -36,10 +36,79 @@ void write_at(draw_target& target, double x, double y, const QString& text) {
     target.write_text(x, y, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+// Where the copies of a symbol stand, from the X and Y cells as resolved for the record.
+struct barcode_place {
+    double x = 0;
+    double y = 0;
+    repeat_steps steps;
+};
+
+barcode_place read_place(const writer_context& c, const QString& x_text, const QString& y_text) {
+    return {reference_x(field(x_text, QStringLiteral("+"), 1), c.page_width, c.unit, true),
+            reference_y(y_text, c.page_height, c.unit, true), parse_repeat(x_text, c.unit)};
+}
+
+// What a row's cells say, read once per run; the data and, when they refer to anything, the X and Y
+// cells are resolved for each record.
+struct barcode_settings {
+    int option1 = 0;
+    int option3 = 0;
+    colour_cell colour;
+    double angle = 0;
+    double width = 0;        // points
+    double height = 0;       // points, of the Height cell
+    bool own_height = false; // PDF 417, and Data Matrix of Height 0: the symbol's own proportion
+    QChar first, second;     // the Align cell's letters, upper case
+    double text_size = 0;
+    double margin = 0; // points
+    double gap = 0;    // points
+    QString font;
+    bool fixed_place = false; // the X and Y cells refer to nothing: x, y and steps hold for every record
+    edge_offset x, y;         // the fixed place, measured on any page
+    repeat_steps steps;
+};
+
+barcode_settings read_settings(const writer_context& c, int symbology) {
+    barcode_settings s;
+    const QString option_cell = c.cell(col_leading);
+    const double option = value_of(option_cell);
+    if (symbology == BARCODE_DATAMATRIX && option != 0) {
+        s.option3 = DM_SQUARE;
+    }
+    if (symbology == BARCODE_QRCODE && option >= 1 && option <= 4) {
+        s.option1 = static_cast<int>(std::trunc(value_of(field(option_cell, QStringLiteral(","), 1))));
+    }
+    colour_defaults defaults;
+    defaults.fill = QStringLiteral("None");
+    defaults.stroke = QStringLiteral("0 0 0 1");
+    s.colour = parse_colour_cell(c.cell(col_color), defaults);
+    s.angle = value_of(c.cell(col_angle));
+    s.width = points(value_of(c.cell(col_max_wd)), c.unit);
+    s.height = points(option, c.unit);
+    s.own_height = symbology == BARCODE_PDF417 || (symbology == BARCODE_DATAMATRIX && option == 0);
+    const QString align = c.cell(col_align).toUpper();
+    s.first = align.size() > 0 ? align.at(0) : QChar();
+    s.second = align.size() > 1 ? align.at(1) : QChar();
+    const QString sbg = c.cell(col_size);
+    s.text_size = value_of(field(sbg, QStringLiteral(","), 1));
+    s.margin = points(value_of(field(sbg, QStringLiteral(","), 2)), c.unit);
+    s.gap = points(value_of(field(sbg, QStringLiteral(","), 3)), c.unit);
+    s.font = font_cell_name(c.cell(col_font));
+    const QString x_cell = c.cell(col_x), y_cell = c.cell(col_y);
+    s.fixed_place = c.resolves_to_itself(x_cell) && c.resolves_to_itself(y_cell);
+    if (s.fixed_place) {
+        s.x = read_edge_offset(field(x_cell, QStringLiteral("+"), 1), c.unit, true);
+        s.y = read_edge_offset(y_cell, c.unit, true);
+        s.steps = parse_repeat(x_cell, c.unit);
+    }
+    return s;
+}
+
 class barcode_element {
 public:
-    barcode_element(draw_target& target, const writer_context& context, int symbology)
-        : t_(target), c_(context), symbology_(symbology), group_(group_of(symbology)) {}
+    barcode_element(draw_target& target, const writer_context& context, int symbology,
+                    const barcode_settings& settings)
+        : t_(target), c_(context), symbology_(symbology), group_(group_of(symbology)), s_(settings) {}
 
     void draw() {
         data_ = c_.resolve_vars(c_.cell(col_text));
@@ -48,16 +117,7 @@ public:
         }
         data_ = c_.resolve_functions(data_);
 
-        const QString option_cell = c_.cell(col_leading);
-        int option1 = 0;
-        int option3 = 0;
-        if (symbology_ == BARCODE_DATAMATRIX && value_of(option_cell) != 0) {
-            option3 = DM_SQUARE;
-        }
-        if (symbology_ == BARCODE_QRCODE && value_of(option_cell) >= 1 && value_of(option_cell) <= 4) {
-            option1 = static_cast<int>(std::trunc(value_of(field(option_cell, QStringLiteral(","), 1))));
-        }
-        const barcode_key key{symbology_, data_, option1, option3};
+        const barcode_key key{symbology_, data_, s_.option1, s_.option3};
         symbol_ = c_.barcodes ? c_.barcodes->symbol(c_.card, key) : &encode_symbol(key);
         if (!symbol_) {
             return; // a pass that looks ahead at the data only
@@ -67,15 +127,12 @@ public:
             return;
         }
 
-        const QString x_text = c_.resolved(c_.cell(col_x));
-        const QString y_text = c_.resolved(c_.cell(col_y));
-        const double x = reference_x(field(x_text, QStringLiteral("+"), 1), c_.page_width, c_.unit, true);
-        const double y = reference_y(y_text, c_.page_height, c_.unit, true);
-        const repeat_steps steps = parse_repeat(x_text, c_.unit);
-        colour_defaults defaults;
-        defaults.fill = QStringLiteral("None");
-        defaults.stroke = QStringLiteral("0 0 0 1");
-        colour_ = parse_colour_cell(c_.cell(col_color), defaults);
+        const barcode_place place =
+            s_.fixed_place ? barcode_place{s_.x.at(c_.page_width), s_.y.at(c_.page_height), s_.steps}
+                           : read_place(c_, c_.resolved(c_.cell(col_x)), c_.resolved(c_.cell(col_y)));
+        const double x = place.x, y = place.y;
+        const repeat_steps& steps = place.steps;
+        colour_ = s_.colour;
         if (colour_.stroke.kind == side_kind::spot) {
             check_spot(colour_.stroke, c_);
             if (colour_.stroke.kind == side_kind::none) {
@@ -98,25 +155,22 @@ private:
 
     void draw_copy(double px, double py) {
         t_.save_graphic_state();
-        const double angle = value_of(c_.cell(col_angle));
-        if (angle != 0) {
+        if (s_.angle != 0) {
             t_.translate(px, py);
-            t_.rotate(angle);
+            t_.rotate(s_.angle);
             px = 0;
             py = 0;
         }
-        const double w = points(value_of(c_.cell(col_max_wd)), c_.unit);
-        double h = points(value_of(c_.cell(col_leading)), c_.unit);
-        if (symbology_ == BARCODE_PDF417 ||
-            (symbology_ == BARCODE_DATAMATRIX && value_of(c_.cell(col_leading)) == 0)) {
+        const double w = s_.width;
+        double h = s_.height;
+        if (s_.own_height) {
             h = symbol_->modules.width > 0 ? symbol_->modules.height * (w / symbol_->modules.width) : 0;
         } else if (symbology_ == BARCODE_QRCODE) {
             h = w;
         }
 
-        const QString align = c_.cell(col_align).toUpper();
-        const QChar first = align.size() > 0 ? align.at(0) : QChar();
-        const QChar second = align.size() > 1 ? align.at(1) : QChar();
+        const QChar first = s_.first;
+        const QChar second = s_.second;
         double x = px;
         double y = py;
         if (first == QLatin1Char('C')) {
@@ -136,10 +190,9 @@ private:
             y -= h;
         }
 
-        const QString sbg = c_.cell(col_size);
-        const double text_size = value_of(field(sbg, QStringLiteral(","), 1));
-        const double margin = points(value_of(field(sbg, QStringLiteral(","), 2)), c_.unit);
-        const double gap = points(value_of(field(sbg, QStringLiteral(","), 3)), c_.unit);
+        const double text_size = s_.text_size;
+        const double margin = s_.margin;
+        const double gap = s_.gap;
 
         if (colour_.fill.kind != side_kind::none) {
             // The box takes process colours only: a spot name or "Random" there reads as 0 0 0 0.
@@ -217,7 +270,7 @@ private:
             return;
         }
         set_bar_colour();
-        select_font(t_, font_cell_name(c_.cell(col_font)), style_normal, size);
+        select_font(t_, s_.font, style_normal, size);
         if (group_ != barcode_group::ean_upc) {
             write_at(t_, x + w / 2 - width_of(t_, text) / 2, y - margin - gap - t_.ascent(), text);
             return;
@@ -239,6 +292,7 @@ private:
     const writer_context& c_;
     int symbology_;
     barcode_group group_;
+    const barcode_settings& s_;
     QString data_;
     const barcode_symbol* symbol_ = nullptr;
     colour_cell colour_;
@@ -266,8 +320,17 @@ int barcode_symbology(const QString& type) {
     return 0;
 }
 
+std::any prepare_barcode(const writer_context& context, int symbology) {
+    return read_settings(context, symbology);
+}
+
 void write_var_barcode(draw_target& target, const writer_context& context, int symbology) {
-    barcode_element(target, context, symbology).draw();
+    if (const barcode_settings* prepared = std::any_cast<barcode_settings>(&context.prepared)) {
+        barcode_element(target, context, symbology, *prepared).draw();
+        return;
+    }
+    const barcode_settings settings = read_settings(context, symbology);
+    barcode_element(target, context, symbology, settings).draw();
 }
 
 } // namespace mergix::generator

@@ -8,9 +8,10 @@
 // box margin, text gap), Color (background box, bar colour, -, fill and stroke opacity %, overprint).
 //
 // The symbol comes from zint's module data: its dark modules are drawn as one filled path in module units
-// under one matrix that scales it to the element's size (EAN 13 and UPC A: zint's vector output, drawn as
-// filled rectangles, for the guard bars that reach below the others), and the human-readable text is set
-// under (EAN 13, UPC A: around) the bars. Data the encoder refuses is a problem line and draws nothing.
+// under one matrix that scales it to the element's size (EAN 13 and UPC A: filled rectangles as zint's
+// vector output places them, for the guard bars that reach below the others), and the human-readable text
+// is set under (EAN 13, UPC A: around) the bars. Data the encoder refuses is a problem line and draws
+// nothing.
 #pragma once
 
 #include "generator/draw_target.h"
@@ -24,5 +25,8 @@ namespace mergix::generator {
 int barcode_symbology(const QString& type);
 
 void write_var_barcode(draw_target& target, const writer_context& context, int symbology);
+
+// The row's cells as write_var_barcode reads them, for writer_context::prepared.
+std::any prepare_barcode(const writer_context& context, int symbology);
 
 } // namespace mergix::generator

@@ -50,20 +50,56 @@ double text_width(draw_target& t, const writer_context& c, const QString& text) 
     return t.text_width(c.resolved(text).toStdString());
 }
 
-// What every shape row shares: its anchor point, copies, angle and paint.
+} // namespace
+
+// What every shape row shares, read once per run: its anchor point, copies, angle and paint.
+struct shape_settings {
+    edge_offset x, y;
+    repeat_steps steps;
+    double angle = 0;
+    colour_cell colour;
+    gradient_spec gradient;
+    colour_side gradient_stroke;
+};
+
+std::any prepare_shape(const writer_context& c) {
+    shape_settings s;
+    s.x = read_edge_offset(field(c.cell(col_x), QStringLiteral("+"), 1), c.unit, true);
+    s.y = read_edge_offset(c.cell(col_y), c.unit, true);
+    s.steps = parse_repeat(c.cell(col_x), c.unit);
+    s.angle = value_of(c.cell(col_angle));
+    s.colour = parse_colour_cell(c.cell(col_color));
+    if (s.colour.gradient()) {
+        s.gradient = parse_gradient(s.colour.fill_text);
+        s.gradient_stroke = parse_side(s.gradient.stroke);
+    }
+    return s;
+}
+
+namespace {
+
+const shape_settings& settings_of(const writer_context& c, std::any& own) {
+    if (const shape_settings* prepared = std::any_cast<shape_settings>(&c.prepared)) {
+        return *prepared;
+    }
+    own = prepare_shape(c);
+    return std::any_cast<const shape_settings&>(own);
+}
+
+// A shape row being drawn on its page: its settings, the spot colours the page lacks turned off.
 class shape_row {
 public:
     shape_row(draw_target& t, const writer_context& c)
         : t_(t), c_(c), own_(std::random_device{}()), random_(c.random ? *c.random : own_) {
-        const QString& unit = c.unit;
-        x_ = reference_x(field(c.cell(col_x), QStringLiteral("+"), 1), c.page_width, unit, true);
-        y_ = reference_y(c.cell(col_y), c.page_height, unit, true);
-        steps_ = parse_repeat(c.cell(col_x), unit);
-        angle_ = value_of(c.cell(col_angle));
-        colour_ = parse_colour_cell(c.cell(col_color));
+        const shape_settings& s = settings_of(c, own_settings_);
+        x_ = s.x.at(c.page_width);
+        y_ = s.y.at(c.page_height);
+        steps_ = s.steps;
+        angle_ = s.angle;
+        colour_ = s.colour;
+        gradient_ = &s.gradient;
         if (colour_.gradient()) {
-            gradient_ = parse_gradient(colour_.fill_text);
-            gradient_stroke_ = parse_side(gradient_.stroke);
+            gradient_stroke_ = s.gradient_stroke;
             check_spot(gradient_stroke_, c);
         } else {
             check_spot(colour_.fill, c);
@@ -115,7 +151,7 @@ public:
     // (stroked first when the gradient names an outline colour) and the shadings paint inside it.
     void gradient_fill(double w, double h, const box_offset& o, const std::function<void()>& outline,
                        bool with_overprint, bool with_stroke, radial_reach reach) {
-        t_.set_ext_gstate(gradient_.state(with_overprint));
+        t_.set_ext_gstate(gradient_->state(with_overprint));
         outline();
         if (with_stroke && gradient_stroke_.kind != side_kind::none) {
             paint_side(t_, c_, gradient_stroke_, false, random_);
@@ -124,7 +160,7 @@ public:
             t_.clip_path(pdf::ClipRule::nonzero, pdf::fill_mode::none);
         }
         for (const pdf::Shading s :
-             create_shadings(t_, box_gradient_segments(gradient_, w, h, -o.x, reach))) {
+             create_shadings(t_, box_gradient_segments(*gradient_, w, h, -o.x, reach))) {
             t_.apply_shading(s);
         }
     }
@@ -134,11 +170,12 @@ private:
     const writer_context& c_;
     std::mt19937_64 own_;
     std::mt19937_64& random_;
+    std::any own_settings_; // outside a run: the settings this draw read itself
     double x_ = 0, y_ = 0, cx_ = 0, cy_ = 0;
     repeat_steps steps_;
     double angle_ = 0;
     colour_cell colour_;
-    gradient_spec gradient_;
+    const gradient_spec* gradient_ = nullptr;
     colour_side gradient_stroke_;
 };
 

@@ -28,4 +28,7 @@ void write_var_line(draw_target& target, const writer_context& context);
 // tick; with a gradient the box itself, rounded by the Size cell's second field, filled with it.
 void write_var_tick(draw_target& target, const writer_context& context);
 
+// What the four shape writers read of a row's cells alike, for writer_context::prepared.
+std::any prepare_shape(const writer_context& context);
+
 } // namespace mergix::generator

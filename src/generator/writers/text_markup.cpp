@@ -9,27 +9,31 @@ namespace {
 
 enum class piece_kind { empty, text, font_name, font_size, font_type, element_font, colour, element_colour };
 
-piece_kind kind_of(const QString& piece) {
+piece_kind kind_of(QStringView piece) {
     if (piece.isEmpty()) {
         return piece_kind::empty;
     }
-    const QString code = piece.left(3).toLower();
-    if (code == QStringLiteral("$fn")) {
+    if (piece.front() != QLatin1Char('$')) {
+        return piece_kind::text; // every code starts with "$"
+    }
+    const QString code = piece.left(3).toString().toLower();
+    const auto is = [&code](const char* name) { return code == QLatin1String(name); };
+    if (is("$fn")) {
         return piece_kind::font_name;
     }
-    if (code == QStringLiteral("$fs")) {
+    if (is("$fs")) {
         return piece_kind::font_size;
     }
-    if (code == QStringLiteral("$ft")) {
+    if (is("$ft")) {
         return piece_kind::font_type;
     }
-    if (code == QStringLiteral("$df")) {
+    if (is("$df")) {
         return piece_kind::element_font;
     }
-    if (code == QStringLiteral("$cc")) {
+    if (is("$cc")) {
         return piece_kind::colour;
     }
-    if (code == QStringLiteral("$dc")) {
+    if (is("$dc")) {
         return piece_kind::element_colour;
     }
     return piece_kind::text;
@@ -68,6 +72,10 @@ bool apply_font_code(piece_kind kind, const QString& piece, const font_state& el
     }
 }
 
+bool same_font(const font_state& a, const font_state& b) {
+    return a.size == b.size && a.style == b.style && a.family == b.family;
+}
+
 } // namespace
 
 void select_font(draw_target& target, const QString& family, std::uint32_t style, double size) {
@@ -80,79 +88,99 @@ double width_of(draw_target& target, const QString& text) {
     return target.text_width(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-double markup_width(draw_target& target, const font_state& start, const font_state& element, double scale,
-                    const QString& text) {
+measured_markup split_markup(const font_state& start, const font_state& element, double scale,
+                             const QString& text) {
+    measured_markup out;
     font_state state = start;
-    bool font_changed = true;
-    double total = 0;
     for (const QString& piece : text.split(QLatin1Char('~'))) {
-        const piece_kind kind = kind_of(piece);
-        if (kind == piece_kind::empty || kind == piece_kind::colour || kind == piece_kind::element_colour) {
-            continue;
-        }
-        if (apply_font_code(kind, piece, element, state)) {
-            font_changed = true;
-            continue;
-        }
-        if (font_changed) {
-            select_font(target, state.family, state.style, state.size * scale);
-            font_changed = false;
-        }
-        total += width_of(target, piece);
-    }
-    return total;
-}
-
-font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
-                       const std::function<void()>& element_fill, const run_writer& write_run) {
-    font_state state = element;
-    bool font_changed = true;
-    bool colour_changed = false;
-    bool element_colour = false;
-    cmyk pending{};
-    double pen = 0;
-    for (const QString& piece : line.split(QLatin1Char('~'))) {
         const piece_kind kind = kind_of(piece);
         if (kind == piece_kind::empty) {
             continue;
         }
         if (kind == piece_kind::colour) {
-            pending = parse_cmyk(piece.mid(3));
-            colour_changed = true;
-            element_colour = false;
+            out.pieces.push_back({markup_piece::kind::colour, {}, {}, 0, parse_cmyk(piece.mid(3))});
             continue;
         }
         if (kind == piece_kind::element_colour) {
-            colour_changed = true;
-            element_colour = true;
+            out.pieces.push_back({markup_piece::kind::element_colour, {}, {}, 0, {}});
             continue;
         }
         if (apply_font_code(kind, piece, element, state)) {
-            font_changed = true;
+            continue;
+        }
+        font_state font = state;
+        font.size = state.size * scale;
+        out.pieces.push_back({markup_piece::kind::run, piece, std::move(font), 0, {}});
+    }
+    out.end = state;
+    return out;
+}
+
+measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,
+                               double scale, const QString& text) {
+    measured_markup out = split_markup(start, element, scale, text);
+    const font_state* selected = nullptr;
+    for (markup_piece& piece : out.pieces) {
+        if (piece.what != markup_piece::kind::run) {
+            continue;
+        }
+        if (!selected || !same_font(*selected, piece.font)) {
+            select_font(target, piece.font.family, piece.font.style, piece.font.size);
+            selected = &piece.font;
+        }
+        piece.width = width_of(target, piece.text);
+        out.width += piece.width;
+    }
+    return out;
+}
+
+double markup_width(draw_target& target, const font_state& start, const font_state& element, double scale,
+                    const QString& text) {
+    return measure_markup(target, start, element, scale, text).width;
+}
+
+font_state draw_measured(draw_target& target, const measured_markup& line,
+                         const std::function<void()>& element_fill, const run_writer& write_run) {
+    const font_state* selected = nullptr;
+    bool colour_changed = false;
+    bool element_colour = false;
+    const cmyk* pending = nullptr;
+    double pen = 0;
+    for (const markup_piece& piece : line.pieces) {
+        if (piece.what != markup_piece::kind::run) {
+            colour_changed = true;
+            element_colour = piece.what == markup_piece::kind::element_colour;
+            pending = &piece.colour;
             continue;
         }
         if (colour_changed) {
             if (element_colour) {
                 element_fill();
             } else {
-                target.set_fill_color(pending);
+                target.set_fill_color(*pending);
             }
             colour_changed = false;
         }
-        if (font_changed) {
-            select_font(target, state.family, state.style, state.size * scale);
-            font_changed = false;
+        if (!selected || !same_font(*selected, piece.font)) {
+            select_font(target, piece.font.family, piece.font.style, piece.font.size);
+            selected = &piece.font;
         }
         if (write_run) {
-            write_run(pen, piece);
+            write_run(pen, piece.text);
         } else {
-            const QByteArray utf8 = piece.toUtf8();
+            const QByteArray utf8 = piece.text.toUtf8();
             target.write_text(pen, 0,
                               std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
         }
-        pen += width_of(target, piece);
+        pen += piece.width;
     }
-    return state;
+    return line.end;
+}
+
+font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
+                       const std::function<void()>& element_fill, const run_writer& write_run) {
+    return draw_measured(target, measure_markup(target, element, element, scale, line), element_fill,
+                         write_run);
 }
 
 } // namespace mergix::generator

@@ -5,7 +5,8 @@
 //   $df        the element's font, style and size                 $cc<c m y k> fill colour
 //   $dc        the element's fill colour
 //
-// The width is measured with the same walk that draws, so a line measures exactly as wide as it draws.
+// A line is measured once into its pieces (each run with the font it is drawn in and its width) and drawn
+// from those measures, so it draws exactly as wide as it measures.
 #pragma once
 
 #include "generator/draw_target.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace mergix::generator {
 
@@ -29,16 +31,45 @@ void select_font(draw_target& target, const QString& family, std::uint32_t style
 // The target's width of a text (UTF-8).
 double width_of(draw_target& target, const QString& text);
 
-// Width of a marked-up text started in `start`, every size multiplied by `scale`; "$df" returns to
-// `element`. Selects fonts on the target as it measures; a text without runs selects none and measures 0.
+// A marked-up text measured: its text runs and colour codes in order, each run with the font it is drawn
+// in (its size multiplied by the scale) and its width.
+struct markup_piece {
+    enum class kind : char { run, colour, element_colour };
+    kind what = kind::run;
+    QString text;    // a run's text
+    font_state font; // a run's font
+    double width = 0;
+    cmyk colour{}; // a "$cc" code's colour
+};
+struct measured_markup {
+    std::vector<markup_piece> pieces;
+    double width = 0; // the runs' widths added
+    font_state end;   // the font state the codes end in, unscaled
+};
+
+// A marked-up text started in `start`, every size multiplied by `scale`; "$df" returns to `element`. Its
+// pieces alone, every width 0: what a line needs that no width places.
+measured_markup split_markup(const font_state& start, const font_state& element, double scale,
+                             const QString& text);
+
+// The same with every run measured. Selects fonts on the target as it measures; a text without runs
+// selects none and measures 0.
+measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,
+                               double scale, const QString& text);
+
+// The width of the same.
 double markup_width(draw_target& target, const font_state& start, const font_state& element, double scale,
                     const QString& text);
 
-// Draws a marked-up line on the baseline y = 0 from x = 0, starting in the element's font at `scale`.
-// "$dc" calls `element_fill` to set the element's fill colour again. Each run is written by `write_run`
-// at its pen position when one is given (fonts and colours already set), else on the baseline. Returns
-// the font state the line's codes end in.
+// Draws a measured line on the baseline y = 0 from x = 0 (a split one when it has one run at most). "$dc"
+// calls `element_fill` to set the element's fill colour again. Each run is written by `write_run` at its pen
+// position when one is given (fonts and colours already set), else on the baseline. Returns the font state
+// the line's codes end in.
 using run_writer = std::function<void(double pen, const QString& run)>;
+font_state draw_measured(draw_target& target, const measured_markup& line,
+                         const std::function<void()>& element_fill, const run_writer& write_run = {});
+
+// Measures a marked-up line started in the element's font at `scale` and draws it.
 font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
                        const std::function<void()>& element_fill, const run_writer& write_run = {});
 

@@ -5,6 +5,8 @@
 #include "generator/writers/writer_cells.h"
 #include "job/color_cell.h"
 
+#include <optional>
+
 namespace mergix::generator {
 
 namespace {
@@ -111,10 +113,15 @@ private:
         }
     }
 
+    // The line's width at the working size, which shrinks it when it is too wide; the runs as measured
+    // stay for drawing at the size they were measured at.
     double measure_line(const QString& line) {
+        measured_.reset();
         if (step_ == 0) {
-            double w = measure(line);
+            measured_ = measure_markup(t_, {font_.family, font_.style, size_}, font_, 1.0, line);
+            double w = measured_->width;
             if (max_width_ > 0 && w > max_width_) {
+                measured_.reset();
                 size_ *= max_width_ / w;
                 select();
                 w = width_of(t_, line);
@@ -180,14 +187,15 @@ private:
         place(x, y, width);
         paint_.mode(t_);
         paint_.state(t_);
-        size_ = draw_markup(
-                    t_, base_, 1.0, line, [this] { t_.set_fill_color(saved_fill_); },
-                    [this](double pen, const QString& run) {
-                        t_.save_graphic_state();
-                        matrix();
-                        write_string(t_, pen, 0, run);
-                        t_.restore_graphic_state();
-                    })
+        const auto fill = [this] { t_.set_fill_color(saved_fill_); };
+        const auto write = [this](double pen, const QString& run) {
+            t_.save_graphic_state();
+            matrix();
+            write_string(t_, pen, 0, run);
+            t_.restore_graphic_state();
+        };
+        size_ = (measured_ ? draw_measured(t_, *measured_, fill, write)
+                           : draw_markup(t_, base_, 1.0, line, fill, write))
                     .size;
     }
 
@@ -250,6 +258,7 @@ private:
     const variant_paint paint_;
     font_state font_;
     font_state base_;
+    std::optional<measured_markup> measured_; // the line at base_, measured for its width
     double start_size_ = 0;
     double size_ = 0;
     double step_ = 0;

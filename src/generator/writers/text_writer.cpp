@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <random>
 
 namespace mergix::generator {
@@ -32,24 +33,75 @@ void write_at(draw_target& target, double x, const QString& text) {
     target.write_text(x, 0, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-// One row being drawn: its cells read once, the working values of the line loop.
+// What a row's cells say, read once per run.
+struct text_settings {
+    text_kind kind = text_kind::text;
+    font_state element;
+    double size_step = 0;
+    leading_cell leading;
+    bool width_restarts = false; // the Max.Wd cell starts with "-": each line starts at the element's size
+    double max_width = 0;
+    double pitch = 0;
+    QString align;
+    double angle = 0;
+    colour_cell colour;
+    gradient_spec gradient;
+    colour_side gradient_stroke;
+    // The reference point, with the cells it was read from (the run moves a repeated row's copies).
+    QString x_cell, y_cell;
+    edge_offset x, y;
+};
+
+text_settings read_settings(const writer_context& c) {
+    text_settings s;
+    const QString type = writer_type(c.cell(col_type));
+    s.kind = same_text(type, QStringLiteral("Text Kern"))  ? text_kind::kern
+             : same_text(type, QStringLiteral("Text Fit")) ? text_kind::fit
+                                                           : text_kind::text;
+    const QString size_cell = c.cell(col_size);
+    s.element.size = value_of(field(size_cell, QStringLiteral("+"), 1));
+    s.size_step = value_of(field(size_cell, QStringLiteral("+"), 2));
+    s.element.family = font_cell_name(c.cell(col_font));
+    s.element.style = font_style(font_cell_style(c.cell(col_font)));
+    s.leading = parse_leading(c.cell(col_leading), c.unit);
+    const QString width_cell = c.cell(col_max_wd);
+    s.width_restarts = width_cell.startsWith(QLatin1Char('-'));
+    s.max_width = std::abs(points(value_of(width_cell), c.unit));
+    s.pitch = abs_points(value_of(width_cell), c.unit);
+    s.align = c.cell(col_align).toUpper();
+    s.angle = value_of(c.cell(col_angle));
+    s.colour = parse_colour_cell(c.cell(col_color));
+    if (s.colour.gradient()) {
+        s.gradient = parse_gradient(s.colour.fill_text);
+        s.gradient_stroke = parse_side(s.gradient.stroke);
+    }
+    s.x_cell = c.cell(col_x);
+    s.y_cell = c.cell(col_y);
+    s.x = read_edge_offset(s.x_cell, c.unit, true);
+    s.y = read_edge_offset(s.y_cell, c.unit, true);
+    return s;
+}
+
+// One row being drawn: its settings, the working values of the line loop, and the lines measured so far.
 class text_row {
 public:
-    text_row(draw_target& target, const writer_context& context) : t_(target), c_(context) {}
+    text_row(draw_target& target, const writer_context& context, const text_settings& settings)
+        : t_(target), c_(context), s_(settings), element_(settings.element), colour_(settings.colour),
+          gradient_stroke_(settings.gradient_stroke) {}
 
     void draw() {
         read_row();
         if (lines_.isEmpty()) {
             return;
         }
-        y_ = reference_y(c_.cell(col_y), c_.page_height, c_.unit, true);
-        blanks_ = blank_count(lines_, leading_.has_blank_step);
-        double lead = leading_.leading;
+        y_ = offset(s_.y_cell, s_.y, col_y).at(c_.page_height);
+        blanks_ = blank_count(lines_, s_.leading.has_blank_step);
+        double lead = s_.leading.leading;
         if (lead < 0) {
             lead = std::abs(lead);
             y_ += static_cast<double>(lines_.size() - 1 - blanks_) * lead;
         }
-        if (kind_ == text_kind::text) {
+        if (s_.kind == text_kind::text) {
             fit_before_drawing(lead);
             if (lead == 0) {
                 lead = 1.2 * working_;
@@ -57,8 +109,8 @@ public:
         }
         lead_ = lead;
         for (const QString& line : std::as_const(lines_)) {
-            if (leading_.has_blank_step && line.isEmpty()) {
-                y_ -= leading_.blank_step;
+            if (s_.leading.has_blank_step && line.isEmpty()) {
+                y_ -= s_.leading.blank_step;
                 continue;
             }
             draw_line(line);
@@ -67,20 +119,16 @@ public:
     }
 
 private:
+    // The reference point's coordinate: as read before the first card unless the run moved this copy.
+    edge_offset offset(const QString& read_from, const edge_offset& read, int column) const {
+        const QString cell = c_.cell(column);
+        return cell == read_from ? read : read_edge_offset(cell, c_.unit, true);
+    }
+
     void read_row() {
-        const QString type = writer_type(c_.cell(col_type));
-        kind_ = same_text(type, QStringLiteral("Text Kern"))  ? text_kind::kern
-                : same_text(type, QStringLiteral("Text Fit")) ? text_kind::fit
-                                                              : text_kind::text;
-        const QString size_cell = c_.cell(col_size);
-        element_.size = value_of(field(size_cell, QStringLiteral("+"), 1));
-        size_step_ = value_of(field(size_cell, QStringLiteral("+"), 2));
-        element_.family = font_cell_name(c_.cell(col_font));
-        element_.style = font_style(font_cell_style(c_.cell(col_font)));
         working_ = element_.size;
         select_font(t_, element_.family, element_.style, working_);
 
-        leading_ = parse_leading(c_.cell(col_leading), c_.unit);
         const QString text_cell = c_.cell(col_text);
         if (text_cell.isEmpty()) {
             lines_ = {c_.resolve_vars(c_.variable_start + QStringLiteral("$number") + c_.variable_end)};
@@ -91,18 +139,8 @@ private:
             text.replace(QStringLiteral("(("), QStringLiteral("["));
             text.replace(QStringLiteral("))"), QStringLiteral("]"));
             if (!text.isEmpty()) {
-                lines_ = text.split(leading_.separator);
+                lines_ = text.split(s_.leading.separator);
             }
-        }
-        width_cell_ = c_.cell(col_max_wd);
-        max_width_ = std::abs(points(value_of(width_cell_), c_.unit));
-        pitch_ = abs_points(value_of(width_cell_), c_.unit);
-        align_ = c_.cell(col_align).toUpper();
-        angle_ = value_of(c_.cell(col_angle));
-        colour_ = parse_colour_cell(c_.cell(col_color));
-        if (colour_.gradient()) {
-            gradient_ = parse_gradient(colour_.fill_text);
-            gradient_stroke_ = parse_side(gradient_.stroke);
         }
         if (!lines_.isEmpty()) {
             check_spot(colour_.fill, c_);
@@ -111,45 +149,62 @@ private:
         }
     }
 
-    double measure(double size, const QString& text) {
-        return markup_width(t_, {element_.family, element_.style, size}, element_, 1.0, text);
+    // A text started at `size` with every size times `scale`, measured once in this draw whatever asks.
+    const measured_markup& measured(double size, double scale, const QString& text) {
+        for (const measure_entry& m : measures_) {
+            if (m.size == size && m.scale == scale && m.text == text) {
+                return m.line;
+            }
+        }
+        return measures_
+            .emplace_back(text, size, scale,
+                          measure_markup(t_, {element_.family, element_.style, size}, element_, scale, text))
+            .line;
     }
 
+    double measure(double size, const QString& text) { return measured(size, 1.0, text).width; }
+
     void fit_before_drawing(double lead) {
-        if (max_width_ <= 0) {
+        if (s_.max_width <= 0) {
             return;
         }
         if (lines_.size() == 1 && lead > 0) {
-            lines_ = wrap_line(lines_.front(), max_width_,
+            lines_ = wrap_line(lines_.front(), s_.max_width,
                                [this](const QString& text) { return measure(working_, text); });
         } else {
-            working_ = common_shrink(lines_, max_width_, working_, [this](double size, const QString& text) {
-                return measure(size, text);
-            });
+            working_ =
+                common_shrink(lines_, s_.max_width, working_,
+                              [this](double size, const QString& text) { return measure(size, text); });
         }
     }
 
-    QChar first_align() const { return align_.isEmpty() ? QChar() : align_.front(); }
-    QChar last_align() const { return align_.isEmpty() ? QChar() : align_.back(); }
+    // What a decimal-aligned line shows before its reference point: up to and with its first ".".
+    static QString decimal_head(const QString& line) {
+        const qsizetype dot = line.indexOf(QLatin1Char('.'));
+        return (dot < 0 ? line : line.left(dot)) + QLatin1Char('.');
+    }
+
+    QChar first_align() const { return s_.align.isEmpty() ? QChar() : s_.align.front(); }
+    QChar last_align() const { return s_.align.isEmpty() ? QChar() : s_.align.back(); }
 
     double block_height() const { return static_cast<double>(lines_.size() - 1 - blanks_) * lead_; }
 
     // Line width by type, measured before the line's frame opens; shrinks a too wide "Text" line.
     double measure_line(const QString& line) {
-        switch (kind_) {
+        switch (s_.kind) {
         case text_kind::kern:
-            return pitch_ * static_cast<double>(std::max<qsizetype>(0, characters(line).size() - 1));
+            return s_.pitch * static_cast<double>(std::max<qsizetype>(0, characters(line).size() - 1));
         case text_kind::fit:
-            return pitch_;
+            return s_.pitch;
         case text_kind::text:
             break;
         }
-        if (size_step_ != 0) {
+        if (s_.size_step != 0) {
             double width = 0;
             for (const QString& ch : characters(line)) {
                 width += width_of(t_, ch);
-                if (working_ + size_step_ > 0) {
-                    working_ += size_step_;
+                if (working_ + s_.size_step > 0) {
+                    working_ += s_.size_step;
                 }
                 select_font(t_, element_.family, element_.style, working_);
             }
@@ -158,8 +213,8 @@ private:
             return width;
         }
         double width = measure(working_, line);
-        if (max_width_ > 0 && width > max_width_) {
-            working_ = max_width_ / width * working_;
+        if (s_.max_width > 0 && width > s_.max_width) {
+            working_ = s_.max_width / width * working_;
             select_font(t_, element_.family, element_.style, working_);
             width = width_of(t_, line);
         }
@@ -167,19 +222,21 @@ private:
     }
 
     void draw_line(const QString& line) {
-        x_ = reference_x(c_.cell(col_x), c_.page_width, c_.unit, true);
-        if (width_cell_.startsWith(QLatin1Char('-'))) {
+        x_ = offset(s_.x_cell, s_.x, col_x).at(c_.page_width);
+        if (s_.width_restarts) {
             working_ = element_.size;
         }
-        size_step_ = value_of(field(c_.cell(col_size), QStringLiteral("+"), 2));
         select_font(t_, element_.family, element_.style, working_);
-        const double width = measure_line(line);
+        // A whole line takes its own measures at the element's size.
+        const bool whole = !colour_.gradient() && s_.kind == text_kind::text &&
+                           colour_.fill.kind != side_kind::random &&
+                           colour_.stroke.kind != side_kind::random && s_.size_step == 0;
+        const double width = whole ? 0 : measure_line(line);
 
         t_.save_graphic_state();
         if (colour_.gradient()) {
             draw_gradient_line(line, width);
-        } else if (kind_ == text_kind::text && colour_.fill.kind != side_kind::random &&
-                   colour_.stroke.kind != side_kind::random && size_step_ == 0) {
+        } else if (whole) {
             draw_whole_line(line);
         } else {
             draw_per_character(line, width);
@@ -189,7 +246,7 @@ private:
 
     void frame() {
         t_.translate(x_, y_);
-        t_.rotate(angle_);
+        t_.rotate(s_.angle);
     }
 
     void shift_horizontal(double width) {
@@ -227,21 +284,35 @@ private:
         frame();
         working_ = element_.size;
         double scale = 1.0;
-        double width = measure(element_.size, line);
-        if (max_width_ > 0 && width > max_width_) {
-            scale = max_width_ / width;
-            width = markup_width(t_, element_, element_, scale, line);
+        // A line of one run drawn from its reference point needs no width.
+        const measured_markup split = split_markup(element_, element_, scale, line);
+        const bool placed_by_width =
+            s_.max_width > 0 || first_align() == QLatin1Char('C') || first_align() == QLatin1Char('R');
+        const auto runs = std::count_if(split.pieces.begin(), split.pieces.end(), [](const markup_piece& p) {
+            return p.what == markup_piece::kind::run;
+        });
+        if (!placed_by_width && runs <= 1) {
+            if (first_align() == QLatin1Char('D')) {
+                t_.translate(-measured(element_.size, scale, decimal_head(line)).width, 0);
+            }
+            shift_vertical();
+            set_paint();
+            draw_measured(t_, split, [this] { apply_side(t_, c_, colour_.fill, true); });
+            return;
+        }
+        const measured_markup* measures = &measured(element_.size, scale, line);
+        if (s_.max_width > 0 && measures->width > s_.max_width) {
+            scale = s_.max_width / measures->width;
+            measures = &measured(element_.size, scale, line);
         }
         if (first_align() == QLatin1Char('D')) {
-            const qsizetype dot = line.indexOf(QLatin1Char('.'));
-            const QString head = (dot < 0 ? line : line.left(dot)) + QLatin1Char('.');
-            t_.translate(-markup_width(t_, element_, element_, scale, head), 0);
+            t_.translate(-measured(element_.size, scale, decimal_head(line)).width, 0);
         } else {
-            shift_horizontal(width);
+            shift_horizontal(measures->width);
         }
         shift_vertical();
         set_paint();
-        draw_markup(t_, element_, scale, line, [this] { apply_side(t_, c_, colour_.fill, true); });
+        draw_measured(t_, *measures, [this] { apply_side(t_, c_, colour_.fill, true); });
     }
 
     void draw_per_character(const QString& line, double width) {
@@ -269,7 +340,7 @@ private:
         if (std::all_of(line.begin(), line.end(), [](QChar ch) { return ch.isSpace(); })) {
             return;
         }
-        const gradient_spec& spec = gradient_;
+        const gradient_spec& spec = s_.gradient;
         select_font(t_, element_.family, element_.style, working_);
         const double descent = t_.descent_depth();
         frame();
@@ -287,17 +358,17 @@ private:
     template <typename before_each>
     void write_characters(const QString& line, before_each&& before) {
         const QStringList chars = characters(line);
-        const double gap = kind_ == text_kind::fit && chars.size() > 1
-                               ? (pitch_ - width_of(t_, line)) / static_cast<double>(chars.size() - 1)
+        const double gap = s_.kind == text_kind::fit && chars.size() > 1
+                               ? (s_.pitch - width_of(t_, line)) / static_cast<double>(chars.size() - 1)
                                : 0;
         double pen = 0;
         for (const QString& ch : chars) {
             before();
-            if (kind_ == text_kind::text && size_step_ != 0) {
+            if (s_.kind == text_kind::text && s_.size_step != 0) {
                 select_font(t_, element_.family, element_.style, working_);
             }
             const double w = width_of(t_, ch);
-            switch (kind_) {
+            switch (s_.kind) {
             case text_kind::kern: {
                 const QChar place = last_align();
                 if (place == QLatin1Char('L')) {
@@ -307,7 +378,7 @@ private:
                 } else if (place == QLatin1Char('R')) {
                     write_at(t_, pen - w, ch);
                 }
-                pen += pitch_;
+                pen += s_.pitch;
                 break;
             }
             case text_kind::fit:
@@ -317,40 +388,49 @@ private:
             case text_kind::text:
                 write_at(t_, pen, ch);
                 pen += w;
-                if (size_step_ != 0 && working_ + size_step_ > 0) {
-                    working_ += size_step_;
+                if (s_.size_step != 0 && working_ + s_.size_step > 0) {
+                    working_ += s_.size_step;
                 }
                 break;
             }
         }
     }
 
+    struct measure_entry {
+        QString text;
+        double size = 0;
+        double scale = 1;
+        measured_markup line;
+    };
+
     draw_target& t_;
     const writer_context& c_;
-    text_kind kind_ = text_kind::text;
+    const text_settings& s_;
     font_state element_;
     double working_ = 0;
-    double size_step_ = 0;
-    leading_cell leading_;
     QStringList lines_;
-    QString width_cell_;
-    double max_width_ = 0;
-    double pitch_ = 0;
-    QString align_;
-    double angle_ = 0;
-    colour_cell colour_;
-    gradient_spec gradient_;
+    colour_cell colour_; // the settings' colours, a spot colour the page lacks turned off
     colour_side gradient_stroke_;
     double x_ = 0;
     double y_ = 0;
     double lead_ = 0;
     int blanks_ = 0;
+    std::deque<measure_entry> measures_; // stable entries: a measure found stays valid as others join
 };
 
 } // namespace
 
+std::any prepare_text(const writer_context& context) {
+    return read_settings(context);
+}
+
 void write_var_text(draw_target& target, const writer_context& context) {
-    text_row(target, context).draw();
+    if (const text_settings* prepared = std::any_cast<text_settings>(&context.prepared)) {
+        text_row(target, context, *prepared).draw();
+        return;
+    }
+    const text_settings settings = read_settings(context);
+    text_row(target, context, settings).draw();
 }
 
 } // namespace mergix::generator

@@ -7,8 +7,8 @@
 // The text is resolved for the record and cut into lines. "Text" lines wrap or shrink to the maximum
 // width and are drawn as marked-up runs; kerned, fitted, size-stepped and random-coloured lines are written
 // character by character; a gradient fill clips the characters and paints shadings through them. Every
-// line is drawn in its own graphics state. The writer keeps no state between rows and changes no setting
-// of the program.
+// line is drawn in its own graphics state and measured once at each size it is drawn or tested at. The
+// writer keeps no state between rows and changes no setting of the program.
 #pragma once
 
 #include "generator/draw_target.h"
@@ -17,5 +17,8 @@
 namespace mergix::generator {
 
 void write_var_text(draw_target& target, const writer_context& context);
+
+// The row's cells as write_var_text reads them, for writer_context::prepared.
+std::any prepare_text(const writer_context& context);
 
 } // namespace mergix::generator

@@ -32,27 +32,20 @@ QString writer_type(const QString& type_cell) {
     return starts_with_text(type_cell, QLatin1String("H_")) ? type_cell.mid(2) : type_cell;
 }
 
-namespace {
-
-double from_edge(const QString& cell, double extent, const QString& unit, bool negative_from_edge) {
+edge_offset read_edge_offset(const QString& cell, const QString& unit, bool negative_from_edge) {
     if (cell.isEmpty()) {
-        return extent / 2;
+        return {};
     }
     const double v = points(value_of(cell), unit);
-    if (cell.startsWith(QLatin1Char('-')) || (negative_from_edge && v < 0)) {
-        return extent + v;
-    }
-    return v;
+    return {false, cell.startsWith(QLatin1Char('-')) || (negative_from_edge && v < 0), v};
 }
 
-} // namespace
-
 double reference_x(const QString& cell, double page_width, const QString& unit, bool negative_from_edge) {
-    return from_edge(cell, page_width, unit, negative_from_edge);
+    return read_edge_offset(cell, unit, negative_from_edge).at(page_width);
 }
 
 double reference_y(const QString& cell, double page_height, const QString& unit, bool negative_from_edge) {
-    return from_edge(cell, page_height, unit, negative_from_edge);
+    return read_edge_offset(cell, unit, negative_from_edge).at(page_height);
 }
 
 int repeat_count(const QString& x_cell) {

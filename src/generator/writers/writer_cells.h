@@ -29,9 +29,19 @@ double abs_points(double value, const QString& unit);
 // test of the writers).
 QString writer_type(const QString& type_cell);
 
-// The x of a reference point from an X cell (already cut before any "+"): the page's centre for an empty
-// cell; measured back from the right edge when the cell starts with "-" or, with `negative_from_edge`,
-// when its value is below 0.
+// A coordinate of a reference point as its cell gives it, read once for any page: the page's centre for
+// an empty cell, else the cell's length, measured back from the far edge when the cell starts with "-" or,
+// with `negative_from_edge`, when its value is below 0.
+struct edge_offset {
+    bool centre = true;
+    bool from_far_edge = false;
+    double length = 0; // points
+    double at(double extent) const { return centre ? extent / 2 : from_far_edge ? extent + length : length; }
+};
+edge_offset read_edge_offset(const QString& cell, const QString& unit, bool negative_from_edge);
+
+// The x of a reference point from an X cell (already cut before any "+") on a page `page_width` wide, by
+// read_edge_offset.
 double reference_x(const QString& cell, double page_width, const QString& unit, bool negative_from_edge);
 // The y of a reference point from a Y cell, measured from the top edge in the same cases.
 double reference_y(const QString& cell, double page_height, const QString& unit, bool negative_from_edge);

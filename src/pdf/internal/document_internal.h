@@ -101,6 +101,11 @@ std::string pdf_number(double value);
 void append_number(std::string& out, double value);
 void append_numbers(std::string& out, std::initializer_list<double> values);
 void append_matrix(std::string& out, const Matrix& m); // "a b c d e f"
+// The same written at `out`, for numbers below put_number_limit in size (every millionth exact there),
+// with room for put_number_room characters; where the text ends.
+inline constexpr double put_number_limit = 9.0e9;
+inline constexpr int put_number_room = 24;
+char* put_number(char* out, double value);
 
 // A rectangle as a PDF array "[left bottom right top]".
 std::string rect_text(const Rect& r);

@@ -131,6 +131,7 @@ struct OutputDocument {
     std::map<std::string, int> separation_by_text;
     std::vector<int> ext_gstates;
     std::map<std::string, int> ext_gstate_by_text;
+    std::optional<std::pair<ExtGStateSpec, Result<ExtGState>>> last_ext_gstate; // asked again for most rows
     std::vector<ShadingData> shadings;
     std::map<std::string, int> shading_by_text;
     std::vector<OutlineTop> outline;

@@ -218,6 +218,9 @@ double FontFace::pdf_width(std::uint32_t gid) const {
 
 void FontFace::note_used(const ShapedText& text) {
     for (const ShapedGlyph& g : text.glyphs) {
+        // Most glyphs of a run were drawn before, with their text.
+        if (g.gid < meant_.size() && meant_[g.gid])
+            continue;
         auto [it, inserted] = used_.try_emplace(g.gid);
         if (!inserted && !it->second.empty())
             continue;
@@ -237,6 +240,11 @@ void FontFace::note_used(const ShapedText& text) {
                 meaning = text.chars.substr(g.first_char, g.char_count);
         }
         it->second = meaning;
+        if (!meaning.empty()) {
+            if (g.gid >= meant_.size())
+                meant_.resize(std::max<std::size_t>(g.gid + 1, glyph_count_));
+            meant_[g.gid] = true;
+        }
     }
 }
 

@@ -91,7 +91,10 @@ public:
     // own). `note_used` records the glyphs of shaped text that is drawn.
     void note_used(const ShapedText& text);
     const std::map<std::uint32_t, std::u32string>& used_glyphs() const { return used_; }
-    void clear_used() { used_.clear(); }
+    void clear_used() {
+        used_.clear();
+        meant_.clear();
+    }
 
 private:
     FontFace() = default;
@@ -116,6 +119,7 @@ private:
     int bbox_[4] = {0, 0, 0, 0};
     std::uint32_t glyph_count_ = 0;
     std::map<std::uint32_t, std::u32string> used_;
+    std::vector<bool> meant_;                // by glyph id: used_ holds the glyph with a text of its own
     mutable std::vector<double> pdf_widths_; // by glyph id, -1 until first asked
     mutable ShapedText last_shaped_;
 };

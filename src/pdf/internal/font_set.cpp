@@ -21,12 +21,21 @@ Result<FontFace*> FontSet::face(const SystemFont& font) {
 Result<FontFace*> FontSet::select(std::string_view family, std::uint32_t style_flags,
                                   bool accept_general_fallback) {
     // Writers select the same few fonts again for every record.
-    const auto key = std::make_tuple(std::string(family), style_flags, accept_general_fallback);
-    if (auto it = selections_.find(key); it != selections_.end())
+    if (last_ && std::get<0>(last_key_) == family && std::get<1>(last_key_) == style_flags &&
+        std::get<2>(last_key_) == accept_general_fallback)
+        return *last_;
+    auto key = std::make_tuple(std::string(family), style_flags, accept_general_fallback);
+    if (auto it = selections_.find(key); it != selections_.end()) {
+        last_key_ = std::move(key);
+        last_ = &it->second;
         return it->second;
+    }
     Result<FontFace*> result = resolve(family, style_flags, accept_general_fallback);
-    if (result.ok())
-        selections_.emplace(key, result);
+    if (result.ok()) {
+        auto it = selections_.emplace(key, result).first;
+        last_key_ = std::move(key);
+        last_ = &it->second;
+    }
     return result;
 }
 

@@ -52,6 +52,9 @@ private:
     std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> faces_;
     std::map<FontFace*, Use> used_;
     std::map<std::tuple<std::string, std::uint32_t, bool>, Result<FontFace*>> selections_;
+    // The last selection, asked again for most texts.
+    std::tuple<std::string, std::uint32_t, bool> last_key_;
+    const Result<FontFace*>* last_ = nullptr;
 };
 
 } // namespace pdf

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace pdf::internal {
 
@@ -39,47 +41,99 @@ void append_large(std::string& out, double value) {
 
 } // namespace
 
+namespace {
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digit_count(unsigned long long n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// The decimal digits of `n`, written backward so that they end just before `end`.
+void whole_digits(char* end, unsigned long long n) {
+    char* p = end;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, digit_pairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        std::memcpy(p - 2, digit_pairs + 2 * n, 2);
+    } else {
+        p[-1] = static_cast<char>('0' + n);
+    }
+}
+
+} // namespace
+
 // The value in millionths as a whole number, written as its integer part and the fraction digits that are
-// not trailing zeros: rounded to the nearest millionth, with no floating-point formatter and no locale.
+// not trailing zeros: rounded to the nearest millionth, halves away from zero, with no floating-point
+// formatter and no locale.
+char* put_number(char* out, double value) {
+    // Whole numbers (module positions, sizes in points) are the most common by far.
+    if (value >= 0 && value < 4294967296.0) {
+        const auto whole = static_cast<std::uint32_t>(value);
+        if (static_cast<double>(whole) == value) {
+            char* end = out + digit_count(whole);
+            whole_digits(end, whole);
+            return end;
+        }
+    }
+    // Rounded as std::llround rounds; below 2^53 the truncation and the remainder are exact.
+    const double scaled = value * 1e6;
+    long long millionths = static_cast<long long>(scaled);
+    const double rest = scaled - static_cast<double>(millionths);
+    if (rest >= 0.5) {
+        ++millionths;
+    } else if (rest <= -0.5) {
+        --millionths;
+    }
+    if (millionths == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    const bool negative = millionths < 0;
+    const unsigned long long n = static_cast<unsigned long long>(negative ? -millionths : millionths);
+    const unsigned long long whole = n / 1000000;
+    unsigned fraction = static_cast<unsigned>(n - whole * 1000000);
+    int fraction_digits = 0;
+    if (fraction != 0) {
+        fraction_digits = 6;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --fraction_digits;
+        }
+    }
+    char* p = out;
+    if (negative) {
+        *p++ = '-';
+    }
+    p += digit_count(whole);
+    whole_digits(p, whole);
+    if (fraction_digits > 0) {
+        *p++ = '.';
+        p += fraction_digits;
+        for (char* d = p; d != p - fraction_digits; fraction /= 10) {
+            *--d = static_cast<char>('0' + fraction % 10);
+        }
+    }
+    return p;
+}
+
 void append_number(std::string& out, double value) {
-    constexpr double scale = 1e6;
-    constexpr double limit = 9.0e9; // |value| * scale below 2^53: every millionth exact
-    if (!(std::abs(value) < limit)) {
+    if (!(std::abs(value) < put_number_limit)) {
         append_large(out, value);
         return;
     }
-    long long millionths = std::llround(value * scale);
-    if (millionths == 0) {
-        out += '0';
-        return;
-    }
-    char buffer[32];
-    char* end = buffer + sizeof buffer;
-    char* p = end;
-    const bool negative = millionths < 0;
-    unsigned long long n = static_cast<unsigned long long>(negative ? -millionths : millionths);
-    unsigned fraction = static_cast<unsigned>(n % 1000000);
-    n /= 1000000;
-    if (fraction != 0) {
-        int digits = 6;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        for (int i = 0; i < digits; ++i) {
-            *--p = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        *--p = '.';
-    }
-    do {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    if (negative) {
-        *--p = '-';
-    }
-    out.append(p, static_cast<std::size_t>(end - p));
+    char buffer[put_number_room];
+    out.append(buffer, static_cast<std::size_t>(put_number(buffer, value) - buffer));
 }
 
 void append_numbers(std::string& out, std::initializer_list<double> values) {
