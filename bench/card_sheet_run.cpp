@@ -112,11 +112,12 @@ int run_one(long n, int threads, const std::filesystem::path& folder, const std:
     std::filesystem::rename(written, out);
     const auto bytes = std::filesystem::file_size(out);
     const double limit = zint_seconds(n) + deflate_seconds(out);
-    std::printf("%7ld records, %d thread%s: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
-                "with the records, %.0f bytes a record), %d problem lines; limit %.3f s, run %.3f s, ratio "
-                "%.2f\n",
-                n, threads, threads == 1 ? "" : "s", n / seconds, static_cast<double>(bytes) / n, peak, before,
-                (before - bare) * 1024.0 / n, v.error_count, limit, seconds, seconds / limit);
+    std::printf(
+        "%7ld records, %d thread%s: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
+        "with the records, %.0f bytes a record), %d problem lines; limit %.3f s, run %.3f s, ratio "
+        "%.2f\n",
+        n, threads, threads == 1 ? "" : "s", n / seconds, static_cast<double>(bytes) / n, peak, before,
+        (before - bare) * 1024.0 / n, v.error_count, limit, seconds, seconds / limit);
     std::fflush(stdout);
     return 0;
 }

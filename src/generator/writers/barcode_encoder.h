@@ -4,10 +4,10 @@
 // dark modules as rectangles in module units (x to the right, y downward from the symbol's top; horizontal
 // runs merged, and runs that repeat in the next row merged with them), the symbol's size in modules and its
 // human-readable text; for EAN and UPC symbols, `encode_guarded`. It reuses one zint symbol per thread, and
-// depends on nothing but its key, so any thread may encode a symbol for another to draw. `encode_barcode` returns zint's vector output instead (rectangles and circles
-// in the encoder's units, and the human-readable strings). `encode_guarded` gives EAN and UPC symbols,
-// whose guard and add-on bars reach further than the others, as the vector output places them, from the
-// module data.
+// depends on nothing but its key, so any thread may encode a symbol for another to draw. `encode_barcode`
+// returns zint's vector output instead (rectangles and circles in the encoder's units, and the human-readable
+// strings). `encode_guarded` gives EAN and UPC symbols, whose guard and add-on bars reach further than the
+// others, as the vector output places them, from the module data.
 #pragma once
 
 #include "pdf/geometry.h"
