@@ -107,24 +107,12 @@ void designer_data_tab::set_keyboard_order() {
     data_file_widget& f = *data_file;
     data_viewer_widget& v = *viewer;
     constants_table_widget& k = *constants;
-    QWidget* const order[] = {
-        v.data_list, v.view_data_button, v.view_rows,    f.data_button,    f.in_file_encoding, f.group,
-        f.field_sep, k.PushButton11,     k.PushButton10, k.PushButton9,    read_file_encoding, reat_text,
-        k.konstants, var_start,          var_end,        ignore_linebreak, missing_glyph,      v.row_number,
-        f.text_sep,  v.edit_button,      v.BevelButton1, v.save_button,    qty_field_name,     multiples,
-        sort_button, sort_fields,        PushButton12,   f.datafile_name};
-    for (size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
-}
-
-// A page that joins the window brings its focus chain in from the page itself onwards, which may start in
-// the middle of the designed order: the order is set again within the window's chain.
-bool designer_data_tab::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
-        set_keyboard_order();
-    }
-    return designer_tab::event(event);
+    use_keyboard_order(
+        {v.data_list, v.view_data_button, v.view_rows,    f.data_button,    f.in_file_encoding, f.group,
+         f.field_sep, k.PushButton11,     k.PushButton10, k.PushButton9,    read_file_encoding, reat_text,
+         k.konstants, var_start,          var_end,        ignore_linebreak, missing_glyph,      v.row_number,
+         f.text_sep,  v.edit_button,      v.BevelButton1, v.save_button,    qty_field_name,     multiples,
+         sort_button, sort_fields,        PushButton12,   f.datafile_name});
 }
 
 void designer_data_tab::show_form() {

@@ -61,9 +61,6 @@ public:
     void PushButton12_Action();
     void reat_text_Action();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void create_controls();
     // Puts a group's controls on the page at the places they hold in the group, in the same state.

@@ -159,17 +159,13 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
     template_button->dropped = [this](const QStringList& files) { template_button_DropObject(files); };
     connect(template_button, &QPushButton::clicked, this, &designer_layout_tab::template_button_Action);
 
-    const std::initializer_list<QWidget*> keyboard_order = {
-        cols,         rows,          cardx,      cardy,           printx,
-        printy,       gutterx,       guttery,    marginl,         marginb,
-        centrebutton, layout,        set_names,  template_button, sheetx,
-        sheety,       switch_button, max_button, auto_rotate,     variable_height,
-        reg_mark,     rm_height,     rm_width,   rm_align,        rm_offset,
-        bleed,        cut_stack,     pg_set,     orientation,     orient_button,
-        rm_stroke,    colrow,        start};
-    for (auto it = keyboard_order.begin(); it + 1 != keyboard_order.end(); ++it) {
-        setTabOrder(*it, *(it + 1));
-    }
+    use_keyboard_order({cols,         rows,          cardx,      cardy,           printx,
+                        printy,       gutterx,       guttery,    marginl,         marginb,
+                        centrebutton, layout,        set_names,  template_button, sheetx,
+                        sheety,       switch_button, max_button, auto_rotate,     variable_height,
+                        reg_mark,     rm_height,     rm_width,   rm_align,        rm_offset,
+                        bleed,        cut_stack,     pg_set,     orientation,     orient_button,
+                        rm_stroke,    colrow,        start});
 }
 
 bool designer_layout_tab::eventFilter(QObject* watched, QEvent* event) {

@@ -70,6 +70,17 @@ QLabel* designer_tab::place_label(const char* name, const QString& text, int lef
     return label;
 }
 
+void designer_tab::use_keyboard_order(std::vector<QWidget*> order) {
+    keyboard_order_ = std::move(order);
+    apply_keyboard_order();
+}
+
+void designer_tab::apply_keyboard_order() {
+    for (std::size_t i = 1; i < keyboard_order_.size(); ++i) {
+        setTabOrder(keyboard_order_[i - 1], keyboard_order_[i]);
+    }
+}
+
 void designer_tab::select_all_on_focus(std::initializer_list<QLineEdit*> fields) {
     auto* selects = new select_on_focus(this);
     for (QLineEdit* field : fields) {
@@ -90,10 +101,13 @@ void designer_tab::apply_places() {
 
 bool designer_tab::event(QEvent* event) {
     switch (event->type()) {
+    case QEvent::ParentChange:
+        apply_places();
+        apply_keyboard_order();
+        break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
-    case QEvent::ParentChange:
         apply_places();
         break;
     default:

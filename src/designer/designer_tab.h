@@ -51,6 +51,11 @@ public:
     QLabel* place_label(const char* name, const QString& text, int left, int top, int width, int height,
                         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, unsigned flags = 0);
 
+    // Tab moves through these controls in this order (hidden and disabled ones are passed over). A page that
+    // joins the window brings its focus chain in from the page itself onwards, which may start in the middle
+    // of the order, so the page sets the order again whenever it joins a window.
+    void use_keyboard_order(std::vector<QWidget*> order);
+
     // These fields select their whole text when they get the focus.
     void select_all_on_focus(std::initializer_list<QLineEdit*> fields);
 
@@ -83,7 +88,10 @@ private:
     void place_at(QWidget* widget, const QRect& window_place);
     void apply_places();
 
+    void apply_keyboard_order();
+
     std::vector<std::pair<QWidget*, QRect>> places_;
+    std::vector<QWidget*> keyboard_order_;
 };
 
 // Replaces the rows of a pop-up menu without a change signal.

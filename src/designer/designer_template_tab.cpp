@@ -190,14 +190,11 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     enable_nav(false);
     set_measure_mode(0);
 
-    const std::initializer_list<QWidget*> keyboard_order = {
-        anchor,    zoom,         live,        px_1,        py_1,         px_2,        py_2,
-        px_3,      py_3,         px_0,        py_0,        clear_button, hor,         ver,
-        view_res,  pdf_file1,    page_field,  Prev_button, first_button, next_button, last_button,
-        go_button, measure_mode, PushButton8, enter_x,     enter_y,      copy_color,  enter_a};
-    for (auto it = keyboard_order.begin(); it + 1 != keyboard_order.end(); ++it) {
-        setTabOrder(*it, *(it + 1));
-    }
+    use_keyboard_order({anchor,       zoom,        live,        px_1,      py_1,         px_2,
+                        py_2,         px_3,        py_3,        px_0,      py_0,         clear_button,
+                        hor,          ver,         view_res,    pdf_file1, page_field,   Prev_button,
+                        first_button, next_button, last_button, go_button, measure_mode, PushButton8,
+                        enter_x,      enter_y,     copy_color,  enter_a});
 }
 
 bool designer_template_tab::eventFilter(QObject* watched, QEvent* event) {
