@@ -58,7 +58,7 @@ void variable_data::create_controls() {
                    {script_button, "script_button"},
                    {variable_type_full, "variable_type_full"}});
     help_button->setAutoDefault(false);
-    connect_help(help_button);
+    set_help(help_kind::variable_data, help_button);
     script_button->hide();
     variable_type_full->hide();
     set_items(variable_type_full, element_catalogue());

@@ -397,7 +397,7 @@ void defaults_window::connect_handlers() {
     for (QLineEdit* field : {sql_host, sql_port, sql_db, sql_user, sql_pass}) {
         connect(field, &QLineEdit::textChanged, this, &defaults_window::mark_changed);
     }
-    connect_help(help_button);
+    set_help(help_kind::defaults, help_button);
 }
 
 defaults_window::preset_pair defaults_window::sheet_pair() {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -145,6 +146,21 @@ TEST_F(VariableDataWindow, OneInstanceThatCloseEnds) {
     EXPECT_TRUE(second->form().job.elements.empty());
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(VariableDataWindow, HelpShowsTheVariableDataHelp) {
+    variable_data w(settings);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* help = QApplication::activeModalWidget()) {
+            title = help->windowTitle();
+            help->close();
+        }
+    });
+    w.help_button->click();
+    EXPECT_EQ(title, "VARIABLE DATA - Help");
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    w.close();
 }
 
 TEST_F(VariableDataWindow, EditsElementRowsCellByCell) {

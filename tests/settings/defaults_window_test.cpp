@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace mergix;
@@ -501,6 +502,21 @@ TEST_F(DefaultsWindow, InstanceAndLauncherEntry) {
     delete a;
     EXPECT_NE(defaults_instance(settings), nullptr);
     delete defaults_instance(settings);
+}
+
+TEST_F(DefaultsWindow, HelpShowsTheDefaultsHelp) {
+    defaults_window w(settings);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* help = QApplication::activeModalWidget()) {
+            title = help->windowTitle();
+            help->close();
+        }
+    });
+    w.help_button->click();
+    EXPECT_EQ(title, "DEFAULTS - Help");
+    w.reject();
+    EXPECT_TRUE(prompter->messages.isEmpty());
 }
 
 TEST_F(DefaultsWindow, TypingANameAndPlatePresets) {

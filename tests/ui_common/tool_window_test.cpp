@@ -1,9 +1,12 @@
 // The tool window base: the unit it restores, HELP, the close check, measurement fields, the one instance.
+#include "ui/common/help_window.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/tool_window.h"
 #include "ui_common_fixture.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace mergix;
 using mergix_test::ui_common_test;
@@ -43,20 +46,43 @@ TEST_F(ui_common_test, ToolWindowPutsBackTheUnitOnlyWhenItCloses) {
     EXPECT_EQ(settings.pref_unit, "cm");
 }
 
+// HELP opens the tool's own help modally over it; closing the tool closes an open help and makes none.
 TEST_F(ui_common_test, ToolWindowHelp) {
-    tool_window w(settings);
-    auto* help = new QPushButton("HELP", &w);
-    w.connect_help(help);
-    help->click();
-    EXPECT_EQ(prompter->messages, QStringList{"Help is not available yet."});
-    int shown = 0;
-    int closed = 0;
-    w.set_help([&](QWidget* parent) { shown += parent == &w; }, [&] { ++closed; });
-    help->click();
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(prompter->messages.size(), 1);
-    w.reject();
-    EXPECT_EQ(closed, 1);
+    const auto help_windows = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            count += qobject_cast<help_window*>(widget) != nullptr;
+        }
+        return count;
+    };
+    {
+        tool_window w(settings);
+        auto* help = new QPushButton("HELP", &w);
+        w.set_help(help_kind::combine, help);
+        QString title;
+        bool modal_over_tool = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            title = modal->windowTitle();
+            modal_over_tool = modal->parentWidget() == &w && modal->isModal();
+            modal->close();
+        });
+        help->click();
+        EXPECT_EQ(title, "COMBINE - Help");
+        EXPECT_TRUE(modal_over_tool);
+        w.reject();
+        EXPECT_EQ(help_windows(), 0);
+    }
+    {
+        tool_window w(settings);
+        w.set_help(help_kind::blank, new QPushButton("HELP", &w));
+        help_instance(help_kind::blank, &w)->show();
+        w.reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(help_windows(), 0);
+    }
+    EXPECT_TRUE(prompter->messages.isEmpty());
 }
 
 TEST_F(ui_common_test, SingleInstanceUntilTheWindowIsGone) {

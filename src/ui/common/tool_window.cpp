@@ -1,6 +1,6 @@
 #include "ui/common/tool_window.h"
 
-#include "base/prompter.h"
+#include "ui/common/help_window.h"
 #include "ui/common/measure_widget.h"
 
 #include <QCloseEvent>
@@ -17,19 +17,9 @@ void tool_window::set_measure_unit(const QString& unit) {
     }
 }
 
-void tool_window::set_help(std::function<void(QWidget*)> show, std::function<void()> close) {
-    show_help_ = std::move(show);
-    close_help_ = std::move(close);
-}
-
-void tool_window::connect_help(QPushButton* help_button) {
-    connect(help_button, &QPushButton::clicked, this, [this] {
-        if (show_help_) {
-            show_help_(this);
-        } else {
-            current_prompter().message(QStringLiteral("Help is not available yet."));
-        }
-    });
+void tool_window::set_help(help_kind kind, QPushButton* help_button) {
+    help_ = kind;
+    connect(help_button, &QPushButton::clicked, this, [this, kind] { show_help(kind, this); });
 }
 
 bool tool_window::close_window() {
@@ -42,8 +32,8 @@ bool tool_window::close_window() {
     closed_ = true;
     closing();
     settings_.pref_unit = start_unit_;
-    if (close_help_) {
-        close_help_();
+    if (help_) {
+        close_help(*help_);
     }
     return true;
 }

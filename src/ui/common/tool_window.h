@@ -8,10 +8,11 @@
 #pragma once
 
 #include "base/program_settings.h"
+#include "ui/common/help_texts.h"
 
 #include <QDialog>
 #include <QPointer>
-#include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -31,10 +32,9 @@ public:
     // Every measurement field of the window takes `unit`.
     void set_measure_unit(const QString& unit);
 
-    // The window's help: HELP (see connect_help) calls `show`; closing the window calls `close`. Without
-    // them HELP says that help is not available yet.
-    void set_help(std::function<void(QWidget*)> show, std::function<void()> close);
-    void connect_help(QPushButton* help_button);
+    // The window's help: `help_button` opens the help window of `kind` modally over this window, and
+    // closing this window closes that help if it is open.
+    void set_help(help_kind kind, QPushButton* help_button);
 
     void reject() override;
 
@@ -51,8 +51,7 @@ private:
 
     program_settings& settings_;
     QString start_unit_;
-    std::function<void(QWidget*)> show_help_;
-    std::function<void()> close_help_;
+    std::optional<help_kind> help_;
     bool closed_ = false;
 };
 
