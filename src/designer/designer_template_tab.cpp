@@ -11,18 +11,6 @@
 
 namespace mergix {
 
-preview_line::preview_line(int index, QWidget* parent) : QFrame(parent), index_(index) {
-    setFrameShape(QFrame::Box);
-    setStyleSheet(QStringLiteral("color: black; background: black;"));
-    hide();
-}
-
-void preview_line::set_points(int x1, int y1, int x2, int y2) {
-    setGeometry(std::min(x1, x2), std::min(y1, y2), std::max(1, std::abs(x2 - x1)),
-                std::max(1, std::abs(y2 - y1)));
-    show();
-}
-
 designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : designer_tab(form, parent) {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -80,7 +68,7 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     Label38 = place_label("Label38", QStringLiteral("X"), 665, 338, 60, 20, centred);
     Label39 = place_label("Label39", QStringLiteral("Y"), 737, 338, 60, 20, centred);
     measure_mode = place(new QComboBox, "measure_mode", 410, 449, 120, 20);
-    pdf_canvas = new preview_canvas_widget(view_, preview_area_);
+    pdf_canvas = new pdf_canvas_widget(view_, preview_area_);
     pdf_canvas->setObjectName(QStringLiteral("pdf_canvas"));
     pdf_canvas->move(0, 0);
     PushButton8 = place(new QPushButton(QStringLiteral("Button")), "PushButton8", 688, 482, 80, 20, hidden);
@@ -145,6 +133,9 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     };
     pdf_canvas->dropped = [this](const QStringList& files) { preview_DropObject(files); };
     pdf_canvas->clicked = [this](int x, int y) { pdf_canvas_MouseDown(x, y); };
+    connect(pdf_canvas, &pdf_canvas_widget::picture_ready, this, &designer_template_tab::show_picture);
+    connect(pdf_canvas, &pdf_canvas_widget::render_failed, this,
+            [](const QString& message) { current_prompter().message(message); });
     connect(pdf_view_button, &QPushButton::clicked, this, &designer_template_tab::pdf_view_button_Action);
     const std::pair<QPushButton*, page_step> steps[] = {{first_button, page_step::first},
                                                         {Prev_button, page_step::previous},
@@ -217,10 +208,12 @@ bool designer_template_tab::eventFilter(QObject* watched, QEvent* event) {
 bool designer_template_tab::load_preview(const QString& path) {
     const auto pages = document_.open(path);
     if (!pages) {
+        pdf_canvas->close_document();
         enable_nav(false);
         current_prompter().message(pages.message());
         return false;
     }
+    pdf_canvas->set_document(path);
     {
         const QSignalBlocker block(zoom);
         zoom->setValue(100);
@@ -260,6 +253,7 @@ void designer_template_tab::preview_DropObject(const QStringList& files) {
 
 void designer_template_tab::close_preview() {
     document_.close();
+    pdf_canvas->close_document();
     enable_nav(false);
 }
 
@@ -283,13 +277,12 @@ void designer_template_tab::show_page(page_step step) {
     if (read_number(view_res->text()) != res) {
         view_res->setText(plain_qtext(res));
     }
-    const auto picture = document_.render(move.page, res);
-    if (!picture) {
-        current_prompter().message(picture.message());
-        return;
-    }
-    pdf_canvas->set_picture(*picture);
-    view_.fit(picture->width(), picture->height());
+    pdf_canvas->request_page(move.page, res);
+}
+
+void designer_template_tab::show_picture() {
+    const QImage& picture = pdf_canvas->picture();
+    view_.fit(picture.width(), picture.height());
     scale_pic();
     pdf_canvas->repaint();
 }
@@ -299,7 +292,8 @@ void designer_template_tab::scale_pic() {
     pdf_canvas->setFixedSize(canvas);
     hor->setGeometry(0, canvas.height() + 5, canvas.width(), hor->height());
     ver->setGeometry(canvas.width() + 5, 0, ver->width(), canvas.height());
-    const double res = preview_resolution(view_res->text());
+    // The size of the picture shown, at the resolution it was rendered at.
+    const double res = pdf_canvas->picture_resolution();
     const QString& unit = form_.job.unit;
     px_0->setText(fixed_qtext(72 / res * points_to_unit(view_.pdf_width, unit), 2));
     py_0->setText(fixed_qtext(72 / res * points_to_unit(view_.pdf_height, unit), 2));
@@ -318,8 +312,9 @@ void designer_template_tab::pdf_canvas_MouseDown(int x, int y) {
             pick_color(picture.pixelColor(at->toPoint()));
         }
     }
+    // The picture's own resolution: the field may have changed since it was rendered.
     const auto point = measure_click(view_, x, y, pdf_canvas->width(), pdf_canvas->height(),
-                                     preview_resolution(view_res->text()), form_.job.unit);
+                                     pdf_canvas->picture_resolution(), form_.job.unit);
     if (!point) {
         return;
     }
@@ -418,10 +413,7 @@ void designer_template_tab::show_form() {
 }
 
 void designer_template_tab::place_frame(const QRect& canvas) {
-    frame[0]->set_points(canvas.left(), canvas.top(), canvas.left(), canvas.bottom());
-    frame[1]->set_points(canvas.left(), canvas.bottom(), canvas.right(), canvas.bottom());
-    frame[2]->set_points(canvas.right(), canvas.top(), canvas.right(), canvas.bottom());
-    frame[3]->set_points(canvas.left(), canvas.top(), canvas.right(), canvas.top());
+    mergix::place_frame(frame, canvas);
 }
 
 } // namespace mergix

@@ -7,14 +7,14 @@
 #pragma once
 
 #include "designer/designer_tab.h"
-#include "designer/preview_canvas_widget.h"
-#include "designer/preview_model.h"
+#include "designer/preview_measuring.h"
+#include "print/page_view.h"
 #include "ui/common/color_swatch_widget.h"
 #include "ui/common/drop_button_widget.h"
+#include "ui/common/pdf_canvas_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,18 +24,6 @@
 #include <functional>
 
 namespace mergix {
-
-// One of the four lines of a line array on the preview page, told apart by its index.
-class preview_line : public QFrame {
-public:
-    preview_line(int index, QWidget* parent);
-    int index() const { return index_; }
-    // Places the line from (x1, y1) to (x2, y2), one pixel thick, and shows it.
-    void set_points(int x1, int y1, int x2, int y2);
-
-private:
-    int index_;
-};
 
 class designer_template_tab : public designer_tab {
 public:
@@ -48,7 +36,7 @@ public:
     void place_frame(const QRect& canvas);
 
     // --- the preview ---
-    // Opens `path` as the preview document and shows its first page; a file that cannot be read is
+    // Opens `path` as the preview document and asks for its first page; a file that cannot be read is
     // reported and leaves no document open.
     bool load_preview(const QString& path);
     // The preview button: a PDF chosen in a dialog. A drop on the button or the canvas: the first file.
@@ -57,7 +45,8 @@ public:
     // Closes the preview document (the picture stays on the canvas) and disables page navigation.
     void close_preview();
     bool viewing() const { return document_.is_open(); }
-    // A page button: moves the page field and renders the page it names.
+    // A page button: moves the page field and asks for the page it names. The page renders behind the
+    // window; the canvas shows it, fitted and framed, when it arrives.
     void show_page(page_step step);
     void enable_nav(bool on);
     // A click on the canvas at (x, y) canvas points.
@@ -114,7 +103,7 @@ public:
     QLabel* Label38 = nullptr;
     QLabel* Label39 = nullptr;
     QComboBox* measure_mode = nullptr;
-    preview_canvas_widget* pdf_canvas = nullptr;
+    pdf_canvas_widget* pdf_canvas = nullptr;
     QPushButton* PushButton8 = nullptr;
     QCheckBox* enter_x = nullptr;
     QCheckBox* enter_y = nullptr;
@@ -128,6 +117,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page asked for has arrived: the canvas fitted to it and repainted.
+    void show_picture();
     // Fits the canvas to the picture, fills the page-size fields and frames the canvas.
     void scale_pic();
     void show_points();

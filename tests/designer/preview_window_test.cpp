@@ -5,6 +5,7 @@
 #include "base/scripted_prompter.h"
 #include "designer/variable_data_window.h"
 #include "support/test_paths.h"
+#include "support/wait_for_picture.h"
 
 #include <QFile>
 #include <QTest>
@@ -88,6 +89,7 @@ TEST_F(PreviewWindow, ATemplateShownPagedAndMeasured) {
 
     prompts->open_answers.push_back({a4_pdf("three.pdf", 3)});
     t.pdf_view_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
     EXPECT_EQ(t.pdf_view_button->text(), "PDF Loaded - 3 pages");
     EXPECT_TRUE(t.next_button->isEnabled());
     EXPECT_EQ(t.page_field->text(), "1");
@@ -101,6 +103,8 @@ TEST_F(PreviewWindow, ATemplateShownPagedAndMeasured) {
     t.page_field->setText("9");
     t.go_button->click();
     EXPECT_EQ(t.page_field->text(), "3"); // no page past the last
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
+    EXPECT_EQ(t.pdf_canvas->picture_page(), 3);
 
     // A click in the canvas's middle places the selected row there, measured from the bottom-left corner.
     QTest::mouseClick(t.pdf_canvas, Qt::LeftButton, {}, QPoint(160, 226));
@@ -108,6 +112,12 @@ TEST_F(PreviewWindow, ATemplateShownPagedAndMeasured) {
     EXPECT_EQ(t.py_1->text(), "148.42");
     EXPECT_EQ(w.form().job.elements[0][1], "104.99");
     EXPECT_EQ(w.form().job.elements[0][2], "148.42");
+    // A resolution typed but not yet rendered: the click measures with the picture's own resolution.
+    t.view_res->setText("300");
+    QTest::mouseClick(t.pdf_canvas, Qt::LeftButton, {}, QPoint(160, 226));
+    EXPECT_EQ(t.px_1->text(), "104.99");
+    EXPECT_EQ(t.py_1->text(), "148.42");
+    t.view_res->setText("150");
 
     t.zoom->setValue(200);
     EXPECT_EQ(t.hor->maximum(), 310);

@@ -5,6 +5,7 @@
 #include "base/scripted_prompter.h"
 #include "designer/variable_data_window.h"
 #include "support/test_paths.h"
+#include "support/wait_for_picture.h"
 #include "window_places.h"
 
 #include <QAbstractButton>
@@ -266,6 +267,7 @@ TEST_F(TemplateLayoutTabs, PreviewDrivenThroughItsControls) {
 
     prompts->open_answers.push_back({pdf});
     QTest::mouseClick(t.pdf_view_button, Qt::LeftButton);
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
     EXPECT_EQ(t.pdf_view_button->text(), "PDF Loaded - 3 pages");
     EXPECT_TRUE(t.page_field->isEnabled());
     EXPECT_EQ(t.px_0->text(), "209.97");
@@ -281,6 +283,7 @@ TEST_F(TemplateLayoutTabs, PreviewDrivenThroughItsControls) {
     t.page_field->selectAll();
     QTest::keyClicks(t.page_field, "3");
     QTest::keyClick(t.page_field, Qt::Key_Return);
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
     EXPECT_EQ(t.pdf_canvas->size(), QSize(320, 226));
     EXPECT_EQ(mergix_test::window_place_of(t.hor), QRect(60, 67 + 226 + 5, 320, 15));
     EXPECT_EQ(t.px_0->text(), "296.84");
@@ -294,6 +297,7 @@ TEST_F(TemplateLayoutTabs, PreviewDrivenThroughItsControls) {
     QTest::keyClicks(t.view_res, "72");
     QTest::mouseClick(t.first_button, Qt::LeftButton);
     EXPECT_EQ(t.page_field->text(), "1");
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
     EXPECT_EQ(t.pdf_canvas->picture().size(), QSize(595, 841));
     EXPECT_EQ(t.pdf_canvas->size(), QSize(320, 452));
 
@@ -343,6 +347,7 @@ TEST_F(TemplateLayoutTabs, HiddenColourCopyAndTextButton) {
     designer_template_tab& t = w->template_tab();
     prompts->open_answers.push_back({make_pdf("one.pdf", {a4})});
     QTest::mouseClick(t.pdf_view_button, Qt::LeftButton);
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
 
     // Ticked, the copy locks one-point measuring; a click takes the page's colour into the swatch and the
     // colour the CMYK entry copies.

@@ -1,4 +1,4 @@
-#include "designer/preview_model.h"
+#include "print/page_view.h"
 
 #include "base/number_text.h"
 #include "base/units.h"
@@ -11,14 +11,14 @@ namespace mergix {
 
 namespace {
 
-// The largest picture the preview renders, in pixels.
+// The largest picture a page view renders, in pixels.
 constexpr double max_picture_pixels = 64.0 * 1000 * 1000;
 
-QString two_decimals(double value) {
+} // namespace
+
+QString length_text(double value) {
     return fixed_qtext(std::abs(value) < 0.005 ? 0.0 : value, 2);
 }
-
-} // namespace
 
 double preview_resolution(const QString& text) {
     return std::clamp(read_number(text), preview_min_resolution, preview_max_resolution);
@@ -54,9 +54,9 @@ void preview_document::close() {
     pages_ = 0;
 }
 
-result<QImage> preview_document::render(int page, double res) {
+result<page_picture> preview_document::render(int page, double res) {
     if (!is_open()) {
-        return failure(QStringLiteral("No PDF is loaded in the preview."));
+        return failure(QStringLiteral("No PDF is loaded."));
     }
     page = std::clamp(page, 1, pages_);
     res = std::clamp(res, preview_min_resolution, preview_max_resolution);
@@ -71,12 +71,13 @@ result<QImage> preview_document::render(int page, double res) {
         return failure(QStringLiteral("Page %1 could not be rendered.").arg(page));
     }
     const pdf::Raster& r = raster.value;
-    return QImage(r.data.data(), r.width, r.height, r.width * 3, QImage::Format_RGB888).copy();
+    return page_picture{QImage(r.data.data(), r.width, r.height, r.width * 3, QImage::Format_RGB888).copy(),
+                        page, res};
 }
 
 result<QString> preview_document::text_in(int page, const pdf::Rect& rect) {
     if (!is_open()) {
-        return failure(QStringLiteral("No PDF is loaded in the preview."));
+        return failure(QStringLiteral("No PDF is loaded."));
     }
     const auto text = doc_->extract_text(std::clamp(page, 1, pages_), rect.normalized());
     if (!text.ok()) {
@@ -178,7 +179,7 @@ page_move move_page(page_step step, const QString& field, int count) {
 // ---------------------------------------------------------------- measuring
 
 QString preview_length_text(double pixels, double res, const QString& unit) {
-    return two_decimals(points_to_unit(pixels, unit) / res * 72);
+    return length_text(points_to_unit(pixels, unit) / res * 72);
 }
 
 QString point_angle_text(double x1, double y1, double x2, double y2) {
@@ -195,141 +196,6 @@ QString point_angle_text(double x1, double y1, double x2, double y2) {
         angle = y1 < y2 ? 180 - a : 180 + a;
     }
     return QString::asprintf("%05.1f", angle);
-}
-
-void measure_state::clear_points() {
-    for (int i = 1; i < 4; ++i) {
-        px[i].clear();
-        py[i].clear();
-    }
-}
-
-void measure_state::set_mode(int new_mode, bool row_selected) {
-    mode = new_mode;
-    clear_points();
-    c_point = 1;
-    enter_x = enter_y = enter_a = false;
-    enter_enabled = false;
-    static const char* labels[] = {"Point", "Centre Point", "Hor & Ver Dist.", "Angle & Distance"};
-    result_label = QLatin1String(labels[std::clamp(mode, 0, 3)]);
-    enter_x_caption = QStringLiteral("Enter X,Y");
-    enter_y_caption = mode == 3 ? QStringLiteral("Enter Distance") : QStringLiteral("Enter Hor. Dist");
-    enter_a_caption = mode == 3 ? QStringLiteral("Enter Angle") : QStringLiteral("Enter Ver. Dist");
-    if (row_selected) {
-        enter_x = true;
-        enter_y = mode != 0;
-        enter_enabled = true;
-    }
-    xy_enabled = enter_enabled;
-}
-
-void measure_state::set_copy_color(bool on, bool row_selected) {
-    set_mode(0, row_selected);
-    copy_color = on;
-    enter_x = enter_y = !on;
-    xy_enabled = !on;
-}
-
-void measure_state::choose_point1() {
-    for (int i = 1; i < 4; ++i) {
-        px[i] = py[i] = QStringLiteral("0");
-    }
-    c_point = 1;
-}
-
-void measure_state::choose_point2() {
-    if (mode > 0) {
-        c_point = 2;
-    }
-}
-
-std::vector<cell_write> measure_state::click(const QString& x, const QString& y, bool row_selected) {
-    std::vector<cell_write> cells;
-    const bool first = c_point == 1;
-    if (first) {
-        px[1] = x;
-        py[1] = y;
-        px[3] = x;
-        py[3] = y;
-        if (mode == 0 && enter_x && row_selected) {
-            cells.push_back({1, px[3]});
-            cells.push_back({2, py[3]});
-        }
-        if (enter_y || mode > 0) {
-            c_point = 2;
-        }
-    } else {
-        px[2] = x;
-        py[2] = y;
-    }
-    const double x1 = read_number(px[1]), y1 = read_number(py[1]);
-    const double x2 = read_number(px[2]), y2 = read_number(py[2]);
-    if (!first) {
-        switch (mode) {
-        case 1:
-            px[3] = two_decimals((x1 + x2) / 2);
-            py[3] = two_decimals((y1 + y2) / 2);
-            break;
-        case 3:
-            px[3] = point_angle_text(x1, y1, x2, y2);
-            py[3] = two_decimals(std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2)));
-            break;
-        default:
-            px[3] = two_decimals(std::abs(x2 - x1));
-            py[3] = two_decimals(std::abs(y2 - y1));
-            break;
-        }
-    }
-    if (!row_selected) {
-        return {};
-    }
-    switch (mode) {
-    case 0:
-        if (enter_y) {
-            cells.push_back({5, two_decimals(std::abs(x1 - x2))});
-        }
-        if (enter_a) {
-            cells.push_back({6, two_decimals(std::abs(y1 - y2))});
-        }
-        break;
-    case 1:
-        if (enter_x) {
-            cells.push_back({1, px[3]});
-            cells.push_back({2, py[3]});
-        }
-        if (enter_y) {
-            cells.push_back({5, two_decimals(std::abs(x1 - x2))});
-        }
-        if (enter_a) {
-            cells.push_back({6, two_decimals(std::abs(y1 - y2))});
-        }
-        break;
-    case 2:
-        if (enter_x) {
-            cells.push_back({1, px[1]});
-            cells.push_back({2, py[1]});
-        }
-        if (enter_y) {
-            cells.push_back({5, px[3]});
-        }
-        if (enter_a) {
-            cells.push_back({6, py[3]});
-        }
-        break;
-    default:
-        if (enter_x) {
-            cells.push_back({1, px[1]});
-            cells.push_back({2, py[1]});
-        }
-        if (enter_a) {
-            cells.push_back({4, px[3]});
-        }
-        if (enter_y) {
-            cells.push_back({5, py[3]});
-        }
-        break;
-    }
-    return cells;
 }
 
 std::optional<QPointF> picture_point(const preview_view& view, double x, double y, double cw, double ch) {

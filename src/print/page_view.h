@@ -1,10 +1,10 @@
-// The template preview of the designer: its own read-only document, the picture of one page, the part of
-// the picture the canvas shows (fit, zoom, scrolling), page navigation, and the measuring of points on the
-// page by clicks.
+// Viewing one PDF page on a canvas, as the designer's template preview and the PDF viewer do: the viewing
+// document, the picture of one page, the part of the picture the canvas shows (fit, zoom, scrolling), page
+// navigation, and the measuring of points on the picture.
 //
-// The preview document is the preview's alone: a generation run and the card-size reading use documents of
-// their own, so nothing done here reaches a run's output. No widget is involved; the template tab shows
-// the state and hands clicks and button presses to it.
+// A viewing document is its viewer's alone: a generation run, the card-size reading and a render on another
+// thread use documents of their own. No widget is involved; a window shows the state and hands clicks and
+// button presses to it.
 #pragma once
 
 #include "base/result.h"
@@ -16,20 +16,27 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace mergix {
 
-// Resolutions the preview accepts, dots per inch.
+// Resolutions a page picture is rendered at, dots per inch.
 constexpr double preview_min_resolution = 18;
 constexpr double preview_max_resolution = 1200;
 
-// The preview's resolution from the text of its field: its leading number, limited to the accepted range.
+// The resolution from the text of its field: its leading number, limited to the accepted range.
 double preview_resolution(const QString& text);
 
 // The picture size of a page shown at `res` dpi: trunc(res / 72 x side) for each side of the page's shown
 // size (crop box or media box, turned by /Rotate).
 QSize preview_picture_size(const pdf::Size& shown, double res);
+
+// A rendered page and what it was rendered from: measuring converts its pixels with the resolution the
+// picture has, whatever the resolution field says meanwhile.
+struct page_picture {
+    QImage image;
+    int page = 0;   // 1...count; 0 for no picture
+    double res = 0; // dots per inch
+};
 
 // One PDF opened for viewing: all its pages imported into an in-memory document of its own.
 class preview_document {
@@ -44,7 +51,7 @@ public:
     bool is_open() const { return pages_ > 0; }
     int page_count() const { return pages_; }
     // Page `page` (limited to the document's pages) rendered at `res` dpi (limited to the accepted range).
-    result<QImage> render(int page, double res);
+    result<page_picture> render(int page, double res);
     // The text of page `page` inside `rect` (points from the shown page's bottom-left corner).
     result<QString> text_in(int page, const pdf::Rect& rect);
 
@@ -53,7 +60,7 @@ private:
     int pages_ = 0;
 };
 
-// The caption of the preview button after loading: "PDF Loaded - 1 page", "PDF Loaded - 12 pages".
+// The caption of the open button after loading: "PDF Loaded - 1 page", "PDF Loaded - 12 pages".
 QString loaded_caption(int pages);
 
 // The part of the picture the canvas shows. Picture values in pixels, canvas values in screen points.
@@ -90,6 +97,9 @@ page_move move_page(page_step step, const QString& field, int count);
 
 // --- measuring ------------------------------------------------------------------------------------------
 
+// Two decimals, "0.00", with no "-0.00" for a value that rounds to zero.
+QString length_text(double value);
+
 // A distance of `pixels` picture pixels as shown in the point fields: the pixels converted as if they were
 // points and rounded, then scaled by 72 / res, "0.00".
 QString preview_length_text(double pixels, double res, const QString& unit);
@@ -98,46 +108,11 @@ QString preview_length_text(double pixels, double res, const QString& unit);
 // coinciding points.
 QString point_angle_text(double x1, double y1, double x2, double y2);
 
-// A cell of the selected element row written by a click.
-struct cell_write {
-    int column = 0;
-    QString text;
-};
-
-// The point rows of the tab and the choice of the point the next click sets.
-struct measure_state {
-    int mode = 0;         // 0 one point, 1 centre, 2 distances, 3 angle and distance
-    int c_point = 0;      // 1: the next click sets point 1, otherwise point 2
-    QString px[4], py[4]; // paper size, point 1, point 2, result row
-    bool enter_x = false, enter_y = false, enter_a = false;
-    bool enter_enabled = false; // the three row checks can be changed
-    bool xy_enabled = false;    // ... except that the colour copy locks the X and Y checks
-    bool copy_color = false;    // a click takes the page's colour before it measures
-    QString result_label = QStringLiteral("Distance");
-    QString enter_x_caption = QStringLiteral("Enter X"), enter_y_caption = QStringLiteral("Enter Y"),
-            enter_a_caption = QStringLiteral("Enter Angle");
-
-    // Empties point 1, point 2 and the result row.
-    void clear_points();
-    // A new measuring mode: the points cleared, point 1 next, the row checks preset for a selected row.
-    void set_mode(int mode, bool row_selected);
-    // The colour-copy switch: back to one point; ticked, the X and Y checks are off and locked, unticked
-    // they are on and free.
-    void set_copy_color(bool on, bool row_selected);
-    // The labels "Point 1" and "Point 2": point 1 writes "0" into the rows and comes next; point 2 comes
-    // next in the two-point modes.
-    void choose_point1();
-    void choose_point2();
-    // A click measured at (x, y) texts: fills the rows and gives the cells of the selected row to write
-    // (none without a row).
-    std::vector<cell_write> click(const QString& x, const QString& y, bool row_selected);
-};
-
 // The picture point under canvas point (x, y) of a canvas of cw x ch. Empty without a picture.
 std::optional<QPointF> picture_point(const preview_view& view, double x, double y, double cw, double ch);
 
 // A click at canvas point (x, y) on a canvas of cw x ch as the distances from the page's bottom-left
-// corner, in the unit ("0.00" texts). Empty without a picture.
+// corner, in the unit ("0.00" texts), for a picture rendered at `res` dpi. Empty without a picture.
 struct measured_point {
     QString x, y;
 };

@@ -1,49 +1,18 @@
-// The template preview: page pictures against poppler's own renderer, the canvas fit, zoom and page
-// moves, and clicks turned into the measured values of the point rows and the element row.
-#include "designer/preview_model.h"
+// Viewing a page: page pictures against poppler's own renderer, the canvas fit, zoom and page moves, and
+// clicks turned into measured values.
 #include "pdf/pdf_tools.h"
+#include "print/page_view.h"
+#include "print/view_pdf_fixture.h"
 #include "support/test_paths.h"
 
 #include <QFile>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 using namespace mergix;
+using namespace mergix_test;
 
 namespace {
-
-struct page_spec {
-    const char* media;
-    const char* crop = nullptr;
-    int rotate = 0;
-};
-
-// A PDF of the given pages, each with a black square near its lower-left corner.
-std::string make_preview_pdf(const std::string& name, const std::vector<page_spec>& pages) {
-    const std::string path = mergix_test::output_path("preview/" + name);
-    QPDF q;
-    q.emptyPDF();
-    QPDFPageDocumentHelper helper(q);
-    for (const page_spec& spec : pages) {
-        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-        page.replaceKey("/MediaBox", QPDFObjectHandle::parse(spec.media));
-        if (spec.crop) {
-            page.replaceKey("/CropBox", QPDFObjectHandle::parse(spec.crop));
-        }
-        if (spec.rotate) {
-            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
-        }
-        page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
-        page.replaceKey("/Contents", q.newStream("0 g 40 40 50 50 re f"));
-        helper.addPage(q.makeIndirectObject(page), false);
-    }
-    QPDFWriter writer(q, path.c_str());
-    writer.write();
-    return path;
-}
 
 // pdftoppm's side length less the partial pixel it adds when `exact` is not whole.
 int whole_pixels(int poppler, double exact) {
@@ -57,12 +26,9 @@ pdftest::Pixmap media_render(const std::string& file, int dpi) {
     return pdftest::read_ppm(base + ".ppm");
 }
 
-const char* const a4 = "[0 0 595.276 841.89]";
-const char* const letter = "[0 0 612 792]";
-
 } // namespace
 
-TEST(Preview, PictureSizesMatchPoppler) {
+TEST(PageView, PictureSizesMatchPoppler) {
     struct Case {
         const char* name;
         page_spec page;
@@ -79,7 +45,7 @@ TEST(Preview, PictureSizesMatchPoppler) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = make_preview_pdf(c.name, {c.page});
+        const std::string file = make_view_pdf(c.name, {c.page});
         preview_document doc;
         ASSERT_TRUE(doc.open(QString::fromStdString(file)).ok());
         for (int dpi : {72, 150, 300}) {
@@ -88,21 +54,24 @@ TEST(Preview, PictureSizesMatchPoppler) {
             const pdftest::Pixmap poppler =
                 c.media_shown ? media_render(file, dpi) : pdftest::render(file, 1, dpi);
             // pdftoppm counts a partial pixel at the edge as a whole one; the preview drops it.
-            EXPECT_EQ(picture->width(), whole_pixels(poppler.width, c.w72 * dpi / 72)) << dpi;
-            EXPECT_EQ(picture->height(), whole_pixels(poppler.height, c.h72 * dpi / 72)) << dpi;
+            const QImage& image = picture->image;
+            EXPECT_EQ(image.width(), whole_pixels(poppler.width, c.w72 * dpi / 72)) << dpi;
+            EXPECT_EQ(image.height(), whole_pixels(poppler.height, c.h72 * dpi / 72)) << dpi;
+            EXPECT_EQ(picture->page, 1);
+            EXPECT_EQ(picture->res, dpi);
             if (dpi == 150) {
-                EXPECT_EQ(picture->width(), c.w150);
-                EXPECT_EQ(picture->height(), c.h150);
+                EXPECT_EQ(image.width(), c.w150);
+                EXPECT_EQ(image.height(), c.h150);
             }
         }
     }
 }
 
-TEST(Preview, PictureShowsThePageAsAViewerDoes) {
-    const std::string file = make_preview_pdf("square.pdf", {{letter, "[36 36 324 468]"}});
+TEST(PageView, PictureShowsThePageAsAViewerDoes) {
+    const std::string file = make_view_pdf("square.pdf", {{letter, "[36 36 324 468]"}});
     preview_document doc;
     ASSERT_TRUE(doc.open(QString::fromStdString(file)).ok());
-    const QImage picture = doc.render(1, 72).value();
+    const QImage picture = doc.render(1, 72).value().image;
     const pdftest::Pixmap poppler = pdftest::render(file, 1, 72);
     // The square 4 pt inside the crop box's lower-left corner is black in both pictures, the middle white.
     for (auto [x, y, dark] : {std::tuple{20, poppler.height - 20, true}, std::tuple{200, 200, false}}) {
@@ -112,9 +81,9 @@ TEST(Preview, PictureShowsThePageAsAViewerDoes) {
     }
 }
 
-TEST(Preview, FilesThatCannotBeReadLeaveNothingOpen) {
-    const std::string good = make_preview_pdf("two_pages.pdf", {{a4}, {letter}});
-    const QString bad = QString::fromStdString(mergix_test::output_path("preview/not_a.pdf"));
+TEST(PageView, FilesThatCannotBeReadLeaveNothingOpen) {
+    const std::string good = make_view_pdf("two_pages.pdf", {{a4}, {letter}});
+    const QString bad = QString::fromStdString(mergix_test::output_path("page_view/not_a.pdf"));
     QFile junk(bad);
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("this is no PDF");
@@ -132,7 +101,7 @@ TEST(Preview, FilesThatCannotBeReadLeaveNothingOpen) {
     EXPECT_EQ(loaded_caption(12), "PDF Loaded - 12 pages");
 }
 
-TEST(Preview, ResolutionAndPageNumbersAreBounded) {
+TEST(PageView, ResolutionAndPageNumbersAreBounded) {
     EXPECT_EQ(preview_resolution("150"), 150);
     EXPECT_EQ(preview_resolution(""), preview_min_resolution);
     EXPECT_EQ(preview_resolution("-20"), preview_min_resolution);
@@ -160,7 +129,7 @@ TEST(Preview, ResolutionAndPageNumbersAreBounded) {
     EXPECT_EQ(move_page(page_step::go, "1", 0).page, 0);
 }
 
-TEST(Preview, CanvasFitAndZoom) {
+TEST(PageView, CanvasFitAndZoom) {
     preview_view view;
     view.fit(1240, 1753);
     EXPECT_EQ(view.canvas_size(), QSize(320, 452));
@@ -183,7 +152,7 @@ TEST(Preview, CanvasFitAndZoom) {
     EXPECT_DOUBLE_EQ(empty.z_value, 1);
 }
 
-TEST(Preview, ClicksMeasureFromTheBottomLeftCorner) {
+TEST(PageView, ClicksMeasureFromTheBottomLeftCorner) {
     EXPECT_EQ(preview_length_text(5, 150, "mm"), "0.84"); // the pixels are rounded as points first
     EXPECT_EQ(preview_length_text(37, 72, "pt"), "37.00");
 
@@ -215,7 +184,7 @@ TEST(Preview, ClicksMeasureFromTheBottomLeftCorner) {
     EXPECT_FALSE(measure_click(preview_view{}, 10, 10, 320, 460, 150, "mm")); // no picture: nothing
 }
 
-TEST(Preview, MeasuringModesFillThePointRowsAndTheRow) {
+TEST(PageView, AnglesBetweenTwoPoints) {
     struct Angle {
         double x1, y1, x2, y2;
         const char* text;
@@ -225,52 +194,4 @@ TEST(Preview, MeasuringModesFillThePointRowsAndTheRow) {
           Angle{10, 10, 20, 10, "000.0"}, Angle{10, 5, 10, 10, "090.0"}, Angle{10, 10, 10, 10, "000.0"}}) {
         EXPECT_EQ(point_angle_text(a.x1, a.y1, a.x2, a.y2), a.text);
     }
-
-    measure_state m;
-    m.set_mode(3, true);
-    EXPECT_EQ(m.result_label, "Angle & Distance");
-    EXPECT_TRUE(m.enter_x && m.enter_y && !m.enter_a && m.enter_enabled);
-    m.enter_a = true;
-    auto cells = m.click("10.00", "10.00", true);
-    EXPECT_EQ(m.c_point, 2);
-    EXPECT_EQ(m.px[3], "10.00");
-    cells = m.click("20.00", "20.00", true);
-    EXPECT_EQ(m.px[3], "045.0");
-    EXPECT_EQ(m.py[3], "14.14");
-    ASSERT_EQ(cells.size(), 4u);
-    EXPECT_EQ(cells[0].column, 1);
-    EXPECT_EQ(cells[2].column, 4);
-    EXPECT_EQ(cells[2].text, "045.0");
-    EXPECT_EQ(cells[3].column, 5);
-    EXPECT_EQ(cells[3].text, "14.14");
-
-    m.set_mode(1, true);
-    m.click("10.00", "20.00", true);
-    cells = m.click("15.00", "30.00", true);
-    EXPECT_EQ(m.px[3], "12.50");
-    EXPECT_EQ(m.py[3], "25.00");
-    ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(cells[2].column, 5);
-    EXPECT_EQ(cells[2].text, "5.00");
-
-    // One point: every click sets point 1 and the row's X and Y; no row selected, the row stays.
-    m.set_mode(0, true);
-    EXPECT_TRUE(m.enter_x && !m.enter_y);
-    cells = m.click("1.00", "2.00", true);
-    EXPECT_EQ(m.c_point, 1);
-    ASSERT_EQ(cells.size(), 2u);
-    EXPECT_EQ(cells[1].text, "2.00");
-    EXPECT_TRUE(m.click("3.00", "4.00", false).empty());
-
-    // The labels: "Point 2" does nothing in the one-point mode; "Point 1" writes zeros; "C" empties.
-    m.choose_point2();
-    EXPECT_EQ(m.c_point, 1);
-    m.choose_point1();
-    EXPECT_EQ(m.py[2], "0");
-    m.set_mode(2, false);
-    m.choose_point2();
-    m.clear_points();
-    EXPECT_EQ(m.c_point, 2);
-    EXPECT_TRUE(m.px[1].isEmpty());
-    EXPECT_FALSE(m.enter_enabled);
 }

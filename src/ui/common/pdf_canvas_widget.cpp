@@ -1,0 +1,96 @@
+#include "ui/common/pdf_canvas_widget.h"
+
+#include "ui/common/drop_button_widget.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+namespace mergix {
+
+pdf_canvas_widget::pdf_canvas_widget(const preview_view& view, QWidget* parent)
+    : QWidget(parent), view_(view), renderer_(new picture_renderer(this)) {
+    setAcceptDrops(true);
+    setFixedSize(static_cast<int>(view.cmax_w), static_cast<int>(view.cmax_h));
+    connect(renderer_, &picture_renderer::picture_ready, this, [this] {
+        picture_ = renderer_->picture();
+        emit picture_ready();
+    });
+    connect(renderer_, &picture_renderer::render_failed, this, &pdf_canvas_widget::render_failed);
+}
+
+void pdf_canvas_widget::set_document(const QString& path) {
+    renderer_->set_document(path);
+}
+
+void pdf_canvas_widget::close_document() {
+    renderer_->close_document();
+}
+
+void pdf_canvas_widget::request_page(int page, double res) {
+    renderer_->request(page, res);
+}
+
+void pdf_canvas_widget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.eraseRect(rect());
+    const QRectF sheet(0, 0, view_.img_width, view_.img_height);
+    if (sheet.isEmpty()) {
+        return;
+    }
+    painter.fillRect(sheet, Qt::white);
+    if (!picture_.image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(sheet, picture_.image,
+                          QRectF(view_.p_x, view_.p_y, view_.pw_width, view_.pw_height));
+    }
+    painter.setPen(Qt::black);
+    painter.drawRect(sheet.adjusted(0, 0, -1, -1));
+}
+
+void pdf_canvas_widget::mousePressEvent(QMouseEvent* event) {
+    if (clicked) {
+        const QPoint at = event->position().toPoint();
+        clicked(at.x(), at.y());
+    }
+    event->ignore();
+}
+
+void pdf_canvas_widget::dragEnterEvent(QDragEnterEvent* event) {
+    if (!drop_button::local_files(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void pdf_canvas_widget::dropEvent(QDropEvent* event) {
+    const QStringList files = drop_button::local_files(event->mimeData());
+    if (!files.isEmpty() && dropped) {
+        event->acceptProposedAction();
+        dropped(files);
+    }
+}
+
+preview_line::preview_line(int index, QWidget* parent) : QFrame(parent), index_(index) {
+    setFrameShape(QFrame::Box);
+    setStyleSheet(QStringLiteral("color: black; background: black;"));
+    hide();
+}
+
+void preview_line::set_points(int x1, int y1, int x2, int y2) {
+    setGeometry(std::min(x1, x2), std::min(y1, y2), std::max(1, std::abs(x2 - x1)),
+                std::max(1, std::abs(y2 - y1)));
+    show();
+}
+
+void place_frame(const std::array<preview_line*, 4>& frame, const QRect& canvas) {
+    frame[0]->set_points(canvas.left(), canvas.top(), canvas.left(), canvas.bottom());
+    frame[1]->set_points(canvas.left(), canvas.bottom(), canvas.right(), canvas.bottom());
+    frame[2]->set_points(canvas.right(), canvas.top(), canvas.right(), canvas.bottom());
+    frame[3]->set_points(canvas.left(), canvas.top(), canvas.right(), canvas.top());
+}
+
+} // namespace mergix

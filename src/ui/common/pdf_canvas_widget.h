@@ -1,0 +1,80 @@
+// The canvas of a PDF page view (the designer's template preview, the PDF viewer): paints the shown part of
+// the page picture stretched over the canvas, on a white sheet with a black outline, and hands clicks and
+// dropped files on.
+//
+// Its pictures come from a renderer on a thread of its own: request_page returns at once, the window goes on
+// answering while the page renders, and picture_ready says when the newest request's picture is in place.
+// Until then the canvas keeps the picture it has.
+#pragma once
+
+#include "print/page_view.h"
+#include "print/picture_renderer.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+namespace mergix {
+
+class pdf_canvas_widget : public QWidget {
+    Q_OBJECT
+public:
+    explicit pdf_canvas_widget(const preview_view& view, QWidget* parent = nullptr);
+
+    // The file whose pages the canvas shows; the picture shown stays until a new one arrives.
+    void set_document(const QString& path);
+    // Lets the file go; the picture stays, and a page still rendering does not arrive.
+    void close_document();
+    // Asks for page `page` at `res` dpi.
+    void request_page(int page, double res);
+    // True while a requested page has not arrived.
+    bool rendering() const { return renderer_->busy(); }
+
+    const QImage& picture() const { return picture_.image; }
+    // The page shown and the resolution it was rendered at (0 for none).
+    int picture_page() const { return picture_.page; }
+    double picture_resolution() const { return picture_.res; }
+
+    // A press at canvas point (x, y). The press goes on to the window too, which may track a drag from it.
+    std::function<void(int x, int y)> clicked;
+    std::function<void(const QStringList& files)> dropped;
+
+signals:
+    // The newest requested page is the picture now.
+    void picture_ready();
+    // The newest requested page could not be rendered; the picture is what it was.
+    void render_failed(const QString& message);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    const preview_view& view_;
+    picture_renderer* renderer_;
+    page_picture picture_;
+};
+
+// One of the four lines of a line array over a page view (its frame, a dragged box), told apart by its
+// index; placed in its parent's coordinates.
+class preview_line : public QFrame {
+public:
+    preview_line(int index, QWidget* parent);
+    int index() const { return index_; }
+    // Places the line from (x1, y1) to (x2, y2), one pixel thick, and shows it.
+    void set_points(int x1, int y1, int x2, int y2);
+
+private:
+    int index_;
+};
+
+// Places the four frame lines on the edges of `canvas` (left, bottom, right, top) and shows them.
+void place_frame(const std::array<preview_line*, 4>& frame, const QRect& canvas);
+
+} // namespace mergix

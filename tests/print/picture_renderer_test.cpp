@@ -1,0 +1,112 @@
+// Pages rendered behind the window: the picture arrives by a signal while the event loop goes on, only the
+// newest request is answered, and a file that cannot be read gives its message and no picture.
+#include "print/picture_renderer.h"
+#include "print/view_pdf_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+using namespace mergix_test;
+
+namespace {
+
+// Page 1 takes poppler most of a second at 150 dpi; pages 2 and 3 are quick.
+QString slow_pdf() {
+    static const std::string path = make_view_pdf(
+        "slow.pdf", {{"[0 0 1400 1400]", nullptr, 0, slow_content(1400, 600)}, {a4}, {letter, nullptr, 90}});
+    return QString::fromStdString(path);
+}
+
+} // namespace
+
+TEST(PictureRenderer, APictureArrivesWhileTheEventLoopRuns) {
+    picture_renderer renderer;
+    int ticks = 0, ticks_at_arrival = -1;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(&renderer, &picture_renderer::picture_ready, [&] { ticks_at_arrival = ticks; });
+    QSignalSpy ready(&renderer, &picture_renderer::picture_ready);
+    QSignalSpy failed(&renderer, &picture_renderer::render_failed);
+    timer.start();
+
+    renderer.set_document(slow_pdf());
+    QElapsedTimer clock;
+    clock.start();
+    renderer.request(1, 150);
+    const qint64 asked = clock.elapsed();
+    EXPECT_TRUE(renderer.busy());
+    ASSERT_TRUE(ready.wait(120000));
+    const qint64 arrived = clock.elapsed();
+
+    // The request came back at once; the timer kept firing while the page rendered.
+    EXPECT_LT(asked, arrived);
+    EXPECT_GE(ticks_at_arrival, 1) << "rendered in " << arrived << " ms";
+    EXPECT_FALSE(renderer.busy());
+    EXPECT_EQ(failed.count(), 0);
+    const page_picture& picture = renderer.picture();
+    EXPECT_EQ(picture.page, 1);
+    EXPECT_EQ(picture.res, 150);
+    EXPECT_EQ(picture.image.size(), QSize(2916, 2916)); // trunc(150 / 72 x 1400)
+}
+
+TEST(PictureRenderer, TheNewestRequestWins) {
+    picture_renderer renderer;
+    QSignalSpy ready(&renderer, &picture_renderer::picture_ready);
+    renderer.set_document(slow_pdf());
+
+    // The slow page first, then, while it renders, two quick ones at once: only the last asked is shown,
+    // and the slow page's picture, finished later, is dropped.
+    renderer.request(1, 150);
+    QTest::qWait(50);
+    renderer.request(2, 72);
+    renderer.request(3, 150);
+    ASSERT_TRUE(ready.wait(120000));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(renderer.picture().page, 3);
+    EXPECT_EQ(renderer.picture().image.size(), QSize(1650, 1275)); // Letter turned, at 150 dpi
+
+    // A page asked and then the document let go: nothing arrives.
+    renderer.request(1, 150);
+    renderer.close_document();
+    EXPECT_FALSE(renderer.busy());
+    renderer.set_document(slow_pdf());
+    renderer.request(2, 72);
+    ASSERT_TRUE(ready.wait(120000));
+    EXPECT_EQ(ready.count(), 2);
+    EXPECT_EQ(renderer.picture().page, 2);
+    EXPECT_EQ(renderer.picture().image.size(), QSize(595, 841));
+}
+
+TEST(PictureRenderer, AFileThatCannotBeReadGivesItsMessage) {
+    const QString junk = QString::fromStdString(output_path("page_view/junk.pdf"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 nothing else");
+    file.close();
+
+    picture_renderer renderer;
+    QSignalSpy ready(&renderer, &picture_renderer::picture_ready);
+    QSignalSpy failed(&renderer, &picture_renderer::render_failed);
+    struct Case {
+        QString path;
+        const char* message;
+    };
+    for (const Case& c : {Case{junk, "Unable to open junk.pdf as a PDF file."},
+                          Case{"/nonexistent/gone.pdf", "Unable to open gone.pdf as a PDF file."},
+                          Case{{}, "No PDF is loaded."}}) {
+        renderer.set_document(c.path);
+        renderer.request(1, 150);
+        ASSERT_TRUE(failed.wait(30000)) << c.message;
+        EXPECT_EQ(failed.takeLast().value(0).toString(), c.message);
+        EXPECT_FALSE(renderer.busy());
+    }
+    EXPECT_EQ(ready.count(), 0);
+    EXPECT_TRUE(renderer.picture().image.isNull());
+    EXPECT_EQ(renderer.picture().page, 0);
+}
