@@ -32,9 +32,18 @@ void tool_window::connect_help(QPushButton* help_button) {
     });
 }
 
+void tool_window::add_close_guard(std::function<bool()> guard) {
+    close_guards_.push_back(std::move(guard));
+}
+
 bool tool_window::close_window() {
     if (closed_) {
         return true;
+    }
+    for (const auto& guard : close_guards_) {
+        if (!guard()) {
+            return false;
+        }
     }
     if (!may_close()) {
         return false;

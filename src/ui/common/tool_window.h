@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <vector>
 
 class QPushButton;
 
@@ -36,6 +37,10 @@ public:
     void set_help(std::function<void(QWidget*)> show, std::function<void()> close);
     void connect_help(QPushButton* help_button);
 
+    // `guard` is asked before may_close each time the window is about to close; false keeps it open (the
+    // guard has told the user why). The tool frame keeps a window with a running job open through it.
+    void add_close_guard(std::function<bool()> guard);
+
     void reject() override;
 
 protected:
@@ -53,6 +58,7 @@ private:
     QString start_unit_;
     std::function<void(QWidget*)> show_help_;
     std::function<void()> close_help_;
+    std::vector<std::function<bool()>> close_guards_;
     bool closed_ = false;
 };
 
