@@ -25,11 +25,6 @@ QStringList drop_button::local_files(const QMimeData* mime) {
 }
 
 void drop_button::dragEnterEvent(QDragEnterEvent* event) {
-    // A disabled button (a job is running) takes nothing; Qt would still hand it the drag.
-    if (!isEnabled()) {
-        event->ignore();
-        return;
-    }
     const QStringList files = local_files(event->mimeData());
     if (!files.isEmpty()) {
         setStyleSheet(!accepts || accepts(files) ? QStringLiteral("color: rgb(0, 255, 0);")
@@ -44,10 +39,6 @@ void drop_button::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void drop_button::dropEvent(QDropEvent* event) {
-    if (!isEnabled()) {
-        event->ignore();
-        return;
-    }
     event->acceptProposedAction();
     setStyleSheet(QString());
     if (dropped) {

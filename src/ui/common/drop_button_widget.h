@@ -2,7 +2,7 @@
 //
 // While files are dragged over it the caption turns green when `accepts` says the files fit and red when
 // they do not; a drop hands the local files to `dropped` (also files that do not fit: the window says why
-// it refuses them). Without `accepts` every drag shows green. A disabled button refuses every drag and drop.
+// it refuses them). Without `accepts` every drag shows green.
 #pragma once
 
 #include <QPushButton>

@@ -75,10 +75,8 @@ void tool_run::set_busy(bool busy) {
         }
         for (QWidget* w : refusing) {
             if (w && w->isEnabled()) {
-                // Qt hands drags to a disabled widget that accepts drops, so drops are switched off too.
-                disabled_.push_back({w, w->acceptDrops()});
-                w->setAcceptDrops(false);
-                w->setEnabled(false);
+                w->setEnabled(false); // Qt hands no drag or drop to a disabled widget
+                disabled_ << w;
             }
         }
         return;
@@ -94,10 +92,9 @@ void tool_run::set_busy(bool busy) {
         controls_.progress->hide();
     }
     set_text(controls_.item, QString());
-    for (const refusing_control& c : std::as_const(disabled_)) {
-        if (c.widget) {
-            c.widget->setEnabled(true);
-            c.widget->setAcceptDrops(c.accepted_drops);
+    for (const QPointer<QWidget>& w : std::as_const(disabled_)) {
+        if (w) {
+            w->setEnabled(true);
         }
     }
     disabled_.clear();

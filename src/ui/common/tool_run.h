@@ -1,7 +1,7 @@
 // The tool frame's widgets part: runs a tool window's jobs (print/job_runner.h) and keeps the window in step.
 //
 // While a job runs, the action control and the drop targets and other controls the tool names refuse input
-// (they are disabled; a drop_button refuses drops then), the busy caption goes to the action button's
+// (they are disabled, and a disabled widget takes no drop), the busy caption goes to the action button's
 // caption or to the tool's caption label, the progress to its progress bar, and the batch item's name to
 // its file field. The job's questions and messages reach the user through the prompter. The window refuses
 // to close until the job has ended, so no partial file is ever left behind by a closed window.
@@ -84,11 +84,7 @@ private:
     // What the controls held before the job, put back after it.
     QString action_text_;
     QString caption_text_;
-    struct refusing_control {
-        QPointer<QWidget> widget;
-        bool accepted_drops = false;
-    };
-    QList<refusing_control> disabled_;
+    QList<QPointer<QWidget>> disabled_; // the controls this run disabled
 };
 
 // Opens a finished output file in the desktop's viewer. The program's viewer asks the desktop
