@@ -15,46 +15,48 @@
 // file begun or committed in the item) is removed, so a failed job leaves no output and no temporary file
 // of the batch item it failed on; items it finished before stay and are listed.
 //
-// A tool builds its job from the settings its window read, for example the blank-page tool:
+// A tool builds its job from the settings its window read, for example the n-up tool:
 //
-//     mergix::job blank_pages_job(const blank_settings& settings, const QStringList& files) {
+//     mergix::job ups_job(const ups_settings& settings, const QStringList& files) {
 //         mergix::job j;
 //         j.inputs = files;
 //         for (const QString& file : files) {
-//             j.outputs << blank_output(file);                   // "<name>_blank.pdf" beside the input
+//             j.outputs << ups_output(file);                      // "<name>_ups.pdf" beside the input
 //         }
 //         j.run = [settings, files](mergix::job_context& ctx) -> mergix::result<QString> {
 //             pdf::Document& doc = ctx.document();
 //             for (const QString& file : files) {
 //                 ctx.set_item(QFileInfo(file).fileName());
-//                 const auto input = ctx.open_input(file);     // "PDF report.pdf not found", ...
+//                 ctx.progress(0, 0, QStringLiteral("Reading page sizes."));
+//                 const auto input = ctx.open_input(file);       // "PDF report.pdf not found", ...
 //                 if (!input) {
 //                     return mergix::failure(input.message());
 //                 }
-//                 if (auto s = ctx.outputs().start_pdf(doc, blank_output(file)); !s) {
+//                 if (auto s = ctx.outputs().start_pdf(doc, ups_output(file)); !s) {
 //                     return mergix::failure(s.message());
 //                 }
 //                 for (int page = 1; page <= input->pages; ++page) {
-//                     ctx.progress(page, input->pages, QStringLiteral("Adding blank pages"));
-//                     ... import the page, append blank pages; on a failed call return a failure ...
+//                     ctx.progress(page, input->pages, QStringLiteral("Laying out pages."));
+//                     ... one sheet; a failed engine call returns a failure that names it ...
 //                 }
+//                 ctx.progress(0, 0, QStringLiteral("Writing PDF."));
 //                 if (auto s = ctx.outputs().finish_pdf(doc); !s) {
 //                     return mergix::failure(s.message());
 //                 }
 //                 static_cast<void>(doc.close_import_file(input->file));
-//                 if (auto s = ctx.finish_item(); !s) {           // report_blank.pdf is there now
+//                 if (auto s = ctx.finish_item(); !s) {             // report_ups.pdf is there now
 //                     return mergix::failure(s.message());
 //                 }
 //             }
-//             return QString::number(files.size()) + QStringLiteral(" files created with blank pages.");
+//             return QString::number(files.size()) + QStringLiteral(" files vorozad.");
 //         };
 //         return j;
 //     }
 //
 // and its window hands it to its tool_run (ui/common/tool_run.h), while its tests run it at once:
 //
-//     const mergix::job_result r = mergix::run_job(blank_pages_job(settings, {a, b}));
-//     EXPECT_EQ(r.message, "2 files created with blank pages.");
+//     const mergix::job_result r = mergix::run_job(ups_job(settings, {a, b}));
+//     EXPECT_EQ(r.message, "2 files vorozad.");
 //
 // A batch whose items fail one by one without ending the batch tells each item's message (tell), drops
 // what the failed item left (discard_unfinished) and goes on.

@@ -14,14 +14,14 @@
 //
 // A tool window keeps one tool_run and starts its jobs through it:
 //
-//     blank_page_window::blank_page_window(program_settings& settings) : tool_window(settings) {
+//     ups_window::ups_window(program_settings& settings) : tool_window(settings) {
 //         ... build the controls ...
 //         run_ = new tool_run(*this, {.action = action_button_, .progress = progress_, .item = pdf_file_});
 //         action_button_->dropped = [this](const QStringList& files) { start(files); };
 //     }
 //
-//     void blank_page_window::start(const QStringList& files) {
-//         run_->start(blank_pages_job(read_settings(), files));   // the logic's job, from the controls
+//     void ups_window::start(const QStringList& files) {
+//         run_->start(ups_job(read_settings(), files));   // the logic's job, from the controls' values
 //     }
 //
 // A tool that must tidy up after a run (empty its file list) connects to `finished`.
