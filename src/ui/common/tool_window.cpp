@@ -22,9 +22,18 @@ void tool_window::set_help(help_kind kind, QPushButton* help_button) {
     connect(help_button, &QPushButton::clicked, this, [this, kind] { show_help(kind, this); });
 }
 
+void tool_window::add_close_guard(std::function<bool()> guard) {
+    close_guards_.push_back(std::move(guard));
+}
+
 bool tool_window::close_window() {
     if (closed_) {
         return true;
+    }
+    for (const auto& guard : close_guards_) {
+        if (!guard()) {
+            return false;
+        }
     }
     if (!may_close()) {
         return false;

@@ -12,7 +12,9 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QPushButton;
 
@@ -36,6 +38,10 @@ public:
     // closing this window closes that help if it is open.
     void set_help(help_kind kind, QPushButton* help_button);
 
+    // `guard` is asked before may_close each time the window is about to close; false keeps it open (the
+    // guard has told the user why). The tool frame keeps a window with a running job open through it.
+    void add_close_guard(std::function<bool()> guard);
+
     void reject() override;
 
 protected:
@@ -52,6 +58,7 @@ private:
     program_settings& settings_;
     QString start_unit_;
     std::optional<help_kind> help_;
+    std::vector<std::function<bool()>> close_guards_;
     bool closed_ = false;
 };
 

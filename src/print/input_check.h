@@ -1,0 +1,38 @@
+// The one check of a tool's input PDF: it opens the file for import and refuses, with the user's message,
+// a file that is missing, is not a PDF, is protected by a password (a file encrypted with an empty user
+// password opens like any other), cannot be read, or has no pages.
+#pragma once
+
+#include "base/result.h"
+#include "pdf/handles.h"
+
+#include <QString>
+
+namespace pdf {
+class Document;
+}
+
+namespace mergix {
+
+// The messages of the check; "%1" stands for the file's name with its extension, without its folder. A
+// tool whose texts differ passes its own.
+struct input_texts {
+    QString missing = QStringLiteral("PDF %1 not found");
+    QString not_pdf = QStringLiteral("%1 is not a PDF file.");
+    QString encrypted = QStringLiteral("%1 is protected by a password.");
+    QString unreadable = QStringLiteral("Unable to read %1: the file is damaged.");
+    QString no_pages = QStringLiteral("%1 has no pages.");
+};
+
+// An input that passed the check: its import file, which is the document's current import file, and its
+// page count (at least 1).
+struct pdf_input {
+    pdf::ImportFile file;
+    int pages = 0;
+};
+
+// Opens `path` as an import file of `doc` and checks it. On failure the message of `texts` that fits, and
+// nothing stays open (a file without pages is closed again).
+result<pdf_input> open_pdf_input(pdf::Document& doc, const QString& path, const input_texts& texts = {});
+
+} // namespace mergix

@@ -1,0 +1,227 @@
+#include "print/job_runner.h"
+
+#include "pdf/document.h"
+
+#include <QMetaObject>
+#include <exception>
+#include <future>
+#include <mutex>
+
+namespace mergix {
+
+job_context::job_context(pdf::Document& doc, output_writer& outputs, const job_handlers& handlers,
+                         const std::atomic<bool>& cancel)
+    : doc_(doc), outputs_(outputs), handlers_(handlers), cancel_(cancel) {}
+
+result<pdf_input> job_context::open_input(const QString& path, const input_texts& texts) {
+    if (auto added = outputs_.add_input(path); !added) {
+        return failure(added.message());
+    }
+    return open_pdf_input(doc_, path, texts);
+}
+
+void job_context::progress(int done, int total, const QString& caption) {
+    state_.done = done;
+    state_.total = total;
+    if (!caption.isEmpty()) {
+        state_.caption = caption;
+    }
+    if (handlers_.progress) {
+        handlers_.progress(state_);
+    }
+}
+
+void job_context::set_item(const QString& name) {
+    state_.item = name;
+    state_.done = 0;
+    state_.total = 0;
+    if (handlers_.progress) {
+        handlers_.progress(state_);
+    }
+}
+
+bool job_context::ask_yes_no(const QString& question) {
+    return handlers_.ask_yes_no && handlers_.ask_yes_no(question);
+}
+
+void job_context::tell(const QString& message) {
+    if (handlers_.tell) {
+        handlers_.tell(message);
+    }
+}
+
+result<void> job_context::finish_item() {
+    return outputs_.publish();
+}
+
+void job_context::discard_unfinished() {
+    outputs_.abandon_pdf(doc_);
+    outputs_.discard_unfinished();
+}
+
+namespace {
+
+job_result execute(const job& j, const job_handlers& handlers, const std::atomic<bool>& cancel) {
+    output_writer writer(j.inputs);
+    job_result r;
+    {
+        pdf::Document doc;
+        job_context ctx(doc, writer, handlers, cancel);
+        result<QString> outcome = failure(QString());
+        if (auto planned = writer.plan(j.outputs); !planned) {
+            outcome = failure(planned.message());
+        } else if (j.run) {
+            try {
+                outcome = j.run(ctx);
+            } catch (const std::exception& e) {
+                outcome = failure(QStringLiteral("The job stopped: ") + QString::fromLocal8Bit(e.what()));
+            } catch (...) {
+                outcome = failure(QStringLiteral("The job stopped."));
+            }
+        }
+        // A job that succeeds has finished its last item; one that does not leaves it unfinished.
+        writer.abandon_pdf(doc);
+        if (outcome.ok()) {
+            if (auto published = writer.publish(); !published) {
+                outcome = failure(published.message());
+            }
+        }
+        ctx.discard_unfinished();
+        static_cast<void>(doc.free_pdf());
+        r.ok = outcome.ok();
+        r.message = outcome.ok() ? outcome.value() : outcome.message();
+    }
+    r.cancelled = cancel.load();
+    r.outputs = writer.completed();
+    return r;
+}
+
+} // namespace
+
+job_result run_job(const job& j, const job_handlers& handlers) {
+    const std::atomic<bool> cancel{false};
+    return execute(j, handlers, cancel);
+}
+
+// What the runner and its worker share. Every call the worker posts to the runner is made under the mutex
+// and only while the runner is not being destroyed, so none reaches a runner that is gone.
+struct job_runner::bridge {
+    std::mutex mutex;
+    bool abandoned = false;
+    job_progress latest;
+    bool progress_posted = false;
+    std::shared_ptr<std::promise<bool>> waiting; // the answer the worker waits for
+
+    void answer(const std::shared_ptr<std::promise<bool>>& promise, bool value) {
+        const std::lock_guard lock(mutex);
+        if (waiting == promise) {
+            waiting.reset();
+            promise->set_value(value);
+        }
+    }
+};
+
+job_runner::job_runner(QObject* parent) : QObject(parent) {}
+
+job_runner::~job_runner() {
+    cancel_ = true;
+    if (bridge_) {
+        const std::lock_guard lock(bridge_->mutex);
+        bridge_->abandoned = true;
+        if (bridge_->waiting) {
+            bridge_->waiting->set_value(false);
+            bridge_->waiting.reset();
+        }
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+bool job_runner::start(job j) {
+    if (running_) {
+        return false;
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    running_ = true;
+    cancel_ = false;
+    auto b = std::make_shared<bridge>();
+    bridge_ = b;
+    // Asks on the runner's thread and waits there for the answer, which is No once the runner is gone.
+    auto wait_for = [this, b](std::function<bool()> ask) {
+        auto promise = std::make_shared<std::promise<bool>>();
+        std::future<bool> answer = promise->get_future();
+        {
+            const std::lock_guard lock(b->mutex);
+            if (b->abandoned) {
+                return false;
+            }
+            b->waiting = promise;
+            QMetaObject::invokeMethod(
+                this, [b, promise, ask] { b->answer(promise, ask()); }, Qt::QueuedConnection);
+        }
+        return answer.get();
+    };
+    job_handlers handlers;
+    handlers.progress = [this, b](const job_progress& p) {
+        const std::lock_guard lock(b->mutex);
+        if (b->abandoned) {
+            return;
+        }
+        b->latest = p;
+        if (!b->progress_posted) {
+            b->progress_posted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, b] {
+                    job_progress latest;
+                    {
+                        const std::lock_guard lock(b->mutex);
+                        latest = b->latest;
+                        b->progress_posted = false;
+                    }
+                    emit progressed(latest);
+                },
+                Qt::QueuedConnection);
+        }
+    };
+    handlers.ask_yes_no = [this, wait_for](const QString& question) {
+        return wait_for([this, question] { return ask_yes_no && ask_yes_no(question); });
+    };
+    handlers.tell = [this, wait_for](const QString& message) {
+        wait_for([this, message] {
+            if (tell) {
+                tell(message);
+            }
+            return true;
+        });
+    };
+    thread_ = std::thread([this, b, j = std::move(j), handlers = std::move(handlers)] {
+        const job_result r = execute(j, handlers, cancel_);
+        const std::lock_guard lock(b->mutex);
+        if (!b->abandoned) {
+            QMetaObject::invokeMethod(
+                this, [this, r] { done(r); }, Qt::QueuedConnection);
+        }
+    });
+    return true;
+}
+
+void job_runner::cancel() {
+    if (running_) {
+        cancel_ = true;
+    }
+}
+
+void job_runner::done(const job_result& result) {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    bridge_.reset();
+    running_ = false;
+    emit finished(result);
+}
+
+} // namespace mergix

@@ -1,0 +1,210 @@
+// The tool frame's job runner: a tool's work as one function, run on a worker thread (job_runner) or on the
+// calling thread (run_job).
+//
+// A job is the tool's logic: a function that gets a job_context and returns the message for the user, or
+// fails with the message that says why. The context gives it its own pdf::Document (made fresh for the job
+// and used by nothing else), the output writer (output_writer.h) through which it writes every file, the
+// input check (input_check.h), a way to report progress, to ask the user a Yes/No question and to tell the
+// user something before it goes on, and the cancel flag it should look at between steps.
+//
+// The result tells the truth: `ok` is the job's own verdict, `message` its own text, and `outputs` lists the
+// files it actually completed. Outputs the job planned (job::outputs) are checked before the job function
+// runs: one that is an input, or the same file twice, refuses the whole job before anything is written.
+// The outputs of a batch item appear under their names together when the job ends the item (finish_item)
+// and, for the last item, when the job succeeds. Whatever is not published then (a document still open, a
+// file begun or committed in the item) is removed, so a failed job leaves no output and no temporary file
+// of the batch item it failed on; items it finished before stay and are listed.
+//
+// A tool builds its job from the settings its window read, for example the n-up tool:
+//
+//     mergix::job ups_job(const ups_settings& settings, const QStringList& files) {
+//         mergix::job j;
+//         j.inputs = files;
+//         for (const QString& file : files) {
+//             j.outputs << ups_output(file);                      // "<name>_ups.pdf" beside the input
+//         }
+//         j.run = [settings, files](mergix::job_context& ctx) -> mergix::result<QString> {
+//             pdf::Document& doc = ctx.document();
+//             for (const QString& file : files) {
+//                 ctx.set_item(QFileInfo(file).fileName());
+//                 ctx.progress(0, 0, QStringLiteral("Reading page sizes."));
+//                 const auto input = ctx.open_input(file);       // "PDF report.pdf not found", ...
+//                 if (!input) {
+//                     return mergix::failure(input.message());
+//                 }
+//                 if (auto s = ctx.outputs().start_pdf(doc, ups_output(file)); !s) {
+//                     return mergix::failure(s.message());
+//                 }
+//                 for (int page = 1; page <= input->pages; ++page) {
+//                     ctx.progress(page, input->pages, QStringLiteral("Laying out pages."));
+//                     ... one sheet; a failed engine call returns a failure that names it ...
+//                 }
+//                 ctx.progress(0, 0, QStringLiteral("Writing PDF."));
+//                 if (auto s = ctx.outputs().finish_pdf(doc); !s) {
+//                     return mergix::failure(s.message());
+//                 }
+//                 static_cast<void>(doc.close_import_file(input->file));
+//                 if (auto s = ctx.finish_item(); !s) {             // report_ups.pdf is there now
+//                     return mergix::failure(s.message());
+//                 }
+//             }
+//             return QString::number(files.size()) + QStringLiteral(" files vorozad.");
+//         };
+//         return j;
+//     }
+//
+// and its window hands it to its tool_run (ui/common/tool_run.h), while its tests run it at once:
+//
+//     const mergix::job_result r = mergix::run_job(ups_job(settings, {a, b}));
+//     EXPECT_EQ(r.message, "2 files vorozad.");
+//
+// A batch whose items fail one by one without ending the batch tells each item's message (tell), drops
+// what the failed item left (discard_unfinished) and goes on.
+#pragma once
+
+#include "base/result.h"
+#include "print/input_check.h"
+#include "print/output_writer.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace pdf {
+class Document;
+}
+
+namespace mergix {
+
+// Where a job is: `done` of `total` steps (total 0: no count to show), the busy caption and the batch item
+// (a file name) it works on.
+struct job_progress {
+    int done = 0;
+    int total = 0;
+    QString caption;
+    QString item;
+};
+
+// What a job's reports and questions reach. Each may be empty: progress is then not shown, a question is
+// answered No and a message is not shown.
+struct job_handlers {
+    std::function<void(const job_progress&)> progress;
+    std::function<bool(const QString& question)> ask_yes_no;
+    std::function<void(const QString& message)> tell;
+};
+
+class job_context {
+public:
+    job_context(pdf::Document& doc, output_writer& outputs, const job_handlers& handlers,
+                const std::atomic<bool>& cancel);
+
+    // The job's own engine object. Whatever it still holds when the job ends is discarded.
+    pdf::Document& document() { return doc_; }
+
+    // The writer of every file the job writes.
+    output_writer& outputs() { return outputs_; }
+
+    // Counts `path` as an input of the job and opens it in document() through the input check
+    // (open_pdf_input): on success it is the current import file. Fails with the check's message, or when
+    // the file is an output of this job.
+    result<pdf_input> open_input(const QString& path, const input_texts& texts = {});
+
+    // Reports `done` of `total` steps with the busy caption `caption`; an empty caption keeps the last one.
+    // A total of 0 shows the caption alone. Cheap enough to call for every page.
+    void progress(int done, int total, const QString& caption = {});
+
+    // Names the batch item the job works on now (an input's file name; empty when none). The count of the
+    // item before ends: the progress bar is hidden until the next report with a total.
+    void set_item(const QString& name);
+
+    // True once the user or the window asked the job to stop. The job stops at its next step with a
+    // failure of its own wording; what it left unfinished is removed.
+    bool cancelled() const { return cancel_.load(); }
+
+    // Asks the user; the job waits for the answer. True only for Yes.
+    bool ask_yes_no(const QString& question);
+
+    // Shows `message` to the user now (a refusal, one batch item's result); the job waits until the user
+    // has closed it.
+    void tell(const QString& message);
+
+    // Ends the current batch item: its committed outputs appear under their names (output_writer::publish).
+    // Call it before telling the user that the item's files were created. Fails when a rename fails.
+    result<void> finish_item();
+
+    // Drops what the current batch item left: the open output document of document() and every file begun
+    // or committed since the last finish_item. Outputs of finished items stay.
+    void discard_unfinished();
+
+private:
+    pdf::Document& doc_;
+    output_writer& outputs_;
+    const job_handlers& handlers_;
+    const std::atomic<bool>& cancel_;
+    job_progress state_;
+};
+
+// A tool's job: the files it reads, the files it will write when it knows them before it starts, and its
+// function (its success message, or a failure with the message that says why; an empty text shows
+// nothing, for a job that has told the user already).
+struct job {
+    QStringList inputs;
+    QStringList outputs;
+    std::function<result<QString>(job_context&)> run;
+};
+
+// How a job ended.
+struct job_result {
+    bool ok = false;        // the job's own verdict
+    bool cancelled = false; // a stop was asked for while it ran
+    QString message;        // the job's text for the user; may be empty
+    QStringList outputs;    // the files it completed, in order, as the job named them
+};
+
+// Runs `j` on the calling thread; its reports and questions go to `handlers` there. For tests, benches and
+// a tool's logic tests: the same job function and the same checks as on the worker thread.
+job_result run_job(const job& j, const job_handlers& handlers = {});
+
+// Runs jobs on a worker thread, one at a time. The runner lives on a thread with an event loop (the GUI
+// thread); its signals and the question handlers below are called there, through queued calls.
+class job_runner : public QObject {
+    Q_OBJECT
+public:
+    explicit job_runner(QObject* parent = nullptr);
+    // Asks a running job to stop, answers a question it waits on with No and waits for its thread.
+    ~job_runner() override;
+
+    // Called on the runner's thread while the job waits; empty: answered No, and not shown.
+    std::function<bool(const QString& question)> ask_yes_no;
+    std::function<void(const QString& message)> tell;
+
+    // Starts `j` on a new worker thread. False, and nothing started, while a job runs.
+    bool start(job j);
+
+    // True from start until `finished` has been emitted.
+    bool running() const { return running_; }
+
+    // Raises the running job's cancel flag; nothing when none runs.
+    void cancel();
+
+signals:
+    // The job's latest progress; reports that follow each other quickly arrive as the last of them.
+    void progressed(const mergix::job_progress& progress);
+    // The job has ended; its thread is gone and a new job may start.
+    void finished(const mergix::job_result& result);
+
+private:
+    struct bridge;
+    void done(const job_result& result);
+
+    std::shared_ptr<bridge> bridge_;
+    std::thread thread_;
+    std::atomic<bool> cancel_{false};
+    bool running_ = false;
+};
+
+} // namespace mergix

@@ -1,0 +1,143 @@
+#include "ui/common/tool_run.h"
+
+#include "base/prompter.h"
+#include "ui/common/tool_window.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QUrl>
+#include <utility>
+
+namespace mergix {
+
+namespace {
+
+output_viewer& viewer() {
+    static output_viewer v = [](const QString& file) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    };
+    return v;
+}
+
+void set_text(QWidget* field, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(field)) {
+        label->setText(text);
+    }
+}
+
+} // namespace
+
+output_viewer install_output_viewer(output_viewer v) {
+    return std::exchange(viewer(), std::move(v));
+}
+
+tool_run::tool_run(tool_window& window, tool_run_controls controls)
+    : QObject(&window), window_(window), controls_(std::move(controls)) {
+    runner_.ask_yes_no = [](const QString& question) { return current_prompter().ask_yes_no(question); };
+    runner_.tell = [](const QString& message) { current_prompter().message(message); };
+    connect(&runner_, &job_runner::progressed, this, &tool_run::show_progress);
+    connect(&runner_, &job_runner::finished, this, &tool_run::end);
+    window.add_close_guard([run = QPointer<tool_run>(this)] {
+        if (run && run->running()) {
+            current_prompter().message(
+                QStringLiteral("The job is still running. Please wait until it has finished."));
+            return false;
+        }
+        return true;
+    });
+}
+
+bool tool_run::start(job j) {
+    if (running() || !runner_.start(std::move(j))) {
+        return false;
+    }
+    set_busy(true);
+    return true;
+}
+
+void tool_run::set_busy(bool busy) {
+    if (busy) {
+        if (controls_.action) {
+            action_text_ = controls_.action->text();
+        }
+        if (controls_.caption) {
+            caption_text_ = controls_.caption->text();
+        }
+        QList<QWidget*> refusing = controls_.inputs;
+        if (controls_.action) {
+            refusing.prepend(controls_.action);
+        }
+        for (QWidget* w : refusing) {
+            if (w && w->isEnabled()) {
+                w->setEnabled(false); // Qt hands no drag or drop to a disabled widget
+                disabled_ << w;
+            }
+        }
+        return;
+    }
+    if (controls_.action) {
+        controls_.action->setText(action_text_);
+    }
+    if (controls_.caption) {
+        controls_.caption->setText(caption_text_);
+    }
+    if (controls_.progress) {
+        controls_.progress->setValue(0);
+        controls_.progress->hide();
+    }
+    set_text(controls_.item, QString());
+    for (const QPointer<QWidget>& w : std::as_const(disabled_)) {
+        if (w) {
+            w->setEnabled(true);
+        }
+    }
+    disabled_.clear();
+}
+
+void tool_run::show_progress(const job_progress& progress) {
+    if (!progress.caption.isEmpty()) {
+        if (controls_.caption) {
+            controls_.caption->setText(progress.caption);
+        } else if (controls_.action) {
+            controls_.action->setText(progress.caption);
+        }
+    }
+    if (controls_.progress) {
+        if (progress.total > 0) {
+            controls_.progress->setMaximum(progress.total);
+            controls_.progress->setValue(std::min(progress.done, progress.total));
+            controls_.progress->show();
+        } else {
+            controls_.progress->hide();
+        }
+    }
+    set_text(controls_.item, progress.item);
+}
+
+void tool_run::end(const job_result& result) {
+    set_busy(false);
+    if (!result.message.isEmpty()) {
+        current_prompter().message(result.message);
+    }
+    emit finished(result);
+    if (!result.ok || !window_.settings().view_vorozad) {
+        return;
+    }
+    for (auto it = result.outputs.crbegin(); it != result.outputs.crend(); ++it) {
+        const QFileInfo file(*it);
+        if (file.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+            if (file.isFile() && viewer()) {
+                viewer()(file.absoluteFilePath());
+            }
+            return;
+        }
+    }
+}
+
+} // namespace mergix

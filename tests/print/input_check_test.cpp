@@ -1,0 +1,61 @@
+// The input check as a job meets it: the message for each kind of file a tool cannot use, and the files
+// it can (an empty user password included).
+#include "print/frame_fixtures.h"
+#include "print/job_runner.h"
+#include "support/qt_print.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace mergix;
+
+namespace {
+
+// The job's answer for `path`: its page count, or the check's message.
+QString check(const std::string& path, const input_texts& texts = {}) {
+    job j;
+    j.run = [path = QString::fromStdString(path), texts](job_context& ctx) -> result<QString> {
+        const result<pdf_input> in = ctx.open_input(path, texts);
+        if (!in) {
+            return failure(in.message());
+        }
+        return QString::number(in->pages) + QStringLiteral(" pages");
+    };
+    return run_job(j).message;
+}
+
+} // namespace
+
+TEST(InputCheck, EachUnusableFileHasItsMessage) {
+    const std::string folder = frame_test::fresh_folder("inputs");
+    const std::string valid = folder + "/valid.pdf";
+    frame_test::make_pdf(valid, 3);
+    frame_test::make_pdf(folder + "/empty.pdf", 0);
+    frame_test::make_encrypted(valid, folder + "/locked.pdf", "secret");
+    frame_test::make_encrypted(valid, folder + "/open.pdf", "");
+    frame_test::write_text_file(folder + "/notes.pdf", "Dear printer,\nplease print this.\n");
+    frame_test::write_text_file(folder + "/broken.pdf", "%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\n");
+
+    const struct {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"missing.pdf", "PDF missing.pdf not found"},
+        {"notes.pdf", "notes.pdf is not a PDF file."},
+        {"locked.pdf", "locked.pdf is protected by a password."},
+        {"empty.pdf", "empty.pdf has no pages."},
+        {"broken.pdf", "Unable to read broken.pdf: the file is damaged."},
+        {"valid.pdf", "3 pages"},
+        {"open.pdf", "3 pages"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(check(folder + "/" + c.file), c.expected);
+    }
+
+    // A tool with texts of its own.
+    input_texts own;
+    own.missing = QStringLiteral("Unable to find %1");
+    EXPECT_EQ(check(folder + "/missing.pdf", own), "Unable to find missing.pdf");
+}

@@ -1,0 +1,230 @@
+// The output writer as jobs use it: outputs that would replace an input or come twice are refused before
+// anything is written, a file appears under its final name only when complete, a failed write leaves the
+// old file and no temporary file, and names built from data stay in their folder.
+#include "pdf/document.h"
+#include "pdf/pdf_tools.h"
+#include "print/frame_fixtures.h"
+#include "print/job_runner.h"
+#include "support/qt_print.h"
+#include "support/test_scopes.h"
+
+#include <QDir>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+using namespace mergix;
+using frame_test::fresh_folder;
+using frame_test::listing;
+using frame_test::read_all;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A job that writes one PDF to `out`, planned before it starts or begun only when it runs.
+job one_pdf_job(const QString& input, const QString& out, bool planned, bool* ran) {
+    job j;
+    j.inputs = {input};
+    if (planned) {
+        j.outputs = {out};
+    }
+    j.run = [out, ran](job_context& ctx) -> result<QString> {
+        *ran = true;
+        if (auto s = ctx.outputs().start_pdf(ctx.document(), out); !s) {
+            return failure(s.message());
+        }
+        if (!ctx.document().append_page().ok()) {
+            return failure(QStringLiteral("no page"));
+        }
+        if (auto s = ctx.outputs().finish_pdf(ctx.document()); !s) {
+            return failure(s.message());
+        }
+        return QStringLiteral("written");
+    };
+    return j;
+}
+
+} // namespace
+
+TEST(OutputWriter, OutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    struct spelling {
+        const char* name;
+        std::function<std::string(const std::string& folder)> output; // another name of folder/a.pdf
+        bool planned;
+    };
+    const spelling cases[] = {
+        {"same path", [](const std::string& f) { return f + "/a.pdf"; }, true},
+        {"through ..", [](const std::string& f) { return f + "/a/../a.pdf"; }, true},
+        {"through .. of a folder", [](const std::string& f) { return f + "/sub/../a.pdf"; }, false},
+        {"symbolic link",
+         [](const std::string& f) {
+             fs::create_symlink(f + "/a.pdf", f + "/link.pdf");
+             return f + "/link.pdf";
+         },
+         true},
+        {"hard link",
+         [](const std::string& f) {
+             fs::create_hard_link(f + "/a.pdf", f + "/hard.pdf");
+             return f + "/hard.pdf";
+         },
+         true},
+        {"hard link met while running",
+         [](const std::string& f) {
+             fs::create_hard_link(f + "/a.pdf", f + "/hard.pdf");
+             return f + "/hard.pdf";
+         },
+         false},
+    };
+    int n = 0;
+    for (const spelling& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fresh_folder("case" + std::to_string(++n));
+        fs::create_directory(folder + "/sub");
+        const std::string input = folder + "/a.pdf";
+        frame_test::make_pdf(input, 2);
+        const std::string before = read_all(input);
+        const std::string out = c.output(folder);
+        const auto files = listing(folder);
+
+        bool ran = false;
+        const job_result r = run_job(one_pdf_job(q(input), q(out), c.planned, &ran));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(ran, !c.planned); // a planned output stops the job before its function runs
+        EXPECT_EQ(r.message, QStringLiteral("Unable to write ") + QFileInfo(q(out)).fileName() +
+                                 QStringLiteral(": it is the input file ") +
+                                 QDir::toNativeSeparators(q(input)) + QStringLiteral("."));
+        EXPECT_TRUE(r.outputs.isEmpty());
+        EXPECT_EQ(listing(folder), files);
+        EXPECT_EQ(read_all(input), before);
+    }
+}
+
+TEST(OutputWriter, TheSameOutputTwiceInOneRunIsRefused) {
+    const std::string folder = fresh_folder("twice");
+    const QString a = q(folder + "/a.pdf");
+    const QString b = q(folder + "/b.pdf");
+    frame_test::make_pdf(a.toStdString(), 1);
+    frame_test::make_pdf(b.toStdString(), 1);
+    const QString out = q(folder + "/a_Combined.pdf");
+
+    // Planned twice (another spelling of the same file): nothing runs, nothing is written.
+    bool ran = false;
+    job j = one_pdf_job(a, out, true, &ran);
+    j.inputs << b;
+    j.outputs << q(folder + "/./a_Combined.pdf");
+    job_result r = run_job(j);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to write a_Combined.pdf: it is already an output of this run.");
+    EXPECT_FALSE(fs::exists(out.toStdString()));
+
+    // Begun twice while running: the second is refused, and the failed job leaves neither.
+    j.outputs.clear();
+    j.run = [out](job_context& ctx) -> result<QString> {
+        if (auto s = ctx.outputs().write_file(out, "first"); !s) {
+            return failure(s.message());
+        }
+        if (auto s = ctx.outputs().write_file(out, "second"); !s) {
+            return failure(s.message());
+        }
+        return QStringLiteral("both written");
+    };
+    r = run_job(j);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to write a_Combined.pdf: it is already an output of this run.");
+    EXPECT_TRUE(r.outputs.isEmpty());
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+
+    // A file that is already an output cannot be opened as an input afterwards.
+    j.run = [out](job_context& ctx) -> result<QString> {
+        if (auto s = ctx.outputs().plan({out}); !s) {
+            return failure(s.message());
+        }
+        auto in = ctx.open_input(out);
+        return in ? result<QString>(QStringLiteral("opened")) : failure(in.message());
+    };
+    EXPECT_EQ(run_job(j).message, "Unable to read a_Combined.pdf: it is an output of this run.");
+}
+
+TEST(OutputWriter, AFileGetsItsFinalNameOnlyWhenComplete) {
+    const std::string folder = fresh_folder("complete");
+    const std::string out = folder + "/out.pdf";
+    frame_test::write_text_file(out, "old");
+
+    output_writer writer;
+    pdf::Document doc;
+    ASSERT_TRUE(writer.start_pdf(doc, q(out)).ok());
+    ASSERT_TRUE(doc.append_page().ok());
+    ASSERT_TRUE(doc.rectangle(10, 10, 50, 50, pdf::fill_mode::fill).ok());
+    EXPECT_EQ(read_all(out), "old"); // under way: the old file is still there, the new one is elsewhere
+    EXPECT_GT(listing(folder).size(), 1u);
+    ASSERT_TRUE(writer.finish_pdf(doc).ok());
+    EXPECT_EQ(read_all(out), "old"); // complete, and waiting for the end of its item
+    EXPECT_TRUE(writer.completed().isEmpty());
+    ASSERT_TRUE(writer.publish().ok());
+
+    EXPECT_EQ(listing(folder), std::vector<std::string>{"out.pdf"});
+    EXPECT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(frame_test::page_count(out), 1);
+    EXPECT_EQ(writer.completed(), QStringList{q(out)});
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+TEST(OutputWriter, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    const std::string folder = fresh_folder("failed");
+    const std::string pdf_out = folder + "/out.pdf";
+    const std::string text_out = folder + "/out.txt";
+    frame_test::write_text_file(pdf_out, "old pdf");
+    frame_test::write_text_file(text_out, "old text");
+
+    output_writer writer;
+    pdf::Document doc;
+    ASSERT_TRUE(writer.start_pdf(doc, q(pdf_out)).ok());
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(doc.append_page().ok());
+        for (int k = 0; k < 200; ++k) {
+            ASSERT_TRUE(doc.rectangle(k, i, 3, 3, pdf::fill_mode::stroke).ok());
+        }
+    }
+    {
+        const mergix_test::file_size_limit full_disk(2000);
+        const result<void> pdf_written = writer.finish_pdf(doc);
+        ASSERT_FALSE(pdf_written.ok());
+        EXPECT_TRUE(pdf_written.message().startsWith("Unable to write out.pdf: "))
+            << pdf_written.message().toStdString();
+        const result<void> text_written = writer.write_file(q(text_out), QByteArray(10000, 'x'));
+        ASSERT_FALSE(text_written.ok());
+        EXPECT_TRUE(text_written.message().startsWith("Unable to write out.txt: "))
+            << text_written.message().toStdString();
+    }
+    EXPECT_EQ(read_all(pdf_out), "old pdf");
+    EXPECT_EQ(read_all(text_out), "old text");
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"out.pdf", "out.txt"}));
+    EXPECT_TRUE(writer.completed().isEmpty());
+
+    // A folder that does not exist: refused with the file's name, nothing made.
+    const result<void> nowhere = writer.write_file(q(folder + "/missing/x.txt"), "x");
+    EXPECT_TRUE(nowhere.message().startsWith("Unable to write x.txt: ")) << nowhere.message().toStdString();
+}
+
+TEST(OutputWriter, NamesBuiltFromDataStayInTheirFolder) {
+    const QString refused = QStringLiteral(
+        "\" as a file name: a file name must not hold \"/\" or \"\\\" and must not be \".\" or \"..\".");
+    for (const QString name : {"../x.pdf", "..", ".", "a/b.pdf", "/etc/passwd", "..\\x.pdf", "a\\b"}) {
+        SCOPED_TRACE(name.toStdString());
+        const result<QString> p = child_path("/data/out", name);
+        ASSERT_FALSE(p.ok());
+        EXPECT_EQ(p.message(), QStringLiteral("Unable to use \"") + name + refused);
+    }
+    EXPECT_EQ(child_path("/data/out", "").message(), "Unable to use an empty file name.");
+    EXPECT_FALSE(child_path("/data/out", QString("a") + QChar(0) + "b").ok());
+    EXPECT_EQ(child_path("/data/out", "Card 1..2.pdf").value(), "/data/out/Card 1..2.pdf");
+}
