@@ -23,6 +23,22 @@ pdf::FontFace* select(pdf::FontSet& fonts, const std::string& family, std::uint3
     return f.value;
 }
 
+// A face whose licence allows no embedding (OS/2 fsType), which the engine refuses by name.
+bool licence_forbids_embedding(const std::string& file, int index) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    bool forbids = false;
+    if (FT_New_Face(library, file.c_str(), index, &face) == 0) {
+        forbids = (FT_Get_FSType_Flags(face) &
+                   (FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING | FT_FSTYPE_BITMAP_EMBEDDING_ONLY)) != 0;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return forbids;
+}
+
 std::string lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -42,6 +58,10 @@ TEST(FontRegistry, ListIsSortedAndEveryFamilySelectable) {
     pdf::FontSet set;
     for (const auto& f : fonts) {
         pdf::Result<pdf::FontFace*> face = set.select(f.family, 0);
+        if (licence_forbids_embedding(f.file, f.face_index)) {
+            EXPECT_EQ(face.status.code, pdf::Code::font_not_embeddable) << f.family;
+            continue;
+        }
         ASSERT_TRUE(face.ok()) << f.family << ": " << face.status.message();
         EXPECT_EQ(face.status.code, pdf::Code::ok) << f.family;
         EXPECT_TRUE(lower(face.value->source().family) == lower(f.family));
@@ -53,6 +73,8 @@ TEST(FontEmbedding, EveryInstalledFaceEmbeds) {
     std::string content;
     int count = 0;
     for (const auto& f : pdf::system_font_list()) {
+        if (licence_forbids_embedding(f.file, f.face_index))
+            continue;
         pdf::Result<pdf::FontFace*> face = writer.fonts.face(f);
         ASSERT_TRUE(face.ok()) << f.file;
         content += writer.text_line(face.value, 6, 20 + 190 * (count % 3), 830 - 7 * (count / 3), "Abc 123");
