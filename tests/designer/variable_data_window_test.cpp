@@ -6,6 +6,7 @@
 #include "designer/job_script.h"
 #include "designer/variable_data_window.h"
 #include "designer_window_support.h"
+#include "support/modal_window.h"
 #include "support/test_paths.h"
 #include "window_places.h"
 
@@ -150,15 +151,7 @@ TEST_F(VariableDataWindow, OneInstanceThatCloseEnds) {
 
 TEST_F(VariableDataWindow, HelpShowsTheVariableDataHelp) {
     variable_data w(settings);
-    QString title;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* help = QApplication::activeModalWidget()) {
-            title = help->windowTitle();
-            help->close();
-        }
-    });
-    w.help_button->click();
-    EXPECT_EQ(title, "VARIABLE DATA - Help");
+    EXPECT_EQ(mergix_test::title_of_modal_opened_by(w.help_button), "VARIABLE DATA - Help");
     EXPECT_TRUE(prompts->messages.isEmpty());
     w.close();
 }

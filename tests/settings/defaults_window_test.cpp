@@ -4,6 +4,7 @@
 #include "settings/defaults_window.h"
 #include "settings/presets.h"
 #include "settings_fixture.h"
+#include "support/modal_window.h"
 #include "support/test_paths.h"
 #include "ui/common/cmyk_editor_widget.h"
 #include "ui/common/color_picker_widget.h"
@@ -506,15 +507,7 @@ TEST_F(DefaultsWindow, InstanceAndLauncherEntry) {
 
 TEST_F(DefaultsWindow, HelpShowsTheDefaultsHelp) {
     defaults_window w(settings);
-    QString title;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* help = QApplication::activeModalWidget()) {
-            title = help->windowTitle();
-            help->close();
-        }
-    });
-    w.help_button->click();
-    EXPECT_EQ(title, "DEFAULTS - Help");
+    EXPECT_EQ(mergix_test::title_of_modal_opened_by(w.help_button), "DEFAULTS - Help");
     w.reject();
     EXPECT_TRUE(prompter->messages.isEmpty());
 }
