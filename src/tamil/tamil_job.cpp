@@ -57,7 +57,7 @@ job convert_job(convert_request request, std::shared_ptr<converted_text> out) {
             return failure(converted.message());
         }
         *out = std::move(converted).value();
-        return conversion_report(*out);
+        return QString(); // the window reports once the text is on screen
     };
     return j;
 }

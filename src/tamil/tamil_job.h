@@ -32,7 +32,8 @@ result<converted_text> convert_text(const convert_request& request, const conver
 // What the user is told after a conversion: the characters written as "?", or nothing.
 QString conversion_report(const converted_text& converted);
 
-// The conversion as a job; on success `out` holds the result and the job's message is the report.
+// The conversion as a job; on success `out` holds the result and the job's message is empty (the report
+// follows the text on screen).
 job convert_job(convert_request request, std::shared_ptr<converted_text> out);
 
 } // namespace mergix

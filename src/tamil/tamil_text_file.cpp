@@ -178,7 +178,7 @@ QString proposed_output_name(const QString& input_file, const QString& target,
            QStringLiteral(".txt");
 }
 
-result<void> save_text_file(const QString& path, const QByteArray& bytes) {
+result<void> save_file_bytes(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         return failure(QStringLiteral("Unable to save ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
@@ -187,7 +187,7 @@ result<void> save_text_file(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-result<QByteArray> read_text_file(const QString& path) {
+result<QByteArray> read_file_bytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return failure(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +

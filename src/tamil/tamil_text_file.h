@@ -41,9 +41,9 @@ QString proposed_output_name(const QString& input_file, const QString& target,
                              const QString& out_file_encoding);
 
 // Writes `bytes` to `path` through a temporary file, so a failed save leaves any earlier file whole.
-result<void> save_text_file(const QString& path, const QByteArray& bytes);
+result<void> save_file_bytes(const QString& path, const QByteArray& bytes);
 
 // The whole file, or the message that says why it cannot be read.
-result<QByteArray> read_text_file(const QString& path);
+result<QByteArray> read_file_bytes(const QString& path);
 
 } // namespace mergix

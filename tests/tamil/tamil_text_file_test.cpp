@@ -84,7 +84,7 @@ TEST(TamilTextFile, SavedFilesReadBackByteForByte) {
         auto bytes = converted_file_bytes(screen, c.target, c.encoding);
         ASSERT_TRUE(bytes) << c.name << ": " << bytes.message().toStdString();
         const QString path = QString::fromStdString(mergix_test::output_path(std::string(c.name) + ".txt"));
-        ASSERT_TRUE(save_text_file(path, *bytes)) << c.name;
+        ASSERT_TRUE(save_file_bytes(path, *bytes)) << c.name;
         EXPECT_EQ(read_back(path), c.expected) << c.name;
     }
     // An independent reader agrees on the UTF-16 file.
@@ -129,10 +129,10 @@ TEST(TamilTextFile, TamViewRoundTripsEveryByte) {
 
 TEST(TamilTextFile, FailedSaveKeepsTheOldFile) {
     const QString path = QString::fromStdString(mergix_test::output_path("kept.txt"));
-    ASSERT_TRUE(save_text_file(path, "old"));
-    EXPECT_FALSE(save_text_file(path + QStringLiteral("/no/such/folder.txt"), "new"));
+    ASSERT_TRUE(save_file_bytes(path, "old"));
+    EXPECT_FALSE(save_file_bytes(path + QStringLiteral("/no/such/folder.txt"), "new"));
     EXPECT_EQ(read_back(path), QByteArray("old"));
-    auto missing = read_text_file(path + QStringLiteral(".missing"));
+    auto missing = read_file_bytes(path + QStringLiteral(".missing"));
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.message().startsWith(QStringLiteral("Unable to open kept.txt.missing")));
 }
