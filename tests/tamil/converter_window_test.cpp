@@ -7,6 +7,7 @@
 #include "tamil/converter_window.h"
 #include "tamil/tamil_tables.h"
 #include "tamil/tamil_text_file.h"
+#include "tamil/tamil_tool.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -323,6 +325,28 @@ TEST_F(ConverterWindow, FiltersAndSetsFonts) {
     w.out_encode->setCurrentIndex(1);
     EXPECT_EQ(w.TextArea2->font().family(), font);
     w.reject();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConverterInstance, OneWindowWhileOpenAFreshOneAfter) {
+    mergix_test::scripted_prompts prompts;
+    program_settings settings;
+    QPointer<QDialog> first = open_converter_tool(settings, nullptr);
+    EXPECT_EQ(open_converter_tool(settings, nullptr), first.data());
+    auto* w = qobject_cast<converter_window*>(first.data());
+    ASSERT_TRUE(w);
+    w->TextArea1->setPlainText(QStringLiteral("left over"));
+    w->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    auto* fresh = qobject_cast<converter_window*>(open_converter_tool(settings, nullptr));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->TextArea1->toPlainText().isEmpty());
+    fresh->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
