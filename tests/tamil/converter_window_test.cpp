@@ -350,3 +350,25 @@ TEST(ConverterInstance, OneWindowWhileOpenAFreshOneAfter) {
 }
 
 } // namespace
+
+namespace {
+
+// Every TAM code but the line ends survives the trip through the output area into the saved file.
+TEST_F(ConverterWindow, EveryTamCodeSurvivesTheOutputArea) {
+    QByteArray codes;
+    for (int b = 1; b < 256; ++b) {
+        if (b != 10 && b != 13) {
+            codes.append(char(b));
+        }
+    }
+    converter_window w(settings);
+    w.TextArea2->setPlainText(tam_view(codes));
+    const QString file = path("all_codes.txt");
+    prompter->save_answers.push_back(file);
+    QTest::mouseClick(w.save_file, Qt::LeftButton);
+    EXPECT_TRUE(prompter->messages.isEmpty()) << prompter->messages.join('|').toStdString();
+    EXPECT_EQ(read(file), codes);
+    w.reject();
+}
+
+} // namespace
