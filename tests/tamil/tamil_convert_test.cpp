@@ -88,6 +88,13 @@ TEST(TamilConvert, WorkedExamples) {
          {65, 32, 98, 49, 13, 10}},
         {"copyright", text({0x00A9}), {169}, {0x00A9}},
         {"empty", QString(), {}, {}},
+        {"a couplet",
+         QString::fromUtf8("அகர முதல எழுத்தெல்லாம் ஆதி பகவன் முதற்றே உலகு"),
+         {220, 232, 243, 32,  186, 238, 244, 32, 226, 191, 136, 170, 238, 153, 244, 163, 139, 32,
+          221, 70,  32,  240, 232, 245, 161, 32, 186, 238, 159, 171, 248, 32,  224, 244, 176},
+         {0xE201, 0xE211, 0xE2C1, 32,     0xE2A5, 0xE271, 0xE2D1, 32,     0xE207, 0xE2F5, 0xE270,
+          0xE277, 0xE2D0, 0xE2D2, 0xE2A0, 32,     0xE202, 0xE273, 32,     0xE291, 0xE211, 0xE2E1,
+          0xE320, 32,     0xE2A5, 0xE271, 0xE310, 0xE318, 32,     0xE205, 0xE2D1, 0xE215}},
     };
     for (const worked& c : cases) {
         EXPECT_EQ(tam(c.input), c.tam) << c.name;
