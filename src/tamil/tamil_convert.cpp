@@ -60,18 +60,18 @@ const tamil_index& index() {
 }
 
 // The input in NFC. Qt normalises a long text in time that grows faster than its length, so the text goes
-// in pieces that end in white space: no character composes with a white-space character before it, and no
-// combining mark moves across one, so the pieces normalise as the whole text would.
+// in chunks that end in white space: no character composes with a white-space character before it, and no
+// combining mark moves across one, so the chunks normalise as the whole text would.
 QString normalised(QStringView input) {
-    constexpr qsizetype piece = 4096;
-    if (input.size() <= piece) {
+    constexpr qsizetype chunk = 4096;
+    if (input.size() <= chunk) {
         return input.toString().normalized(QString::NormalizationForm_C);
     }
     QString out;
     out.reserve(input.size());
     qsizetype start = 0;
     while (start < input.size()) {
-        qsizetype end = std::min(start + piece, input.size());
+        qsizetype end = std::min(start + chunk, input.size());
         while (end < input.size() &&
                !(input.at(end - 1) == QLatin1Char(' ') || input.at(end - 1) == QLatin1Char('\n') ||
                  input.at(end - 1) == QLatin1Char('\r') || input.at(end - 1) == QLatin1Char('\t'))) {

@@ -228,7 +228,7 @@ TEST(TamilConvert, DecomposedInputConvertsLikeComposed) {
     }
     EXPECT_EQ(tace(text({0x0B95, 0x0BC6, 0x0BBE})), std::vector<int>{0xE21A});
 
-    // Long texts are normalised in pieces; with and without white space they still convert alike.
+    // Long texts are normalised in chunks; with and without white space they still convert alike.
     for (const QString& gap : {QStringLiteral(" "), QString()}) {
         const QString decomposed = (text({0x0B95, 0x0BC6, 0x0BBE}) + gap).repeated(3000);
         const QString composed = (text({0x0B95, 0x0BCA}) + gap).repeated(3000);
