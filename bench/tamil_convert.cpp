@@ -37,13 +37,16 @@ int main() {
     const qsizetype sizes[2] = {1 << 20, 10 << 20};
     for (int i = 0; i < 2; ++i) {
         const QString text = tamil_text(sizes[i]);
-        qsizetype out = 0;
-        tam[i] = seconds(
-            [&] { out += mergix::tau_tam(text, false, mergix::tam_punctuation::mac_roman).bytes.size(); });
-        tace[i] = seconds([&] { out += mergix::tau_tac(text, false).size(); });
-        std::printf("%2lld MB of UTF-8 (%lld characters): TAM %.3f s, TACE16 %.3f s (%lld output units)\n",
+        qsizetype tam_bytes = 0;
+        qsizetype tace_units = 0;
+        tam[i] = seconds([&] {
+            tam_bytes = mergix::tau_tam(text, false, mergix::tam_punctuation::mac_roman).bytes.size();
+        });
+        tace[i] = seconds([&] { tace_units = mergix::tau_tac(text, false).size(); });
+        std::printf("%2lld MB of UTF-8 (%lld characters): TAM %.3f s (%lld bytes), TACE16 %.3f s (%lld "
+                    "characters)\n",
                     static_cast<long long>(sizes[i] >> 20), static_cast<long long>(text.size()), tam[i],
-                    tace[i], static_cast<long long>(out));
+                    static_cast<long long>(tam_bytes), tace[i], static_cast<long long>(tace_units));
     }
     std::printf("10 MB / 1 MB: TAM %.1f, TACE16 %.1f\n", tam[1] / tam[0], tace[1] / tace[0]);
     return 0;
