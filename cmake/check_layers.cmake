@@ -28,7 +28,7 @@ endfunction()
 
 # Logic never makes widgets: only window files (and everything in src/ui/common) include widget headers.
 set(widget_headers "QWidget|QDialog|QPushButton|QLabel|QLineEdit|QComboBox|QTableWidget|QCheckBox|QMainWindow|QApplication|QMessageBox|QFileDialog|QSlider|QTabWidget|QPlainTextEdit|QScrollBar|QProgressBar|QFrame|QGridLayout|QVBoxLayout|QHBoxLayout|QToolButton|QMenu|QMenuBar|QtWidgets")
-set(window_file "(_window|_widget|_dialog|_tab)\\.(cpp|h)$|(^|/)qt_[^/]*$|^ui/common/|^shell/main\\.cpp$")
+set(window_file "(_window|_widget|_dialog|_tab)\\.(cpp|h)$|(^|/)qt_[^/]*$|^ui/common/|^(shell|uninstall)/main\\.cpp$")
 
 set(faults)
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")

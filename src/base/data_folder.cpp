@@ -25,4 +25,9 @@ QString data_file_path(const QString& name) {
     return data_folder_path() + QLatin1Char('/') + name;
 }
 
+QStringList data_file_names() {
+    return {QStringLiteral("defaults.txt"), QStringLiteral("pref.txt"), QStringLiteral("spot.txt"),
+            QStringLiteral("start_pdfo.pdf"), QStringLiteral("description.txt")};
+}
+
 } // namespace mergix

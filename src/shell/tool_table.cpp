@@ -2,6 +2,7 @@
 
 #include "designer/designer_tool.h"
 #include "settings/defaults_tool.h"
+#include "tamil/tamil_tool.h"
 
 namespace mergix {
 
@@ -21,7 +22,8 @@ std::vector<launcher_tool> tool_table() {
         {130, QStringLiteral("PDF VIEW"), QStringLiteral("pdf_view"), 640, 84, 50, {}},
         {131, QStringLiteral("V CARD"), QStringLiteral("vcard"), 275, 473, 50, {}},
         {107, QStringLiteral("PAGE"), QStringLiteral("page"), 275, 375, 50, {}},
-        {132, QStringLiteral("UNICODE - TAM"), QStringLiteral("converter"), 100, 425, 50, {}},
+        {132, QStringLiteral("UNICODE - TAM"), QStringLiteral("converter"), 100, 425, 50,
+         open_converter_tool},
     };
 }
 

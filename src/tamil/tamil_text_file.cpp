@@ -1,0 +1,204 @@
+#include "tamil/tamil_text_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <array>
+#include <iconv.h>
+#include <unordered_map>
+
+namespace mergix {
+
+namespace {
+
+bool is(const QString& name, const char* wanted) {
+    return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+}
+
+// One single-byte code page: each byte's character (U+FFFD where the page defines none) and back.
+struct code_page {
+    std::array<char16_t, 256> to_unicode{};
+    std::unordered_map<char16_t, char> from_unicode;
+
+    explicit code_page(const char* iconv_name) {
+        iconv_t cd = iconv_open("UTF-16LE", iconv_name);
+        for (int b = 0; b < 256; ++b) {
+            to_unicode[b] = b < 128 ? char16_t(b) : char16_t(0xFFFD);
+            if (b >= 128 && cd != iconv_t(-1)) {
+                char in[1] = {char(b)};
+                char out[4] = {};
+                char* inp = in;
+                char* outp = out;
+                size_t in_left = 1;
+                size_t out_left = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &inp, &in_left, &outp, &out_left) != size_t(-1) && out_left == 2) {
+                    to_unicode[b] = char16_t(uchar(out[0]) | (uchar(out[1]) << 8));
+                }
+            }
+            if (to_unicode[b] != 0xFFFD) {
+                from_unicode.emplace(to_unicode[b], char(b));
+            }
+        }
+        if (cd != iconv_t(-1)) {
+            iconv_close(cd);
+        }
+    }
+};
+
+const code_page& mac_roman() {
+    static const code_page page("MACINTOSH");
+    return page;
+}
+
+const code_page& windows_latin1() {
+    static const code_page page("CP1252");
+    return page;
+}
+
+// Code page 1252 where it defines a byte; its five undefined bytes stand for themselves (U+0081, ...), as a
+// TAM font's map has them.
+const code_page& tam_page() {
+    static const code_page page = [] {
+        code_page p("CP1252");
+        for (int b = 128; b < 160; ++b) {
+            if (p.to_unicode[b] == 0xFFFD) {
+                p.to_unicode[b] = char16_t(b);
+                p.from_unicode.emplace(char16_t(b), char(b));
+            }
+        }
+        return p;
+    }();
+    return page;
+}
+
+const code_page* page_for(const QString& encoding) {
+    if (is(encoding, "MacRoman")) {
+        return &mac_roman();
+    }
+    if (is(encoding, "WindowsLatin1")) {
+        return &windows_latin1();
+    }
+    return nullptr;
+}
+
+QString decode_page(const QByteArray& bytes, const code_page& page) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        out[i] = QChar(page.to_unicode[uchar(bytes[i])]);
+    }
+    return text;
+}
+
+result<QByteArray> encode_page(const QString& text, const code_page& page, const QString& name) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    qsizetype missing = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto it = page.from_unicode.find(text.at(i).unicode());
+        if (it == page.from_unicode.end()) {
+            ++missing;
+        } else {
+            bytes[i] = it->second;
+        }
+    }
+    if (missing > 0) {
+        return failure(QStringLiteral("%1 characters of the text cannot be written in %2. Nothing was saved.")
+                           .arg(missing)
+                           .arg(name));
+    }
+    return bytes;
+}
+
+} // namespace
+
+QString decode_file_text(const QByteArray& bytes, const QString& encoding) {
+    if (const code_page* page = page_for(encoding)) {
+        return decode_page(bytes, *page);
+    }
+    if (is(encoding, "UTF16")) {
+        auto order = QStringConverter::Utf16LE;
+        QByteArrayView body = bytes;
+        if (bytes.startsWith("\xFE\xFF")) {
+            order = QStringConverter::Utf16BE;
+            body = body.sliced(2);
+        } else if (bytes.startsWith("\xFF\xFE")) {
+            body = body.sliced(2);
+        }
+        QStringDecoder decoder(order, QStringConverter::Flag::Stateless);
+        return decoder.decode(body);
+    }
+    QStringDecoder decoder(QStringConverter::Utf8);
+    return decoder.decode(bytes);
+}
+
+result<QByteArray> encode_file_text(const QString& text, const QString& encoding) {
+    if (const code_page* page = page_for(encoding)) {
+        return encode_page(text, *page, encoding);
+    }
+    if (is(encoding, "UTF16")) {
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    }
+    QStringEncoder encoder(QStringConverter::Utf8);
+    return QByteArray(encoder.encode(text));
+}
+
+QString tam_view(const QByteArray& bytes) {
+    return decode_page(bytes, tam_page());
+}
+
+result<QByteArray> tam_bytes(const QString& text) {
+    return encode_page(text, tam_page(), QStringLiteral("TAM"));
+}
+
+result<QByteArray> converted_file_bytes(const QString& screen_text, const QString& target,
+                                        const QString& out_file_encoding) {
+    const bool tam = is(target, "TAM");
+    if (tam && page_for(out_file_encoding)) {
+        return tam_bytes(screen_text);
+    }
+    if (tam) {
+        // The screen text is what a TAM font draws: check that it stands for TAM codes, then store it as
+        // text.
+        if (auto codes = tam_bytes(screen_text); !codes) {
+            return failure(codes.message());
+        }
+    }
+    return encode_file_text(screen_text, out_file_encoding);
+}
+
+QString proposed_output_name(const QString& input_file, const QString& target,
+                             const QString& out_file_encoding) {
+    const QString stem =
+        input_file.isEmpty() ? QStringLiteral("output") : QFileInfo(input_file).completeBaseName();
+    return stem + QLatin1Char('_') + target.toLower() + QLatin1Char('_') + out_file_encoding.toLower() +
+           QStringLiteral(".txt");
+}
+
+result<void> save_file_bytes(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return failure(QStringLiteral("Unable to save ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+                       file.errorString());
+    }
+    return {};
+}
+
+result<QByteArray> read_file_bytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failure(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+                       file.errorString());
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return failure(QStringLiteral("Unable to read ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+                       file.errorString());
+    }
+    return bytes;
+}
+
+} // namespace mergix

@@ -1,0 +1,35 @@
+// mergix-uninstall: removes the program's data folder. A program of its own; it shares with mergix only the
+// data folder's name and the names of the files the program keeps there.
+#include "base/prompter.h"
+#include "uninstall/uninstall_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <memory>
+
+namespace {
+
+// The uninstaller only informs; it asks nothing and opens no file dialog.
+class message_box_prompter : public mergix::prompter {
+public:
+    void message(const QString& text) override {
+        QMessageBox::information(QApplication::activeWindow(), QString(), text);
+    }
+    bool ask_yes_no(const QString& text) override {
+        return QMessageBox::question(QApplication::activeWindow(), QString(), text) == QMessageBox::Yes;
+    }
+    QStringList open_files(const QString&, const QString&, bool) override { return {}; }
+    QString save_file(const QString&, const QString&, const QString&) override { return {}; }
+    QString choose_folder(const QString&) override { return {}; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mergix-uninstall"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    mergix::install_prompter(std::make_unique<message_box_prompter>());
+    mergix::uninstall_instance()->show();
+    return app.exec();
+}

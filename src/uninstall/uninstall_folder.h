@@ -1,0 +1,31 @@
+// Removing the program's data folder: the files the program writes there, then the folder itself.
+//
+// Only regular files of data_file_names() are removed; anything else in the folder (a user's file, a
+// sub-folder, a symbolic link, whatever its name) is left where it is, and then the folder stays too. No
+// link is followed: a data folder that is itself a link is left alone. Each removal is checked, and the
+// message says what is left and why; " Uninstalled." only when the folder is gone.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace mergix {
+
+// Removes the file at `path`; false with `error` set when it cannot.
+using file_remover = std::function<bool(const QString& path, QString& error)>;
+
+struct uninstall_report {
+    enum class outcome { not_found, uninstalled, incomplete };
+    outcome result = outcome::not_found;
+    QStringList removed; // the program's files removed
+    QStringList failed;  // the program's files that could not be removed, each with the reason
+    QStringList left;    // entries the program did not write, left in place
+    QString message;     // what the user is told
+};
+
+// Uninstalls the data folder `folder` of `product`. `remove` removes one file (QFile::remove when empty).
+uninstall_report uninstall_data_folder(const QString& folder, const QString& product,
+                                       const file_remover& remove = {});
+
+} // namespace mergix
