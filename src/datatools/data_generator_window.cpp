@@ -372,6 +372,8 @@ void data_generator::add_scratch_row() {
     scratch_list->insertRow(row);
     scratch_list->setItem(row, 0, new QTableWidgetItem);
     scratch_list->setItem(row, 1, new QTableWidgetItem);
+    // Making it current ends the editing of the cell before it, which keeps what was typed there.
+    scratch_list->setCurrentCell(row, 0);
     scratch_list->editItem(scratch_list->item(row, 0));
 }
 

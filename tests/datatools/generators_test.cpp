@@ -334,3 +334,16 @@ TEST(folder_listing, lists_names_with_the_wanted_extensions) {
     ASSERT_TRUE(run_with(list_folder_job(folder, "", inside)).result.ok);
     EXPECT_EQ(read_file(inside), crlf({"a.pdf", "b.jpg", "c.PDF", "sub"}));
 }
+
+TEST(number_generator, a_failed_write_is_no_success) {
+    const QString folder = fresh_folder();
+    const QString missing = QDir(folder).filePath("no such folder/data.txt");
+    const auto r = run_with(generate_job(numbers("1", "1", "3"), missing, 1));
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_FALSE(r.result.message.contains("created"));
+    const auto s = run_with(scratch_job({{{"A", "1"}}, "1"}, missing, 1));
+    EXPECT_FALSE(s.result.ok);
+    const auto l = run_with(list_folder_job(folder, "", missing));
+    EXPECT_FALSE(l.result.ok);
+    EXPECT_FALSE(QFile::exists(missing));
+}

@@ -222,8 +222,20 @@ TEST_F(DataToolWindows, VcardWindowBuildsTemplateAndCards) {
     w.show();
     QCoreApplication::processEvents();
     const QPoint origin = w.TabPanel1->widget(0)->mapTo(&w, QPoint(0, 0));
-    EXPECT_EQ(QRect(w.vcard_list->geometry().translated(origin)), QRect(234, 169, 425, 258));
-    EXPECT_EQ(QRect(w.PushButton3->geometry().translated(origin)), QRect(459, 467, 200, 20));
+    const std::pair<QWidget*, QRect> places[] = {
+        {w.new_button, {326, 105, 239, 20}},  {w.PushButton2, {267, 138, 80, 20}},
+        {w.field_names, {359, 137, 267, 20}}, {w.vcard_list, {234, 169, 425, 258}},
+        {w.add_button, {671, 198, 80, 20}},   {w.clear_button, {671, 230, 80, 20}},
+        {w.Label1, {698, 372, 100, 20}},      {w.load_button, {668, 404, 80, 20}},
+        {w.save_button, {752, 404, 80, 20}},  {w.single_file, {407, 436, 100, 20}},
+        {w.PushButton1, {234, 467, 200, 20}}, {w.PushButton3, {459, 467, 200, 20}},
+        {w.Canvas1, {776, 58, 50, 50}},
+    };
+    for (const auto& [control, place] : places) {
+        EXPECT_EQ(control->geometry().translated(origin), place) << control->metaObject()->className();
+    }
+    EXPECT_EQ(w.copyright_label->geometry(), QRect(712, 560, 141, 20));
+    EXPECT_EQ(w.TabPanel1->geometry(), QRect(46, 20, 800, 525));
 
     // ADD before a data file stores -1; such a row gives the empty text.
     w.add_button->click();
