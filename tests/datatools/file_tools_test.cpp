@@ -371,3 +371,19 @@ TEST(line_conversions, convert_lines_and_rows) {
     EXPECT_TRUE(
         conversion_output(conversion::tab_to_line, "/x/report.2019.txt").endsWith("/x/report_line.txt"));
 }
+
+TEST(line_conversions, long_files_keep_every_line_across_read_chunks) {
+    // Line ends of all three kinds fall on every offset of the reader's chunks.
+    QStringList lines;
+    QByteArray bytes;
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < 60000; ++i) {
+        lines << QString("line %1 é").arg(i);
+        bytes += lines.last().toUtf8() + ends[i % 3];
+    }
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "big.txt", bytes);
+    const auto r = run_with(conversion_job(conversion::line_to_tab, {"1"}, in));
+    EXPECT_EQ(r.result.message, "big_tab.txt : Created with 60000 rows and 1 columns.");
+    EXPECT_EQ(read_file(conversion_output(conversion::line_to_tab, in)), crlf(lines));
+}
