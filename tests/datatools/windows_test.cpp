@@ -294,3 +294,22 @@ TEST_F(DataToolWindows, VcardWindowBuildsTemplateAndCards) {
     EXPECT_EQ(w.vcard_list->item(10, 1)->text(), "2");
     save_picture(w, "vcard.png");
 }
+
+TEST_F(DataToolWindows, RefusalsComeBeforeAnyDialog) {
+    data_generator w(settings);
+    type(w.cards_page, "0");
+    w.PushButton8->click();
+    type(w.per_file, "");
+    w.PushButton9->click();
+    w.random_numbers->click();
+    type(w.no_digits, "1");
+    w.unique->click();
+    type(w.num_count, "11");
+    w.PushButton5->click();
+    EXPECT_EQ(
+        prompter->messages,
+        (QStringList{"Cards / Page and Pages / Set must be at least 1.", "Cards / File must be at least 1.",
+                     "Only 10 different codes can be made with these settings, and 11 unique codes are "
+                     "asked for."}));
+    EXPECT_TRUE(prompter->dialog_filters.isEmpty());
+}
