@@ -1,5 +1,7 @@
 #include "shell/tool_table.h"
 
+#include "datatools/data_generator_tool.h"
+#include "datatools/vcard_tool.h"
 #include "designer/designer_tool.h"
 #include "settings/defaults_tool.h"
 #include "tamil/tamil_tool.h"
@@ -14,13 +16,14 @@ std::vector<launcher_tool> tool_table() {
         {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, {}},
         {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50, open_defaults_tool},
         {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50, {}},
-        {123, QStringLiteral("DATA GENERATOR"), QStringLiteral("data_generator"), 275, 425, 50, {}},
+        {123, QStringLiteral("DATA GENERATOR"), QStringLiteral("data_generator"), 275, 425, 50,
+         open_data_generator_tool},
         {127, QStringLiteral("VARIABLE DATA"), QStringLiteral("variable_data"), 375, 175, 75,
          open_designer_tool},
         {128, QStringLiteral("BLANK PDF"), QStringLiteral("blank_pdf"), 560, 275, 50, {}},
         {129, QStringLiteral("PLAXON"), QStringLiteral("single_copy"), 375, 275, 50, {}},
         {130, QStringLiteral("PDF VIEW"), QStringLiteral("pdf_view"), 640, 84, 50, {}},
-        {131, QStringLiteral("V CARD"), QStringLiteral("vcard"), 275, 473, 50, {}},
+        {131, QStringLiteral("V CARD"), QStringLiteral("vcard"), 275, 473, 50, open_vcard_tool},
         {107, QStringLiteral("PAGE"), QStringLiteral("page"), 275, 375, 50, {}},
         {132, QStringLiteral("UNICODE - TAM"), QStringLiteral("converter"), 100, 425, 50,
          open_converter_tool},

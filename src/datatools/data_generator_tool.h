@@ -1,0 +1,14 @@
+// The launcher's way into the data generator, made on the session's settings.
+#pragma once
+
+#include "base/program_settings.h"
+
+class QDialog;
+class QWidget;
+
+namespace mergix {
+
+// The data generator's one window (the open one, or a new one that deletes itself when it closes).
+QDialog* open_data_generator_tool(program_settings& settings, QWidget* parent);
+
+} // namespace mergix

@@ -1,0 +1,92 @@
+// Reading and writing the data tools' text files one line at a time.
+//
+// Lines end at CR LF, LF or a lone CR; a line end at the very end of a file starts no further line, and an
+// empty file has no lines. Written files are UTF-8 without a byte-order mark, with CR LF between records
+// and none after the last. Both sides stream: a file of any length takes a few kilobytes of memory.
+#pragma once
+
+#include "base/result.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace mergix {
+
+class output_writer;
+
+class line_reader {
+public:
+    // Opens `path`; fails with a message naming the file when it cannot be read.
+    result<void> open(const QString& path);
+
+    // True when no line is left (also when the file could not be opened, or a read failed).
+    bool at_end();
+
+    // The next line without its line end; empty at the end.
+    QString next();
+
+    // True once a read from the file failed.
+    bool failed() const { return failed_; }
+
+    const QString& path() const { return path_; }
+
+private:
+    bool fill();
+
+    QFile file_;
+    QString path_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    bool failed_ = false;
+};
+
+// A text file written through the tool frame's output writer: it appears under its name only when the job
+// publishes it, so a failed run never leaves half a file.
+class text_output {
+public:
+    text_output() = default;
+    ~text_output();
+    text_output(const text_output&) = delete;
+    text_output& operator=(const text_output&) = delete;
+
+    // Begins `path` in `writer`.
+    result<void> start(output_writer& writer, const QString& path);
+
+    // Writes `text` as it is.
+    void write(const QString& text);
+    void write_bytes(const QByteArray& bytes);
+    // CR LF.
+    void line_end();
+    // A record: a line end before it unless it is the first record of the file.
+    void record(const QString& text);
+    // Whether a record was written.
+    bool has_records() const { return records_ > 0; }
+
+    // Flushes and commits the file; fails with a message naming it when anything could not be written.
+    result<void> finish();
+
+    const QString& path() const { return path_; }
+
+private:
+    void flush_buffer();
+
+    output_writer* writer_ = nullptr;
+    QString path_;
+    QFile file_;
+    QByteArray buffer_;
+    long long records_ = 0;
+    bool failed_ = false;
+};
+
+// The file name up to its first "." (the whole name when it has none): "list.2024.txt" gives "list".
+QString base_name_to_first_dot(const QString& path);
+
+// The name of `path` without its folder.
+QString file_name_of(const QString& path);
+
+// True when `text` is empty once white space is removed at both ends.
+bool is_blank(const QString& text);
+
+} // namespace mergix

@@ -1,0 +1,389 @@
+#include "datatools/collate_data.h"
+#include "datatools/combine_files.h"
+#include "datatools/line_conversions.h"
+#include "datatools/split_file.h"
+#include "datatools_fixture.h"
+#include "generator/run_layout.h"
+
+#include <random>
+
+using namespace mergix;
+using datatools_test::crlf;
+using datatools_test::fresh_folder;
+using datatools_test::read_file;
+using datatools_test::run_with;
+using datatools_test::write_file;
+
+namespace {
+
+QStringList numbered(const char* stem, int count) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i) {
+        lines << QString::fromUtf8(stem) + QString::number(i);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(combine_files, merges_row_wise_interleaved_and_appended) {
+    struct combine_case {
+        const char* name;
+        combine_mode mode;
+        QList<QByteArray> inputs;
+        const char* csv;
+        QByteArray expected;
+    };
+    const combine_case cases[] = {
+        {"row wise, Tab",
+         combine_mode::row_wise,
+         {"l1\r\nl2\r\nl3", "m1"},
+         "",
+         crlf({"l1\tm1", "l2\t", "l3\t"})},
+        {"row wise, the shorter first",
+         combine_mode::row_wise,
+         {"m1", "l1\nl2"},
+         "",
+         crlf({"m1\tl1", "\tl2"})},
+        {"row wise, a trimmed separator",
+         combine_mode::row_wise,
+         {"a\r\nb", "c\r\nd"},
+         " ; ",
+         crlf({"a;c", "b;d"})},
+        {"row wise drops blank records with Tab",
+         combine_mode::row_wise,
+         {"a\r\n \r\nb", "c\r\n\r\nd"},
+         "",
+         crlf({"a\tc", "b\td"})},
+        {"row wise keeps comma-only records",
+         combine_mode::row_wise,
+         {"a\r\n\r\nb", "c\r\n\r\nd"},
+         ",",
+         crlf({"a,c", ",", "b,d"})},
+        {"row wise with an empty input", combine_mode::row_wise, {"a\r\nb", ""}, "", crlf({"a\t", "b\t"})},
+        {"one input", combine_mode::row_wise, {"a\r\n\r\nb\r\n"}, "", crlf({"a", "b"})},
+        {"interleave", combine_mode::interleave, {"l1\r\nl2\r\nl3", "m1"}, "", "l1\rm1\r\nl2\r\r\nl3\r"},
+        {"append", combine_mode::append, {"a\r\nb", "c\r\n", "d"}, "", "a\r\nb\r\nc\r\n\r\nd"},
+        {"append, an empty first input", combine_mode::append, {"", "x"}, "", "\r\nx"},
+        {"append, one input copied exactly",
+         combine_mode::append,
+         {"\xEF\xBB\xBFh\tx\n1\t2\n"},
+         "",
+         "\xEF\xBB\xBFh\tx\n1\t2\n"},
+    };
+    for (const combine_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fresh_folder();
+        QStringList files;
+        for (qsizetype i = 0; i < c.inputs.size(); ++i) {
+            files << write_file(folder, QString("in%1.txt").arg(i), c.inputs[i]);
+        }
+        const QString out = QDir(folder).filePath("datac.txt");
+        const auto r = run_with(combine_job(c.mode, files, c.csv, out));
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        EXPECT_EQ(r.result.message, "Data file datac.txt created.");
+        EXPECT_EQ(read_file(out), c.expected);
+    }
+    // The output chosen as one of the inputs is refused and the input stays as it was.
+    const QString folder = fresh_folder();
+    const QString a = write_file(folder, "a.txt", "1\r\n2");
+    const QString b = write_file(folder, "b.txt", "3");
+    const auto r = run_with(combine_job(combine_mode::row_wise, {a, b}, "", a));
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_EQ(read_file(a), "1\r\n2");
+}
+
+TEST(collate_data, lays_sets_out_for_cut_and_stack) {
+    struct collate_case {
+        const char* name;
+        QStringList input;
+        bool heading;
+        const char* cards;
+        const char* pages;
+        bool page_wise;
+        QByteArray expected;
+        const char* warning;
+    };
+    const QStringList r10 = QStringList{"Name"} + numbered("R", 10);
+    const collate_case cases[] = {
+        {"example 1", r10, true, "2", "4", false,
+         crlf({"Name", "R1", "R5", "R2", "R6", "R3", "R7", "R4", "R8", "R9", "R10"}), "1"},
+        {"example 1, page wise", r10, true, "2", "4", true,
+         crlf({"Name", "R1\tR5", "R2\tR6", "R3\tR7", "R4\tR8", "R9\tR10"}), "1"},
+        {"example 2", numbered("R", 7), false, "3", "2", false,
+         crlf({"R1", "R3", "R5", "R2", "R4", "R6", "R7", "", ""}), "1"},
+        {"example 2, page wise", numbered("R", 7), false, "3", "2", true,
+         crlf({"R1\tR3\tR5", "R2\tR4\tR6", "R7\t\t"}), "1"},
+        {"example 3", numbered("R", 9), false, "2", "5", false,
+         crlf({"R1", "R6", "R2", "R7", "R3", "R8", "R4", "R9", "R5", ""}), nullptr},
+        {"one card, one page", numbered("R", 3), false, "1", "1", false, crlf(numbered("R", 3)), nullptr},
+        {"one page, a short last page", numbered("R", 4), false, "3", "1", false,
+         crlf({"R1", "R2", "R3", "R4", "", ""}), nullptr},
+        {"one card a page, a short last set", numbered("R", 7), false, "1", "3", false,
+         crlf(numbered("R", 7)), "1"},
+        {"full sets", numbered("R", 8), false, "2", "2", false,
+         crlf({"R1", "R3", "R2", "R4", "R5", "R7", "R6", "R8"}), nullptr},
+        {"the heading only", {"Name"}, true, "2", "2", false, "Name\r\n", nullptr},
+        {"empty, answered Yes", {}, true, "2", "2", false, "\r\n", nullptr},
+        {"empty, answered No", {}, false, "2", "2", false, "", nullptr},
+    };
+    for (const collate_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "in.txt", crlf(c.input));
+        const QString out = QDir(folder).filePath("data.txt");
+        const auto r = run_with(collate_job({c.cards, c.pages, c.page_wise}, in, out), {c.heading});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        EXPECT_EQ(r.questions, QStringList{c.input.value(0) + "\rAre these field names ?"});
+        EXPECT_EQ(read_file(out), c.expected);
+        EXPECT_EQ(
+            r.result.message,
+            QString("Data file data.txt created.") +
+                (c.warning ? QString("\rWarning : Last set has only %1 pages.").arg(c.warning) : QString()));
+    }
+    for (const auto& [cards, pages] : {std::pair{"0", "2"}, std::pair{"2", ""}, std::pair{"-1", "-1"}}) {
+        EXPECT_EQ(collate_refusal({cards, pages, false}), "Cards / Page and Pages / Set must be at least 1.");
+    }
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "in.txt", "a\r\nb");
+    EXPECT_FALSE(run_with(collate_job({"1", "1", false}, in, in)).result.ok);
+    EXPECT_EQ(read_file(in), "a\r\nb");
+}
+
+TEST(collate_data, matches_the_generation_runs_cut_and_stack_order) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        const int rows = 1 + static_cast<int>(rng() % 3);
+        const int cols = 1 + static_cast<int>(rng() % 3);
+        const int cards = rows * cols;
+        const int pages = 1 + static_cast<int>(rng() % 5);
+        const int records = cards * (1 + static_cast<int>(rng() % 12));
+        SCOPED_TRACE(
+            QString("%1 cards, %2 pages, %3 records").arg(cards).arg(pages).arg(records).toStdString());
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "in.txt", crlf(numbered("", records)));
+        const QString out = QDir(folder).filePath("data.txt");
+        ASSERT_TRUE(
+            run_with(collate_job({QString::number(cards), QString::number(pages), false}, in, out), {false})
+                .result.ok);
+        const QStringList collated = QString::fromUtf8(read_file(out)).split("\r\n");
+        generator::numbering_settings ns;
+        ns.cut_stack = true;
+        ns.pg_qty = QString::number(records);
+        ns.pg_set = QString::number(pages);
+        ns.rows = QString::number(rows);
+        ns.cols = QString::number(cols);
+        ns.num_start = "1";
+        ns.digits = "1";
+        generator::numbering n = generator::make_numbering(ns);
+        ASSERT_EQ(collated.size(), records);
+        for (int i = 0; i < records; ++i) {
+            const auto card = n.card(i);
+            ASSERT_TRUE(card.has_value());
+            ASSERT_EQ(collated[i], card->number) << "card " << i;
+        }
+    }
+}
+
+TEST(split_file, cuts_pieces_with_the_heading) {
+    const QByteArray members = crlf({"Number\tName", "1001\tAna", "1002\tBo", "1003\tCy", "1004\tDi",
+                                     "1005\tEd", "1006\tFe", "1007\tGu"});
+    struct split_case {
+        const char* name;
+        bool include_start;
+        bool heading;
+        QStringList files;
+    };
+    const split_case cases[] = {
+        {"numbered", false, true, {"members_001.txt", "members_002.txt", "members_003.txt"}},
+        {"named after the start number",
+         true,
+         true,
+         {"members_1001.txt", "members_1004.txt", "members_1007.txt"}},
+    };
+    for (const split_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "members.txt", members);
+        const auto r = run_with(split_job({"3", c.include_start}, in), {c.heading});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        EXPECT_EQ(r.result.message, "members.txt split into 3 files.");
+        const QDir pieces(QDir(folder).filePath("Split Files from members"));
+        EXPECT_EQ(pieces.entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
+        EXPECT_EQ(read_file(pieces.filePath(c.files[0])),
+                  crlf({"Number\tName", "1001\tAna", "1002\tBo", "1003\tCy"}));
+        EXPECT_EQ(read_file(pieces.filePath(c.files[2])), crlf({"Number\tName", "1007\tGu"}));
+    }
+}
+
+TEST(split_file, keeps_data_built_names_safe_and_overwrites_only_its_pieces) {
+    const QString folder = fresh_folder();
+    const QString in =
+        write_file(folder, "list.2024.txt", crlf({"../up\tx", "a/b\ty", "../up\tz", "\tw", "c:d"}));
+    const QString pieces_dir = QDir(folder).filePath("Split Files from list");
+    QDir().mkpath(pieces_dir);
+    write_file(pieces_dir, "list_old.txt", "stale piece");
+    write_file(pieces_dir, "notes.doc", "the user's own file");
+    auto r = run_with(split_job({"1", true}, in), {false, false});
+    EXPECT_EQ(r.questions.value(1), "Split Files from list Folder already exists. Overwrite ?");
+    EXPECT_EQ(r.result.message, "");
+    EXPECT_EQ(read_file(QDir(pieces_dir).filePath("list_old.txt")), "stale piece");
+
+    r = run_with(split_job({"1", true}, in), {false, true});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(r.result.message, "list.2024.txt split into 5 files.");
+    EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"list_.._up.txt", "list_.._up_2.txt", "list_004.txt", "list_a_b.txt",
+                           "list_c_d.txt", "notes.doc"}));
+    EXPECT_EQ(read_file(QDir(pieces_dir).filePath("list_.._up_2.txt")), "../up\tz");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.2024.txt"});
+
+    EXPECT_EQ(split_refusal({"0", false}), "Cards / File must be at least 1.");
+    EXPECT_EQ(split_refusal({"", false}), "Cards / File must be at least 1.");
+    // No records: the folder is made and no piece written.
+    const QString empty = write_file(folder, "empty", "Head");
+    r = run_with(split_job({"2", false}, empty), {true});
+    EXPECT_EQ(r.result.message, "empty split into 0 files.");
+    EXPECT_TRUE(QDir(QDir(folder).filePath("Split Files from empty")).isEmpty());
+}
+
+TEST(split_file, the_thousandth_piece_is_numbered_1000) {
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "n.txt", crlf(numbered("", 1000)));
+    const auto r = run_with(split_job({"1", false}, in), {false});
+    EXPECT_EQ(r.result.message, "n.txt split into 1000 files.");
+    const QDir pieces(QDir(folder).filePath("Split Files from n"));
+    EXPECT_EQ(read_file(pieces.filePath("n_999.txt")), "999");
+    EXPECT_EQ(read_file(pieces.filePath("n_1000.txt")), "1000");
+}
+
+TEST(line_conversions, convert_lines_and_rows) {
+    struct conversion_case {
+        const char* name;
+        conversion kind;
+        conversion_settings settings;
+        QByteArray input;
+        QByteArray expected;
+        const char* message;
+    };
+    const conversion_case cases[] = {
+        {"three lines a row",
+         conversion::line_to_tab,
+         {"3"},
+         "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng",
+         crlf({"a\tb\tc", "d\te\tf", "g"}),
+         "in_tab.txt : Created with 3 rows and 3 columns."},
+        {"blank lines end rows",
+         conversion::line_to_tab,
+         {""},
+         "a\nb\n\nc",
+         crlf({"a\tb", "c"}),
+         "in_tab.txt : Created with 2 rows and 2 columns."},
+        {"two blank lines give an empty row",
+         conversion::line_to_tab,
+         {""},
+         "a\n\n\nb",
+         crlf({"a", "", "b"}),
+         "in_tab.txt : Created with 3 rows and 1 columns."},
+        {"a blank line at the start",
+         conversion::line_to_tab,
+         {"abc"},
+         "\na",
+         crlf({"", "a"}),
+         "in_tab.txt : Created with 2 rows and 1 columns."},
+        {"a blank line as a value",
+         conversion::line_to_tab,
+         {"2.9"},
+         "a\n\nb",
+         crlf({"a\t", "b"}),
+         "in_tab.txt : Created with 2 rows and 2 columns."},
+        {"a negative count makes one row",
+         conversion::line_to_tab,
+         {"-1"},
+         "a\nb\n\nc",
+         "a\tb\t\tc",
+         "in_tab.txt : Created with 1 rows and 4 columns."},
+        {"tab to line",
+         conversion::tab_to_line,
+         {},
+         "a\tb\r\nc",
+         crlf({"a", "b", "c"}),
+         "in_line.txt : Created with 2 sets of data.\rMaximum lines : 2"},
+        {"tab to line with separators",
+         conversion::tab_to_line,
+         {"", false, true},
+         "a\tb\r\nc",
+         crlf({"a", "b", "", "c"}),
+         "in_line.txt : Created with 2 sets of data.\rMaximum lines : 2"},
+        {"blank values left out",
+         conversion::tab_to_line,
+         {},
+         "\tx\t\ty",
+         crlf({"x", "y"}),
+         "in_line.txt : Created with 1 sets of data.\rMaximum lines : 2"},
+        {"blank values kept",
+         conversion::tab_to_line,
+         {"", true},
+         "\tx\t\ty",
+         crlf({"", "x", "", "y"}),
+         "in_line.txt : Created with 1 sets of data.\rMaximum lines : 4"},
+        {"an empty set keeps its line",
+         conversion::tab_to_line,
+         {"", false, true},
+         "a\n\nb",
+         crlf({"a", "", "", "", "b"}),
+         "in_line.txt : Created with 3 sets of data.\rMaximum lines : 1"},
+        {"number to tab",
+         conversion::number_to_tab,
+         {},
+         "1234\n56",
+         crlf({"1234\t1\t2\t3\t4", "56\t5\t6"}),
+         "in_tab.txt : Created with 2 rows and 5 columns."},
+        {"characters, not bytes",
+         conversion::number_to_tab,
+         {},
+         "é7\n",
+         "é7\té\t7",
+         "in_tab.txt : Created with 1 rows and 3 columns."},
+        {"an empty file",
+         conversion::tab_to_line,
+         {},
+         "",
+         "",
+         "in_line.txt : Created with 0 sets of data.\rMaximum lines : 1"},
+        {"an empty file to tab",
+         conversion::number_to_tab,
+         {},
+         "",
+         "",
+         "in_tab.txt : Created with 0 rows and 0 columns."},
+    };
+    for (const conversion_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "in.data.txt", c.input);
+        const auto r = run_with(conversion_job(c.kind, c.settings, in));
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        EXPECT_EQ(read_file(conversion_output(c.kind, in)), c.expected);
+        EXPECT_EQ(r.result.message, QString::fromUtf8(c.message));
+    }
+    EXPECT_TRUE(conversion_output(conversion::line_to_tab, "/x/.hidden").endsWith("/x/_tab.txt"));
+    EXPECT_TRUE(
+        conversion_output(conversion::tab_to_line, "/x/report.2019.txt").endsWith("/x/report_line.txt"));
+}
+
+TEST(line_conversions, long_files_keep_every_line_across_read_chunks) {
+    // Line ends of all three kinds fall on every offset of the reader's chunks.
+    QStringList lines;
+    QByteArray bytes;
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < 60000; ++i) {
+        lines << QString("line %1 é").arg(i);
+        bytes += lines.last().toUtf8() + ends[i % 3];
+    }
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "big.txt", bytes);
+    const auto r = run_with(conversion_job(conversion::line_to_tab, {"1"}, in));
+    EXPECT_EQ(r.result.message, "big_tab.txt : Created with 60000 rows and 1 columns.");
+    EXPECT_EQ(read_file(conversion_output(conversion::line_to_tab, in)), crlf(lines));
+}

@@ -1,0 +1,349 @@
+#include "data/data_file_reader.h"
+#include "datatools/folder_listing.h"
+#include "datatools/number_generator.h"
+#include "datatools/scratch_sets.h"
+#include "datatools_fixture.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using namespace mergix;
+using datatools_test::crlf;
+using datatools_test::fresh_folder;
+using datatools_test::read_file;
+using datatools_test::run_with;
+using datatools_test::write_file;
+
+namespace {
+
+struct generate_case {
+    const char* name;
+    std::function<void(number_settings&)> set;
+    const char* existing; // nullptr: no file before the run
+    QByteArray expected;
+    const char* message;
+};
+
+number_settings numbers(const char* start, const char* digits, const char* count) {
+    number_settings s;
+    s.start_num = QString::fromUtf8(start);
+    s.no_digits = QString::fromUtf8(digits);
+    s.num_count = QString::fromUtf8(count);
+    return s;
+}
+
+} // namespace
+
+TEST(number_generator, writes_the_columns_of_each_mode) {
+    const QByteArray calendar_head = "date\tday\tday_num\tmonth\tmon_num\tyear";
+    const generate_case cases[] = {
+        {"prefix, padding, suffix",
+         [](number_settings& s) { s = numbers("7", "3", "3"), s.num_prefix = "A", s.num_suffix = "B"; },
+         nullptr, crlf({"A007B", "A008B", "A009B"}), "Data file data.txt created."},
+        {"a number longer than its digits", [](number_settings& s) { s = numbers("998", "2", "2"); }, nullptr,
+         crlf({"998", "999"}), "Data file data.txt created."},
+        {"no digits: the prefix alone",
+         [](number_settings& s) { s = numbers("1", "", "2"), s.num_prefix = "X"; }, nullptr, crlf({"X", "X"}),
+         "Data file data.txt created."},
+        {"repeat each", [](number_settings& s) { s = numbers("1", "1", "5"), s.repeat_each = "1"; }, nullptr,
+         crlf({"1", "1", "2", "2", "3"}), "Data file data.txt created."},
+        {"repeat after", [](number_settings& s) { s = numbers("1", "1", "7"), s.repeat_after = "3"; },
+         nullptr, crlf({"1", "2", "3", "1", "2", "3", "1"}), "Data file data.txt created."},
+        {"repeat each and after",
+         [](number_settings& s) { s = numbers("1", "1", "6"), s.repeat_each = "1", s.repeat_after = "3"; },
+         nullptr, crlf({"1", "1", "2", "1", "1", "2"}), "Data file data.txt created."},
+        {"count 0 writes the heading only",
+         [](number_settings& s) { s = numbers("1", "1", "0"), s.field_name = "No"; }, nullptr, "No\r\n",
+         "Data file data.txt created."},
+        {"add column with a field name",
+         [](number_settings& s) { s = numbers("1", "1", ""), s.add_column = true, s.field_name = "No"; },
+         "a\r\nb\r\nc", crlf({"a\tNo", "b\t1", "c\t2"}), "Data file data.txt created."},
+        {"add column without a field name",
+         [](number_settings& s) { s = numbers("1", "1", ""), s.add_column = true; }, "a\nb\rc\r\n",
+         crlf({"a\t1", "b\t2", "c\t3"}), "Data file data.txt created."},
+        {"add to data", [](number_settings& s) { s = numbers("1", "1", ""), s.add_to_data = true; },
+         "a\r\nb\r\nc", crlf({"a1", "b2", "c3"}), "Data file data.txt created."},
+        {"add column to an empty file",
+         [](number_settings& s) { s = numbers("1", "1", ""), s.add_column = true; }, "", "\t1",
+         "Data file data.txt created."},
+        {"add column to a heading only",
+         [](number_settings& s) { s = numbers("1", "1", ""), s.add_column = true, s.field_name = "No"; }, "h",
+         crlf({"h\tNo", "\t1"}), "Data file data.txt created."},
+        {"add rows after a last line without end",
+         [](number_settings& s) { s = numbers("1", "1", "2"), s.add_rows = true; }, "x",
+         crlf({"x", "1", "2"}), "Data file data.txt created."},
+        {"add rows after a line end",
+         [](number_settings& s) { s = numbers("1", "1", "2"), s.add_rows = true; }, "x\r\n",
+         crlf({"x", "", "1", "2"}), "Data file data.txt created."},
+        {"add rows with a field name",
+         [](number_settings& s) { s = numbers("1", "1", "2"), s.add_rows = true, s.field_name = "F"; }, "x",
+         crlf({"x", "F", "1", "2"}), "Data file data.txt created."},
+        {"digits as columns",
+         [](number_settings& s) { s = numbers("12", "3", "1"), s.num_prefix = "A", s.digit_column = true; },
+         nullptr, "A\t0\t1\t2", "Data file data.txt created."},
+        {"a calendar of one day",
+         [](number_settings& s) {
+             s.calendar = true, s.num_prefix = "01-03-2024", s.num_suffix = "01-03-2024";
+         },
+         nullptr, calendar_head + "\r\n1\tFriday\t6\tMarch\t3\t2024", ""},
+        {"a calendar across the year's end",
+         [](number_settings& s) {
+             s.calendar = true, s.num_prefix = "30-12-2023", s.num_suffix = "02-01-2024";
+         },
+         nullptr,
+         calendar_head + "\r\n" +
+             crlf({"30\tSaturday\t7\tDecember\t12\t2023", "31\tSunday\t1\tDecember\t12\t2023",
+                   "1\tMonday\t2\tJanuary\t1\t2024", "2\tTuesday\t3\tJanuary\t1\t2024"}),
+         ""},
+        {"a leap day",
+         [](number_settings& s) { s.calendar = true, s.num_prefix = "28-2-2024", s.num_suffix = "1-3-2024"; },
+         nullptr,
+         calendar_head + "\r\n" +
+             crlf({"28\tWednesday\t4\tFebruary\t2\t2024", "29\tThursday\t5\tFebruary\t2\t2024",
+                   "1\tFriday\t6\tMarch\t3\t2024"}),
+         ""},
+        {"a calendar ending before it starts",
+         [](number_settings& s) {
+             s.calendar = true, s.num_prefix = "2-1-2024", s.num_suffix = "1-1-2024", s.field_name = "D";
+         },
+         nullptr, "D\r\n" + calendar_head, ""},
+        {"gaps", [](number_settings& s) { s = numbers("1", "1", "20"), s.skip = "2", s.skip_after = "3"; },
+         nullptr, crlf({"1", "2", "3", "6", "7", "8", "11", "12", "13", "16", "17", "18"}),
+         "Data file data.txt created."},
+        {"the last place after a gap",
+         [](number_settings& s) { s = numbers("1", "1", "6"), s.skip = "2", s.skip_after = "3"; }, nullptr,
+         crlf({"1", "2", "3", "6"}), "Data file data.txt created."},
+        {"gaps with prefix and digits",
+         [](number_settings& s) {
+             s = numbers("5", "3", "10"), s.skip = "1", s.skip_after = "2", s.num_prefix = "N";
+         },
+         nullptr, crlf({"N005", "N006", "N008", "N009", "N011", "N012", "N014"}),
+         "Data file data.txt created."},
+        {"no gap falls in the span",
+         [](number_settings& s) { s = numbers("1", "1", "4"), s.skip = "2", s.skip_after = "20"; }, nullptr,
+         crlf({"1", "2", "3", "4"}), "Data file data.txt created."},
+        {"gaps that step back",
+         [](number_settings& s) { s = numbers("1", "1", "7"), s.skip = "-1", s.skip_after = "2"; }, nullptr,
+         crlf({"1", "2", "2", "3", "3", "4", "4", "5", "5", "6", "6", "7"}), "Data file data.txt created."},
+        {"a repeating cycle joined to lines",
+         [](number_settings& s) {
+             s = numbers("1", "1", ""), s.skip = "-3", s.skip_after = "3", s.add_column = true;
+         },
+         "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng", crlf({"a\t1", "b\t2", "c\t3", "d\t1", "e\t2", "f\t3", "g\t1"}),
+         "Data file data.txt created."},
+    };
+    for (const generate_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fresh_folder();
+        const QString out = QDir(folder).filePath("data.txt");
+        if (c.existing) {
+            write_file(folder, "data.txt", c.existing);
+        }
+        number_settings s;
+        c.set(s);
+        const auto r = run_with(generate_job(s, out, 1));
+        EXPECT_TRUE(r.result.ok) << r.result.message.toStdString();
+        EXPECT_EQ(r.result.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(read_file(out), c.expected);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"data.txt"});
+    }
+}
+
+TEST(number_generator, refuses_runs_that_could_never_end_before_writing) {
+    const std::pair<std::function<void(number_settings&)>, const char*> cases[] = {
+        {[](number_settings& s) {
+             s = numbers("1", "1", "11"), s.random_numbers = true, s.unique = true, s.start_num = "0";
+         },
+         "Only 10 different codes can be made with these settings, and 11 unique codes are asked for."},
+        {[](number_settings& s) {
+             s = numbers("", "11", "1"), s.random_numbers = true, s.unique_digits = true;
+         },
+         "A code of different digits can have at most 10 digits."},
+        {[](number_settings& s) {
+             s = numbers("", "37", "1"), s.random_alpha = true, s.unique_digits = true;
+         },
+         "A code of different digits and letters can have at most 36 characters."},
+        {[](number_settings& s) { s = numbers("1000", "3", "1"), s.random_numbers = true; },
+         "The start number 1000 is above the largest random number of 3 digits (999)."},
+        {[](number_settings& s) { s = numbers("1", "", "1"), s.random_numbers = true; },
+         "The start number 1 is above the largest random number of 0 digits (0)."},
+        {[](number_settings& s) { s = numbers("1", "1", "5"), s.skip = "-3", s.skip_after = "3"; },
+         "Skip -3 after 3 never moves the numbering on: the numbers written and skipped must add up to at "
+         "least 1."},
+        {[](number_settings& s) {
+             s.calendar = true, s.num_prefix = "31-02-2024", s.num_suffix = "1-3-2024";
+         },
+         "Type the start and end dates as day-month-year, as 05-03-2024."},
+        {[](number_settings& s) {
+             s.calendar = true, s.add_column = true, s.num_prefix = "1-1-2024", s.num_suffix = "2-1-2024";
+         },
+         "A calendar is written as a new file or added as rows: untick Add Column and Add to Data."},
+    };
+    for (const auto& [set, message] : cases) {
+        SCOPED_TRACE(message);
+        number_settings s;
+        set(s);
+        EXPECT_EQ(generate_refusal(s), QString::fromUtf8(message));
+        const QString folder = fresh_folder();
+        const QString out = write_file(folder, "data.txt", "kept");
+        const auto r = run_with(generate_job(s, out, 1));
+        EXPECT_FALSE(r.result.ok);
+        EXPECT_EQ(read_file(out), "kept");
+    }
+    // A unique run joined to lines counts the lines it will use.
+    const QString folder = fresh_folder();
+    const QString out = write_file(folder, "data.txt", "a\r\nb\r\nc");
+    number_settings s = numbers("1", "1", "");
+    s.random_numbers = true, s.unique = true, s.add_column = true, s.start_num = "8";
+    const auto r = run_with(generate_job(s, out, 1));
+    EXPECT_EQ(r.result.message,
+              "Only 2 different codes can be made with these settings, and 3 unique codes are asked for.");
+    EXPECT_EQ(read_file(out), "a\r\nb\r\nc");
+}
+
+TEST(number_generator, random_codes_keep_their_rules) {
+    std::mt19937_64 rng(7);
+    auto rules = [](const char* start, const char* digits, bool numbers, bool unique_digits) {
+        number_settings s;
+        s.start_num = start;
+        s.no_digits = digits;
+        s.random_numbers = numbers;
+        s.random_alpha = !numbers;
+        s.unique_digits = unique_digits;
+        return code_rules_for(s);
+    };
+    const code_rules range = rules("1", "3", true, false);
+    const code_rules distinct = rules("", "10", true, true);
+    const code_rules alpha = rules("", "6", false, false);
+    const code_rules alpha_distinct = rules("", "36", false, true);
+    int digits_in_alpha = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const QString r = get_number(range, rng);
+        ASSERT_EQ(r.size(), 3);
+        ASSERT_GE(r.toInt(), 1);
+        ASSERT_LE(r.toInt(), 999);
+        QString d = get_number(distinct, rng);
+        std::sort(d.begin(), d.end());
+        ASSERT_EQ(d, "0123456789");
+        const QString a = get_number(alpha, rng);
+        ASSERT_TRUE(QRegularExpression("^[0-9A-Z]{6}$").match(a).hasMatch()) << a.toStdString();
+        digits_in_alpha +=
+            static_cast<int>(std::count_if(a.begin(), a.end(), [](QChar c) { return c.isDigit(); }));
+        QString ad = get_number(alpha_distinct, rng);
+        std::sort(ad.begin(), ad.end());
+        ASSERT_EQ(ad, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    }
+    // Digits and letters come with equal chance.
+    EXPECT_NEAR(digits_in_alpha / 12000.0, 0.5, 0.03);
+    EXPECT_EQ(get_number(rules("", "", false, false), rng), "");
+    EXPECT_EQ(get_number(rules("", "4.9", false, false), rng).size(), 4);
+
+    // A unique run over the whole range gives every code once; the same seed gives the same file.
+    const QString folder = fresh_folder();
+    number_settings s = numbers("0", "1", "10");
+    s.random_numbers = true, s.unique = true, s.num_prefix = "P";
+    const QString a = QDir(folder).filePath("a.txt");
+    const QString b = QDir(folder).filePath("b.txt");
+    ASSERT_TRUE(run_with(generate_job(s, a, 42)).result.ok);
+    ASSERT_TRUE(run_with(generate_job(s, b, 42)).result.ok);
+    QStringList lines = QString::fromUtf8(read_file(a)).split("\r\n");
+    EXPECT_EQ(read_file(a), read_file(b));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QStringList{"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}));
+}
+
+TEST(number_generator, a_generated_file_reads_back_in_the_designer) {
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("codes.txt");
+    number_settings s = numbers("1", "4", "250");
+    s.field_name = "Code";
+    ASSERT_TRUE(run_with(generate_job(s, out, 1)).result.ok);
+    s = numbers("", "8", "");
+    s.random_alpha = true, s.unique = true, s.add_column = true, s.field_name = "Key";
+    ASSERT_TRUE(run_with(generate_job(s, out, 3)).result.ok);
+    const data_read_result read = select_datafile(out, {}, [](const QString&) { return true; });
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.records.field_names, (QStringList{"Code", "Key"}));
+    ASSERT_EQ(read.records.rows.size(), 250);
+    QSet<QString> keys;
+    long long i = 0;
+    for (const auto& row : read.records.rows) {
+        ++i;
+        EXPECT_EQ(row.value(0), QString::number(i).rightJustified(4, '0'));
+        keys.insert(row.value(1));
+    }
+    EXPECT_EQ(keys.size(), 250);
+}
+
+TEST(scratch_sets, each_set_is_a_new_order_of_the_pool) {
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("data.txt");
+    scratch_settings s;
+    s.rows = {{"A", "2"},    {"B", "1"},    {"", "2"},      {"none", "0"},
+              {"neg", "-3"}, {"text", "x"}, {"half", "1.7"}};
+    s.setcount = "40.5";
+    const auto r = run_with(scratch_job(s, out, 5));
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_EQ(r.result.message, "Data file data.txt created.");
+    const QStringList lines = QString::fromUtf8(read_file(out)).split("\r\n");
+    ASSERT_EQ(lines.size(), 40 * 6);
+    QSet<QString> orders;
+    for (int set = 0; set < 40; ++set) {
+        QStringList block = lines.mid(set * 6, 6);
+        orders.insert(block.join('|'));
+        std::sort(block.begin(), block.end());
+        EXPECT_EQ(block, (QStringList{"", "", "A", "A", "B", "half"}));
+    }
+    EXPECT_GT(orders.size(), 5);
+
+    EXPECT_EQ(scratch_refusal({{}, "0"}), "Set count should be atleast 1");
+    EXPECT_EQ(scratch_refusal({{}, "x"}), "Set count should be atleast 1");
+    const QString kept = write_file(folder, "kept.txt", "old");
+    EXPECT_FALSE(run_with(scratch_job({{{"A", "1"}}, ""}, kept, 1)).result.ok);
+    EXPECT_EQ(read_file(kept), "old");
+    ASSERT_TRUE(run_with(scratch_job({{}, "2"}, kept, 1)).result.ok);
+    EXPECT_EQ(read_file(kept), "");
+}
+
+TEST(folder_listing, lists_names_with_the_wanted_extensions) {
+    const QString folder = fresh_folder("listed");
+    for (const char* name : {"a.pdf", "b.jpg", "c.PDF", ".hidden"}) {
+        write_file(folder, name, "x");
+    }
+    QDir(folder).mkdir("sub");
+    const std::pair<const char*, QStringList> cases[] = {
+        {"", {"a.pdf", "b.jpg", "c.PDF", "sub"}},
+        {"pdf", {"a.pdf", "c.PDF"}},
+        {"pdf, jpg", {"a.pdf", "c.PDF"}},
+        {"PDF,jpg", {"a.pdf", "b.jpg", "c.PDF"}},
+        {".pdf", {}},
+    };
+    const QString out = QDir(fresh_folder("out")).filePath("data.txt");
+    for (const auto& [ftypes, names] : cases) {
+        SCOPED_TRACE(ftypes);
+        const auto r = run_with(list_folder_job(folder, ftypes, out));
+        ASSERT_TRUE(r.result.ok);
+        EXPECT_EQ(r.result.message, "data.txt created.");
+        EXPECT_EQ(read_file(out), crlf(names));
+    }
+    // The output inside the listed folder never lists its own temporary file.
+    const QString inside = QDir(folder).filePath("list.txt");
+    ASSERT_TRUE(run_with(list_folder_job(folder, "", inside)).result.ok);
+    EXPECT_EQ(read_file(inside), crlf({"a.pdf", "b.jpg", "c.PDF", "sub"}));
+}
+
+TEST(number_generator, a_failed_write_is_no_success) {
+    const QString folder = fresh_folder();
+    const QString missing = QDir(folder).filePath("no such folder/data.txt");
+    const auto r = run_with(generate_job(numbers("1", "1", "3"), missing, 1));
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_FALSE(r.result.message.contains("created"));
+    const auto s = run_with(scratch_job({{{"A", "1"}}, "1"}, missing, 1));
+    EXPECT_FALSE(s.result.ok);
+    const auto l = run_with(list_folder_job(folder, "", missing));
+    EXPECT_FALSE(l.result.ok);
+    EXPECT_FALSE(QFile::exists(missing));
+}
