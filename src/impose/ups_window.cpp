@@ -99,6 +99,14 @@ ups_window::ups_window(program_settings& settings, QWidget* parent) : tool_windo
     build_grid_area(page, page_origin);
     build_marks_and_modes(page, page_origin);
 
+    // The entry fields first, in reading order; the other controls follow them.
+    QWidget* const order[] = {
+        sh_wd,         sh_ht, prt_wd,   prt_ht,        bleed,   fold_h,   fold_v,   bleed_length,
+        bleed_offset,  rows,  columns,  scale_x,       scale_y, xg,       yg,       left_margin,
+        bottom_margin, cg,    job_desc, job_desc_size, opa_dia, s_margin, t_margin, w_margin};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
     set_help(help_kind::ups, help_button);
     set_measure_unit(settings.pref_unit);
     run_ =

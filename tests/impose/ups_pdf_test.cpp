@@ -91,6 +91,71 @@ TEST(UpsPdf, FittedGridShowsEachPageWhereItBelongs) {
     EXPECT_LT(gray_at(p, 330 + 280, 325 + 20), 60);
 }
 
+TEST(UpsPdf, WorkedLayoutsPlaceEveryCopy) {
+    struct layout_case {
+        const char* what;
+        const char* file;
+        ups_settings settings;
+        double w, h;
+        std::vector<ups_test::placement> expected; // in placing order; only the first few checked
+        std::size_t count;
+    };
+    ups_settings mixed = pt_settings("1200", "700", "1150", "620");
+    mixed.xg = mixed.yg = QStringLiteral("10");
+    mixed.mixed = true;
+    ups_settings head = pt_settings("1000", "700", "1000", "700");
+    head.columns = head.rows = QStringLiteral("2");
+    head.head = true;
+    ups_settings fixed = pt_settings("1000", "700", "1000", "700");
+    fixed.columns = QStringLiteral("3");
+    fixed.rows = QStringLiteral("1");
+    fixed.left_margin = QStringLiteral("20");
+    fixed.bottom_margin = QStringLiteral("30");
+    fixed.xg = QStringLiteral("5");
+    const layout_case cases[] = {
+        {"mixed layout",
+         "layout_mixed.pdf",
+         mixed,
+         300,
+         200,
+         {{35, 40, 300, 200, 0}, {345, 40, 300, 200, 0}},
+         11},
+        {"head to head",
+         "layout_head.pdf",
+         head,
+         200,
+         300,
+         {{300, 50, 200, 300, 0}, {500, 50, 200, 300, 0}, {300, 350, 200, 300, 180}},
+         4},
+        {"fixed grid with margins",
+         "layout_fixed.pdf",
+         fixed,
+         200,
+         300,
+         {{20, 30, 200, 300, 0}, {225, 30, 200, 300, 0}},
+         3},
+    };
+    for (const layout_case& c : cases) {
+        const std::string in = ups_test::marked_pdf(c.file, 1, c.w, c.h);
+        ASSERT_TRUE(run_job(ups_job(c.settings, {q(in)})).ok) << c.what;
+        const auto cells = placements(out_of(in), 1);
+        ASSERT_EQ(cells.size(), c.count) << c.what;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_NEAR(cells[i].x, c.expected[i].x, 0.01) << c.what << " " << i;
+            EXPECT_NEAR(cells[i].y, c.expected[i].y, 0.01) << c.what << " " << i;
+            EXPECT_NEAR(cells[i].w, c.expected[i].w, 0.01) << c.what << " " << i;
+            EXPECT_EQ(cells[i].turn, c.expected[i].turn) << c.what << " " << i;
+        }
+    }
+    // The mixed layout's turned column: right of the grid, a quarter turn, centred on the sheet's height.
+    const auto cells = placements(out_of(mergix_test::output_path("layout_mixed.pdf")), 1);
+    EXPECT_NEAR(cells[9].x, 35 + 900 + 20 + 10, 0.01);
+    EXPECT_NEAR(cells[9].y, 45, 0.01);
+    EXPECT_NEAR(cells[10].y, 355, 0.01);
+    EXPECT_EQ(cells[10].turn, 90);
+    EXPECT_NEAR(cells[10].w, 200, 0.01);
+}
+
 TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
     // One file per rotation, each imposed 1-up on a sheet of its own shown size: the sheet looks like the
     // page in a viewer.
@@ -173,6 +238,15 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
         EXPECT_FALSE(exists(out_of(c.file))) << c.message;
         EXPECT_EQ(exists(out_of(good)), c.file != good) << c.message; // the file before it stays done
     }
+    // An output that is another input of the batch is refused before anything is written.
+    const std::string a = ups_test::marked_pdf("a.pdf", 1, 200, 300);
+    const std::string a_ups = ups_test::marked_pdf("a_ups.pdf", 1, 200, 300);
+    const std::string before = pdftest::read_file(a_ups);
+    const job_result same = run_job(ups_job(s, {q(a), q(a_ups)}));
+    EXPECT_FALSE(same.ok);
+    EXPECT_TRUE(same.message.contains(QStringLiteral("a_ups.pdf"))) << same.message.toStdString();
+    EXPECT_EQ(pdftest::read_file(a_ups), before);
+
     // A sheet too small ends the file: its sheets written so far are gone.
     ups_settings small = pt_settings("100", "100", "100", "100");
     const job_result r = run_job(ups_job(small, {q(plain)}));
