@@ -438,3 +438,21 @@ TEST(UpsPlan, OpaAndLMarksOfTheWorkedExample) {
     EXPECT_NEAR(l.lines[2].y1, 38.27, 1e-9);
     EXPECT_NEAR(l.lines[4].y1, 1237.32, 1e-9);
 }
+
+TEST(UpsPlan, APlateCarriesTheSheetAndItsGripperLiftsTheGrid) {
+    ups_settings s = pt_settings("720", "1000", "720", "1000");
+    s.unit = QStringLiteral("mm");
+    s.plate = true;
+    s.pl_x = QStringLiteral("1030");
+    s.pl_y = QStringLiteral("800");
+    s.pl_o = QStringLiteral("10");
+    s.pl_g = QStringLiteral("500");
+    s.columns = s.rows = QStringLiteral("1");
+    const ups_file_values v = read_file_values(s, {}, true);
+    const ups_layout l = *layout_ups_page(s, v, {200, 300, 0});
+    EXPECT_DOUBLE_EQ(l.pbm, 1417.32); // the gripper, above the centred margin
+    const ups_sheet sheet = plan_ups_sheet(s, v, l, {});
+    EXPECT_DOUBLE_EQ(sheet.width, 2919.69);
+    EXPECT_DOUBLE_EQ(sheet.origin.e, (2919.69 - 2040.94) / 2); // 155 mm
+    EXPECT_DOUBLE_EQ(sheet.origin.f, 28.35);
+}

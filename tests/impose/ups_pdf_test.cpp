@@ -318,3 +318,34 @@ TEST(UpsPdf, EveryMarkAndTextOnOneSheet) {
     EXPECT_LT(p.channel(895, 450, 0), 60); // the cyan job-ID bar at the right edge
     EXPECT_GT(p.channel(895, 450, 2), 200);
 }
+
+TEST(UpsPdf, MarksPrintOnTheirOwnPlates) {
+    pdftest::PageSpec blank;
+    blank.media = "[0 0 200 300]";
+    const std::string in = pdftest::pages_pdf("blank.pdf", {blank});
+    ups_settings s = pt_settings("600", "600", "600", "600");
+    s.columns = s.rows = QStringLiteral("1");
+    s.cut_marks = true;
+    s.bleed_length = QStringLiteral("10");
+    s.bleed_offset = QStringLiteral("5");
+    s.cut_mark_color = QStringLiteral("0 0 0 1");
+    ASSERT_TRUE(run_job(ups_job(s, {q(in)})).ok);
+    std::string base = pdftest::separate(out_of(in));
+    // The left cut mark of the cell (200, 150): 5 pt off its edge, 10 pt long, on the trim line y = 150.
+    const auto ink_near = [](const pdftest::Plate& p, int x, int y) {
+        int most = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            most = std::max(most, p.at(x, p.height - y + dy));
+        }
+        return most;
+    };
+    EXPECT_GT(ink_near(pdftest::plate(base, "Black"), 190, 150), 128);
+    EXPECT_EQ(ink_near(pdftest::plate(base, "Cyan"), 190, 150), 0);
+    EXPECT_EQ(ink_near(pdftest::plate(base, "Black"), 180, 150), 0); // beyond the mark's length
+
+    s.cut_mark_color = QStringLiteral("1 0 0 0");
+    ASSERT_TRUE(run_job(ups_job(s, {q(in)})).ok);
+    base = pdftest::separate(out_of(in));
+    EXPECT_GT(ink_near(pdftest::plate(base, "Cyan"), 190, 150), 128);
+    EXPECT_EQ(ink_near(pdftest::plate(base, "Black"), 190, 150), 0);
+}

@@ -8,18 +8,22 @@
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/measure_widget.h"
+#include "ui/common/text_input_dialog.h"
 #include "ui/common/tool_run.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -259,4 +263,21 @@ TEST_F(UpsWindow, UserRunFromTheFileChoiceToTheOutput) {
     // A drop of files that are no PDFs starts nothing.
     w.action_button->dropped({QStringLiteral("/tmp/notes.txt")});
     EXPECT_TRUE(w.action_button->isEnabled());
+}
+
+TEST_F(UpsWindow, DragsShowWhetherTheyArePdfsAndTheJobLabelEditsTheDescription) {
+    ups_window w(settings);
+    EXPECT_TRUE(w.action_button->accepts({QStringLiteral("/x/REPORT.PDF")}));
+    EXPECT_FALSE(w.action_button->accepts({QStringLiteral("/x/notes.txt"), QStringLiteral("/x/a.pdf")}));
+    EXPECT_FALSE(w.action_button->accepts({QStringLiteral("/x/folder")}));
+
+    w.job_desc->setText(QStringLiteral("[filename]"));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<get_input*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TextArea1->setPlainText(QStringLiteral("[filename] [pageof]"));
+        dialog->ok_button->click();
+    });
+    QTest::mouseClick(w.Label38, Qt::LeftButton);
+    EXPECT_EQ(w.job_desc->text(), "[filename] [pageof]");
 }
