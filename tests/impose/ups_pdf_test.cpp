@@ -181,6 +181,35 @@ TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
     }
 }
 
+TEST(UpsPdf, PagesOfMixedSizesAndRotationsEachGetTheirOwnGrid) {
+    const std::string in = pdftest::pages_pdf(
+        "mixed_sizes.pdf",
+        {ups_test::marked_page(200, 300), ups_test::marked_page(200, 300, -90),
+         ups_test::marked_page(100, 100), ups_test::marked_page(300, 500, 0, "[50 50 250 350]")});
+    const ups_settings s = pt_settings("600", "600", "600", "600");
+    const job_result r = run_job(ups_job(s, {q(in)}));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const std::string out = out_of(in);
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    const std::pair<std::size_t, std::pair<double, double>> sheets[] = {
+        {6, {200, 300}}, {6, {300, 200}}, {36, {100, 100}}, {6, {200, 300}}};
+    for (int page = 1; page <= 4; ++page) {
+        const auto& [count, size] = sheets[page - 1];
+        EXPECT_EQ(ups_test::media_size(out, page), (std::pair<double, double>{600, 600}));
+        const auto cells = placements(out, page);
+        ASSERT_EQ(cells.size(), count) << "sheet " << page;
+        EXPECT_NEAR(cells[0].w, size.first, 0.01) << "sheet " << page;
+        EXPECT_NEAR(cells[0].h, size.second, 0.01) << "sheet " << page;
+    }
+    // The page turned by -90 shows its squares where a viewer shows them: black at the lower right of
+    // each cell, gray at its upper left.
+    const auto cells = placements(out, 2);
+    const pdftest::Pixmap p = pdftest::render(out, 2);
+    EXPECT_LT(gray_at(p, cells[0].x + 280, cells[0].y + 20), 60);
+    EXPECT_NEAR(gray_at(p, cells[0].x + 20, cells[0].y + 180), 128, 30);
+    EXPECT_GT(gray_at(p, cells[0].x + 20, cells[0].y + 20), 200);
+}
+
 TEST(UpsPdf, DuplexBacksMirrorAndFlip) {
     const std::string in = gray_pages("duplex.pdf", 2, 200, 300);
     ups_settings s = pt_settings("1000", "400", "1000", "400");
