@@ -61,6 +61,15 @@ bool too_many(long long cols, long long rows) {
     return cols * rows > max_cells_per_sheet;
 }
 
+// A copy scaled to nothing (a scale of 0) would be placed at the page's own proportions instead.
+bool no_size(double w, double h) {
+    return !(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h));
+}
+
+failure no_size_failure() {
+    return failure(QStringLiteral("The scaled page has no size: please check Scale X and Scale Y."));
+}
+
 failure too_many_copies() {
     return failure(QStringLiteral("Too many copies on one sheet: fewer rows and columns, please."));
 }
@@ -120,6 +129,9 @@ result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values&
         }
     }
     scale_page(s, w, h);
+    if (no_size(w, h)) {
+        return no_size_failure();
+    }
 
     double ogx = gx, ogy = gy;
     int ocol = blank(s.columns) ? fit(opx + ogx, ogx + w) : field_count(s.columns);
@@ -215,6 +227,9 @@ result<turn_layout> layout_turn(const ups_settings& s, const ups_file_values& fi
     turn_layout t;
     double w = first.w, h = first.h;
     scale_page(s, w, h);
+    if (no_size(w, h)) {
+        return no_size_failure();
+    }
     const double ogx = file.ogx, ogy = file.ogy;
     const double osx = file.osx, osy = file.osy, opx = file.opx, opy = file.opy;
     const auto even = [&](int& cols, int& rows) {

@@ -209,7 +209,13 @@ TEST(UpsLayout, Refusals) {
     ups_settings s = pt_settings("500", "500", "400", "400");
     EXPECT_EQ(layout_ups_page(s, read_file_values(s, {}, true), {600, 300, 0}).message(),
               "Sheet size is small.");
-    EXPECT_EQ(layout_ups_page(s, read_file_values(s, {}, true), {0, 0, 0}).message(), "Sheet size is small.");
+    EXPECT_EQ(layout_ups_page(s, read_file_values(s, {}, true), {0, 0, 0}).message(),
+              "The scaled page has no size: please check Scale X and Scale Y.");
+    ups_settings zero = s;
+    zero.scale_x = QStringLiteral("0");
+    zero.xg = QStringLiteral("10");
+    EXPECT_FALSE(layout_ups_page(zero, read_file_values(zero, {}, true), {100, 100, 0}).ok());
+    EXPECT_FALSE(layout_turn(zero, read_file_values(zero, {}, false), {100, 100, 0}, 2, false).ok());
     s.columns = QStringLiteral("0");
     EXPECT_EQ(layout_ups_page(s, read_file_values(s, {}, true), {100, 100, 0}).message(),
               "Sheet size is small.");
