@@ -4,6 +4,7 @@
 
 #include "pdf/pdf_tools.h"
 
+#include <array>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -109,6 +110,24 @@ inline std::vector<placement> placements(const std::string& path, int page) {
     t.xobjects = xobjects;
     p.parseContents(&t);
     return t.out;
+}
+
+// The box of the first word `word` on page 1 as pdftotext -bbox gives it: xMin, yMin, xMax, yMax (origin
+// at the top left); all -1 when the word is not there.
+inline std::array<double, 4> word_box(const std::string& path, const std::string& word) {
+    const auto r = pdftest::run("pdftotext -bbox -f 1 -l 1 " + pdftest::quoted(path) + " -");
+    const auto end = r.output.find(">" + word + "</word>");
+    if (end == std::string::npos) {
+        return {-1, -1, -1, -1};
+    }
+    const std::string tag = r.output.substr(r.output.rfind("<word", end), end - r.output.rfind("<word", end));
+    std::array<double, 4> box{};
+    const char* names[] = {"xMin", "yMin", "xMax", "yMax"};
+    for (int i = 0; i < 4; ++i) {
+        const auto at = tag.find(std::string(names[i]) + "=\"");
+        box[static_cast<std::size_t>(i)] = std::stod(tag.substr(at + std::string(names[i]).size() + 2));
+    }
+    return box;
 }
 
 // The width and height of the media box of page `page`.

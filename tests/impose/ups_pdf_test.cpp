@@ -297,6 +297,11 @@ TEST(UpsPdf, WorkAndTurnAndTumblePairFrontsWithBacks) {
     ASSERT_TRUE(pdftest::qpdf_clean(out));
     EXPECT_EQ(frame_test::page_count(out), 1);
     EXPECT_NE(pdftest::page_text(out, 1).find("pairs.pdf 1 of 1"), std::string::npos);
+    // The job description reads upwards from 5 mm right of the grid and 5 mm above its foot: (929.17, 59.17).
+    const auto word = ups_test::word_box(out, "pairs.pdf");
+    EXPECT_GT(word[2], 929);
+    EXPECT_LT(word[2], 933);
+    EXPECT_NEAR(word[3], 700 - 59.17, 0.5);
     auto cells = placements(out, 1);
     ASSERT_EQ(cells.size(), 4u); // the upper row's positions are blanks
     const double xs[] = {85, 295, 505, 715};
