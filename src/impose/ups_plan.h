@@ -1,7 +1,7 @@
 // The plan of an n-up sheet as data: the page size, the origin of the sheet on it and, in drawing order,
 // the placed copies (each a page shown at its placed size under a matrix), the strokes and fills of the
 // marks, the texts and the colour strip. One writer (ups_writer.h) draws any plan; the tests read the
-// plans of the worked layouts without a PDF.
+// plans as numbers, without a PDF.
 #pragma once
 
 #include "impose/ups_layout.h"

@@ -1,4 +1,4 @@
-// The n-up layouts and sheet plans of the worked examples, as numbers: no PDF is written here.
+// The n-up layouts and sheet plans of typical jobs, as numbers: no PDF is written here.
 #include "impose/ups_layout.h"
 #include "impose/ups_plan.h"
 #include "impose/ups_settings.h"
@@ -93,7 +93,7 @@ TEST(UpsSettings, OutputNamesAndBatchChecks) {
               "Auto Page Size requires both rows and columns to be specified.");
 }
 
-TEST(UpsLayout, FileValuesOfTheWorkedExamples) {
+TEST(UpsLayout, FileValuesInPoints) {
     ups_settings s = pt_settings("700", "500", "680", "480");
     s.unit = QStringLiteral("mm");
     s.cut_marks = true;
@@ -131,7 +131,7 @@ TEST(UpsLayout, FileValuesOfTheWorkedExamples) {
     EXPECT_EQ(v.opx, 620);
 }
 
-TEST(UpsLayout, WorkedGrids) {
+TEST(UpsLayout, GridsOfTypicalJobs) {
     // Auto rotation wins with more copies: gutters turn with the copies.
     ups_settings s = pt_settings("640", "640", "620", "610");
     s.xg = QStringLiteral("10");
@@ -414,7 +414,7 @@ TEST(UpsPlan, MixedBlockMarksOnABackFollowTheSheetSide) {
     }
 }
 
-TEST(UpsPlan, OpaAndLMarksOfTheWorkedExample) {
+TEST(UpsPlan, OpaAndLMarksOnA320By450Sheet) {
     ups_settings s = pt_settings("320", "450", "300", "400");
     s.unit = QStringLiteral("mm");
     s.opa = s.lmark = true;

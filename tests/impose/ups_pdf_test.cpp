@@ -91,7 +91,7 @@ TEST(UpsPdf, FittedGridShowsEachPageWhereItBelongs) {
     EXPECT_LT(gray_at(p, 330 + 280, 325 + 20), 60);
 }
 
-TEST(UpsPdf, WorkedLayoutsPlaceEveryCopy) {
+TEST(UpsPdf, LayoutsPlaceEveryCopy) {
     struct layout_case {
         const char* what;
         const char* file;
