@@ -462,3 +462,42 @@ TEST(UpsPlan, APlateCarriesTheSheetAndItsGripperLiftsTheGrid) {
     EXPECT_DOUBLE_EQ(sheet.origin.e, (2919.69 - 2040.94) / 2); // 155 mm
     EXPECT_DOUBLE_EQ(sheet.origin.f, 28.35);
 }
+
+TEST(UpsPlan, WorkAndTurnAndTumbleTurnTheBackHalf) {
+    struct turn_case {
+        bool tumble, turned, head;
+        int front, back, flipped_back;
+    };
+    const turn_case cases[] = {
+        {false, false, false, 0, 0, 180},  {false, false, true, 0, 0, 180}, {false, true, false, 90, 270, 90},
+        {false, true, true, 270, 90, 270}, {true, false, false, 0, 180, 0}, {true, true, true, 90, 90, 270},
+    };
+    const ups_settings base = pt_settings("1000", "1000", "1000", "1000");
+    const ups_file_values v = read_file_values(base, {}, false);
+    for (const turn_case& c : cases) {
+        turn_layout l;
+        l.w = 200;
+        l.h = 300;
+        l.turned = c.turned;
+        l.cw = c.turned ? 300 : 200;
+        l.ch = c.turned ? 200 : 300;
+        l.ocol = c.tumble ? 1 : 2;
+        l.orow = c.tumble ? 2 : 1;
+        l.positions = {0, 1, 2};
+        l.sheets = {{1, 2}};
+        for (const bool flip : {false, true}) {
+            ups_settings s = base;
+            s.head = c.head;
+            s.flip_back = flip;
+            const auto pages = pages_of(plan_turn_sheet(s, v, l, 0, c.tumble, {}));
+            ASSERT_EQ(pages.size(), 2u);
+            const std::string what = std::string(c.tumble ? "tumble" : "turn") + (c.turned ? " L" : " P") +
+                                     (c.head ? " head" : "") + (flip ? " flip" : "");
+            EXPECT_EQ(turn_of(pages[0].matrix), c.front) << what;
+            EXPECT_EQ(turn_of(pages[1].matrix), flip ? c.flipped_back : c.back) << what;
+            // Each page fills its cell, whatever its turn.
+            const auto corner = corner_of(pages[1].matrix, 200, 300);
+            EXPECT_DOUBLE_EQ(corner.first, c.tumble ? l.plm : l.plm + l.cw + l.centre_gutter) << what;
+        }
+    }
+}
