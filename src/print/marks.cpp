@@ -64,6 +64,43 @@ pdf::Status cut_marks(pdf::Document& d, double x, double y, double w, double h, 
     return f.status;
 }
 
+std::vector<mark_segment> crop_mark_lines(double x, double y, double w, double h, double inset, double gap,
+                                          double length, mark_sides sides, int side_folds, int end_folds) {
+    std::vector<mark_segment> lines;
+    // The positions along a side of length d: both trim lines, then the folds between them.
+    const auto positions = [&](double d, int folds) {
+        std::vector<double> at{inset, d - inset};
+        const double step = folds >= 1 ? (d - 2 * inset) / (folds + 1) : 0;
+        double p = inset;
+        for (int k = 1; k <= folds; ++k) {
+            p += step;
+            at.push_back(p);
+        }
+        return at;
+    };
+    if (sides.left) {
+        for (const double p : positions(h, side_folds)) {
+            lines.push_back({x - gap, y + p, x - gap - length, y + p});
+        }
+    }
+    if (sides.right) {
+        for (const double p : positions(h, side_folds)) {
+            lines.push_back({x + w + gap, y + p, x + w + gap + length, y + p});
+        }
+    }
+    if (sides.bottom) {
+        for (const double p : positions(w, end_folds)) {
+            lines.push_back({x + p, y - gap, x + p, y - gap - length});
+        }
+    }
+    if (sides.top) {
+        for (const double p : positions(w, end_folds)) {
+            lines.push_back({x + p, y + h + gap, x + p, y + h + gap + length});
+        }
+    }
+    return lines;
+}
+
 namespace {
 
 constexpr std::array<double, 4> black{0, 0, 0, 1};

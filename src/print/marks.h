@@ -26,6 +26,26 @@ pdf::Status cross_hair(pdf::Document& d, double x, double y, double w, double h)
 pdf::Status cut_marks(pdf::Document& d, double x, double y, double w, double h, double inset, double gap,
                       double length, int col, int row, double cols, double rows);
 
+// Which sides of a box get crop marks.
+struct mark_sides {
+    bool left = false, right = false, bottom = false, top = false;
+    bool any() const { return left || right || bottom || top; }
+};
+
+// One straight stroke from (x1, y1) to (x2, y2).
+struct mark_segment {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool operator==(const mark_segment&) const = default;
+};
+
+// Crop and fold marks of the w x h box with lower-left corner (x, y), sides in the order left, right, bottom,
+// top: on each side asked for, a mark on each trim line `inset` inside the box's ends, then the fold marks
+// that divide the trimmed side into equal parts (`side_folds` on the left and right, `end_folds` on the
+// bottom and top; none below 1). Each mark starts `gap` outside the edge (inside for a negative gap) and
+// runs `length` away from the box.
+std::vector<mark_segment> crop_mark_lines(double x, double y, double w, double h, double inset, double gap,
+                                          double length, mark_sides sides, int side_folds, int end_folds);
+
 // A filled shape of a mark: a disc centred on (x, y) of radius w, or the rectangle with lower-left corner
 // (x, y) and size w x h.
 struct mark_shape {

@@ -3,6 +3,7 @@
 #include "datatools/data_generator_tool.h"
 #include "datatools/vcard_tool.h"
 #include "designer/designer_tool.h"
+#include "impose/ups_tool.h"
 #include "settings/defaults_tool.h"
 #include "tamil/tamil_tool.h"
 
@@ -10,7 +11,7 @@ namespace mergix {
 
 std::vector<launcher_tool> tool_table() {
     return {
-        {102, QStringLiteral("PLAXON FOLD && FUSE"), QStringLiteral("ups"), 200, 275, 50, {}},
+        {102, QStringLiteral("PLAXON FOLD && FUSE"), QStringLiteral("ups"), 200, 275, 50, open_ups_tool},
         {115, QStringLiteral("PDF INFO"), QStringLiteral("pdf_info"), 640, 425, 50, {}},
         {114, QStringLiteral("ADD BLANKS"), QStringLiteral("blank_page"), 460, 375, 50, {}},
         {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, {}},

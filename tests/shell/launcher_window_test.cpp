@@ -171,9 +171,13 @@ TEST_F(Launcher, ToolsNotYetAvailableSaySo) {
 TEST_F(Launcher, LandedToolsOpenTheirOwnWindows) {
     main_menu launcher(state, tool_table());
     ASSERT_TRUE(launcher.start_up());
-    for (const auto& [index, name] :
-         {std::pair{101, QStringLiteral("defaults")}, std::pair{127, QStringLiteral("variable_data")},
-          std::pair{123, QStringLiteral("data_generator")}, std::pair{131, QStringLiteral("vcard")}}) {
+    for (const auto& [index, name] : {
+             std::pair{101, QStringLiteral("defaults")},
+             std::pair{127, QStringLiteral("variable_data")},
+             std::pair{123, QStringLiteral("data_generator")},
+             std::pair{131, QStringLiteral("vcard")},
+             std::pair{102, QStringLiteral("ups")},
+         }) {
         bool seen = false;
         then([&, name = name] {
             QDialog* window = launcher.open_tool(name);

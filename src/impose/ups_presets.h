@@ -1,0 +1,26 @@
+// The sheet presets of the n-up window: the texts a preset (or the built-in "Custom" sizes) puts into the
+// window's fields, in the order they are applied.
+#pragma once
+
+#include "base/program_settings.h"
+
+#include <QString>
+#include <vector>
+
+namespace mergix {
+
+// One field's new text: `key` is the field ("sh_wd", "left_margin", ... or "cut_mark_color", whose text is
+// the name of a colour row).
+struct preset_field {
+    QString key;
+    QString text;
+};
+
+// What choosing `name` in the sheet preset menu applies, with lengths given in `unit`: the built-in sizes
+// for "Custom" (also when a stored preset has that name), the lines of the stored preset of that name in
+// their stored order otherwise (a length converted from the record's unit, its `pref_unit` line, into
+// `unit`; an empty margin empties the field), nothing for a name that is neither.
+std::vector<preset_field> sheet_preset_fields(const preset_list& presets, const QString& name,
+                                              const QString& unit);
+
+} // namespace mergix

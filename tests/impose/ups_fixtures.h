@@ -1,0 +1,143 @@
+// Fixtures of the n-up tests: input PDFs whose pages show which way up they stand, and a reader of where
+// an output sheet places its forms.
+#pragma once
+
+#include "pdf/pdf_tools.h"
+
+#include <array>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <string>
+#include <vector>
+
+namespace ups_test {
+
+// A page w x h with a black 40 pt square in its lower-left corner and a mid-gray one in its upper-right
+// corner, as the page's own content (before any /Rotate).
+inline pdftest::PageSpec marked_page(double w, double h, int rotate = 0, const std::string& crop = "") {
+    pdftest::PageSpec p;
+    p.media = "[0 0 " + std::to_string(w) + " " + std::to_string(h) + "]";
+    p.crop = crop;
+    p.rotate = rotate;
+    p.content = "0 g 0 0 40 40 re f 0.5 g " + std::to_string(w - 40) + " " + std::to_string(h - 40) +
+                " 40 40 re f BT /F1 12 Tf 60 60 Td (P) Tj ET";
+    return p;
+}
+
+// `count` marked pages of w x h.
+inline std::string marked_pdf(const std::string& name, int count, double w, double h) {
+    return pdftest::pages_pdf(
+        name, std::vector<pdftest::PageSpec>(static_cast<std::size_t>(count), marked_page(w, h)));
+}
+
+// Where a sheet shows one of its forms: the box it covers on the page and the direction its own x axis
+// points to (0 right, 90 up, 180 left, 270 down).
+struct placement {
+    double x = 0, y = 0, w = 0, h = 0;
+    int turn = 0;
+};
+
+// The forms that page `page` (from 1) of `path` draws directly, in drawing order.
+inline std::vector<placement> placements(const std::string& path, int page) {
+    QPDF q;
+    q.processFile(path.c_str());
+    QPDFObjectHandle pg = q.getAllPages().at(static_cast<std::size_t>(page - 1));
+    QPDFPageObjectHelper p(pg);
+    QPDFObjectHandle xobjects = p.getAttribute("/Resources", false).getKey("/XObject");
+    struct tracker : QPDFObjectHandle::ParserCallbacks {
+        struct m6 {
+            double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+            m6 then(const m6& n) const { // this first, then n
+                return {a * n.a + b * n.c, a * n.b + b * n.d,       c * n.a + d * n.c,
+                        c * n.b + d * n.d, e * n.a + f * n.c + n.e, e * n.b + f * n.d + n.f};
+            }
+        };
+        QPDFObjectHandle xobjects;
+        std::vector<m6> stack{m6{}};
+        std::vector<QPDFObjectHandle> operands;
+        std::vector<placement> out;
+        static m6 matrix_of(QPDFObjectHandle a) {
+            if (!a.isArray() || a.getArrayNItems() != 6) {
+                return {};
+            }
+            return {a.getArrayItem(0).getNumericValue(), a.getArrayItem(1).getNumericValue(),
+                    a.getArrayItem(2).getNumericValue(), a.getArrayItem(3).getNumericValue(),
+                    a.getArrayItem(4).getNumericValue(), a.getArrayItem(5).getNumericValue()};
+        }
+        void handleObject(QPDFObjectHandle obj) override {
+            if (!obj.isOperator()) {
+                operands.push_back(obj);
+                return;
+            }
+            const std::string op = obj.getOperatorValue();
+            if (op == "q") {
+                stack.push_back(stack.back());
+            } else if (op == "Q" && stack.size() > 1) {
+                stack.pop_back();
+            } else if (op == "cm" && operands.size() == 6) {
+                m6 n{operands[0].getNumericValue(), operands[1].getNumericValue(),
+                     operands[2].getNumericValue(), operands[3].getNumericValue(),
+                     operands[4].getNumericValue(), operands[5].getNumericValue()};
+                stack.back() = n.then(stack.back());
+            } else if (op == "Do" && operands.size() == 1) {
+                QPDFObjectHandle form = xobjects.getKey(operands[0].getName());
+                QPDFObjectHandle dict = form.getDict();
+                const m6 total = matrix_of(dict.getKey("/Matrix")).then(stack.back());
+                QPDFObjectHandle box = dict.getKey("/BBox");
+                const double bx[2] = {box.getArrayItem(0).getNumericValue(),
+                                      box.getArrayItem(2).getNumericValue()};
+                const double by[2] = {box.getArrayItem(1).getNumericValue(),
+                                      box.getArrayItem(3).getNumericValue()};
+                double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+                for (double x : bx) {
+                    for (double y : by) {
+                        const double px = total.a * x + total.c * y + total.e,
+                                     py = total.b * x + total.d * y + total.f;
+                        x0 = std::min(x0, px);
+                        y0 = std::min(y0, py);
+                        x1 = std::max(x1, px);
+                        y1 = std::max(y1, py);
+                    }
+                }
+                const int turn = total.a > 0.5 ? 0 : total.a < -0.5 ? 180 : total.b > 0 ? 90 : 270;
+                out.push_back({x0, y0, x1 - x0, y1 - y0, turn});
+            }
+            operands.clear();
+        }
+        void handleEOF() override {}
+    } t;
+    t.xobjects = xobjects;
+    p.parseContents(&t);
+    return t.out;
+}
+
+// The box of the first word `word` on page 1 as pdftotext -bbox gives it: xMin, yMin, xMax, yMax (origin
+// at the top left); all -1 when the word is not there.
+inline std::array<double, 4> word_box(const std::string& path, const std::string& word) {
+    const auto r = pdftest::run("pdftotext -bbox -f 1 -l 1 " + pdftest::quoted(path) + " -");
+    const auto end = r.output.find(">" + word + "</word>");
+    if (end == std::string::npos) {
+        return {-1, -1, -1, -1};
+    }
+    const std::string tag = r.output.substr(r.output.rfind("<word", end), end - r.output.rfind("<word", end));
+    std::array<double, 4> box{};
+    const char* names[] = {"xMin", "yMin", "xMax", "yMax"};
+    for (int i = 0; i < 4; ++i) {
+        const auto at = tag.find(std::string(names[i]) + "=\"");
+        box[static_cast<std::size_t>(i)] = std::stod(tag.substr(at + std::string(names[i]).size() + 2));
+    }
+    return box;
+}
+
+// The width and height of the media box of page `page`.
+inline std::pair<double, double> media_size(const std::string& path, int page) {
+    QPDF q;
+    q.processFile(path.c_str());
+    QPDFObjectHandle pg = q.getAllPages().at(static_cast<std::size_t>(page - 1));
+    QPDFObjectHandle box = pg.getKey("/MediaBox");
+    auto n = [&](int i) { return box.getArrayItem(i).getNumericValue(); };
+    return {n(2) - n(0), n(3) - n(1)};
+}
+
+} // namespace ups_test

@@ -1,0 +1,385 @@
+// The n-up batch writes its sheets: outputs re-read with qpdf (sizes, pages, where each form is placed),
+// their text extracted and their pages rendered by poppler.
+#include "impose/ups_fixtures.h"
+#include "impose/ups_job.h"
+#include "print/frame_fixtures.h"
+#include "support/qt_print.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+using ups_test::placements;
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+bool exists(const std::string& path) {
+    return QFile::exists(q(path));
+}
+
+ups_settings pt_settings(const QString& sheet_w, const QString& sheet_h, const QString& print_w,
+                         const QString& print_h) {
+    ups_settings s;
+    s.unit = QStringLiteral("pt");
+    s.default_font = QStringLiteral("Helvetica");
+    s.sh_wd = sheet_w;
+    s.sh_ht = sheet_h;
+    s.prt_wd = print_w;
+    s.prt_ht = print_h;
+    s.cut_marks = false;
+    s.auto_rotate = false;
+    s.duplex = false;
+    return s;
+}
+
+// Pages of one size, page k filled with the gray 0.2 k, with the black marker square in its corner.
+std::string gray_pages(const std::string& name, int count, double w, double h) {
+    std::vector<pdftest::PageSpec> pages;
+    for (int k = 1; k <= count; ++k) {
+        pdftest::PageSpec p = ups_test::marked_page(w, h);
+        p.content = std::to_string(0.15 * k) + " g 0 0 " + std::to_string(w) + " " + std::to_string(h) +
+                    " re f " + p.content;
+        pages.push_back(p);
+    }
+    return pdftest::pages_pdf(name, pages);
+}
+
+std::string out_of(const std::string& in) {
+    return ups_output(q(in)).toStdString();
+}
+
+// The gray of the render at sheet point (x, y) (y up).
+int gray_at(const pdftest::Pixmap& p, double x, double y) {
+    return p.gray(static_cast<int>(x), p.height - 1 - static_cast<int>(y));
+}
+
+} // namespace
+
+TEST(UpsPdf, FittedGridShowsEachPageWhereItBelongs) {
+    const std::string in = ups_test::marked_pdf("in.pdf", 3, 200, 300);
+    ups_settings s = pt_settings("640", "640", "620", "610");
+    s.xg = QStringLiteral("10");
+    s.yg = QStringLiteral("20");
+    s.auto_rotate = true;
+    const job_result r = run_job(ups_job(s, {q(in)}));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, "in_ups.pdf file created with 2 columns and 2 rows.");
+    const std::string out = out_of(in);
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(frame_test::page_count(out), 3);
+    EXPECT_EQ(ups_test::media_size(out, 2), (std::pair<double, double>{640, 640}));
+    EXPECT_EQ(pdftest::objects_with(out, "/Subtype", "/Form"), 3); // one form per page, however many cells
+    const auto cells = placements(out, 1);
+    ASSERT_EQ(cells.size(), 4u);
+    const double xs[] = {10, 330, 10, 330}, ys[] = {115, 115, 325, 325};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(cells[i].x, xs[i], 0.01) << i;
+        EXPECT_NEAR(cells[i].y, ys[i], 0.01) << i;
+        EXPECT_NEAR(cells[i].w, 300, 0.01);
+        EXPECT_NEAR(cells[i].h, 200, 0.01);
+        EXPECT_EQ(cells[i].turn, 90);
+    }
+    // Turned a quarter turn: the page's lower-left square lies at the cell's lower right.
+    const pdftest::Pixmap p = pdftest::render(out, 1);
+    EXPECT_LT(gray_at(p, 290, 135), 60);       // black square
+    EXPECT_NEAR(gray_at(p, 30, 295), 128, 30); // gray square at the cell's upper left
+    EXPECT_GT(gray_at(p, 150, 135), 200);      // paper
+    EXPECT_LT(gray_at(p, 330 + 280, 325 + 20), 60);
+}
+
+TEST(UpsPdf, LayoutsPlaceEveryCopy) {
+    struct layout_case {
+        const char* what;
+        const char* file;
+        ups_settings settings;
+        double w, h;
+        std::vector<ups_test::placement> expected; // in placing order; only the first few checked
+        std::size_t count;
+    };
+    ups_settings mixed = pt_settings("1200", "700", "1150", "620");
+    mixed.xg = mixed.yg = QStringLiteral("10");
+    mixed.mixed = true;
+    ups_settings head = pt_settings("1000", "700", "1000", "700");
+    head.columns = head.rows = QStringLiteral("2");
+    head.head = true;
+    ups_settings fixed = pt_settings("1000", "700", "1000", "700");
+    fixed.columns = QStringLiteral("3");
+    fixed.rows = QStringLiteral("1");
+    fixed.left_margin = QStringLiteral("20");
+    fixed.bottom_margin = QStringLiteral("30");
+    fixed.xg = QStringLiteral("5");
+    const layout_case cases[] = {
+        {"mixed layout",
+         "layout_mixed.pdf",
+         mixed,
+         300,
+         200,
+         {{35, 40, 300, 200, 0}, {345, 40, 300, 200, 0}},
+         11},
+        {"head to head",
+         "layout_head.pdf",
+         head,
+         200,
+         300,
+         {{300, 50, 200, 300, 0}, {500, 50, 200, 300, 0}, {300, 350, 200, 300, 180}},
+         4},
+        {"fixed grid with margins",
+         "layout_fixed.pdf",
+         fixed,
+         200,
+         300,
+         {{20, 30, 200, 300, 0}, {225, 30, 200, 300, 0}},
+         3},
+    };
+    for (const layout_case& c : cases) {
+        const std::string in = ups_test::marked_pdf(c.file, 1, c.w, c.h);
+        ASSERT_TRUE(run_job(ups_job(c.settings, {q(in)})).ok) << c.what;
+        const auto cells = placements(out_of(in), 1);
+        ASSERT_EQ(cells.size(), c.count) << c.what;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_NEAR(cells[i].x, c.expected[i].x, 0.01) << c.what << " " << i;
+            EXPECT_NEAR(cells[i].y, c.expected[i].y, 0.01) << c.what << " " << i;
+            EXPECT_NEAR(cells[i].w, c.expected[i].w, 0.01) << c.what << " " << i;
+            EXPECT_EQ(cells[i].turn, c.expected[i].turn) << c.what << " " << i;
+        }
+    }
+    // The mixed layout's turned column: right of the grid, a quarter turn, centred on the sheet's height.
+    const auto cells = placements(out_of(mergix_test::output_path("layout_mixed.pdf")), 1);
+    EXPECT_NEAR(cells[9].x, 35 + 900 + 20 + 10, 0.01);
+    EXPECT_NEAR(cells[9].y, 45, 0.01);
+    EXPECT_NEAR(cells[10].y, 355, 0.01);
+    EXPECT_EQ(cells[10].turn, 90);
+    EXPECT_NEAR(cells[10].w, 200, 0.01);
+}
+
+TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
+    // One file per rotation, each imposed 1-up on a sheet of its own shown size: the sheet looks like the
+    // page in a viewer.
+    QStringList files;
+    std::vector<std::string> sources;
+    const std::pair<int, std::string> cases[] = {{0, ""},   {90, ""},  {-90, ""},
+                                                 {180, ""}, {270, ""}, {-270, "[10 20 190 280]"}};
+    for (const auto& [rotate, crop] : cases) {
+        const std::string name = "rot" + std::to_string(rotate) + ".pdf";
+        sources.push_back(pdftest::pages_pdf(name, {ups_test::marked_page(200, 300, rotate, crop)}));
+        files << q(sources.back());
+    }
+    ups_settings s = pt_settings("", "", "", "");
+    s.auto_sheet = true;
+    s.columns = s.rows = QStringLiteral("1");
+    const job_result r = run_job(ups_job(s, files));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, "6 files vorozad.");
+    for (const std::string& src : sources) {
+        const std::string out = out_of(src);
+        ASSERT_TRUE(pdftest::qpdf_clean(out));
+        EXPECT_LT(pdftest::mismatch(pdftest::render(out, 1), pdftest::render(src, 1)), 0.002) << src;
+    }
+}
+
+TEST(UpsPdf, PagesOfMixedSizesAndRotationsEachGetTheirOwnGrid) {
+    const std::string in = pdftest::pages_pdf(
+        "mixed_sizes.pdf",
+        {ups_test::marked_page(200, 300), ups_test::marked_page(200, 300, -90),
+         ups_test::marked_page(100, 100), ups_test::marked_page(300, 500, 0, "[50 50 250 350]")});
+    const ups_settings s = pt_settings("600", "600", "600", "600");
+    const job_result r = run_job(ups_job(s, {q(in)}));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const std::string out = out_of(in);
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    const std::pair<std::size_t, std::pair<double, double>> sheets[] = {
+        {6, {200, 300}}, {6, {300, 200}}, {36, {100, 100}}, {6, {200, 300}}};
+    for (int page = 1; page <= 4; ++page) {
+        const auto& [count, size] = sheets[page - 1];
+        EXPECT_EQ(ups_test::media_size(out, page), (std::pair<double, double>{600, 600}));
+        const auto cells = placements(out, page);
+        ASSERT_EQ(cells.size(), count) << "sheet " << page;
+        EXPECT_NEAR(cells[0].w, size.first, 0.01) << "sheet " << page;
+        EXPECT_NEAR(cells[0].h, size.second, 0.01) << "sheet " << page;
+    }
+    // The page turned by -90 shows its squares where a viewer shows them: black at the lower right of
+    // each cell, gray at its upper left.
+    const auto cells = placements(out, 2);
+    const pdftest::Pixmap p = pdftest::render(out, 2);
+    EXPECT_LT(gray_at(p, cells[0].x + 280, cells[0].y + 20), 60);
+    EXPECT_NEAR(gray_at(p, cells[0].x + 20, cells[0].y + 180), 128, 30);
+    EXPECT_GT(gray_at(p, cells[0].x + 20, cells[0].y + 20), 200);
+}
+
+TEST(UpsPdf, DuplexBacksMirrorAndFlip) {
+    const std::string in = gray_pages("duplex.pdf", 2, 200, 300);
+    ups_settings s = pt_settings("1000", "400", "1000", "400");
+    s.columns = QStringLiteral("2");
+    s.rows = QStringLiteral("1");
+    s.left_margin = QStringLiteral("100");
+    s.duplex = s.flip_back = true;
+    ASSERT_TRUE(run_job(ups_job(s, {q(in)})).ok);
+    const std::string out = out_of(in);
+    const auto front = placements(out, 1), back = placements(out, 2);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_NEAR(front[0].x, 100, 0.01);
+    EXPECT_EQ(front[0].turn, 0);
+    EXPECT_NEAR(back[0].x, 700, 0.01); // laid from the right
+    EXPECT_NEAR(back[1].x, 500, 0.01);
+    EXPECT_EQ(back[0].turn, 180);
+    const pdftest::Pixmap p = pdftest::render(out, 2);
+    EXPECT_LT(gray_at(p, 880, 330), 60); // the black square at the upper right of the flipped cell
+}
+
+TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
+    const std::string good = ups_test::marked_pdf("good.pdf", 1, 200, 300);
+    const std::string plain = ups_test::marked_pdf("plain.pdf", 1, 200, 300);
+    const std::string locked = mergix_test::output_path("locked.pdf");
+    frame_test::make_encrypted(plain, locked, "secret");
+    const std::string empty = mergix_test::output_path("empty.pdf");
+    pdftest::run("qpdf --empty " + pdftest::quoted(empty));
+    const std::string text = mergix_test::output_path("notes.pdf");
+    frame_test::write_text_file(text, "not a pdf");
+    const std::string sizes = pdftest::pages_pdf(
+        "sizes.pdf", {ups_test::marked_page(200, 300), ups_test::marked_page(200, 300.01)});
+    ups_settings s = pt_settings("1000", "1000", "1000", "1000");
+    struct refusal {
+        std::string file;
+        ups_settings settings;
+        const char* message;
+    };
+    ups_settings duplex = s, turn = s;
+    duplex.duplex = true;
+    turn.turn = true;
+    const refusal cases[] = {
+        {locked, s, "locked.pdf is protected by a password."},
+        {empty, s, "empty.pdf has no pages."},
+        {text, s, "notes.pdf is not a PDF file."},
+        {mergix_test::output_path("missing.pdf"), s, "PDF missing.pdf not found"},
+        {sizes, duplex, "Pages 1 and 2 are of different sizes."},
+        {good, turn, "Page count is not even."},
+    };
+    for (const refusal& c : cases) {
+        QFile::remove(q(out_of(good)));
+        const QStringList files = c.file == good ? QStringList{q(good)} : QStringList{q(good), q(c.file)};
+        const job_result r = run_job(ups_job(c.settings, files));
+        EXPECT_FALSE(r.ok) << c.message;
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(exists(out_of(c.file))) << c.message;
+        EXPECT_EQ(exists(out_of(good)), c.file != good) << c.message; // the file before it stays done
+    }
+    // An output that is another input of the batch is refused before anything is written.
+    const std::string a = ups_test::marked_pdf("a.pdf", 1, 200, 300);
+    const std::string a_ups = ups_test::marked_pdf("a_ups.pdf", 1, 200, 300);
+    const std::string before = pdftest::read_file(a_ups);
+    const job_result same = run_job(ups_job(s, {q(a), q(a_ups)}));
+    EXPECT_FALSE(same.ok);
+    EXPECT_TRUE(same.message.contains(QStringLiteral("a_ups.pdf"))) << same.message.toStdString();
+    EXPECT_EQ(pdftest::read_file(a_ups), before);
+
+    // A sheet too small ends the file: its sheets written so far are gone.
+    ups_settings small = pt_settings("100", "100", "100", "100");
+    const job_result r = run_job(ups_job(small, {q(plain)}));
+    EXPECT_EQ(r.message, "Sheet size is small.");
+    EXPECT_FALSE(exists(out_of(plain)));
+}
+
+TEST(UpsPdf, WorkAndTurnAndTumblePairFrontsWithBacks) {
+    const std::string in = gray_pages("pairs.pdf", 4, 200, 300);
+    ups_settings s = pt_settings("1000", "700", "960", "660");
+    s.xg = s.yg = QStringLiteral("10");
+    s.turn = true;
+    s.flip_back = true;
+    s.job_desc = QStringLiteral("[filename] [pageof]");
+    job_result r = run_job(ups_job(s, {q(in)}));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, "pairs_ups.pdf file created with 4 columns and 2 rows.");
+    std::string out = out_of(in);
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(frame_test::page_count(out), 1);
+    EXPECT_NE(pdftest::page_text(out, 1).find("pairs.pdf 1 of 1"), std::string::npos);
+    // The job description reads upwards from 5 mm right of the grid and 5 mm above its foot: (929.17, 59.17).
+    const auto word = ups_test::word_box(out, "pairs.pdf");
+    EXPECT_GT(word[2], 929);
+    EXPECT_LT(word[2], 933);
+    EXPECT_NEAR(word[3], 700 - 59.17, 0.5);
+    auto cells = placements(out, 1);
+    ASSERT_EQ(cells.size(), 4u); // the upper row's positions are blanks
+    const double xs[] = {85, 295, 505, 715};
+    const int pages[] = {1, 3, 4, 2};
+    const pdftest::Pixmap p = pdftest::render(out, 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(cells[i].x, xs[i], 0.01);
+        EXPECT_NEAR(cells[i].y, 45, 0.01);
+        EXPECT_EQ(cells[i].turn, i < 2 ? 0 : 180); // the backs' half flipped
+        EXPECT_NEAR(gray_at(p, xs[i] + 100, 195), 255 * 0.15 * pages[i], 12) << "cell " << i;
+    }
+
+    s.turn = false;
+    s.tumble = true;
+    s.flip_back = false;
+    r = run_job(ups_job(s, {q(in)}));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    cells = placements(out, 1);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_NEAR(cells[1].y, 355, 0.01); // page 2 above page 1, upside down
+    EXPECT_EQ(cells[1].turn, 180);
+    EXPECT_NEAR(cells[2].x, 295, 0.01);
+}
+
+TEST(UpsPdf, EveryMarkAndTextOnOneSheet) {
+    const std::string in = ups_test::marked_pdf("marks.pdf", 2, 200, 300);
+    ups_settings s = pt_settings("900", "1000", "800", "900");
+    s.cut_marks = s.inner = true;
+    s.bleed = QStringLiteral("9");
+    s.bleed_length = QStringLiteral("12");
+    s.bleed_offset = QStringLiteral("3");
+    s.fold_h = QStringLiteral("1");
+    s.xg = s.yg = QStringLiteral("30");
+    s.mixed = true;
+    s.sheet_outline = s.sheet_centre = s.r_mark = s.top_strip = s.opa = true;
+    s.r_offset = QStringLiteral("10");
+    s.job_color_picker = QStringLiteral("Cyan");
+    s.job_color = QStringLiteral("1 0 0 0");
+    s.job_desc = QStringLiteral("[page] [pageof] [filename]");
+    s.plate_desc = QStringLiteral("Plate [page]");
+    const job_result r = run_job(ups_job(s, {q(in)}));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message.right(7), " cards.");
+    const std::string out = out_of(in);
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_NE(pdftest::page_text(out, 2).find("2 2 of 2 marks.pdf"), std::string::npos);
+    const pdftest::Pixmap p = pdftest::render(out, 1);
+    EXPECT_LT(p.channel(895, 450, 0), 60); // the cyan job-ID bar at the right edge
+    EXPECT_GT(p.channel(895, 450, 2), 200);
+}
+
+TEST(UpsPdf, MarksPrintOnTheirOwnPlates) {
+    pdftest::PageSpec blank;
+    blank.media = "[0 0 200 300]";
+    const std::string in = pdftest::pages_pdf("blank.pdf", {blank});
+    ups_settings s = pt_settings("600", "600", "600", "600");
+    s.columns = s.rows = QStringLiteral("1");
+    s.cut_marks = true;
+    s.bleed_length = QStringLiteral("10");
+    s.bleed_offset = QStringLiteral("5");
+    s.cut_mark_color = QStringLiteral("0 0 0 1");
+    ASSERT_TRUE(run_job(ups_job(s, {q(in)})).ok);
+    std::string base = pdftest::separate(out_of(in));
+    // The left cut mark of the cell (200, 150): 5 pt off its edge, 10 pt long, on the trim line y = 150.
+    const auto ink_near = [](const pdftest::Plate& p, int x, int y) {
+        int most = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            most = std::max(most, p.at(x, p.height - y + dy));
+        }
+        return most;
+    };
+    EXPECT_GT(ink_near(pdftest::plate(base, "Black"), 190, 150), 128);
+    EXPECT_EQ(ink_near(pdftest::plate(base, "Cyan"), 190, 150), 0);
+    EXPECT_EQ(ink_near(pdftest::plate(base, "Black"), 180, 150), 0); // beyond the mark's length
+
+    s.cut_mark_color = QStringLiteral("1 0 0 0");
+    ASSERT_TRUE(run_job(ups_job(s, {q(in)})).ok);
+    base = pdftest::separate(out_of(in));
+    EXPECT_GT(ink_near(pdftest::plate(base, "Cyan"), 190, 150), 128);
+    EXPECT_EQ(ink_near(pdftest::plate(base, "Black"), 190, 150), 0);
+}
