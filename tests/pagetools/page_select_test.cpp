@@ -90,6 +90,7 @@ const char* failed_text(page_option o) {
 } // namespace
 
 TEST(PageSelect, SequencesOfEveryModeOnTheWrittenPages) {
+    clean_test_folder();
     using o = page_option;
     const sequence_case cases[] = {
         {o::calendar, 12, "", "1", false, false, "1,12,2,11,3,10,4,9,5,8,6,7", ""},
@@ -161,6 +162,7 @@ TEST(PageSelect, SequencesOfEveryModeOnTheWrittenPages) {
 }
 
 TEST(PageSelect, BatchGoesOnPastAFailedFileAndTellsEachInTurn) {
+    clean_test_folder();
     const std::string a = pdftest::labels_pdf("a.pdf", 4);
     const std::string b = mergix_test::output_path("b.pdf");
     std::ofstream(b) << "not a pdf";

@@ -10,9 +10,17 @@
 #include <QStringList>
 #include <deque>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace pagetools_test {
+
+// Empties the current test's output folder, so that no file of an earlier run counts.
+inline void clean_test_folder() {
+    const std::filesystem::path folder = std::filesystem::path(mergix_test::output_path("x")).parent_path();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+}
 
 // The labels ("P3" -> "3") of every page of `path`, joined by ",". Pages without a label give "-".
 inline std::string page_labels(const std::string& path) {
@@ -32,18 +40,19 @@ inline std::string page_labels(const std::string& path) {
     return out;
 }
 
-// Page sizes "w x h" of every page as poppler shows them (rotation applied), joined by ",".
+// Page sizes "w x h" of every page (media boxes, unrotated) as pdfinfo reads them, joined by ",".
 inline std::string page_sizes(const std::string& path) {
-    const std::string info =
-        pdftest::run_command("pdfinfo -f 1 -l 9999 " + pdftest::quoted(path) + " 2>/dev/null").output;
+    std::istringstream info(
+        pdftest::run_command("pdfinfo -f 1 -l 9999 " + pdftest::quoted(path) + " 2>/dev/null").output);
     std::string out;
-    std::size_t at = 0;
-    while ((at = info.find(" size:", at)) != std::string::npos) {
-        const std::size_t end = info.find(" pts", at);
-        std::string size = info.substr(at + 6, end - at - 6);
+    for (std::string line; std::getline(info, line);) {
+        const std::size_t at = line.find(" size:");
+        if (line.rfind("Page", 0) != 0 || at == std::string::npos) {
+            continue;
+        }
+        std::string size = line.substr(at + 6, line.find(" pts") - at - 6);
         size.erase(0, size.find_first_not_of(' '));
         out += (out.empty() ? "" : ",") + size;
-        at = end;
     }
     return out;
 }
