@@ -12,13 +12,13 @@ namespace mergix {
 
 // The window's fields as typed; each is read as the number its text begins with.
 struct blank_page_settings {
-    QString fblanks; // blank pages at the start
-    QString lblanks; // at the end
-    QString ablanks; // after each page of pg_after
-    QString pg_after;
-    QString vblanks; // after every vpage pages
-    QString vpage;
-    QString mblanks; // fill up to a multiple of this
+    QString fblanks = {}; // blank pages at the start
+    QString lblanks = {}; // at the end
+    QString ablanks = {}; // after each page of pg_after
+    QString pg_after = {};
+    QString vblanks = {}; // after every vpage pages
+    QString vpage = {};
+    QString mblanks = {}; // fill up to a multiple of this
 };
 
 QString blank_page_output(const QString& input);

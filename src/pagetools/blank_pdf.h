@@ -10,8 +10,8 @@ namespace mergix {
 
 // The window's fields as typed: width and height in `unit`, and the number of pages.
 struct blank_pdf_settings {
-    QString width;
-    QString height;
+    QString width = {};
+    QString height = {};
     QString pages = QStringLiteral("1");
     QString unit = QStringLiteral("mm");
 };

@@ -40,7 +40,7 @@ inline std::string page_labels(const std::string& path) {
     return out;
 }
 
-// Page sizes "w x h" of every page (media boxes, unrotated) as pdfinfo reads them, joined by ",".
+// Page sizes "w x h" of every page (crop boxes, unrotated) as pdfinfo reads them, joined by ",".
 inline std::string page_sizes(const std::string& path) {
     std::istringstream info(
         pdftest::run_command("pdfinfo -f 1 -l 9999 " + pdftest::quoted(path) + " 2>/dev/null").output);
