@@ -2,7 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/page_list_text.h"
-#include "pagetools/page_tool.h"
+#include "pagetools/page_tool_job.h"
 #include "pdf/document.h"
 
 #include <QFileInfo>

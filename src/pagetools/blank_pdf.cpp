@@ -2,7 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/units.h"
-#include "pagetools/page_tool.h"
+#include "pagetools/page_tool_job.h"
 #include "pdf/document.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "pagetools/bw_split.h"
 
-#include "pagetools/page_tool.h"
+#include "pagetools/page_tool_job.h"
 #include "pdf/document.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "base/folder_tree.h"
 #include "base/number_text.h"
 #include "pagetools/page_select.h"
-#include "pagetools/page_tool.h"
+#include "pagetools/page_tool_job.h"
 #include "pdf/document.h"
 
 #include <QDir>

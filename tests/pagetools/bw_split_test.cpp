@@ -2,7 +2,7 @@
 // shop sends it, by itself and by sheets, and Ghostscript's ink coverage agrees with every verdict.
 #include "page_tools_fixture.h"
 #include "pagetools/bw_split.h"
-#include "pagetools/page_tool.h"
+#include "pagetools/page_tool_job.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

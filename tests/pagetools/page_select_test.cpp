@@ -1,7 +1,7 @@
 // Selecting, reordering and deleting pages: every mode's sequence checked on the written PDF by the labels
 // of its pages, with the messages the user reads, and the refusals that write nothing.
 #include "page_tools_fixture.h"
-#include "pagetools/page_tool.h"
+#include "pagetools/page_tool_job.h"
 
 #include <QFile>
 #include <fstream>

@@ -1,7 +1,7 @@
 // Splitting into files: the Parts' file names and page counts, the refusals that write nothing (and make no
 // folder), a split folder replaced only after Yes, and rotated pages landing upright by their shown size.
 #include "page_tools_fixture.h"
-#include "pagetools/page_tool.h"
+#include "pagetools/page_tool_job.h"
 #include "pagetools/split.h"
 
 #include <fstream>

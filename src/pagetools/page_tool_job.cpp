@@ -1,4 +1,4 @@
-#include "pagetools/page_tool.h"
+#include "pagetools/page_tool_job.h"
 
 #include "pagetools/bw_split.h"
 #include "pagetools/split.h"
