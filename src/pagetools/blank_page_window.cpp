@@ -6,6 +6,7 @@
 #include "base/prompter.h"
 #include "pagetools/blank_page_tool.h"
 #include "pagetools/page_tool_logo_widget.h"
+#include "pagetools/page_tool_tab_widget.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/page_list_widget.h"
 #include "ui/common/place.h"
@@ -21,16 +22,14 @@ namespace mergix {
 
 namespace {
 
-constexpr QPoint page_origin(52, 56);
-
-QLineEdit* number_field(QWidget* page, int left, int top, int width) {
-    auto* field = place(new QLineEdit(page), left, top, width, 22, page_origin);
+QLineEdit* number_field(fixed_tab_page* page, int left, int top, int width) {
+    auto* field = page->put(new QLineEdit(page), left, top, width, 22);
     field->setAlignment(Qt::AlignRight);
     return field;
 }
 
-QLabel* text_label(QWidget* page, const QString& text, int left, int top, int width) {
-    return place_caption(page, text, left, top, width, page_origin, Qt::AlignLeft | Qt::AlignVCenter);
+QLabel* text_label(fixed_tab_page* page, const QString& text, int left, int top, int width) {
+    return page->caption(text, left, top, width, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 } // namespace
@@ -46,11 +45,10 @@ blank_page_window::blank_page_window(program_settings& settings, QWidget* parent
     help_button->setAutoDefault(false);
     copyright_label = place_caption(this, copyright_text(), 705, 560, 141);
     TabPanel1 = place(new QTabWidget(this), 50, 29, 800, 525);
-    auto* page = new QWidget;
+    auto* page = new fixed_tab_page;
     TabPanel1->addTab(page, QStringLiteral("BLANK PAGES"));
-    const QPoint o = page_origin;
 
-    action_button = place(new drop_button(QStringLiteral("Add Blank Pages"), page), 255, 374, 396, 76, o);
+    action_button = page->put(new drop_button(QStringLiteral("Add Blank Pages"), page), 255, 374, 396, 76);
     action_button->setFocusPolicy(Qt::NoFocus);
     action_button->setAutoDefault(false);
     action_button->accepts = [](const QStringList& files) {
@@ -58,38 +56,34 @@ blank_page_window::blank_page_window(program_settings& settings, QWidget* parent
     };
     progress = place(new QProgressBar(action_button), 266 - 255, 427 - 374, 374, 20);
     progress->setTextVisible(false);
-    pdf_file = place(new QLineEdit(page), 349, 340, 302, 22, o);
+    pdf_file = page->put(new QLineEdit(page), 349, 340, 302, 22);
     pdf_file->setEnabled(false);
-    place_caption(page, QStringLiteral("PDF Filename"), 241, 340, 100, o);
-    auto* hint = place_caption(
-        page, QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-        252, 453, 396, o, Qt::AlignCenter);
-    QFont hint_font = hint->font();
-    hint_font.setPointSize(11);
-    hint->setFont(hint_font);
+    page->caption(QStringLiteral("PDF Filename"), 241, 340, 100);
+    auto* hint = page->caption(
+        QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"), 252,
+        453, 396, Qt::AlignCenter);
+    fixed_tab_page::sized(hint, 11);
 
-    place_caption(page, QStringLiteral("Add"), 294, 155, 100, o);
+    page->caption(QStringLiteral("Add"), 294, 155, 100);
     fblanks = number_field(page, 407, 153, 50);
     text_label(page, QStringLiteral("blank pages at the beginning"), 469, 155, 194);
     text_label(page, QStringLiteral("pages at the end"), 469, 189, 152);
     lblanks = number_field(page, 407, 187, 50);
-    place_caption(page, QStringLiteral("Add"), 294, 189, 100, o);
+    page->caption(QStringLiteral("Add"), 294, 189, 100);
     text_label(page, QStringLiteral("pages after"), 469, 223, 77);
     ablanks = number_field(page, 407, 221, 50);
-    place_caption(page, QStringLiteral("Add"), 294, 223, 100, o);
-    pg_after = place(new page_list(page), 552, 221, 175, 22, o);
+    page->caption(QStringLiteral("Add"), 294, 223, 100);
+    pg_after = page->put(new page_list(page), 552, 221, 175, 22);
     vlabel1 = text_label(page, QStringLiteral("pages after every"), 469, 255, 118);
     vblanks = number_field(page, 407, 255, 50);
-    place_caption(page, QStringLiteral("Add"), 294, 257, 100, o);
+    page->caption(QStringLiteral("Add"), 294, 257, 100);
     auto* example = text_label(page, QStringLiteral("e.g. 10,20,25,L-1"), 739, 221, 91);
-    QFont example_font = example->font();
-    example_font.setPointSize(10);
-    example->setFont(example_font);
-    place(tool_logo(page), 785, 60, 50, 50, o);
+    fixed_tab_page::sized(example, 10);
+    page->put(tool_logo(page), 785, 60, 50, 50);
     vpage = number_field(page, 592, 255, 34);
     vlabel2 = text_label(page, QStringLiteral("pages"), 638, 255, 77);
     mblanks = number_field(page, 406, 289, 50);
-    place_caption(page, QStringLiteral("Add blanks to make it multiples of"), 170, 291, 224, o);
+    page->caption(QStringLiteral("Add blanks to make it multiples of"), 170, 291, 224);
     text_label(page, QStringLiteral("pages"), 469, 291, 77);
 
     QWidget::setTabOrder(fblanks, lblanks);

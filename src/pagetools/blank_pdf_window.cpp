@@ -6,6 +6,7 @@
 #include "base/units.h"
 #include "pagetools/blank_page_tool.h"
 #include "pagetools/page_tool_logo_widget.h"
+#include "pagetools/page_tool_tab_widget.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
@@ -19,11 +20,7 @@
 
 namespace mergix {
 
-namespace {
-
-constexpr QPoint page_origin(48, 47);
-
-} // namespace
+namespace {} // namespace
 
 blank_pdf_window::blank_pdf_window(program_settings& settings, QWidget* parent)
     : tool_window(settings, parent) {
@@ -36,29 +33,28 @@ blank_pdf_window::blank_pdf_window(program_settings& settings, QWidget* parent)
     help_button->setAutoDefault(false);
     copyright_label = place_caption(this, copyright_text(), 705, 560, 141);
     TabPanel1 = place(new QTabWidget(this), 46, 20, 800, 525);
-    auto* page = new QWidget;
+    auto* page = new fixed_tab_page;
     TabPanel1->addTab(page, QStringLiteral("BLANK PDF"));
-    const QPoint o = page_origin;
 
-    pdf_file = place(new QLineEdit(page), 345, 331, 299, 22, o);
+    pdf_file = page->put(new QLineEdit(page), 345, 331, 299, 22);
     pdf_file->setEnabled(false);
-    place_caption(page, QStringLiteral("PDF Filename"), 234, 332, 100, o);
-    place(tool_logo(page), 781, 51, 50, 50, o);
-    place_caption(page, QStringLiteral("Width"), 303, 227, 45, o);
-    page_width = place(new measure(page), 355, 227, 65, 22, o);
+    page->caption(QStringLiteral("PDF Filename"), 234, 332, 100);
+    page->put(tool_logo(page), 781, 51, 50, 50);
+    page->caption(QStringLiteral("Width"), 303, 227, 45);
+    page_width = page->put(new measure(page), 355, 227, 65, 22);
     page_width->setAlignment(Qt::AlignRight);
-    place_caption(page, QStringLiteral("Height"), 454, 227, 51, o);
-    page_height = place(new measure(page), 513, 227, 65, 22, o);
+    page->caption(QStringLiteral("Height"), 454, 227, 51);
+    page_height = page->put(new measure(page), 513, 227, 65, 22);
     page_height->setAlignment(Qt::AlignRight);
-    place_caption(page, QStringLiteral("Pages"), 303, 262, 45, o);
-    page_nos = place(new QLineEdit(QStringLiteral("1"), page), 355, 262, 50, 22, o);
+    page->caption(QStringLiteral("Pages"), 303, 262, 45);
+    page_nos = page->put(new QLineEdit(QStringLiteral("1"), page), 355, 262, 50, 22);
     page_nos->setAlignment(Qt::AlignRight);
-    Label16 = place_caption(page, settings.pref_unit, 424, 227, 32, o, Qt::AlignLeft | Qt::AlignVCenter);
-    Label17 = place_caption(page, settings.pref_unit, 582, 227, 32, o, Qt::AlignLeft | Qt::AlignVCenter);
-    action_button = place(new QPushButton(QStringLiteral("Create BLANK PDF"), page), 248, 363, 396, 78, o);
+    Label16 = page->caption(settings.pref_unit, 424, 227, 32, Qt::AlignLeft | Qt::AlignVCenter);
+    Label17 = page->caption(settings.pref_unit, 582, 227, 32, Qt::AlignLeft | Qt::AlignVCenter);
+    action_button = page->put(new QPushButton(QStringLiteral("Create BLANK PDF"), page), 248, 363, 396, 78);
     action_button->setFocusPolicy(Qt::NoFocus);
     action_button->setAutoDefault(false);
-    action_button1 = place(new drop_button(QStringLiteral("Size of PDF"), page), 248, 126, 396, 78, o);
+    action_button1 = page->put(new drop_button(QStringLiteral("Size of PDF"), page), 248, 126, 396, 78);
     action_button1->setFocusPolicy(Qt::NoFocus);
     action_button1->setAutoDefault(false);
     action_button1->accepts = [](const QStringList& files) {

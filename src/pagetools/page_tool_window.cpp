@@ -5,6 +5,7 @@
 #include "base/prompter.h"
 #include "pagetools/page_tool.h"
 #include "pagetools/page_tool_logo_widget.h"
+#include "pagetools/page_tool_tab_widget.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/place.h"
 #include "ui/common/tool_run.h"
@@ -24,18 +25,10 @@ namespace mergix {
 
 namespace {
 
-// Where the tab page starts in the window.
-constexpr QPoint page_origin(52, 56);
-
 const QString list_hint = QStringLiteral("e.g. 1,5-7,10");
 const QString split_hint = QStringLiteral("30 (Split into 30 page files) or 1-20,35-60,70-80 to split into "
                                           "three files, S2 to split as odd and even, "
                                           "Sn to split into n sections, PL for Portrait and Landscale");
-
-QFont sized(QFont font, int points) {
-    font.setPointSize(points);
-    return font;
-}
 
 } // namespace
 
@@ -47,11 +40,10 @@ page_tool_window::page_tool_window(program_settings& settings, QWidget* parent)
     setFixedSize(900, 600);
 
     TabPanel1 = place(new QTabWidget(this), 50, 29, 800, 525);
-    auto* page = new QWidget;
+    auto* page = new fixed_tab_page;
     TabPanel1->addTab(page, QStringLiteral("DOCUMENT PAGES"));
-    const QPoint o = page_origin;
 
-    action_button = place(new drop_button(QStringLiteral("Extract PDF"), page), 252, 372, 396, 78, o);
+    action_button = page->put(new drop_button(QStringLiteral("Extract PDF"), page), 252, 372, 396, 78);
     action_button->setFocusPolicy(Qt::NoFocus);
     action_button->setAutoDefault(false);
     action_button->accepts = [](const QStringList& files) {
@@ -60,16 +52,16 @@ page_tool_window::page_tool_window(program_settings& settings, QWidget* parent)
     progress = place(new QProgressBar(action_button), 263 - 252, 425 - 372, 374, 20);
     progress->setMaximum(100);
     progress->setTextVisible(false);
-    pdf_file = place(new QLineEdit(page), 349, 340, 299, 22, o);
+    pdf_file = page->put(new QLineEdit(page), 349, 340, 299, 22);
     pdf_file->setEnabled(false);
-    place_caption(page, QStringLiteral("PDF Filename"), 236, 340, 100, o);
-    auto* drop_hint = place_caption(
-        page, QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-        252, 452, 396, o, Qt::AlignCenter);
-    drop_hint->setFont(sized(drop_hint->font(), 11));
-    ex_pages = place(new QLineEdit(page), 252, 242, 396, 22, o);
-    Label13 = place_caption(page, list_hint, 70, 268, 760, o, Qt::AlignCenter);
-    Label13->setFont(sized(Label13->font(), 10));
+    page->caption(QStringLiteral("PDF Filename"), 236, 340, 100);
+    auto* drop_hint = page->caption(
+        QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"), 252,
+        452, 396, Qt::AlignCenter);
+    fixed_tab_page::sized(drop_hint, 11);
+    ex_pages = page->put(new QLineEdit(page), 252, 242, 396, 22);
+    Label13 = page->caption(list_hint, 70, 268, 760, Qt::AlignCenter);
+    fixed_tab_page::sized(Label13, 10);
 
     struct option_place {
         int index;
@@ -90,18 +82,18 @@ page_tool_window::page_tool_window(program_settings& settings, QWidget* parent)
     group_ = new QButtonGroup(this);
     for (const option_place& p : options) {
         even_odd[p.index] =
-            place(new QRadioButton(QString::fromUtf8(p.caption), page), p.left, p.top, p.width, 20, o);
+            page->put(new QRadioButton(QString::fromUtf8(p.caption), page), p.left, p.top, p.width, 20);
         group_->addButton(even_odd[p.index], p.index);
     }
     // Two options the window keeps to itself.
     even_odd[7]->hide();
     even_odd[8]->hide();
-    place(tool_logo(page), 785, 60, 50, 50, o);
-    last_page = place(new QCheckBox(QStringLiteral("Last Page"), page), 289, 519, 85, 20, o);
-    back = place(new QCheckBox(QStringLiteral("Include Back"), page), 144, 519, 106, 20, o);
-    inter_pages = place(new QLineEdit(QStringLiteral("2"), page), 577, 214, 39, 22, o);
+    page->put(tool_logo(page), 785, 60, 50, 50);
+    last_page = page->put(new QCheckBox(QStringLiteral("Last Page"), page), 289, 519, 85, 20);
+    back = page->put(new QCheckBox(QStringLiteral("Include Back"), page), 144, 519, 106, 20);
+    inter_pages = page->put(new QLineEdit(QStringLiteral("2"), page), 577, 214, 39, 22);
     inter_pages->setAlignment(Qt::AlignRight);
-    sec_label = place_caption(page, QStringLiteral("Sections"), 513, 214, 59, o);
+    sec_label = page->caption(QStringLiteral("Sections"), 513, 214, 59);
 
     help_button = place(new QPushButton(QStringLiteral("HELP"), this), 785, 19, 50, 20);
     help_button->setAutoDefault(false);
