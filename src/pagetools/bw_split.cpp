@@ -19,17 +19,36 @@ constexpr double test_dpi = 50;
 result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
                                const std::function<void(int)>& step) {
     QList<bool> gray;
-    if (auto s = doc.create_new_pdf(); !s.ok()) {
-        return failure(QString::fromStdString(s.message()));
-    }
+    bool rendering = false; // the in-memory document of the renders is open
+    const auto fail = [&](int p, const pdf::Status& status) -> result<QList<bool>> {
+        if (rendering) {
+            static_cast<void>(doc.close_file());
+        }
+        return failure(QStringLiteral("Unable to read page %1: %2")
+                           .arg(p)
+                           .arg(QString::fromStdString(status.message())));
+    };
     for (int p = 1; p <= in.pages; ++p) {
         if (step) {
             step(p);
         }
-        pdf::Status status = doc.reopen_import_file(in.file);
+        if (auto s = doc.reopen_import_file(in.file); !s.ok()) {
+            return fail(p, s);
+        }
+        // The content decides where it can; only the pages it cannot tell are rendered.
+        const auto ink = doc.import_page_ink(p);
+        if (ink.ok() && ink.value != pdf::PageInk::undecided) {
+            gray << (ink.value == pdf::PageInk::neutral);
+            continue;
+        }
+        if (!rendering) {
+            if (auto s = doc.create_new_pdf(); !s.ok()) {
+                return fail(p, s);
+            }
+            rendering = true;
+        }
         const auto shown = doc.displayed_page_size(p);
-        if (status.ok())
-            status = shown.status;
+        pdf::Status status = shown.status;
         if (status.ok())
             status = doc.import_pdf_page(p);
         if (status.ok()) {
@@ -42,13 +61,12 @@ result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
             }
         }
         if (!status.ok()) {
-            static_cast<void>(doc.close_file());
-            return failure(QStringLiteral("Unable to read page %1: %2")
-                               .arg(p)
-                               .arg(QString::fromStdString(status.message())));
+            return fail(p, status);
         }
     }
-    static_cast<void>(doc.close_file());
+    if (rendering) {
+        static_cast<void>(doc.close_file());
+    }
     return gray;
 }
 

@@ -1,10 +1,11 @@
 // Separating the black-and-white pages of a PDF from its colour pages: "<base>_Black.pdf" and
 // "<base>_Color.pdf" beside the input, each in the input's page order.
 //
-// A page is black-and-white when it prints with neutral colours only: a low-resolution rendering of it
-// holds nothing but grey pixels (equal red, green and blue). The renderer shows device grey, equal RGB and
-// black ink alone (CMYK with no cyan, magenta or yellow, also as the alternate of a spot colour) as neutral
-// grey, and judges images, shadings and ICC-based colours by what they paint.
+// A page is black-and-white when it prints with neutral colours only. Its content decides where it can
+// (pdf::Document::import_page_ink: device grey, equal RGB, black ink alone, a spot named Black, grey
+// images); a page whose content cannot tell (shadings, patterns, ICC-based colour, colour images) is
+// rendered at a low resolution and is black-and-white when every pixel is grey (equal red, green and blue),
+// black ink alone rendering as neutral grey.
 #pragma once
 
 #include "base/result.h"
