@@ -1,6 +1,7 @@
 #include "pagetools/blank_page.h"
 
 #include "base/number_text.h"
+#include "base/page_list.h"
 #include "base/page_list_text.h"
 #include "pagetools/page_tool_job.h"
 #include "pdf/document.h"
@@ -96,6 +97,13 @@ job blank_page_job(const blank_page_settings& settings, const QStringList& files
         // A group of no pages would never end.
         if (count_of(settings.vblanks) > 0 && count_of(settings.vpage) < 1) {
             return failure(QStringLiteral("Please enter the number of pages after which blank pages go."));
+        }
+        // A slip of the finger must not write millions of pages.
+        for (const QString* field : {&settings.fblanks, &settings.lblanks, &settings.ablanks,
+                                     &settings.vblanks, &settings.mblanks}) {
+            if (count_of(*field) > range_page_limit) {
+                return failure(QStringLiteral("Please enter at most %1 blank pages.").arg(range_page_limit));
+            }
         }
         pdf::Document& doc = ctx.document();
         doc.set_import_flags(pdf::import_everything | pdf::import_as_page);

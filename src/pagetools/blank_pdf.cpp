@@ -1,6 +1,7 @@
 #include "pagetools/blank_pdf.h"
 
 #include "base/number_text.h"
+#include "base/page_list.h"
 #include "base/units.h"
 #include "pagetools/page_tool_job.h"
 #include "pdf/document.h"
@@ -21,6 +22,9 @@ job blank_pdf_job(const blank_pdf_settings& settings, const QString& out) {
         const double count = read_number(settings.pages);
         if (!(count >= 1)) {
             return failure(QStringLiteral("Please enter a number of pages of at least 1."));
+        }
+        if (count >= range_page_limit + 1) {
+            return failure(QStringLiteral("Please enter at most %1 pages.").arg(range_page_limit));
         }
         pdf::Document& doc = ctx.document();
         if (auto s = ctx.outputs().start_pdf(doc, out); !s) {

@@ -108,6 +108,9 @@ TEST(BlankPages, BatchMessagesAndRefusals) {
     EXPECT_FALSE(std::filesystem::exists(mergix_test::output_path("b_blank.pdf")));
     EXPECT_FALSE(std::filesystem::exists(mergix_test::output_path("c_blank.pdf")));
 
+    r = run_told(blank_page_job({.lblanks = "100000000"}, {q(c)}));
+    EXPECT_EQ(r.result.message, "Please enter at most 100000 blank pages.");
+
     // A group of no pages would add blank pages for ever.
     for (const char* group : {"", "0", "0.5", "-2"}) {
         r = run_told(blank_page_job({.vblanks = "1", .vpage = group}, {q(c)}));
