@@ -117,9 +117,8 @@ job blank_page_job(const blank_page_settings& settings, const QStringList& files
             }
             const double group = read_number(settings.vpage);
             if (group > 0 && whole_int(group) != 0 && in->pages % whole_int(group) != 0) {
-                ctx.discard_unfinished();
-                ctx.tell(QStringLiteral("Number of pages not multiples of ") + settings.vpage);
-                return QString();
+                // Ends the batch: the files written before stay, and nothing is opened.
+                return failure(QStringLiteral("Number of pages not multiples of ") + settings.vpage);
             }
             const auto size = doc.displayed_page_size(in->pages);
             const QString out = blank_page_output(file);

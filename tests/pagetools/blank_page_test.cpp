@@ -103,7 +103,9 @@ TEST(BlankPages, BatchMessagesAndRefusals) {
         std::filesystem::remove(mergix_test::output_path(name));
     }
     r = run_told(blank_page_job({.vpage = "3"}, {q(a), q(b), q(c)}));
-    EXPECT_EQ(r.told, QStringList{"Number of pages not multiples of 3"});
+    EXPECT_TRUE(r.told.isEmpty());
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_EQ(r.result.message, "Number of pages not multiples of 3");
     EXPECT_TRUE(std::filesystem::exists(mergix_test::output_path("a_blank.pdf")));
     EXPECT_FALSE(std::filesystem::exists(mergix_test::output_path("b_blank.pdf")));
     EXPECT_FALSE(std::filesystem::exists(mergix_test::output_path("c_blank.pdf")));
