@@ -1,6 +1,7 @@
 #include "pagetools/page_tool_tab_widget.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 
 namespace mergix {
 
@@ -13,6 +14,9 @@ QLabel* fixed_tab_page::caption(const QString& text, int left, int top, int widt
 QLabel* fixed_tab_page::sized(QLabel* label, int size) {
     QFont font = label->font();
     font.setPixelSize(size);
+    while (size > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+        font.setPixelSize(--size);
+    }
     label->setFont(font);
     return label;
 }

@@ -26,7 +26,8 @@ public:
     QLabel* caption(const QString& text, int left, int top, int width,
                     Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
 
-    // `label` with its text `size` high, counted in the units of the places.
+    // `label` with its text `size` high, counted in the units of the places, or smaller where the text
+    // would not fit the label's width otherwise.
     static QLabel* sized(QLabel* label, int size);
 
 protected:

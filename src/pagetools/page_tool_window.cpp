@@ -131,6 +131,7 @@ void page_tool_window::even_odd_Action(int index) {
         ex_pages->clear();
         ex_pages->show();
         Label13->setText(hint);
+        fixed_tab_page::sized(Label13, 10);
         Label13->show();
     };
     const auto hide_field = [this] {
