@@ -17,7 +17,7 @@ QString split_refusal(const split_settings& s) {
     return {};
 }
 
-QString split_folder(const QString& input) {
+QString data_split_folder(const QString& input) {
     const QFileInfo info(input);
     return info.absoluteDir().filePath(QStringLiteral("Split Files from ") + base_name_to_first_dot(input));
 }
@@ -53,7 +53,7 @@ job split_job(const split_settings& s, const QString& input) {
             }
         }
         const QString base = base_name_to_first_dot(input);
-        const QString folder = split_folder(input);
+        const QString folder = data_split_folder(input);
         const QFileInfo folder_info(folder);
         QStringList stale;
         if (folder_info.exists()) {

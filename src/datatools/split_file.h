@@ -17,7 +17,7 @@ struct split_settings {
 QString split_refusal(const split_settings& s);
 
 // The folder the pieces of `input` go into.
-QString split_folder(const QString& input);
+QString data_split_folder(const QString& input);
 
 // The file-name tag of a piece named after its first record: the first field (the text up to the first
 // Tab), with the characters that a file name may not hold replaced by "_".

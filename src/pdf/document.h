@@ -183,6 +183,14 @@ public:
     // wide; width and height exchanged when the normalised rotation is 90 or 270.
     Result<Size> displayed_page_size(int page) const;
 
+    // How page `page` of the current import file prints, judged from its content and the forms and images
+    // it draws: `neutral` when every colour it paints is neutral (device or calibrated grey, equal RGB,
+    // CMYK without cyan, magenta and yellow, a spot named Black, DeviceN of Black alone, grey images and
+    // image masks painted so), `colour` as soon as one painted colour is not, and `undecided` where only
+    // its pixels can tell: shadings, patterns, ICC-based colour, indexed and Lab colours, colour images,
+    // soft masks, annotation appearances and content that does not decode.
+    Result<PageInk> import_page_ink(int page);
+
     // ---- Templates ----------------------------------------------------------------------------------------
 
     // Page `page` of the current import file as a template: a form XObject covering the box of the displayed

@@ -17,6 +17,10 @@ enum class ClipRule { even_odd = 0, nonzero = 1 };
 // Which password `open_import_file` is given; only the open (user) password is used.
 enum class PasswordType { open = 0 };
 
+// How a page prints, as its content tells: with neutral colours only, with a colour, or it cannot tell
+// (Document::import_page_ink).
+enum class PageInk { neutral, colour, undecided };
+
 // The alternate colour space of spot colours; DeviceCMYK is the only one.
 enum class Alternate { cmyk = 1 };
 

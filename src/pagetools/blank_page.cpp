@@ -1,0 +1,163 @@
+#include "pagetools/blank_page.h"
+
+#include "base/number_text.h"
+#include "base/page_list.h"
+#include "base/page_list_text.h"
+#include "pagetools/page_tool_job.h"
+#include "pdf/document.h"
+
+#include <QFileInfo>
+
+namespace mergix {
+
+QString blank_page_output(const QString& input) {
+    return page_output(input, QStringLiteral("_blank.pdf"));
+}
+
+namespace {
+
+// A count of pages: the whole part of the field's number, none when it is not above 0.
+int count_of(const QString& text) {
+    const double value = read_number(text);
+    return value > 0 ? whole_int(value) : 0;
+}
+
+pdf::Status add_blanks(pdf::Document& doc, int count, pdf::Size size) {
+    for (int i = 0; i < count; ++i) {
+        pdf::Status s = doc.append_page();
+        if (s.ok())
+            s = doc.set_color_space(pdf::device_space::cmyk);
+        if (s.ok())
+            s = doc.set_page_width(size.w);
+        if (s.ok())
+            s = doc.set_page_height(size.h);
+        if (s.ok())
+            s = doc.set_page_box(pdf::Box::crop, {0, 0, size.w, size.h});
+        if (!s.ok()) {
+            return s;
+        }
+    }
+    return {};
+}
+
+pdf::Status import_page(pdf::Document& doc, const pdf_input& in, int page) {
+    pdf::Status s = doc.reopen_import_file(in.file);
+    return s.ok() ? doc.import_pdf_page(page) : s;
+}
+
+// The pages of one output. Fails with the message of a failed engine call.
+pdf::Status fill(pdf::Document& doc, const blank_page_settings& settings, const pdf_input& in,
+                 pdf::Size size) {
+    const int n = in.pages;
+    pdf::Status s = add_blanks(doc, count_of(settings.fblanks), size);
+    if (!s.ok())
+        return s;
+    if (const int after = count_of(settings.ablanks); after > 0) {
+        const QString listed = page_list_pages(settings.pg_after, n);
+        for (int p = 1; p <= n && s.ok(); ++p) {
+            s = import_page(doc, in, p);
+            if (s.ok() && listed.contains(QLatin1Char(',') + QString::number(p) + QLatin1Char(','))) {
+                s = add_blanks(doc, after, size);
+            }
+        }
+    } else if (const int every = count_of(settings.vblanks); every > 0) {
+        const int group = count_of(settings.vpage);
+        for (int p = 1; p <= n && s.ok();) {
+            for (int i = 0; i < group && p <= n && s.ok(); ++i, ++p) {
+                s = import_page(doc, in, p);
+            }
+            if (s.ok())
+                s = add_blanks(doc, every, size);
+        }
+    } else {
+        s = doc.reopen_import_file(in.file);
+        if (s.ok())
+            s = doc.import_pdf_file(doc.page_count() + 1);
+    }
+    if (!s.ok())
+        return s;
+    s = add_blanks(doc, count_of(settings.lblanks), size);
+    if (!s.ok())
+        return s;
+    if (const int m = count_of(settings.mblanks); m > 0 && n % m > 0) {
+        s = add_blanks(doc, m - n % m, size);
+    }
+    return s;
+}
+
+} // namespace
+
+job blank_page_job(const blank_page_settings& settings, const QStringList& files) {
+    job j;
+    j.inputs = files;
+    for (const QString& file : files) {
+        j.outputs << blank_page_output(file);
+    }
+    j.run = [settings, files](job_context& ctx) -> result<QString> {
+        // A group of no pages would never end.
+        if (count_of(settings.vblanks) > 0 && count_of(settings.vpage) < 1) {
+            return failure(QStringLiteral("Please enter the number of pages after which blank pages go."));
+        }
+        // A slip of the finger must not write millions of pages.
+        for (const QString* field : {&settings.fblanks, &settings.lblanks, &settings.ablanks,
+                                     &settings.vblanks, &settings.mblanks}) {
+            if (count_of(*field) > range_page_limit) {
+                return failure(QStringLiteral("Please enter at most %1 blank pages.").arg(range_page_limit));
+            }
+        }
+        pdf::Document& doc = ctx.document();
+        doc.set_import_flags(pdf::import_everything | pdf::import_as_page);
+        QStringList written;
+        for (const QString& file : files) {
+            ctx.set_item(QFileInfo(file).fileName());
+            const auto in = ctx.open_input(file);
+            if (!in) {
+                ctx.tell(in.message());
+                continue;
+            }
+            const double group = read_number(settings.vpage);
+            if (group > 0 && whole_int(group) != 0 && in->pages % whole_int(group) != 0) {
+                // Ends the batch: the files written before stay, and nothing is opened.
+                return failure(QStringLiteral("Number of pages not multiples of ") + settings.vpage);
+            }
+            const auto size = doc.displayed_page_size(in->pages);
+            const QString out = blank_page_output(file);
+            pdf::Status status = size.status;
+            result<void> done;
+            if (status.ok()) {
+                done = ctx.outputs().start_pdf(doc, out);
+                if (done) {
+                    status = fill(doc, settings, in.value(), size.value);
+                    if (status.ok()) {
+                        done = ctx.outputs().finish_pdf(doc);
+                    } else {
+                        ctx.outputs().abandon_pdf(doc);
+                    }
+                }
+            }
+            if (!status.ok()) {
+                done = failure(engine_message(status, out));
+            }
+            if (done) {
+                done = ctx.finish_item();
+            }
+            if (done) {
+                written << out;
+            } else {
+                ctx.discard_unfinished();
+                ctx.tell(done.message());
+            }
+            static_cast<void>(doc.free_pdf());
+        }
+        if (written.isEmpty()) {
+            return failure(QString());
+        }
+        if (written.size() == 1) {
+            return QFileInfo(written.first()).fileName() + QStringLiteral(" file created with blank pages.");
+        }
+        return QString::number(written.size()) + QStringLiteral(" files created with blank pages.");
+    };
+    return j;
+}
+
+} // namespace mergix

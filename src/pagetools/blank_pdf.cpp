@@ -1,0 +1,71 @@
+#include "pagetools/blank_pdf.h"
+
+#include "base/number_text.h"
+#include "base/page_list.h"
+#include "base/units.h"
+#include "pagetools/page_tool_job.h"
+#include "pdf/document.h"
+
+#include <QFileInfo>
+
+namespace mergix {
+
+job blank_pdf_job(const blank_pdf_settings& settings, const QString& out) {
+    job j;
+    j.outputs << out;
+    j.run = [settings, out](job_context& ctx) -> result<QString> {
+        const double w = read_number(to_points_abs_text(read_number(settings.width), settings.unit));
+        const double h = read_number(to_points_abs_text(read_number(settings.height), settings.unit));
+        if (!(w > 0) || !(h > 0)) {
+            return failure(QStringLiteral("Please enter a page width and height greater than 0."));
+        }
+        const double count = read_number(settings.pages);
+        if (!(count >= 1)) {
+            return failure(QStringLiteral("Please enter a number of pages of at least 1."));
+        }
+        if (count >= range_page_limit + 1) {
+            return failure(QStringLiteral("Please enter at most %1 pages.").arg(range_page_limit));
+        }
+        pdf::Document& doc = ctx.document();
+        if (auto s = ctx.outputs().start_pdf(doc, out); !s) {
+            return failure(s.message());
+        }
+        const int pages = whole_int(count);
+        for (int p = 1; p <= pages; ++p) {
+            ctx.progress(p - 1, pages);
+            pdf::Status s = doc.append_page();
+            if (s.ok())
+                s = doc.set_color_space(pdf::device_space::cmyk);
+            if (s.ok())
+                s = doc.set_page_width(w);
+            if (s.ok())
+                s = doc.set_page_height(h);
+            if (!s.ok()) {
+                ctx.outputs().abandon_pdf(doc);
+                return failure(engine_message(s, out));
+            }
+        }
+        if (auto s = ctx.outputs().finish_pdf(doc); !s) {
+            return failure(s.message());
+        }
+        return QStringLiteral("PDF ") + QFileInfo(out).fileName() + QStringLiteral(" file created.");
+    };
+    return j;
+}
+
+result<measured_size> first_page_size(const QString& path, const QString& unit) {
+    pdf::Document doc;
+    const auto in = open_pdf_input(doc, path);
+    if (!in) {
+        return failure(in.message());
+    }
+    const auto size = doc.displayed_page_size(1);
+    if (!size.ok()) {
+        return failure(
+            QStringLiteral("Unable to read %1: the file is damaged.").arg(QFileInfo(path).fileName()));
+    }
+    return measured_size{fixed_qtext(points_to_unit(size.value.w, unit)),
+                         fixed_qtext(points_to_unit(size.value.h, unit))};
+}
+
+} // namespace mergix

@@ -1,0 +1,36 @@
+// Separating the black-and-white pages of a PDF from its colour pages: "<base>_Black.pdf" and
+// "<base>_Color.pdf" beside the input, each in the input's page order.
+//
+// A page is black-and-white when it prints with neutral colours only. Its content decides where it can
+// (pdf::Document::import_page_ink: device grey, equal RGB, black ink alone, a spot named Black, grey
+// images); a page whose content cannot tell (shadings, patterns, ICC-based colour, colour images) is
+// rendered at a low resolution and is black-and-white when every pixel is grey (equal red, green and blue),
+// black ink alone rendering as neutral grey.
+#pragma once
+
+#include "base/result.h"
+#include "print/job_runner.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace pdf {
+class Document;
+}
+
+namespace mergix {
+
+// For each page of the document's current import file (the `pdf_input` `in`), whether it is
+// black-and-white. Uses an in-memory document of `doc`; none may be open.
+result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
+                               const std::function<void(int page)>& step = {});
+
+// Which pages go to the black-and-white file: each by its own test, or with `back` by sheets (pages 1 and
+// 2, 3 and 4, ...), a sheet going whole to colour as soon as one side has colour.
+QList<bool> black_white_sides(const QList<bool>& gray, bool back);
+
+// Writes the two files of `input`. Fails with an empty message when it has told the user why.
+result<void> bw_split_file(job_context& ctx, const QString& input, bool back);
+
+} // namespace mergix

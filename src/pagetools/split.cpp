@@ -1,0 +1,211 @@
+#include "pagetools/split.h"
+
+#include "base/folder_tree.h"
+#include "base/number_text.h"
+#include "pagetools/page_select.h"
+#include "pagetools/page_tool_job.h"
+#include "pdf/document.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace mergix {
+
+namespace {
+
+QList<int> page_run(int first, int last) {
+    QList<int> pages;
+    for (int p = first; p <= last; ++p) {
+        pages << p;
+    }
+    return pages;
+}
+
+result<split_plan> by_ranges(const QString& text, int n) {
+    split_plan plan;
+    for (const QString& element : text.split(QLatin1Char(','))) {
+        const QStringList sides = element.split(QLatin1Char('-'));
+        const double first = read_number(sides[0]);
+        const double last = sides.size() > 1 ? read_number(sides[1]) : 0;
+        // A first page below 1 (an empty element, "-5", a word) names no page.
+        if (first < 1 || last < first || first > n || last > n) {
+            return failure(invalid_pages_text);
+        }
+        const QString name = element.trimmed();
+        plan.pieces.push_back(
+            {name, page_run(whole_int(first), whole_int(last)), QStringLiteral("Splitting pages ") + name});
+    }
+    return plan;
+}
+
+} // namespace
+
+result<split_plan> plan_split(const QString& text, int n) {
+    split_plan plan;
+    if (text.startsWith(QLatin1Char('P'), Qt::CaseInsensitive)) {
+        plan.by_orientation = true;
+        return plan;
+    }
+    if (text.startsWith(QLatin1Char('s'), Qt::CaseInsensitive)) {
+        const int sections = whole_int(read_number(text.mid(1)));
+        if (sections < 1 || n % sections != 0) {
+            return failure(insufficient_pages_text);
+        }
+        for (int k = 1; k <= sections; ++k) {
+            split_piece piece{QString::number(k), {}};
+            for (int p = k; p <= n; p += sections) {
+                piece.pages << p;
+            }
+            plan.pieces.push_back(piece);
+        }
+        return plan;
+    }
+    if (text.contains(QLatin1Char(','))) {
+        return by_ranges(text, n);
+    }
+    const int per_file = whole_int(read_number(text));
+    if (per_file < 1) {
+        return failure(split_count_text);
+    }
+    for (long long s = 1; s <= n; s += per_file) {
+        const int first = static_cast<int>(s);
+        const int last = static_cast<int>(std::min<long long>(s + per_file - 1, n));
+        const QString name = QStringLiteral("%1-%2").arg(first).arg(last);
+        plan.pieces.push_back({name, page_run(first, last), QStringLiteral("Splitting pages ") + name});
+    }
+    return plan;
+}
+
+QString split_folder(const QString& input) {
+    const QFileInfo info(input);
+    return info.dir().filePath(QStringLiteral("Pages from ") + info.completeBaseName());
+}
+
+namespace {
+
+// The split folder, emptied after the user agreed, or new. Fails with an empty message when the user said
+// No or the refusal has been told.
+result<void> prepare_folder(job_context& ctx, const QString& folder) {
+    const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
+        if (!ctx.ask_yes_no(QStringLiteral("Over write ") + native + QStringLiteral(" ?"))) {
+            return failure(QString());
+        }
+        if (auto gone = delete_folder_tree(folder.toStdString()); !gone) {
+            ctx.tell(gone.message());
+            ctx.tell(QStringLiteral("Unable to delete ") + native);
+            return failure(QString());
+        }
+    }
+    if (!QDir().mkpath(folder)) {
+        return failure(QStringLiteral("Unable to create the folder ") + native);
+    }
+    return {};
+}
+
+result<void> write_piece(job_context& ctx, const pdf_input& in, const QString& out,
+                         const split_piece& piece) {
+    pdf::Document& doc = ctx.document();
+    if (auto s = ctx.outputs().start_pdf(doc, out); !s) {
+        return s;
+    }
+    int done = 0;
+    for (int p : piece.pages) {
+        ctx.progress(done++, static_cast<int>(piece.pages.size()), piece.caption);
+        if (auto r = doc.reopen_import_file(in.file); !r.ok()) {
+            ctx.outputs().abandon_pdf(doc);
+            return failure(engine_message(r, out));
+        }
+        if (auto s = doc.import_pdf_page(p); !s.ok()) {
+            ctx.outputs().abandon_pdf(doc);
+            return failure(engine_message(s, out));
+        }
+    }
+    return ctx.outputs().finish_pdf(doc);
+}
+
+// The pages of one orientation, each drawn upright at its shown size on a page of that size.
+result<void> write_orientation(job_context& ctx, const pdf_input& in, const QString& out, bool portrait) {
+    pdf::Document& doc = ctx.document();
+    if (auto s = ctx.outputs().start_pdf(doc, out); !s) {
+        return s;
+    }
+    for (int p = 1; p <= in.pages; ++p) {
+        ctx.progress(p - 1, in.pages, QStringLiteral("Splitting pages"));
+        pdf::Status status = doc.reopen_import_file(in.file);
+        if (status.ok()) {
+            const auto shown = doc.displayed_page_size(p);
+            if (!shown.ok()) {
+                status = shown.status;
+            } else if ((shown.value.h >= shown.value.w) == portrait) {
+                // The template shows the page turned by its /Rotate, as a viewer shows it.
+                const auto tmpl = doc.import_page(p);
+                status = tmpl.status;
+                if (status.ok())
+                    status = doc.append_page();
+                if (status.ok())
+                    status = doc.set_page_width(shown.value.w);
+                if (status.ok())
+                    status = doc.set_page_height(shown.value.h);
+                if (status.ok())
+                    status = doc.place_template(tmpl.value, 0, 0, shown.value.w, shown.value.h);
+            }
+        }
+        if (!status.ok()) {
+            ctx.outputs().abandon_pdf(doc);
+            return failure(engine_message(status, out));
+        }
+    }
+    return ctx.outputs().finish_pdf(doc);
+}
+
+} // namespace
+
+result<void> split_file(job_context& ctx, const QString& input, const QString& text) {
+    const auto in = ctx.open_input(input);
+    if (!in) {
+        ctx.tell(in.message());
+        return failure(QString());
+    }
+    const auto plan = plan_split(text, in->pages);
+    if (!plan) {
+        ctx.tell(plan.message());
+        return failure(QString());
+    }
+    const QString folder = split_folder(input);
+    const QString base = QFileInfo(input).completeBaseName();
+    QList<split_piece> pieces = plan->pieces;
+    if (plan->by_orientation) {
+        pieces = {{QStringLiteral("Portrait"), {}}, {QStringLiteral("Landscape"), {}}};
+    }
+    QStringList outputs;
+    for (const split_piece& piece : pieces) {
+        // A range typed with a "/" must not reach outside the folder.
+        const auto out = child_path(folder, base + QLatin1Char('_') + piece.name + QStringLiteral(".pdf"));
+        if (!out) {
+            ctx.tell(out.message());
+            return failure(QString());
+        }
+        outputs << out.value();
+    }
+    // Two pieces of one name would leave only the second.
+    if (auto planned = ctx.outputs().plan(outputs); !planned) {
+        ctx.tell(planned.message());
+        return failure(QString());
+    }
+    if (auto ready = prepare_folder(ctx, folder); !ready) {
+        return ready;
+    }
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const auto written = plan->by_orientation ? write_orientation(ctx, in.value(), outputs[i], i == 0)
+                                                  : write_piece(ctx, in.value(), outputs[i], pieces[i]);
+        if (!written) {
+            return written;
+        }
+    }
+    static_cast<void>(ctx.document().close_import_file(in->file));
+    return {};
+}
+
+} // namespace mergix

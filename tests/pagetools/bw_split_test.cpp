@@ -1,0 +1,124 @@
+// Separating black-and-white from colour pages: a fixture of neutral and coloured pages goes where a print
+// shop sends it, by itself and by sheets, and Ghostscript's ink coverage agrees with every verdict.
+#include "page_tools_fixture.h"
+#include "pagetools/bw_split.h"
+#include "pagetools/page_tool_job.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace mergix;
+using namespace pagetools_test;
+
+namespace {
+
+// Eleven pages, each labelled "P<n>" in black: grey, black ink alone, a spot named Black, RGB red, a colour
+// image, a colour shading, equal RGB, blank, a grey image, a red spot, a red hairline.
+std::string neutral_and_colour_pdf() {
+    const std::vector<std::string> marks = {
+        "0.5 g 100 100 200 200 re f",
+        "0 0 0 0.7 k 100 100 200 200 re f",
+        "/Blk cs 0.8 scn 100 100 200 200 re f",
+        "1 0 0 rg 100 100 200 200 re f",
+        "q 200 0 0 100 100 100 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID FF000000FF00> EI Q",
+        "q 100 100 200 200 re W n /Sh1 sh Q",
+        "0.3 0.3 0.3 rg 100 100 200 200 re f",
+        "",
+        "q 200 0 0 100 100 100 cm BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 3380> EI Q",
+        "/Red cs 1 scn 100 100 200 200 re f",
+        "1 0 0 RG 0.25 w 100 100 m 300 300 l S",
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Font << /F1 3 0 R >> /ColorSpace << /Blk [/Separation /Black /DeviceCMYK 5 0 R] /Red "
+        "[/Separation "
+        "/PANTONE#20485 /DeviceCMYK 6 0 R] >> /Shading << /Sh1 7 0 R >> >>",
+        "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1 >>",
+        "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>",
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 100 300 300] /Function << /FunctionType 2 "
+        "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>",
+    };
+    std::string kids;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 4 0 R /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(
+            pdftest::stream(marks[i] + "\nBT /F1 48 Tf 72 600 Td (P" + std::to_string(i + 1) + ") Tj ET"));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(marks.size()) + " >>";
+    const std::string path = mergix_test::output_path("book.pdf");
+    pdftest::write_raw_pdf(path, objects);
+    return path;
+}
+
+// Ghostscript's verdict per page: true when no cyan, magenta or yellow ink covers any of it.
+std::vector<bool> inkcov_gray(const std::string& path) {
+    std::istringstream lines(
+        pdftest::output_of("gs -q -o - -sDEVICE=inkcov -r72 " + pdftest::quoted(path) + " 2>/dev/null"));
+    std::vector<bool> gray;
+    double c, m, y, k;
+    std::string rest;
+    while (lines >> c >> m >> y >> k && std::getline(lines, rest)) {
+        gray.push_back(c == 0 && m == 0 && y == 0);
+    }
+    return gray;
+}
+
+told_run separate(const std::string& in, bool back) {
+    page_tool_settings settings;
+    settings.option = page_option::black_white;
+    settings.back = back;
+    return run_told(page_tool_job(settings, {q(in)}));
+}
+
+} // namespace
+
+TEST(BlackWhite, EachPageGoesByWhatItPrints) {
+    clean_test_folder();
+    const std::string in = neutral_and_colour_pdf();
+    const told_run r = separate(in, false);
+    EXPECT_EQ(r.told, QStringList{"book.pdf separated into B&W and Color pages."});
+    const std::string black = mergix_test::output_path("book_Black.pdf");
+    const std::string colour = mergix_test::output_path("book_Color.pdf");
+    EXPECT_EQ(page_labels(black), "1,2,3,7,8,9");
+    EXPECT_EQ(page_labels(colour), "4,5,6,10,11");
+    EXPECT_TRUE(pdftest::qpdf_clean(black));
+    EXPECT_TRUE(pdftest::qpdf_clean(colour));
+    EXPECT_EQ(r.result.outputs, (QStringList{q(black), q(colour)}));
+
+    // Ghostscript separates an equal-RGB grey into all four inks; every other verdict is the same.
+    std::vector<bool> judge = inkcov_gray(in);
+    ASSERT_EQ(judge.size(), 11u);
+    EXPECT_FALSE(judge[6]);
+    judge[6] = true;
+    EXPECT_EQ(judge,
+              (std::vector<bool>{true, true, true, false, false, false, true, true, true, false, false}));
+}
+
+TEST(BlackWhite, SheetsGoWholeToColourWhenOneSideHasColour) {
+    clean_test_folder();
+    const std::string in = neutral_and_colour_pdf();
+    separate(in, true);
+    EXPECT_EQ(page_labels(mergix_test::output_path("book_Black.pdf")), "1,2,7,8");
+    EXPECT_EQ(page_labels(mergix_test::output_path("book_Color.pdf")), "3,4,5,6,9,10,11");
+
+    EXPECT_EQ(black_white_sides({true, false, true, true, true, false}, true),
+              (QList<bool>{false, false, true, true, false, false}));
+    EXPECT_EQ(black_white_sides({true, true, false}, true), (QList<bool>{true, true, false}));
+    EXPECT_EQ(black_white_sides({true, false, false, true}, false), (QList<bool>{true, false, false, true}));
+}
+
+TEST(BlackWhite, AllGreyInputWritesAnEmptyColourFile) {
+    clean_test_folder();
+    const std::string in = pdftest::labels_pdf("plain.pdf", 3);
+    const told_run r = separate(in, false);
+    EXPECT_EQ(r.told, QStringList{"plain.pdf separated into B&W and Color pages."});
+    EXPECT_EQ(page_labels(mergix_test::output_path("plain_Black.pdf")), "1,2,3");
+    const std::string colour = mergix_test::output_path("plain_Color.pdf");
+    EXPECT_TRUE(pdftest::qpdf_clean(colour));
+    EXPECT_EQ(pdftest::output_of("qpdf --show-npages " + pdftest::quoted(colour)), "0\n");
+}

@@ -1,0 +1,90 @@
+// How a page prints, judged from its content: each kind of painted colour gives its verdict, colours set but
+// never painted count for nothing, forms are looked into, and what only pixels can tell is left undecided.
+#include "pdf/document.h"
+#include "pdf_tools.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ink_case {
+    const char* content;
+    pdf::PageInk ink;
+};
+
+} // namespace
+
+TEST(PageInk, EachPaintedColourGivesItsVerdict) {
+    using pdf::PageInk;
+    const ink_case cases[] = {
+        {"0.5 g 0 0 10 10 re f", PageInk::neutral},
+        {"0 0 0 0.7 k 0 0 10 10 re f", PageInk::neutral},
+        {"0.1 0 0 0.7 k 0 0 10 10 re f", PageInk::colour},
+        {"0.3 0.3 0.3 rg 0 0 10 10 re f", PageInk::neutral},
+        {"1 0 0 rg 0 0 10 10 re f", PageInk::colour},
+        {"1 0 0 rg 0.5 g 0 0 10 10 re f", PageInk::neutral}, // set, replaced, never painted
+        {"1 0 0 RG 0 0 10 10 re f", PageInk::neutral},       // the stroke colour paints no fill
+        {"1 0 0 RG 0 0 m 10 10 l S", PageInk::colour},
+        {"q 1 0 0 rg Q 0 0 10 10 re f", PageInk::neutral},    // restored to black
+        {"/Blk cs 0.8 scn 0 0 10 10 re f", PageInk::neutral}, // a spot named Black, whatever its alternate
+        {"/Red cs 1 scn 0 0 10 10 re f", PageInk::colour},
+        {"/Red cs 0 scn 0 0 10 10 re f", PageInk::neutral}, // no tint: no ink
+        {"/Icc1 cs 0.5 scn 0 0 10 10 re f", PageInk::neutral},
+        {"/Icc3 cs 0.5 0.5 0.5 scn 0 0 10 10 re f", PageInk::undecided},
+        {"/Sh1 sh", PageInk::undecided},
+        {"/Fred Do", PageInk::colour},
+        {"/Fgray Do", PageInk::neutral},
+        {"1 0 0 rg /Mask Do", PageInk::colour},
+        {"/Gray Do", PageInk::neutral},
+        {"/Rgb Do", PageInk::undecided},
+        {"BI /W 1 /H 1 /CS /G /BPC 8 /F /AHx ID 80> EI", PageInk::neutral},
+        {"BI /W 1 /H 1 /CS /RGB /BPC 8 /F /AHx ID FF0000> EI", PageInk::undecided},
+        {"1 0 0 rg BT /F1 12 Tf 3 Tr (x) Tj ET", PageInk::neutral}, // invisible text
+        {"1 0 0 rg BT /F1 12 Tf (x) Tj ET", PageInk::colour},
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Font << /F1 3 0 R >> /ColorSpace << /Blk [/Separation /Black /DeviceCMYK 5 0 R] /Red "
+        "[/Separation "
+        "/PANTONE#20485 /DeviceCMYK 5 0 R] /Icc1 [/ICCBased 6 0 R] /Icc3 [/ICCBased 7 0 R] >> /Shading << "
+        "/Sh1 "
+        "8 0 R >> /XObject << /Fred 9 0 R /Fgray 10 0 R /Mask 11 0 R /Gray 12 0 R /Rgb 13 0 R >> >>",
+        "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0.6 0.4 0.4 1] /N 1 >>",
+        pdftest::stream("", " /N 1"),
+        pdftest::stream("", " /N 3"),
+        "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 10 10] /Function << /FunctionType 2 /Domain "
+        "[0 "
+        "1] /C0 [0] /C1 [1] /N 1 >> >>",
+        pdftest::stream("0 0 1 rg 0 0 5 5 re f", " /Type /XObject /Subtype /Form /BBox [0 0 10 10]"),
+        pdftest::stream("0.2 g 0 0 5 5 re f", " /Type /XObject /Subtype /Form /BBox [0 0 10 10]"),
+        pdftest::stream("\x80", " /Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true "
+                                "/BitsPerComponent 1"),
+        pdftest::stream("\x80", " /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                                "/BitsPerComponent 8"),
+        pdftest::stream("\xff\x10\x10", " /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace "
+                                        "/DeviceRGB /BitsPerComponent 8"),
+    };
+    std::string kids;
+    for (const ink_case& c : cases) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources 4 0 R /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(pdftest::stream(c.content));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) + " >>";
+    const std::string path = mergix_test::output_path("inks.pdf");
+    pdftest::write_raw_pdf(path, objects);
+
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(path).ok());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].content);
+        const auto ink = doc.import_page_ink(static_cast<int>(i) + 1);
+        ASSERT_TRUE(ink.ok()) << ink.status.message();
+        EXPECT_EQ(static_cast<int>(ink.value), static_cast<int>(cases[i].ink));
+    }
+    EXPECT_EQ(doc.import_page_ink(0).status.code, pdf::Code::page_out_of_range);
+}
