@@ -205,6 +205,25 @@ std::optional<QPointF> picture_point(const preview_view& view, double x, double 
     return QPointF(view.p_x + (x / cw) * view.pw_width, view.p_y + (y / ch) * view.pw_height);
 }
 
+QString exact_length_text(double pixels, double res, const QString& unit) {
+    const double per_unit = unit_to_points(1, unit);
+    if (res <= 0 || per_unit <= 0) {
+        return {};
+    }
+    return length_text(pixels * 72 / res / per_unit);
+}
+
+std::optional<page_edges> measure_edges(const preview_view& view, double x, double y, double cw, double ch,
+                                        double res, const QString& unit) {
+    const auto at = picture_point(view, x, y, cw, ch);
+    if (!at || res <= 0) {
+        return std::nullopt;
+    }
+    return page_edges{exact_length_text(at->x(), res, unit), exact_length_text(at->y(), res, unit),
+                      exact_length_text(view.pdf_width - at->x(), res, unit),
+                      exact_length_text(view.pdf_height - at->y(), res, unit)};
+}
+
 std::optional<measured_point> measure_click(const preview_view& view, double x, double y, double cw,
                                             double ch, double res, const QString& unit) {
     const auto at = picture_point(view, x, y, cw, ch);
