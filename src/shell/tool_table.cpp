@@ -2,6 +2,7 @@
 
 #include "designer/designer_tool.h"
 #include "settings/defaults_tool.h"
+#include "viewer/pdf_view_tool.h"
 
 namespace mergix {
 
@@ -18,7 +19,7 @@ std::vector<launcher_tool> tool_table() {
          open_designer_tool},
         {128, QStringLiteral("BLANK PDF"), QStringLiteral("blank_pdf"), 560, 275, 50, {}},
         {129, QStringLiteral("PLAXON"), QStringLiteral("single_copy"), 375, 275, 50, {}},
-        {130, QStringLiteral("PDF VIEW"), QStringLiteral("pdf_view"), 640, 84, 50, {}},
+        {130, QStringLiteral("PDF VIEW"), QStringLiteral("pdf_view"), 640, 84, 50, open_pdf_view_tool},
         {131, QStringLiteral("V CARD"), QStringLiteral("vcard"), 275, 473, 50, {}},
         {107, QStringLiteral("PAGE"), QStringLiteral("page"), 275, 375, 50, {}},
         {132, QStringLiteral("UNICODE - TAM"), QStringLiteral("converter"), 100, 425, 50, {}},
