@@ -1,6 +1,7 @@
 #include "shell/tool_table.h"
 
 #include "designer/designer_tool.h"
+#include "pdfinfo/pdf_info_tool.h"
 #include "settings/defaults_tool.h"
 #include "viewer/pdf_view_tool.h"
 
@@ -9,7 +10,7 @@ namespace mergix {
 std::vector<launcher_tool> tool_table() {
     return {
         {102, QStringLiteral("PLAXON FOLD && FUSE"), QStringLiteral("ups"), 200, 275, 50, {}},
-        {115, QStringLiteral("PDF INFO"), QStringLiteral("pdf_info"), 640, 425, 50, {}},
+        {115, QStringLiteral("PDF INFO"), QStringLiteral("pdf_info"), 640, 425, 50, open_pdf_info_tool},
         {114, QStringLiteral("ADD BLANKS"), QStringLiteral("blank_page"), 460, 375, 50, {}},
         {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, {}},
         {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50, open_defaults_tool},

@@ -4,6 +4,7 @@
 #include "base/scripted_prompter.h"
 #include "designer/window_places.h"
 #include "print/view_pdf_fixture.h"
+#include "shell/tool_table.h"
 #include "support/qt_print.h"
 #include "support/test_paths.h"
 #include "support/wait_for_picture.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -241,4 +243,20 @@ TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
     EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1240, 1753));
     w.close();
     EXPECT_FALSE(w.viewing());
+}
+
+TEST_F(ViewerWindow, TheLauncherRowsOpenTheViewerAndTheInformationWindow) {
+    for (const auto& [index, name] : {std::pair{130, "pdf_view"}, std::pair{115, "pdf_info"}}) {
+        const auto tools = tool_table();
+        const auto row =
+            std::find_if(tools.begin(), tools.end(), [i = index](const auto& t) { return t.index == i; });
+        ASSERT_NE(row, tools.end());
+        ASSERT_TRUE(row->make) << name;
+        QDialog* window = row->make(settings, nullptr);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName(), name);
+        EXPECT_EQ(row->make(settings, nullptr), window); // one window while it is open
+        window->close();
+        QApplication::processEvents();
+    }
 }
