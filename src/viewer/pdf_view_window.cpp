@@ -275,7 +275,7 @@ bool pdf_view::open_pdf(const QString& path, bool keep_margins) {
     document_ = std::move(next);
     view_pdf_ = path;
     if (!keep_margins) {
-        crop_margins_ = {};
+        settings().crop_margins = {};
     }
     pdf_canvas->set_document(path);
     pdf_view_button->setText(loaded_caption(*pages));
@@ -435,7 +435,7 @@ void pdf_view::draw_box() {
 }
 
 void pdf_view::save_margins_Action() {
-    crop_margins_ = {px_1->text(), py_1->text(), px_2->text(), py_2->text()};
+    settings().crop_margins = {px_1->text(), py_1->text(), px_2->text(), py_2->text()};
     current_prompter().message(QStringLiteral("Margins saved.\nCan be used in Resize module for cropping."));
 }
 

@@ -35,8 +35,6 @@ public:
     const QString& view_pdf() const { return view_pdf_; }
     const preview_view& view() const { return view_; }
     const viewer_points& points() const { return points_; }
-    // The margins "Save Margins" kept: left, top, right, bottom.
-    const std::array<QString, 4>& crop_margins() const { return crop_margins_; }
 
     // Opens `path` in place of the PDF shown; a file that cannot be read is reported and the PDF shown
     // stays. `keep_margins` leaves the saved margins as they are (a drop on the canvas).
@@ -103,7 +101,6 @@ private:
     QString view_pdf_;
     viewer_points points_;
     margin_drag drag_;
-    std::array<QString, 4> crop_margins_;
 };
 
 } // namespace mergix

@@ -207,7 +207,7 @@ TEST_F(ViewerWindow, AMarginBoxDraggedAndSaved) {
 
     w.save_margins->click();
     EXPECT_EQ(prompts->messages.value(0), "Margins saved.\nCan be used in Resize module for cropping.");
-    EXPECT_EQ(w.crop_margins(), (std::array<QString, 4>{"43.18", "55.88", "43.18", "55.88"}));
+    EXPECT_EQ(settings.crop_margins, (std::array<QString, 4>{"43.18", "55.88", "43.18", "55.88"}));
 }
 
 TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
@@ -236,7 +236,9 @@ TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
     const QString one =
         QString::fromStdString(mergix_test::make_view_pdf("one.pdf", {page_spec{mergix_test::a4}}));
     w.page_field->setText("3");
-    w.pdf_canvas->dropped({one});
+    settings.crop_margins = {"1.00", "2.00", "3.00", "4.00"};
+    w.pdf_canvas->dropped({one}); // a drop on the canvas keeps the saved margins
+    EXPECT_EQ(settings.crop_margins[3], "4.00");
     EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 1 page");
     EXPECT_EQ(w.page_field->text(), "1");
     ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
