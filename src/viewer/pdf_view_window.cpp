@@ -179,6 +179,9 @@ void pdf_view::Event_Open() {
         return file_type_pdf().matches(files.first());
     };
     anchor->setCurrentIndex(0);
+    // Selecting the origin arms point 1, so that the first click on a page sets it.
+    points_.set_anchor(viewer_anchor::top_left);
+    show_points(true);
     live->setChecked(true);
     zoom->setTracking(true);
     zoom->setValue(100);

@@ -73,6 +73,10 @@ TEST_F(ViewerWindow, OpensEmptyWithItsControlsInPlace) {
     }
     EXPECT_EQ(w.measure_mode->itemText(3), "margins");
     EXPECT_EQ(w.anchor->currentText(), "Top Left");
+    EXPECT_EQ(w.points().c_point, 1); // the first click sets point 1
+    EXPECT_EQ(w.p1_label->styleSheet(), "color: #000000;");
+    EXPECT_EQ(w.p2_label->styleSheet(), "color: #A0A0A0;");
+    EXPECT_TRUE(w.successive->isEnabled());
     w.show();
     mergix_test::expect_places(w, nullptr, -1,
                                {{"help_button", {785, 20, 50, 19}},
@@ -121,6 +125,11 @@ TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
     EXPECT_EQ(w.hor->geometry(), QRect(60, 68 + 420 + 5, 325, 15));
     EXPECT_EQ(w.ver->geometry(), QRect(60 + 325 + 5, 67, 15, 420));
     EXPECT_TRUE(w.Frame[0]->isVisible());
+    // "1 Point" from the top-left corner: the click fills point 1 and the third row repeats it.
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(65, 84));
+    EXPECT_EQ(w.px_1->text(), "43.18");
+    EXPECT_EQ(w.py_3->text(), "55.88");
+    EXPECT_TRUE(w.px_2->text().isEmpty());
 
     w.zoom->setValue(250);
     EXPECT_EQ(w.hor->minimum(), -382);
