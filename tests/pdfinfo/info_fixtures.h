@@ -26,13 +26,13 @@ inline std::string make_info_pdf(const std::string& name, const std::vector<info
     QPDF q;
     q.emptyPDF();
     QPDFPageDocumentHelper helper(q);
-    for (const info_page& spec : pages) {
+    for (const info_page& page_data : pages) {
         QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-        for (const auto& [key, box] : spec.boxes) {
+        for (const auto& [key, box] : page_data.boxes) {
             page.replaceKey(key, QPDFObjectHandle::parse(box));
         }
-        if (spec.rotate) {
-            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
+        if (page_data.rotate) {
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(page_data.rotate));
         }
         page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
         page.replaceKey("/Contents", q.newStream("0 g 40 40 50 50 re f"));
