@@ -6,6 +6,7 @@
 #include "print/page_view.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> theirs_args = {"pdftoppm", "-r", "150", source, out};
     run_child(self);
     run_child(theirs_args);
+    // The fastest of several runs of each, taken in turns: other work on the machine only ever adds time.
     constexpr int rounds = 5;
-    child_run ours{0, 0, true}, theirs{0, 0, true};
+    child_run ours{1e9, 0, true}, theirs{1e9, 0, true};
     for (int i = 0; i < rounds; ++i) {
         const child_run a = run_child(self);
         const child_run b = run_child(theirs_args);
@@ -119,12 +121,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "a render failed\n");
             return 1;
         }
-        ours.seconds += a.seconds / rounds;
-        theirs.seconds += b.seconds / rounds;
+        ours.seconds = std::min(ours.seconds, a.seconds);
+        theirs.seconds = std::min(theirs.seconds, b.seconds);
         ours.peak_kb = std::max(ours.peak_kb, a.peak_kb);
         theirs.peak_kb = std::max(theirs.peak_kb, b.peak_kb);
     }
-    std::printf("rendering %d A4 pages at %.0f dpi (1240 x 1753 pixels), mean of %d runs\n", pages,
+    std::printf("rendering %d A4 pages at %.0f dpi (1240 x 1753 pixels), fastest of %d runs\n", pages,
                 resolution, rounds);
     std::printf("  ours     : %.1f ms per page, peak %ld kB\n", ours.seconds / pages * 1000, ours.peak_kb);
     std::printf("  pdftoppm : %.1f ms per page, peak %ld kB\n", theirs.seconds / pages * 1000,
