@@ -59,6 +59,8 @@ TEST_F(InfoWindow, SelectedAndDroppedPdfsReportedAndTheirBoxesListed) {
     EXPECT_TRUE(w.content->isVisible());
     EXPECT_FALSE(w.property_list->isVisible());
     EXPECT_EQ(w.page_no->text(), "1");
+    EXPECT_TRUE(w.action_button->accepts({"/tmp/Job.PDF"}));
+    EXPECT_FALSE(w.action_button->accepts({"/tmp/notes.txt"}));
     save_picture(w, "pdf_info_empty.png");
 
     const std::string letter = mergix_test::make_info_pdf(
@@ -88,7 +90,7 @@ TEST_F(InfoWindow, SelectedAndDroppedPdfsReportedAndTheirBoxesListed) {
     const std::string mixed = mergix_test::make_info_pdf(
         "mixed.pdf", {{{{"/MediaBox", "[0 0 612 792]"}}, 0},
                       {{{"/MediaBox", "[0 0 842 595]"}, {"/CropBox", "[10 10 832 585]"}}, 90}});
-    w.action_button->dropped({QString::fromStdString(mixed)});
+    w.action_button->dropped({QString::fromStdString(mixed), QString::fromStdString(letter)}); // the first
     EXPECT_TRUE(w.content->isVisible());
     ASSERT_TRUE(wait(w));
     EXPECT_EQ(w.pdf_file->text(), "mixed.pdf");

@@ -72,6 +72,9 @@ TEST_F(ViewerWindow, OpensEmptyWithItsControlsInPlace) {
         EXPECT_TRUE(field->isReadOnly());
     }
     EXPECT_EQ(w.measure_mode->itemText(3), "margins");
+    // Dragged files turn the button green for a PDF in any letter case, red for anything else.
+    EXPECT_TRUE(w.pdf_view_button->accepts({"/tmp/Job.PDF"}));
+    EXPECT_FALSE(w.pdf_view_button->accepts({"/tmp/photo.jpg"}));
     EXPECT_EQ(w.anchor->currentText(), "Top Left");
     EXPECT_EQ(w.points().c_point, 1); // the first click sets point 1
     EXPECT_EQ(w.p1_label->styleSheet(), "color: #000000;");
