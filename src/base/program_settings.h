@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace mergix {
 
@@ -56,6 +57,9 @@ struct program_settings {
 
     // The colour last picked from a preview, which the CMYK entry's COPY takes.
     QColor picked_color = QColor(0, 0, 0);
+
+    // The page margins the viewer's "Save Margins" kept last: left, top, right, bottom, as shown.
+    std::array<QString, 4> crop_margins;
 };
 
 } // namespace mergix

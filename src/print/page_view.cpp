@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace mergix {
 
@@ -66,13 +68,18 @@ result<page_picture> preview_document::render(int page, double res) {
         static_cast<double>(size.width()) * size.height() > max_picture_pixels) {
         return failure(QStringLiteral("Page %1 cannot be shown at %2 dpi.").arg(page).arg(res));
     }
-    const auto raster = doc_->render_page(page, size.width(), size.height());
+    auto raster = doc_->render_page(page, size.width(), size.height());
     if (!raster.ok()) {
         return failure(QStringLiteral("Page %1 could not be rendered.").arg(page));
     }
-    const pdf::Raster& r = raster.value;
-    return page_picture{QImage(r.data.data(), r.width, r.height, r.width * 3, QImage::Format_RGB888).copy(),
-                        page, res};
+    // The picture takes the rendered pixels over rather than copying them: a page at a high resolution is
+    // many megabytes.
+    auto* pixels = new std::vector<std::uint8_t>(std::move(raster.value.data));
+    const QImage image(
+        pixels->data(), raster.value.width, raster.value.height, raster.value.width * 3,
+        QImage::Format_RGB888, [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
+        pixels);
+    return page_picture{image, page, res};
 }
 
 result<QString> preview_document::text_in(int page, const pdf::Rect& rect) {
@@ -203,6 +210,25 @@ std::optional<QPointF> picture_point(const preview_view& view, double x, double 
         return std::nullopt;
     }
     return QPointF(view.p_x + (x / cw) * view.pw_width, view.p_y + (y / ch) * view.pw_height);
+}
+
+QString exact_length_text(double pixels, double res, const QString& unit) {
+    const double per_unit = unit_to_points(1, unit);
+    if (res <= 0 || per_unit <= 0) {
+        return {};
+    }
+    return length_text(pixels * 72 / res / per_unit);
+}
+
+std::optional<page_edges> measure_edges(const preview_view& view, double x, double y, double cw, double ch,
+                                        double res, const QString& unit) {
+    const auto at = picture_point(view, x, y, cw, ch);
+    if (!at || res <= 0) {
+        return std::nullopt;
+    }
+    return page_edges{exact_length_text(at->x(), res, unit), exact_length_text(at->y(), res, unit),
+                      exact_length_text(view.pdf_width - at->x(), res, unit),
+                      exact_length_text(view.pdf_height - at->y(), res, unit)};
 }
 
 std::optional<measured_point> measure_click(const preview_view& view, double x, double y, double cw,

@@ -111,6 +111,17 @@ QString point_angle_text(double x1, double y1, double x2, double y2);
 // The picture point under canvas point (x, y) of a canvas of cw x ch. Empty without a picture.
 std::optional<QPointF> picture_point(const preview_view& view, double x, double y, double cw, double ch);
 
+// A distance of `pixels` picture pixels at `res` dpi in the unit, converted exactly and rounded once, "0.00".
+QString exact_length_text(double pixels, double res, const QString& unit);
+
+// The distances of the picture point under canvas point (x, y) from the four edges of the page, in the unit
+// ("0.00" texts, exact_length_text), for a picture rendered at `res` dpi. Empty without a picture.
+struct page_edges {
+    QString left, top, right, bottom;
+};
+std::optional<page_edges> measure_edges(const preview_view& view, double x, double y, double cw, double ch,
+                                        double res, const QString& unit);
+
 // A click at canvas point (x, y) on a canvas of cw x ch as the distances from the page's bottom-left
 // corner, in the unit ("0.00" texts), for a picture rendered at `res` dpi. Empty without a picture.
 struct measured_point {

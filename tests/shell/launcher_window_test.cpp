@@ -161,7 +161,13 @@ TEST_F(Launcher, StartUpShowsWhatItCouldNotRead) {
 }
 
 TEST_F(Launcher, ToolsNotYetAvailableSaySo) {
-    main_menu launcher(state, tools({}));
+    std::vector<launcher_tool> table = tools({});
+    for (launcher_tool& tool : table) {
+        if (tool.index == 115) {
+            tool.make = {}; // a tool without its window
+        }
+    }
+    main_menu launcher(state, table);
     ASSERT_TRUE(launcher.start_up());
     launcher.menu(115)->click();
     EXPECT_EQ(prompter_->messages, QStringList{not_available});

@@ -1,0 +1,171 @@
+#include "pdfinfo/pdf_analysis.h"
+
+#include "base/number_text.h"
+#include "base/units.h"
+#include "pdf/document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace mergix {
+
+namespace {
+
+// A length in points as the unit with three decimals, no "-0.000".
+QString report_length(double points, const QString& unit) {
+    const double per_unit = unit_to_points(1, unit);
+    if (per_unit <= 0) {
+        return {};
+    }
+    const double v = points / per_unit;
+    return fixed_qtext(std::abs(v) < 0.0005 ? 0.0 : v, 3);
+}
+
+QString size_text(double w, double h, const QString& unit) {
+    return report_length(w, unit) + QStringLiteral(" x ") + report_length(h, unit);
+}
+
+} // namespace
+
+result<pdf_analysis> analyze_pages(const pdf::Document& doc) {
+    const auto count = doc.import_page_count();
+    if (!count.ok() || count.value < 1) {
+        return failure(QStringLiteral("The PDF has no pages."));
+    }
+    pdf_analysis a;
+    a.pc = count.value;
+    for (int n = 1; n <= a.pc; ++n) {
+        page_boxes b;
+        const std::pair<std::optional<pdf::Rect>*, pdf::Box> wanted[] = {{&b.media, pdf::Box::media},
+                                                                         {&b.crop, pdf::Box::crop},
+                                                                         {&b.art, pdf::Box::art},
+                                                                         {&b.trim, pdf::Box::trim},
+                                                                         {&b.bleed, pdf::Box::bleed}};
+        for (const auto& [box, code] : wanted) {
+            const auto r = doc.import_page_box(n, code);
+            if (!r.ok()) {
+                return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
+            }
+            *box = r.value;
+        }
+        const auto rotation = doc.import_page_rotation(n);
+        if (!rotation.ok()) {
+            return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
+        }
+        const int r = rotation.value;
+        double w = b.crop ? b.crop->right - b.crop->left : 0;
+        double h = b.crop ? b.crop->top - b.crop->bottom : 0;
+        if (w < 1 && b.media) {
+            w = b.media->right - b.media->left;
+            h = b.media->top - b.media->bottom;
+        }
+        const int turned = pdf::normalize_rotation(r);
+        if (turned == 90 || turned == 270) {
+            std::swap(w, h);
+        }
+        if (n == 1) {
+            a.min_wd = a.max_wd = w;
+            a.min_ht = a.max_ht = h;
+        } else {
+            a.diff_size = a.diff_size || w != a.pg_w.front() || h != a.pg_h.front();
+            a.diff_rot = a.diff_rot || r != a.pg_r.front();
+            a.max_wd = std::max(a.max_wd, w);
+            a.max_ht = std::max(a.max_ht, h);
+            a.min_wd = std::min(a.min_wd, w);
+            a.min_ht = std::min(a.min_ht, h);
+        }
+        a.pg_w.push_back(w);
+        a.pg_h.push_back(h);
+        a.pg_r.push_back(r);
+        a.boxes.push_back(b);
+    }
+    return a;
+}
+
+job analysis_job(const QString& path, std::shared_ptr<pdf_analysis> out) {
+    job j;
+    j.inputs = QStringList{path};
+    j.run = [path, out](job_context& ctx) -> result<QString> {
+        const auto input = ctx.open_input(path);
+        if (!input) {
+            return failure(input.message());
+        }
+        auto read = analyze_pages(ctx.document());
+        if (!read) {
+            return failure(read.message());
+        }
+        *out = std::move(*read);
+        return QString();
+    };
+    return j;
+}
+
+QString pages_report(const pdf_analysis& a, const QString& unit) {
+    if (a.pc < 1) {
+        return {};
+    }
+    const QChar cr(13);
+    if (!a.diff_size && !a.diff_rot) {
+        return QStringLiteral("Page Size : ") + size_text(a.max_wd, a.max_ht, unit) + ' ' + unit +
+               QStringLiteral("     Rotation : ") + QString::number(a.pg_r.front()) + cr + cr +
+               QStringLiteral("Page Count : ") + QString::number(a.pc);
+    }
+    QString text = QStringLiteral("Page Size - Min : ") + size_text(a.min_wd, a.min_ht, unit) + ' ' + unit +
+                   QStringLiteral("     Max : ") + size_text(a.max_wd, a.max_ht, unit) + ' ' + unit + cr +
+                   QStringLiteral("Page Count : ") + QString::number(a.pc);
+    if (a.diff_rot) {
+        text += QStringLiteral("     Different Page Orientation");
+    }
+    text += QString(cr) + cr + QStringLiteral("Page\tSize (") + unit + ')';
+    if (a.diff_rot) {
+        text += QStringLiteral(" & Orientation");
+    }
+    text += cr;
+    for (int n = 1; n <= a.pc; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        text += QString::number(n) + QStringLiteral("\t\t") + size_text(a.pg_w[i], a.pg_h[i], unit);
+        if (a.diff_rot) {
+            text += '\t' + QString::number(a.pg_r[i]);
+        }
+        text += cr;
+    }
+    return text;
+}
+
+result<std::vector<QStringList>> box_rows(const pdf_analysis& a, const QString& page_text,
+                                          const QString& unit) {
+    if (a.pc < 1) {
+        return failure(QStringLiteral("No PDF has been analysed yet."));
+    }
+    int first = 1, last = a.pc;
+    if (!page_text.isEmpty()) {
+        const double n = std::trunc(read_number(page_text));
+        if (n < 1 || n > a.pc) {
+            return failure(QStringLiteral("There is no page %1 in this PDF: it has %2.")
+                               .arg(plain_qtext(n),
+                                    a.pc == 1 ? QStringLiteral("1 page") : QString::number(a.pc) + " pages"));
+        }
+        first = last = static_cast<int>(n);
+    }
+    const auto length = [&unit](double points) { return points_to_unit_text(points, unit); };
+    std::vector<QStringList> rows;
+    for (int n = first; n <= last; ++n) {
+        const page_boxes& b = a.boxes[static_cast<std::size_t>(n - 1)];
+        const std::pair<const char*, const std::optional<pdf::Rect>*> named[] = {{"Media Box", &b.media},
+                                                                                 {"Crop Box", &b.crop},
+                                                                                 {"Art Box", &b.art},
+                                                                                 {"Trim Box", &b.trim},
+                                                                                 {"Bleed Box", &b.bleed}};
+        for (const auto& [name, box] : named) {
+            if (const auto& r = *box) {
+                rows.push_back({QLatin1String(name), QString::number(n), length(r->left), length(r->bottom),
+                                length(r->right - r->left), length(r->top - r->bottom)});
+            }
+        }
+        rows.push_back({});
+    }
+    return rows;
+}
+
+} // namespace mergix

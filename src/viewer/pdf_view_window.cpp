@@ -1,0 +1,475 @@
+#include "viewer/pdf_view_window.h"
+
+#include "base/file_types.h"
+#include "base/number_text.h"
+#include "base/product.h"
+#include "base/prompter.h"
+#include "ui/common/logo_pictures.h"
+#include "ui/common/place.h"
+#include "viewer/pdf_view_tool.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSignalBlocker>
+
+namespace mergix {
+
+namespace {
+
+const QString black = QStringLiteral("color: #000000;");
+const QString grey = QStringLiteral("color: #A0A0A0;");
+
+} // namespace
+
+pdf_view::pdf_view(program_settings& settings, QWidget* parent) : tool_window(settings, parent) {
+    setObjectName(QStringLiteral("pdf_view"));
+    setWindowTitle(QStringLiteral("PDF VIEW"));
+    view_.cmax_w = 325;
+    view_.cmax_h = 460;
+    create_controls();
+    Event_Open();
+    connect_controls();
+}
+
+pdf_view::~pdf_view() = default;
+
+void pdf_view::create_controls() {
+    // A document window of 900 x 600 that can be minimised and closed but neither resized nor maximised.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(900, 600);
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    // The tab panel frames the controls, which stand on the window at their window places.
+    const auto named = [this](auto* widget, const char* name, int left, int top, int width, int height) {
+        widget->setParent(this);
+        widget->setObjectName(QLatin1String(name));
+        return place(widget, left, top, width, height);
+    };
+    const auto label = [&named](const char* name, const QString& text, int left, int top, int width,
+                                Qt::Alignment align) {
+        auto* l = named(new QLabel(text), name, left, top, width, 20);
+        l->setAlignment(align);
+        return l;
+    };
+    const auto point_field = [&named, right](const char* name, int left, int top) {
+        auto* field = named(new QLineEdit, name, left, top, 60, 22);
+        field->setReadOnly(true);
+        field->setAlignment(right);
+        return field;
+    };
+    const auto button = [&named](const char* name, const char* text, int left, int top, int width) {
+        auto* b = named(new QPushButton(QLatin1String(text)), name, left, top, width, 20);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    help_button = button("help_button", "HELP", 785, 20, 50);
+    help_button->resize(50, 19);
+    copyright_label = label("copyright_label", {}, 705, 560, 141, right);
+    TabPanel1 = named(new QTabWidget, "TabPanel1", 50, 29, 796, 519);
+    TabPanel1->addTab(new QWidget, QStringLiteral("PDF VIEW"));
+    TabPanel1->lower();
+    zoom = named(new QSlider(Qt::Horizontal), "zoom", 410, 330, 171, 23);
+    live = named(new QCheckBox(QStringLiteral("LIve Zoom")), "live", 453, 301, 100, 20);
+    px_1 = point_field("px_1", 665, 390);
+    py_1 = point_field("py_1", 740, 390);
+    px_2 = point_field("px_2", 665, 420);
+    py_2 = point_field("py_2", 740, 420);
+    px_3 = point_field("px_3", 665, 450);
+    py_3 = point_field("py_3", 740, 450);
+    p1_label = label("p1_label", QStringLiteral("Point 1"), 553, 390, 96, right);
+    p2_label = label("p2_label", QStringLiteral("Point 2"), 553, 420, 96, right);
+    Label6 = label("Label6", QStringLiteral("Distance"), 582, 450, 67, right);
+    px_0 = point_field("px_0", 665, 360);
+    py_0 = point_field("py_0", 740, 360);
+    Label7 = label("Label7", QStringLiteral("Paper Size"), 582, 360, 67, right);
+    clear_button = button("clear_button", "C", 807, 450, 35);
+    hor = named(new QScrollBar(Qt::Horizontal), "hor", 60, 529, 321, 15);
+    ver = named(new QScrollBar(Qt::Vertical), "ver", 382, 67, 15, 460);
+    view_res = named(new QLineEdit(QStringLiteral("150")), "view_res", 525, 257, 38, 22);
+    view_res->setAlignment(right);
+    Label13 = label("Label13", QStringLiteral("Resolution"), 453, 259, 68, Qt::AlignLeft | Qt::AlignVCenter);
+    pdf_file1 = named(new QLineEdit, "pdf_file1", 589, 118, 170, 22);
+    pdf_file1->setEnabled(false);
+    Label2 = label("Label2", QStringLiteral("PDF Filename"), 477, 119, 100, right);
+    page_field = named(new QLineEdit(QStringLiteral("1")), "page_field", 691, 257, 40, 22);
+    page_field->setAlignment(right);
+    Prev_button = button("Prev_button", "<", 639, 256, 40);
+    first_button = button("first_button", "<<", 593, 256, 40);
+    next_button = button("next_button", ">", 737, 258, 40);
+    last_button = button("last_button", ">>", 782, 256, 40);
+    go_button = button("go_button", "GO", 687, 285, 40);
+    // The measured values are in the preferred unit, and the label says which.
+    unit_label =
+        label("unit_label", QStringLiteral("Units : ") + settings().pref_unit, 669, 317, 134, centred);
+    pdf_canvas = named(new pdf_canvas_widget(view_), "pdf_canvas", 60, 68, 320, 460);
+    pdf_canvas->setFixedSize(320, 460);
+    pdf_canvas->setFocusPolicy(Qt::NoFocus);
+    Label28 =
+        label("Label28",
+              QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
+              434, 225, 396, centred);
+    QFont hint_font = Label28->font();
+    hint_font.setPixelSize(11); // sizes count in the units of the places
+    Label28->setFont(hint_font);
+    pdf_view_button =
+        named(new drop_button(QStringLiteral("Select PDF")), "pdf_view_button", 435, 142, 396, 78);
+    pdf_view_button->setFocusPolicy(Qt::NoFocus);
+    pdf_view_button->setAutoDefault(false);
+    const int box_left[] = {405, 410, 418, 425};
+    for (int i = 0; i < 4; ++i) {
+        box_line[i] = named(new preview_line(i, nullptr), "box_line", box_left[i], 67, 60, 60);
+        box_line[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box_line[i]->hide();
+    }
+    Canvas1 = named(new QLabel, "Canvas1", 785, 60, 50, 50);
+    if (const QImage* logo = logo_picture()) {
+        Canvas1->setPixmap(
+            QPixmap::fromImage(logo->scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    Label1 = label("Label1", QStringLiteral("X"), 665, 338, 60, centred);
+    Label14 = label("Label14", QStringLiteral("Y"), 740, 338, 60, centred);
+    successive = named(new QCheckBox(QStringLiteral("Successive")), "successive", 405, 472, 100, 20);
+    measure_mode = named(new QComboBox, "measure_mode", 405, 450, 171, 20);
+    measure_mode->addItems({"1 Point", "Distance - 2 Points", "Centre - 2 Points", "margins"});
+    anchor = named(new QComboBox, "anchor", 405, 360, 171, 20);
+    anchor->addItems({"Top Left", "Top Right", "Bottom Left", "Bottom Right"});
+    const int frame_left[] = {549, 537, 525, 515};
+    for (int i = 0; i < 4; ++i) {
+        Frame[i] = named(new preview_line(i, nullptr), "Frame", frame_left[i], 484, 60, 60);
+        Frame[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Frame[i]->hide();
+    }
+    save_margins = button("save_margins", "Save Margins", 665, 484, 135);
+    save_margins->setEnabled(false);
+
+    zoom->setRange(100, 1000);
+    zoom->setValue(100);
+    zoom->setSingleStep(1);
+    zoom->setPageStep(50);
+    zoom->setTickPosition(QSlider::TicksBelow);
+    zoom->setTickInterval(50);
+    zoom->setTracking(false);
+    live->setChecked(true);
+    for (QScrollBar* bar : {hor, ver}) {
+        bar->setRange(0, 100);
+        bar->setSingleStep(5);
+        bar->setTracking(true);
+    }
+    hor->setPageStep(1);
+    ver->setPageStep(20);
+
+    QWidget* const order[] = {zoom,         live,        px_1,         py_1,        px_2,
+                              py_2,         px_3,        py_3,         px_0,        py_0,
+                              clear_button, hor,         ver,          view_res,    pdf_file1,
+                              page_field,   Prev_button, first_button, next_button, last_button,
+                              go_button,    successive,  measure_mode, anchor,      save_margins};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    set_help(help_kind::variable_data, help_button);
+}
+
+void pdf_view::Event_Open() {
+    copyright_label->setText(copyright_text());
+    pdf_view_button->accepts = [](const QStringList& files) {
+        return file_type_pdf().matches(files.first());
+    };
+    anchor->setCurrentIndex(0);
+    // Selecting the origin arms point 1, so that the first click on a page sets it.
+    points_.set_anchor(viewer_anchor::top_left);
+    show_points(true);
+    live->setChecked(true);
+    zoom->setTracking(true);
+    zoom->setValue(100);
+    enable_nav(false);
+}
+
+void pdf_view::connect_controls() {
+    connect(pdf_view_button, &QPushButton::clicked, this, &pdf_view::pdf_view_button_Action);
+    pdf_view_button->dropped = [this](const QStringList& files) { dropped(files, false); };
+    pdf_canvas->dropped = [this](const QStringList& files) { dropped(files, true); };
+    pdf_canvas->clicked = [this](int x, int y) { pdf_canvas_MouseDown(x, y); };
+    connect(pdf_canvas, &pdf_canvas_widget::picture_ready, this, &pdf_view::show_picture);
+    connect(pdf_canvas, &pdf_canvas_widget::render_failed, this,
+            [](const QString& message) { current_prompter().message(message); });
+    const std::pair<QPushButton*, page_step> steps[] = {{first_button, page_step::first},
+                                                        {Prev_button, page_step::previous},
+                                                        {next_button, page_step::next},
+                                                        {last_button, page_step::last},
+                                                        {go_button, page_step::go}};
+    for (const auto& [button, step] : steps) {
+        connect(button, &QPushButton::clicked, this, [this, step = step] { show_page(step); });
+    }
+    connect(page_field, &QLineEdit::returnPressed, go_button, &QPushButton::click);
+    connect(zoom, &QSlider::valueChanged, this, &pdf_view::zoom_ValueChanged);
+    connect(live, &QCheckBox::toggled, zoom, &QSlider::setTracking);
+    for (QScrollBar* bar : {hor, ver}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (view_.has_picture()) {
+                view_.scroll(hor->value(), ver->value());
+                pdf_canvas->update();
+            }
+        });
+    }
+    connect(clear_button, &QPushButton::clicked, this, [this] {
+        points_.clear_points();
+        show_points(false);
+    });
+    connect(measure_mode, &QComboBox::currentIndexChanged, this, [this](int index) {
+        points_.set_mode(static_cast<viewer_mode>(index));
+        show_points(true);
+    });
+    connect(anchor, &QComboBox::currentIndexChanged, this, [this](int index) {
+        points_.set_anchor(static_cast<viewer_anchor>(index));
+        show_points(true);
+    });
+    connect(successive, &QCheckBox::toggled, this, [this](bool on) {
+        points_.set_successive(on);
+        show_points(true);
+    });
+    connect(save_margins, &QPushButton::clicked, this, &pdf_view::save_margins_Action);
+    for (QWidget* watched : {static_cast<QWidget*>(p1_label), static_cast<QWidget*>(p2_label)}) {
+        watched->installEventFilter(this);
+    }
+}
+
+void pdf_view::closing() {
+    document_.reset();
+    pdf_canvas->close_document();
+    enable_nav(false);
+}
+
+// ---------------------------------------------------------------- opening
+
+void pdf_view::pdf_view_button_Action() {
+    const QStringList files =
+        current_prompter().open_files(QStringLiteral("Select the PDF to view"),
+                                      file_type_pdf().name_filter(filter_case::with_capitals), false);
+    if (!files.isEmpty()) {
+        open_pdf(files.first());
+    }
+}
+
+void pdf_view::dropped(const QStringList& files, bool keep_margins) {
+    if (files.isEmpty()) {
+        return;
+    }
+    if (!file_type_pdf().matches(files.first())) {
+        current_prompter().message(QFileInfo(files.first()).fileName() +
+                                   QStringLiteral(" is not a PDF file."));
+        return;
+    }
+    open_pdf(files.first(), keep_margins);
+}
+
+bool pdf_view::open_pdf(const QString& path, bool keep_margins) {
+    // The new file is read before the one shown is let go, so that a file that cannot be read leaves the
+    // viewer as it was.
+    auto next = std::make_unique<preview_document>();
+    const auto pages = next->open(path);
+    if (!pages) {
+        current_prompter().message(pages.message());
+        return false;
+    }
+    document_ = std::move(next);
+    view_pdf_ = path;
+    if (!keep_margins) {
+        settings().crop_margins = {};
+    }
+    pdf_canvas->set_document(path);
+    pdf_view_button->setText(loaded_caption(*pages));
+    enable_nav(true);
+    first_button->click();
+    return true;
+}
+
+void pdf_view::enable_nav(bool on) {
+    for (QWidget* control : std::initializer_list<QWidget*>{first_button, Prev_button, next_button,
+                                                            last_button, go_button, page_field}) {
+        control->setEnabled(on);
+    }
+}
+
+// ---------------------------------------------------------------- pages and the view
+
+void pdf_view::show_page(page_step step) {
+    if (!document_) {
+        return;
+    }
+    // Page numbers outside the document are kept inside it, and the field says which page is shown.
+    const page_move move = move_page(step, page_field->text(), document_->page_count());
+    if (move.field != page_field->text()) {
+        page_field->setText(move.field);
+        page_field->repaint();
+    }
+    const double res = preview_resolution(view_res->text());
+    if (read_number(view_res->text()) != res) {
+        view_res->setText(plain_qtext(res));
+    }
+    pdf_canvas->request_page(move.page, res);
+}
+
+void pdf_view::show_picture() {
+    const QImage& picture = pdf_canvas->picture();
+    view_.z_value = 1;
+    view_.fit(picture.width(), picture.height());
+    scale_pic();
+    pdf_canvas->repaint();
+}
+
+void pdf_view::scale_pic() {
+    const QSize canvas = view_.canvas_size();
+    pdf_canvas->setFixedSize(canvas);
+    const QRect at = pdf_canvas->geometry();
+    hor->setGeometry(hor->x(), at.top() + canvas.height() + 5, canvas.width(), hor->height());
+    ver->setGeometry(at.left() + canvas.width() + 5, ver->y(), ver->width(), canvas.height());
+    // The size of the picture, at the resolution it was rendered at.
+    const double res = pdf_canvas->picture_resolution();
+    px_0->setText(exact_length_text(view_.pdf_width, res, settings().pref_unit));
+    py_0->setText(exact_length_text(view_.pdf_height, res, settings().pref_unit));
+    place_frame(Frame, at);
+    for (preview_line* line : Frame) {
+        line->raise();
+    }
+}
+
+void pdf_view::zoom_ValueChanged(int value) {
+    if (!document_ || !view_.has_picture()) {
+        return;
+    }
+    const QSize range = view_.set_zoom(value);
+    for (auto [bar, m] : {std::pair{hor, range.width()}, std::pair{ver, range.height()}}) {
+        const QSignalBlocker block(bar);
+        bar->setValue(0);
+        bar->setRange(-m, m);
+    }
+    pdf_canvas->update();
+}
+
+// ---------------------------------------------------------------- measuring
+
+void pdf_view::pdf_canvas_MouseDown(int x, int y) {
+    // A click without a page measures nothing.
+    const auto at = measure_edges(view_, x, y, pdf_canvas->width(), pdf_canvas->height(),
+                                  pdf_canvas->picture_resolution(), settings().pref_unit);
+    if (!at) {
+        return;
+    }
+    const int before = points_.c_point;
+    points_.click(*at);
+    show_points(before != points_.c_point);
+}
+
+std::optional<page_edges> pdf_view::edges_at(const QPoint& window_point) const {
+    const QPoint on_canvas = window_point - pdf_canvas->pos();
+    return measure_edges(view_, on_canvas.x(), on_canvas.y(), pdf_canvas->width(), pdf_canvas->height(),
+                         pdf_canvas->picture_resolution(), settings().pref_unit);
+}
+
+bool pdf_view::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == p1_label) {
+            points_.choose_point1();
+            show_points(true);
+        } else if (watched == p2_label && points_.mode != viewer_mode::one_point) {
+            points_.choose_point2();
+            show_points(true);
+        }
+    }
+    return tool_window::eventFilter(watched, event);
+}
+
+void pdf_view::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    // Only the margins mode drags a box, and only from a page that is shown.
+    if (points_.mode != viewer_mode::margins || !view_.has_picture() ||
+        !drag_.press(at.x(), at.y(), pdf_canvas->geometry())) {
+        tool_window::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    draw_box();
+    for (preview_line* line : box_line) {
+        line->show();
+        line->raise();
+    }
+    points_.c_point = 1;
+    show_points(true);
+}
+
+void pdf_view::mouseMoveEvent(QMouseEvent* event) {
+    if (!drag_.active) {
+        tool_window::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    drag_.drag(at.x(), at.y());
+    draw_box();
+}
+
+void pdf_view::mouseReleaseEvent(QMouseEvent* event) {
+    if (!drag_.active) {
+        tool_window::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const auto [top_left, bottom_right] = drag_.release(at.x(), at.y());
+    for (preview_line* line : box_line) {
+        line->hide();
+    }
+    const auto first = edges_at(top_left);
+    const auto second = edges_at(bottom_right);
+    if (first && second) {
+        points_.margin_box(*first, *second);
+    }
+    show_points(true);
+}
+
+void pdf_view::draw_box() {
+    const auto lines = drag_.lines();
+    for (int i = 0; i < 4; ++i) {
+        const QLine& l = lines[static_cast<std::size_t>(i)];
+        box_line[static_cast<std::size_t>(i)]->set_points(l.x1(), l.y1(), l.x2(), l.y2());
+    }
+}
+
+void pdf_view::save_margins_Action() {
+    settings().crop_margins = {px_1->text(), py_1->text(), px_2->text(), py_2->text()};
+    current_prompter().message(QStringLiteral("Margins saved.\nCan be used in Resize module for cropping."));
+}
+
+void pdf_view::show_points(bool colours) {
+    QLineEdit* const xs[] = {px_0, px_1, px_2, px_3};
+    QLineEdit* const ys[] = {py_0, py_1, py_2, py_3};
+    for (int i = 1; i < 4; ++i) {
+        xs[i]->setText(points_.px[i]);
+        ys[i]->setText(points_.py[i]);
+    }
+    if (colours) {
+        p1_label->setStyleSheet(points_.c_point == 1 ? black : grey);
+        p2_label->setStyleSheet(points_.c_point == 1 ? grey : black);
+    }
+    p1_label->setText(points_.p1_caption);
+    p2_label->setText(points_.p2_caption);
+    {
+        const QSignalBlocker block(successive);
+        successive->setChecked(points_.successive);
+        successive->setEnabled(points_.successive_enabled);
+    }
+    {
+        const QSignalBlocker block(anchor);
+        anchor->setCurrentIndex(static_cast<int>(points_.anchor));
+        anchor->setEnabled(points_.anchor_enabled);
+    }
+    save_margins->setEnabled(points_.save_enabled);
+}
+
+QDialog* open_pdf_view_tool(program_settings& settings, QWidget* parent) {
+    return single_instance<pdf_view>([&settings, parent] { return new pdf_view(settings, parent); });
+}
+
+} // namespace mergix

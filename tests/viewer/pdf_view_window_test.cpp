@@ -1,0 +1,276 @@
+// The PDF viewer window under the offscreen platform: its places and opening state, a PDF opened through
+// its button and paged, zoomed and measured, a margin box dragged and saved, refused drops, and pictures.
+#include "base/program_settings.h"
+#include "base/scripted_prompter.h"
+#include "designer/window_places.h"
+#include "print/view_pdf_fixture.h"
+#include "shell/tool_table.h"
+#include "support/qt_print.h"
+#include "support/test_paths.h"
+#include "support/wait_for_picture.h"
+#include "viewer/pdf_view_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+using mergix_test::page_spec;
+
+namespace {
+
+class ViewerWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.pref_unit = "mm";
+        auto scripted = std::make_unique<scripted_prompter>();
+        prompts = scripted.get();
+        install_prompter(std::move(scripted));
+    }
+
+    // Letter, A4 landscape, Letter turned.
+    QString three_pages() {
+        return QString::fromStdString(mergix_test::make_view_pdf(
+            "three.pdf", {page_spec{mergix_test::letter}, page_spec{"[0 0 842 595]"},
+                          page_spec{mergix_test::letter, nullptr, 90}}));
+    }
+
+    void save_picture(QWidget& w, const char* name) {
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path(name))));
+    }
+
+    program_settings settings;
+    scripted_prompter* prompts = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewerWindow, OpensEmptyWithItsControlsInPlace) {
+    settings.pref_unit = "in";
+    pdf_view w(settings);
+    EXPECT_EQ(w.windowTitle(), "PDF VIEW");
+    EXPECT_EQ(w.size(), QSize(900, 600));
+    EXPECT_EQ(w.TabPanel1->tabText(0), "PDF VIEW");
+    EXPECT_EQ(w.pdf_view_button->text(), "Select PDF");
+    EXPECT_EQ(w.view_res->text(), "150");
+    EXPECT_EQ(w.page_field->text(), "1");
+    EXPECT_EQ(w.unit_label->text(), "Units : in");
+    EXPECT_EQ(w.live->text(), "LIve Zoom");
+    EXPECT_TRUE(w.live->isChecked());
+    EXPECT_EQ(w.zoom->value(), 100);
+    EXPECT_FALSE(w.save_margins->isEnabled());
+    EXPECT_FALSE(w.pdf_file1->isEnabled());
+    for (QWidget* nav : std::initializer_list<QWidget*>{w.first_button, w.Prev_button, w.next_button,
+                                                        w.last_button, w.go_button, w.page_field}) {
+        EXPECT_FALSE(nav->isEnabled());
+    }
+    for (QLineEdit* field : {w.px_0, w.py_0, w.px_1, w.py_1, w.px_2, w.py_2, w.px_3, w.py_3}) {
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_TRUE(field->isReadOnly());
+    }
+    EXPECT_EQ(w.measure_mode->itemText(3), "margins");
+    // Dragged files turn the button green for a PDF in any letter case, red for anything else.
+    EXPECT_TRUE(w.pdf_view_button->accepts({"/tmp/Job.PDF"}));
+    EXPECT_FALSE(w.pdf_view_button->accepts({"/tmp/photo.jpg"}));
+    EXPECT_EQ(w.anchor->currentText(), "Top Left");
+    EXPECT_EQ(w.points().c_point, 1); // the first click sets point 1
+    EXPECT_EQ(w.p1_label->styleSheet(), "color: #000000;");
+    EXPECT_EQ(w.p2_label->styleSheet(), "color: #A0A0A0;");
+    EXPECT_TRUE(w.successive->isEnabled());
+    w.show();
+    mergix_test::expect_places(w, nullptr, -1,
+                               {{"help_button", {785, 20, 50, 19}},
+                                {"TabPanel1", {50, 29, 796, 519}},
+                                {"zoom", {410, 330, 171, 23}},
+                                {"px_1", {665, 390, 60, 22}},
+                                {"py_3", {740, 450, 60, 22}},
+                                {"clear_button", {807, 450, 35, 20}},
+                                {"hor", {60, 529, 321, 15}},
+                                {"ver", {382, 67, 15, 460}},
+                                {"view_res", {525, 257, 38, 22}},
+                                {"page_field", {691, 257, 40, 22}},
+                                {"next_button", {737, 258, 40, 20}},
+                                {"go_button", {687, 285, 40, 20}},
+                                {"pdf_canvas", {60, 68, 320, 460}},
+                                {"pdf_view_button", {435, 142, 396, 78}},
+                                {"measure_mode", {405, 450, 171, 20}},
+                                {"anchor", {405, 360, 171, 20}},
+                                {"save_margins", {665, 484, 135, 20}}});
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(w.Frame[static_cast<std::size_t>(i)]->isVisible());
+        EXPECT_FALSE(w.box_line[static_cast<std::size_t>(i)]->isVisible());
+    }
+    // No PDF yet: the zoom and a click on the canvas change nothing.
+    w.zoom->setValue(300);
+    EXPECT_EQ(w.view().z_value, 1);
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(w.px_2->text().isEmpty());
+    save_picture(w, "pdf_view_empty.png");
+}
+
+TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
+    pdf_view w(settings);
+    w.show();
+    prompts->open_answers.push_back({three_pages()});
+    w.pdf_view_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(prompts->dialog_filters.value(0), "PDF (*.pdf *.PDF)");
+    EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 3 pages");
+    EXPECT_TRUE(w.viewing());
+    EXPECT_TRUE(w.next_button->isEnabled());
+    EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1275, 1650));
+    EXPECT_EQ(w.pdf_canvas->size(), QSize(325, 420));
+    EXPECT_EQ(w.px_0->text(), "215.90");
+    EXPECT_EQ(w.py_0->text(), "279.40");
+    EXPECT_EQ(w.hor->geometry(), QRect(60, 68 + 420 + 5, 325, 15));
+    EXPECT_EQ(w.ver->geometry(), QRect(60 + 325 + 5, 67, 15, 420));
+    EXPECT_TRUE(w.Frame[0]->isVisible());
+    // "1 Point" from the top-left corner: the click fills point 1 and the third row repeats it.
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(65, 84));
+    EXPECT_EQ(w.px_1->text(), "43.18");
+    EXPECT_EQ(w.py_3->text(), "55.88");
+    EXPECT_TRUE(w.px_2->text().isEmpty());
+
+    w.zoom->setValue(250);
+    EXPECT_EQ(w.hor->minimum(), -382);
+    EXPECT_EQ(w.hor->maximum(), 382);
+    EXPECT_EQ(w.ver->maximum(), 495);
+    EXPECT_EQ(w.view().pw_width, 510);
+    w.hor->setValue(100);
+    EXPECT_EQ(w.view().pc_x, 637.5 + 100);
+
+    w.next_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.page_field->text(), "2");
+    EXPECT_EQ(w.pdf_canvas->size(), QSize(325, 229));
+    EXPECT_EQ(w.view().z_value, 1); // a new page is shown whole, the slider where it was
+    EXPECT_EQ(w.zoom->value(), 250);
+    EXPECT_EQ(w.px_0->text(), "297.01");
+    save_picture(w, "pdf_view_landscape.png");
+
+    // A page number past the last is kept to the last page; Return in the field does what GO does.
+    w.page_field->setText("9");
+    QTest::keyClick(w.page_field, Qt::Key_Return);
+    EXPECT_EQ(w.page_field->text(), "3");
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1650, 1275));
+    w.Prev_button->click();
+    w.Prev_button->click();
+    w.Prev_button->click();
+    EXPECT_EQ(w.page_field->text(), "1");
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+
+    // Distances from the top-left corner: canvas points 1/5 and 2/5 of the way across and down.
+    w.measure_mode->setCurrentIndex(1);
+    EXPECT_EQ(w.anchor->currentText(), "Bottom Left");
+    EXPECT_TRUE(w.successive->isEnabled());
+    w.anchor->setCurrentIndex(0);
+    EXPECT_EQ(w.p1_label->styleSheet(), "color: #000000;");
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(65, 84));
+    EXPECT_EQ(w.px_1->text(), "43.18");
+    EXPECT_EQ(w.py_1->text(), "55.88");
+    EXPECT_EQ(w.p2_label->styleSheet(), "color: #000000;");
+    EXPECT_EQ(w.p1_label->styleSheet(), "color: #A0A0A0;");
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(130, 168));
+    EXPECT_EQ(w.px_2->text(), "86.36");
+    EXPECT_EQ(w.py_2->text(), "111.76");
+    EXPECT_EQ(w.px_3->text(), "43.18");
+    EXPECT_EQ(w.py_3->text(), "55.88");
+    // A resolution typed but not rendered: clicks go on measuring with the picture's own.
+    w.view_res->setText("300");
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(130, 168));
+    EXPECT_EQ(w.px_2->text(), "86.36");
+    w.clear_button->click();
+    EXPECT_TRUE(w.px_1->text().isEmpty());
+    QTest::mouseClick(w.p1_label, Qt::LeftButton);
+    EXPECT_EQ(w.points().c_point, 1);
+    save_picture(w, "pdf_view_measured.png");
+}
+
+TEST_F(ViewerWindow, AMarginBoxDraggedAndSaved) {
+    pdf_view w(settings);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.open_pdf(three_pages()));
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    w.measure_mode->setCurrentIndex(3);
+    EXPECT_EQ(w.p1_label->text(), "Left Top");
+    EXPECT_EQ(w.p2_label->text(), "Right Bottom");
+    EXPECT_FALSE(w.anchor->isEnabled());
+    EXPECT_TRUE(w.save_margins->isEnabled());
+
+    // Dragged from the lower right to the upper left and past the canvas's right edge on the way.
+    const QPoint canvas = w.pdf_canvas->pos();
+    QTest::mousePress(w.pdf_canvas, Qt::LeftButton, {}, QPoint(260, 336));
+    EXPECT_TRUE(w.box_line[0]->isVisible());
+    QTest::mouseMove(&w, canvas + QPoint(500, 200));
+    QTest::mouseMove(&w, canvas + QPoint(65, 84));
+    save_picture(w, "pdf_view_margin_box.png");
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, canvas + QPoint(65, 84));
+    EXPECT_FALSE(w.box_line[0]->isVisible());
+    EXPECT_EQ(w.px_1->text(), "43.18");
+    EXPECT_EQ(w.py_1->text(), "55.88");
+    EXPECT_EQ(w.px_2->text(), "43.18");
+    EXPECT_EQ(w.py_2->text(), "55.88");
+    EXPECT_EQ(w.p2_label->styleSheet(), "color: #000000;");
+
+    w.save_margins->click();
+    EXPECT_EQ(prompts->messages.value(0), "Margins saved.\nCan be used in Resize module for cropping.");
+    EXPECT_EQ(settings.crop_margins, (std::array<QString, 4>{"43.18", "55.88", "43.18", "55.88"}));
+}
+
+TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
+    pdf_view w(settings);
+    const QString good = three_pages();
+    ASSERT_TRUE(w.open_pdf(good));
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    const QString folder = QString::fromStdString(mergix_test::output_path("bad/"));
+    QFile junk(folder + "damaged.pdf");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("%PDF-1.4 nothing else");
+    junk.close();
+
+    w.pdf_view_button->dropped({folder + "damaged.pdf"});
+    w.pdf_canvas->dropped({folder + "photo.jpg"});
+    prompts->open_answers.push_back({}); // the dialog cancelled
+    w.pdf_view_button->click();
+    EXPECT_EQ(prompts->messages,
+              (QStringList{"Unable to open damaged.pdf as a PDF file.", "photo.jpg is not a PDF file."}));
+    EXPECT_EQ(w.view_pdf(), good);
+    EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 3 pages");
+    EXPECT_TRUE(w.next_button->isEnabled());
+    EXPECT_FALSE(w.pdf_canvas->picture().isNull());
+
+    // A second file in place of the first.
+    const QString one =
+        QString::fromStdString(mergix_test::make_view_pdf("one.pdf", {page_spec{mergix_test::a4}}));
+    w.page_field->setText("3");
+    settings.crop_margins = {"1.00", "2.00", "3.00", "4.00"};
+    w.pdf_canvas->dropped({one}); // a drop on the canvas keeps the saved margins
+    EXPECT_EQ(settings.crop_margins[3], "4.00");
+    EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 1 page");
+    EXPECT_EQ(w.page_field->text(), "1");
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1240, 1753));
+    w.close();
+    EXPECT_FALSE(w.viewing());
+}
+
+TEST_F(ViewerWindow, TheLauncherRowsOpenTheViewerAndTheInformationWindow) {
+    for (const auto& [index, name] : {std::pair{130, "pdf_view"}, std::pair{115, "pdf_info"}}) {
+        const auto tools = tool_table();
+        const auto row =
+            std::find_if(tools.begin(), tools.end(), [i = index](const auto& t) { return t.index == i; });
+        ASSERT_NE(row, tools.end());
+        ASSERT_TRUE(row->make) << name;
+        QDialog* window = row->make(settings, nullptr);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName(), name);
+        EXPECT_EQ(row->make(settings, nullptr), window); // one window while it is open
+        window->close();
+        QApplication::processEvents();
+    }
+}
