@@ -1,6 +1,7 @@
 #include "shell/tool_table.h"
 
 #include "designer/designer_tool.h"
+#include "pagetools/combine_tool.h"
 #include "settings/defaults_tool.h"
 
 namespace mergix {
@@ -10,7 +11,7 @@ std::vector<launcher_tool> tool_table() {
         {102, QStringLiteral("PLAXON FOLD && FUSE"), QStringLiteral("ups"), 200, 275, 50, {}},
         {115, QStringLiteral("PDF INFO"), QStringLiteral("pdf_info"), 640, 425, 50, {}},
         {114, QStringLiteral("ADD BLANKS"), QStringLiteral("blank_page"), 460, 375, 50, {}},
-        {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, {}},
+        {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, open_combine_tool},
         {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50, open_defaults_tool},
         {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50, {}},
         {123, QStringLiteral("DATA GENERATOR"), QStringLiteral("data_generator"), 275, 425, 50, {}},
