@@ -253,7 +253,10 @@ TEST(Combine, BadInputsGiveTheirMessageAndNoOutput) {
     const std::string locked = folder + "/locked.pdf";
     frame_test::make_encrypted(a, locked, "secret");
     const std::string broken = folder + "/broken.pdf";
-    frame_test::write_text_file(broken, pdftest::read_file(a).substr(0, 300));
+    frame_test::write_text_file(broken,
+                                "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                                "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 9 0 R >>\nstream\n(x");
     const std::string missing = folder + "/gone.pdf";
     struct row {
         std::string file;
@@ -279,13 +282,13 @@ TEST(Combine, BadInputsGiveTheirMessageAndNoOutput) {
             EXPECT_EQ(frame_test::listing(folder), before); // no output, no temporary file
         }
     }
-    // A damaged file either reads after repair or is refused; either way the job tells the truth.
+    // A damaged file: its message, and nothing written.
+    const auto before = frame_test::listing(folder);
     const auto r = run(mergix::combine_job(op(combine_operation::combine), files({a, broken})));
-    if (r.result.ok) {
-        expect_clean(r.result);
-    } else {
-        EXPECT_TRUE(r.result.message.contains("broken.pdf")) << r.result.message.toStdString();
-    }
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_EQ(r.result.message.toStdString(),
+              "Unable to combine PDFs: Unable to read broken.pdf: the file is damaged.");
+    EXPECT_EQ(frame_test::listing(folder), before);
 }
 
 TEST(Combine, RefusesToWriteOverAnInput) {
