@@ -99,6 +99,34 @@ TEST(Combine, BlankPagesTakeTheShownSizeOfTheLastPage) {
     expect_clean(r.result);
 }
 
+TEST(Combine, PagesShowAsTheirSourcesDo) {
+    // Turned and cropped pages, and pages whose media box comes from the page tree.
+    const auto turned = labelled("turned.pdf", "T", 2, "[0 0 400 600]", "[20 30 380 560]", 270);
+    std::vector<pdftest::PageSpec> specs(2);
+    specs[0].content = "BT /F1 30 Tf 40 40 Td (I1) Tj ET 0 0 1 rg 100 100 50 80 re f";
+    specs[1].content = "BT /F1 30 Tf 40 40 Td (I2) Tj ET 1 0 0 rg 200 300 50 80 re f";
+    const auto inherited = pdftest::pages_pdf("inherited.pdf", specs, "[0 0 300 500]");
+    for (combine_operation o : {combine_operation::combine, combine_operation::interleave}) {
+        const auto r = run(mergix::combine_job(op(o), files({turned, inherited})));
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const auto out = r.result.outputs.front().toStdString();
+        const std::vector<std::pair<std::string, int>> sources =
+            o == combine_operation::combine ? std::vector<std::pair<std::string, int>>{{turned, 1},
+                                                                                       {turned, 2},
+                                                                                       {inherited, 1},
+                                                                                       {inherited, 2}}
+                                            : std::vector<std::pair<std::string, int>>{
+                                                  {turned, 1}, {inherited, 1}, {turned, 2}, {inherited, 2}};
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const auto expected = pdftest::render(sources[i].first, sources[i].second);
+            const auto got = pdftest::render(out, static_cast<int>(i) + 1);
+            ASSERT_GT(expected.width, 0);
+            EXPECT_EQ(pdftest::mismatch(expected, got), 0.0);
+        }
+    }
+}
+
 TEST(Combine, RefusesAMultipleOutOfBounds) {
     const auto a = labelled("A.pdf", "A", 3);
     for (const char* m : {"-1", "1001", "99999999"}) {
