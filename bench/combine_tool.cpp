@@ -40,6 +40,7 @@ std::string make_source() {
 
 struct figures {
     double seconds = 0;
+    double cpu_seconds = 0;
     long peak_kb = 0;
 };
 
@@ -59,7 +60,9 @@ figures in_child(const char* name, Work work) {
         std::fprintf(stderr, "%s failed\n", name);
         std::exit(1);
     }
-    return {seconds, usage.ru_maxrss};
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {seconds, cpu, usage.ru_maxrss};
 }
 
 template <class Work>
@@ -68,6 +71,7 @@ figures best_of_three(const char* name, Work work) {
     for (int i = 0; i < 2; ++i) {
         const figures f = in_child(name, work);
         best.seconds = std::min(best.seconds, f.seconds);
+        best.cpu_seconds = std::min(best.cpu_seconds, f.cpu_seconds);
         best.peak_kb = std::max(best.peak_kb, f.peak_kb);
     }
     return best;
@@ -86,8 +90,8 @@ int exec_peer(std::vector<std::string> args) {
 }
 
 void print(const char* name, const figures& f, const std::string& out) {
-    std::printf("  %-6s: %.3f s, peak %.1f MB, %llu bytes\n", name, f.seconds, f.peak_kb / 1024.0,
-                static_cast<unsigned long long>(std::filesystem::file_size(out)));
+    std::printf("  %-6s: %.3f s (cpu %.3f s), peak %.1f MB, %llu bytes\n", name, f.seconds, f.cpu_seconds,
+                f.peak_kb / 1024.0, static_cast<unsigned long long>(std::filesystem::file_size(out)));
 }
 
 } // namespace
