@@ -170,6 +170,16 @@ TEST(Attach, AlternatesTheOrderOnEvenPages) {
     }
 }
 
+TEST(Attach, OneFileFillsItsSlotPageByPage) {
+    const auto a = labelled("a.pdf", "A", 2, "[0 0 300 400]");
+    const auto r = run(mergix::combine_job(attaching(false), files({a})));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(r.result.message, "Joined PDF named a_Join_Ver.pdf created.");
+    const auto out = r.result.outputs.front().toStdString();
+    EXPECT_EQ(labels(out), words("A1 A2"));
+    expect_size(out, 2, 300, 400);
+}
+
 TEST(Attach, TurnedFirstPageGivesATurnedSlot) {
     const auto turned = labelled("turned.pdf", "R", 1, "[0 0 595.28 841.89]", "", 90);
     const auto b = labelled("b.pdf", "B", 1, "[0 0 100 100]");
