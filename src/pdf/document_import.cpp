@@ -3,6 +3,7 @@
 #include "pdf/internal/page_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -132,10 +133,19 @@ private:
 // nesting beyond 500 levels, and anything but numbers, names, strings, booleans and null inside arrays and
 // dictionaries.
 bool content_syntax_ok(std::string_view d) {
-    auto space = [](char c) {
-        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-    };
-    auto delimiter = [](char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; };
+    // Character classes by table: this scan runs over every byte of every imported page.
+    static const auto classes = [] {
+        std::array<unsigned char, 256> t{};
+        for (const char c : std::string_view(" \n\r\t\f\0", 6)) {
+            t[static_cast<unsigned char>(c)] = 1;
+        }
+        for (const char c : std::string_view("()<>[]{}/%")) {
+            t[static_cast<unsigned char>(c)] = 2;
+        }
+        return t;
+    }();
+    auto space = [](char c) { return classes[static_cast<unsigned char>(c)] == 1; };
+    auto delimiter = [](char c) { return classes[static_cast<unsigned char>(c)] == 2; };
     auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     auto number = [](std::string_view w) {
         std::size_t i = (w[0] == '+' || w[0] == '-') ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "designer/designer_tool.h"
 #include "impose/ups_tool.h"
 #include "pagetools/blank_page_tool.h"
+#include "pagetools/combine_tool.h"
 #include "pagetools/page_tool.h"
 #include "pdfinfo/pdf_info_tool.h"
 #include "settings/defaults_tool.h"
@@ -18,7 +19,7 @@ std::vector<launcher_tool> tool_table() {
         {102, QStringLiteral("PLAXON FOLD && FUSE"), QStringLiteral("ups"), 200, 275, 50, open_ups_tool},
         {115, QStringLiteral("PDF INFO"), QStringLiteral("pdf_info"), 640, 425, 50, open_pdf_info_tool},
         {114, QStringLiteral("ADD BLANKS"), QStringLiteral("blank_page"), 460, 375, 50, open_blank_page_tool},
-        {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, {}},
+        {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, open_combine_tool},
         {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50, open_defaults_tool},
         {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50, {}},
         {123, QStringLiteral("DATA GENERATOR"), QStringLiteral("data_generator"), 275, 425, 50,

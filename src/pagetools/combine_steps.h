@@ -1,0 +1,64 @@
+// What the combine tool's operations share: the failure texts, engine results turned into messages, the
+// import settings every operation makes, and the run-time file-count rules.
+#pragma once
+
+#include "base/result.h"
+#include "pagetools/combine.h"
+#include "pdf/document.h"
+#include "print/job_runner.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace mergix::combine_steps {
+
+// A failed engine step as the user's message: the file it concerns and what went wrong.
+inline QString engine_text(const pdf::Status& s, const QString& file) {
+    return QFileInfo(file).fileName() + QStringLiteral(": ") + QString::fromStdString(s.message());
+}
+
+// `fail` ("Unable to combine PDFs") with the reason after it.
+inline failure unable(const QString& fail, const QString& reason) {
+    return failure(reason.isEmpty() ? fail : fail + QStringLiteral(": ") + reason);
+}
+
+// Every operation sets its own import options: whole pages with annotations, links and fields.
+inline void prepare_import(pdf::Document& doc) {
+    doc.set_import_flags(pdf::import_everything | pdf::import_as_page);
+    doc.set_import_flags2(4);
+    doc.set_use_global_import_files(true);
+}
+
+// The listed files opened through the input check, in order; a file listed twice is opened twice.
+struct opened {
+    QString path;
+    pdf::ImportFile file;
+    int pages = 0;
+};
+
+inline result<std::vector<opened>> open_all(job_context& ctx, const QStringList& files) {
+    std::vector<opened> all;
+    for (const QString& path : files) {
+        auto in = ctx.open_input(path);
+        if (!in) {
+            return failure(in.message());
+        }
+        all.push_back({path, in->file, in->pages});
+    }
+    return all;
+}
+
+// Outputs named once each: a file listed twice gives the same output, written once.
+inline QStringList distinct(const QStringList& outputs) {
+    QStringList out;
+    for (const QString& o : outputs) {
+        if (!out.contains(o)) {
+            out << o;
+        }
+    }
+    return out;
+}
+
+} // namespace mergix::combine_steps
