@@ -386,7 +386,7 @@ TEST_P(single_turns, follow_the_turn_table) {
     s.flip_back = c.flip_back;
     s.sh_wd = s.prt_wd = QString::fromLatin1(c.turned_grid ? "300" : "400");
     s.sh_ht = s.prt_ht = QString::fromLatin1(c.turned_grid ? "400" : "300");
-    const auto plan = plan_of(s, c.duplex ? 16 : 8, 100, 150);
+    const auto plan = plan_of(s, 32, 100, 150);
     ASSERT_GE(plan.sides.size(), 2u);
     EXPECT_EQ(plan.geometry.turned, c.turned_grid);
     EXPECT_EQ(plan.sides[0].cells[0].turn, c.front_turn);
