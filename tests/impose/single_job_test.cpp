@@ -1,0 +1,298 @@
+// The single-copy job on real files: outputs re-read with qpdf and pdftotext, rendered with poppler, and the
+// batch's messages, refusals and clean-up.
+#include "impose/single_fixtures.h"
+#include "impose/single_job.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace single_test;
+using mergix::single_settings;
+
+// A 700 pt square sheet with a 2 x 2 grid of 200 x 300 cells: columns at 150 and 350, rows (top down) at 350
+// and 50.
+single_settings points_sheet() {
+    single_settings s;
+    s.unit = QStringLiteral("pt");
+    s.default_font = QStringLiteral("DejaVu Sans");
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("700");
+    s.rows = s.columns = QStringLiteral("2");
+    s.auto_rotate = false;
+    s.auto_rotate_caption = QStringLiteral("Rotate");
+    s.cut_marks = false;
+    s.duplex = false;
+    s.cut_stack = false;
+    return s;
+}
+
+struct batch_run {
+    mergix::job_result result;
+    QStringList told;
+    QStringList asked;
+};
+
+batch_run run_batch(const single_settings& s, const QStringList& files, bool answer = true) {
+    batch_run out;
+    mergix::job_handlers handlers;
+    handlers.ask_yes_no = [&](const QString& q) {
+        out.asked << q;
+        return answer;
+    };
+    handlers.tell = [&](const QString& m) { out.told << m; };
+    out.result = mergix::run_job(mergix::single_job(s, files), handlers);
+    return out;
+}
+
+QString q(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+// Every cell of every side shows its page's label inside the cell, and a blank cell shows none.
+void expect_cells(const std::string& out, const std::vector<std::vector<int>>& sides) {
+    const double cells_x[2] = {150, 350};
+    const double cells_y[2] = {350, 50};
+    for (std::size_t side = 0; side < sides.size(); ++side) {
+        const auto words = words_of(out, static_cast<int>(side) + 1, 700);
+        for (std::size_t cell = 0; cell < 4; ++cell) {
+            const double x = cells_x[cell % 2];
+            const double y = cells_y[cell / 2];
+            std::string found;
+            for (const word& w : words) {
+                if (w.cx() > x && w.cx() < x + 200 && w.cy() > y && w.cy() < y + 300) {
+                    found = w.text;
+                }
+            }
+            const int page = sides[side][cell];
+            EXPECT_EQ(found, page ? "P" + std::to_string(page) : "")
+                << "side " << side + 1 << " cell " << cell + 1;
+        }
+    }
+}
+
+struct layout_case {
+    const char* repeat;
+    int pages;
+    bool duplex;
+    std::vector<std::vector<int>> sides;
+};
+
+class single_job_layout : public ::testing::TestWithParam<layout_case> {};
+
+TEST_P(single_job_layout, places_every_page_in_its_cell_and_imports_it_once) {
+    const layout_case& c = GetParam();
+    const std::string folder = fresh_folder("layout");
+    const std::string in = folder + "/book.pdf";
+    make_labelled(in, same_pages(c.pages));
+    single_settings s = points_sheet();
+    s.repeat = QString::fromLatin1(c.repeat);
+    s.duplex = c.duplex;
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(r.result.message, "Vorozad PDF book_single.pdf created.");
+    const std::string out = folder + "/book_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    const pdf_facts f = facts_of(out);
+    ASSERT_EQ(f.pages, static_cast<int>(c.sides.size()));
+    for (const auto& size : f.sizes) {
+        EXPECT_EQ(size, (std::pair<double, double>{700, 700}));
+    }
+    EXPECT_LE(f.forms, c.pages);
+    expect_cells(out, c.sides);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    orders, single_job_layout,
+    ::testing::Values(layout_case{"Repeat Off", 10, false, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 0, 0}}},
+                      layout_case{
+                          "Repeat On", 10, true, {{1, 3, 5, 7}, {4, 2, 8, 6}, {9, 1, 3, 5}, {2, 10, 6, 4}}},
+                      layout_case{"Column Wise", 3, false, {{1, 2, 1, 2}, {3, 1, 3, 1}, {2, 3, 2, 3}}},
+                      layout_case{"Row Wise", 2, false, {{1, 1, 2, 2}}}));
+
+TEST(single_job, pages_of_every_rotation_keep_their_shape) {
+    const std::string folder = fresh_folder("rotations");
+    const std::string in = folder + "/mixed.pdf";
+    // Each shown 200 x 300: upright, landscape media turned by 90, 180, -90 and 270.
+    make_labelled(in, {{200, 300, 0}, {300, 200, 90}, {200, 300, 180}, {300, 200, -90}, {300, 200, 270}});
+    single_settings s = points_sheet();
+    s.repeat = QStringLiteral("Repeat On");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/mixed_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    // A label's box in the output is the box the input shows: turned, never stretched.
+    for (int page = 1; page <= 5; ++page) {
+        const auto shown = words_of(in, page, 300);
+        ASSERT_EQ(shown.size(), 1u);
+        const int side = page <= 4 ? 1 : 2;
+        bool found = false;
+        for (const word& w : words_of(out, side, 700)) {
+            if (w.text == shown[0].text) {
+                found = true;
+                EXPECT_NEAR(w.right - w.left, shown[0].right - shown[0].left, 0.6) << w.text;
+                EXPECT_NEAR(w.top - w.bottom, shown[0].top - shown[0].bottom, 0.6) << w.text;
+            }
+        }
+        EXPECT_TRUE(found) << "P" << page;
+    }
+}
+
+TEST(single_job, stack_files_take_their_sides_in_the_stack_folder) {
+    const std::string folder = fresh_folder("stacks");
+    const std::string in = folder + "/leaflet.pdf";
+    make_labelled(in, same_pages(7));
+    single_settings s = points_sheet();
+    s.rows = s.columns = QStringLiteral("1");
+    s.pages_per_stack = QStringLiteral("3");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(r.result.message, "Folder Variable Pages from leaflet created with 3 PDFs.");
+    const std::string stacks = folder + "/Variable Pages from leaflet";
+    EXPECT_EQ(listing(stacks), (std::vector<std::string>{"leaflet_1.pdf", "leaflet_2.pdf", "leaflet_3.pdf"}));
+    const int expected[3] = {3, 3, 1};
+    for (int i = 0; i < 3; ++i) {
+        const std::string file = stacks + "/leaflet_" + std::to_string(i + 1) + ".pdf";
+        ASSERT_TRUE(qpdf_clean(file));
+        EXPECT_EQ(facts_of(file).pages, expected[i]);
+    }
+    // A second run asks before the folder is replaced; No leaves it as it is.
+    const batch_run again = run_batch(s, {q(in)}, false);
+    ASSERT_EQ(again.asked.size(), 1);
+    EXPECT_TRUE(again.asked[0].startsWith("Over write "));
+    EXPECT_EQ(listing(stacks).size(), 3u);
+}
+
+TEST(single_job, a_batch_reports_each_failed_file_and_leaves_it_without_output) {
+    const std::string folder = fresh_folder("batch");
+    make_labelled(folder + "/a.pdf", same_pages(4));
+    make_labelled(folder + "/c.pdf", same_pages(4));
+    make_labelled(folder + "/mixed.pdf", {{200, 300, 0}, {200.01, 300, 0}});
+    QFile broken(q(folder + "/broken.pdf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("%PDF-1.4\nnot really\n");
+    broken.close();
+    const single_settings s = points_sheet();
+    const batch_run r = run_batch(
+        s, {q(folder + "/a.pdf"), q(folder + "/broken.pdf"), q(folder + "/mixed.pdf"), q(folder + "/c.pdf")});
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_EQ(r.result.message, "2 files vorozad for single copy.");
+    ASSERT_EQ(r.told.size(), 2);
+    EXPECT_TRUE(r.told[0].contains("broken.pdf")) << r.told[0].toStdString();
+    EXPECT_EQ(
+        r.told[1],
+        "Cannot voroza pages with different page sizes. Please use Scale of Resize module to set it right.");
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"a.pdf", "a_single.pdf", "broken.pdf", "c.pdf",
+                                                         "c_single.pdf", "mixed.pdf"}));
+    // When the last file fails there is no closing message.
+    const batch_run last = run_batch(s, {q(folder + "/a.pdf"), q(folder + "/mixed.pdf")});
+    EXPECT_TRUE(last.result.message.isEmpty());
+    EXPECT_EQ(last.told.size(), 1);
+    // A declined question ends that file quietly.
+    make_labelled(folder + "/three.pdf", same_pages(3));
+    const batch_run declined = run_batch(s, {q(folder + "/three.pdf")}, false);
+    EXPECT_EQ(declined.asked, QStringList{"Add 1 pages at end and proceed ?"});
+    EXPECT_TRUE(declined.told.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/three_single.pdf"));
+}
+
+TEST(single_job, refuses_before_writing) {
+    const std::string folder = fresh_folder("refusals");
+    make_labelled(folder + "/x.pdf", same_pages(4));
+    make_labelled(folder + "/x_single.pdf", same_pages(4));
+    const std::string before = run("md5sum '" + folder + "/x_single.pdf'");
+    // The output of x.pdf is another input of the batch: nothing is written.
+    const batch_run clash = run_batch(points_sheet(), {q(folder + "/x_single.pdf"), q(folder + "/x.pdf")});
+    EXPECT_FALSE(clash.result.ok);
+    EXPECT_EQ(run("md5sum '" + folder + "/x_single.pdf'"), before);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x_single_single.pdf"));
+
+    struct refusal {
+        void (*change)(single_settings&);
+        const char* message;
+    };
+    const refusal refusals[] = {
+        {[](single_settings& s) { s.prt_ht = QStringLiteral("0"); },
+         "Please specify Sheet size and Print area"},
+        {[](single_settings& s) { s.prt_wd = QStringLiteral("701"); }, "Improper Print area"},
+        {[](single_settings& s) {
+             s.cut_marks = true;
+             s.cut_mark_color = QStringLiteral("S-Gold");
+         },
+         "Please choose a CMYK colour for the cut marks."},
+        {[](single_settings& s) {
+             s.cut_marks = true;
+             s.cut_mark_color.clear();
+         },
+         "Please choose a CMYK colour for the cut marks."},
+        {[](single_settings& s) {
+             s.auto_sheet = true;
+             s.rows.clear();
+         },
+         "Auto Page Size requires both rows and columns to be specified."},
+        {[](single_settings& s) {
+             s.fit_page = true;
+             s.no_pg = QStringLiteral("0");
+         },
+         "Please enter the number of sheets to fit to."},
+    };
+    for (const refusal& r : refusals) {
+        single_settings s = points_sheet();
+        r.change(s);
+        const batch_run out = run_batch(s, {q(folder + "/x.pdf")});
+        EXPECT_FALSE(out.result.ok);
+        EXPECT_EQ(out.result.message, r.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x_single_single.pdf"));
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"x.pdf", "x_single.pdf"}));
+}
+
+// The darkest gray of the 3 x 3 pixels around (x, y) points of a 144 dpi gray render of page 1.
+int darkest(const QImage& image, double x, double y) {
+    int value = 255;
+    const int px = static_cast<int>(x * 2);
+    const int py = static_cast<int>((700 - y) * 2);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            value = std::min(value, qGray(image.pixel(px + dx, py + dy)));
+        }
+    }
+    return value;
+}
+
+TEST(single_job, cut_marks_and_the_job_description_sit_outside_the_grid) {
+    const std::string folder = fresh_folder("marks");
+    const std::string in = folder + "/card.pdf";
+    make_labelled(in, same_pages(4));
+    single_settings s = points_sheet();
+    s.cut_marks = true;
+    s.bleed = QStringLiteral("0");
+    s.bleed_length = QStringLiteral("20");
+    s.bleed_offset = QStringLiteral("5");
+    s.job_desc = QStringLiteral("JOB [filename] [pageof]");
+    s.job_location = 1;
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/card_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    run("pdftoppm -r 144 -gray -singlefile '" + out + "' '" + folder + "/render'");
+    const QImage image(q(folder + "/render.pgm"));
+    ASSERT_FALSE(image.isNull());
+    // The top-left cell (150, 350, 200 x 300): ticks left of its left edge and above its top edge.
+    EXPECT_LT(darkest(image, 135, 650), 128);
+    EXPECT_LT(darkest(image, 135, 350), 128);
+    EXPECT_LT(darkest(image, 150, 665), 128);
+    // No tick on the inner edges without "Inner".
+    EXPECT_GT(darkest(image, 340, 650), 200);
+    // "Bottom Right": the text ends 25 pt left of the grid's right edge, below the marks under the grid.
+    const auto words = words_of(out, 1, 700);
+    ASSERT_EQ(words.size(), 4u + 5u);
+    const word& last = words.back();
+    EXPECT_EQ(last.text, "1");
+    EXPECT_NEAR(last.right, 550 - 25, 1.5);
+    EXPECT_LT(last.top, 50 - 25);
+    EXPECT_EQ(words[words.size() - 4].text, "card.pdf");
+}
+
+} // namespace
