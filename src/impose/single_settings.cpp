@@ -16,8 +16,8 @@ double number_of(const QString& text) {
 
 } // namespace
 
-cmyk_values cmyk_of(const QString& text) {
-    cmyk_values c;
+ink_values cmyk_of(const QString& text) {
+    ink_values c;
     const QStringList fields = text.split(QLatin1Char(' '));
     for (int i = 0; i < 4 && i < fields.size(); ++i) {
         c.v[i] = read_number(fields[i]);

@@ -101,10 +101,10 @@ result<void> check_single_settings(const single_settings& s);
 
 // The four numbers of a CMYK colour text ("0 0 0 1"), fields split at single blanks, a missing or unreadable
 // field 0.
-struct cmyk_values {
+struct ink_values {
     double v[4] = {0, 0, 0, 0};
 };
-cmyk_values cmyk_of(const QString& text);
+ink_values cmyk_of(const QString& text);
 
 // True for a colour text the marks can be printed in: one to four numbers of 0 to 1 (not "None",
 // "Gradient", "Random", a spot colour's "S-" name or the empty text a cancelled entry leaves).

@@ -33,7 +33,7 @@ struct calls {
 };
 
 std::array<double, 4> colour(const QString& text) {
-    const cmyk_values c = cmyk_of(text);
+    const ink_values c = cmyk_of(text);
     return {c.v[0], c.v[1], c.v[2], c.v[3]};
 }
 constexpr std::array<double, 4> registration{1, 1, 1, 1};

@@ -1,6 +1,7 @@
 #include "shell/tool_table.h"
 
 #include "designer/designer_tool.h"
+#include "impose/single_tool.h"
 #include "settings/defaults_tool.h"
 
 namespace mergix {
@@ -17,7 +18,7 @@ std::vector<launcher_tool> tool_table() {
         {127, QStringLiteral("VARIABLE DATA"), QStringLiteral("variable_data"), 375, 175, 75,
          open_designer_tool},
         {128, QStringLiteral("BLANK PDF"), QStringLiteral("blank_pdf"), 560, 275, 50, {}},
-        {129, QStringLiteral("PLAXON"), QStringLiteral("single_copy"), 375, 275, 50, {}},
+        {129, QStringLiteral("PLAXON"), QStringLiteral("single_copy"), 375, 275, 50, open_single_copy_tool},
         {130, QStringLiteral("PDF VIEW"), QStringLiteral("pdf_view"), 640, 84, 50, {}},
         {131, QStringLiteral("V CARD"), QStringLiteral("vcard"), 275, 473, 50, {}},
         {107, QStringLiteral("PAGE"), QStringLiteral("page"), 275, 375, 50, {}},
