@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,9 +96,13 @@ void single_copy::build() {
         b->setChecked(ticked);
         return b;
     };
+    // The hints take their own size, made smaller where the system font would not let the text fit.
     const auto small = [](QLabel* label, int points) {
         QFont f = label->font();
         f.setPointSize(points);
+        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width()) {
+            f.setPointSize(f.pointSize() - 1);
+        }
         label->setFont(f);
         return label;
     };
