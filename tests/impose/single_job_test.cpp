@@ -296,3 +296,139 @@ TEST(single_job, cut_marks_and_the_job_description_sit_outside_the_grid) {
 }
 
 } // namespace
+
+namespace {
+
+// The input pages in one solid cyan, bleed included.
+void make_solid(const std::string& path, int pages, double w, double h) {
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(path).ok());
+    for (int i = 0; i < pages; ++i) {
+        ASSERT_TRUE(doc.append_page().ok());
+        ASSERT_TRUE(doc.set_page_width(w).ok());
+        ASSERT_TRUE(doc.set_page_height(h).ok());
+        const double cyan[] = {1, 0, 0, 0};
+        ASSERT_TRUE(doc.set_fill_color(cyan).ok());
+        ASSERT_TRUE(doc.rectangle(0, 0, w, h, pdf::fill_mode::fill).ok());
+    }
+    ASSERT_TRUE(doc.close_file().ok());
+}
+
+QImage render(const std::string& pdf, const std::string& folder) {
+    run("pdftoppm -r 144 -singlefile '" + pdf + "' '" + folder + "/render'");
+    return QImage(QString::fromStdString(folder + "/render.ppm"));
+}
+
+bool inked(const QImage& image, double x, double y) {
+    return qGray(image.pixel(static_cast<int>(x * 2), static_cast<int>((700 - y) * 2))) < 230;
+}
+
+// The operators of page 1's content, in order.
+std::vector<std::string> content_operators(const std::string& path) {
+    QPDF q;
+    q.processFile(path.c_str());
+    auto page = QPDFPageDocumentHelper(q).getAllPages().at(0);
+    struct collect : QPDFObjectHandle::ParserCallbacks {
+        std::vector<std::string> ops;
+        void handleObject(QPDFObjectHandle o) override {
+            if (o.isOperator()) {
+                ops.push_back(o.getOperatorValue());
+            }
+        }
+        void handleEOF() override {}
+    } c;
+    page.parseContents(&c);
+    return c.ops;
+}
+
+} // namespace
+
+TEST(single_job, the_bleed_shows_on_the_grid_outer_edges_only) {
+    const std::string folder = fresh_folder("bleed");
+    const std::string in = folder + "/bleed.pdf";
+    make_solid(in, 4, 220, 320);
+    single_settings s = points_sheet();
+    s.cut_marks = true;
+    s.ext_bleed = true;
+    s.bleed = QStringLiteral("10");
+    s.bleed_length = QStringLiteral("0");
+    s.xg = s.yg = QStringLiteral("20");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/bleed_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    const QImage image = render(out, folder);
+    ASSERT_FALSE(image.isNull());
+    // Cells of 200 x 300 at x 140 and 360, y 40 and 360, 20 pt apart.
+    EXPECT_TRUE(inked(image, 135, 500));  // beyond the left edge of the grid
+    EXPECT_TRUE(inked(image, 565, 500));  // beyond its right edge
+    EXPECT_TRUE(inked(image, 250, 665));  // above its top
+    EXPECT_TRUE(inked(image, 250, 35));   // below its bottom
+    EXPECT_FALSE(inked(image, 350, 500)); // in the gutter between the columns
+    EXPECT_FALSE(inked(image, 250, 350)); // in the gutter between the rows
+    EXPECT_FALSE(inked(image, 125, 500)); // past the bleed
+}
+
+TEST(single_job, sheet_furniture_and_marks_stand_where_a_press_needs_them) {
+    const std::string folder = fresh_folder("furniture");
+    const std::string in = folder + "/job.pdf";
+    make_labelled(in, same_pages(4));
+    single_settings s = points_sheet();
+    s.cut_marks = true;
+    s.bleed_length = QStringLiteral("10");
+    s.opa = true;
+    s.sh_wd = s.sh_ht = QStringLiteral("700");
+    s.opa_dia = QStringLiteral("11.34");
+    s.s_margin = QStringLiteral("8.5");
+    s.t_margin = QStringLiteral("35.43");
+    s.w_margin = QStringLiteral("5.67");
+    s.side_lay = true;
+    s.r_mark = true;
+    s.sheet_outline = true;
+    s.sheet_centre = true;
+    s.top_strip = true;
+    s.plate_desc = QStringLiteral("PLATE [page]");
+    s.plate_desc_size = QStringLiteral("12");
+    // On a plate of 800 x 850 the sheet stands 50 in from the left and 100 up, with room for the scales.
+    s.plate = true;
+    s.pl_x = 800;
+    s.pl_y = 850;
+    s.pl_o = 100;
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/job_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    // A line width is never set while a path is being built.
+    bool in_path = false;
+    for (const std::string& op : content_operators(out)) {
+        if (op == "m" || op == "re" || op == "l" || op == "c") {
+            in_path = true;
+        } else if (op == "S" || op == "s" || op == "f" || op == "F" || op == "f*" || op == "B" ||
+                   op == "B*" || op == "b" || op == "b*" || op == "n") {
+            in_path = false;
+        } else {
+            EXPECT_FALSE(in_path && op == "w") << "line width set inside a path";
+        }
+    }
+    // The side-lay scales' twelve labels and the plate's letters and description.
+    std::string text;
+    const pdf_facts facts = facts_of(out);
+    ASSERT_EQ(facts.sizes.at(0), (std::pair<double, double>{800, 850}));
+    for (const word& w : words_of(out, 1, 850)) {
+        text += w.text + " ";
+    }
+    for (const char* label : {"0.0", "4.0", "8.0", "0.5", "4.5", "8.5", "PLATE"}) {
+        EXPECT_NE(text.find(std::string(label) + " "), std::string::npos) << label;
+    }
+    std::string squashed = text;
+    std::erase(squashed, ' ');
+    EXPECT_NE(squashed.find("CMYK"), std::string::npos) << text;
+    // The OPA dot at (S + R, T + R) is black in its white ring.
+    const QImage image = render(out, folder);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LT(
+        qGray(image.pixel(static_cast<int>((50 + 14.17) * 2), static_cast<int>((850 - 100 - 41.1) * 2))), 60);
+    EXPECT_GT(
+        qGray(image.pixel(static_cast<int>((50 + 14.17 + 8) * 2), static_cast<int>((850 - 100 - 41.1) * 2))),
+        200);
+}
