@@ -432,3 +432,36 @@ TEST(single_job, sheet_furniture_and_marks_stand_where_a_press_needs_them) {
         qGray(image.pixel(static_cast<int>((50 + 14.17 + 8) * 2), static_cast<int>((850 - 100 - 41.1) * 2))),
         200);
 }
+
+TEST(single_job, outputs_are_named_after_the_input_without_its_final_extension) {
+    const struct {
+        const char* input;
+        const char* output;
+        const char* folder;
+        const char* stack;
+    } names[] = {
+        {"/w/report.pdf", "/w/report_single.pdf", "/w/Variable Pages from report",
+         "/w/Variable Pages from report/report_2.pdf"},
+        {"/w/report.PDF", "/w/report_single.pdf", "/w/Variable Pages from report",
+         "/w/Variable Pages from report/report_2.pdf"},
+        {"/w/a.pdf.pdf", "/w/a.pdf_single.pdf", "/w/Variable Pages from a.pdf",
+         "/w/Variable Pages from a.pdf/a.pdf_2.pdf"},
+        {"/w/plan.pdf-old.pdf", "/w/plan.pdf-old_single.pdf", "/w/Variable Pages from plan.pdf-old",
+         "/w/Variable Pages from plan.pdf-old/plan.pdf-old_2.pdf"},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(mergix::single_output(n.input), n.output);
+        EXPECT_EQ(mergix::single_stack_folder(n.input), n.folder);
+        EXPECT_EQ(mergix::single_stack_file(n.input, 2), n.stack);
+    }
+}
+
+TEST(single_job, an_entry_without_a_file_is_skipped_and_reported) {
+    const std::string folder = fresh_folder("empty_entry");
+    make_labelled(folder + "/a.pdf", same_pages(4));
+    const batch_run r = run_batch(points_sheet(), {QString(), q(folder + "/a.pdf")});
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_EQ(r.result.message,
+              "Vorozad PDF a_single.pdf created.\n1 dropped item(s) without a file skipped.");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/a_single.pdf"));
+}
