@@ -7,12 +7,14 @@
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/measure_widget.h"
+#include "ui/common/text_input_dialog.h"
 #include "ui/common/tool_run.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -271,6 +273,41 @@ TEST_F(single_window_test, a_user_run_from_the_action_button_writes_the_sheets) 
     }
     EXPECT_NE(front.find("flyer.pdf 1 Front"), std::string::npos) << front;
     EXPECT_NE(front.find("P1"), std::string::npos) << front;
+}
+
+// Runs `act` on the first visible dialog of type D, once the event loop shows it.
+template <typename D>
+void on_dialog(QTimer& timer, std::function<void(D*)> act) {
+    QObject::connect(&timer, &QTimer::timeout, [&timer, act] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<D*>(top); dialog && dialog->isVisible()) {
+                timer.stop();
+                act(dialog);
+                return;
+            }
+        }
+    });
+    timer.start(20);
+}
+
+TEST_F(single_window_test, the_job_caption_edits_the_description_in_its_dialog) {
+    single_copy w(settings);
+    w.job_desc->setText("Job [page]");
+    QTimer ok_timer;
+    on_dialog<mergix::get_input>(ok_timer, [](mergix::get_input* d) {
+        EXPECT_EQ(d->TextArea1->toPlainText(), "Job [page]");
+        d->TextArea1->setPlainText("Job [pageof]");
+        d->ok_button->click();
+    });
+    QTest::mouseClick(w.Label40, Qt::LeftButton);
+    EXPECT_EQ(w.job_desc->text(), "Job [pageof]");
+    QTimer cancel_timer;
+    on_dialog<mergix::get_input>(cancel_timer, [](mergix::get_input* d) {
+        d->TextArea1->setPlainText("lost");
+        d->cancel_button->click();
+    });
+    QTest::mouseClick(w.Label40, Qt::LeftButton);
+    EXPECT_EQ(w.job_desc->text(), "Job [pageof]");
 }
 
 } // namespace
