@@ -6,6 +6,7 @@
 #include "pdf/document.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace mergix {
@@ -36,11 +37,11 @@ result<std::vector<single_page>> page_table(pdf::Document& doc, int pages, job_c
     return table;
 }
 
-// Makes the cut-and-stack folder, replacing an earlier one only after the user's Yes and never when an
-// input of the job lies in it.
-result<void> prepare_stack_folder(const QString& folder, const QStringList& inputs, job_context& ctx) {
-    QDir dir(folder);
-    if (dir.exists()) {
+// Makes the cut-and-stack folder. An existing one is replaced only after the user's Yes, and never when an
+// input of the job lies in it; its old files go only once the new stack files are in place, so that a run
+// that fails leaves it as it was. True when an old folder is to be replaced.
+result<bool> prepare_stack_folder(const QString& folder, const QStringList& inputs, job_context& ctx) {
+    if (QFileInfo(folder).exists()) {
         const QString path = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
         if (!ctx.ask_yes_no(QStringLiteral("Over write ") + path + QStringLiteral(" ?"))) {
             return failure(QString());
@@ -52,12 +53,30 @@ result<void> prepare_stack_folder(const QString& folder, const QStringList& inpu
                                QStringLiteral(": it holds an input of this run."));
             }
         }
-        if (!dir.removeRecursively()) {
-            return failure(QStringLiteral("Unable to delete ") + path);
-        }
+        return true;
     }
     if (!QDir().mkpath(folder)) {
         return failure(QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(folder));
+    }
+    return false;
+}
+
+// Removes what an earlier run left in the stack folder besides the stack files just written.
+result<void> clear_old_stacks(const QString& folder, const QStringList& written) {
+    QStringList keep;
+    for (const QString& file : written) {
+        keep << QFileInfo(file).fileName();
+    }
+    QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (keep.contains(entry.fileName())) {
+            continue;
+        }
+        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                                 : QFile::remove(entry.filePath());
+        if (!removed) {
+            return failure(QStringLiteral("Aborting process. Unable to delete ") + entry.fileName());
+        }
     }
     return {};
 }
@@ -80,12 +99,16 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, c
     }
     item_result done;
     const bool stacks = !s.pages_per_stack.isEmpty();
+    bool replace_old = false;
     if (stacks) {
         done.folder = single_stack_folder(file);
-        if (auto made = prepare_stack_folder(done.folder, inputs, ctx); !made) {
+        const auto made = prepare_stack_folder(done.folder, inputs, ctx);
+        if (!made) {
             return failure(made.message());
         }
+        replace_old = *made;
     }
+    QStringList written;
     const auto output_of = [&](int stack) {
         return stacks ? single_stack_file(file, stack) : single_output(file);
     };
@@ -102,9 +125,10 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, c
             return failure(QStringLiteral("Stopped."));
         }
         if (side.stack != open_stack) {
-            if (auto written = ctx.outputs().finish_pdf(doc); !written) {
-                return failure(written.message());
+            if (auto finished = ctx.outputs().finish_pdf(doc); !finished) {
+                return failure(finished.message());
             }
+            written << done.output;
             open_stack = side.stack;
             done.output = output_of(open_stack);
             if (auto started = ctx.outputs().start_pdf(doc, done.output); !started) {
@@ -118,13 +142,19 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, c
         ctx.progress(side.number, static_cast<int>(plan->sides.size()));
     }
     ctx.progress(0, 0, writing_caption);
-    if (auto written = ctx.outputs().finish_pdf(doc); !written) {
-        return failure(written.message());
+    if (auto finished = ctx.outputs().finish_pdf(doc); !finished) {
+        return failure(finished.message());
     }
+    written << done.output;
     done.files = open_stack;
     static_cast<void>(doc.close_import_file(input->file));
     if (auto published = ctx.finish_item(); !published) {
         return failure(published.message());
+    }
+    if (replace_old) {
+        if (auto cleared = clear_old_stacks(done.folder, written); !cleared) {
+            ctx.tell(cleared.message());
+        }
     }
     return done;
 }

@@ -162,6 +162,12 @@ TEST(single_job, stack_files_take_their_sides_in_the_stack_folder) {
     ASSERT_EQ(again.asked.size(), 1);
     EXPECT_TRUE(again.asked[0].startsWith("Over write "));
     EXPECT_EQ(listing(stacks).size(), 3u);
+    // Yes replaces it: two stacks now, and nothing of the earlier run stays.
+    s.pages_per_stack = QStringLiteral("4");
+    const batch_run yes = run_batch(s, {q(in)}, true);
+    ASSERT_TRUE(yes.result.ok) << yes.result.message.toStdString();
+    EXPECT_EQ(listing(stacks), (std::vector<std::string>{"leaflet_1.pdf", "leaflet_2.pdf"}));
+    EXPECT_EQ(facts_of(stacks + "/leaflet_2.pdf").pages, 3);
 }
 
 TEST(single_job, a_batch_reports_each_failed_file_and_leaves_it_without_output) {
