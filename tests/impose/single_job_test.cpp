@@ -2,6 +2,7 @@
 // batch's messages, refusals and clean-up.
 #include "impose/single_fixtures.h"
 #include "impose/single_job.h"
+#include "support/test_scopes.h"
 
 #include <QFile>
 #include <QImage>
@@ -470,4 +471,19 @@ TEST(single_job, an_entry_without_a_file_is_skipped_and_reported) {
     EXPECT_EQ(r.result.message,
               "Vorozad PDF a_single.pdf created.\n1 dropped item(s) without a file skipped.");
     EXPECT_TRUE(std::filesystem::exists(folder + "/a_single.pdf"));
+}
+
+TEST(single_job, a_full_disk_is_reported_and_leaves_no_file) {
+    const std::string folder = fresh_folder("full_disk");
+    make_labelled(folder + "/big.pdf", same_pages(40));
+    make_labelled(folder + "/small.pdf", same_pages(4));
+    batch_run r;
+    {
+        const mergix_test::file_size_limit full(8000);
+        r = run_batch(points_sheet(), {q(folder + "/big.pdf"), q(folder + "/small.pdf")});
+    }
+    ASSERT_EQ(r.told.size(), 1);
+    EXPECT_TRUE(r.told[0].contains("big_single.pdf")) << r.told[0].toStdString();
+    EXPECT_FALSE(r.result.message.contains("big_single.pdf"));
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"big.pdf", "small.pdf", "small_single.pdf"}));
 }
