@@ -487,3 +487,91 @@ TEST(single_job, a_full_disk_is_reported_and_leaves_no_file) {
     EXPECT_FALSE(r.result.message.contains("big_single.pdf"));
     EXPECT_EQ(listing(folder), (std::vector<std::string>{"big.pdf", "small.pdf", "small_single.pdf"}));
 }
+
+// The left edges of the labels "P<n>" on a side, which stand 20 pt into their cells.
+std::vector<double> label_lefts(const std::string& out, int side) {
+    std::vector<double> lefts;
+    for (const word& w : words_of(out, side, 700)) {
+        if (w.text.rfind('P', 0) == 0) {
+            lefts.push_back(w.left - 20);
+        }
+    }
+    return lefts;
+}
+
+TEST(single_job, gutter_lists_and_centring_move_the_cells) {
+    const std::string folder = fresh_folder("gutters");
+    const std::string in = folder + "/cols.pdf";
+    make_labelled(in, same_pages(6));
+    const struct {
+        const char* xg;
+        bool centre, equal, duplex;
+        std::vector<double> front, back;
+    } cases[] = {
+        {"10,40", false, false, false, {25, 235, 475}, {}},
+        {"10,40", false, false, true, {25, 235, 475}, {25, 265, 475}},
+        {"", true, false, false, {50.0 / 3, 250, 1450.0 / 3}, {}},
+        {"", false, true, false, {25, 250, 475}, {}},
+    };
+    for (const auto& c : cases) {
+        single_settings s = points_sheet();
+        s.rows = QStringLiteral("1");
+        s.columns = QStringLiteral("3");
+        s.xg = QString::fromLatin1(c.xg);
+        s.centre_page = c.centre;
+        s.equal_margins = c.equal;
+        s.duplex = c.duplex;
+        const batch_run r = run_batch(s, {q(in)});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out = folder + "/cols_single.pdf";
+        ASSERT_TRUE(qpdf_clean(out));
+        const auto check = [&](int side, const std::vector<double>& expected) {
+            const auto lefts = label_lefts(out, side);
+            ASSERT_EQ(lefts.size(), expected.size()) << c.xg;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(lefts[i], expected[i], 4) << c.xg << " side " << side << " cell " << i + 1;
+            }
+        };
+        check(1, c.front);
+        if (c.duplex) {
+            check(2, c.back);
+        }
+    }
+}
+
+TEST(single_job, flipped_backs_are_turned_and_the_description_reads_up_the_grid_side) {
+    const std::string folder = fresh_folder("flip");
+    const std::string in = folder + "/flip.pdf";
+    make_labelled(in, same_pages(8));
+    single_settings s = points_sheet();
+    s.duplex = true;
+    s.flip_back = true;
+    s.job_desc = QStringLiteral("SIDE [pagefb]");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/flip_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    bool page_found = false;
+    bool side_found = false;
+    for (const word& w : words_of(out, 2, 700)) {
+        if (w.text == "P4") {
+            page_found = true;
+            // Page 4 stands in the back's top-left cell (150, 350), its label turned into the cell's top
+            // right.
+            EXPECT_GT(w.cx(), 150 + 100);
+            EXPECT_GT(w.cy(), 350 + 150);
+            EXPECT_LT(w.right, 350);
+        }
+        if (w.text == "SIDE") {
+            side_found = true;
+            // Turned a quarter, right of the grid's right edge (550).
+            EXPECT_GT(w.top - w.bottom, w.right - w.left);
+            EXPECT_GT(w.left, 550);
+            EXPECT_LT(w.right, 600);
+        }
+    }
+    EXPECT_TRUE(page_found);
+    EXPECT_TRUE(side_found);
+    const auto back = words_of(out, 2, 700);
+    EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const word& w) { return w.text == "Back"; }));
+}
