@@ -392,6 +392,7 @@ single_settings single_copy::read_settings() const {
     s.inner = inner->isChecked();
     s.top_down = top_down->isChecked();
     s.cut_mark_color = cut_mark_color;
+    s.r_offset = parse_measure(QStringLiteral("3mm"), s.unit);
     s.sheet_centre = sheet_centre->isChecked();
     s.opa = opa->isChecked();
     s.lmark = lmark->isChecked();
