@@ -115,6 +115,8 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, c
 
     ctx.progress(0, static_cast<int>(plan->sides.size()), laying_caption);
     const single_texts texts{QFileInfo(file).fileName(), today_text()};
+    single_inks inks;
+    inks.spots = read_spot_colors(s.spot_file);
     int open_stack = 1;
     done.output = output_of(open_stack);
     if (auto started = ctx.outputs().start_pdf(doc, done.output); !started) {
@@ -134,8 +136,9 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, c
             if (auto started = ctx.outputs().start_pdf(doc, done.output); !started) {
                 return failure(started.message());
             }
+            inks.registry.begin_document();
         }
-        if (const pdf::Status drawn = draw_single_side(doc, s, *plan, side, texts); !drawn) {
+        if (const pdf::Status drawn = draw_single_side(doc, s, *plan, side, texts, inks); !drawn) {
             return failure(QStringLiteral("Unable to write ") + QFileInfo(done.output).fileName() +
                            QStringLiteral(": ") + QString::fromStdString(drawn.message()));
         }

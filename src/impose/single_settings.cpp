@@ -40,6 +40,19 @@ bool is_printing_color(const QString& text) {
     return true;
 }
 
+std::optional<spot_color> spot_of(const QString& text, const QString& spot_file) {
+    if (!text.startsWith(QLatin1String("S-")) || spot_file.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString name = text.mid(2);
+    for (const spot_color& c : read_spot_colors(spot_file)) {
+        if (c.is_spot && c.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
 result<void> check_single_settings(const single_settings& s) {
     if (s.auto_sheet) {
         if (number_of(s.rows) == 0 || number_of(s.columns) == 0) {
@@ -55,8 +68,9 @@ result<void> check_single_settings(const single_settings& s) {
         }
     }
     // Marks in "None", a gradient or an unknown colour would print in no ink at all.
-    if ((s.cut_marks || s.sheet_outline || s.sheet_centre) && !is_printing_color(s.cut_mark_color)) {
-        return failure(QStringLiteral("Please choose a CMYK colour for the cut marks."));
+    if ((s.cut_marks || s.sheet_outline || s.sheet_centre) && !is_printing_color(s.cut_mark_color) &&
+        !spot_of(s.cut_mark_color, s.spot_file)) {
+        return failure(QStringLiteral("Please choose a printing colour for the cut marks."));
     }
     if (s.fit_page && whole_number(s.no_pg) < 1) {
         return failure(QStringLiteral("Please enter the number of sheets to fit to."));

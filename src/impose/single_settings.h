@@ -4,15 +4,18 @@
 #pragma once
 
 #include "base/result.h"
+#include "print/spot_colors.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace mergix {
 
 struct single_settings {
     QString unit = QStringLiteral("mm"); // the preferred unit of every length text
     QString default_font;
+    QString spot_file; // the colour list, for cut marks in a spot colour ("S-" + name)
 
     // Sheet and print area.
     QString sh_wd = QStringLiteral("320.00");
@@ -106,9 +109,13 @@ struct ink_values {
 };
 ink_values cmyk_of(const QString& text);
 
-// True for a colour text the marks can be printed in: one to four numbers of 0 to 1 (not "None",
-// "Gradient", "Random", a spot colour's "S-" name or the empty text a cancelled entry leaves).
+// True for a CMYK colour text: one to four numbers of 0 to 1 (not "None", "Gradient", "Random", a spot
+// colour's "S-" name or the empty text a cancelled entry leaves).
 bool is_printing_color(const QString& text);
+
+// The spot colour of the list in `spot_file` that an "S-" colour text names; none for another text or a
+// name the list does not hold as a spot colour.
+std::optional<spot_color> spot_of(const QString& text, const QString& spot_file);
 
 // The outputs of `input`: "<name>_single.pdf" beside it, the cut-and-stack folder "Variable Pages from
 // <name>" and the stack file `n` in it. <name> is the input's name without its final ".pdf".

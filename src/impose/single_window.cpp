@@ -364,6 +364,7 @@ single_settings single_copy::read_settings() const {
     single_settings s;
     s.unit = settings().pref_unit;
     s.default_font = settings().default_font;
+    s.spot_file = settings().spot_file;
     s.sh_wd = sh_wd->text();
     s.sh_ht = sh_ht->text();
     s.prt_wd = prt_wd->text();

@@ -40,6 +40,23 @@ constexpr std::array<double, 4> registration{1, 1, 1, 1};
 constexpr std::array<double, 4> black{0, 0, 0, 1};
 constexpr std::array<double, 4> no_ink{0, 0, 0, 0};
 
+// The stroke colour of the cut marks, the sheet outline and the centre lines: CMYK or a spot colour.
+void stroke_in(pdf::Document& d, calls& c, const QString& text, single_inks& inks) {
+    if (text.startsWith(QLatin1String("S-"))) {
+        const QString name = text.mid(2);
+        if (!inks.registry.handle(name)) {
+            static_cast<void>(inks.registry.register_colors(inks.spots, pdf_spot_maker(d)));
+        }
+        if (const auto handle = inks.registry.handle(name)) {
+            c(d.set_ext_color_space(pdf::ColorSpace{*handle}));
+            const std::uint8_t full[] = {255};
+            c(d.set_stroke_color_ex(full));
+            return;
+        }
+    }
+    c(d.set_stroke_color(colour(text)));
+}
+
 void tick(pdf::Document& d, calls& c, double x1, double y1, double x2, double y2) {
     c(d.move_to(x1, y1));
     c(d.line_to(x2, y2));
@@ -67,8 +84,8 @@ std::vector<double> edge_ticks(double edge, double bl, int folds, bool spine, do
 // The cut marks of one cell: trim, fold and spine ticks on the cell's outer edges (every edge with
 // `inner`), one path stroked in the cut-mark colour with the line width in force.
 void draw_cut_marks(pdf::Document& d, calls& c, const single_settings& s, const single_geometry& g,
-                    const single_cell& cell) {
-    c(d.set_stroke_color(colour(s.cut_mark_color)));
+                    const single_cell& cell, single_inks& inks) {
+    stroke_in(d, c, s.cut_mark_color, inks);
     const double spine_value = read_number(s.spine);
     const double spine_half = length(s.spine, s.unit) / 2;
     const double spine_outer = spine_half + mm(8);
@@ -161,18 +178,18 @@ void draw_side_lay(pdf::Document& d, calls& c, const single_settings& s, const s
 
 // The strip, outline, centre lines, registration targets, colour bar and side-lay marks of a side.
 void draw_furniture(pdf::Document& d, calls& c, const single_settings& s, const single_geometry& g,
-                    const single_side& side) {
+                    const single_side& side, single_inks& inks) {
     if (s.job_color_name.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
         is_printing_color(s.job_color)) {
         c(d.set_fill_color(colour(s.job_color)));
         c(d.rectangle(g.osx - mm(5), 0, mm(5), g.osy, pdf::fill_mode::fill));
     }
     if (s.sheet_outline) {
-        c(d.set_stroke_color(colour(s.cut_mark_color)));
+        stroke_in(d, c, s.cut_mark_color, inks);
         c(d.rectangle(0, 0, g.osx, g.osy, pdf::fill_mode::stroke));
     }
     if (s.sheet_centre) {
-        c(d.set_stroke_color(colour(s.cut_mark_color)));
+        stroke_in(d, c, s.cut_mark_color, inks);
         for (int k = 1; k < g.ocol; ++k) {
             tick(d, c, k * g.osx / g.ocol, 0, k * g.osx / g.ocol, g.osy);
             c(d.stroke_path());
@@ -294,7 +311,7 @@ void draw_corner_marks(pdf::Document& d, calls& c, const single_settings& s) {
 } // namespace
 
 pdf::Status draw_single_side(pdf::Document& d, const single_settings& s, const single_plan& plan,
-                             const single_side& side, const single_texts& texts) {
+                             const single_side& side, const single_texts& texts, single_inks& inks) {
     const single_geometry& g = plan.geometry;
     calls c;
     c(d.append_page());
@@ -312,7 +329,7 @@ pdf::Status draw_single_side(pdf::Document& d, const single_settings& s, const s
     if (!c.first.ok()) {
         return c.first;
     }
-    draw_furniture(d, c, s, g, side);
+    draw_furniture(d, c, s, g, side, inks);
     draw_job_description(d, c, s, plan, side, texts);
     for (const single_cell& cell : side.cells) {
         if (cell.page > 0) {
@@ -333,7 +350,7 @@ pdf::Status draw_single_side(pdf::Document& d, const single_settings& s, const s
             }
         }
         if (s.cut_marks) {
-            draw_cut_marks(d, c, s, g, cell);
+            draw_cut_marks(d, c, s, g, cell, inks);
         }
     }
     if (s.opa || s.lmark) {

@@ -5,8 +5,10 @@
 
 #include "impose/single_plan.h"
 #include "pdf/status.h"
+#include "print/spot_colors.h"
 
 #include <QString>
+#include <vector>
 
 namespace pdf {
 class Document;
@@ -20,9 +22,15 @@ struct single_texts {
     QString date;      // today's date, DD-MM-YYYY
 };
 
+// The spot colours of a run's marks, registered once in each output document.
+struct single_inks {
+    std::vector<spot_color> spots;
+    spot_registry registry; // begin_document() whenever a new output document starts
+};
+
 // Appends side `side` of `plan` as a new page of the document open on `doc`, taking its pages from the
 // current import file. The first failing engine call is returned; the page is then unfinished.
 pdf::Status draw_single_side(pdf::Document& doc, const single_settings& s, const single_plan& plan,
-                             const single_side& side, const single_texts& texts);
+                             const single_side& side, const single_texts& texts, single_inks& inks);
 
 } // namespace mergix

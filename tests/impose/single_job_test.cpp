@@ -227,12 +227,12 @@ TEST(single_job, refuses_before_writing) {
              s.cut_marks = true;
              s.cut_mark_color = QStringLiteral("S-Gold");
          },
-         "Please choose a CMYK colour for the cut marks."},
+         "Please choose a printing colour for the cut marks."},
         {[](single_settings& s) {
              s.cut_marks = true;
              s.cut_mark_color.clear();
          },
-         "Please choose a CMYK colour for the cut marks."},
+         "Please choose a printing colour for the cut marks."},
         {[](single_settings& s) {
              s.auto_sheet = true;
              s.rows.clear();
@@ -574,4 +574,34 @@ TEST(single_job, flipped_backs_are_turned_and_the_description_reads_up_the_grid_
     EXPECT_TRUE(side_found);
     const auto back = words_of(out, 2, 700);
     EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const word& w) { return w.text == "Back"; }));
+}
+
+TEST(single_job, cut_marks_print_in_a_spot_colour_of_the_list) {
+    const std::string folder = fresh_folder("spot");
+    const std::string in = folder + "/spot.pdf";
+    make_labelled(in, same_pages(4));
+    const std::string list = folder + "/spot.txt";
+    QFile spots(q(list));
+    ASSERT_TRUE(spots.open(QIODevice::WriteOnly));
+    spots.write("Gold|1-0 .20 .80 .05\r\nOrange|0-0 .50 1 0\r\n");
+    spots.close();
+    single_settings s = points_sheet();
+    s.spot_file = q(list);
+    s.cut_marks = true;
+    s.bleed_length = QStringLiteral("20");
+    s.bleed_offset = QStringLiteral("5");
+    s.cut_mark_color = QStringLiteral("S-Gold");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/spot_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    EXPECT_NE(run("qpdf --qdf --object-streams=disable '" + out + "' -").find("/Gold"), std::string::npos);
+    const QImage image = render(out, folder);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(inked(image, 135, 650));
+    // A process colour of the list, or a name it lacks, is no spot ink.
+    for (const char* refused : {"S-Orange", "S-Silver"}) {
+        s.cut_mark_color = QString::fromLatin1(refused);
+        EXPECT_EQ(run_batch(s, {q(in)}).result.message, "Please choose a printing colour for the cut marks.");
+    }
 }
