@@ -12,8 +12,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -308,6 +311,23 @@ TEST_F(single_window_test, the_job_caption_edits_the_description_in_its_dialog) 
     });
     QTest::mouseClick(w.Label40, Qt::LeftButton);
     EXPECT_EQ(w.job_desc->text(), "Job [pageof]");
+}
+
+TEST_F(single_window_test, the_action_button_shows_green_for_pdf_files_and_red_for_others) {
+    single_copy w(settings);
+    const auto drag = [&](const QString& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.action_button, &enter);
+        const QString style = w.action_button->styleSheet();
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(w.action_button, &leave);
+        return style;
+    };
+    EXPECT_EQ(drag("/tmp/report.PDF"), "color: rgb(0, 255, 0);");
+    EXPECT_EQ(drag("/tmp/notes.txt"), "color: rgb(255, 0, 0);");
+    EXPECT_TRUE(w.action_button->styleSheet().isEmpty());
 }
 
 } // namespace
