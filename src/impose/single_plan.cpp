@@ -234,6 +234,11 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
     if (g.ocol <= 0 || g.orow <= 0 || g.place_w <= 0 || g.place_h <= 0) {
         return failure(QStringLiteral("Sheet size is small."));
     }
+    // A typed grid is not checked against the sheet, but no press sheet holds more cells than this.
+    if (static_cast<long long>(g.ocol) * g.orow > 10000) {
+        return failure(
+            QStringLiteral("Please enter fewer rows and columns: a sheet holds 10000 pages at most."));
+    }
 
     // Margins, centring and gutters.
     const auto free_x = [&](double gaps) { return g.osx - g.ocol * g.cw - gaps; };

@@ -226,7 +226,11 @@ TEST(single_geometry, refusals) {
     s.auto_rotate = false; // as the window leaves it once columns are typed
     s.auto_rotate_caption = QStringLiteral("Rotate");
     EXPECT_EQ(mergix::single_layout(s, pages(1, 100, 100)).message(), "Sheet size is small.");
+    s.columns = s.rows = QStringLiteral("100000");
+    EXPECT_EQ(mergix::single_layout(s, pages(1, 100, 100)).message(),
+              "Please enter fewer rows and columns: a sheet holds 10000 pages at most.");
     s.columns.clear();
+    s.rows.clear();
     EXPECT_EQ(mergix::single_layout(s, pages(1, 2000, 2000)).message(), "Sheet size is small.");
     s.fit_to_page = true;
     EXPECT_EQ(mergix::single_layout(s, pages(1, 100, 100)).message(),
