@@ -348,8 +348,6 @@ std::vector<std::string> content_operators(const std::string& path) {
     return c.ops;
 }
 
-} // namespace
-
 TEST(single_job, the_bleed_shows_on_the_grid_outer_edges_only) {
     const std::string folder = fresh_folder("bleed");
     const std::string in = folder + "/bleed.pdf";
@@ -605,3 +603,5 @@ TEST(single_job, cut_marks_print_in_a_spot_colour_of_the_list) {
         EXPECT_EQ(run_batch(s, {q(in)}).result.message, "Please choose a printing colour for the cut marks.");
     }
 }
+
+} // namespace
