@@ -3,6 +3,7 @@
 #include "datatools/data_generator_tool.h"
 #include "datatools/vcard_tool.h"
 #include "designer/designer_tool.h"
+#include "impose/single_tool.h"
 #include "impose/ups_tool.h"
 #include "pagetools/blank_page_tool.h"
 #include "pagetools/combine_tool.h"
@@ -27,7 +28,7 @@ std::vector<launcher_tool> tool_table() {
         {127, QStringLiteral("VARIABLE DATA"), QStringLiteral("variable_data"), 375, 175, 75,
          open_designer_tool},
         {128, QStringLiteral("BLANK PDF"), QStringLiteral("blank_pdf"), 560, 275, 50, open_blank_pdf_tool},
-        {129, QStringLiteral("PLAXON"), QStringLiteral("single_copy"), 375, 275, 50, {}},
+        {129, QStringLiteral("PLAXON"), QStringLiteral("single_copy"), 375, 275, 50, open_single_copy_tool},
         {130, QStringLiteral("PDF VIEW"), QStringLiteral("pdf_view"), 640, 84, 50, open_pdf_view_tool},
         {131, QStringLiteral("V CARD"), QStringLiteral("vcard"), 275, 473, 50, open_vcard_tool},
         {107, QStringLiteral("PAGE"), QStringLiteral("page"), 275, 375, 50, open_page_tool},

@@ -1,0 +1,235 @@
+#include "impose/single_job.h"
+
+#include "base/text_helpers.h"
+#include "impose/single_plan.h"
+#include "impose/single_writer.h"
+#include "pdf/document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace mergix {
+
+namespace {
+
+const QString reading_caption = QStringLiteral("Reading page sizes.");
+const QString laying_caption = QStringLiteral("Laying out pages.");
+const QString writing_caption = QStringLiteral("Wrting Vorozad PDF");
+
+struct item_result {
+    QString output; // the file, or the last stack file, written
+    int files = 0;  // stack files written
+    QString folder; // the stack folder
+};
+
+result<std::vector<single_page>> page_table(pdf::Document& doc, int pages, job_context& ctx) {
+    std::vector<single_page> table;
+    for (int page = 1; page <= pages; ++page) {
+        ctx.progress(page, pages);
+        const auto size = doc.displayed_page_size(page);
+        const auto rotation = doc.import_page_rotation(page);
+        if (!size || !rotation) {
+            return failure(QString::fromStdString((size ? rotation.status : size.status).message()));
+        }
+        table.push_back({size.value.w, size.value.h, pdf::normalize_rotation(rotation.value)});
+    }
+    return table;
+}
+
+// Makes the cut-and-stack folder. An existing one is replaced only after the user's Yes, and never when an
+// input of the job lies in it; its old files go only once the new stack files are in place, so that a run
+// that fails leaves it as it was. True when an old folder is to be replaced.
+result<bool> prepare_stack_folder(const QString& folder, const QStringList& inputs, job_context& ctx) {
+    if (QFileInfo(folder).exists()) {
+        const QString path = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+        if (!ctx.ask_yes_no(QStringLiteral("Over write ") + path + QStringLiteral(" ?"))) {
+            return failure(QString());
+        }
+        const QString canonical = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+        for (const QString& input : inputs) {
+            if (QFileInfo(input).canonicalFilePath().startsWith(canonical)) {
+                return failure(QStringLiteral("Unable to delete ") + path +
+                               QStringLiteral(": it holds an input of this run."));
+            }
+        }
+        return true;
+    }
+    if (!QDir().mkpath(folder)) {
+        return failure(QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(folder));
+    }
+    return false;
+}
+
+// Removes what an earlier run left in the stack folder besides the stack files just written.
+result<void> clear_old_stacks(const QString& folder, const QStringList& written) {
+    QStringList keep;
+    for (const QString& file : written) {
+        keep << QFileInfo(file).fileName();
+    }
+    QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (keep.contains(entry.fileName())) {
+            continue;
+        }
+        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                                 : QFile::remove(entry.filePath());
+        if (!removed) {
+            return failure(QStringLiteral("Aborting process. Unable to delete ") + entry.fileName());
+        }
+    }
+    return {};
+}
+
+result<item_result> voroza_file(const single_settings& s, const QString& file, const QStringList& inputs,
+                                job_context& ctx) {
+    pdf::Document& doc = ctx.document();
+    ctx.progress(0, 0, reading_caption);
+    const auto input = ctx.open_input(file);
+    if (!input) {
+        return failure(input.message());
+    }
+    const auto pages = page_table(doc, input->pages, ctx);
+    if (!pages) {
+        return failure(QFileInfo(file).fileName() + QStringLiteral(": ") + pages.message());
+    }
+    const auto plan = make_single_plan(s, *pages, [&ctx](const QString& q) { return ctx.ask_yes_no(q); });
+    if (!plan) {
+        return failure(plan.message());
+    }
+    item_result done;
+    const bool stacks = !s.pages_per_stack.isEmpty();
+    bool replace_old = false;
+    if (stacks) {
+        done.folder = single_stack_folder(file);
+        const auto made = prepare_stack_folder(done.folder, inputs, ctx);
+        if (!made) {
+            return failure(made.message());
+        }
+        replace_old = *made;
+    }
+    QStringList written;
+    const auto output_of = [&](int stack) {
+        return stacks ? single_stack_file(file, stack) : single_output(file);
+    };
+
+    ctx.progress(0, static_cast<int>(plan->sides.size()), laying_caption);
+    const single_texts texts{QFileInfo(file).fileName(), today_text()};
+    single_inks inks;
+    inks.spots = read_spot_colors(s.spot_file);
+    int open_stack = 1;
+    done.output = output_of(open_stack);
+    if (auto started = ctx.outputs().start_pdf(doc, done.output); !started) {
+        return failure(started.message());
+    }
+    for (const single_side& side : plan->sides) {
+        if (ctx.cancelled()) {
+            return failure(QStringLiteral("Stopped."));
+        }
+        if (side.stack != open_stack) {
+            if (auto finished = ctx.outputs().finish_pdf(doc); !finished) {
+                return failure(finished.message());
+            }
+            written << done.output;
+            open_stack = side.stack;
+            done.output = output_of(open_stack);
+            if (auto started = ctx.outputs().start_pdf(doc, done.output); !started) {
+                return failure(started.message());
+            }
+            inks.registry.begin_document();
+        }
+        if (const pdf::Status drawn = draw_single_side(doc, s, *plan, side, texts, inks); !drawn) {
+            return failure(QStringLiteral("Unable to write ") + QFileInfo(done.output).fileName() +
+                           QStringLiteral(": ") + QString::fromStdString(drawn.message()));
+        }
+        ctx.progress(side.number, static_cast<int>(plan->sides.size()));
+    }
+    ctx.progress(0, 0, writing_caption);
+    if (auto finished = ctx.outputs().finish_pdf(doc); !finished) {
+        return failure(finished.message());
+    }
+    written << done.output;
+    done.files = open_stack;
+    static_cast<void>(doc.close_import_file(input->file));
+    if (auto published = ctx.finish_item(); !published) {
+        return failure(published.message());
+    }
+    if (replace_old) {
+        if (auto cleared = clear_old_stacks(done.folder, written); !cleared) {
+            ctx.tell(cleared.message());
+        }
+    }
+    return done;
+}
+
+} // namespace
+
+job single_job(const single_settings& settings, const QStringList& files) {
+    job j;
+    for (const QString& file : files) {
+        if (!file.isEmpty()) {
+            j.inputs << file;
+            if (settings.pages_per_stack.isEmpty()) {
+                j.outputs << single_output(file);
+            }
+        }
+    }
+    j.run = [settings, files, inputs = j.inputs](job_context& ctx) -> result<QString> {
+        if (auto checked = check_single_settings(settings); !checked) {
+            return failure(checked.message());
+        }
+        int successes = 0;
+        int skipped = 0;
+        bool last_ok = false;
+        item_result last;
+        for (const QString& file : files) {
+            last_ok = false;
+            if (file.isEmpty()) {
+                ++skipped;
+                continue;
+            }
+            ctx.set_item(QFileInfo(file).fileName());
+            const auto done = voroza_file(settings, file, inputs, ctx);
+            if (!done) {
+                ctx.discard_unfinished();
+                static_cast<void>(ctx.document().free_pdf());
+                if (ctx.cancelled()) {
+                    return failure(done.message());
+                }
+                if (!done.message().isEmpty()) {
+                    ctx.tell(done.message());
+                }
+                continue;
+            }
+            ++successes;
+            last_ok = true;
+            last = *done;
+        }
+        ctx.set_item(QString());
+        QString message;
+        if (last_ok) {
+            if (!settings.pages_per_stack.isEmpty()) {
+                message = QStringLiteral("Folder ") + QFileInfo(last.folder).completeBaseName() +
+                          QStringLiteral(" created with ") + QString::number(last.files) +
+                          QStringLiteral(" PDFs.");
+            } else if (inputs.size() == 1 || successes == 1) {
+                message = QStringLiteral("Vorozad PDF ") + QFileInfo(last.output).fileName() +
+                          QStringLiteral(" created.");
+            } else {
+                message = QString::number(successes) + QStringLiteral(" files vorozad for single copy.");
+            }
+        }
+        if (skipped > 0) {
+            const QString note =
+                QString::number(skipped) + QStringLiteral(" dropped item(s) without a file skipped.");
+            message = message.isEmpty() ? note : message + QLatin1Char('\n') + note;
+        }
+        if (successes == 0) {
+            return failure(message);
+        }
+        return message;
+    };
+    return j;
+}
+
+} // namespace mergix

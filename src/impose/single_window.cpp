@@ -1,0 +1,584 @@
+#include "impose/single_window.h"
+
+#include "base/number_text.h"
+#include "base/product.h"
+#include "base/prompter.h"
+#include "base/text_helpers.h"
+#include "base/units.h"
+#include "impose/single_job.h"
+#include "impose/single_tool.h"
+#include "ui/common/color_picker_widget.h"
+#include "ui/common/drop_button_widget.h"
+#include "ui/common/measure_widget.h"
+#include "ui/common/place.h"
+#include "ui/common/text_input_dialog.h"
+#include "ui/common/tool_run.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <functional>
+
+namespace mergix {
+
+namespace {
+
+const QString tool_caption = QStringLiteral("Voroza Single Copy");
+
+// The "Job" caption, which opens the description's text dialog when clicked.
+class click_label : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> pressed;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (pressed) {
+            pressed();
+        }
+    }
+};
+
+bool is_pdf(const QString& file) {
+    return file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+single_copy::single_copy(program_settings& settings, QWidget* parent) : tool_window(settings, parent) {
+    setWindowTitle(tool_caption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setFixedSize(900, 600);
+    build();
+    set_measure_unit(settings.pref_unit);
+    connect_handlers();
+    run_ = new tool_run(*this,
+                        {.action = action_button, .progress = progress, .item = pdf_file, .inputs = {form_}});
+    set_help(help_kind::single, help_button);
+    event_open();
+}
+
+void single_copy::build() {
+    TabPanel1 = place(new QTabWidget(this), 46, 23, 800, 525);
+    TabPanel1->addTab(new QWidget, QStringLiteral("VOROZA SINGLE COPY"));
+    // The tab's controls lie on a clear layer over the tab panel, so that they stand exactly at their window
+    // places whatever the style makes of the tab's frame.
+    form_ = place(new QWidget(this), 0, 0, 900, 600);
+    QWidget* page = form_;
+    const QPoint o;
+    const auto caption = [&](const char* text, int left, int top, int width,
+                             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+        return place_caption(page, QString::fromUtf8(text), left, top, width, o, align);
+    };
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    const auto centre = Qt::AlignCenter;
+    const auto field = [&](auto* w, int left, int top, int width, bool right_aligned = true) {
+        place(w, left, top, width, 22, o);
+        if (right_aligned) {
+            w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return w;
+    };
+    const auto unit = [&](int index, int left, int top) {
+        units_[static_cast<std::size_t>(index)] = caption("mm", left, top, 31, centre);
+    };
+    const auto box = [&](const char* text, int left, int top, int width, bool ticked = false) {
+        auto* b = place(new QCheckBox(QString::fromUtf8(text), page), left, top, width, 20, o);
+        b->setChecked(ticked);
+        return b;
+    };
+    // The hints take their own size, made smaller where the system font would not let the text fit.
+    const auto small = [](QLabel* label, int points) {
+        QFont f = label->font();
+        f.setPointSize(points);
+        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width()) {
+            f.setPointSize(f.pointSize() - 1);
+        }
+        label->setFont(f);
+        return label;
+    };
+
+    caption("Sheet Size", 66, 115, 88, right);
+    set_names = place(new QComboBox(page), 164, 115, 164, 20, o);
+
+    caption("Sheet Size", 86, 148, 68, right);
+    sh_wd = field(new measure(page), 164, 145, 65);
+    unit(0, 230, 146);
+    sh_ht = field(new measure(page), 265, 145, 65);
+    BevelButton1 = place(new QPushButton(QStringLiteral("Switch"), page), 340, 145, 57, 22, o);
+    BevelButton1->setFocusPolicy(Qt::NoFocus);
+    caption("Print Size", 86, 179, 68, right);
+    prt_wd = field(new measure(page), 164, 176, 65);
+    unit(1, 230, 177);
+    prt_ht = field(new measure(page), 265, 176, 65);
+    caption("Folds H", 342, 178, 54);
+    fold_h = field(new QLineEdit(QStringLiteral("0"), page), 395, 177, 40);
+    caption("V", 442, 178, 17);
+    fold_v = field(new QLineEdit(QStringLiteral("0"), page), 460, 178, 40);
+    caption("Bleed", 52, 211, 100, right);
+    bleed = field(new measure(page), 164, 209, 50);
+    unit(13, 222, 210);
+    ext_bleed = box("Ext. Bleed only", 265, 210, 123);
+    caption("Cut Mark", 73, 241, 81, right);
+    bleed_length = field(new measure(page), 164, 241, 50);
+    unit(12, 222, 241);
+    bleed_offset = field(new measure_n(page), 263, 241, 50);
+    caption("offset", 317, 241, 43);
+    caption("Spine", 364, 241, 43);
+    spine = field(new measure_n(page), 406, 241, 40);
+    spine->setText(QStringLiteral("0"));
+
+    caption("Rows", 505, 121, 68, right);
+    rows = field(new QLineEdit(page), 584, 121, 60);
+    caption("Cols", 652, 121, 31);
+    columns = field(new QLineEdit(page), 684, 121, 60);
+    small(caption("Leave blank to maximize", 588, 145, 157, centre), 10);
+    caption("Scale X", 505, 168, 68, right);
+    scale_x = field(new QLineEdit(page), 584, 168, 60);
+    unit(10, 649, 169);
+    scale_y = field(new QLineEdit(page), 684, 168, 60);
+    percent = box("%", 757, 169, 55);
+    caption("Gutter X", 505, 201, 68, right);
+    xg = field(new QLineEdit(page), 585, 201, 60);
+    unit(4, 649, 201);
+    yg = field(new QLineEdit(page), 684, 200, 60);
+    caption("Y", 751, 201, 31);
+    caption("Margin Left", 494, 229, 81, right);
+    left_margin = field(new measure(page), 585, 229, 60);
+    unit(5, 649, 229);
+    bottom_margin = field(new measure(page), 684, 229, 60);
+    caption("Bottom", 752, 229, 43);
+    small(caption("Leave blank to centre", 588, 248, 157, centre), 10);
+    centre_page = box("Center Individual page", 486, 272, 169);
+    equal_margins = box("Equal Margins", 691, 272, 111);
+
+    caption("Cut Mark Color", 52, 271, 102, right);
+    cut_color_picker = place(new color_picker(settings().spot_file, page), 164, 271, 97, 20, o);
+    sheet_centre = box("Sheet Centre Mark", 273, 272, 169);
+    opa = box("OPA", 71, 399, 56);
+    lmark = box("L Marks", 139, 399, 76);
+    opalabel4 = caption("OPA Dia", 69, 422, 78, right);
+    opa_dia = field(new measure(page), 155, 422, 40);
+    unit(9, 201, 423);
+    caption("Side Margin", 68, 448, 78, right);
+    s_margin = field(new measure(page), 154, 448, 40);
+    unit(6, 200, 449);
+    caption("Top Margin", 68, 473, 78, right);
+    t_margin = field(new measure(page), 155, 473, 40);
+    unit(7, 200, 473);
+    caption("White Margin", 66, 498, 80, right);
+    w_margin = field(new measure(page), 155, 498, 40);
+    unit(8, 200, 498);
+
+    auto* job_label = new click_label(QStringLiteral("Job"), page);
+    job_label->pressed = [this] { edit_job_description(); };
+    Label40 = place(static_cast<QLabel*>(job_label), 446, 299, 37, 20, o);
+    Label40->setAlignment(right);
+    Label40->setStyleSheet(QStringLiteral("color: rgb(0, 138, 57);"));
+    job_desc = field(new QLineEdit(page), 487, 299, 315, false);
+    job_desc_size = field(new QLineEdit(QStringLiteral("10"), page), 805, 299, 40);
+    small(caption("[filename], [page], [pagefb], [pageof], [date] for substitution", 478, 326, 334, centre),
+          10);
+    job_location = place(new QComboBox(page), 730, 348, 114, 20, o);
+    job_location->addItems({QStringLiteral("Right Bottom"), QStringLiteral("Bottom Right")});
+
+    repeat = place(new QComboBox(page), 302, 345, 113, 20, o);
+    repeat->addItems({QStringLiteral("Repeat Off"), QStringLiteral("Repeat On"), QStringLiteral("Page Wise"),
+                      QStringLiteral("Column Wise"), QStringLiteral("Row Wise")});
+    duplex = box("Duplex", 300, 370, 70, true);
+    cut_stack = box("Cut && Stack", 410, 370, 191, true);
+    flip_back = box("Flip Back", 300, 395, 100);
+    auto_rotate = box("Auto Rotate", 410, 395, 100, true);
+    cut_marks = box("Cut Marks", 517, 395, 92, true);
+    inner = box("Inner", 611, 395, 62);
+    top_down = box("Top Down", 656, 418, 100, true);
+
+    caption("PDF Filename", 233, 418, 100, right);
+    pdf_file = place(new QLineEdit(page), 345, 417, 299, 22, o);
+    pdf_file->setEnabled(false);
+    action_button = place(new drop_button(tool_caption, page), 248, 444, 396, 78, o);
+    action_button->setFocusPolicy(Qt::NoFocus);
+    action_button->setAutoDefault(false);
+    progress = place(new QProgressBar(action_button), 259 - 248, 497 - 444, 374, 20);
+    progress->setRange(0, 100);
+    auto* hint = caption("Drop pdf files into the above button or Click the button to select pdf files", 248,
+                         524, 396, centre);
+    small(hint, 11);
+    caption("Manual Layout", 723, 476, 97, right);
+    layout = place(new QLineEdit(page), 723, 500, 109, 22, o);
+
+    help_button = place(new QPushButton(QStringLiteral("HELP"), this), 785, 19, 50, 20);
+    help_button->setAutoDefault(false);
+    copyright_label = place(new QLabel(this), 705, 560, 141, 20);
+    copyright_label->setAlignment(right);
+
+    // The fields a user fills first come first in the Tab order.
+    QWidget* order[] = {sh_wd,   sh_ht,   prt_wd, prt_ht, rows,        columns,
+                        scale_x, scale_y, xg,     yg,     left_margin, bottom_margin};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void single_copy::connect_handlers() {
+    connect(rows, &QLineEdit::textChanged, this, [this] { grid_changed(); });
+    connect(columns, &QLineEdit::textChanged, this, [this] { grid_changed(); });
+    connect(layout, &QLineEdit::textChanged, this, [this] { layout_changed(); });
+    connect(centre_page, &QCheckBox::toggled, this, &single_copy::centre_page_changed);
+    connect(equal_margins, &QCheckBox::toggled, this, &single_copy::equal_margins_changed);
+    connect(percent, &QCheckBox::toggled, this, &single_copy::percent_changed);
+    connect(duplex, &QCheckBox::toggled, this, &single_copy::duplex_changed);
+    connect(cut_marks, &QCheckBox::toggled, this, &single_copy::cut_marks_changed);
+    connect(opa, &QCheckBox::toggled, this, &single_copy::opa_changed);
+    connect(lmark, &QCheckBox::toggled, this, &single_copy::lmark_changed);
+    connect(BevelButton1, &QPushButton::clicked, this, &single_copy::switch_sizes);
+    connect(set_names, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            load_defaults(set_names->itemText(index));
+        }
+    });
+    connect(cut_color_picker, &QComboBox::currentIndexChanged, this, &single_copy::cut_color_changed);
+    connect(action_button, &QPushButton::clicked, this, &single_copy::action_clicked);
+    action_button->accepts = [](const QStringList& files) {
+        return !files.isEmpty() && std::all_of(files.begin(), files.end(), is_pdf);
+    };
+    action_button->dropped = [this](const QStringList& files) { start(files); };
+}
+
+void single_copy::event_open() {
+    copyright_label->setText(copyright_text());
+    for (QLineEdit* e : {rows, columns, xg, yg, static_cast<QLineEdit*>(left_margin),
+                         static_cast<QLineEdit*>(bottom_margin)}) {
+        e->clear();
+    }
+    repeat->setCurrentIndex(0);
+    duplex->setChecked(true);
+    fold_h->setText(QStringLiteral("0"));
+    fold_v->setText(QStringLiteral("0"));
+    opa_dia->setText(QStringLiteral("4mm"));
+    s_margin->setText(QStringLiteral("3mm"));
+    t_margin->setText(QStringLiteral("12.5mm"));
+    w_margin->setText(QStringLiteral("2mm"));
+    init_defaults();
+    progress->hide();
+    for (QLabel* label : units_) {
+        if (label) {
+            label->setText(settings().pref_unit);
+        }
+    }
+}
+
+void single_copy::init_defaults() {
+    {
+        const QSignalBlocker quiet(set_names);
+        set_names->clear();
+        set_names->addItem(QStringLiteral("Custom"));
+        set_names->addItems(settings().sheet_presets.names);
+        set_names->setCurrentIndex(-1);
+    }
+    set_names->setCurrentIndex(set_names->count() > 1 ? 1 : 0);
+}
+
+void single_copy::load_defaults(const QString& name) {
+    if (name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) != 0) {
+        const preset_list& presets = settings().sheet_presets;
+        QString block;
+        for (qsizetype i = 0; i < presets.names.size(); ++i) {
+            if (presets.names[i].compare(name, Qt::CaseInsensitive) == 0) {
+                block = presets.blocks.value(i);
+                break;
+            }
+        }
+        const QString chosen = set_names->currentText();
+        QString record_unit;
+        const std::pair<const char*, QLineEdit*> lengths[] = {{"sh_wd", sh_wd},
+                                                              {"sh_ht", sh_ht},
+                                                              {"prt_wd", prt_wd},
+                                                              {"prt_ht", prt_ht},
+                                                              {"bleed", bleed},
+                                                              {"bleed_length", bleed_length},
+                                                              {"bleed_offset", bleed_offset},
+                                                              {"left_margin", left_margin},
+                                                              {"bottom_margin", bottom_margin}};
+        for (const QString& line : split_lines(block)) {
+            const QStringList fields = line.split(QLatin1Char(':'));
+            if (fields.value(0).compare(chosen, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            const QString key = fields.value(1);
+            const QString value = fields.value(2);
+            if (key == QLatin1String("pref_unit")) {
+                record_unit = value;
+            } else if (key == QLatin1String("cut_mark_color")) {
+                cut_color_picker->set_color(value);
+            } else {
+                for (const auto& [k, edit] : lengths) {
+                    if (key == QLatin1String(k)) {
+                        const bool margin = edit == left_margin || edit == bottom_margin;
+                        edit->setText(margin && value.isEmpty()
+                                          ? QString()
+                                          : parse_measure(value + record_unit, settings().pref_unit));
+                    }
+                }
+            }
+        }
+    } else {
+        sh_wd->setText(QStringLiteral("320.00mm"));
+        sh_ht->setText(QStringLiteral("475.00mm"));
+        prt_wd->setText(QStringLiteral("315.00mm"));
+        prt_ht->setText(QStringLiteral("450.00mm"));
+        left_margin->clear();
+        bottom_margin->clear();
+        bleed->setText(QStringLiteral("0.00"));
+        bleed_length->setText(QStringLiteral("1.00mm"));
+        bleed_offset->setText(QStringLiteral("0.00mm"));
+        cut_color_picker->set_color(QStringLiteral("Black"));
+    }
+    // A colour the picker no longer offers (a removed spot colour) falls back to black.
+    if (cut_color_picker->currentIndex() < 0) {
+        cut_color_picker->set_color(QStringLiteral("Black"));
+    }
+    columns->clear();
+    rows->clear();
+    sh_wd->setFocus();
+    sh_wd->selectAll();
+}
+
+QLabel* single_copy::unit_label(int index) const {
+    if (index < 0 || index >= static_cast<int>(units_.size())) {
+        return nullptr;
+    }
+    return units_[static_cast<std::size_t>(index)];
+}
+
+single_settings single_copy::read_settings() const {
+    single_settings s;
+    s.unit = settings().pref_unit;
+    s.default_font = settings().default_font;
+    s.spot_file = settings().spot_file;
+    s.sh_wd = sh_wd->text();
+    s.sh_ht = sh_ht->text();
+    s.prt_wd = prt_wd->text();
+    s.prt_ht = prt_ht->text();
+    s.rows = rows->text();
+    s.columns = columns->text();
+    s.scale_x = scale_x->text();
+    s.scale_y = scale_y->text();
+    s.percent = percent->isChecked();
+    s.auto_rotate = auto_rotate->isChecked();
+    s.auto_rotate_caption = auto_rotate->text();
+    s.xg = xg->text();
+    s.yg = yg->text();
+    s.left_margin = left_margin->text();
+    s.bottom_margin = bottom_margin->text();
+    s.centre_page = centre_page->isChecked();
+    s.equal_margins = equal_margins->isChecked();
+    s.bleed = bleed->text();
+    s.ext_bleed = ext_bleed->isChecked();
+    s.bleed_length = bleed_length->text();
+    s.bleed_offset = bleed_offset->text();
+    s.spine = spine->text();
+    s.fold_h = fold_h->text();
+    s.fold_v = fold_v->text();
+    s.cut_marks = cut_marks->isChecked();
+    s.inner = inner->isChecked();
+    s.top_down = top_down->isChecked();
+    s.cut_mark_color = cut_mark_color;
+    s.r_offset = parse_measure(QStringLiteral("3mm"), s.unit);
+    s.sheet_centre = sheet_centre->isChecked();
+    s.opa = opa->isChecked();
+    s.lmark = lmark->isChecked();
+    s.opa_dia = opa_dia->text();
+    s.s_margin = s_margin->text();
+    s.t_margin = t_margin->text();
+    s.w_margin = w_margin->text();
+    s.job_desc = job_desc->text();
+    s.job_desc_size = job_desc_size->text();
+    s.job_location = job_location->currentIndex();
+    s.repeat = repeat->currentText();
+    s.duplex = duplex->isChecked();
+    s.flip_back = flip_back->isChecked();
+    s.cut_stack = cut_stack->isChecked();
+    return s;
+}
+
+bool single_copy::sizes_given() const {
+    for (const measure* m : {sh_wd, sh_ht, prt_wd, prt_ht}) {
+        if (read_number(m->text()) == 0) {
+            current_prompter().message(QStringLiteral("Please specify Sheet size and Print area"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void single_copy::action_clicked() {
+    if (!sizes_given()) {
+        return;
+    }
+    const QStringList files =
+        current_prompter().open_files(QStringLiteral("Select PDF files to be vorozad for Single Copy"),
+                                      QStringLiteral("PDF (*.pdf)"), true);
+    if (!files.isEmpty()) {
+        run_->start(single_job(read_settings(), files));
+    }
+}
+
+bool single_copy::start(const QStringList& files) {
+    if (files.isEmpty() || !sizes_given()) {
+        return false;
+    }
+    if (auto checked = check_single_settings(read_settings()); !checked) {
+        current_prompter().message(checked.message());
+        return false;
+    }
+    return run_->start(single_job(read_settings(), files));
+}
+
+void single_copy::grid_changed() {
+    const bool given = !rows->text().isEmpty() || !columns->text().isEmpty();
+    auto_rotate->setChecked(!given);
+    auto_rotate->setText(given ? QStringLiteral("Rotate") : QStringLiteral("Auto Rotate"));
+}
+
+void single_copy::layout_changed() {
+    if (cut_marks->isChecked()) {
+        inner->setChecked(!layout->text().isEmpty());
+        inner->setEnabled(layout->text().isEmpty());
+    } else {
+        inner->setChecked(false);
+        inner->setEnabled(false);
+    }
+}
+
+void single_copy::centre_page_changed(bool on) {
+    QLineEdit* spacing[] = {xg, yg, left_margin, bottom_margin};
+    if (on) {
+        for (QLineEdit* e : spacing) {
+            e->clear();
+        }
+        for (QLineEdit* e : spacing) {
+            e->setEnabled(false);
+        }
+        inner->setChecked(true);
+        equal_margins->setChecked(false);
+        sheet_centre->setChecked(true);
+        inner->setChecked(true);
+    } else {
+        xg->clear();
+        yg->clear();
+        for (QLineEdit* e : spacing) {
+            e->setEnabled(true);
+        }
+        inner->setChecked(false);
+        sheet_centre->setChecked(false);
+    }
+}
+
+void single_copy::equal_margins_changed(bool on) {
+    QLineEdit* spacing[] = {xg, yg, left_margin, bottom_margin};
+    if (on) {
+        for (QLineEdit* e : spacing) {
+            e->clear();
+        }
+        for (QLineEdit* e : spacing) {
+            e->setEnabled(false);
+        }
+        inner->setChecked(true);
+        centre_page->setChecked(false);
+    } else {
+        xg->clear();
+        yg->clear();
+        for (QLineEdit* e : spacing) {
+            e->setEnabled(true);
+        }
+        inner->setChecked(false);
+    }
+}
+
+void single_copy::percent_changed(bool on) {
+    units_[10]->setText(on ? QStringLiteral("%") : settings().pref_unit);
+}
+
+void single_copy::switch_sizes() {
+    const QString width = sh_wd->text();
+    sh_wd->setText(sh_ht->text());
+    sh_ht->setText(width);
+    const QString print_width = prt_wd->text();
+    prt_wd->setText(prt_ht->text());
+    prt_ht->setText(print_width);
+    sh_wd->setFocus();
+    sh_wd->selectAll();
+}
+
+void single_copy::duplex_changed(bool on) {
+    flip_back->setChecked(false);
+    flip_back->setEnabled(on);
+    if (on) {
+        cut_stack->setChecked(true);
+    }
+    cut_stack->setEnabled(true);
+}
+
+void single_copy::cut_marks_changed(bool on) {
+    if (on) {
+        if (!layout->text().isEmpty()) {
+            inner->setChecked(true);
+            inner->setEnabled(false);
+        } else {
+            inner->setEnabled(true);
+        }
+    } else {
+        inner->setChecked(false);
+        inner->setEnabled(false);
+    }
+}
+
+void single_copy::opa_changed(bool on) {
+    if (on) {
+        lmark->setChecked(false);
+        w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
+        w_margin->setEnabled(true);
+    }
+    opalabel4->setText(QStringLiteral("OPA Dia"));
+}
+
+void single_copy::lmark_changed(bool on) {
+    if (on) {
+        opa->setChecked(false);
+        opalabel4->setText(QStringLiteral("Mark Length"));
+        w_margin->clear();
+        w_margin->setEnabled(false);
+    } else {
+        opalabel4->setText(QStringLiteral("OPA Dia"));
+        w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
+        w_margin->setEnabled(true);
+    }
+}
+
+void single_copy::cut_color_changed() {
+    const QString value = cut_color_picker->color_value(cut_color_picker->currentIndex());
+    // A cancelled colour entry keeps the colour the marks had.
+    if (!value.isEmpty()) {
+        cut_mark_color = value;
+    }
+}
+
+void single_copy::edit_job_description() {
+    job_desc->setText(ask_input(job_desc->text(), this));
+}
+
+QDialog* open_single_copy_tool(program_settings& settings, QWidget*) {
+    return single_instance<single_copy>([&settings] { return new single_copy(settings); });
+}
+
+} // namespace mergix

@@ -1,0 +1,607 @@
+// The single-copy job on real files: outputs re-read with qpdf and pdftotext, rendered with poppler, and the
+// batch's messages, refusals and clean-up.
+#include "impose/single_fixtures.h"
+#include "impose/single_job.h"
+#include "support/test_scopes.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace single_test;
+using mergix::single_settings;
+
+// A 700 pt square sheet with a 2 x 2 grid of 200 x 300 cells: columns at 150 and 350, rows (top down) at 350
+// and 50.
+single_settings points_sheet() {
+    single_settings s;
+    s.unit = QStringLiteral("pt");
+    s.default_font = QStringLiteral("DejaVu Sans");
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("700");
+    s.rows = s.columns = QStringLiteral("2");
+    s.auto_rotate = false;
+    s.auto_rotate_caption = QStringLiteral("Rotate");
+    s.cut_marks = false;
+    s.duplex = false;
+    s.cut_stack = false;
+    return s;
+}
+
+struct batch_run {
+    mergix::job_result result;
+    QStringList told;
+    QStringList asked;
+};
+
+batch_run run_batch(const single_settings& s, const QStringList& files, bool answer = true) {
+    batch_run out;
+    mergix::job_handlers handlers;
+    handlers.ask_yes_no = [&](const QString& q) {
+        out.asked << q;
+        return answer;
+    };
+    handlers.tell = [&](const QString& m) { out.told << m; };
+    out.result = mergix::run_job(mergix::single_job(s, files), handlers);
+    return out;
+}
+
+QString q(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+// Every cell of every side shows its page's label inside the cell, and a blank cell shows none.
+void expect_cells(const std::string& out, const std::vector<std::vector<int>>& sides) {
+    const double cells_x[2] = {150, 350};
+    const double cells_y[2] = {350, 50};
+    for (std::size_t side = 0; side < sides.size(); ++side) {
+        const auto words = words_of(out, static_cast<int>(side) + 1, 700);
+        for (std::size_t cell = 0; cell < 4; ++cell) {
+            const double x = cells_x[cell % 2];
+            const double y = cells_y[cell / 2];
+            std::string found;
+            for (const word& w : words) {
+                if (w.cx() > x && w.cx() < x + 200 && w.cy() > y && w.cy() < y + 300) {
+                    found = w.text;
+                }
+            }
+            const int page = sides[side][cell];
+            EXPECT_EQ(found, page ? "P" + std::to_string(page) : "")
+                << "side " << side + 1 << " cell " << cell + 1;
+        }
+    }
+}
+
+struct layout_case {
+    const char* repeat;
+    int pages;
+    bool duplex;
+    std::vector<std::vector<int>> sides;
+};
+
+class single_job_layout : public ::testing::TestWithParam<layout_case> {};
+
+TEST_P(single_job_layout, places_every_page_in_its_cell_and_imports_it_once) {
+    const layout_case& c = GetParam();
+    const std::string folder = fresh_folder("layout");
+    const std::string in = folder + "/book.pdf";
+    make_labelled(in, same_pages(c.pages));
+    single_settings s = points_sheet();
+    s.repeat = QString::fromLatin1(c.repeat);
+    s.duplex = c.duplex;
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(r.result.message, "Vorozad PDF book_single.pdf created.");
+    const std::string out = folder + "/book_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    const pdf_facts f = facts_of(out);
+    ASSERT_EQ(f.pages, static_cast<int>(c.sides.size()));
+    for (const auto& size : f.sizes) {
+        EXPECT_EQ(size, (std::pair<double, double>{700, 700}));
+    }
+    EXPECT_LE(f.forms, c.pages);
+    expect_cells(out, c.sides);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    orders, single_job_layout,
+    ::testing::Values(layout_case{"Repeat Off", 10, false, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 0, 0}}},
+                      layout_case{
+                          "Repeat On", 10, true, {{1, 3, 5, 7}, {4, 2, 8, 6}, {9, 1, 3, 5}, {2, 10, 6, 4}}},
+                      layout_case{"Column Wise", 3, false, {{1, 2, 1, 2}, {3, 1, 3, 1}, {2, 3, 2, 3}}},
+                      layout_case{"Row Wise", 2, false, {{1, 1, 2, 2}}}));
+
+TEST(single_job, pages_of_every_rotation_keep_their_shape) {
+    const std::string folder = fresh_folder("rotations");
+    const std::string in = folder + "/mixed.pdf";
+    // Each shown 200 x 300: upright, landscape media turned by 90, 180, -90 and 270.
+    make_labelled(in, {{200, 300, 0}, {300, 200, 90}, {200, 300, 180}, {300, 200, -90}, {300, 200, 270}});
+    single_settings s = points_sheet();
+    s.repeat = QStringLiteral("Repeat On");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/mixed_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    // A label's box in the output is the box the input shows: turned, never stretched.
+    for (int page = 1; page <= 5; ++page) {
+        const auto shown = words_of(in, page, 300);
+        ASSERT_EQ(shown.size(), 1u);
+        const int side = page <= 4 ? 1 : 2;
+        bool found = false;
+        for (const word& w : words_of(out, side, 700)) {
+            if (w.text == shown[0].text) {
+                found = true;
+                EXPECT_NEAR(w.right - w.left, shown[0].right - shown[0].left, 0.6) << w.text;
+                EXPECT_NEAR(w.top - w.bottom, shown[0].top - shown[0].bottom, 0.6) << w.text;
+            }
+        }
+        EXPECT_TRUE(found) << "P" << page;
+    }
+}
+
+TEST(single_job, stack_files_take_their_sides_in_the_stack_folder) {
+    const std::string folder = fresh_folder("stacks");
+    const std::string in = folder + "/leaflet.pdf";
+    make_labelled(in, same_pages(7));
+    single_settings s = points_sheet();
+    s.rows = s.columns = QStringLiteral("1");
+    s.pages_per_stack = QStringLiteral("3");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(r.result.message, "Folder Variable Pages from leaflet created with 3 PDFs.");
+    const std::string stacks = folder + "/Variable Pages from leaflet";
+    EXPECT_EQ(listing(stacks), (std::vector<std::string>{"leaflet_1.pdf", "leaflet_2.pdf", "leaflet_3.pdf"}));
+    const int expected[3] = {3, 3, 1};
+    for (int i = 0; i < 3; ++i) {
+        const std::string file = stacks + "/leaflet_" + std::to_string(i + 1) + ".pdf";
+        ASSERT_TRUE(qpdf_clean(file));
+        EXPECT_EQ(facts_of(file).pages, expected[i]);
+    }
+    // A second run asks before the folder is replaced; No leaves it as it is.
+    const batch_run again = run_batch(s, {q(in)}, false);
+    ASSERT_EQ(again.asked.size(), 1);
+    EXPECT_TRUE(again.asked[0].startsWith("Over write "));
+    EXPECT_EQ(listing(stacks).size(), 3u);
+    // Yes replaces it: two stacks now, and nothing of the earlier run stays.
+    s.pages_per_stack = QStringLiteral("4");
+    const batch_run yes = run_batch(s, {q(in)}, true);
+    ASSERT_TRUE(yes.result.ok) << yes.result.message.toStdString();
+    EXPECT_EQ(listing(stacks), (std::vector<std::string>{"leaflet_1.pdf", "leaflet_2.pdf"}));
+    EXPECT_EQ(facts_of(stacks + "/leaflet_2.pdf").pages, 3);
+}
+
+TEST(single_job, a_batch_reports_each_failed_file_and_leaves_it_without_output) {
+    const std::string folder = fresh_folder("batch");
+    make_labelled(folder + "/a.pdf", same_pages(4));
+    make_labelled(folder + "/c.pdf", same_pages(4));
+    make_labelled(folder + "/mixed.pdf", {{200, 300, 0}, {200.01, 300, 0}});
+    QFile broken(q(folder + "/broken.pdf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("%PDF-1.4\nnot really\n");
+    broken.close();
+    const single_settings s = points_sheet();
+    const batch_run r = run_batch(
+        s, {q(folder + "/a.pdf"), q(folder + "/broken.pdf"), q(folder + "/mixed.pdf"), q(folder + "/c.pdf")});
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_EQ(r.result.message, "2 files vorozad for single copy.");
+    ASSERT_EQ(r.told.size(), 2);
+    EXPECT_TRUE(r.told[0].contains("broken.pdf")) << r.told[0].toStdString();
+    EXPECT_EQ(
+        r.told[1],
+        "Cannot voroza pages with different page sizes. Please use Scale of Resize module to set it right.");
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"a.pdf", "a_single.pdf", "broken.pdf", "c.pdf",
+                                                         "c_single.pdf", "mixed.pdf"}));
+    // When the last file fails there is no closing message.
+    const batch_run last = run_batch(s, {q(folder + "/a.pdf"), q(folder + "/mixed.pdf")});
+    EXPECT_TRUE(last.result.message.isEmpty());
+    EXPECT_EQ(last.told.size(), 1);
+    // A declined question ends that file quietly.
+    make_labelled(folder + "/three.pdf", same_pages(3));
+    const batch_run declined = run_batch(s, {q(folder + "/three.pdf")}, false);
+    EXPECT_EQ(declined.asked, QStringList{"Add 1 pages at end and proceed ?"});
+    EXPECT_TRUE(declined.told.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/three_single.pdf"));
+}
+
+TEST(single_job, refuses_before_writing) {
+    const std::string folder = fresh_folder("refusals");
+    make_labelled(folder + "/x.pdf", same_pages(4));
+    make_labelled(folder + "/x_single.pdf", same_pages(4));
+    const std::string before = run("md5sum '" + folder + "/x_single.pdf'");
+    // The output of x.pdf is another input of the batch: nothing is written.
+    const batch_run clash = run_batch(points_sheet(), {q(folder + "/x_single.pdf"), q(folder + "/x.pdf")});
+    EXPECT_FALSE(clash.result.ok);
+    EXPECT_EQ(run("md5sum '" + folder + "/x_single.pdf'"), before);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x_single_single.pdf"));
+
+    struct refusal {
+        void (*change)(single_settings&);
+        const char* message;
+    };
+    const refusal refusals[] = {
+        {[](single_settings& s) { s.prt_ht = QStringLiteral("0"); },
+         "Please specify Sheet size and Print area"},
+        {[](single_settings& s) { s.prt_wd = QStringLiteral("701"); }, "Improper Print area"},
+        {[](single_settings& s) {
+             s.cut_marks = true;
+             s.cut_mark_color = QStringLiteral("S-Gold");
+         },
+         "Please choose a printing colour for the cut marks."},
+        {[](single_settings& s) {
+             s.cut_marks = true;
+             s.cut_mark_color.clear();
+         },
+         "Please choose a printing colour for the cut marks."},
+        {[](single_settings& s) {
+             s.auto_sheet = true;
+             s.rows.clear();
+         },
+         "Auto Page Size requires both rows and columns to be specified."},
+        {[](single_settings& s) {
+             s.fit_page = true;
+             s.no_pg = QStringLiteral("0");
+         },
+         "Please enter the number of sheets to fit to."},
+    };
+    for (const refusal& r : refusals) {
+        single_settings s = points_sheet();
+        r.change(s);
+        const batch_run out = run_batch(s, {q(folder + "/x.pdf")});
+        EXPECT_FALSE(out.result.ok);
+        EXPECT_EQ(out.result.message, r.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x_single_single.pdf"));
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"x.pdf", "x_single.pdf"}));
+}
+
+// The darkest gray of the 3 x 3 pixels around (x, y) points of a 144 dpi gray render of page 1.
+int darkest(const QImage& image, double x, double y) {
+    int value = 255;
+    const int px = static_cast<int>(x * 2);
+    const int py = static_cast<int>((700 - y) * 2);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            value = std::min(value, qGray(image.pixel(px + dx, py + dy)));
+        }
+    }
+    return value;
+}
+
+TEST(single_job, cut_marks_and_the_job_description_sit_outside_the_grid) {
+    const std::string folder = fresh_folder("marks");
+    const std::string in = folder + "/card.pdf";
+    make_labelled(in, same_pages(4));
+    single_settings s = points_sheet();
+    s.cut_marks = true;
+    s.bleed = QStringLiteral("0");
+    s.bleed_length = QStringLiteral("20");
+    s.bleed_offset = QStringLiteral("5");
+    s.job_desc = QStringLiteral("JOB [filename] [pageof]");
+    s.job_location = 1;
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/card_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    run("pdftoppm -r 144 -gray -singlefile '" + out + "' '" + folder + "/render'");
+    const QImage image(q(folder + "/render.pgm"));
+    ASSERT_FALSE(image.isNull());
+    // The top-left cell (150, 350, 200 x 300): ticks left of its left edge and above its top edge.
+    EXPECT_LT(darkest(image, 135, 650), 128);
+    EXPECT_LT(darkest(image, 135, 350), 128);
+    EXPECT_LT(darkest(image, 150, 665), 128);
+    // No tick on the inner edges without "Inner".
+    EXPECT_GT(darkest(image, 340, 650), 200);
+    // "Bottom Right": the text ends 25 pt left of the grid's right edge, below the marks under the grid.
+    const auto words = words_of(out, 1, 700);
+    ASSERT_EQ(words.size(), 4u + 5u);
+    const word& last = words.back();
+    EXPECT_EQ(last.text, "1");
+    EXPECT_NEAR(last.right, 550 - 25, 1.5);
+    EXPECT_LT(last.top, 50 - 25);
+    EXPECT_EQ(words[words.size() - 4].text, "card.pdf");
+}
+
+} // namespace
+
+namespace {
+
+// The input pages in one solid cyan, bleed included.
+void make_solid(const std::string& path, int pages, double w, double h) {
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(path).ok());
+    for (int i = 0; i < pages; ++i) {
+        ASSERT_TRUE(doc.append_page().ok());
+        ASSERT_TRUE(doc.set_page_width(w).ok());
+        ASSERT_TRUE(doc.set_page_height(h).ok());
+        const double cyan[] = {1, 0, 0, 0};
+        ASSERT_TRUE(doc.set_fill_color(cyan).ok());
+        ASSERT_TRUE(doc.rectangle(0, 0, w, h, pdf::fill_mode::fill).ok());
+    }
+    ASSERT_TRUE(doc.close_file().ok());
+}
+
+QImage render(const std::string& pdf, const std::string& folder) {
+    run("pdftoppm -r 144 -singlefile '" + pdf + "' '" + folder + "/render'");
+    return QImage(QString::fromStdString(folder + "/render.ppm"));
+}
+
+bool inked(const QImage& image, double x, double y) {
+    return qGray(image.pixel(static_cast<int>(x * 2), static_cast<int>((700 - y) * 2))) < 230;
+}
+
+// The operators of page 1's content, in order.
+std::vector<std::string> content_operators(const std::string& path) {
+    QPDF q;
+    q.processFile(path.c_str());
+    auto page = QPDFPageDocumentHelper(q).getAllPages().at(0);
+    struct collect : QPDFObjectHandle::ParserCallbacks {
+        std::vector<std::string> ops;
+        void handleObject(QPDFObjectHandle o) override {
+            if (o.isOperator()) {
+                ops.push_back(o.getOperatorValue());
+            }
+        }
+        void handleEOF() override {}
+    } c;
+    page.parseContents(&c);
+    return c.ops;
+}
+
+TEST(single_job, the_bleed_shows_on_the_grid_outer_edges_only) {
+    const std::string folder = fresh_folder("bleed");
+    const std::string in = folder + "/bleed.pdf";
+    make_solid(in, 4, 220, 320);
+    single_settings s = points_sheet();
+    s.cut_marks = true;
+    s.ext_bleed = true;
+    s.bleed = QStringLiteral("10");
+    s.bleed_length = QStringLiteral("0");
+    s.xg = s.yg = QStringLiteral("20");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/bleed_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    const QImage image = render(out, folder);
+    ASSERT_FALSE(image.isNull());
+    // Cells of 200 x 300 at x 140 and 360, y 40 and 360, 20 pt apart.
+    EXPECT_TRUE(inked(image, 135, 500));  // beyond the left edge of the grid
+    EXPECT_TRUE(inked(image, 565, 500));  // beyond its right edge
+    EXPECT_TRUE(inked(image, 250, 665));  // above its top
+    EXPECT_TRUE(inked(image, 250, 35));   // below its bottom
+    EXPECT_FALSE(inked(image, 350, 500)); // in the gutter between the columns
+    EXPECT_FALSE(inked(image, 250, 350)); // in the gutter between the rows
+    EXPECT_FALSE(inked(image, 125, 500)); // past the bleed
+}
+
+TEST(single_job, sheet_furniture_and_marks_stand_where_a_press_needs_them) {
+    const std::string folder = fresh_folder("furniture");
+    const std::string in = folder + "/job.pdf";
+    make_labelled(in, same_pages(4));
+    single_settings s = points_sheet();
+    s.cut_marks = true;
+    s.bleed_length = QStringLiteral("10");
+    s.opa = true;
+    s.sh_wd = s.sh_ht = QStringLiteral("700");
+    s.opa_dia = QStringLiteral("11.34");
+    s.s_margin = QStringLiteral("8.5");
+    s.t_margin = QStringLiteral("35.43");
+    s.w_margin = QStringLiteral("5.67");
+    s.side_lay = true;
+    s.r_mark = true;
+    s.sheet_outline = true;
+    s.sheet_centre = true;
+    s.top_strip = true;
+    s.plate_desc = QStringLiteral("PLATE [page]");
+    s.plate_desc_size = QStringLiteral("12");
+    // On a plate of 800 x 850 the sheet stands 50 in from the left and 100 up, with room for the scales.
+    s.plate = true;
+    s.pl_x = 800;
+    s.pl_y = 850;
+    s.pl_o = 100;
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/job_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    // A line width is never set while a path is being built.
+    bool in_path = false;
+    for (const std::string& op : content_operators(out)) {
+        if (op == "m" || op == "re" || op == "l" || op == "c") {
+            in_path = true;
+        } else if (op == "S" || op == "s" || op == "f" || op == "F" || op == "f*" || op == "B" ||
+                   op == "B*" || op == "b" || op == "b*" || op == "n") {
+            in_path = false;
+        } else {
+            EXPECT_FALSE(in_path && op == "w") << "line width set inside a path";
+        }
+    }
+    // The side-lay scales' twelve labels and the plate's letters and description.
+    std::string text;
+    const pdf_facts facts = facts_of(out);
+    ASSERT_EQ(facts.sizes.at(0), (std::pair<double, double>{800, 850}));
+    for (const word& w : words_of(out, 1, 850)) {
+        text += w.text + " ";
+    }
+    for (const char* label : {"0.0", "4.0", "8.0", "0.5", "4.5", "8.5", "PLATE"}) {
+        EXPECT_NE(text.find(std::string(label) + " "), std::string::npos) << label;
+    }
+    std::string squashed = text;
+    std::erase(squashed, ' ');
+    EXPECT_NE(squashed.find("CMYK"), std::string::npos) << text;
+    // The OPA dot at (S + R, T + R) is black in its white ring.
+    const QImage image = render(out, folder);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LT(
+        qGray(image.pixel(static_cast<int>((50 + 14.17) * 2), static_cast<int>((850 - 100 - 41.1) * 2))), 60);
+    EXPECT_GT(
+        qGray(image.pixel(static_cast<int>((50 + 14.17 + 8) * 2), static_cast<int>((850 - 100 - 41.1) * 2))),
+        200);
+}
+
+TEST(single_job, outputs_are_named_after_the_input_without_its_final_extension) {
+    const struct {
+        const char* input;
+        const char* output;
+        const char* folder;
+        const char* stack;
+    } names[] = {
+        {"/w/report.pdf", "/w/report_single.pdf", "/w/Variable Pages from report",
+         "/w/Variable Pages from report/report_2.pdf"},
+        {"/w/report.PDF", "/w/report_single.pdf", "/w/Variable Pages from report",
+         "/w/Variable Pages from report/report_2.pdf"},
+        {"/w/a.pdf.pdf", "/w/a.pdf_single.pdf", "/w/Variable Pages from a.pdf",
+         "/w/Variable Pages from a.pdf/a.pdf_2.pdf"},
+        {"/w/plan.pdf-old.pdf", "/w/plan.pdf-old_single.pdf", "/w/Variable Pages from plan.pdf-old",
+         "/w/Variable Pages from plan.pdf-old/plan.pdf-old_2.pdf"},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(mergix::single_output(n.input), n.output);
+        EXPECT_EQ(mergix::single_stack_folder(n.input), n.folder);
+        EXPECT_EQ(mergix::single_stack_file(n.input, 2), n.stack);
+    }
+}
+
+TEST(single_job, an_entry_without_a_file_is_skipped_and_reported) {
+    const std::string folder = fresh_folder("empty_entry");
+    make_labelled(folder + "/a.pdf", same_pages(4));
+    const batch_run r = run_batch(points_sheet(), {QString(), q(folder + "/a.pdf")});
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_EQ(r.result.message,
+              "Vorozad PDF a_single.pdf created.\n1 dropped item(s) without a file skipped.");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/a_single.pdf"));
+}
+
+TEST(single_job, a_full_disk_is_reported_and_leaves_no_file) {
+    const std::string folder = fresh_folder("full_disk");
+    make_labelled(folder + "/big.pdf", same_pages(40));
+    make_labelled(folder + "/small.pdf", same_pages(4));
+    batch_run r;
+    {
+        const mergix_test::file_size_limit full(8000);
+        r = run_batch(points_sheet(), {q(folder + "/big.pdf"), q(folder + "/small.pdf")});
+    }
+    ASSERT_EQ(r.told.size(), 1);
+    EXPECT_TRUE(r.told[0].contains("big_single.pdf")) << r.told[0].toStdString();
+    EXPECT_FALSE(r.result.message.contains("big_single.pdf"));
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"big.pdf", "small.pdf", "small_single.pdf"}));
+}
+
+// The left edges of the labels "P<n>" on a side, which stand 20 pt into their cells.
+std::vector<double> label_lefts(const std::string& out, int side) {
+    std::vector<double> lefts;
+    for (const word& w : words_of(out, side, 700)) {
+        if (w.text.rfind('P', 0) == 0) {
+            lefts.push_back(w.left - 20);
+        }
+    }
+    return lefts;
+}
+
+TEST(single_job, gutter_lists_and_centring_move_the_cells) {
+    const std::string folder = fresh_folder("gutters");
+    const std::string in = folder + "/cols.pdf";
+    make_labelled(in, same_pages(6));
+    const struct {
+        const char* xg;
+        bool centre, equal, duplex;
+        std::vector<double> front, back;
+    } cases[] = {
+        {"10,40", false, false, false, {25, 235, 475}, {}},
+        {"10,40", false, false, true, {25, 235, 475}, {25, 265, 475}},
+        {"", true, false, false, {50.0 / 3, 250, 1450.0 / 3}, {}},
+        {"", false, true, false, {25, 250, 475}, {}},
+    };
+    for (const auto& c : cases) {
+        single_settings s = points_sheet();
+        s.rows = QStringLiteral("1");
+        s.columns = QStringLiteral("3");
+        s.xg = QString::fromLatin1(c.xg);
+        s.centre_page = c.centre;
+        s.equal_margins = c.equal;
+        s.duplex = c.duplex;
+        const batch_run r = run_batch(s, {q(in)});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out = folder + "/cols_single.pdf";
+        ASSERT_TRUE(qpdf_clean(out));
+        const auto check = [&](int side, const std::vector<double>& expected) {
+            const auto lefts = label_lefts(out, side);
+            ASSERT_EQ(lefts.size(), expected.size()) << c.xg;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(lefts[i], expected[i], 4) << c.xg << " side " << side << " cell " << i + 1;
+            }
+        };
+        check(1, c.front);
+        if (c.duplex) {
+            check(2, c.back);
+        }
+    }
+}
+
+TEST(single_job, flipped_backs_are_turned_and_the_description_reads_up_the_grid_side) {
+    const std::string folder = fresh_folder("flip");
+    const std::string in = folder + "/flip.pdf";
+    make_labelled(in, same_pages(8));
+    single_settings s = points_sheet();
+    s.duplex = true;
+    s.flip_back = true;
+    s.job_desc = QStringLiteral("SIDE [pagefb]");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/flip_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    bool page_found = false;
+    bool side_found = false;
+    for (const word& w : words_of(out, 2, 700)) {
+        if (w.text == "P4") {
+            page_found = true;
+            // Page 4 stands in the back's top-left cell (150, 350), its label turned into the cell's top
+            // right.
+            EXPECT_GT(w.cx(), 150 + 100);
+            EXPECT_GT(w.cy(), 350 + 150);
+            EXPECT_LT(w.right, 350);
+        }
+        if (w.text == "SIDE") {
+            side_found = true;
+            // Turned a quarter, right of the grid's right edge (550).
+            EXPECT_GT(w.top - w.bottom, w.right - w.left);
+            EXPECT_GT(w.left, 550);
+            EXPECT_LT(w.right, 600);
+        }
+    }
+    EXPECT_TRUE(page_found);
+    EXPECT_TRUE(side_found);
+    const auto back = words_of(out, 2, 700);
+    EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const word& w) { return w.text == "Back"; }));
+}
+
+TEST(single_job, cut_marks_print_in_a_spot_colour_of_the_list) {
+    const std::string folder = fresh_folder("spot");
+    const std::string in = folder + "/spot.pdf";
+    make_labelled(in, same_pages(4));
+    const std::string list = folder + "/spot.txt";
+    QFile spots(q(list));
+    ASSERT_TRUE(spots.open(QIODevice::WriteOnly));
+    spots.write("Gold|1-0 .20 .80 .05\r\nOrange|0-0 .50 1 0\r\n");
+    spots.close();
+    single_settings s = points_sheet();
+    s.spot_file = q(list);
+    s.cut_marks = true;
+    s.bleed_length = QStringLiteral("20");
+    s.bleed_offset = QStringLiteral("5");
+    s.cut_mark_color = QStringLiteral("S-Gold");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/spot_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    EXPECT_NE(run("qpdf --qdf --object-streams=disable '" + out + "' -").find("/Gold"), std::string::npos);
+    const QImage image = render(out, folder);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(inked(image, 135, 650));
+    // A process colour of the list, or a name it lacks, is no spot ink.
+    for (const char* refused : {"S-Orange", "S-Silver"}) {
+        s.cut_mark_color = QString::fromLatin1(refused);
+        EXPECT_EQ(run_batch(s, {q(in)}).result.message, "Please choose a printing colour for the cut marks.");
+    }
+}
+
+} // namespace
