@@ -88,18 +88,30 @@ struct pass_state {
     bool sheet_level = false;
     int open_clips = 0;
     clip_outline clip;
+    bool clip_waits = false; // the older form: a "Start Clip" waits for the row it clips
 };
+
+// What the older form of the run does not know: rows of these types draw nothing there.
+bool unknown_to_older_run(const QString& type) {
+    for (const char* name : {"End Clip", "Text Fit", "Tick", "VERTEX"}) {
+        if (same_text(type, QLatin1String(name))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class generation_run {
 public:
-    generation_run(const run_request& request, run_status& status)
-        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(run_target_) {}
+    generation_run(const run_request& request, run_status& status, bool older = false)
+        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(run_target_),
+          older_(older) {}
     // The pass that looks ahead of a run for its bar codes: the same job with the same random draws, on a
     // document in memory whose writers only measure, writing no file and reporting nothing.
     generation_run(const run_request& request, run_status& status, std::uint32_t seed,
-                   barcode_look_ahead& look_ahead)
+                   barcode_look_ahead& look_ahead, bool older)
         : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(pass_target_),
-          seed_(seed), random_(seed), pass_(true), look_ahead_(&look_ahead),
+          older_(older), seed_(seed), random_(seed), pass_(true), look_ahead_(&look_ahead),
           barcodes_(&look_ahead.pass_source()) {}
     ~generation_run() { end_look_ahead(); }
 
@@ -177,6 +189,7 @@ private:
     pdf_draw_target run_target_{doc_};
     measuring_target pass_target_{doc_};
     draw_target& target_; // what the writers draw on
+    const bool older_;    // the older form of the run
 
     QFile log_;
     QString fe_;
@@ -275,7 +288,7 @@ void generation_run::start_look_ahead() {
     pass_thread_ = std::thread([this] {
         run_status ignored;
         try {
-            generation_run pass(r_, ignored, seed_, *look_ahead_);
+            generation_run pass(r_, ignored, seed_, *look_ahead_, older_);
             pass.run();
         } catch (...) {
             // The pass ends where the run would fail, or once the run has ended; the run goes on alone.
@@ -533,7 +546,7 @@ void generation_run::prepare_rows() {
         run_row& row = rows_.emplace_back();
         row.header = is_header_type(cells[col_type]);
         row.type = row.header ? type_proper(cells[col_type]) : cells[col_type];
-        row.entry = find_writer(row.type);
+        row.entry = older_ && unknown_to_older_run(row.type) ? nullptr : find_writer(row.type);
         const element_kind* kind = find_element_kind(row.type);
         row.page_row = kind && kind->has(page_row);
         writer_context& c = row.context;
@@ -858,7 +871,22 @@ void generation_run::repetition(run_row& row, pass_state& pass) {
 
 void generation_run::dispatch(run_row& row, pass_state& pass) {
     const registry_entry* entry = row.entry;
+    // The older form lifts a waiting clip after the row it clips: any row but the clip rows, one of a type
+    // it does not know included.
+    const bool clip_row =
+        entry && (entry->step == row_step::start_clip || entry->step == row_step::set_clip ||
+                  same_text(row.type, QLatin1String("Clip")));
+    const auto lift_waiting_clip = [&] {
+        if (pass.clip_waits && !clip_row) {
+            pass.clip_waits = false;
+            if (pass.open_clips > 0) {
+                restore();
+                --pass.open_clips;
+            }
+        }
+    };
     if (!entry) {
+        lift_waiting_clip();
         return;
     }
     writer_context& c = row.context;
@@ -875,11 +903,15 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
         break;
     }
     case row_step::variable:
-        counters_.vars.set(c.row.value(col_x), call_functions(resolve(c.row.value(col_text)), c.row_index));
+        if (!older_) {
+            counters_.vars.set(c.row.value(col_x),
+                               call_functions(resolve(c.row.value(col_text)), c.row_index));
+        }
         break;
     case row_step::start_clip:
         save();
         ++pass.open_clips;
+        pass.clip_waits = older_;
         break;
     case row_step::set_clip:
         build_path(target_, pass.clip);
@@ -905,6 +937,7 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
         }
         break;
     }
+    lift_waiting_clip();
 }
 
 void generation_run::close_clips(pass_state& pass) {
@@ -1211,8 +1244,10 @@ int all_cores() {
     return std::max(1, QThread::idealThreadCount());
 }
 
-void create_variable_run(const run_request& request, run_status& status) {
-    generation_run run(request, status);
+namespace {
+
+void run_in_form(const run_request& request, run_status& status, bool older) {
+    generation_run run(request, status, older);
     try {
         run.run();
     } catch (const run_refusal& refusal) {
@@ -1229,6 +1264,16 @@ void create_variable_run(const run_request& request, run_status& status) {
         status.fail(QStringLiteral("The run of ") + file_name(request.template_pdf) +
                     QStringLiteral(" stopped on an unexpected error."));
     }
+}
+
+} // namespace
+
+void create_variable_run(const run_request& request, run_status& status) {
+    run_in_form(request, status, false);
+}
+
+void old_run(const run_request& request, run_status& status) {
+    run_in_form(request, status, true);
 }
 
 } // namespace mergix::generator

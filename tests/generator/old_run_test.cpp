@@ -1,0 +1,183 @@
+// The older form of the generation run beside the current one: the rows it does not know, its clips, its
+// "Variable" rows, and the same files wherever the two share the rules.
+#include "run_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace runtest;
+
+namespace {
+
+run_outcome run_older(const mergix::job_snapshot& job, const std::string& template_path) {
+    mergix::run_status status;
+    status.start();
+    mergix::generator::old_run({job, QString::fromStdString(template_path), {}, 1, 5u}, status);
+    run_outcome out;
+    out.status = status.read();
+    out.message = mergix::thread_timer_tick(status).message;
+    return out;
+}
+
+// What a written file shows: its text and its drawing per page, and error.txt.
+struct written {
+    run_outcome outcome;
+    std::vector<std::string> texts;
+    std::vector<page_facts> pages;
+    QStringList problems;
+};
+
+written read_back(const run_outcome& out, const std::string& tpl) {
+    written w;
+    w.outcome = out;
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_TRUE(pdftest::qpdf_clean(pdf));
+    w.pages = read_pages(pdf);
+    for (int page = 1; page <= static_cast<int>(w.pages.size()); ++page) {
+        w.texts.push_back(pdftest::page_text(pdf, page));
+    }
+    w.problems = lines_of(in_folder(tpl, "error.txt"));
+    return w;
+}
+
+written current_of(const mergix::job_snapshot& job, const std::string& tpl) {
+    return read_back(run_job(job, tpl, {}, 1, 5u), tpl);
+}
+
+written older_of(const mergix::job_snapshot& job, const std::string& tpl) {
+    return read_back(run_older(job, tpl), tpl);
+}
+
+mergix::data_records names(const std::vector<QStringList>& rows) {
+    mergix::data_records r;
+    r.field_names = {"name", "qty"};
+    r.rows = rows;
+    return r;
+}
+
+const QString black = "0 0 0 1,None,0,100,100,0";
+
+} // namespace
+
+// A sheet of cards with sheet-level rows, data, shapes, a clip that one row closes, cut marks and a
+// reference nothing resolves: the same file, page for page, and the same problem lines.
+TEST(OldRun, WritesWhatTheCurrentRunWritesWhereTheyShareTheRules) {
+    const std::string tpl = template_pdf("card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_pg_qty = "3";
+    job.m_cols = "2";
+    job.m_rows = "1";
+    job.m_sheetx = "220";
+    job.m_sheety = "70";
+    job.m_gutterx = "10";
+    job.m_marginl = "5";
+    job.m_marginb = "10";
+    job.m_cardx = "100";
+    job.m_cardy = "50";
+    job.m_reg_mark = "Cut Marks";
+    job.m_rm_width = "4";
+    job.m_rm_offset = "2";
+    job.m_orient = std::vector<int>(2, 0);
+    job.records = names({{"Ann", "1"}, {"Bob", "2"}, {"Cy", "1"}});
+    add_row(job, {"H_Text", "5", "-8", "L", "0", "", "", "sheet [$page]", "DejaVu Sans", "6", black});
+    add_row(job, text_row("5", "30", "[name] has [qty]"));
+    add_row(job, {"Text Kern", "5", "15", "LL", "0", "6", "", "[qty]0", "DejaVu Sans", "8", black});
+    add_row(job, {"Start Clip"});
+    add_row(job, {"Clip", "0", "0", "LB", "", "50", "50", "", "", "R"});
+    add_row(job, {"Set Clip"});
+    add_row(job, {"Rectangle", "40", "0", "LB", "0", "20", "10", "", "", "", black});
+    add_row(job, text_row("60", "5", "[nosuch]"));
+
+    const written current = current_of(job, tpl);
+    const written older = older_of(job, tpl);
+    ASSERT_EQ(current.outcome.status.job_status, "END") << current.outcome.message.toStdString();
+    EXPECT_EQ(older.outcome.message, current.outcome.message);
+    EXPECT_EQ(older.texts, current.texts);
+    ASSERT_EQ(older.pages.size(), current.pages.size());
+    ASSERT_EQ(current.pages.size(), 2u);
+    for (std::size_t i = 0; i < current.pages.size(); ++i) {
+        EXPECT_EQ(older.pages[i].forms.size(), current.pages[i].forms.size()) << i;
+        ASSERT_EQ(older.pages[i].paths.size(), current.pages[i].paths.size()) << i;
+        for (std::size_t k = 0; k < current.pages[i].paths.size(); ++k) {
+            EXPECT_EQ(older.pages[i].paths[k].points, current.pages[i].paths[k].points) << i << " " << k;
+        }
+        EXPECT_TRUE(older.pages[i].balanced) << i;
+    }
+    EXPECT_EQ(older.problems, current.problems);
+    EXPECT_FALSE(current.problems.isEmpty());
+}
+
+// Rows of the types the older form does not know draw nothing there and cost no problem line.
+TEST(OldRun, RowsOfTypesItDoesNotKnowDrawNothing) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, text_row("10", "80", "plain"));
+    add_row(job, {"Text Fit", "10", "60", "L", "0", "80", "", "FITTED", "DejaVu Sans", "10", black});
+    add_row(job, {"Tick", "100", "20", "LB", "0", "30", "10", "1", "", "", "0 0 0 1,0 0 0 1,1,100,100,0"});
+    add_row(job, {"VERTEX", "10", "10", "", "", "10", "0", "2x2", "", "R", "0 0 0 1,0 0 0 0"});
+    add_row(job, {"End Clip"});
+
+    const written current = current_of(job, tpl);
+    const written older = older_of(job, tpl);
+    ASSERT_EQ(older.outcome.status.job_status, "END") << older.outcome.message.toStdString();
+    EXPECT_EQ(older.outcome.message, "card_variable.pdf created.");
+    ASSERT_EQ(older.texts.size(), 1u);
+    EXPECT_EQ(older.texts[0], "plain");
+    EXPECT_EQ(current.texts[0], "plain F I T T E D"); // spread over its width
+    EXPECT_TRUE(older.pages[0].paths.empty());
+    EXPECT_FALSE(current.pages[0].paths.empty()); // the tick and the vertex marks
+    EXPECT_TRUE(older.problems.isEmpty());
+}
+
+// A clip that "Start Clip" opens holds for the one row after "Set Clip" there; the current run keeps it to
+// "End Clip" or the end of the pass.
+TEST(OldRun, AClipHoldsForTheNextRowAlone) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"Start Clip"});
+    add_row(job, {"Clip", "0", "0", "LB", "", "50", "100", "", "", "R"});
+    add_row(job, {"Set Clip"});
+    add_row(job, {"Rectangle", "0", "0", "LB", "0", "200", "100", "", "", "", black});
+    add_row(job, {"Rectangle", "100", "0", "LB", "0", "20", "20", "", "", "", black});
+    // A clip left waiting at the end of the pass is lifted there.
+    add_row(job, {"Start Clip"});
+    add_row(job, {"Clip", "0", "0", "LB", "", "10", "10", "", "", "R"});
+    add_row(job, {"Set Clip"});
+
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const pdftest::Pixmap current = pdftest::render(pdf, 1, 72);
+    EXPECT_TRUE(read_pages(pdf)[0].balanced);
+    ASSERT_EQ(run_older(job, tpl).status.job_status, "END");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const pdftest::Pixmap older = pdftest::render(pdf, 1, 72);
+    EXPECT_TRUE(read_pages(pdf)[0].balanced);
+
+    for (const pdftest::Pixmap* p : {&current, &older}) {
+        EXPECT_LT(p->gray(25, 50), 60);  // the first rectangle inside the clip
+        EXPECT_GT(p->gray(75, 50), 200); // and outside it
+    }
+    EXPECT_GT(current.gray(110, 90), 200); // the small rectangle: still clipped
+    EXPECT_LT(older.gray(110, 90), 60);    // the clip was lifted after the first rectangle
+}
+
+// "Variable" rows keep no value in the older form: a reference to one is data not found.
+TEST(OldRun, VariableRowsKeepNoValue) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"Variable", "greeting", "", "", "", "", "", "hello"});
+    add_row(job, text_row("10", "50", "[greeting] there"));
+    add_row(job, text_row("10", "20", "after"));
+
+    const written current = current_of(job, tpl);
+    const written older = older_of(job, tpl);
+    EXPECT_EQ(current.texts[0], "hello there after");
+    EXPECT_TRUE(current.problems.isEmpty());
+    EXPECT_EQ(older.texts[0], "after");
+    EXPECT_EQ(older.problems, QStringList{"Card 1 Line 2 : Variable data not found"});
+    EXPECT_EQ(older.outcome.message,
+              "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+}
