@@ -152,6 +152,7 @@ private:
     void repetition(run_row& row, pass_state& pass);
     void dispatch(run_row& row, pass_state& pass);
     void close_clips(pass_state& pass);
+    void lift_waiting_clip(pass_state& pass);
     void next_page(const QStringList& cells);
     void add_pages(const QStringList& cells);
     void card_end();
@@ -857,12 +858,15 @@ void generation_run::draw_row(run_row& row, pass_state& pass) {
 void generation_run::repetition(run_row& row, pass_state& pass) {
     if (!pass.sheet_level && row.page_row) {
         if (!s_.layout) {
-            pass.open_clips = 0;
+            pass.open_clips = 0; // the page's states end with it
+            pass.clip_waits = false;
             if (same_text(row.type, QLatin1String("Next Page"))) {
                 next_page(row.context.row);
             } else {
                 add_pages(row.context.row);
             }
+        } else {
+            lift_waiting_clip(pass); // a page row the card layout ignores is still a row after the clip
         }
     } else {
         dispatch(row, pass);
@@ -872,21 +876,13 @@ void generation_run::repetition(run_row& row, pass_state& pass) {
 void generation_run::dispatch(run_row& row, pass_state& pass) {
     const registry_entry* entry = row.entry;
     // The older form lifts a waiting clip after the row it clips: any row but the clip rows, one of a type
-    // it does not know included.
+    // it does not know included; a card's "Text Clip" rows join the clip rather than end it.
     const bool clip_row =
         entry && (entry->step == row_step::start_clip || entry->step == row_step::set_clip ||
-                  same_text(row.type, QLatin1String("Clip")));
-    const auto lift_waiting_clip = [&] {
-        if (pass.clip_waits && !clip_row) {
-            pass.clip_waits = false;
-            if (pass.open_clips > 0) {
-                restore();
-                --pass.open_clips;
-            }
-        }
-    };
+                  same_text(row.type, QLatin1String("Clip")) ||
+                  (!pass.sheet_level && same_text(row.type, QLatin1String("Text Clip"))));
     if (!entry) {
-        lift_waiting_clip();
+        lift_waiting_clip(pass);
         return;
     }
     writer_context& c = row.context;
@@ -937,7 +933,19 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
         }
         break;
     }
-    lift_waiting_clip();
+    if (!clip_row) {
+        lift_waiting_clip(pass);
+    }
+}
+
+void generation_run::lift_waiting_clip(pass_state& pass) {
+    if (pass.clip_waits) {
+        pass.clip_waits = false;
+        if (pass.open_clips > 0) {
+            restore();
+            --pass.open_clips;
+        }
+    }
 }
 
 void generation_run::close_clips(pass_state& pass) {

@@ -181,3 +181,30 @@ TEST(OldRun, VariableRowsKeepNoValue) {
     EXPECT_EQ(older.outcome.message,
               "card_variable.pdf created with 1 errors. Please check error.txt for details.");
 }
+
+// On a card a "Text Clip" joins the waiting clip: the row after it is clipped to both, the row after that
+// to nothing in the older form.
+TEST(OldRun, ATextClipOnACardJoinsTheWaitingClip) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"Start Clip"});
+    add_row(job, {"Text Clip", "0", "10", "L", "0", "", "", "MM", "DejaVu Sans", "40", ""});
+    add_row(job, {"Rectangle", "0", "0", "LB", "0", "200", "100", "", "", "", black});
+    add_row(job, {"Rectangle", "150", "80", "LB", "0", "20", "20", "", "", "", black});
+
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const pdftest::Pixmap current = pdftest::render(pdf, 1, 72);
+    ASSERT_EQ(run_older(job, tpl).status.job_status, "END");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_TRUE(read_pages(pdf)[0].balanced);
+    const pdftest::Pixmap older = pdftest::render(pdf, 1, 72);
+
+    for (const pdftest::Pixmap* p : {&current, &older}) {
+        EXPECT_LT(p->gray(5, 80), 60);    // the full rectangle shows through the first stem of an "M"
+        EXPECT_GT(p->gray(100, 10), 200); // and nowhere beside the letters
+    }
+    EXPECT_GT(current.gray(160, 10), 200); // the small rectangle: still clipped to the letters
+    EXPECT_LT(older.gray(160, 10), 60);    // unclipped: the clip ended after the full rectangle
+}
