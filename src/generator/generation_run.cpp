@@ -12,6 +12,7 @@
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/clip_writer.h"
 #include "job/condition_filter.h"
+#include "job/data_check.h"
 #include "job/element_kinds.h"
 #include "job/text_functions.h"
 #include "job/variable_references.h"
@@ -322,6 +323,22 @@ void generation_run::check_job() {
     }
     if (s_.use_as_template && s_.pg_qty < 1) {
         throw run_refusal(QStringLiteral("Quantity not specified."));
+    }
+    if (older_ && r_.data_file.isEmpty()) {
+        // The older form refuses by itself a job whose texts need data; the job's constants count as known.
+        data_check_input check;
+        for (const element_row& row : m_.m_var) {
+            check.texts << row[col_text];
+        }
+        check.var_start = m_.m_var_start;
+        check.var_end = m_.m_var_end;
+        for (const auto& [key, k] : m_.konstant) {
+            check.constant_names << k.name;
+        }
+        check.older_names = true;
+        if (first_text_needing_data(check) >= 0) {
+            throw run_refusal(QStringLiteral("Please select Data file."));
+        }
     }
     if (s_.use_as_template && m_.m_pg_no.trimmed().isEmpty()) {
         throw run_refusal(QStringLiteral("Template pages not specified."));

@@ -8,10 +8,11 @@ using namespace runtest;
 
 namespace {
 
-run_outcome run_older(const mergix::job_snapshot& job, const std::string& template_path) {
+run_outcome run_older(const mergix::job_snapshot& job, const std::string& template_path,
+                      const QString& data_file = {}) {
     mergix::run_status status;
     status.start();
-    mergix::generator::old_run({job, QString::fromStdString(template_path), {}, 1, 5u}, status);
+    mergix::generator::old_run({job, QString::fromStdString(template_path), data_file, 1, 5u}, status);
     run_outcome out;
     out.status = status.read();
     out.message = mergix::thread_timer_tick(status).message;
@@ -26,10 +27,13 @@ struct written {
     QStringList problems;
 };
 
+// The runs of these tests name a data file beside the template: "list.txt" (its records are the job's).
+const QString data_name = QStringLiteral("list.txt");
+
 written read_back(const run_outcome& out, const std::string& tpl) {
     written w;
     w.outcome = out;
-    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    const std::string pdf = in_folder(tpl, "card_list_variable.pdf");
     EXPECT_TRUE(pdftest::qpdf_clean(pdf));
     w.pages = read_pages(pdf);
     for (int page = 1; page <= static_cast<int>(w.pages.size()); ++page) {
@@ -40,11 +44,11 @@ written read_back(const run_outcome& out, const std::string& tpl) {
 }
 
 written current_of(const mergix::job_snapshot& job, const std::string& tpl) {
-    return read_back(run_job(job, tpl, {}, 1, 5u), tpl);
+    return read_back(run_job(job, tpl, folder_of(tpl) + "/" + data_name, 1, 5u), tpl);
 }
 
 written older_of(const mergix::job_snapshot& job, const std::string& tpl) {
-    return read_back(run_older(job, tpl), tpl);
+    return read_back(run_older(job, tpl, folder_of(tpl) + "/" + data_name), tpl);
 }
 
 mergix::data_records names(const std::vector<QStringList>& rows) {
@@ -121,7 +125,7 @@ TEST(OldRun, RowsOfTypesItDoesNotKnowDrawNothing) {
     const written current = current_of(job, tpl);
     const written older = older_of(job, tpl);
     ASSERT_EQ(older.outcome.status.job_status, "END") << older.outcome.message.toStdString();
-    EXPECT_EQ(older.outcome.message, "card_variable.pdf created.");
+    EXPECT_EQ(older.outcome.message, "card_list_variable.pdf created.");
     ASSERT_EQ(older.texts.size(), 1u);
     EXPECT_EQ(older.texts[0], "plain");
     EXPECT_EQ(current.texts[0], "plain F I T T E D"); // spread over its width
@@ -179,7 +183,7 @@ TEST(OldRun, VariableRowsKeepNoValue) {
     EXPECT_EQ(older.texts[0], "after");
     EXPECT_EQ(older.problems, QStringList{"Card 1 Line 2 : Variable data not found"});
     EXPECT_EQ(older.outcome.message,
-              "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+              "card_list_variable.pdf created with 1 errors. Please check error.txt for details.");
 }
 
 // On a card a "Text Clip" joins the waiting clip: the row after it is clipped to both, the row after that
@@ -207,4 +211,21 @@ TEST(OldRun, ATextClipOnACardJoinsTheWaitingClip) {
     }
     EXPECT_GT(current.gray(160, 10), 200); // the small rectangle: still clipped to the letters
     EXPECT_LT(older.gray(160, 10), 60);    // unclipped: the clip ended after the full rectangle
+}
+
+// The older form refuses by itself a job whose texts need data when none is chosen; the current run
+// leaves that question to the designer.
+TEST(OldRun, RefusesATextThatNeedsDataWithoutADataFile) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    add_row(job, text_row("10", "50", "[name] [$number]"));
+    QFile::remove(QString::fromStdString(in_folder(tpl, "card_variable.pdf")));
+    const run_outcome older = run_older(job, tpl);
+    EXPECT_EQ(older.status.job_status, "ERROR");
+    EXPECT_EQ(older.message, "Please select Data file.");
+    EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+    EXPECT_EQ(run_job(job, tpl).status.job_status, "END");
+
+    job.konstant["name"] = {"Name", "Ann"};
+    EXPECT_EQ(run_older(job, tpl).status.job_status, "END"); // a constant is no data
 }
