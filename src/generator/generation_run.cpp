@@ -677,7 +677,9 @@ void generation_run::copy() {
     counters_.shc = pos_.shc;
     counters_.shr = pos_.shr;
     save();
-    counters_.u_array.clear();
+    if (!older_) {
+        counters_.u_array.clear(); // the older form keeps unique values unique for the whole run
+    }
     unavailable_reported_.clear();
     if (s_.layout) {
         card_origin_and_marks();

@@ -229,3 +229,19 @@ TEST(OldRun, RefusesATextThatNeedsDataWithoutADataFile) {
     job.konstant["name"] = {"Name", "Ann"};
     EXPECT_EQ(run_older(job, tpl).status.job_status, "END"); // a constant is no data
 }
+
+// The unique random values of the older form stay unique over the whole run, not within a card.
+TEST(OldRun, UniqueValuesStayUniqueOverTheRun) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "3";
+    add_row(job, text_row("10", "50", "@@randomr{1~1~u}"));
+    const written current = current_of(job, tpl);
+    const written older = older_of(job, tpl);
+    EXPECT_TRUE(current.problems.isEmpty());
+    EXPECT_EQ(older.problems, QStringList({"Card 2 Line 1 : no unique value left for @@randomr{1~1~u}",
+                                           "Card 3 Line 1 : no unique value left for @@randomr{1~1~u}"}));
+    ASSERT_EQ(older.texts.size(), 3u);
+    EXPECT_EQ(current.texts, std::vector<std::string>(3, "1 P1"));
+    EXPECT_EQ(older.texts[0], "1 P1");
+}
