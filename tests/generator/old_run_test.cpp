@@ -245,3 +245,36 @@ TEST(OldRun, UniqueValuesStayUniqueOverTheRun) {
     EXPECT_EQ(current.texts, std::vector<std::string>(3, "1 P1"));
     EXPECT_EQ(older.texts[0], "1 P1");
 }
+
+// On many threads the older form writes what it writes on one, clips and unique values included.
+TEST(OldRun, ManyThreadsWriteWhatOneWrites) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "6";
+    add_row(job, text_row("10", "80", "@@randomr{1~4~u}"));
+    add_row(job, {"Start Clip"});
+    add_row(job, {"Clip", "0", "0", "LB", "", "100", "100", "", "", "R"});
+    add_row(job, {"Set Clip"});
+    add_row(job, {"QR Code", "5", "5", "LB", "0", "60", "2", "@@randomr{1~4~u}-[$number]", "DejaVu Sans",
+                  "0,0,0", "None,0 0 0 1"});
+    add_row(job, {"Code 128", "110", "30", "LB", "0", "80", "15", "[$number]", "DejaVu Sans", "6,0,1",
+                  "None,0 0 0 1"});
+    const QString pdf = QString::fromStdString(in_folder(tpl, "card_variable.pdf"));
+    const QString log = QString::fromStdString(in_folder(tpl, "error.txt"));
+    auto run_on = [&](int threads) {
+        mergix::run_status status;
+        status.start();
+        mergix::generator::old_run({job, QString::fromStdString(tpl), {}, threads, 11u}, status);
+        EXPECT_EQ(status.read().job_status, "END") << status.read().m_message.toStdString();
+        QFile p(pdf), l(log);
+        EXPECT_TRUE(p.open(QIODevice::ReadOnly));
+        static_cast<void>(l.open(QIODevice::ReadOnly));
+        return std::pair{p.readAll(), l.readAll()};
+    };
+    const auto one = run_on(1);
+    const auto many = run_on(6);
+    EXPECT_FALSE(one.first.isEmpty());
+    EXPECT_TRUE(one.first == many.first);
+    EXPECT_EQ(one.second, many.second);
+    EXPECT_TRUE(one.second.contains("no unique value left")); // four values for twelve draws
+}
