@@ -278,3 +278,25 @@ TEST(OldRun, ManyThreadsWriteWhatOneWrites) {
     EXPECT_EQ(one.second, many.second);
     EXPECT_TRUE(one.second.contains("no unique value left")); // four values for twelve draws
 }
+
+// On the sheet level a "Text Clip" is a row after the clip: the older form lifts its clip at once.
+TEST(OldRun, ASheetLevelTextClipEndsTheWaitingClip) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"H_Start Clip"});
+    add_row(job, {"H_Text Clip", "0", "10", "L", "0", "", "", "MM", "DejaVu Sans", "40", ""});
+    add_row(job, {"H_Rectangle", "0", "0", "LB", "0", "200", "100", "", "", "", black});
+
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const pdftest::Pixmap current = pdftest::render(pdf, 1, 72);
+    ASSERT_EQ(run_older(job, tpl).status.job_status, "END");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_TRUE(read_pages(pdf)[0].balanced);
+    const pdftest::Pixmap older = pdftest::render(pdf, 1, 72);
+
+    EXPECT_LT(current.gray(5, 80), 60);    // inside the first stem of an "M"
+    EXPECT_GT(current.gray(100, 10), 200); // clipped to the letters
+    EXPECT_LT(older.gray(100, 10), 60);    // the whole rectangle
+}
