@@ -12,6 +12,7 @@
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/clip_writer.h"
 #include "job/condition_filter.h"
+#include "job/data_check.h"
 #include "job/element_kinds.h"
 #include "job/text_functions.h"
 #include "job/variable_references.h"
@@ -88,18 +89,30 @@ struct pass_state {
     bool sheet_level = false;
     int open_clips = 0;
     clip_outline clip;
+    bool clip_waits = false; // the older form: a "Start Clip" waits for the row it clips
 };
+
+// What the older form of the run does not know: rows of these types draw nothing there.
+bool unknown_to_older_run(const QString& type) {
+    for (const char* name : {"End Clip", "Text Fit", "Tick", "VERTEX"}) {
+        if (same_text(type, QLatin1String(name))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class generation_run {
 public:
-    generation_run(const run_request& request, run_status& status)
-        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(run_target_) {}
+    generation_run(const run_request& request, run_status& status, bool older = false)
+        : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(run_target_),
+          older_(older) {}
     // The pass that looks ahead of a run for its bar codes: the same job with the same random draws, on a
     // document in memory whose writers only measure, writing no file and reporting nothing.
     generation_run(const run_request& request, run_status& status, std::uint32_t seed,
-                   barcode_look_ahead& look_ahead)
+                   barcode_look_ahead& look_ahead, bool older)
         : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(pass_target_),
-          seed_(seed), random_(seed), pass_(true), look_ahead_(&look_ahead),
+          older_(older), seed_(seed), random_(seed), pass_(true), look_ahead_(&look_ahead),
           barcodes_(&look_ahead.pass_source()) {}
     ~generation_run() { end_look_ahead(); }
 
@@ -140,6 +153,7 @@ private:
     void repetition(run_row& row, pass_state& pass);
     void dispatch(run_row& row, pass_state& pass);
     void close_clips(pass_state& pass);
+    void lift_waiting_clip(pass_state& pass);
     void next_page(const QStringList& cells);
     void add_pages(const QStringList& cells);
     void card_end();
@@ -177,6 +191,7 @@ private:
     pdf_draw_target run_target_{doc_};
     measuring_target pass_target_{doc_};
     draw_target& target_; // what the writers draw on
+    const bool older_;    // the older form of the run
 
     QFile log_;
     QString fe_;
@@ -275,7 +290,7 @@ void generation_run::start_look_ahead() {
     pass_thread_ = std::thread([this] {
         run_status ignored;
         try {
-            generation_run pass(r_, ignored, seed_, *look_ahead_);
+            generation_run pass(r_, ignored, seed_, *look_ahead_, older_);
             pass.run();
         } catch (...) {
             // The pass ends where the run would fail, or once the run has ended; the run goes on alone.
@@ -308,6 +323,22 @@ void generation_run::check_job() {
     }
     if (s_.use_as_template && s_.pg_qty < 1) {
         throw run_refusal(QStringLiteral("Quantity not specified."));
+    }
+    if (older_ && r_.data_file.isEmpty()) {
+        // The older form refuses by itself a job whose texts need data; the job's constants count as known.
+        data_check_input check;
+        for (const element_row& row : m_.m_var) {
+            check.texts << row[col_text];
+        }
+        check.var_start = m_.m_var_start;
+        check.var_end = m_.m_var_end;
+        for (const auto& [key, k] : m_.konstant) {
+            check.constant_names << k.name;
+        }
+        check.older_names = true;
+        if (first_text_needing_data(check) >= 0) {
+            throw run_refusal(QStringLiteral("Please select Data file."));
+        }
     }
     if (s_.use_as_template && m_.m_pg_no.trimmed().isEmpty()) {
         throw run_refusal(QStringLiteral("Template pages not specified."));
@@ -533,7 +564,7 @@ void generation_run::prepare_rows() {
         run_row& row = rows_.emplace_back();
         row.header = is_header_type(cells[col_type]);
         row.type = row.header ? type_proper(cells[col_type]) : cells[col_type];
-        row.entry = find_writer(row.type);
+        row.entry = older_ && unknown_to_older_run(row.type) ? nullptr : find_writer(row.type);
         const element_kind* kind = find_element_kind(row.type);
         row.page_row = kind && kind->has(page_row);
         writer_context& c = row.context;
@@ -646,7 +677,9 @@ void generation_run::copy() {
     counters_.shc = pos_.shc;
     counters_.shr = pos_.shr;
     save();
-    counters_.u_array.clear();
+    if (!older_) {
+        counters_.u_array.clear(); // the older form keeps unique values unique for the whole run
+    }
     unavailable_reported_.clear();
     if (s_.layout) {
         card_origin_and_marks();
@@ -844,12 +877,15 @@ void generation_run::draw_row(run_row& row, pass_state& pass) {
 void generation_run::repetition(run_row& row, pass_state& pass) {
     if (!pass.sheet_level && row.page_row) {
         if (!s_.layout) {
-            pass.open_clips = 0;
+            pass.open_clips = 0; // the page's states end with it
+            pass.clip_waits = false;
             if (same_text(row.type, QLatin1String("Next Page"))) {
                 next_page(row.context.row);
             } else {
                 add_pages(row.context.row);
             }
+        } else {
+            lift_waiting_clip(pass); // a page row the card layout ignores is still a row after the clip
         }
     } else {
         dispatch(row, pass);
@@ -858,7 +894,14 @@ void generation_run::repetition(run_row& row, pass_state& pass) {
 
 void generation_run::dispatch(run_row& row, pass_state& pass) {
     const registry_entry* entry = row.entry;
+    // The older form lifts a waiting clip after the row it clips: any row but the clip rows, one of a type
+    // it does not know included; a card's "Text Clip" rows join the clip rather than end it.
+    const bool clip_row =
+        entry && (entry->step == row_step::start_clip || entry->step == row_step::set_clip ||
+                  same_text(row.type, QLatin1String("Clip")) ||
+                  (!pass.sheet_level && same_text(row.type, QLatin1String("Text Clip"))));
     if (!entry) {
+        lift_waiting_clip(pass);
         return;
     }
     writer_context& c = row.context;
@@ -875,11 +918,15 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
         break;
     }
     case row_step::variable:
-        counters_.vars.set(c.row.value(col_x), call_functions(resolve(c.row.value(col_text)), c.row_index));
+        if (!older_) {
+            counters_.vars.set(c.row.value(col_x),
+                               call_functions(resolve(c.row.value(col_text)), c.row_index));
+        }
         break;
     case row_step::start_clip:
         save();
         ++pass.open_clips;
+        pass.clip_waits = older_;
         break;
     case row_step::set_clip:
         build_path(target_, pass.clip);
@@ -904,6 +951,19 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
                      QStringLiteral(" not available"));
         }
         break;
+    }
+    if (!clip_row) {
+        lift_waiting_clip(pass);
+    }
+}
+
+void generation_run::lift_waiting_clip(pass_state& pass) {
+    if (pass.clip_waits) {
+        pass.clip_waits = false;
+        if (pass.open_clips > 0) {
+            restore();
+            --pass.open_clips;
+        }
     }
 }
 
@@ -1211,8 +1271,10 @@ int all_cores() {
     return std::max(1, QThread::idealThreadCount());
 }
 
-void create_variable_run(const run_request& request, run_status& status) {
-    generation_run run(request, status);
+namespace {
+
+void run_in_form(const run_request& request, run_status& status, bool older) {
+    generation_run run(request, status, older);
     try {
         run.run();
     } catch (const run_refusal& refusal) {
@@ -1229,6 +1291,16 @@ void create_variable_run(const run_request& request, run_status& status) {
         status.fail(QStringLiteral("The run of ") + file_name(request.template_pdf) +
                     QStringLiteral(" stopped on an unexpected error."));
     }
+}
+
+} // namespace
+
+void create_variable_run(const run_request& request, run_status& status) {
+    run_in_form(request, status, false);
+}
+
+void old_run(const run_request& request, run_status& status) {
+    run_in_form(request, status, true);
 }
 
 } // namespace mergix::generator

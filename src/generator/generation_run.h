@@ -38,4 +38,10 @@ int all_cores();
 // The whole run, on the calling thread. Never throws: every failure ends as "ERROR".
 void create_variable_run(const run_request& request, run_status& status);
 
+// The older form of the same run, kept beside it; nothing in the program starts it. It knows no "End Clip",
+// "Text Fit", "Tick" or "VERTEX" rows (they draw nothing), keeps no values of "Variable" rows (references
+// to them stay unresolved), and a clip that "Start Clip" opens holds for the next row alone that is no clip
+// row. All else is create_variable_run.
+void old_run(const run_request& request, run_status& status);
+
 } // namespace mergix::generator

@@ -1,5 +1,7 @@
 #include "job/data_check.h"
 
+#include <span>
+
 namespace mergix {
 
 namespace {
@@ -17,6 +19,17 @@ int first_text_needing_data(const data_check_input& input) {
                                               "$var1",   "$var2",    "$var3",     "$restore"};
     static const char* const open_names[] = {
         "$number+", "$number-", "$number", "$counter=", "$counter+", "$counter-", "$counter"};
+    static const char* const older_plain_names[] = {"$infile", "$outfile", "$datafile", "$page",   "$auto",
+                                                    "$eauto",  "$number",  "$enumber",  "$skip",   "$skip-",
+                                                    "$+1",     "$-1",      "$stack",    "$row",    "$col",
+                                                    "$var1",   "$var2",    "$var3",     "$restore"};
+    static const char* const older_open_names[] = {"$number+", "$number-"};
+    const std::span<const char* const> plain = input.older_names
+                                                   ? std::span<const char* const>(older_plain_names)
+                                                   : std::span<const char* const>(plain_names);
+    const std::span<const char* const> open = input.older_names
+                                                  ? std::span<const char* const>(older_open_names)
+                                                  : std::span<const char* const>(open_names);
     const QString& s = input.var_start;
     const QString& e = input.var_end;
     if (s.isEmpty() || e.isEmpty()) {
@@ -24,13 +37,13 @@ int first_text_needing_data(const data_check_input& input) {
     }
     for (int row = 0; row < input.texts.size(); ++row) {
         QString t = input.texts.at(row);
-        for (const char* name : plain_names) {
+        for (const char* name : plain) {
             remove_all(t, s + QLatin1String(name) + e);
         }
         for (const QString& name : input.constant_names) {
             remove_all(t, s + name + e);
         }
-        for (const char* name : open_names) {
+        for (const char* name : open) {
             const QString opening = s + QLatin1String(name);
             for (;;) {
                 const qsizetype a = t.indexOf(opening, 0, Qt::CaseInsensitive);

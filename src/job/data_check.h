@@ -13,6 +13,8 @@ struct data_check_input {
     QString var_end;
     QStringList constant_names;
     bool data_file_chosen = false;
+    // The older run's list of system variables: "$number" whole, no "$card" and no counters.
+    bool older_names = false;
 };
 
 // The first element text that still holds a reference once the system variables the check knows and the

@@ -55,6 +55,28 @@ TEST(DataCheck, TextsThatNeedData) {
     EXPECT_EQ(first_text_needing_data(braces), 0);
 }
 
+// The older run's list: "$number" whole but neither "$card" nor the counters.
+TEST(DataCheck, OlderNamesOfSystemVariables) {
+    struct Case {
+        const char* text;
+        bool needs;
+    } cases[] = {
+        {"[$infile] [$number] [$number+5] [$number-1] [$restore] [$EAUTO]", false},
+        {"[$card]", true},
+        {"[$counter]", true},
+        {"[price]", false}, // a constant
+    };
+    for (const Case& c : cases) {
+        data_check_input in;
+        in.texts = {QString::fromUtf8(c.text)};
+        in.var_start = QStringLiteral("[");
+        in.var_end = QStringLiteral("]");
+        in.constant_names = {QStringLiteral("Price")};
+        in.older_names = true;
+        EXPECT_EQ(first_text_needing_data(in), c.needs ? 0 : -1) << c.text;
+    }
+}
+
 TEST(DataCheck, AsksOnlyWithoutADataFile) {
     QStringList asked;
     QList<bool> answers = {false, true};

@@ -89,12 +89,12 @@ double width_of(draw_target& target, const QString& text) {
 }
 
 measured_markup split_markup(const font_state& start, const font_state& element, double scale,
-                             const QString& text) {
+                             const QString& text, bool empty_runs) {
     measured_markup out;
     font_state state = start;
     for (const QString& piece : text.split(QLatin1Char('~'))) {
         const piece_kind kind = kind_of(piece);
-        if (kind == piece_kind::empty) {
+        if (kind == piece_kind::empty && !empty_runs) {
             continue;
         }
         if (kind == piece_kind::colour) {
@@ -117,8 +117,8 @@ measured_markup split_markup(const font_state& start, const font_state& element,
 }
 
 measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,
-                               double scale, const QString& text) {
-    measured_markup out = split_markup(start, element, scale, text);
+                               double scale, const QString& text, bool empty_runs) {
+    measured_markup out = split_markup(start, element, scale, text, empty_runs);
     const font_state* selected = nullptr;
     for (markup_piece& piece : out.pieces) {
         if (piece.what != markup_piece::kind::run) {

@@ -48,14 +48,15 @@ struct measured_markup {
 };
 
 // A marked-up text started in `start`, every size multiplied by `scale`; "$df" returns to `element`. Its
-// pieces alone, every width 0: what a line needs that no width places.
+// pieces alone, every width 0: what a line needs that no width places. With `empty_runs` an empty piece is
+// a run of no text (it applies the changes pending before it) instead of nothing.
 measured_markup split_markup(const font_state& start, const font_state& element, double scale,
-                             const QString& text);
+                             const QString& text, bool empty_runs = false);
 
 // The same with every run measured. Selects fonts on the target as it measures; a text without runs
 // selects none and measures 0.
 measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,
-                               double scale, const QString& text);
+                               double scale, const QString& text, bool empty_runs = false);
 
 // The width of the same.
 double markup_width(draw_target& target, const font_state& start, const font_state& element, double scale,

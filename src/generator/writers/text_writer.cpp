@@ -36,6 +36,8 @@ void write_at(draw_target& target, double x, const QString& text) {
 // What a row's cells say, read once per run.
 struct text_settings {
     text_kind kind = text_kind::text;
+    bool in_words = false;     // the older form's marked-up "Text"
+    bool leading_type = false; // "Text", "Text Kern" or "Text Fit": the older form reads their leading alone
     font_state element;
     double size_step = 0;
     leading_cell leading;
@@ -58,6 +60,8 @@ text_settings read_settings(const writer_context& c) {
     s.kind = same_text(type, QStringLiteral("Text Kern"))  ? text_kind::kern
              : same_text(type, QStringLiteral("Text Fit")) ? text_kind::fit
                                                            : text_kind::text;
+    s.in_words = same_text(type, QStringLiteral("In Words"));
+    s.leading_type = s.kind != text_kind::text || same_text(type, QStringLiteral("Text"));
     const QString size_cell = c.cell(col_size);
     s.element.size = value_of(field(size_cell, QStringLiteral("+"), 1));
     s.size_step = value_of(field(size_cell, QStringLiteral("+"), 2));
@@ -85,9 +89,13 @@ text_settings read_settings(const writer_context& c) {
 // One row being drawn: its settings, the working values of the line loop, and the lines measured so far.
 class text_row {
 public:
-    text_row(draw_target& target, const writer_context& context, const text_settings& settings)
-        : t_(target), c_(context), s_(settings), element_(settings.element), colour_(settings.colour),
-          gradient_stroke_(settings.gradient_stroke) {}
+    // `older`: the older form, measuring with what it gives; null for the current writer.
+    text_row(draw_target& target, const writer_context& context, const text_settings& settings,
+             const text_measure_state* older)
+        : t_(target), c_(context), s_(settings), older_(older != nullptr), element_(settings.element),
+          df_(older ? older->defaults : settings.element),
+          measure_scale_(older && older->scale > 0 && std::isfinite(older->scale) ? older->scale : 1.0),
+          colour_(settings.colour), gradient_stroke_(settings.gradient_stroke) {}
 
     void draw() {
         read_row();
@@ -96,7 +104,7 @@ public:
         }
         y_ = offset(s_.y_cell, s_.y, col_y).at(c_.page_height);
         blanks_ = blank_count(lines_, s_.leading.has_blank_step);
-        double lead = s_.leading.leading;
+        double lead = older_ && !s_.leading_type ? 0 : s_.leading.leading;
         if (lead < 0) {
             lead = std::abs(lead);
             y_ += static_cast<double>(lines_.size() - 1 - blanks_) * lead;
@@ -158,11 +166,11 @@ private:
         }
         return measures_
             .emplace_back(text, size, scale,
-                          measure_markup(t_, {element_.family, element_.style, size}, element_, scale, text))
+                          measure_markup(t_, {element_.family, element_.style, size}, df_, scale, text))
             .line;
     }
 
-    double measure(double size, const QString& text) { return measured(size, 1.0, text).width; }
+    double measure(double size, const QString& text) { return measured(size, measure_scale_, text).width; }
 
     void fit_before_drawing(double lead) {
         if (s_.max_width <= 0) {
@@ -182,6 +190,12 @@ private:
     static QString decimal_head(const QString& line) {
         const qsizetype dot = line.indexOf(QLatin1Char('.'));
         return (dot < 0 ? line : line.left(dot)) + QLatin1Char('.');
+    }
+
+    // The older form's decimal reference: what stands before the first ".", without it.
+    static QString integer_part(const QString& line) {
+        const qsizetype dot = line.indexOf(QLatin1Char('.'));
+        return dot < 0 ? line : line.left(dot);
     }
 
     QChar first_align() const { return s_.align.isEmpty() ? QChar() : s_.align.front(); }
@@ -227,15 +241,28 @@ private:
             working_ = element_.size;
         }
         select_font(t_, element_.family, element_.style, working_);
-        // A whole line takes its own measures at the element's size.
-        const bool whole = !colour_.gradient() && s_.kind == text_kind::text &&
-                           colour_.fill.kind != side_kind::random &&
-                           colour_.stroke.kind != side_kind::random && s_.size_step == 0;
-        const double width = whole ? 0 : measure_line(line);
+        const bool whole =
+            !colour_.gradient() && s_.kind == text_kind::text &&
+            ((older_ && s_.in_words) || (colour_.fill.kind != side_kind::random &&
+                                         colour_.stroke.kind != side_kind::random && s_.size_step == 0));
+        // A whole line takes its own measures at the element's size; the older form measures every line
+        // here, and a "Text" line's integer part before any shrink.
+        double width = 0;
+        double head = 0;
+        if (older_) {
+            if (s_.kind == text_kind::text && s_.size_step == 0) {
+                head = measure(working_, integer_part(line));
+            }
+            width = measure_line(line);
+        } else if (!whole) {
+            width = measure_line(line);
+        }
 
         t_.save_graphic_state();
         if (colour_.gradient()) {
             draw_gradient_line(line, width);
+        } else if (whole && older_) {
+            draw_older_runs(line, width, head);
         } else if (whole) {
             draw_whole_line(line);
         } else {
@@ -313,6 +340,23 @@ private:
         shift_vertical();
         set_paint();
         draw_measured(t_, *measures, [this] { apply_side(t_, c_, colour_.fill, true); });
+    }
+
+    // The older form's marked-up line: from the font its measuring left, placed by the widths measured
+    // there, sizes as the codes give them, "$df" back to that font; the size the codes end in stays.
+    void draw_older_runs(const QString& line, double width, double head) {
+        set_colours();
+        frame();
+        if (first_align() == QLatin1Char('D')) {
+            t_.translate(-head, 0);
+        } else {
+            shift_horizontal(width);
+        }
+        shift_vertical();
+        set_paint();
+        const font_state prepared{element_.family, element_.style, working_};
+        const measured_markup runs = measure_markup(t_, prepared, prepared, 1.0, line, true);
+        working_ = draw_measured(t_, runs, [this] { apply_side(t_, c_, colour_.fill, true); }).size;
     }
 
     void draw_per_character(const QString& line, double width) {
@@ -406,7 +450,10 @@ private:
     draw_target& t_;
     const writer_context& c_;
     const text_settings& s_;
+    const bool older_;
     font_state element_;
+    const font_state df_;        // what "$df" in a measured text returns to
+    const double measure_scale_; // what every measured size is multiplied by
     double working_ = 0;
     QStringList lines_;
     colour_cell colour_; // the settings' colours, a spot colour the page lacks turned off
@@ -424,13 +471,25 @@ std::any prepare_text(const writer_context& context) {
     return read_settings(context);
 }
 
-void write_var_text(draw_target& target, const writer_context& context) {
+namespace {
+
+void draw_text_row(draw_target& target, const writer_context& context, const text_measure_state* older) {
     if (const text_settings* prepared = std::any_cast<text_settings>(&context.prepared)) {
-        text_row(target, context, *prepared).draw();
+        text_row(target, context, *prepared, older).draw();
         return;
     }
     const text_settings settings = read_settings(context);
-    text_row(target, context, settings).draw();
+    text_row(target, context, settings, older).draw();
+}
+
+} // namespace
+
+void write_var_text(draw_target& target, const writer_context& context) {
+    draw_text_row(target, context, nullptr);
+}
+
+void write_var_text1(draw_target& target, const writer_context& context, const text_measure_state& left) {
+    draw_text_row(target, context, &left);
 }
 
 } // namespace mergix::generator
