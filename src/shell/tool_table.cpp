@@ -1,6 +1,7 @@
 #include "shell/tool_table.h"
 
 #include "designer/designer_tool.h"
+#include "photos/photos_tool.h"
 #include "settings/defaults_tool.h"
 
 namespace mergix {
@@ -12,7 +13,8 @@ std::vector<launcher_tool> tool_table() {
         {114, QStringLiteral("ADD BLANKS"), QStringLiteral("blank_page"), 460, 375, 50, {}},
         {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, {}},
         {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50, open_defaults_tool},
-        {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50, {}},
+        {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50,
+         open_photos_tool},
         {123, QStringLiteral("DATA GENERATOR"), QStringLiteral("data_generator"), 275, 425, 50, {}},
         {127, QStringLiteral("VARIABLE DATA"), QStringLiteral("variable_data"), 375, 175, 75,
          open_designer_tool},
