@@ -153,6 +153,17 @@ result<void> put_back(const photo_backup& b) {
     return {};
 }
 
+void drop_unneeded_backup(const photo_backup& b) {
+    if (!b.exists()) {
+        return;
+    }
+    const auto copy = file_digest(b.backup);
+    const auto now = file_digest(b.photo);
+    if (copy && now && *copy == b.digest && *now == b.digest) {
+        QFile::remove(b.backup);
+    }
+}
+
 result<void> rewrite_photo(const photo_backup& b, const QImage& image, int dpi) {
     const auto copy = b.exists() ? file_digest(b.backup) : std::nullopt;
     if (!copy || *copy != b.digest) {

@@ -38,6 +38,10 @@ result<photo_backup> make_backup(const QString& photo);
 // are no longer the ones copied is not taken for the backup and both files stay, with a message.
 result<void> put_back(const photo_backup& b);
 
+// Removes the copy of `b` when the photo still holds the bytes it was copied from, so that nothing is lost;
+// otherwise both files stay.
+void drop_unneeded_backup(const photo_backup& b);
+
 // Writes `image` over `photo` in the photo's own format at `dpi`, through a temporary file renamed over it.
 // Refused unless `b` is a backup of that photo whose copy still holds the photo's former bytes.
 result<void> rewrite_photo(const photo_backup& b, const QImage& image, int dpi);

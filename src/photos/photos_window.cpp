@@ -450,6 +450,8 @@ void photos_window::take_up(const QString& file, bool reset_brightness) {
         current_prompter().message(picture.message());
         return;
     }
+    // A photo left for another keeps its file as it is now; a copy that holds the same bytes is not needed.
+    photos::drop_unneeded_backup(backup_);
     photo = file;
     auto b = photos::make_backup(file);
     backup_ = b ? b.value() : photos::photo_backup{};
@@ -542,7 +544,8 @@ void photos_window::choose_home() {
     if (run_->running()) {
         return;
     }
-    const QString folder = current_prompter().choose_folder(QStringLiteral("Home Folder Selection"));
+    const QString folder = current_prompter().choose_folder_at(
+        QStringLiteral("Home Folder Selection"), QStringLiteral("Select as Home Folder"), desktop_folder());
     if (folder.isEmpty()) {
         return;
     }
@@ -573,7 +576,9 @@ void photos_window::choose_destination() {
     if (run_->running()) {
         return;
     }
-    const QString folder = current_prompter().choose_folder(QStringLiteral("Destination Folder Selection"));
+    const QString folder =
+        current_prompter().choose_folder_at(QStringLiteral("Destination Folder Selection"),
+                                            QStringLiteral("Select as Destination Folder"), desktop_folder());
     if (folder.isEmpty()) {
         return;
     }
@@ -776,10 +781,6 @@ void photos_window::all_finished(bool ok) {
     take_up(photos.last(), true);
     depth->setText(QString::number(original.depth()));
     o_res->setText(QString::number(photos::resolution_of(original)));
-}
-
-bool photos_window::may_close() {
-    return true;
 }
 
 void photos_window::closing() {

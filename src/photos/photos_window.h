@@ -121,7 +121,6 @@ public:
 
 protected:
     void closing() override;
-    bool may_close() override;
 
 private:
     void build();

@@ -153,7 +153,12 @@ TEST(PhotosWindow, ClosingPutsBackATurnedDroppedPhoto) {
     program_settings settings;
     auto* w = new photos_window(settings);
     w->show();
+    // A photo left untouched for another keeps no backup beside it.
+    const QString first = make_photo(dir.filePath("first.png"), 50, 50);
+    w->take_dropped(first);
+    EXPECT_TRUE(QFile::exists(dir.filePath("Copy of first.png")));
     w->take_dropped(photo);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of first.png")));
     EXPECT_TRUE(w->PushButton3->isEnabled());
     w->rang->setText("180");
     w->PushButton4->click();
