@@ -179,6 +179,29 @@ result<QImage> read_photo(const QString& path, QSize fit) {
     return image;
 }
 
+QSize photo_size(const QString& path) {
+    if (format_of(path) == photo_format::tiff) {
+        quiet_tiff();
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        if (!tif) {
+            return {};
+        }
+        uint32_t w = 0;
+        uint32_t h = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+        TIFFClose(tif);
+        return QSize(int(w), int(h));
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
+        size.transpose();
+    }
+    return size;
+}
+
 int resolution_of(const QImage& image) {
     return int(std::lround(image.dotsPerMeterX() * 0.0254));
 }

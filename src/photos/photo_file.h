@@ -26,6 +26,9 @@ inline bool is_photo(const QString& path) {
 // is decoded scaled to fit inside it (for a preview), never enlarged.
 result<QImage> read_photo(const QString& path, QSize fit = {});
 
+// The size read_photo gives for `path` at full size, read from the file's header; empty when it cannot tell.
+QSize photo_size(const QString& path);
+
 // The horizontal resolution of `image` in whole dots per inch.
 int resolution_of(const QImage& image);
 

@@ -408,11 +408,11 @@ void photos_window::update_actions() {
 }
 
 void photos_window::drawphoto() {
-    if (working.isNull()) {
+    if (photo.isEmpty()) {
         return;
     }
     photos::crop_settings s;
-    s.photo = working.size();
+    s.photo = photo_size;
     s.card = card->size();
     s.print_width = ow;
     s.print_height = oh;
@@ -432,42 +432,75 @@ void photos_window::drawphoto() {
     card->update();
 }
 
-void photos_window::set_picture(const QImage& picture) {
-    working = picture;
-    // The card shows a small copy: painting, slider drags and clicks never touch the full-size pixels.
-    const QSize fit(1000, 1000);
-    if (working.width() > fit.width() || working.height() > fit.height()) {
-        preview_ = working.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    } else {
-        preview_ = working;
+void photos_window::show_preview() {
+    preview_ = preview_source_.copy();
+    if (maps_) {
+        photos::apply_maps(preview_, (*maps_)[0], (*maps_)[1], (*maps_)[2]);
     }
-    card_->scale = working.isNull() ? 1 : double(preview_.width()) / working.width();
+    const double scale = photo_size.width() > 0 ? double(preview_.width()) / photo_size.width() : 1;
+    card_->scale = scale;
+    for (const dab& d : dabs_) {
+        photos::paint_dab(preview_, QPoint(int(d.at.x() * scale), int(d.at.y() * scale)),
+                          int(d.radius * scale), d.colour);
+    }
 }
 
-void photos_window::take_up(const QString& file, bool reset_brightness) {
-    auto picture = photos::read_photo(file);
+mergix::result<QImage> photos_window::full_working() const {
+    auto picture = photos::read_photo(photo);
     if (!picture) {
-        current_prompter().message(picture.message());
-        return;
+        return picture;
     }
-    // A photo left for another keeps its file as it is now; a copy that holds the same bytes is not needed.
-    photos::drop_unneeded_backup(backup_);
+    QImage full = std::move(picture).value();
+    if (maps_) {
+        photos::apply_maps(full, (*maps_)[0], (*maps_)[1], (*maps_)[2]);
+    }
+    for (const dab& d : dabs_) {
+        photos::paint_dab(full, d.at, d.radius, d.colour);
+    }
+    return full;
+}
+
+bool photos_window::load(const QString& file) {
+    // Large photos are decoded small for the card; the full size is read only where a file is written.
+    auto picture = photos::read_photo(file, QSize(1000, 1000));
+    QSize size = photos::photo_size(file);
+    if (!picture || !size.isValid()) {
+        current_prompter().message(picture ? QStringLiteral("Unable to read the photo ") +
+                                                 QFileInfo(file).fileName() + QStringLiteral(".")
+                                           : picture.message());
+        return false;
+    }
     photo = file;
-    auto b = photos::make_backup(file);
-    backup_ = b ? b.value() : photos::photo_backup{};
-    original = picture.value();
-    set_picture(original);
-    const int w = photos::position_limit(original.width());
-    const int h = photos::position_limit(original.height());
+    photo_size = size;
+    photo_dpi_ = photos::resolution_of(picture.value());
+    photo_depth_ = picture->depth();
+    preview_source_ = std::move(picture).value();
+    maps_.reset();
+    dabs_.clear();
+    show_preview();
+    const int w = photos::position_limit(photo_size.width());
+    const int h = photos::position_limit(photo_size.height());
     hor->setRange(-w, w);
     hor->setValue(0);
     ver->setRange(-h, h);
     ver->setValue(0);
     zoom->setValue(0);
+    update_actions();
+    return true;
+}
+
+void photos_window::take_up(const QString& file, bool reset_brightness) {
+    // A photo left for another keeps its file as it is now; a copy that holds the same bytes is not needed.
+    const photos::photo_backup left = backup_;
+    if (!load(file)) {
+        return;
+    }
+    photos::drop_unneeded_backup(left);
+    auto b = photos::make_backup(file);
+    backup_ = b ? b.value() : photos::photo_backup{};
     if (reset_brightness) {
         bright->setValue(0);
     }
-    update_actions();
     drawphoto();
 }
 
@@ -477,33 +510,37 @@ void photos_window::take_dropped(const QString& file) {
     }
     take_up(file, true);
     if (photo == file) {
-        o_res->setText(QString::number(photos::resolution_of(original)));
+        o_res->setText(QString::number(photo_dpi_));
     }
 }
 
 void photos_window::adjust(int which) {
-    if (working.isNull()) {
+    if (photo.isEmpty()) {
         return;
     }
-    QImage picture = original.copy();
+    // One adjustment at a time, always from the photo as read: touch-ups made before are dropped.
+    const auto same = [](const photos::level_map& m) { return std::array{m, m, m}; };
     switch (which) {
     case 0:
-        photos::apply_map(picture, photos::brightness_map(bright->value()));
+        maps_ = same(photos::brightness_map(bright->value()));
         break;
     case 1:
-        photos::apply_map(picture, photos::contrast_map(contrast->value()));
+        maps_ = same(photos::contrast_map(contrast->value()));
         break;
     case 2:
-        photos::apply_maps(picture, photos::offset_map(red->value()), photos::offset_map(green->value()),
-                           photos::offset_map(blue->value()));
+        maps_ = std::array{photos::offset_map(red->value()), photos::offset_map(green->value()),
+                           photos::offset_map(blue->value())};
         break;
     default:
         if (invert_iamge->isChecked()) {
-            photos::apply_map(picture, photos::invert_map());
+            maps_ = same(photos::invert_map());
+        } else {
+            maps_.reset();
         }
         break;
     }
-    set_picture(picture);
+    dabs_.clear();
+    show_preview();
     drawphoto();
 }
 
@@ -516,14 +553,17 @@ void photos_window::anchor_chosen(int row, int column) {
 }
 
 void photos_window::card_clicked(QPoint at) {
-    if (working.isNull() || crop.isEmpty()) {
+    if (photo.isEmpty() || crop.isEmpty()) {
         return;
     }
     const QPoint pixel(int(std::trunc(double(at.x()) / card->width() * crop.width() + crop.left())),
                        int(std::trunc(double(at.y()) / card->height() * crop.height() + crop.top())));
     if (!touch->isChecked()) {
-        if (working.rect().contains(pixel)) {
-            touch_colour_ = working.pixelColor(pixel);
+        if (QRect(QPoint(), photo_size).contains(pixel)) {
+            const double scale = card_->scale;
+            const QPoint at(std::min(int(pixel.x() * scale), preview_.width() - 1),
+                            std::min(int(pixel.y() * scale), preview_.height() - 1));
+            touch_colour_ = preview_.pixelColor(at);
             ccolor->setStyleSheet(
                 QStringLiteral("background: %1; border: 1px solid black;").arg(touch_colour_.name()));
         }
@@ -535,8 +575,10 @@ void photos_window::card_clicked(QPoint at) {
             QStringLiteral("The brush size must be at most %1 pixels.").arg(max_brush));
         return;
     }
-    photos::paint_dab(working, pixel, radius, touch_colour_);
-    set_picture(working);
+    dabs_.push_back({pixel, radius, touch_colour_});
+    const double scale = card_->scale;
+    photos::paint_dab(preview_, QPoint(int(pixel.x() * scale), int(pixel.y() * scale)), int(radius * scale),
+                      touch_colour_);
     drawphoto();
 }
 
@@ -568,7 +610,7 @@ void photos_window::choose_home() {
     photonumber = 0;
     take_up(photos.first(), false);
     if (photo == photos.first()) {
-        o_res->setText(QString::number(photos::resolution_of(original)));
+        o_res->setText(QString::number(photo_dpi_));
     }
 }
 
@@ -631,7 +673,7 @@ void photos_window::restore() {
 }
 
 void photos_window::rotate(double sign) {
-    if (working.isNull()) {
+    if (photo.isEmpty()) {
         return;
     }
     if (!backup_.exists() || !QFileInfo::exists(backup_.backup)) {
@@ -642,33 +684,26 @@ void photos_window::rotate(double sign) {
         }
         backup_ = b.value();
     }
-    const QImage turned = photos::turned(working, sign * read_number(rang->text()));
-    if (auto w = photos::rewrite_photo(backup_, turned, photos::resolution_of(working)); !w) {
+    const auto full = full_working();
+    if (!full) {
+        current_prompter().message(full.message());
+        return;
+    }
+    const QImage turned = photos::turned(full.value(), sign * read_number(rang->text()));
+    if (auto w = photos::rewrite_photo(backup_, turned, photo_dpi_); !w) {
         current_prompter().message(w.message());
         return;
     }
-    auto again = photos::read_photo(photo);
-    if (!again) {
-        current_prompter().message(again.message());
-        return;
+    if (load(photo)) {
+        bright->setValue(0);
+        drawphoto();
     }
-    original = again.value();
-    set_picture(original);
-    const int w = photos::position_limit(original.width());
-    const int h = photos::position_limit(original.height());
-    hor->setRange(-w, w);
-    hor->setValue(0);
-    ver->setRange(-h, h);
-    ver->setValue(0);
-    zoom->setValue(0);
-    bright->setValue(0);
-    drawphoto();
 }
 
 void photos_window::next_photo() {
     ++photonumber;
     take_up(photos.at(photonumber), true);
-    depth->setText(QString::number(original.depth()));
+    depth->setText(QString::number(photo_depth_));
 }
 
 void photos_window::skip() {
@@ -750,7 +785,12 @@ void photos_window::save() {
     if (indexlist->isChecked() && index_open_) {
         s.index_lines = index_lines_;
     }
-    const job_result r = run_job(photos::save_one_job(s, photo, working, crop));
+    const auto full = full_working();
+    if (!full) {
+        current_prompter().message(full.message());
+        return;
+    }
+    const job_result r = run_job(photos::save_one_job(s, photo, full.value(), crop));
     if (!r.ok) {
         current_prompter().message(r.message);
         return;
@@ -779,8 +819,8 @@ void photos_window::all_finished(bool ok) {
     leave_photo();
     photonumber = int(photos.size());
     take_up(photos.last(), true);
-    depth->setText(QString::number(original.depth()));
-    o_res->setText(QString::number(photos::resolution_of(original)));
+    depth->setText(QString::number(photo_depth_));
+    o_res->setText(QString::number(photo_dpi_));
 }
 
 void photos_window::closing() {

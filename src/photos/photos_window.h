@@ -1,18 +1,22 @@
 // The photo resizer window "RESIZE PHOTOS": the photos of a home folder one at a time on a preview card cut
 // to the print's shape, turned, adjusted and touched up, and saved at the print size into a destination.
 //
-// The photo on show is `photo` (its file), `working` (its picture with the adjustment and touch-ups made
-// since it was read) and `original` (the picture as read, which every adjustment starts again from). The
-// card paints a small copy of `working`; saving one by one draws from `working` itself.
+// The photo on show is `photo` (its file) with the one adjustment and the touch-ups made since it was read.
+// The card shows a copy decoded small; the full-size picture is read and given the same changes only where
+// a file is written (saving one by one, turning).
 #pragma once
 
 #include "photos/photo_crop.h"
 #include "photos/photo_jobs.h"
+#include "photos/photo_picture.h"
 #include "ui/common/tool_window.h"
 
 #include <QImage>
 #include <QStringList>
+#include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -47,9 +51,8 @@ public:
     // State.
     QStringList photos;
     int photonumber = 0;
-    QString photo; // the file on show; empty until one is taken up
-    QImage working;
-    QImage original;
+    QString photo;    // the file on show; empty until one is taken up
+    QSize photo_size; // full size, pixels
     QRect crop;
     int horc = 2;
     int verc = 2;
@@ -116,6 +119,8 @@ public:
     void take_dropped(const QString& file);
     // The touch-up colour.
     QColor touch_colour() const { return touch_colour_; }
+    // The photo on show at full size with its adjustment and touch-ups.
+    mergix::result<QImage> full_working() const;
     // The window's job runner (the "All" run).
     tool_run* runner() const { return run_; }
 
@@ -126,7 +131,8 @@ private:
     void build();
     void drawphoto();
     void take_up(const QString& file, bool reset_brightness);
-    void set_picture(const QImage& picture);
+    bool load(const QString& file);
+    void show_preview();
     void adjust(int which);
     void anchor_chosen(int row, int column);
     void card_clicked(QPoint at);
@@ -146,8 +152,17 @@ private:
     void size_field_edited(QLineEdit* field);
 
     photos::photo_card* card_ = nullptr;
-    QImage preview_;
-    double preview_scale_ = 1;
+    struct dab {
+        QPoint at; // photo pixels
+        int radius;
+        QColor colour;
+    };
+    QImage preview_source_; // as decoded for the card
+    QImage preview_;        // with the adjustment and touch-ups
+    std::optional<std::array<photos::level_map, 3>> maps_;
+    std::vector<dab> dabs_;
+    int photo_dpi_ = 72;
+    int photo_depth_ = 32;
     photos::photo_backup backup_;
     QColor touch_colour_ = Qt::white;
     bool index_open_ = false;

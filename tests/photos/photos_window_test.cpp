@@ -180,6 +180,8 @@ TEST(PhotosWindow, BadSizesAreRefusedWithAMessage) {
     const QString photo = make_photo(dir.filePath("p.png"), 100, 100);
     program_settings settings;
     photos_window w(settings);
+    prompts.get()->folder_answers.push_back(dir.filePath("out"));
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
     w.take_dropped(photo);
     w.dow->setText("0");
     w.PushButton1->click();
@@ -189,6 +191,42 @@ TEST(PhotosWindow, BadSizesAreRefusedWithAMessage) {
     w.PushButton6->click();
     EXPECT_EQ(prompts.get()->messages, (QStringList{"Width and height must be at least 1 mm.",
                                                     "Resolution must be between 1 and 65535 dpi."}));
-    EXPECT_FALSE(QFile::exists(dir.filePath("Edited Pictures")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("out")));
+    w.close();
+}
+
+TEST(PhotosWindow, TouchUpsOnALargePhotoReachTheSavedPrint) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    QImage img(2400, 1800, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < 1800; ++y) {
+        for (int x = 500; x < 700; ++x) {
+            img.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    }
+    const QString photo = dir.filePath("big.png");
+    ASSERT_TRUE(photos::write_photo(photo, img, photos::photo_format::png, 300).ok());
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    prompts.get()->folder_answers.push_back(dir.filePath("out"));
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
+    w.take_dropped(photo);
+    EXPECT_EQ(w.photo_size, QSize(2400, 1800));
+    EXPECT_EQ(w.crop, QRect(480, 0, 1440, 1800));
+    QTest::mouseClick(w.card, Qt::LeftButton, {}, QPoint(17, 100)); // picks the red of the band
+    EXPECT_EQ(w.touch_colour(), QColor(255, 0, 0));
+    w.touch->setChecked(true);
+    w.bs->setText("20");
+    QTest::mouseClick(w.card, Qt::LeftButton, {}, QPoint(150, 125)); // photo pixel (1560, 900)
+    w.PushButton6->click();
+    QImage print;
+    ASSERT_TRUE(print.load(dir.filePath("out/big.png")));
+    ASSERT_EQ(print.size(), QSize(236, 295));
+    EXPECT_GT(qRed(print.pixel(177, 147)), 200);
+    EXPECT_LT(qBlue(print.pixel(177, 147)), 60);
+    EXPECT_EQ(print.pixel(177, 20), qRgb(0, 0, 255));
+    EXPECT_EQ(prompts.get()->messages, QStringList{"Job completed."});
     w.close();
 }
