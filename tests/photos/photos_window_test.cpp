@@ -230,3 +230,25 @@ TEST(PhotosWindow, TouchUpsOnALargePhotoReachTheSavedPrint) {
     EXPECT_EQ(prompts.get()->messages, QStringList{"Job completed."});
     w.close();
 }
+
+TEST(PhotosWindow, AFailedSaveSaysSoAndKeepsThePhotoOnShow) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("keep.jpg"), 120, 90);
+    const QByteArray original = bytes_of(photo);
+    program_settings settings;
+    photos_window w(settings);
+    // A folder nobody may write into, root included.
+    prompts.get()->folder_answers.push_back("/proc/self/fdinfo");
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
+    w.take_dropped(photo);
+    w.PushButton6->click();
+    ASSERT_EQ(prompts.get()->messages.size(), 1);
+    EXPECT_TRUE(prompts.get()->messages.first().startsWith("Unable to write keep.jpg"))
+        << prompts.get()->messages.first().toStdString();
+    EXPECT_EQ(w.photo, photo);
+    EXPECT_TRUE(QFile::exists(dir.filePath("Copy of keep.jpg")));
+    w.close();
+    EXPECT_EQ(bytes_of(photo), original);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of keep.jpg")));
+}
