@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -54,8 +56,26 @@ void answer_index_name(const QString& name) {
         auto* field = prompt->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
         field->setText(name);
+        EXPECT_EQ(prompt->size(), QSize(442, 88));
+        EXPECT_EQ(field->geometry(), QRect(37, 33, 368, 22));
+        EXPECT_TRUE(prompt->grab().save(QString::fromStdString(mergix_test::output_path("index_name.png"))));
         QTest::keyClick(field, Qt::Key_Return);
     });
+}
+
+// Drops `file` on `target` as a file manager would; true when the drop was taken.
+bool drop_file(QWidget* target, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 void save_picture(QWidget& w, const std::string& name) {
@@ -155,9 +175,12 @@ TEST(PhotosWindow, ClosingPutsBackATurnedDroppedPhoto) {
     w->show();
     // A photo left untouched for another keeps no backup beside it.
     const QString first = make_photo(dir.filePath("first.png"), 50, 50);
-    w->take_dropped(first);
+    QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(drop_file(w->card, dir.filePath("notes.txt")));
+    EXPECT_TRUE(drop_file(w->card, first));
+    EXPECT_EQ(w->photo, first);
     EXPECT_TRUE(QFile::exists(dir.filePath("Copy of first.png")));
-    w->take_dropped(photo);
+    EXPECT_TRUE(drop_file(w->card, photo));
     EXPECT_FALSE(QFile::exists(dir.filePath("Copy of first.png")));
     EXPECT_TRUE(w->PushButton3->isEnabled());
     w->rang->setText("180");
