@@ -227,8 +227,7 @@ void photos_window::build() {
     connect(PushButton1, &QPushButton::clicked, this, [this] { change_card(); });
 
     // Right half: resize mode, sliders, colour block, anchor grid and rotation, destination, output.
-    auto* GroupBox2 = place(new QGroupBox(QStringLiteral("Resize"), page), 450, 5, 290, 50);
-    static_cast<void>(GroupBox2);
+    place(new QGroupBox(QStringLiteral("Resize"), page), 450, 5, 290, 50);
     auto* resize_group = new QButtonGroup(this);
     rauto = place(new QRadioButton(QStringLiteral("Auto"), page), 462, 27, 80, 20);
     rwidth = place(new QRadioButton(QStringLiteral("Width"), page), 552, 27, 80, 20);
@@ -238,9 +237,21 @@ void photos_window::build() {
     }
     rauto->setChecked(true);
     // The resize modes move the anchor too: Auto to top left, Width to centre left, Height to bottom left.
-    connect(rauto, &QRadioButton::toggled, this, [this](bool on) { on ? anchor_chosen(1, 1) : void(); });
-    connect(rwidth, &QRadioButton::toggled, this, [this](bool on) { on ? anchor_chosen(2, 1) : void(); });
-    connect(rheight, &QRadioButton::toggled, this, [this](bool on) { on ? anchor_chosen(3, 1) : void(); });
+    connect(rauto, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            anchor_chosen(1, 1);
+        }
+    });
+    connect(rwidth, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            anchor_chosen(2, 1);
+        }
+    });
+    connect(rheight, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            anchor_chosen(3, 1);
+        }
+    });
     if (const QImage* logo = logo_picture()) {
         auto* Canvas1 = place(new QLabel(page), 820, 5, 50, 50);
         Canvas1->setPixmap(
@@ -342,8 +353,11 @@ void photos_window::build() {
         for (int c = 0; c < 3; ++c) {
             anchors[r][c] = place(new QRadioButton(page), 467 + 30 * c, 228 + 25 * r, 20, 20);
             anchor_group->addButton(anchors[r][c]);
-            connect(anchors[r][c], &QRadioButton::toggled, this,
-                    [this, r, c](bool on) { on ? anchor_chosen(r + 1, c + 1) : void(); });
+            connect(anchors[r][c], &QRadioButton::toggled, this, [this, r, c](bool on) {
+                if (on) {
+                    anchor_chosen(r + 1, c + 1);
+                }
+            });
         }
     }
     PushButton3 = place(new QPushButton(QStringLiteral("Rotate CW"), page), 580, 215, 100, 26);
