@@ -28,6 +28,14 @@ public:
 
     // The folder chosen; empty when cancelled.
     virtual QString choose_folder(const QString& caption) = 0;
+
+    // The folder chosen in a dialog titled `caption` whose confirm button reads `accept`, opening in
+    // `start`; empty when cancelled. Unless a prompter does more, the plain folder dialog.
+    virtual QString choose_folder_at(const QString& caption, const QString& accept, const QString& start) {
+        static_cast<void>(accept);
+        static_cast<void>(start);
+        return choose_folder(caption);
+    }
 };
 
 // The prompter in force. Until one is installed, a scripted prompter with no answers is used.

@@ -9,6 +9,7 @@
 #include "pagetools/combine_tool.h"
 #include "pagetools/page_tool.h"
 #include "pdfinfo/pdf_info_tool.h"
+#include "photos/photos_tool.h"
 #include "settings/defaults_tool.h"
 #include "tamil/tamil_tool.h"
 #include "viewer/pdf_view_tool.h"
@@ -22,7 +23,8 @@ std::vector<launcher_tool> tool_table() {
         {114, QStringLiteral("ADD BLANKS"), QStringLiteral("blank_page"), 460, 375, 50, open_blank_page_tool},
         {106, QStringLiteral("COMBINE"), QStringLiteral("combine"), 100, 375, 50, open_combine_tool},
         {101, QStringLiteral("SET DEFAULTS"), QStringLiteral("defaults"), 460, 425, 50, open_defaults_tool},
-        {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50, {}},
+        {121, QStringLiteral("RESIZE PHOTOS"), QStringLiteral("resize_photos"), 100, 473, 50,
+         open_photos_tool},
         {123, QStringLiteral("DATA GENERATOR"), QStringLiteral("data_generator"), 275, 425, 50,
          open_data_generator_tool},
         {127, QStringLiteral("VARIABLE DATA"), QStringLiteral("variable_data"), 375, 175, 75,

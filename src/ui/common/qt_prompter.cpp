@@ -42,4 +42,15 @@ QString qt_prompter::choose_folder(const QString& caption) {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption);
 }
 
+QString qt_prompter::choose_folder_at(const QString& caption, const QString& accept, const QString& start) {
+    QFileDialog dialog(QApplication::activeWindow(), caption, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, accept);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().first();
+}
+
 } // namespace mergix

@@ -12,6 +12,7 @@ public:
     QStringList open_files(const QString& caption, const QString& filter, bool multiple) override;
     QString save_file(const QString& caption, const QString& default_name, const QString& filter) override;
     QString choose_folder(const QString& caption) override;
+    QString choose_folder_at(const QString& caption, const QString& accept, const QString& start) override;
 };
 
 } // namespace mergix

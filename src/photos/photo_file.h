@@ -1,0 +1,50 @@
+// Photo files: which files are photos, reading them into a picture with their resolution, and writing
+// pictures as JPEG (with their density in the JFIF segment), PNG or TIFF.
+#pragma once
+
+#include "base/result.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace mergix::photos {
+
+enum class photo_format { none, jpeg, png, tiff };
+
+// The format a file's extension names: .jpg, .jpeg, .jpe and .jfif are JPEG, .png PNG, .tif and .tiff TIFF
+// (any letter case); anything else none.
+photo_format format_of(const QString& path);
+
+inline bool is_photo(const QString& path) {
+    return format_of(path) != photo_format::none;
+}
+
+// The photo in `path` as an RGB picture (ARGB where it has transparency), turned upright as its Exif
+// orientation says, with the file's resolution (72 dpi when it gives none). With `fit` not empty the picture
+// is decoded scaled to fit inside it (for a preview), never enlarged.
+result<QImage> read_photo(const QString& path, QSize fit = {});
+
+// The size read_photo gives for `path` at full size, read from the file's header; empty when it cannot tell.
+QSize photo_size(const QString& path);
+
+// The horizontal resolution of `image` in whole dots per inch.
+int resolution_of(const QImage& image);
+
+// `image` with its resolution set to `dpi` in both directions.
+void set_resolution(QImage& image, int dpi);
+
+// Sets the density of the JPEG in `jpeg` to `dpi` dots per inch in both directions, in its JFIF APP0
+// segment, wherever that segment lies among the segments before the image data; a JPEG without one gets one
+// after its start marker. False, and nothing changed, for data that is not a JPEG or a density outside
+// 1 ... 65535.
+bool set_jfif_density(QByteArray& jpeg, int dpi);
+
+// The density that the JFIF segment of `jpeg` gives, in dots per inch; 0 when it has none or gives no unit.
+int jfif_density(const QByteArray& jpeg);
+
+// `image` as a file of `format` (JPEG at quality 100) at `dpi`, written to `path`.
+result<void> write_photo(const QString& path, const QImage& image, photo_format format, int dpi);
+
+} // namespace mergix::photos

@@ -1,0 +1,85 @@
+// The photo resizer's work on files: the backup copy beside a photo that is rewritten in place, rewriting a
+// photo, and saving prints one by one or all at once.
+//
+// No photo of the user is lost: a backup is a new file under a free name (an existing file of that name is
+// never taken for one, nor replaced), it is verified by its content before it is put back, putting it back
+// is one rename over the photo, and every file is written to a temporary file renamed when complete.
+#pragma once
+
+#include "base/result.h"
+#include "photos/photo_crop.h"
+#include "photos/photo_file.h"
+#include "print/job_runner.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace mergix::photos {
+
+// A backup copy of a photo, as this window made it.
+struct photo_backup {
+    QString photo;     // the photo file
+    QString backup;    // the copy beside it
+    QByteArray digest; // of the photo's bytes when the copy was made
+    bool exists() const { return !backup.isEmpty(); }
+};
+
+// The name of the backup of `photo_name`: "Copy of " and the name, or "Copy (n) of " and the name for the
+// n-th try when that name is taken.
+QString backup_name(const QString& photo_name, int attempt = 1);
+
+// Copies `photo` to a backup beside it under the first free backup name.
+result<photo_backup> make_backup(const QString& photo);
+
+// Puts `b` back: when the photo still holds its bytes from the copy, the copy is removed; otherwise the copy
+// is renamed over the photo in one step. A copy that is gone leaves the photo as it is; a copy whose bytes
+// are no longer the ones copied is not taken for the backup and both files stay, with a message.
+result<void> put_back(const photo_backup& b);
+
+// Removes the copy of `b` when the photo still holds the bytes it was copied from, so that nothing is lost;
+// otherwise both files stay.
+void drop_unneeded_backup(const photo_backup& b);
+
+// Writes `image` over `photo` in the photo's own format at `dpi`, through a temporary file renamed over it.
+// Refused unless `b` is a backup of that photo whose copy still holds the photo's former bytes.
+result<void> rewrite_photo(const photo_backup& b, const QImage& image, int dpi);
+
+enum class format_choice { original, jpeg, png, none };
+
+// The output's format: "ORG" follows the photo's extension (JPEG and TIFF photos give JPEG, PNG photos and
+// anything else PNG), "JPEG" and "PNG" are themselves, no choice gives PNG.
+photo_format output_format(format_choice choice, const QString& photo);
+
+// "<photo name without its extension>.jpg" or ".png".
+QString output_name(const QString& photo, photo_format format);
+
+struct save_settings {
+    QString destination;
+    double width_mm = 20;
+    double height_mm = 25;
+    int resolution = 300;
+    format_choice format = format_choice::original;
+    // The crop of an All run: the anchor's crop with zoom and positions at 0 for each photo.
+    crop_settings crop;
+    // The index list: its file name in the destination, empty for none, and the lines written before.
+    QString index_name;
+    QStringList index_lines;
+    // Files no output may replace: every photo of the list and its backup.
+    QStringList keep;
+};
+
+// Checks what a save reads from the fields: the output size, the index list's name.
+result<QSize> check_save(const save_settings& s);
+
+// Saves `working` (the photo on show, `photo`, with its changes) through `crop` into the destination; with
+// an index list, adds the photo's name to it. The job's message is empty.
+job save_one_job(const save_settings& s, const QString& photo, const QImage& working, const QRect& crop);
+
+// Saves every photo of `photos`, each read again from its file, on every core; then "Job completed.". A
+// photo that cannot be read is told and left out; a failure to write ends the run with its message, the
+// prints finished before it stay.
+job save_all_job(const save_settings& s, const QStringList& photos);
+
+} // namespace mergix::photos

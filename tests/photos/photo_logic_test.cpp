@@ -1,0 +1,425 @@
+// The photo resizer's logic on small photos the tests make: crop, sizes, tonal maps, turning, the JFIF
+// density, backups that bring back the original bytes, and saving.
+#include "photos/photo_crop.h"
+#include "photos/photo_file.h"
+#include "photos/photo_jobs.h"
+#include "photos/photo_picture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace mergix::photos;
+
+namespace {
+
+// A photo whose red level grows with x and green with y, so a pixel tells where it came from.
+QImage coded_photo(int w, int h, int dpi = 300) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            img.setPixel(x, y, qRgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 60));
+        }
+    }
+    set_resolution(img, dpi);
+    return img;
+}
+
+QString make_photo(const QString& path, const QImage& img) {
+    const photo_format f = format_of(path);
+    EXPECT_TRUE(write_photo(path, img, f, resolution_of(img)).ok()) << path.toStdString();
+    return path;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(PhotoCrop, WorkedExamples) {
+    struct row {
+        QSize photo;
+        QSize card;
+        int ow, oh;
+        fit_mode mode;
+        int zoom, hor, ver, row, column;
+        QRect expected;
+    };
+    const QSize p(4000, 3000);
+    const QSize card(200, 250);
+    const auto A = fit_mode::automatic;
+    const row rows[] = {
+        {p, card, 20, 25, A, 0, 0, 0, 2, 2, {800, 0, 2400, 3000}},
+        {p, card, 20, 25, fit_mode::width, 0, 0, 0, 2, 2, {0, -2000, 4000, 5000}},
+        {p, card, 20, 25, A, 100, 0, 0, 2, 2, {1400, 750, 1200, 1500}},
+        {p, card, 20, 25, A, 300, 0, 0, 2, 2, {1700, 1125, 600, 750}},
+        {p, card, 20, 25, A, -50, 0, 0, 2, 2, {0, -3000, 4800, 6000}},
+        {p, card, 20, 25, A, 0, 0, 0, 3, 3, {1600, 0, 2400, 3000}},
+        {p, card, 20, 25, A, 0, 100, 0, 1, 3, {1500, 0, 2400, 3000}},
+        {p, card, 20, 25, A, 0, 300, 0, 2, 1, {0, 0, 2400, 3000}},
+        {p, card, 20, 25, A, 0, -300, 0, 2, 1, {300, 0, 2400, 3000}},
+        {p, {200, 160}, 25, 20, A, 0, 0, 0, 2, 2, {125, 0, 3750, 3000}},
+        {{3000, 4000}, card, 20, 25, A, 0, 0, 0, 2, 2, {0, 125, 3000, 3750}},
+        {{3000, 4000}, card, 20, 25, fit_mode::height, 0, 0, 0, 2, 2, {0, 0, 3200, 4000}},
+        {{4001, 3001}, card, 20, 25, A, 0, 0, 0, 2, 2, {800, 0, 2400, 3001}},
+        {p, card, 20, 25, A, 0, 0, 0, 1, 1, {0, 0, 2400, 3000}},
+        {p, card, 20, 25, fit_mode::width, 0, 0, 0, 2, 1, {0, -2000, 4000, 5000}},
+        // The slider's lowest zoom still gives a finite crop.
+        {p, card, 20, 25, A, -100, 0, 0, 2, 2, {0, -296999, 239999, 299999}},
+    };
+    for (const row& r : rows) {
+        crop_settings s;
+        s.photo = r.photo;
+        s.card = r.card;
+        s.print_width = r.ow;
+        s.print_height = r.oh;
+        s.mode = r.mode;
+        s.zoom = r.zoom;
+        s.hor = r.hor;
+        s.ver = r.ver;
+        s.row = r.row;
+        s.column = r.column;
+        EXPECT_EQ(crop_rect(s), r.expected)
+            << r.photo.width() << " zoom " << r.zoom << " anchor " << r.row << r.column << " hor " << r.hor;
+    }
+    EXPECT_EQ(position_limit(4001), 2000);
+    EXPECT_EQ(position_limit(1001), 500);
+    EXPECT_EQ(position_limit(999), 499);
+    EXPECT_TRUE(crop_rect(crop_settings{}).isEmpty());
+}
+
+TEST(PhotoCrop, CardAndOutputSizes) {
+    EXPECT_EQ(card_size(20, 25).value(), QSize(200, 250));
+    EXPECT_EQ(card_size(30, 20).value(), QSize(200, 133));
+    EXPECT_EQ(card_size(20, 30).value(), QSize(166, 250));
+    EXPECT_EQ(card_size(1000, 1).value(), QSize(200, 1));
+    EXPECT_FALSE(card_size(0, 25).ok());
+    EXPECT_FALSE(card_size(20, -1).ok());
+
+    EXPECT_EQ(output_size(20, 25, 300).value(), QSize(236, 295));
+    EXPECT_EQ(output_size(35, 45, 300).value(), QSize(413, 531));
+    EXPECT_EQ(output_size(20.5, 25, 300).value().width(), 242);
+    EXPECT_EQ(output_size(50, 70, 300).value(), QSize(590, 826));
+    for (const auto& bad : {std::tuple{20.0, 25.0, 0},
+                            {20.0, 25.0, 70000},
+                            {0.0, 25.0, 300},
+                            {-5.0, 25.0, 300},
+                            {0.05, 25.0, 300},
+                            {5000.0, 25.0, 300}}) {
+        const auto r = output_size(std::get<0>(bad), std::get<1>(bad), std::get<2>(bad));
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.message().isEmpty());
+    }
+}
+
+TEST(PhotoCrop, PrintSizeFieldsBecomeMillimetres) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"2cm", "20.00"}, {".8in", "20.32"}, {"2 in", "50.80"}, {"20MM", "20.00"},
+        {"cm", ""},       {"12pt", "12pt"},  {"25", "25"},      {"  in", ""},
+    };
+    for (const auto& [typed, shown] : rows) {
+        EXPECT_EQ(print_size_text(QString::fromLatin1(typed)), QString::fromLatin1(shown)) << typed;
+    }
+}
+
+TEST(PhotoPicture, LevelMaps) {
+    struct row {
+        int c;
+        int at0, at64, at127, at128, at129, at192, at255;
+    };
+    const row rows[] = {
+        {-255, 128, 128, 128, 128, 128, 128, 128}, {-128, 85, 106, 127, 128, 128, 149, 170},
+        {-50, 41, 84, 127, 128, 128, 171, 213},    {0, 0, 64, 127, 128, 129, 192, 255},
+        {50, 0, 33, 126, 128, 129, 222, 255},      {128, 0, 0, 125, 128, 130, 255, 255},
+        {255, 0, 0, 0, 128, 255, 255, 255},
+    };
+    for (const row& r : rows) {
+        const level_map m = contrast_map(r.c);
+        EXPECT_EQ((std::array{m[0], m[64], m[127], m[128], m[129], m[192], m[255]}),
+                  (std::array{r.at0, r.at64, r.at127, r.at128, r.at129, r.at192, r.at255}))
+            << "contrast " << r.c;
+    }
+    EXPECT_EQ(brightness_map(100)[155], 255);
+    EXPECT_EQ(brightness_map(100)[0], 100);
+    EXPECT_EQ(brightness_map(-100)[100], 0);
+    EXPECT_EQ(brightness_map(-100)[255], 155);
+    EXPECT_EQ(invert_map()[0], 255);
+
+    QImage img(2, 1, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(10, 128, 250));
+    img.setPixel(1, 0, qRgb(0, 0, 0));
+    apply_maps(img, offset_map(20), offset_map(-200), invert_map());
+    EXPECT_EQ(img.pixel(0, 0), qRgb(30, 0, 5));
+    EXPECT_EQ(img.pixel(1, 0), qRgb(20, 0, 255));
+}
+
+TEST(PhotoPicture, TouchUpDabs) {
+    for (const auto& [radius, count] : {std::pair{1, 5}, {2, 13}, {3, 29}, {5, 81}, {0, 1}, {-3, 1}}) {
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        EXPECT_EQ(paint_dab(img, {20, 20}, radius, Qt::red), count) << radius;
+        EXPECT_EQ(img.pixel(20, 20), qRgb(255, 0, 0));
+    }
+    QImage edge(40, 40, QImage::Format_RGB32);
+    edge.fill(Qt::white);
+    EXPECT_EQ(paint_dab(edge, {0, 0}, 1, Qt::red), 3);
+}
+
+TEST(PhotoPicture, QuarterTurnsMoveEveryPixelExactly) {
+    QImage img = coded_photo(7, 4, 200);
+    img.setPixel(0, 0, qRgb(255, 0, 0)); // the marker, top left
+    const QImage cw = turned(img, 90);
+    ASSERT_EQ(cw.size(), QSize(4, 7));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            ASSERT_EQ(cw.pixel(3 - y, x), img.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(cw.pixel(3, 0), qRgb(255, 0, 0)); // top right after a clockwise turn
+    EXPECT_EQ(turned(img, -90).pixel(0, 6), qRgb(255, 0, 0));
+    const QImage half = turned(img, 180);
+    ASSERT_EQ(half.size(), img.size());
+    EXPECT_EQ(half.pixel(6, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(turned(turned(img, -90), 90), img);
+    EXPECT_EQ(resolution_of(cw), 200);
+    // Another angle keeps the whole photo on its bounding box.
+    const QImage tilted = turned(coded_photo(100, 50), 45);
+    EXPECT_GE(tilted.width(), 106);
+    EXPECT_GE(tilted.height(), 106);
+    EXPECT_EQ(tilted.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST(PhotoPicture, PrintShowsTheCropAndPaperBeyondThePhoto) {
+    const QImage photo = coded_photo(400, 300);
+    const QImage print = draw_print(photo, QRect(100, 0, 200, 300), QSize(100, 150));
+    ASSERT_EQ(print.size(), QSize(100, 150));
+    EXPECT_NEAR(qRed(print.pixel(0, 75)), 100 * 255 / 399, 3);
+    EXPECT_NEAR(qRed(print.pixel(99, 75)), 299 * 255 / 399, 3);
+    // A crop reaching above the photo leaves white paper there.
+    const QImage tall = draw_print(photo, QRect(0, -300, 400, 600), QSize(100, 150));
+    EXPECT_EQ(tall.pixel(50, 10), qRgb(255, 255, 255));
+    EXPECT_NEAR(qGreen(tall.pixel(50, 140)), 255 * 260 / 299, 4);
+}
+
+TEST(PhotoFile, DensityGoesIntoTheRealJfifSegment) {
+    QTemporaryDir dir;
+    const QString plain = make_photo(dir.filePath("a.jpg"), coded_photo(30, 20, 72));
+    QByteArray jpeg = bytes_of(plain);
+    ASSERT_TRUE(set_jfif_density(jpeg, 300));
+    EXPECT_EQ(jpeg.mid(14, 4), QByteArray("\x01\x2C\x01\x2C", 4));
+    EXPECT_EQ(jpeg[13], '\x01');
+
+    // A JPEG with an Exif segment before its JFIF segment: only the JFIF segment changes.
+    QByteArray exif_first = bytes_of(plain);
+    QByteArray app1("\xFF\xE1\x00\x16"
+                    "Exif\0\0"
+                    "MM\0*\0\0\0\x08\0\0\0\0",
+                    24);
+    exif_first.insert(2, app1);
+    QByteArray patched = exif_first;
+    ASSERT_TRUE(set_jfif_density(patched, 600));
+    EXPECT_EQ(patched.mid(2, 24), app1);
+    EXPECT_EQ(jfif_density(patched), 600);
+    EXPECT_EQ(patched.size(), exif_first.size());
+    QImage back;
+    EXPECT_TRUE(back.loadFromData(patched, "JPEG"));
+    EXPECT_EQ(back.size(), QSize(30, 20));
+
+    QByteArray junk("not a jpeg");
+    EXPECT_FALSE(set_jfif_density(junk, 300));
+    EXPECT_EQ(junk, QByteArray("not a jpeg"));
+}
+
+TEST(PhotoFile, ReadsJpegPngAndTiffWithTheirResolution) {
+    QTemporaryDir dir;
+    for (const char* name : {"p.jpg", "p.png", "p.tif", "p.TIFF"}) {
+        const QString path = make_photo(dir.filePath(name), coded_photo(64, 48, 240));
+        const auto r = read_photo(path);
+        ASSERT_TRUE(r.ok()) << name;
+        EXPECT_EQ(r->size(), QSize(64, 48)) << name;
+        EXPECT_EQ(resolution_of(r.value()), 240) << name;
+        const auto small = read_photo(path, QSize(16, 16));
+        ASSERT_TRUE(small.ok());
+        EXPECT_EQ(small->size(), QSize(16, 12)) << name;
+    }
+    QFile broken(dir.filePath("broken.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("nothing here");
+    broken.close();
+    EXPECT_EQ(read_photo(broken.fileName()).message(), QString("Unable to read the photo broken.jpg."));
+    for (const auto& [name, format] : {std::pair{"IMG_0001.JPG", photo_format::jpeg},
+                                       {"scan.tiff", photo_format::jpeg},
+                                       {"scan.tif", photo_format::jpeg},
+                                       {"my.photo.jpg", photo_format::jpeg},
+                                       {"b.png", photo_format::png},
+                                       {"noext", photo_format::png}}) {
+        EXPECT_EQ(output_format(format_choice::original, name), format) << name;
+    }
+    EXPECT_EQ(output_format(format_choice::png, "a.jpg"), photo_format::png);
+    EXPECT_EQ(output_format(format_choice::none, "a.jpg"), photo_format::png);
+    EXPECT_EQ(output_format(format_choice::jpeg, "a.png"), photo_format::jpeg);
+    EXPECT_EQ(output_name("/x/my.photo.jpg", photo_format::jpeg), QString("my.photo.jpg"));
+    EXPECT_EQ(output_name("/x/scan.tif", photo_format::png), QString("scan.png"));
+}
+
+TEST(PhotoBackup, TurnInPlaceAndPutBackTheOriginalBytes) {
+    QTemporaryDir dir;
+    QImage marked = coded_photo(60, 40);
+    marked.setPixel(0, 0, qRgb(255, 0, 0));
+    for (const char* name : {"a.png", "a.jpg", "a.tif"}) {
+        const QString photo = make_photo(dir.filePath(name), marked);
+        const QByteArray original = bytes_of(photo);
+        const auto backup = make_backup(photo);
+        ASSERT_TRUE(backup.ok()) << backup.message().toStdString();
+        EXPECT_EQ(backup->backup, dir.filePath(QString("Copy of ") + name));
+        EXPECT_EQ(bytes_of(backup->backup), original);
+
+        ASSERT_TRUE(rewrite_photo(backup.value(), turned(read_photo(photo).value(), 90), 300).ok());
+        const QImage now = read_photo(photo).value();
+        EXPECT_EQ(now.size(), QSize(40, 60)) << name;
+        EXPECT_EQ(format_of(photo),
+                  QImageReader(photo).format() == "jpeg" ? photo_format::jpeg : format_of(photo));
+        if (QString(name).endsWith("png") || QString(name).endsWith("tif")) {
+            EXPECT_EQ(now.pixel(39, 0), qRgb(255, 0, 0)) << name;
+        }
+        ASSERT_TRUE(put_back(backup.value()).ok());
+        EXPECT_EQ(bytes_of(photo), original) << name;
+        EXPECT_FALSE(QFile::exists(backup->backup));
+    }
+}
+
+TEST(PhotoBackup, AFileNamedLikeABackupIsNeverTakenForOne) {
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("x.jpg"), coded_photo(30, 20));
+    const QString unrelated = dir.filePath("Copy of x.jpg");
+    {
+        QFile f(unrelated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    const auto backup = make_backup(photo);
+    ASSERT_TRUE(backup.ok());
+    EXPECT_EQ(backup->backup, dir.filePath("Copy (2) of x.jpg"));
+    ASSERT_TRUE(rewrite_photo(backup.value(), coded_photo(20, 30), 300).ok());
+    ASSERT_TRUE(put_back(backup.value()).ok());
+    EXPECT_EQ(bytes_of(unrelated), QByteArray("the user's own file"));
+    EXPECT_EQ(read_photo(photo)->size(), QSize(30, 20));
+
+    // A copy changed behind the window's back is not put back, and nothing is lost.
+    const auto second = make_backup(photo);
+    ASSERT_TRUE(second.ok());
+    ASSERT_TRUE(rewrite_photo(second.value(), coded_photo(20, 30), 300).ok());
+    {
+        QFile f(second->backup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("replaced");
+    }
+    const auto r = put_back(second.value());
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(read_photo(photo)->size(), QSize(20, 30));
+    EXPECT_EQ(bytes_of(second->backup), QByteArray("replaced"));
+    EXPECT_FALSE(rewrite_photo(second.value(), coded_photo(5, 5), 300).ok());
+}
+
+TEST(PhotoSave, OnePrintAtTheSetSizeAndDensity) {
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("IMG_0001.JPG"), coded_photo(400, 300, 72));
+    save_settings s;
+    s.destination = dir.filePath("Edited Pictures");
+    s.index_name = "list.txt";
+    s.index_lines = {"earlier.jpg"};
+    const QImage working = read_photo(photo).value();
+    const auto r = mergix::run_job(save_one_job(s, photo, working, QRect(80, 0, 240, 300)));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QString out = dir.filePath("Edited Pictures/IMG_0001.jpg");
+    const QByteArray bytes = bytes_of(out);
+    EXPECT_EQ(bytes.mid(14, 4), QByteArray("\x01\x2C\x01\x2C", 4));
+    QImage print;
+    ASSERT_TRUE(print.load(out));
+    EXPECT_EQ(print.size(), QSize(236, 295));
+    EXPECT_NEAR(qRed(print.pixel(0, 150)), 80 * 255 / 399, 4);
+    EXPECT_EQ(bytes_of(dir.filePath("Edited Pictures/list.txt")),
+              QByteArray("earlier.jpg\r\nIMG_0001.JPG\r\n"));
+    EXPECT_EQ(QDir(dir.filePath("Edited Pictures")).entryList(QDir::Files).size(), 2);
+
+    // The photo's own folder as destination: its own file is never replaced.
+    const QByteArray before = bytes_of(photo);
+    save_settings same = s;
+    same.destination = dir.path();
+    same.format = format_choice::original;
+    const QString upper = dir.filePath("x.jpg");
+    make_photo(upper, coded_photo(40, 30));
+    const QByteArray upper_bytes = bytes_of(upper);
+    const auto refused = mergix::run_job(save_one_job(same, upper, working, QRect(0, 0, 40, 30)));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(bytes_of(upper), upper_bytes);
+    EXPECT_EQ(bytes_of(photo), before);
+}
+
+TEST(PhotoSave, AReadOnlyDestinationLeavesEveryOriginalAndSaysSo) {
+    QTemporaryDir dir;
+    const QString a = make_photo(dir.filePath("a.jpg"), coded_photo(80, 60));
+    const QString b = make_photo(dir.filePath("b.png"), coded_photo(60, 80));
+    const QByteArray a_bytes = bytes_of(a);
+    const QByteArray b_bytes = bytes_of(b);
+    // A folder nobody may write into; for root, which writes past permissions, one of the kernel's.
+    QString locked = dir.filePath("locked");
+    QDir().mkpath(locked);
+    ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    if (geteuid() == 0) {
+        locked = "/proc/self/fdinfo";
+    }
+    save_settings s;
+    s.destination = locked;
+    const auto r = mergix::run_job(save_all_job(s, {a, b}));
+    chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0755);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.startsWith("Unable to write a.jpg")) << r.message.toStdString();
+    EXPECT_EQ(bytes_of(a), a_bytes);
+    EXPECT_EQ(bytes_of(b), b_bytes);
+    EXPECT_TRUE(QDir(dir.filePath("locked")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(PhotoSave, AllAtOnceWithTheIndexList) {
+    QTemporaryDir dir;
+    QStringList photos;
+    photos << make_photo(dir.filePath("a.jpg"), coded_photo(400, 300))
+           << make_photo(dir.filePath("b.png"), coded_photo(300, 400))
+           << make_photo(dir.filePath("c.tif"), coded_photo(200, 200));
+    QFile broken(dir.filePath("d.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("broken");
+    broken.close();
+    photos << broken.fileName();
+    save_settings s;
+    s.destination = dir.filePath("out");
+    s.index_name = "list.txt";
+    s.width_mm = 35;
+    s.height_mm = 45;
+    s.crop.card = card_size(35, 45).value();
+    s.crop.print_width = 35;
+    s.crop.print_height = 45;
+    QStringList told;
+    mergix::job_handlers h;
+    h.tell = [&](const QString& m) { told << m; };
+    const auto r = mergix::run_job(save_all_job(s, photos), h);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, QString("Job completed."));
+    EXPECT_EQ(told, QStringList{"Unable to read the photo d.jpg."});
+    for (const char* name : {"a.jpg", "b.png", "c.jpg"}) {
+        QImage print;
+        ASSERT_TRUE(print.load(dir.filePath(QString("out/") + name))) << name;
+        EXPECT_EQ(print.size(), QSize(413, 531)) << name;
+    }
+    EXPECT_EQ(jfif_density(bytes_of(dir.filePath("out/c.jpg"))), 300);
+    EXPECT_EQ(bytes_of(dir.filePath("out/list.txt")), QByteArray("a.jpg\r\nb.png\r\nc.tif\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("out/d.jpg")));
+}

@@ -1,0 +1,277 @@
+// The photo resizer window driven through its own controls: a home folder picked, photos saved one by one
+// and all at once with the index list, a photo turned and restored, and the photo put back on closing.
+#include "base/program_settings.h"
+#include "photos/photo_file.h"
+#include "photos/photos_window.h"
+#include "support/test_paths.h"
+#include "support/test_scopes.h"
+#include "ui/common/tool_run.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+namespace {
+
+QString make_photo(const QString& path, int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(40, 120, 200));
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            img.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    }
+    EXPECT_TRUE(photos::write_photo(path, img, photos::format_of(path), 150).ok());
+    return path;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// Answers the "Index Name" prompt that the next action opens with `name` and Return.
+void answer_index_name(const QString& name) {
+    QTimer::singleShot(0, [name] {
+        QWidget* prompt = QApplication::activeModalWidget();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->windowTitle(), QString("Index Name"));
+        auto* field = prompt->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->setText(name);
+        EXPECT_EQ(prompt->size(), QSize(442, 88));
+        EXPECT_EQ(field->geometry(), QRect(37, 33, 368, 22));
+        EXPECT_TRUE(prompt->grab().save(QString::fromStdString(mergix_test::output_path("index_name.png"))));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+}
+
+// Drops `file` on `target` as a file manager would; true when the drop was taken.
+bool drop_file(QWidget* target, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+void save_picture(QWidget& w, const std::string& name) {
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path(name))));
+}
+
+} // namespace
+
+TEST(PhotosWindow, PickAFolderSaveTurnRestoreAndSaveAll) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString a = make_photo(dir.filePath("a.jpg"), 400, 300);
+    const QString b = make_photo(dir.filePath("b.png"), 300, 400);
+    const QString c = make_photo(dir.filePath("c.tif"), 200, 200);
+    QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
+    const QByteArray a_bytes = bytes_of(a);
+    const QByteArray b_bytes = bytes_of(b);
+
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QString("RESIZE PHOTOS"));
+    EXPECT_EQ(w.size(), QSize(900, 600));
+    EXPECT_EQ(w.card->size(), QSize(200, 250));
+    EXPECT_TRUE(w.pict_type[0]->isChecked());
+    EXPECT_TRUE(w.anchors[1][1]->isChecked() && w.rauto->isChecked());
+    EXPECT_FALSE(w.PushButton6->isEnabled()); // nothing to save yet
+    EXPECT_FALSE(w.PushButton3->isEnabled());
+    EXPECT_EQ(w.zoom->minimum(), -99);
+
+    prompts.get()->folder_answers.push_back(dir.path());
+    QTest::mouseClick(w.homebox, Qt::LeftButton, {}, QPoint(30, 5));
+    ASSERT_EQ(prompts.get()->messages, QStringList{"3 pictures available."});
+    EXPECT_EQ(w.photo, a);
+    EXPECT_EQ(w.hor->minimum(), -200);
+    EXPECT_EQ(w.ver->maximum(), 150);
+    EXPECT_EQ(w.o_res->text(), QString("150"));
+    EXPECT_EQ(bytes_of(dir.filePath("Copy of a.jpg")), a_bytes);
+    EXPECT_EQ(w.crop, QRect(80, 0, 240, 300));
+
+    // A print size typed in centimetres becomes millimetres; Change shapes the card.
+    w.doh->setText("2cm");
+    EXPECT_EQ(w.doh->text(), QString("20.00"));
+    w.dow->setText("30");
+    w.PushButton1->click();
+    EXPECT_EQ(w.card->size(), QSize(200, 133));
+    EXPECT_EQ(w.rect->size(), QSize(204, 137));
+
+    // One by one: the print is written, the photo and its folder are as they were, b.png comes up.
+    w.PushButton6->click();
+    const QString out = dir.filePath("Edited Pictures/a.jpg");
+    QImage print;
+    ASSERT_TRUE(print.load(out));
+    EXPECT_EQ(print.size(), QSize(354, 236));
+    EXPECT_EQ(photos::jfif_density(bytes_of(out)), 300);
+    EXPECT_EQ(bytes_of(a), a_bytes);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of a.jpg")));
+    EXPECT_EQ(w.photo, b);
+
+    // A turn rewrites b.png in place, as a PNG, and Restore brings back its bytes.
+    w.PushButton3->click();
+    EXPECT_EQ(photos::read_photo(b)->size(), QSize(400, 300));
+    EXPECT_EQ(photos::read_photo(b)->pixel(399, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(bytes_of(dir.filePath("Copy of b.png")), b_bytes);
+    EXPECT_EQ(w.hor->maximum(), 200);
+    w.PushButton2->click();
+    EXPECT_EQ(bytes_of(b), b_bytes);
+    EXPECT_EQ(photos::read_photo(b)->size(), QSize(300, 400));
+
+    // All at once from b.png on, with the index list named at the prompt.
+    answer_index_name("list.txt");
+    w.indexlist->click();
+    EXPECT_EQ(w.index_name_text, QString("list.txt"));
+    w.all->setChecked(true);
+    QSignalSpy done(w.runner(), &tool_run::finished);
+    w.PushButton6->click();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(prompts.get()->messages.last(), QString("Job completed."));
+    EXPECT_EQ(bytes_of(dir.filePath("Edited Pictures/list.txt")), QByteArray("b.png\r\nc.tif\r\n"));
+    ASSERT_TRUE(print.load(dir.filePath("Edited Pictures/c.jpg")));
+    EXPECT_EQ(print.size(), QSize(354, 236));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Edited Pictures/b.png")));
+    EXPECT_EQ(bytes_of(b), b_bytes);
+    EXPECT_EQ(w.photo, c);
+    save_picture(w, "photos_window.png");
+    w.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // a, b, c and notes.txt: no backup left
+}
+
+TEST(PhotosWindow, ClosingPutsBackATurnedDroppedPhoto) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("drop.jpg"), 120, 80);
+    const QByteArray original = bytes_of(photo);
+    program_settings settings;
+    auto* w = new photos_window(settings);
+    w->show();
+    // A photo left untouched for another keeps no backup beside it.
+    const QString first = make_photo(dir.filePath("first.png"), 50, 50);
+    QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(drop_file(w->card, dir.filePath("notes.txt")));
+    EXPECT_TRUE(drop_file(w->card, first));
+    EXPECT_EQ(w->photo, first);
+    EXPECT_TRUE(QFile::exists(dir.filePath("Copy of first.png")));
+    EXPECT_TRUE(drop_file(w->card, photo));
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of first.png")));
+    EXPECT_TRUE(w->PushButton3->isEnabled());
+    w->rang->setText("180");
+    w->PushButton4->click();
+    EXPECT_NE(bytes_of(photo), original);
+    EXPECT_EQ(photos::read_photo(photo)->size(), QSize(120, 80));
+    // A click with Touch Up paints into the working picture only.
+    w->touch->setChecked(true);
+    QTest::mouseClick(w->card, Qt::LeftButton, {}, QPoint(100, 125));
+    w->close();
+    delete w;
+    EXPECT_EQ(bytes_of(photo), original);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of drop.jpg")));
+    EXPECT_TRUE(prompts.get()->messages.isEmpty());
+}
+
+TEST(PhotosWindow, BadSizesAreRefusedWithAMessage) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("p.png"), 100, 100);
+    program_settings settings;
+    photos_window w(settings);
+    prompts.get()->folder_answers.push_back(dir.filePath("out"));
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
+    w.take_dropped(photo);
+    w.dow->setText("0");
+    w.PushButton1->click();
+    EXPECT_EQ(w.card->size(), QSize(200, 250));
+    w.dow->setText("20");
+    w.res->setText("0");
+    w.PushButton6->click();
+    EXPECT_EQ(prompts.get()->messages, (QStringList{"Width and height must be at least 1 mm.",
+                                                    "Resolution must be between 1 and 65535 dpi."}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("out")));
+    w.close();
+}
+
+TEST(PhotosWindow, TouchUpsOnALargePhotoReachTheSavedPrint) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    QImage img(2400, 1800, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < 1800; ++y) {
+        for (int x = 500; x < 700; ++x) {
+            img.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    }
+    const QString photo = dir.filePath("big.png");
+    ASSERT_TRUE(photos::write_photo(photo, img, photos::photo_format::png, 300).ok());
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    prompts.get()->folder_answers.push_back(dir.filePath("out"));
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
+    w.take_dropped(photo);
+    EXPECT_EQ(w.photo_size, QSize(2400, 1800));
+    EXPECT_EQ(w.crop, QRect(480, 0, 1440, 1800));
+    QTest::mouseClick(w.card, Qt::LeftButton, {}, QPoint(17, 100)); // picks the red of the band
+    EXPECT_EQ(w.touch_colour(), QColor(255, 0, 0));
+    w.touch->setChecked(true);
+    w.bs->setText("20");
+    QTest::mouseClick(w.card, Qt::LeftButton, {}, QPoint(150, 125)); // photo pixel (1560, 900)
+    w.PushButton6->click();
+    QImage print;
+    ASSERT_TRUE(print.load(dir.filePath("out/big.png")));
+    ASSERT_EQ(print.size(), QSize(236, 295));
+    EXPECT_GT(qRed(print.pixel(177, 147)), 200);
+    EXPECT_LT(qBlue(print.pixel(177, 147)), 60);
+    EXPECT_EQ(print.pixel(177, 20), qRgb(0, 0, 255));
+    EXPECT_EQ(prompts.get()->messages, QStringList{"Job completed."});
+    w.close();
+}
+
+TEST(PhotosWindow, AFailedSaveSaysSoAndKeepsThePhotoOnShow) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("keep.jpg"), 120, 90);
+    const QByteArray original = bytes_of(photo);
+    program_settings settings;
+    photos_window w(settings);
+    // A folder nobody may write into, root included.
+    prompts.get()->folder_answers.push_back("/proc/self/fdinfo");
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
+    w.take_dropped(photo);
+    w.PushButton6->click();
+    ASSERT_EQ(prompts.get()->messages.size(), 1);
+    EXPECT_TRUE(prompts.get()->messages.first().startsWith("Unable to write keep.jpg"))
+        << prompts.get()->messages.first().toStdString();
+    EXPECT_EQ(w.photo, photo);
+    EXPECT_TRUE(QFile::exists(dir.filePath("Copy of keep.jpg")));
+    w.close();
+    EXPECT_EQ(bytes_of(photo), original);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of keep.jpg")));
+}
