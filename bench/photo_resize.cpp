@@ -62,8 +62,13 @@ child_run in_child(F work) {
     return r;
 }
 
+// Debian's own convert, so that no wrapper earlier on the PATH is timed with it.
+std::string convert_program() {
+    return QFile::exists(QStringLiteral("/usr/bin/convert")) ? "/usr/bin/convert" : "convert";
+}
+
 bool convert_installed() {
-    FILE* p = popen("convert -version 2>/dev/null", "r");
+    FILE* p = popen((convert_program() + " -version 2>/dev/null").c_str(), "r");
     if (!p) {
         return false;
     }
@@ -134,8 +139,8 @@ int main() {
     const child_run peer = in_child([&] {
         for (const QString& photo : photos) {
             const std::string command =
-                "convert '" + photo.toStdString() + "' -crop " + std::to_string(crop.width()) + "x" +
-                std::to_string(crop.height()) + "+" + std::to_string(crop.left()) + "+" +
+                convert_program() + " '" + photo.toStdString() + "' -crop " + std::to_string(crop.width()) +
+                "x" + std::to_string(crop.height()) + "+" + std::to_string(crop.left()) + "+" +
                 std::to_string(crop.top()) + " +repage -resize " + std::to_string(out.width()) + "x" +
                 std::to_string(out.height()) + "! -units PixelsPerInch -density 300 -quality 100 '" +
                 theirs.toStdString() + "/" + QFileInfo(photo).fileName().toStdString() + "'";
