@@ -3,6 +3,7 @@
 #include "pdf/internal/page_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -131,12 +132,30 @@ private:
 // end, a closer that closes nothing, braces, a hex string or name escape with other than hex digits,
 // nesting beyond 500 levels, and anything but numbers, names, strings, booleans and null inside arrays and
 // dictionaries.
+// Character classes of content syntax, looked up per byte: the scan reads every byte of every page.
+enum : unsigned char { regular = 0, white = 1, delim = 2, hex_digit = 4 };
+
+constexpr std::array<unsigned char, 256> char_classes() {
+    std::array<unsigned char, 256> t{};
+    for (const char c : std::string_view(" \n\r\t\f\0", 6)) {
+        t[static_cast<unsigned char>(c)] = white;
+    }
+    for (const char c : std::string_view("()<>[]{}/%")) {
+        t[static_cast<unsigned char>(c)] = delim;
+    }
+    for (const char c : std::string_view("0123456789abcdefABCDEF")) {
+        t[static_cast<unsigned char>(c)] |= hex_digit;
+    }
+    return t;
+}
+
+constexpr std::array<unsigned char, 256> classes = char_classes();
+
 bool content_syntax_ok(std::string_view d) {
-    auto space = [](char c) {
-        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-    };
-    auto delimiter = [](char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; };
-    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto cls = [](char c) { return classes[static_cast<unsigned char>(c)]; };
+    auto space = [&](char c) { return cls(c) == white; };
+    auto delimiter = [&](char c) { return cls(c) == delim; };
+    auto hex = [&](char c) { return (cls(c) & hex_digit) != 0; };
     auto number = [](std::string_view w) {
         std::size_t i = (w[0] == '+' || w[0] == '-') ? 1 : 0;
         bool digit = false, dot = false;
@@ -156,9 +175,38 @@ bool content_syntax_ok(std::string_view d) {
     std::size_t i = 0;
     while (i < n) {
         const char c = d[i];
-        if (space(c)) {
+        const unsigned char k = cls(c);
+        if (k == white) {
             ++i;
-        } else if (c == '%') {
+            continue;
+        }
+        if (k != delim) {
+            const std::size_t start = i;
+            while (i < n && (cls(d[i]) & (white | delim)) == 0) {
+                ++i;
+            }
+            const std::string_view word = d.substr(start, i - start);
+            if (!open.empty()) {
+                if (!number(word) && word != "true" && word != "false" && word != "null") {
+                    return false;
+                }
+            } else if (word == "ID") {
+                // Inline image data runs to an EI between white space (or the end).
+                std::size_t at = i + 1;
+                for (;; ++at) {
+                    at = d.find("EI", at);
+                    if (at == std::string_view::npos) {
+                        return false;
+                    }
+                    if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
+                        break;
+                    }
+                }
+                i = at + 2;
+            }
+            continue;
+        }
+        if (c == '%') {
             while (i < n && d[i] != '\n' && d[i] != '\r') {
                 ++i;
             }
@@ -213,32 +261,8 @@ bool content_syntax_ok(std::string_view d) {
                     i += 2;
                 }
             }
-        } else if (delimiter(c)) {
-            return false; // ')', '{', '}'
         } else {
-            const std::size_t start = i;
-            while (i < n && !space(d[i]) && !delimiter(d[i])) {
-                ++i;
-            }
-            const std::string_view word = d.substr(start, i - start);
-            if (!open.empty()) {
-                if (!number(word) && word != "true" && word != "false" && word != "null") {
-                    return false;
-                }
-            } else if (word == "ID") {
-                // Inline image data runs to an EI between white space (or the end).
-                std::size_t at = i + 1;
-                for (;; ++at) {
-                    at = d.find("EI", at);
-                    if (at == std::string_view::npos) {
-                        return false;
-                    }
-                    if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
-                        break;
-                    }
-                }
-                i = at + 2;
-            }
+            return false; // ')', '{', '}'
         }
         if (open.size() > 500) {
             return false;
@@ -278,22 +302,27 @@ Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out) {
     if (!internal::predictors_sane(stream)) {
         return Decoded::too_large;
     }
-    std::string data;
-    std::size_t total = out.size();
-    BoundedSink sink(&data, total);
+    // Decoded straight into `out`; what a failed decode left there is taken back.
+    const std::size_t before = out.size();
+    std::size_t total = before;
+    BoundedSink sink(&out, total);
     bool decoded = false;
     const std::size_t warnings = qpdf.numWarnings(); // a stream cut short only warns
+    Decoded result = Decoded::ok;
     try {
         if (!stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized) || !decoded ||
             qpdf.numWarnings() > warnings) {
-            return Decoded::undecodable;
+            result = Decoded::undecodable;
         }
     } catch (std::length_error&) {
-        return Decoded::too_large;
+        result = Decoded::too_large;
     } catch (std::exception&) {
-        return Decoded::undecodable;
+        result = Decoded::undecodable;
     }
-    out += data;
+    if (result != Decoded::ok) {
+        out.resize(before);
+        return result;
+    }
     out += '\n';
     return Decoded::ok;
 }
