@@ -30,24 +30,6 @@
 
 namespace {
 
-// The card job of one card per page, ten of them on an A4 sheet.
-mergix::job_snapshot sheet_job(long records) {
-    mergix::job_snapshot m = bench::card_job(records);
-    m.m_layout = true;
-    m.m_sheetx = "210";
-    m.m_sheety = "297";
-    m.m_cardx = "90";
-    m.m_cardy = "54";
-    m.m_cols = "2";
-    m.m_rows = "5";
-    m.m_gutterx = "5";
-    m.m_guttery = "2";
-    m.m_marginl = "12.5";
-    m.m_marginb = "8.5";
-    m.m_bleed = "0";
-    return m;
-}
-
 // Zint alone on the same data the run encodes (level 1, as the QR row asks).
 double zint_seconds(long records) {
     const auto start = std::chrono::steady_clock::now();
@@ -94,7 +76,7 @@ double deflate_seconds(const std::string& path) {
 
 int run_one(long n, int threads, const std::filesystem::path& folder, const std::string& tpl) {
     const long bare = bench::status_kb("VmRSS");
-    const mergix::job_snapshot job = sheet_job(n);
+    const mergix::job_snapshot job = bench::card_sheet_job(n);
     const long before = bench::status_kb("VmRSS");
     mergix::run_status status;
     status.start();
