@@ -466,19 +466,29 @@ public:
     void run(std::vector<QuickPage>& pages) {
         auto job = std::make_shared<Job>();
         job->pages = &pages;
+        job->size = pages.size();
         const std::size_t helpers = std::min(workers_, (pages.size() + 3) / 4);
         {
             std::lock_guard lock(mutex_);
             for (std::size_t i = 1; i < helpers; ++i) {
                 queue_.push_back(job);
             }
-            start_workers();
+            if (helpers > 1) {
+                start_workers();
+            }
         }
-        wake_.notify_all();
+        if (helpers > 1) {
+            wake_.notify_all();
+        }
         thread_local Reader reader;
         job->work(reader);
+        {
+            // Places no worker took (all busy, or none in a forked child) are not left behind.
+            std::lock_guard lock(mutex_);
+            std::erase(queue_, job);
+        }
         std::unique_lock lock(job->mutex);
-        job->finished.wait(lock, [&] { return job->done == pages.size(); });
+        job->finished.wait(lock, [&] { return job->done == job->size; });
     }
 
     ~ReadingPool() {
@@ -500,7 +510,10 @@ private:
     };
 
     struct Job {
+        // The caller's pages, touched only by indices below size: a worker that comes to the job after
+        // the last page was read must not look at them, since the caller may have gone on.
         std::vector<QuickPage>* pages = nullptr;
+        std::size_t size = 0;
         std::atomic<std::size_t> next{0};
         std::size_t done = 0;
         std::mutex mutex;
@@ -508,13 +521,13 @@ private:
 
         void work(Reader& reader) {
             std::size_t count = 0;
-            for (std::size_t i; (i = next.fetch_add(1)) < pages->size(); ++count) {
+            for (std::size_t i; (i = next.fetch_add(1)) < size; ++count) {
                 (*pages)[i].ok = reader.inflater && quick_ok((*pages)[i], reader.inflater, reader.data);
             }
             if (count > 0) {
                 std::lock_guard lock(mutex);
                 done += count;
-                if (done == pages->size()) {
+                if (done == size) {
                     finished.notify_all();
                 }
             }
