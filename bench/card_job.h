@@ -36,4 +36,22 @@ inline mergix::job_snapshot card_job(long records) {
     return m;
 }
 
+// The card job of one card per page, ten of them on an A4 sheet.
+inline mergix::job_snapshot card_sheet_job(long records) {
+    mergix::job_snapshot m = card_job(records);
+    m.m_layout = true;
+    m.m_sheetx = "210";
+    m.m_sheety = "297";
+    m.m_cardx = "90";
+    m.m_cardy = "54";
+    m.m_cols = "2";
+    m.m_rows = "5";
+    m.m_gutterx = "5";
+    m.m_guttery = "2";
+    m.m_marginl = "12.5";
+    m.m_marginb = "8.5";
+    m.m_bleed = "0";
+    return m;
+}
+
 } // namespace bench

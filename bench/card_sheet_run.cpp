@@ -1,9 +1,10 @@
 // The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
-// the whole generator. For 10,000 and 100,000 records (or the counts given), on one thread and on every
-// core, it prints the records per second, the output bytes per record, the peak memory and what the records
-// take of it, and the limit: encoding the same QR codes with zint and deflating the same page contents
-// alone, on one thread, with the run's time as a ratio to it. The output of every core is compared with the
-// one thread's byte for byte.
+// the whole generator. For 10,000 and 100,000 records (or the counts given), on one thread, on eight threads
+// pinned to eight cores and on every core, it prints the records per second, the output bytes per record,
+// the peak memory and what the records take of it, and the limit: encoding the same QR codes with zint and
+// deflating the same page contents with zlib at level 6 alone, on one thread, with the run's time as a ratio
+// to it; then the speed-up of eight threads over one. The outputs of every thread count are compared with
+// the one thread's byte for byte.
 //
 // Each count and thread count runs in a child process of its own, so that its peak memory is its own.
 #include "bench_util.h"
@@ -21,6 +22,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <sched.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,24 +31,6 @@
 #include <zlib.h>
 
 namespace {
-
-// The card job of one card per page, ten of them on an A4 sheet.
-mergix::job_snapshot sheet_job(long records) {
-    mergix::job_snapshot m = bench::card_job(records);
-    m.m_layout = true;
-    m.m_sheetx = "210";
-    m.m_sheety = "297";
-    m.m_cardx = "90";
-    m.m_cardy = "54";
-    m.m_cols = "2";
-    m.m_rows = "5";
-    m.m_gutterx = "5";
-    m.m_guttery = "2";
-    m.m_marginl = "12.5";
-    m.m_marginb = "8.5";
-    m.m_bleed = "0";
-    return m;
-}
 
 // Zint alone on the same data the run encodes (level 1, as the QR row asks).
 double zint_seconds(long records) {
@@ -92,9 +76,38 @@ double deflate_seconds(const std::string& path) {
     return bench::seconds_since(start);
 }
 
-int run_one(long n, int threads, const std::filesystem::path& folder, const std::string& tpl) {
+// Where a run of `threads` threads writes its output; `pinned` runs on that many cores.
+std::string output_of(const std::filesystem::path& folder, int threads, bool pinned) {
+    return (folder / ("threads_" + std::to_string(threads) + (pinned ? "_pinned" : "") + ".pdf")).string();
+}
+
+// Keeps this process on the first `cores` processors it may use; false when it has fewer.
+bool pin(int cores) {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return false;
+    }
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int n = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && n < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++n;
+        }
+    }
+    return n == cores && sched_setaffinity(0, sizeof chosen, &chosen) == 0;
+}
+
+// The records per second of a run, from the line it printed; 0 when it failed.
+double run_one(long n, int threads, bool pinned, const std::filesystem::path& folder,
+               const std::string& tpl) {
+    if (pinned && !pin(threads)) {
+        std::printf("fewer than %d cores to pin the run to\n", threads);
+        return 0;
+    }
     const long bare = bench::status_kb("VmRSS");
-    const mergix::job_snapshot job = sheet_job(n);
+    const mergix::job_snapshot job = bench::card_sheet_job(n);
     const long before = bench::status_kb("VmRSS");
     mergix::run_status status;
     status.start();
@@ -105,21 +118,22 @@ int run_one(long n, int threads, const std::filesystem::path& folder, const std:
     const mergix::run_status::values v = status.read();
     if (v.job_status != "END") {
         std::printf("run failed: %s\n", v.m_message.toUtf8().constData());
-        return 1;
+        return 0;
     }
     const std::filesystem::path written = folder / "card_variable.pdf";
-    const std::string out = (folder / (threads == 1 ? "one_thread.pdf" : "all_cores.pdf")).string();
+    const std::string out = output_of(folder, threads, pinned);
     std::filesystem::rename(written, out);
     const auto bytes = std::filesystem::file_size(out);
     const double limit = zint_seconds(n) + deflate_seconds(out);
     std::printf(
-        "%7ld records, %d thread%s: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
+        "%7ld records, %d thread%s%s: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
         "with the records, %.0f bytes a record), %d problem lines; limit %.3f s, run %.3f s, ratio "
         "%.2f\n",
-        n, threads, threads == 1 ? "" : "s", n / seconds, static_cast<double>(bytes) / n, peak, before,
-        (before - bare) * 1024.0 / n, v.error_count, limit, seconds, seconds / limit);
+        n, threads, threads == 1 ? "" : "s", pinned ? " (pinned)" : "", n / seconds,
+        static_cast<double>(bytes) / n, peak, before, (before - bare) * 1024.0 / n, v.error_count, limit,
+        seconds, seconds / limit);
     std::fflush(stdout);
-    return 0;
+    return n / seconds;
 }
 
 bool same_bytes(const std::string& a, const std::string& b) {
@@ -129,14 +143,30 @@ bool same_bytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
-// One run in a child process; false when it failed.
-bool run_child(long n, int threads, const std::filesystem::path& folder, const std::string& tpl) {
+// One run in a child process: its records per second, 0 when it failed.
+double run_child(long n, int threads, bool pinned, const std::filesystem::path& folder,
+                 const std::string& tpl) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return 0;
+    }
     const pid_t child = fork();
     if (child == 0) {
-        std::_Exit(run_one(n, threads, folder, tpl));
+        close(fds[0]);
+        const double rate = run_one(n, threads, pinned, folder, tpl);
+        (void)!write(fds[1], &rate, sizeof rate);
+        std::_Exit(rate > 0 ? 0 : 1);
     }
+    close(fds[1]);
+    double rate = 0;
+    if (read(fds[0], &rate, sizeof rate) != sizeof rate) {
+        rate = 0;
+    }
+    close(fds[0]);
     int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ok =
+        child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok ? rate : 0;
 }
 
 } // namespace
@@ -156,12 +186,18 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const int cores = mergix::generator::all_cores();
     for (const long n : counts) {
-        if (!run_child(n, 1, folder, tpl) || !run_child(n, cores, folder, tpl)) {
+        const double one = run_child(n, 1, false, folder, tpl);
+        const double eight = one > 0 ? run_child(n, 8, true, folder, tpl) : 0;
+        const double all = eight > 0 ? run_child(n, cores, false, folder, tpl) : 0;
+        if (all <= 0) {
             return 1;
         }
-        const bool same =
-            same_bytes((folder / "one_thread.pdf").string(), (folder / "all_cores.pdf").string());
-        std::printf("%7ld records: the outputs of 1 and %d threads are %s\n", n, cores,
+        const std::string first = output_of(folder, 1, false);
+        const bool same = same_bytes(first, output_of(folder, 8, true)) &&
+                          same_bytes(first, output_of(folder, cores, false));
+        std::printf("%7ld records: 8 threads run %.2f times as fast as one, %d threads %.2f times\n", n,
+                    eight / one, cores, all / one);
+        std::printf("%7ld records: the outputs of 1, 8 and %d threads are %s\n", n, cores,
                     same ? "byte for byte the same" : "DIFFERENT");
         std::fflush(stdout);
         if (!same) {

@@ -1,17 +1,30 @@
-// Combining 100 copies of a 50-page PDF by whole-file import, against qpdf --empty --pages ... -- on the same
-// files in the same run.
+// Combining 100 files of 50 pages by whole-file import, against qpdf (--empty --pages ... --) and mutool
+// merge on the same files in the same run: once of small vector pages, once of card sheets with embedded
+// fonts. Each combine runs as a process of its own (ours too, by this program started again), in turn, a few
+// times; it prints the median time and peak memory of each and the median of the per-round ratios.
 #include "bench_util.h"
+#include "card_job.h"
+#include "generator/generation_run.h"
 #include "pdf/document.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::string make_source() {
-    const std::string path = bench::scratch("combine_source.pdf");
+constexpr int copies = 100;
+constexpr int rounds = 5;
+
+std::string vector_source() {
+    const std::string path = bench::scratch("combine_vector.pdf");
     pdf::Document doc;
     bench::need(doc.create_new_pdf(path), "create_new_pdf");
     for (int page = 0; page < 50; ++page) {
@@ -28,22 +41,26 @@ std::string make_source() {
     return path;
 }
 
-} // namespace
-
-int main() {
-    constexpr int copies = 100;
-    const std::string source = make_source();
-    std::vector<std::string> inputs;
-    for (int i = 0; i < copies; ++i) {
-        inputs.push_back(bench::scratch("combine_in_" + std::to_string(i) + ".pdf"));
-        std::filesystem::copy_file(source, inputs.back(), std::filesystem::copy_options::overwrite_existing);
+// 50 A4 sheets of ten business cards each, with their fonts embedded, as the generator writes them.
+std::string card_source() {
+    const std::string tpl = bench::card_template("bench_combine_cards");
+    mergix::run_status status;
+    status.start();
+    mergix::generator::create_variable_run(
+        {bench::card_sheet_job(500), QString::fromStdString(tpl), QString(), 1}, status);
+    if (status.read().job_status != "END") {
+        std::fprintf(stderr, "card run failed: %s\n", status.read().m_message.toUtf8().constData());
+        std::exit(1);
     }
-    const std::string ours = bench::scratch("combine_ours.pdf");
-    const std::string theirs = bench::scratch("combine_qpdf.pdf");
+    const std::string path = bench::scratch("combine_cards.pdf");
+    std::filesystem::rename(std::filesystem::path(tpl).parent_path() / "card_variable.pdf", path);
+    return path;
+}
 
-    const auto start = std::chrono::steady_clock::now();
+// Ours, in the process started for it: the inputs combined into the output.
+int combine(const std::string& output, const std::vector<std::string>& inputs) {
     pdf::Document doc;
-    if (!doc.create_new_pdf(ours)) {
+    if (!bench::check(doc.create_new_pdf(output), "create_new_pdf")) {
         return 1;
     }
     for (const auto& input : inputs) {
@@ -53,31 +70,112 @@ int main() {
             return 1;
         }
     }
-    if (!doc.close_file()) {
-        return 1;
-    }
-    const double our_time = bench::seconds_since(start);
+    return bench::check(doc.close_file(), "close_file") ? 0 : 1;
+}
 
-    std::string command = "qpdf --empty --pages";
+struct Measure {
+    double seconds = 0;
+    long peak_kb = 0;
+};
+
+// Runs a program to its end: its wall time and peak resident memory.
+Measure run(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(args[0], args.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+        std::exit(1);
+    }
+    return {bench::seconds_since(start), usage.ru_maxrss};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void compare(const char* name, const std::string& source, const std::string& self) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < copies; ++i) {
+        inputs.push_back(bench::scratch("combine_in_" + std::to_string(i) + ".pdf"));
+        std::filesystem::copy_file(source, inputs.back(), std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string ours = bench::scratch("combine_ours.pdf");
+    const std::string by_qpdf = bench::scratch("combine_qpdf.pdf");
+    const std::string by_mutool = bench::scratch("combine_mutool.pdf");
+    std::vector<std::string> ours_argv{self, "--combine", ours};
+    std::vector<std::string> qpdf_argv{"qpdf", "--empty", "--pages"};
+    std::vector<std::string> mutool_argv{"mutool", "merge", "-o", by_mutool};
     for (const auto& input : inputs) {
-        command += " '" + input + "'";
+        ours_argv.push_back(input);
+        qpdf_argv.push_back(input);
+        mutool_argv.push_back(input);
     }
-    command += " -- '" + theirs + "'";
-    const auto qpdf_start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "qpdf failed\n");
-        return 1;
-    }
-    const double qpdf_time = bench::seconds_since(qpdf_start);
+    qpdf_argv.push_back("--");
+    qpdf_argv.push_back(by_qpdf);
 
-    std::printf("combining %d copies of a 50-page PDF\n", copies);
-    std::printf("  ours : %.3f s, %llu bytes\n", our_time,
-                static_cast<unsigned long long>(std::filesystem::file_size(ours)));
-    std::printf("  qpdf : %.3f s, %llu bytes\n", qpdf_time,
-                static_cast<unsigned long long>(std::filesystem::file_size(theirs)));
-    std::printf("  ratio ours / qpdf: %.3f\n", our_time / qpdf_time);
+    std::vector<double> t_ours, t_qpdf, t_mutool, m_ours, m_qpdf, m_mutool, rt_qpdf, rm_qpdf, rt_mutool,
+        rm_mutool;
+    (void)run(ours_argv); // warm the file cache
+    for (int r = 0; r < rounds; ++r) {
+        const Measure o = run(ours_argv);
+        const Measure q = run(qpdf_argv);
+        const Measure m = run(mutool_argv);
+        t_ours.push_back(o.seconds);
+        t_qpdf.push_back(q.seconds);
+        t_mutool.push_back(m.seconds);
+        m_ours.push_back(double(o.peak_kb));
+        m_qpdf.push_back(double(q.peak_kb));
+        m_mutool.push_back(double(m.peak_kb));
+        rt_qpdf.push_back(o.seconds / q.seconds);
+        rm_qpdf.push_back(double(o.peak_kb) / double(q.peak_kb));
+        rt_mutool.push_back(o.seconds / m.seconds);
+        rm_mutool.push_back(double(o.peak_kb) / double(m.peak_kb));
+    }
+    const bool clean = std::system(("qpdf --check '" + ours + "' > /dev/null").c_str()) == 0;
+    std::printf("combining %d files of 50 %s (median of %d rounds)\n", copies, name, rounds);
+    auto row = [](const char* who, const std::string& file, double s, double kb) {
+        std::printf("  %-6s: %.3f s, peak memory %.0f KiB, %llu bytes\n", who, s, kb,
+                    static_cast<unsigned long long>(std::filesystem::file_size(file)));
+    };
+    row("ours", ours, median(t_ours), median(m_ours));
+    row("qpdf", by_qpdf, median(t_qpdf), median(m_qpdf));
+    row("mutool", by_mutool, median(t_mutool), median(m_mutool));
+    std::printf("  our output %s qpdf --check\n", clean ? "passes" : "FAILS");
+    std::printf("vs qpdf: time ratio %.2f, memory ratio %.2f\n", median(rt_qpdf), median(rm_qpdf));
+    std::printf("vs mutool: time ratio %.2f, memory ratio %.2f\n", median(rt_mutool), median(rm_mutool));
+    std::fflush(stdout);
     for (const auto& input : inputs) {
         std::filesystem::remove(input);
     }
-    return std::system(("qpdf --check '" + ours + "' > /dev/null").c_str()) == 0 ? 0 : 1;
+    if (!clean) {
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--combine") {
+        return combine(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    }
+    QCoreApplication app(argc, argv);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string vectors = vector_source();
+    const std::string cards = card_source();
+    compare("small vector pages", vectors, self);
+    compare("card sheets with embedded fonts", cards, self);
+    return 0;
 }

@@ -4,17 +4,23 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <libdeflate.h>
+#include <mutex>
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <stdexcept>
+#include <thread>
 
 namespace pdf {
 
@@ -132,21 +138,30 @@ private:
 // end, a closer that closes nothing, braces, a hex string or name escape with other than hex digits,
 // nesting beyond 500 levels, and anything but numbers, names, strings, booleans and null inside arrays and
 // dictionaries.
+// Character classes of content syntax, looked up per byte: the scan reads every byte of every page.
+enum : unsigned char { regular = 0, white = 1, delim = 2, hex_digit = 4 };
+
+constexpr std::array<unsigned char, 256> char_classes() {
+    std::array<unsigned char, 256> t{};
+    for (const char c : std::string_view(" \n\r\t\f\0", 6)) {
+        t[static_cast<unsigned char>(c)] = white;
+    }
+    for (const char c : std::string_view("()<>[]{}/%")) {
+        t[static_cast<unsigned char>(c)] = delim;
+    }
+    for (const char c : std::string_view("0123456789abcdefABCDEF")) {
+        t[static_cast<unsigned char>(c)] |= hex_digit;
+    }
+    return t;
+}
+
+constexpr std::array<unsigned char, 256> classes = char_classes();
+
 bool content_syntax_ok(std::string_view d) {
-    // Character classes by table: this scan runs over every byte of every imported page.
-    static const auto classes = [] {
-        std::array<unsigned char, 256> t{};
-        for (const char c : std::string_view(" \n\r\t\f\0", 6)) {
-            t[static_cast<unsigned char>(c)] = 1;
-        }
-        for (const char c : std::string_view("()<>[]{}/%")) {
-            t[static_cast<unsigned char>(c)] = 2;
-        }
-        return t;
-    }();
-    auto space = [](char c) { return classes[static_cast<unsigned char>(c)] == 1; };
-    auto delimiter = [](char c) { return classes[static_cast<unsigned char>(c)] == 2; };
-    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto cls = [](char c) { return classes[static_cast<unsigned char>(c)]; };
+    auto space = [&](char c) { return cls(c) == white; };
+    auto delimiter = [&](char c) { return cls(c) == delim; };
+    auto hex = [&](char c) { return (cls(c) & hex_digit) != 0; };
     auto number = [](std::string_view w) {
         std::size_t i = (w[0] == '+' || w[0] == '-') ? 1 : 0;
         bool digit = false, dot = false;
@@ -166,9 +181,38 @@ bool content_syntax_ok(std::string_view d) {
     std::size_t i = 0;
     while (i < n) {
         const char c = d[i];
-        if (space(c)) {
+        const unsigned char k = cls(c);
+        if (k == white) {
             ++i;
-        } else if (c == '%') {
+            continue;
+        }
+        if (k != delim) {
+            const std::size_t start = i;
+            while (i < n && (cls(d[i]) & (white | delim)) == 0) {
+                ++i;
+            }
+            const std::string_view word = d.substr(start, i - start);
+            if (!open.empty()) {
+                if (!number(word) && word != "true" && word != "false" && word != "null") {
+                    return false;
+                }
+            } else if (word == "ID") {
+                // Inline image data runs to an EI between white space (or the end).
+                std::size_t at = i + 1;
+                for (;; ++at) {
+                    at = d.find("EI", at);
+                    if (at == std::string_view::npos) {
+                        return false;
+                    }
+                    if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
+                        break;
+                    }
+                }
+                i = at + 2;
+            }
+            continue;
+        }
+        if (c == '%') {
             while (i < n && d[i] != '\n' && d[i] != '\r') {
                 ++i;
             }
@@ -223,32 +267,8 @@ bool content_syntax_ok(std::string_view d) {
                     i += 2;
                 }
             }
-        } else if (delimiter(c)) {
-            return false; // ')', '{', '}'
         } else {
-            const std::size_t start = i;
-            while (i < n && !space(d[i]) && !delimiter(d[i])) {
-                ++i;
-            }
-            const std::string_view word = d.substr(start, i - start);
-            if (!open.empty()) {
-                if (!number(word) && word != "true" && word != "false" && word != "null") {
-                    return false;
-                }
-            } else if (word == "ID") {
-                // Inline image data runs to an EI between white space (or the end).
-                std::size_t at = i + 1;
-                for (;; ++at) {
-                    at = d.find("EI", at);
-                    if (at == std::string_view::npos) {
-                        return false;
-                    }
-                    if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
-                        break;
-                    }
-                }
-                i = at + 2;
-            }
+            return false; // ')', '{', '}'
         }
         if (open.size() > 500) {
             return false;
@@ -288,22 +308,27 @@ Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out) {
     if (!internal::predictors_sane(stream)) {
         return Decoded::too_large;
     }
-    std::string data;
-    std::size_t total = out.size();
-    BoundedSink sink(&data, total);
+    // Decoded straight into `out`; what a failed decode left there is taken back.
+    const std::size_t before = out.size();
+    std::size_t total = before;
+    BoundedSink sink(&out, total);
     bool decoded = false;
     const std::size_t warnings = qpdf.numWarnings(); // a stream cut short only warns
+    Decoded result = Decoded::ok;
     try {
         if (!stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized) || !decoded ||
             qpdf.numWarnings() > warnings) {
-            return Decoded::undecodable;
+            result = Decoded::undecodable;
         }
     } catch (std::length_error&) {
-        return Decoded::too_large;
+        result = Decoded::too_large;
     } catch (std::exception&) {
-        return Decoded::undecodable;
+        result = Decoded::undecodable;
     }
-    out += data;
+    if (result != Decoded::ok) {
+        out.resize(before);
+        return result;
+    }
     out += '\n';
     return Decoded::ok;
 }
@@ -345,12 +370,249 @@ std::string content_problem(ImportFileData& file, int index) {
     return problem;
 }
 
+// The quick reading of pages whose content is plain or deflated without parameters, as nearly every
+// writer stores it: the raw data is read on the caller's thread (qpdf is not shared between threads), then
+// inflated and scanned on several. A page passes only when every stream inflates whole and the joined
+// content parses; everything else (other filters, predictors, data that does not inflate, warnings, junk in
+// /Contents) goes the careful way through qpdf's own decoding, which names the problem.
+struct QuickPage {
+    int index = -1;
+    std::vector<std::pair<std::shared_ptr<Buffer>, bool>> streams; // raw data, deflated
+    bool ok = false;
+};
+
+bool quick_candidate(ImportFileData& file, int index, QuickPage& out) {
+    QPDFObjectHandle contents = file.pages[index].getKey("/Contents");
+    std::vector<QPDFObjectHandle> items;
+    if (contents.isArray()) {
+        items = contents.getArrayAsVector();
+    } else if (!contents.isNull()) {
+        items.push_back(contents);
+    }
+    const std::size_t warnings = file.qpdf->numWarnings();
+    for (auto& item : items) {
+        if (!item.isStream() || file.dropped_streams.count(item.getObjGen())) {
+            return false;
+        }
+        QPDFObjectHandle dict = item.getDict();
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1) {
+            filter = filter.getArrayItem(0);
+        }
+        const bool deflated = filter.isNameAndEquals("/FlateDecode");
+        if ((!filter.isNull() && !deflated) || !dict.getKey("/DecodeParms").isNull()) {
+            return false;
+        }
+        out.streams.emplace_back(item.getRawStreamData(), deflated);
+    }
+    out.index = index;
+    return file.qpdf->numWarnings() == warnings;
+}
+
+// Inflates the page's streams joined by line ends into `data` and scans them.
+bool quick_ok(const QuickPage& page, libdeflate_decompressor* inflater, std::string& data) {
+    data.clear();
+    for (const auto& [raw, deflated] : page.streams) {
+        const auto* in = raw->getBuffer();
+        const std::size_t size = raw->getSize();
+        if (!deflated) {
+            if (size > max_content_bytes - data.size()) {
+                return false;
+            }
+            data.append(reinterpret_cast<const char*>(in), size);
+        } else {
+            const std::size_t at = data.size();
+            for (std::size_t room = std::max<std::size_t>(size * 8, 1 << 16);; room *= 2) {
+                if (room > max_content_bytes - at) {
+                    return false;
+                }
+                data.resize(at + room);
+                std::size_t used_in = 0, made = 0;
+                const libdeflate_result r = libdeflate_zlib_decompress_ex(
+                    inflater, in, size, data.data() + at, room, &used_in, &made);
+                if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+                    continue;
+                }
+                if (r != LIBDEFLATE_SUCCESS) {
+                    return false;
+                }
+                for (std::size_t i = used_in; i < size; ++i) { // a line end after the data is common
+                    if (classes[in[i]] != white) {
+                        return false;
+                    }
+                }
+                data.resize(at + made);
+                break;
+            }
+        }
+        if (data.size() >= max_content_bytes) {
+            return false;
+        }
+        data += '\n';
+    }
+    return content_syntax_ok(data);
+}
+
+// Threads that read pages for every import of the process, kept between files: threads started and
+// buffers freed for each file would cost more than the reading they share. The calling thread reads pages
+// too, so a call finishes even when no worker gets to it.
+class ReadingPool {
+public:
+    static ReadingPool& instance() {
+        static ReadingPool pool;
+        return pool;
+    }
+
+    void run(std::vector<QuickPage>& pages) {
+        auto job = std::make_shared<Job>();
+        job->pages = &pages;
+        job->size = pages.size();
+        const std::size_t helpers = std::min(workers_, (pages.size() + 3) / 4);
+        {
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 1; i < helpers; ++i) {
+                queue_.push_back(job);
+            }
+            if (helpers > 1) {
+                start_workers();
+            }
+        }
+        if (helpers > 1) {
+            wake_.notify_all();
+        }
+        thread_local Reader reader;
+        job->work(reader);
+        {
+            // Places no worker took (all busy, or none in a forked child) are not left behind.
+            std::lock_guard lock(mutex_);
+            std::erase(queue_, job);
+        }
+        std::unique_lock lock(job->mutex);
+        job->finished.wait(lock, [&] { return job->done == job->size; });
+    }
+
+    ~ReadingPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) {
+            t.join();
+        }
+    }
+
+private:
+    struct Reader {
+        libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+        std::string data;
+        ~Reader() { libdeflate_free_decompressor(inflater); }
+    };
+
+    struct Job {
+        // The caller's pages, touched only by indices below size: a worker that comes to the job after
+        // the last page was read must not look at them, since the caller may have gone on.
+        std::vector<QuickPage>* pages = nullptr;
+        std::size_t size = 0;
+        std::atomic<std::size_t> next{0};
+        std::size_t done = 0;
+        std::mutex mutex;
+        std::condition_variable finished;
+
+        void work(Reader& reader) {
+            std::size_t count = 0;
+            for (std::size_t i; (i = next.fetch_add(1)) < size; ++count) {
+                (*pages)[i].ok = reader.inflater && quick_ok((*pages)[i], reader.inflater, reader.data);
+            }
+            if (count > 0) {
+                std::lock_guard lock(mutex);
+                done += count;
+                if (done == size) {
+                    finished.notify_all();
+                }
+            }
+        }
+    };
+
+    ReadingPool() : workers_(std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), 8)) {}
+
+    // Under mutex_.
+    void start_workers() {
+        while (threads_.size() + 1 < workers_) {
+            threads_.emplace_back([this] {
+                Reader reader;
+                for (;;) {
+                    std::shared_ptr<Job> job;
+                    {
+                        std::unique_lock lock(mutex_);
+                        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                        if (stop_) {
+                            return;
+                        }
+                        job = std::move(queue_.front());
+                        queue_.pop_front();
+                    }
+                    job->work(reader);
+                }
+            });
+        }
+    }
+
+    const std::size_t workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
+
+void quick_check(std::vector<QuickPage>& pages) {
+    if (!pages.empty()) {
+        ReadingPool::instance().run(pages);
+    }
+}
+
+// Reads the content of source pages `first` to `last` (from 0, not included) that were not read yet: the
+// quick way where it passes, the careful way for the rest.
+void check_pages(ImportFileData& file, int first, int last) {
+    constexpr int batch = 64; // pages whose raw content is held at once
+    for (int from = first; from < last; from += batch) {
+        std::vector<QuickPage> quick;
+        std::vector<int> careful;
+        for (int p = from; p < std::min(last, from + batch); ++p) {
+            if (file.checked_pages.count(p)) {
+                continue;
+            }
+            QuickPage page;
+            bool candidate = false;
+            try {
+                candidate = quick_candidate(file, p, page);
+            } catch (std::exception&) {
+            }
+            if (candidate) {
+                quick.push_back(std::move(page));
+            } else {
+                careful.push_back(p);
+            }
+        }
+        quick_check(quick);
+        for (auto& page : quick) {
+            if (page.ok) {
+                file.checked_pages.emplace(page.index, std::string());
+            } else {
+                careful.push_back(page.index);
+            }
+        }
+        for (const int p : careful) {
+            file.checked_pages.emplace(p, content_problem(file, p));
+        }
+    }
+}
+
 // Reads the content of source page `index` once: ok, or `repaired` with what was found.
 Status check_content(ImportFileData& file, int index) {
-    auto it = file.checked_pages.find(index);
-    if (it == file.checked_pages.end()) {
-        it = file.checked_pages.emplace(index, content_problem(file, index)).first;
-    }
+    check_pages(file, index, index + 1);
+    const auto it = file.checked_pages.find(index);
     return it->second.empty() ? Status() : Status(Code::repaired, it->second);
 }
 
@@ -731,6 +993,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     if (!fs::is_regular_file(path, error)) {
         return Status(Code::file_not_found, path);
     }
+    auto data = std::make_unique<ImportFileData>();
     {
         std::ifstream in(path, std::ios::binary);
         std::string head(1024, '\0');
@@ -739,15 +1002,32 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         if (head.find("%PDF-") == std::string::npos) {
             return Status(Code::not_a_pdf, path);
         }
+        // Files up to this size are read whole; larger ones are read from the file as needed.
+        constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
+        const std::uintmax_t size = fs::file_size(path, error);
+        if (!error && size <= read_whole) {
+            data->bytes.resize(static_cast<std::size_t>(size));
+            in.clear();
+            in.seekg(0);
+            in.read(data->bytes.data(), static_cast<std::streamsize>(size));
+            if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+                data->bytes.clear(); // it changed while read: qpdf reads the file itself
+                data->bytes.shrink_to_fit();
+            }
+        }
     }
-    auto data = std::make_unique<ImportFileData>();
     data->path = path;
     data->canonical = fs::weakly_canonical(fs::absolute(path, error), error).string();
     data->qpdf = std::make_unique<QPDF>();
     data->qpdf->setSuppressWarnings(true);
     bool warnings = false;
     try {
-        data->qpdf->processFile(path.c_str(), password.c_str());
+        if (!data->bytes.empty()) {
+            data->qpdf->processMemoryFile(path.c_str(), data->bytes.data(), data->bytes.size(),
+                                          password.c_str());
+        } else {
+            data->qpdf->processFile(path.c_str(), password.c_str());
+        }
         if (!internal::page_tree_depth_ok(*data->qpdf)) {
             return Status(Code::damaged, path + ": the page tree is nested too deeply");
         }
@@ -807,6 +1087,7 @@ Status Document::close_import_file(ImportFile file) {
     data.pages.clear();
     data.page_ids.clear();
     data.qpdf.reset();
+    std::string().swap(data.bytes);
     if (e.current_file == file.id) {
         e.current_file = -1;
     }
@@ -1062,6 +1343,13 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
     }
     Status content; // the first page's warning, with the count of pages that have one
     int warned = 0;
+    if (Status s = guarded([&]() -> Status {
+            check_pages(*e.current(), 0, static_cast<int>(e.current()->pages.size()));
+            return {};
+        });
+        !s) {
+        return s;
+    }
     for (int p = 0; p < static_cast<int>(e.current()->pages.size()); ++p) {
         const Status s = guarded([&]() { return check_content(*e.current(), p); });
         if (!s) {

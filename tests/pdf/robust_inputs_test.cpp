@@ -1157,6 +1157,64 @@ TEST(PdfRobustInputs, PagesQpdfCopiesAreImportedWithAWarningNamingThePage) {
     }
 }
 
+// Pages are read several at a time: among many good pages, each damaged one is still found and the first
+// named, whatever the stream's form; good deflated streams pass with a line end after their data.
+TEST(PdfRobustInputs, DamagedPagesAmongManyAreFoundAndTheFirstNamed) {
+    const std::string good = "BT /F1 12 Tf 72 700 Td (Page) Tj ET";
+    constexpr int pages = 60;
+    std::map<int, std::string> damaged = {
+        {23, stream_object(deflated(good).substr(0, 10), " /Filter /FlateDecode")}, // cut short
+        {31, stream_object(deflated("BT /F1 12 Tf 72 700 Td (Page Tj ET"), " /Filter /FlateDecode")},
+        {47, stream_object(good + " ]")},
+    };
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (int p = 1; p <= pages; ++p) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        const auto bad = damaged.find(p);
+        objects.push_back(bad != damaged.end()
+                              ? bad->second
+                              : stream_object(deflated(good) + "\r\n", " /Filter /FlateDecode"));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                 " /MediaBox [0 0 612 792] >>";
+    const std::string input = output_path("many_pages_damaged.pdf");
+    const std::string whole = output_path("many_pages_damaged.out.pdf");
+    media_test::write_file(input, raw_pdf(objects));
+
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(input));
+    ASSERT_TRUE(doc.create_new_pdf(whole));
+    const pdf::Status imported = doc.import_pdf_file(1);
+    EXPECT_EQ(imported.code, Code::repaired);
+    EXPECT_NE(imported.detail.find("page 23: a content stream cannot be decoded"), std::string::npos)
+        << imported.detail;
+    EXPECT_NE(imported.detail.find("(and 2 more pages)"), std::string::npos) << imported.detail;
+    for (const auto& [page, expect] : std::vector<std::pair<int, const char*>>{
+             {22, ""}, {31, "the page content is damaged"}, {47, "the page content is damaged"}, {48, ""}}) {
+        SCOPED_TRACE(page);
+        const auto t = doc.import_page(page);
+        ASSERT_TRUE(t) << t.status.message();
+        if (*expect) {
+            EXPECT_EQ(t.status.code, Code::repaired);
+            EXPECT_NE(t.status.detail.find("page " + std::to_string(page) + ": " + expect), std::string::npos)
+                << t.status.detail;
+        } else {
+            EXPECT_EQ(t.status.code, Code::ok) << t.status.message();
+        }
+    }
+    ASSERT_TRUE(doc.close_file());
+    EXPECT_EQ(pdftest::output_of("qpdf --show-npages " + pdftest::quoted(whole)),
+              std::to_string(pages) + "\n");
+    EXPECT_EQ(pdftest::page_text(whole, 22), "Page");
+    EXPECT_EQ(pdftest::page_text(whole, 60), "Page");
+    EXPECT_LE(check_rank(whole), check_rank(input));
+}
+
 TEST(PdfRobustInputs, TextAndRenderOfFieldsInALoopOrNestedTooDeepComeBack) {
     // Built with qpdf: one page with a text field whose field tree loops (a -> b -> a) or runs 20,000
     // levels deep; poppler reads such a tree recursively.

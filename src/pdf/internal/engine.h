@@ -24,6 +24,9 @@ struct ImportFileData {
     bool open = true;
     std::string path;
     std::string canonical;
+    // The whole file when it is small enough to be read at once: qpdf then reads objects from memory
+    // instead of seeking in the file for each. Declared before qpdf, which reads it to the end.
+    std::string bytes;
     std::unique_ptr<QPDF> qpdf;
     std::vector<QPDFObjectHandle> pages;
     std::set<QPDFObjGen> page_ids;

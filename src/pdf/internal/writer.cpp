@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <libdeflate.h>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
-#include <zlib.h>
 
 namespace pdf::internal {
 
@@ -19,20 +19,21 @@ constexpr std::uint32_t queued_offset = 1;
 constexpr std::size_t queued_bytes_limit = 64u << 20;
 } // namespace
 
+// libdeflate at level 6 makes streams a little smaller than zlib's level 6 in half the time; every thread
+// uses the same level, so the bytes do not depend on which thread deflated them.
 struct Writer::Deflater {
-    z_stream z{};
-    Deflater() { deflateInit(&z, 6); }
-    ~Deflater() { deflateEnd(&z); }
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    Deflater() = default;
+    ~Deflater() { libdeflate_free_compressor(c); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
 
     void run(std::string_view data, std::string& out) {
-        deflateReset(&z);
-        out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        z.avail_in = static_cast<uInt>(data.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, Z_FINISH);
-        out.resize(out.size() - z.avail_out);
+        if (!c) {
+            throw std::bad_alloc();
+        }
+        out.resize(libdeflate_zlib_compress_bound(c, data.size()));
+        out.resize(libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size()));
     }
 };
 
