@@ -300,17 +300,7 @@ void pdf_view::show_page(page_step step) {
     if (!document_) {
         return;
     }
-    // Page numbers outside the document are kept inside it, and the field says which page is shown.
-    const page_move move = move_page(step, page_field->text(), document_->page_count());
-    if (move.field != page_field->text()) {
-        page_field->setText(move.field);
-        page_field->repaint();
-    }
-    const double res = preview_resolution(view_res->text());
-    if (read_number(view_res->text()) != res) {
-        view_res->setText(plain_qtext(res));
-    }
-    pdf_canvas->request_page(move.page, res);
+    request_field_page(*pdf_canvas, *page_field, *view_res, step, document_->page_count());
 }
 
 void pdf_view::show_picture() {
