@@ -8,6 +8,7 @@
 #include "support/qt_print.h"
 #include "support/test_paths.h"
 #include "support/wait_for_picture.h"
+#include "support/window_picture.h"
 #include "viewer/pdf_view_window.h"
 
 #include <QApplication>
@@ -35,11 +36,6 @@ protected:
         return QString::fromStdString(mergix_test::make_view_pdf(
             "three.pdf", {page_spec{mergix_test::letter}, page_spec{"[0 0 842 595]"},
                           page_spec{mergix_test::letter, nullptr, 90}}));
-    }
-
-    void save_picture(QWidget& w, const char* name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path(name))));
     }
 
     program_settings settings;
@@ -108,7 +104,7 @@ TEST_F(ViewerWindow, OpensEmptyWithItsControlsInPlace) {
     EXPECT_EQ(w.view().z_value, 1);
     QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(w.px_2->text().isEmpty());
-    save_picture(w, "pdf_view_empty.png");
+    mergix_test::save_window_picture(w, "pdf_view_empty.png");
 }
 
 TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
@@ -149,7 +145,7 @@ TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
     EXPECT_EQ(w.view().z_value, 1); // a new page is shown whole, the slider where it was
     EXPECT_EQ(w.zoom->value(), 250);
     EXPECT_EQ(w.px_0->text(), "297.01");
-    save_picture(w, "pdf_view_landscape.png");
+    mergix_test::save_window_picture(w, "pdf_view_landscape.png");
 
     // A page number past the last is kept to the last page; Return in the field does what GO does.
     w.page_field->setText("9");
@@ -187,7 +183,7 @@ TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
     EXPECT_TRUE(w.px_1->text().isEmpty());
     QTest::mouseClick(w.p1_label, Qt::LeftButton);
     EXPECT_EQ(w.points().c_point, 1);
-    save_picture(w, "pdf_view_measured.png");
+    mergix_test::save_window_picture(w, "pdf_view_measured.png");
 }
 
 TEST_F(ViewerWindow, AMarginBoxDraggedAndSaved) {
@@ -208,7 +204,7 @@ TEST_F(ViewerWindow, AMarginBoxDraggedAndSaved) {
     EXPECT_TRUE(w.box_line[0]->isVisible());
     QTest::mouseMove(&w, canvas + QPoint(500, 200));
     QTest::mouseMove(&w, canvas + QPoint(65, 84));
-    save_picture(w, "pdf_view_margin_box.png");
+    mergix_test::save_window_picture(w, "pdf_view_margin_box.png");
     QTest::mouseRelease(&w, Qt::LeftButton, {}, canvas + QPoint(65, 84));
     EXPECT_FALSE(w.box_line[0]->isVisible());
     EXPECT_EQ(w.px_1->text(), "43.18");
