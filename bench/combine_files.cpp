@@ -1,6 +1,7 @@
 // Combining 100 copies of a 50-page PDF by whole-file import, against qpdf --empty --pages ... -- on the same
 // files in the same run.
 #include "bench_util.h"
+#include "combine_source.h"
 #include "pdf/document.h"
 
 #include <cstdio>
@@ -8,31 +9,9 @@
 #include <filesystem>
 #include <vector>
 
-namespace {
-
-std::string make_source() {
-    const std::string path = bench::scratch("combine_source.pdf");
-    pdf::Document doc;
-    bench::need(doc.create_new_pdf(path), "create_new_pdf");
-    for (int page = 0; page < 50; ++page) {
-        bench::need(doc.append_page(), "append_page");
-        for (int i = 0; i < 200; ++i) {
-            const double c[] = {0.1 * (i % 10), 0.5, 0.02 * page, 0.1};
-            bench::need(doc.set_fill_color(c), "set_fill_color");
-            bench::need(
-                doc.rectangle(20 + (i % 20) * 27, 40 + (i / 20) * 70, 25, 60, pdf::fill_mode::fill_stroke),
-                "rectangle");
-        }
-    }
-    bench::need(doc.close_file(), "close_file");
-    return path;
-}
-
-} // namespace
-
 int main() {
     constexpr int copies = 100;
-    const std::string source = make_source();
+    const std::string source = bench::combine_source("combine_source.pdf", 50);
     std::vector<std::string> inputs;
     for (int i = 0; i < copies; ++i) {
         inputs.push_back(bench::scratch("combine_in_" + std::to_string(i) + ".pdf"));
