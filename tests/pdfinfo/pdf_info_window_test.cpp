@@ -6,6 +6,7 @@
 #include "pdfinfo/pdf_info_window.h"
 #include "support/qt_print.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "support/window_picture.h"
 
 #include <QApplication>
@@ -20,12 +21,7 @@ namespace {
 
 class InfoWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        settings.pref_unit = "mm";
-        auto scripted = std::make_unique<scripted_prompter>();
-        prompts = scripted.get();
-        install_prompter(std::move(scripted));
-    }
+    void SetUp() override { settings.pref_unit = "mm"; }
 
     static bool wait(const pdf_info& w) {
         return QTest::qWaitFor([&w] { return !w.analysing(); }, 30000);
@@ -41,7 +37,8 @@ protected:
     }
 
     program_settings settings;
-    scripted_prompter* prompts = nullptr;
+    mergix_test::scripted_prompts scripted;
+    scripted_prompter* prompts = scripted.get();
 };
 
 } // namespace

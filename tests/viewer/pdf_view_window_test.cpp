@@ -7,6 +7,7 @@
 #include "shell/tool_table.h"
 #include "support/qt_print.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "support/wait_for_picture.h"
 #include "support/window_picture.h"
 #include "viewer/pdf_view_window.h"
@@ -24,12 +25,7 @@ namespace {
 
 class ViewerWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        settings.pref_unit = "mm";
-        auto scripted = std::make_unique<scripted_prompter>();
-        prompts = scripted.get();
-        install_prompter(std::move(scripted));
-    }
+    void SetUp() override { settings.pref_unit = "mm"; }
 
     // Letter, A4 landscape, Letter turned.
     QString three_pages() {
@@ -39,7 +35,8 @@ protected:
     }
 
     program_settings settings;
-    scripted_prompter* prompts = nullptr;
+    mergix_test::scripted_prompts scripted;
+    scripted_prompter* prompts = scripted.get();
 };
 
 } // namespace
