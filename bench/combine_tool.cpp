@@ -2,6 +2,7 @@
 // same files in the same run. Each contender runs in a process of its own, so that its peak memory is its
 // own; the best of three wall times counts.
 #include "bench_util.h"
+#include "combine_source.h"
 #include "pagetools/combine.h"
 #include "pdf/document.h"
 
@@ -19,24 +20,6 @@ namespace {
 
 constexpr int file_count = 100;
 constexpr int page_count = 50;
-
-std::string make_source() {
-    const std::string path = bench::scratch("combine_tool_source.pdf");
-    pdf::Document doc;
-    bench::need(doc.create_new_pdf(path), "create_new_pdf");
-    for (int page = 0; page < page_count; ++page) {
-        bench::need(doc.append_page(), "append_page");
-        for (int i = 0; i < 200; ++i) {
-            const double c[] = {0.1 * (i % 10), 0.5, 0.02 * page, 0.1};
-            bench::need(doc.set_fill_color(c), "set_fill_color");
-            bench::need(
-                doc.rectangle(20 + (i % 20) * 27, 40 + (i / 20) * 70, 25, 60, pdf::fill_mode::fill_stroke),
-                "rectangle");
-        }
-    }
-    bench::need(doc.close_file(), "close_file");
-    return path;
-}
 
 struct figures {
     double seconds = 0;
@@ -97,7 +80,7 @@ void print(const char* name, const figures& f, const std::string& out) {
 } // namespace
 
 int main() {
-    const std::string source = make_source();
+    const std::string source = bench::combine_source("combine_tool_source.pdf", page_count);
     QStringList inputs;
     std::vector<std::string> paths;
     for (int i = 0; i < file_count; ++i) {

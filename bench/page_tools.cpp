@@ -63,28 +63,15 @@ measured in_child(const std::function<int()>& work) {
 
 // Runs `argv` as a new process: its wall time and peak resident memory.
 measured run_process(const std::vector<std::string>& argv) {
-    measured m;
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
-    std::fflush(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
+    return in_child([&args] {
         execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-        return m;
-    }
-    m.seconds = bench::seconds_since(start);
-    m.peak_kb = usage.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
+        return 127;
+    });
 }
 
 int run_page_tool(mergix::page_option option, const std::string& input) {

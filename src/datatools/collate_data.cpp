@@ -120,7 +120,7 @@ job collate_job(const collate_settings& s, const QString& input, const QString& 
             }
         }
         if (in.failed()) {
-            return failure(QStringLiteral("Unable to read ") + file_name_of(input) + QStringLiteral("."));
+            return failure(unable_to_read(input));
         }
         if (auto r = out.finish(); !r) {
             return failure(r.message());

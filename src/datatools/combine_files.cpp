@@ -52,8 +52,7 @@ result<void> merge(const QStringList& files, const QString& join, text_output& o
     }
     for (const auto& reader : readers) {
         if (reader->failed()) {
-            return failure(QStringLiteral("Unable to read ") + file_name_of(reader->path()) +
-                           QStringLiteral("."));
+            return failure(unable_to_read(reader->path()));
         }
     }
     return {};
@@ -62,13 +61,13 @@ result<void> merge(const QStringList& files, const QString& join, text_output& o
 result<void> append_bytes(const QString& file, text_output& out) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        return failure(QStringLiteral("Unable to read ") + file_name_of(file) + QStringLiteral("."));
+        return failure(unable_to_read(file));
     }
     for (;;) {
         const QByteArray chunk = in.read(64 * 1024);
         if (chunk.isEmpty()) {
             if (in.error() != QFileDevice::NoError) {
-                return failure(QStringLiteral("Unable to read ") + file_name_of(file) + QStringLiteral("."));
+                return failure(unable_to_read(file));
             }
             return {};
         }

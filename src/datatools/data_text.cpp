@@ -21,7 +21,7 @@ result<void> line_reader::open(const QString& path) {
     if (!file_.open(QIODevice::ReadOnly)) {
         failed_ = true;
         eof_ = true;
-        return failure(QStringLiteral("Unable to read ") + file_name_of(path) + QStringLiteral("."));
+        return failure(unable_to_read(path));
     }
     return {};
 }
@@ -166,6 +166,10 @@ QString base_name_to_first_dot(const QString& path) {
 
 QString file_name_of(const QString& path) {
     return QFileInfo(path).fileName();
+}
+
+QString unable_to_read(const QString& path) {
+    return QStringLiteral("Unable to read ") + file_name_of(path) + QStringLiteral(".");
 }
 
 bool is_blank(const QString& text) {

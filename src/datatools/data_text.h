@@ -86,6 +86,9 @@ QString base_name_to_first_dot(const QString& path);
 // The name of `path` without its folder.
 QString file_name_of(const QString& path);
 
+// "Unable to read <name>.": the message of a file that could not be opened or read to its end.
+QString unable_to_read(const QString& path);
+
 // True when `text` is empty once white space is removed at both ends.
 bool is_blank(const QString& text);
 

@@ -99,7 +99,7 @@ job conversion_job(conversion kind, const conversion_settings& s, const QString&
             }
         }
         if (in.failed()) {
-            return failure(QStringLiteral("Unable to read ") + file_name_of(input) + QStringLiteral("."));
+            return failure(unable_to_read(input));
         }
         if (auto r = out.finish(); !r) {
             return failure(r.message());

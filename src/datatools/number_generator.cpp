@@ -126,8 +126,7 @@ public:
 
     result<void> finish() {
         if (old_.failed()) {
-            return failure(QStringLiteral("Unable to read ") + file_name_of(old_.path()) +
-                           QStringLiteral("."));
+            return failure(unable_to_read(old_.path()));
         }
         return out_.finish();
     }
@@ -139,12 +138,12 @@ private:
             return {};
         }
         if (!old.open(QIODevice::ReadOnly)) {
-            return failure(QStringLiteral("Unable to read ") + file_name_of(path) + QStringLiteral("."));
+            return failure(unable_to_read(path));
         }
         while (!old.atEnd()) {
             const QByteArray chunk = old.read(64 * 1024);
             if (chunk.isEmpty() && old.error() != QFileDevice::NoError) {
-                return failure(QStringLiteral("Unable to read ") + file_name_of(path) + QStringLiteral("."));
+                return failure(unable_to_read(path));
             }
             out_.write_bytes(chunk);
         }

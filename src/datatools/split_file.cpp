@@ -115,7 +115,7 @@ job split_job(const split_settings& s, const QString& input) {
             }
         }
         if (in.failed()) {
-            return failure(QStringLiteral("Unable to read ") + file_name_of(input) + QStringLiteral("."));
+            return failure(unable_to_read(input));
         }
         QSet<QString> fresh;
         for (const QString& name : used) {

@@ -204,7 +204,7 @@ result<QStringList> data_file_fields(const QString& path) {
     }
     const QString first = in.next();
     if (in.failed()) {
-        return failure(QStringLiteral("Unable to read ") + file_name_of(path) + QStringLiteral("."));
+        return failure(unable_to_read(path));
     }
     return first.split(QLatin1Char('\t'));
 }
@@ -283,8 +283,7 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
             }
         }
         if (in.failed()) {
-            return failure(QStringLiteral("Unable to read ") + file_name_of(s.data_file) +
-                           QStringLiteral("."));
+            return failure(unable_to_read(s.data_file));
         }
         if (pass == 0) {
             return QStringLiteral("No records left in the data file.");

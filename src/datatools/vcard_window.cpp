@@ -170,8 +170,7 @@ void vcard::load_button_Action() {
     }
     const text_file_read file = read_text_file(files.first());
     if (!file.ok) {
-        current_prompter().message(QStringLiteral("Unable to read ") + file_name_of(files.first()) +
-                                   QStringLiteral("."));
+        current_prompter().message(unable_to_read(files.first()));
         return;
     }
     const QString first = file.text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))).value(0);

@@ -268,16 +268,7 @@ void designer_template_tab::show_page(page_step step) {
     if (!document_.is_open()) {
         return;
     }
-    const page_move move = move_page(step, page_field->text(), document_.page_count());
-    if (move.field != page_field->text()) {
-        page_field->setText(move.field);
-        page_field->repaint();
-    }
-    const double res = preview_resolution(view_res->text());
-    if (read_number(view_res->text()) != res) {
-        view_res->setText(plain_qtext(res));
-    }
-    pdf_canvas->request_page(move.page, res);
+    request_field_page(*pdf_canvas, *page_field, *view_res, step, document_.page_count());
 }
 
 void designer_template_tab::show_picture() {

@@ -111,11 +111,7 @@ result<file_grid> write_turn(job_context& ctx, const ups_settings& s, const std:
 } // namespace
 
 job ups_job(const ups_settings& settings, const QStringList& files) {
-    job j;
-    j.inputs = files;
-    for (const QString& file : files) {
-        j.outputs << ups_output(file);
-    }
+    job j = per_file_job(files, ups_output);
     j.run = [settings, files](job_context& ctx) -> result<QString> {
         pdf::Document& doc = ctx.document();
         const ups_writer_kind kind = writer_kind(settings);

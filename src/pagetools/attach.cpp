@@ -18,11 +18,9 @@ const QString fail = QStringLiteral("Unable to join PDFs");
 result<QString> run_attach(job_context& ctx, const combine_settings& s, const QStringList& files,
                            const QString& out) {
     pdf::Document& doc = ctx.document();
-    prepare_import(doc);
-    ctx.progress(0, 0, QStringLiteral("Reading PDF"));
-    auto all = open_all(ctx, files);
+    auto all = open_all(ctx, files, fail);
     if (!all) {
-        return unable(fail, all.message());
+        return failure(all.message());
     }
     const QString joining = QStringLiteral("Joining PDFs");
     ctx.progress(0, 0, joining);

@@ -88,11 +88,7 @@ pdf::Status fill(pdf::Document& doc, const blank_page_settings& settings, const 
 } // namespace
 
 job blank_page_job(const blank_page_settings& settings, const QStringList& files) {
-    job j;
-    j.inputs = files;
-    for (const QString& file : files) {
-        j.outputs << blank_page_output(file);
-    }
+    job j = per_file_job(files, blank_page_output);
     j.run = [settings, files](job_context& ctx) -> result<QString> {
         // A group of no pages would never end.
         if (count_of(settings.vblanks) > 0 && count_of(settings.vpage) < 1) {

@@ -94,11 +94,9 @@ result<QString> run_combine(job_context& ctx, const combine_settings& s, const Q
 result<QString> run_interleave(job_context& ctx, const QStringList& files, const QString& out) {
     const QString fail = QStringLiteral("Unable to interleave PDFs");
     pdf::Document& doc = ctx.document();
-    prepare_import(doc);
-    ctx.progress(0, 0, reading);
-    auto all = open_all(ctx, files);
+    auto all = open_all(ctx, files, fail);
     if (!all) {
-        return unable(fail, all.message());
+        return failure(all.message());
     }
     int passes = 0;
     for (const opened& o : all.value()) {
@@ -241,11 +239,9 @@ result<QString> run_insert_replace(job_context& ctx, const combine_settings& s, 
     const QString fail = insert ? QStringLiteral("Unable to insert pages PDF")
                                 : QStringLiteral("Unable to replace pages in PDF");
     pdf::Document& doc = ctx.document();
-    prepare_import(doc);
-    ctx.progress(0, 0, reading);
-    auto all = open_all(ctx, files.mid(0, 2));
+    auto all = open_all(ctx, files.mid(0, 2), fail);
     if (!all) {
-        return unable(fail, all.message());
+        return failure(all.message());
     }
     const opened& target = all->at(0);
     const opened& source = all->at(1);

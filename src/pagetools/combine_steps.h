@@ -38,12 +38,16 @@ struct opened {
     int pages = 0;
 };
 
-inline result<std::vector<opened>> open_all(job_context& ctx, const QStringList& files) {
+// Sets the import options and opens the listed files through the input check, in order, under the busy
+// caption "Reading PDF"; a refused file fails with `fail` and the check's reason.
+inline result<std::vector<opened>> open_all(job_context& ctx, const QStringList& files, const QString& fail) {
+    prepare_import(ctx.document());
+    ctx.progress(0, 0, QStringLiteral("Reading PDF"));
     std::vector<opened> all;
     for (const QString& path : files) {
         auto in = ctx.open_input(path);
         if (!in) {
-            return failure(in.message());
+            return unable(fail, in.message());
         }
         all.push_back({path, in->file, in->pages});
     }

@@ -77,11 +77,9 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
         return unable(fail, QStringLiteral("the position should be a number, or empty to centre."));
     }
     pdf::Document& doc = ctx.document();
-    prepare_import(doc);
-    ctx.progress(0, 0, QStringLiteral("Reading PDF"));
-    auto all = open_all(ctx, files);
+    auto all = open_all(ctx, files, fail);
     if (!all) {
-        return unable(fail, all.message());
+        return failure(all.message());
     }
     const opened& placed = all->back();
     const QString merging = QStringLiteral("Merging PDFs");

@@ -39,45 +39,32 @@ void pdf_info::create_controls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(900, 600);
-    const auto named = [this](auto* widget, const char* name, int left, int top, int width, int height) {
-        widget->setParent(this);
-        widget->setObjectName(QLatin1String(name));
-        return place(widget, left, top, width, height);
-    };
-    const auto label = [&named](const char* name, const QString& text, int left, int top, int width,
-                                Qt::Alignment align) {
-        auto* l = named(new QLabel(text), name, left, top, width, 20);
-        l->setAlignment(align);
-        return l;
-    };
-    const auto button = [&named](const char* name, const char* text, int left, int top, int width) {
-        auto* b = named(new QPushButton(QLatin1String(text)), name, left, top, width, 20);
-        b->setAutoDefault(false);
-        return b;
-    };
     const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
 
     // The tab panel frames the controls, which stand on the window at their window places.
-    help_button = button("help_button", "HELP", 785, 20, 50);
+    help_button = place_named_button(this, "help_button", "HELP", 785, 20, 50);
     help_button->resize(50, 19);
-    copyright_label = label("copyright_label", {}, 705, 560, 141, Qt::AlignRight | Qt::AlignVCenter);
-    TabPanel1 = named(new QTabWidget, "TabPanel1", 50, 29, 796, 519);
+    copyright_label =
+        place_named_label(this, "copyright_label", {}, 705, 560, 141, Qt::AlignRight | Qt::AlignVCenter);
+    TabPanel1 = place_named(this, new QTabWidget, "TabPanel1", 50, 29, 796, 519);
     TabPanel1->addTab(new QWidget, QStringLiteral("PDF INFO"));
     TabPanel1->lower();
-    Label1 =
-        label("Label1", QStringLiteral("PDF Filename"), 140, 100, 100, Qt::AlignRight | Qt::AlignVCenter);
-    pdf_file = named(new QLineEdit, "pdf_file", 250, 99, 300, 22);
+    Label1 = place_named_label(this, "Label1", QStringLiteral("PDF Filename"), 140, 100, 100,
+                               Qt::AlignRight | Qt::AlignVCenter);
+    pdf_file = place_named(this, new QLineEdit, "pdf_file", 250, 99, 300, 22);
     pdf_file->setEnabled(false);
-    PushButton16 = button("PushButton16", "Select", 560, 100, 80);
-    action_button = named(new drop_button(QStringLiteral("Analyze PDF")), "action_button", 252, 135, 396, 78);
+    PushButton16 = place_named_button(this, "PushButton16", "Select", 560, 100, 80);
+    action_button =
+        place_named(this, new drop_button(QStringLiteral("Analyze PDF")), "action_button", 252, 135, 396, 78);
     action_button->setAutoDefault(false);
-    Label11 = label("Label11", QStringLiteral("Drop pdf files in the above box or Select pdf files"), 252,
-                    218, 396, centred);
-    Label14 = label("Label14", QStringLiteral("PDF Properties"), 150, 250, 500, centred);
-    content = named(new QTextEdit, "content", 150, 275, 500, 165);
+    Label11 = place_named_label(this, "Label11",
+                                QStringLiteral("Drop pdf files in the above box or Select pdf files"), 252,
+                                218, 396, centred);
+    Label14 = place_named_label(this, "Label14", QStringLiteral("PDF Properties"), 150, 250, 500, centred);
+    content = place_named(this, new QTextEdit, "content", 150, 275, 500, 165);
     content->setReadOnly(true);
     content->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    property_list = named(new QTableWidget(0, 6), "property_list", 150, 275, 500, 165);
+    property_list = place_named(this, new QTableWidget(0, 6), "property_list", 150, 275, 500, 165);
     property_list->setHorizontalHeaderLabels({"Property", "Page", "Left", "Bottom", "Width", "Height"});
     property_list->setColumnWidth(0, 100);
     for (int column = 1; column < 6; ++column) {
@@ -87,12 +74,12 @@ void pdf_info::create_controls() {
     property_list->verticalHeader()->setDefaultSectionSize(20);
     property_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     property_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view_page = button("view_page", "View Page", 670, 275, 110);
-    view_bbox = button("view_bbox", "Bounding Box", 670, 305, 110);
-    page_no = named(new QLineEdit(QStringLiteral("1")), "page_no", 670, 335, 110, 22);
+    view_page = place_named_button(this, "view_page", "View Page", 670, 275, 110);
+    view_bbox = place_named_button(this, "view_bbox", "Bounding Box", 670, 305, 110);
+    page_no = place_named(this, new QLineEdit(QStringLiteral("1")), "page_no", 670, 335, 110, 22);
     page_no->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    image_count = label("image_count", {}, 670, 365, 110, centred);
-    Canvas1 = named(new QLabel, "Canvas1", 785, 60, 50, 50);
+    image_count = place_named_label(this, "image_count", {}, 670, 365, 110, centred);
+    Canvas1 = place_named(this, new QLabel, "Canvas1", 785, 60, 50, 50);
     if (const QImage* logo = logo_picture()) {
         Canvas1->setPixmap(
             QPixmap::fromImage(logo->scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

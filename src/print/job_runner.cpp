@@ -98,6 +98,15 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
 
 } // namespace
 
+job per_file_job(const QStringList& files, const std::function<QString(const QString& file)>& output_of) {
+    job j;
+    j.inputs = files;
+    for (const QString& file : files) {
+        j.outputs << output_of(file);
+    }
+    return j;
+}
+
 job_result run_job(const job& j, const job_handlers& handlers) {
     const std::atomic<bool> cancel{false};
     return execute(j, handlers, cancel);

@@ -18,11 +18,7 @@
 // A tool builds its job from the settings its window read, for example the n-up tool:
 //
 //     mergix::job ups_job(const ups_settings& settings, const QStringList& files) {
-//         mergix::job j;
-//         j.inputs = files;
-//         for (const QString& file : files) {
-//             j.outputs << ups_output(file);                      // "<name>_ups.pdf" beside the input
-//         }
+//         mergix::job j = mergix::per_file_job(files, ups_output); // "<name>_ups.pdf" beside each input
 //         j.run = [settings, files](mergix::job_context& ctx) -> mergix::result<QString> {
 //             pdf::Document& doc = ctx.document();
 //             for (const QString& file : files) {
@@ -156,6 +152,9 @@ struct job {
     QStringList outputs;
     std::function<result<QString>(job_context&)> run;
 };
+
+// A job over `files` that plans one output for each, `output_of(file)`; the caller sets its run.
+job per_file_job(const QStringList& files, const std::function<QString(const QString& file)>& output_of);
 
 // How a job ended.
 struct job_result {

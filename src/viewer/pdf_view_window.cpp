@@ -43,107 +43,93 @@ void pdf_view::create_controls() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
     // The tab panel frames the controls, which stand on the window at their window places.
-    const auto named = [this](auto* widget, const char* name, int left, int top, int width, int height) {
-        widget->setParent(this);
-        widget->setObjectName(QLatin1String(name));
-        return place(widget, left, top, width, height);
-    };
-    const auto label = [&named](const char* name, const QString& text, int left, int top, int width,
-                                Qt::Alignment align) {
-        auto* l = named(new QLabel(text), name, left, top, width, 20);
-        l->setAlignment(align);
-        return l;
-    };
-    const auto point_field = [&named, right](const char* name, int left, int top) {
-        auto* field = named(new QLineEdit, name, left, top, 60, 22);
+    const auto point_field = [this, right](const char* name, int left, int top) {
+        auto* field = place_named(this, new QLineEdit, name, left, top, 60, 22);
         field->setReadOnly(true);
         field->setAlignment(right);
         return field;
     };
-    const auto button = [&named](const char* name, const char* text, int left, int top, int width) {
-        auto* b = named(new QPushButton(QLatin1String(text)), name, left, top, width, 20);
-        b->setAutoDefault(false);
-        return b;
-    };
 
-    help_button = button("help_button", "HELP", 785, 20, 50);
+    help_button = place_named_button(this, "help_button", "HELP", 785, 20, 50);
     help_button->resize(50, 19);
-    copyright_label = label("copyright_label", {}, 705, 560, 141, right);
-    TabPanel1 = named(new QTabWidget, "TabPanel1", 50, 29, 796, 519);
+    copyright_label = place_named_label(this, "copyright_label", {}, 705, 560, 141, right);
+    TabPanel1 = place_named(this, new QTabWidget, "TabPanel1", 50, 29, 796, 519);
     TabPanel1->addTab(new QWidget, QStringLiteral("PDF VIEW"));
     TabPanel1->lower();
-    zoom = named(new QSlider(Qt::Horizontal), "zoom", 410, 330, 171, 23);
-    live = named(new QCheckBox(QStringLiteral("LIve Zoom")), "live", 453, 301, 100, 20);
+    zoom = place_named(this, new QSlider(Qt::Horizontal), "zoom", 410, 330, 171, 23);
+    live = place_named(this, new QCheckBox(QStringLiteral("LIve Zoom")), "live", 453, 301, 100, 20);
     px_1 = point_field("px_1", 665, 390);
     py_1 = point_field("py_1", 740, 390);
     px_2 = point_field("px_2", 665, 420);
     py_2 = point_field("py_2", 740, 420);
     px_3 = point_field("px_3", 665, 450);
     py_3 = point_field("py_3", 740, 450);
-    p1_label = label("p1_label", QStringLiteral("Point 1"), 553, 390, 96, right);
-    p2_label = label("p2_label", QStringLiteral("Point 2"), 553, 420, 96, right);
-    Label6 = label("Label6", QStringLiteral("Distance"), 582, 450, 67, right);
+    p1_label = place_named_label(this, "p1_label", QStringLiteral("Point 1"), 553, 390, 96, right);
+    p2_label = place_named_label(this, "p2_label", QStringLiteral("Point 2"), 553, 420, 96, right);
+    Label6 = place_named_label(this, "Label6", QStringLiteral("Distance"), 582, 450, 67, right);
     px_0 = point_field("px_0", 665, 360);
     py_0 = point_field("py_0", 740, 360);
-    Label7 = label("Label7", QStringLiteral("Paper Size"), 582, 360, 67, right);
-    clear_button = button("clear_button", "C", 807, 450, 35);
-    hor = named(new QScrollBar(Qt::Horizontal), "hor", 60, 529, 321, 15);
-    ver = named(new QScrollBar(Qt::Vertical), "ver", 382, 67, 15, 460);
-    view_res = named(new QLineEdit(QStringLiteral("150")), "view_res", 525, 257, 38, 22);
+    Label7 = place_named_label(this, "Label7", QStringLiteral("Paper Size"), 582, 360, 67, right);
+    clear_button = place_named_button(this, "clear_button", "C", 807, 450, 35);
+    hor = place_named(this, new QScrollBar(Qt::Horizontal), "hor", 60, 529, 321, 15);
+    ver = place_named(this, new QScrollBar(Qt::Vertical), "ver", 382, 67, 15, 460);
+    view_res = place_named(this, new QLineEdit(QStringLiteral("150")), "view_res", 525, 257, 38, 22);
     view_res->setAlignment(right);
-    Label13 = label("Label13", QStringLiteral("Resolution"), 453, 259, 68, Qt::AlignLeft | Qt::AlignVCenter);
-    pdf_file1 = named(new QLineEdit, "pdf_file1", 589, 118, 170, 22);
+    Label13 = place_named_label(this, "Label13", QStringLiteral("Resolution"), 453, 259, 68,
+                                Qt::AlignLeft | Qt::AlignVCenter);
+    pdf_file1 = place_named(this, new QLineEdit, "pdf_file1", 589, 118, 170, 22);
     pdf_file1->setEnabled(false);
-    Label2 = label("Label2", QStringLiteral("PDF Filename"), 477, 119, 100, right);
-    page_field = named(new QLineEdit(QStringLiteral("1")), "page_field", 691, 257, 40, 22);
+    Label2 = place_named_label(this, "Label2", QStringLiteral("PDF Filename"), 477, 119, 100, right);
+    page_field = place_named(this, new QLineEdit(QStringLiteral("1")), "page_field", 691, 257, 40, 22);
     page_field->setAlignment(right);
-    Prev_button = button("Prev_button", "<", 639, 256, 40);
-    first_button = button("first_button", "<<", 593, 256, 40);
-    next_button = button("next_button", ">", 737, 258, 40);
-    last_button = button("last_button", ">>", 782, 256, 40);
-    go_button = button("go_button", "GO", 687, 285, 40);
+    Prev_button = place_named_button(this, "Prev_button", "<", 639, 256, 40);
+    first_button = place_named_button(this, "first_button", "<<", 593, 256, 40);
+    next_button = place_named_button(this, "next_button", ">", 737, 258, 40);
+    last_button = place_named_button(this, "last_button", ">>", 782, 256, 40);
+    go_button = place_named_button(this, "go_button", "GO", 687, 285, 40);
     // The measured values are in the preferred unit, and the label says which.
-    unit_label =
-        label("unit_label", QStringLiteral("Units : ") + settings().pref_unit, 669, 317, 134, centred);
-    pdf_canvas = named(new pdf_canvas_widget(view_), "pdf_canvas", 60, 68, 320, 460);
+    unit_label = place_named_label(this, "unit_label", QStringLiteral("Units : ") + settings().pref_unit, 669,
+                                   317, 134, centred);
+    pdf_canvas = place_named(this, new pdf_canvas_widget(view_), "pdf_canvas", 60, 68, 320, 460);
     pdf_canvas->setFixedSize(320, 460);
     pdf_canvas->setFocusPolicy(Qt::NoFocus);
-    Label28 =
-        label("Label28",
-              QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-              434, 225, 396, centred);
+    Label28 = place_named_label(
+        this, "Label28",
+        QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"), 434,
+        225, 396, centred);
     QFont hint_font = Label28->font();
     hint_font.setPixelSize(11); // sizes count in the units of the places
     Label28->setFont(hint_font);
-    pdf_view_button =
-        named(new drop_button(QStringLiteral("Select PDF")), "pdf_view_button", 435, 142, 396, 78);
+    pdf_view_button = place_named(this, new drop_button(QStringLiteral("Select PDF")), "pdf_view_button", 435,
+                                  142, 396, 78);
     pdf_view_button->setFocusPolicy(Qt::NoFocus);
     pdf_view_button->setAutoDefault(false);
     const int box_left[] = {405, 410, 418, 425};
     for (int i = 0; i < 4; ++i) {
-        box_line[i] = named(new preview_line(i, nullptr), "box_line", box_left[i], 67, 60, 60);
+        box_line[i] = place_named(this, new preview_line(i, nullptr), "box_line", box_left[i], 67, 60, 60);
         box_line[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
         box_line[i]->hide();
     }
-    Canvas1 = named(new QLabel, "Canvas1", 785, 60, 50, 50);
+    Canvas1 = place_named(this, new QLabel, "Canvas1", 785, 60, 50, 50);
     if (const QImage* logo = logo_picture()) {
         Canvas1->setPixmap(
             QPixmap::fromImage(logo->scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
-    Label1 = label("Label1", QStringLiteral("X"), 665, 338, 60, centred);
-    Label14 = label("Label14", QStringLiteral("Y"), 740, 338, 60, centred);
-    successive = named(new QCheckBox(QStringLiteral("Successive")), "successive", 405, 472, 100, 20);
-    measure_mode = named(new QComboBox, "measure_mode", 405, 450, 171, 20);
+    Label1 = place_named_label(this, "Label1", QStringLiteral("X"), 665, 338, 60, centred);
+    Label14 = place_named_label(this, "Label14", QStringLiteral("Y"), 740, 338, 60, centred);
+    successive =
+        place_named(this, new QCheckBox(QStringLiteral("Successive")), "successive", 405, 472, 100, 20);
+    measure_mode = place_named(this, new QComboBox, "measure_mode", 405, 450, 171, 20);
     measure_mode->addItems({"1 Point", "Distance - 2 Points", "Centre - 2 Points", "margins"});
-    anchor = named(new QComboBox, "anchor", 405, 360, 171, 20);
+    anchor = place_named(this, new QComboBox, "anchor", 405, 360, 171, 20);
     anchor->addItems({"Top Left", "Top Right", "Bottom Left", "Bottom Right"});
     const int frame_left[] = {549, 537, 525, 515};
     for (int i = 0; i < 4; ++i) {
-        Frame[i] = named(new preview_line(i, nullptr), "Frame", frame_left[i], 484, 60, 60);
+        Frame[i] = place_named(this, new preview_line(i, nullptr), "Frame", frame_left[i], 484, 60, 60);
         Frame[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
         Frame[i]->hide();
     }
-    save_margins = button("save_margins", "Save Margins", 665, 484, 135);
+    save_margins = place_named_button(this, "save_margins", "Save Margins", 665, 484, 135);
     save_margins->setEnabled(false);
 
     zoom->setRange(100, 1000);
@@ -300,17 +286,7 @@ void pdf_view::show_page(page_step step) {
     if (!document_) {
         return;
     }
-    // Page numbers outside the document are kept inside it, and the field says which page is shown.
-    const page_move move = move_page(step, page_field->text(), document_->page_count());
-    if (move.field != page_field->text()) {
-        page_field->setText(move.field);
-        page_field->repaint();
-    }
-    const double res = preview_resolution(view_res->text());
-    if (read_number(view_res->text()) != res) {
-        view_res->setText(plain_qtext(res));
-    }
-    pdf_canvas->request_page(move.page, res);
+    request_field_page(*pdf_canvas, *page_field, *view_res, step, document_->page_count());
 }
 
 void pdf_view::show_picture() {

@@ -6,6 +6,7 @@
 #include "designer/variable_data_window.h"
 #include "support/test_paths.h"
 #include "support/wait_for_picture.h"
+#include "support/window_picture.h"
 #include "window_places.h"
 
 #include <QAbstractButton>
@@ -111,11 +112,6 @@ QStringList keyboard_order(QWidget* page, const QStringList& names) {
         at = at->nextInFocusChain();
     } while (at != first && seen.size() < names.size());
     return seen;
-}
-
-void save_picture(QWidget& w, const std::string& name) {
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path(name))));
 }
 
 void type_into(QLineEdit* field, const QString& text) {
@@ -247,7 +243,7 @@ TEST_F(TemplateLayoutTabs, TemplatePageControlsAtTheirPlaces) {
                                "last_button", "go_button",    "measure_mode", "PushButton8",  "enter_x",
                                "enter_y",     "copy_color",   "enter_a"};
     EXPECT_EQ(keyboard_order(&t, order), order);
-    save_picture(w, "template_page.png");
+    mergix_test::save_window_picture(w, "template_page.png");
 }
 
 // The measured values are in the preferred unit, and so is the caption that names it.
@@ -339,7 +335,7 @@ TEST_F(TemplateLayoutTabs, PreviewDrivenThroughItsControls) {
     EXPECT_DOUBLE_EQ(t.view().pc_x, centre + 5);
     QTest::mouseClick(t.live, Qt::LeftButton);
     EXPECT_FALSE(t.zoom->hasTracking());
-    save_picture(*w, "template_page_with_a_pdf.png");
+    mergix_test::save_window_picture(*w, "template_page_with_a_pdf.png");
 }
 
 TEST_F(TemplateLayoutTabs, HiddenColourCopyAndTextButton) {
@@ -470,7 +466,7 @@ TEST_F(TemplateLayoutTabs, LayoutPageControlsAtTheirPlaces) {
         "bleed",        "cut_stack",     "pg_set",     "orientation",     "orient_button",
         "rm_stroke",    "colrow",        "start"};
     EXPECT_EQ(keyboard_order(&l, order), order);
-    save_picture(w, "layout_page.png");
+    mergix_test::save_window_picture(w, "layout_page.png");
 }
 
 TEST_F(TemplateLayoutTabs, LayoutDrivenThroughItsControls) {
@@ -532,7 +528,7 @@ TEST_F(TemplateLayoutTabs, LayoutDrivenThroughItsControls) {
     l.set_names->setCurrentIndex(2);
     EXPECT_EQ(l.sheetx->text(), "320.00");
     EXPECT_EQ(l.cols->text(), "1");
-    save_picture(*w, "layout_page_in_use.png");
+    mergix_test::save_window_picture(*w, "layout_page_in_use.png");
 
     // The layout off: the grid back to one card, the card and gutters empty, the fields closed.
     QTest::mouseClick(l.layout, Qt::LeftButton);

@@ -1,7 +1,8 @@
-// Fixtures of the n-up tests: input PDFs whose pages show which way up they stand, and a reader of where
-// an output sheet places its forms.
+// Fixtures of the n-up tests: settings in points, input PDFs whose pages show which way up they stand, and a
+// reader of where an output sheet places its forms.
 #pragma once
 
+#include "impose/ups_settings.h"
 #include "pdf/pdf_tools.h"
 
 #include <array>
@@ -12,6 +13,22 @@
 #include <vector>
 
 namespace ups_test {
+
+// Settings in points, every mark off, no grid given; sheet texts in Helvetica.
+inline mergix::ups_settings pt_settings(const QString& sheet_w, const QString& sheet_h,
+                                        const QString& print_w, const QString& print_h) {
+    mergix::ups_settings s;
+    s.unit = QStringLiteral("pt");
+    s.default_font = QStringLiteral("Helvetica");
+    s.sh_wd = sheet_w;
+    s.sh_ht = sheet_h;
+    s.prt_wd = print_w;
+    s.prt_ht = print_h;
+    s.cut_marks = false;
+    s.auto_rotate = false;
+    s.duplex = false;
+    return s;
+}
 
 // A page w x h with a black 40 pt square in its lower-left corner and a mid-gray one in its upper-right
 // corner, as the page's own content (before any /Rotate).

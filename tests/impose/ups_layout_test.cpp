@@ -1,4 +1,5 @@
 // The n-up layouts and sheet plans of typical jobs, as numbers: no PDF is written here.
+#include "impose/ups_fixtures.h"
 #include "impose/ups_layout.h"
 #include "impose/ups_plan.h"
 #include "impose/ups_settings.h"
@@ -7,23 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace mergix;
+using ups_test::pt_settings;
 
 namespace {
-
-// Settings in points, every mark off, no grid given.
-ups_settings pt_settings(const QString& sheet_w, const QString& sheet_h, const QString& print_w,
-                         const QString& print_h) {
-    ups_settings s;
-    s.unit = QStringLiteral("pt");
-    s.sh_wd = sheet_w;
-    s.sh_ht = sheet_h;
-    s.prt_wd = print_w;
-    s.prt_ht = print_h;
-    s.cut_marks = false;
-    s.auto_rotate = false;
-    s.duplex = false;
-    return s;
-}
 
 std::vector<ups_placed_page> pages_of(const ups_sheet& sheet) {
     std::vector<ups_placed_page> out;

@@ -10,6 +10,7 @@
 
 using namespace mergix;
 using ups_test::placements;
+using ups_test::pt_settings;
 
 namespace {
 
@@ -19,21 +20,6 @@ QString q(const std::string& s) {
 
 bool exists(const std::string& path) {
     return QFile::exists(q(path));
-}
-
-ups_settings pt_settings(const QString& sheet_w, const QString& sheet_h, const QString& print_w,
-                         const QString& print_h) {
-    ups_settings s;
-    s.unit = QStringLiteral("pt");
-    s.default_font = QStringLiteral("Helvetica");
-    s.sh_wd = sheet_w;
-    s.sh_ht = sheet_h;
-    s.prt_wd = print_w;
-    s.prt_ht = print_h;
-    s.cut_marks = false;
-    s.auto_rotate = false;
-    s.duplex = false;
-    return s;
 }
 
 // Pages of one size, page k filled with the gray 0.2 k, with the black marker square in its corner.

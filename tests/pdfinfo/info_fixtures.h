@@ -3,12 +3,10 @@
 #pragma once
 
 #include "pdf/pdf_tools.h"
+#include "print/view_pdf_fixture.h"
 #include "support/test_paths.h"
 
 #include <map>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,31 +14,11 @@
 
 namespace mergix_test {
 
-struct info_page {
-    std::map<std::string, std::string> boxes; // "/MediaBox" -> "[0 0 612 792]"
-    int rotate = 0;
-};
+// The pages carry the boxes and /Rotate given; their content is the black square.
+using info_page = box_page;
 
 inline std::string make_info_pdf(const std::string& name, const std::vector<info_page>& pages) {
-    const std::string path = output_path("pdfinfo/" + name);
-    QPDF q;
-    q.emptyPDF();
-    QPDFPageDocumentHelper helper(q);
-    for (const info_page& page_data : pages) {
-        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-        for (const auto& [key, box] : page_data.boxes) {
-            page.replaceKey(key, QPDFObjectHandle::parse(box));
-        }
-        if (page_data.rotate) {
-            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(page_data.rotate));
-        }
-        page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
-        page.replaceKey("/Contents", q.newStream("0 g 40 40 50 50 re f"));
-        helper.addPage(q.makeIndirectObject(page), false);
-    }
-    QPDFWriter writer(q, path.c_str());
-    writer.write();
-    return path;
+    return write_box_pdf(output_path("pdfinfo/" + name), pages);
 }
 
 // What `pdfinfo -box` says of one page.

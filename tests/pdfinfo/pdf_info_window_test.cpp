@@ -6,6 +6,8 @@
 #include "pdfinfo/pdf_info_window.h"
 #include "support/qt_print.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
+#include "support/window_picture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,12 +21,7 @@ namespace {
 
 class InfoWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        settings.pref_unit = "mm";
-        auto scripted = std::make_unique<scripted_prompter>();
-        prompts = scripted.get();
-        install_prompter(std::move(scripted));
-    }
+    void SetUp() override { settings.pref_unit = "mm"; }
 
     static bool wait(const pdf_info& w) {
         return QTest::qWaitFor([&w] { return !w.analysing(); }, 30000);
@@ -39,13 +36,9 @@ protected:
         return cells;
     }
 
-    void save_picture(QWidget& w, const char* name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path(name))));
-    }
-
     program_settings settings;
-    scripted_prompter* prompts = nullptr;
+    mergix_test::scripted_prompts scripted;
+    scripted_prompter* prompts = scripted.get();
 };
 
 } // namespace
@@ -61,7 +54,7 @@ TEST_F(InfoWindow, SelectedAndDroppedPdfsReportedAndTheirBoxesListed) {
     EXPECT_EQ(w.page_no->text(), "1");
     EXPECT_TRUE(w.action_button->accepts({"/tmp/Job.PDF"}));
     EXPECT_FALSE(w.action_button->accepts({"/tmp/notes.txt"}));
-    save_picture(w, "pdf_info_empty.png");
+    mergix_test::save_window_picture(w, "pdf_info_empty.png");
 
     const std::string letter = mergix_test::make_info_pdf(
         "letter.pdf", {{{{"/MediaBox", "[0 0 612 792]"}, {"/TrimBox", "[9 9 603 783]"}}, 0}});
@@ -105,11 +98,11 @@ TEST_F(InfoWindow, SelectedAndDroppedPdfsReportedAndTheirBoxesListed) {
     w.view_bbox->click();
     EXPECT_EQ(w.property_list->rowCount(), 2 + 3);
     EXPECT_EQ(row(w.property_list, 3), (QStringList{"Crop Box", "2", "3.53", "3.53", "289.98", "202.85"}));
-    save_picture(w, "pdf_info_boxes.png");
+    mergix_test::save_window_picture(w, "pdf_info_boxes.png");
     w.view_page->click();
     EXPECT_FALSE(w.property_list->isVisible());
     EXPECT_TRUE(w.content->toPlainText().startsWith("Page Size - Min"));
-    save_picture(w, "pdf_info_report.png");
+    mergix_test::save_window_picture(w, "pdf_info_report.png");
 }
 
 TEST_F(InfoWindow, FilesThatCannotBeReadAreReportedAndShowNothing) {

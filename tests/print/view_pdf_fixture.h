@@ -1,9 +1,10 @@
-// Small PDFs for the page view tests, written with qpdf: pages of given boxes, each with a black square near
-// its lower-left corner unless told otherwise.
+// Small PDFs for the page view tests and the tools that read page boxes, written with qpdf: pages of given
+// boxes, each with a black square near its lower-left corner unless told otherwise.
 #pragma once
 
 #include "support/test_paths.h"
 
+#include <map>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -22,17 +23,22 @@ struct page_spec {
     std::string content = "0 g 40 40 50 50 re f";
 };
 
-// page_view/<name> with the given pages.
-inline std::string make_view_pdf(const std::string& name, const std::vector<page_spec>& pages) {
-    const std::string path = output_path("page_view/" + name);
+// One page of a test PDF: its boxes ("/MediaBox" -> "[0 0 612 792]"), its /Rotate and its content.
+struct box_page {
+    std::map<std::string, std::string> boxes;
+    int rotate = 0;
+    std::string content = "0 g 40 40 50 50 re f";
+};
+
+// A PDF at `path` with the given pages.
+inline std::string write_box_pdf(const std::string& path, const std::vector<box_page>& pages) {
     QPDF q;
     q.emptyPDF();
     QPDFPageDocumentHelper helper(q);
-    for (const page_spec& spec : pages) {
+    for (const box_page& spec : pages) {
         QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-        page.replaceKey("/MediaBox", QPDFObjectHandle::parse(spec.media));
-        if (spec.crop) {
-            page.replaceKey("/CropBox", QPDFObjectHandle::parse(spec.crop));
+        for (const auto& [key, box] : spec.boxes) {
+            page.replaceKey(key, QPDFObjectHandle::parse(box));
         }
         if (spec.rotate) {
             page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
@@ -44,6 +50,19 @@ inline std::string make_view_pdf(const std::string& name, const std::vector<page
     QPDFWriter writer(q, path.c_str());
     writer.write();
     return path;
+}
+
+// page_view/<name> with the given pages.
+inline std::string make_view_pdf(const std::string& name, const std::vector<page_spec>& pages) {
+    std::vector<box_page> boxed;
+    for (const page_spec& spec : pages) {
+        box_page page{{{"/MediaBox", spec.media}}, spec.rotate, spec.content};
+        if (spec.crop) {
+            page.boxes["/CropBox"] = spec.crop;
+        }
+        boxed.push_back(page);
+    }
+    return write_box_pdf(output_path("page_view/" + name), boxed);
 }
 
 // Content that takes poppler a while (some 0.3 ms a circle at 72 dpi, 1.4 ms at 150): `circles` overlapping

@@ -7,7 +7,9 @@
 #include "shell/tool_table.h"
 #include "support/qt_print.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 #include "support/wait_for_picture.h"
+#include "support/window_picture.h"
 #include "viewer/pdf_view_window.h"
 
 #include <QApplication>
@@ -23,12 +25,7 @@ namespace {
 
 class ViewerWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        settings.pref_unit = "mm";
-        auto scripted = std::make_unique<scripted_prompter>();
-        prompts = scripted.get();
-        install_prompter(std::move(scripted));
-    }
+    void SetUp() override { settings.pref_unit = "mm"; }
 
     // Letter, A4 landscape, Letter turned.
     QString three_pages() {
@@ -37,13 +34,9 @@ protected:
                           page_spec{mergix_test::letter, nullptr, 90}}));
     }
 
-    void save_picture(QWidget& w, const char* name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path(name))));
-    }
-
     program_settings settings;
-    scripted_prompter* prompts = nullptr;
+    mergix_test::scripted_prompts scripted;
+    scripted_prompter* prompts = scripted.get();
 };
 
 } // namespace
@@ -108,7 +101,7 @@ TEST_F(ViewerWindow, OpensEmptyWithItsControlsInPlace) {
     EXPECT_EQ(w.view().z_value, 1);
     QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(w.px_2->text().isEmpty());
-    save_picture(w, "pdf_view_empty.png");
+    mergix_test::save_window_picture(w, "pdf_view_empty.png");
 }
 
 TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
@@ -149,7 +142,7 @@ TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
     EXPECT_EQ(w.view().z_value, 1); // a new page is shown whole, the slider where it was
     EXPECT_EQ(w.zoom->value(), 250);
     EXPECT_EQ(w.px_0->text(), "297.01");
-    save_picture(w, "pdf_view_landscape.png");
+    mergix_test::save_window_picture(w, "pdf_view_landscape.png");
 
     // A page number past the last is kept to the last page; Return in the field does what GO does.
     w.page_field->setText("9");
@@ -187,7 +180,7 @@ TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
     EXPECT_TRUE(w.px_1->text().isEmpty());
     QTest::mouseClick(w.p1_label, Qt::LeftButton);
     EXPECT_EQ(w.points().c_point, 1);
-    save_picture(w, "pdf_view_measured.png");
+    mergix_test::save_window_picture(w, "pdf_view_measured.png");
 }
 
 TEST_F(ViewerWindow, AMarginBoxDraggedAndSaved) {
@@ -208,7 +201,7 @@ TEST_F(ViewerWindow, AMarginBoxDraggedAndSaved) {
     EXPECT_TRUE(w.box_line[0]->isVisible());
     QTest::mouseMove(&w, canvas + QPoint(500, 200));
     QTest::mouseMove(&w, canvas + QPoint(65, 84));
-    save_picture(w, "pdf_view_margin_box.png");
+    mergix_test::save_window_picture(w, "pdf_view_margin_box.png");
     QTest::mouseRelease(&w, Qt::LeftButton, {}, canvas + QPoint(65, 84));
     EXPECT_FALSE(w.box_line[0]->isVisible());
     EXPECT_EQ(w.px_1->text(), "43.18");

@@ -1,9 +1,11 @@
 #include "ui/common/pdf_canvas_widget.h"
 
+#include "base/number_text.h"
 #include "ui/common/drop_button_widget.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +23,20 @@ pdf_canvas_widget::pdf_canvas_widget(const preview_view& view, QWidget* parent)
         emit picture_ready();
     });
     connect(renderer_, &picture_renderer::render_failed, this, &pdf_canvas_widget::render_failed);
+}
+
+void request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
+                        page_step step, int count) {
+    const page_move move = move_page(step, page_field.text(), count);
+    if (move.field != page_field.text()) {
+        page_field.setText(move.field);
+        page_field.repaint();
+    }
+    const double res = preview_resolution(res_field.text());
+    if (read_number(res_field.text()) != res) {
+        res_field.setText(plain_qtext(res));
+    }
+    canvas.request_page(move.page, res);
 }
 
 void pdf_canvas_widget::set_document(const QString& path) {

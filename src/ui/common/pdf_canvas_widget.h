@@ -18,6 +18,8 @@
 #include <array>
 #include <functional>
 
+class QLineEdit;
+
 namespace mergix {
 
 class pdf_canvas_widget : public QWidget {
@@ -60,6 +62,12 @@ private:
     picture_renderer* renderer_;
     page_picture picture_;
 };
+
+// Asks `canvas` for page `step` of a document of `count` pages at the resolution `res_field` holds. A page
+// number outside the document is kept inside it and a resolution outside the preview's range is corrected;
+// the fields then say what is shown.
+void request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
+                        page_step step, int count);
 
 // One of the four lines of a line array over a page view (its frame, a dragged box), told apart by its
 // index; placed in its parent's coordinates.

@@ -1,5 +1,7 @@
 #include "ui/common/place.h"
 
+#include <QPushButton>
+
 namespace mergix {
 
 QLabel* place_caption(QWidget* parent, const QString& text, int left, int top, int width, QPoint origin,
@@ -7,6 +9,20 @@ QLabel* place_caption(QWidget* parent, const QString& text, int left, int top, i
     auto* label = place(new QLabel(text, parent), left, top, width, 20, origin);
     label->setAlignment(align);
     return label;
+}
+
+QLabel* place_named_label(QWidget* parent, const char* name, const QString& text, int left, int top,
+                          int width, Qt::Alignment align) {
+    auto* label = place_named(parent, new QLabel(text), name, left, top, width, 20);
+    label->setAlignment(align);
+    return label;
+}
+
+QPushButton* place_named_button(QWidget* parent, const char* name, const char* text, int left, int top,
+                                int width) {
+    auto* button = place_named(parent, new QPushButton(QLatin1String(text)), name, left, top, width, 20);
+    button->setAutoDefault(false);
+    return button;
 }
 
 } // namespace mergix

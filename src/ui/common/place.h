@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
+
 namespace mergix {
 
 // `widget` at left, top (less `origin`) with that size; returns the widget.
@@ -17,6 +19,22 @@ W* place(W* widget, int left, int top, int width, int height, QPoint origin = {}
     widget->setGeometry(left - origin.x(), top - origin.y(), width, height);
     return widget;
 }
+
+// `widget` on `parent` under the object name `name`, placed as by place(); returns the widget.
+template <typename W>
+W* place_named(QWidget* parent, W* widget, const char* name, int left, int top, int width, int height) {
+    widget->setParent(parent);
+    widget->setObjectName(QLatin1String(name));
+    return place(widget, left, top, width, height);
+}
+
+// A new label named `name` on `parent`, `width` wide and 20 high, its text aligned by `align`.
+QLabel* place_named_label(QWidget* parent, const char* name, const QString& text, int left, int top,
+                          int width, Qt::Alignment align);
+
+// A new push button named `name` on `parent`, `width` wide and 20 high, that Enter in a field does not press.
+QPushButton* place_named_button(QWidget* parent, const char* name, const char* text, int left, int top,
+                                int width);
 
 // A new caption label on `parent`: `width` wide and 20 high, its text right-aligned unless `align` says
 // otherwise.
