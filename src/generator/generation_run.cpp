@@ -11,6 +11,7 @@
 #include "generator/writer_registry.h"
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/clip_writer.h"
+#include "generator/writers/writer_cells.h"
 #include "job/condition_filter.h"
 #include "job/element_kinds.h"
 #include "job/text_functions.h"
@@ -78,7 +79,8 @@ struct run_row {
     bool header = false;
     const registry_entry* entry = nullptr;
     bool page_row = false;
-    std::optional<step_repeat> repeat; // the copies the run draws of a row whose writer draws one
+    std::optional<step_repeat> repeat; // a card row's copies, which the run draws
+    bool copies_cut = false;           // a sheet-level row's own copies, which its writer draws, were cut
     writer_context context;            // its row: the cells
 };
 
@@ -539,8 +541,10 @@ void generation_run::prepare_rows() {
         writer_context& c = row.context;
         c.row = QStringList(cells.begin(), cells.end());
         c.row_index = index;
-        if (!row.entry || !row.entry->repeats_itself) {
-            row.repeat = parse_step_repeat(c.row[col_x]);
+        if (row.header) {
+            row.copies_cut = row.entry && row.entry->repeats_itself && repeat_count_cut(c.row[col_x]);
+        } else {
+            row.repeat = parse_step_repeat(c.row[col_x], max_copies);
         }
         c.unit = s_.unit;
         c.resolve_variables = [this](const QString& text) { return resolve(text); };
@@ -811,11 +815,15 @@ void generation_run::card_row_pass() {
     close_clips(pass);
 }
 
-// Both passes repeat a row by one rule: a writer that draws the copies of its X cell itself gets the cell
-// as written; any other row is drawn once per copy, the position moved by the steps in between.
+// A card row with "+" in its X cell is drawn once per repetition, its cells moved by the signed steps in
+// between; a sheet-level row reaches its writer as written, and the writers that repeat draw its copies.
 void generation_run::draw_row(run_row& row, pass_state& pass) {
     const std::optional<step_repeat>& sr = row.repeat;
-    if (!sr) {
+    if (row.copies_cut || (sr && sr->cut)) {
+        row.context.card = cv_;
+        row.context.problem(QStringLiteral("Copies cut to ") + QString::number(max_copies));
+    }
+    if (!sr || pass.sheet_level) {
         repetition(row, pass);
         return;
     }

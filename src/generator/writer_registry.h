@@ -33,8 +33,8 @@ struct registry_entry {
     QString name;
     row_step step = row_step::unavailable;
     element_writer writer; // set for row_step::write
-    // The writer draws the copies of a step-and-repeat X cell itself: the run hands it the cell as written.
-    // Every other row the run draws once per copy (parse_step_repeat).
+    // The writer draws the copies of a step-and-repeat X cell itself. Only a sheet-level row reaches it with
+    // one: the run draws the copies of every card row (parse_step_repeat).
     bool repeats_itself = false;
     row_reader prepare; // none: the writer reads the cells on every draw
 };

@@ -79,7 +79,8 @@ TEST(RobustCells, LeadingWrapAndShrinkStayFinite) {
         const double size =
             common_shrink(lines, 50, 12, [](double s, const QString& t) { return s * t.size(); });
         EXPECT_TRUE(std::isfinite(size) && size >= 0 && size <= 12);
-        const repeat_steps r = parse_repeat(QStringLiteral("1+") + text, QStringLiteral("mm"));
+        const repeat_steps r =
+            parse_repeat(QStringLiteral("1+") + text, QStringLiteral("mm"), step_sign::kept);
         EXPECT_TRUE(std::isfinite(r.dx) && std::isfinite(r.dy));
     }
 }
@@ -87,10 +88,11 @@ TEST(RobustCells, LeadingWrapAndShrinkStayFinite) {
 TEST(RobustCells, RepeatCountsAreBounded) {
     for (const char* cell : {"1+999999999999999999999,1,1", "1+1e400,1", "1+2147483648,0,0", "1+-5,1,1",
                              "1+99999999999999999999999999999999999999999,1,1"}) {
-        const repeat_steps r = parse_repeat(QString::fromLatin1(cell), QStringLiteral("mm"));
+        const repeat_steps r =
+            parse_repeat(QString::fromLatin1(cell), QStringLiteral("mm"), step_sign::dropped);
         EXPECT_LE(r.count, 10000) << cell;
     }
-    EXPECT_EQ(parse_repeat(QStringLiteral("1+3,2,0"), QStringLiteral("pt")).count, 3);
+    EXPECT_EQ(parse_repeat(QStringLiteral("1+3,2,0"), QStringLiteral("pt"), step_sign::kept).count, 3);
 }
 
 TEST(RobustMarkup, UnbalancedCodesMeasureAndDraw) {
