@@ -692,8 +692,11 @@ void generation_run::new_sheet() {
     if (header_rows_ > 0) {
         save();
         const double kept_pw = pw_, kept_ph = ph_;
-        pw_ = s_.sheet_w;
-        ph_ = s_.sheet_h;
+        // Without the card layout the sheet is the page just begun, whatever the sheet fields hold.
+        if (s_.layout) {
+            pw_ = s_.sheet_w;
+            ph_ = s_.sheet_h;
+        }
         sheet_pass();
         pw_ = kept_pw;
         ph_ = kept_ph;

@@ -695,64 +695,135 @@ std::string text_of(const std::vector<double>& v) {
 
 } // namespace
 
-// The copies of a step-and-repeat X cell follow the writers' rule in both passes: n copies (truncated, none
-// below 1), each step further on whatever its sign. A writer that repeats its element itself gets the cell
-// as written on card rows too.
-TEST(RunPdf, StepAndRepeatIsTheWritersRuleInBothPasses) {
-    const std::string tpl = template_pdf("repeat/card.pdf", {{300, 200}});
+// A card row's step-and-repeat is the run's: n + 1 repetitions (none below 0), the steps with their sign,
+// for every element type. A sheet-level row reaches its writer as written: a text is drawn once, the
+// shapes repeat n times with signed steps, the bar codes n times with the sign dropped.
+TEST(RunPdf, StepAndRepeatOfCardAndSheetRows) {
+    const std::string tpl = template_pdf("repeat/card.pdf", {{400, 200}});
     mergix::job_snapshot job = plain_job();
     job.m_place_template = false;
-    job.m_sheetx = "300";
+    job.m_sheetx = "400";
     job.m_sheety = "200";
-    add_row(job, text_row("10+3,-40,0", "20", "a"));
-    add_row(job, {"H_Text", "10+3,-40,0", "40", "L", "0", "", "", "b", "DejaVu Sans", "10", "0 0 0 1"});
-    add_row(job, text_row("10+2.9,40,0", "60", "c"));
+    add_row(job, text_row("100+2,-40,0", "20", "a"));
+    add_row(job, {"H_Text", "10+3,40,0", "40", "L", "0", "", "", "b", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, text_row("10+1.5,40,0", "60", "c"));
     add_row(job, text_row("10+0,5,5", "80", "d"));
     add_row(job, text_row("10+-1,5,5", "100", "e"));
     const QString colour = "None,0 0 0 1,0,100,100,0";
     add_row(job,
-            {"Code 39", "20+3,-90,0", "150", "LB", "0", "60", "20", "AB", "DejaVu Sans", "8,0,1", colour});
+            {"Code 39", "20+2,90,0", "150", "LB", "0", "60", "20", "AB", "DejaVu Sans", "8,0,1", colour});
     add_row(job,
-            {"H_Code 39", "20+2,90,0", "120", "LB", "0", "60", "20", "CD", "DejaVu Sans", "8,0,1", colour});
+            {"H_Code 39", "20+2,-90,0", "120", "LB", "0", "60", "20", "CD", "DejaVu Sans", "8,0,1", colour});
+    const QString filled = "0 0 0 1,None,0,100,100,0";
+    add_row(job, {"H_Rectangle", "380+3,-30,0", "170", "LB", "0", "10", "10", "", "", "", filled});
+    add_row(job, {"Rectangle", "200+1,-30,5", "180", "LB", "0", "5", "5", "", "", "", filled});
 
     const run_outcome out = run_job(job, tpl);
     ASSERT_EQ(out.message, "card_variable.pdf created.") << out.message.toStdString();
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     ASSERT_TRUE(pdftest::qpdf_clean(pdf));
     std::map<QString, std::vector<double>> at = lefts_of(pdf, 1);
-    EXPECT_TRUE(near_all(at["a"], {10, 50, 90})) << text_of(at["a"]);
-    EXPECT_TRUE(near_all(at["b"], {10, 50, 90})) << text_of(at["b"]);
+    EXPECT_TRUE(near_all(at["a"], {20, 60, 100})) << text_of(at["a"]);
+    EXPECT_TRUE(near_all(at["b"], {10})) << text_of(at["b"]);
     EXPECT_TRUE(near_all(at["c"], {10, 50})) << text_of(at["c"]);
-    EXPECT_EQ(at.count("d") + at.count("e"), 0u);
+    EXPECT_TRUE(near_all(at["d"], {10})) << text_of(at["d"]);
+    EXPECT_EQ(at.count("e"), 0u);
     ASSERT_EQ(at["AB"].size(), 3u);
     ASSERT_EQ(at["CD"].size(), 2u);
     EXPECT_TRUE(near(at["AB"][1] - at["AB"][0], 90, 0.1) && near(at["AB"][2] - at["AB"][1], 90, 0.1));
     EXPECT_TRUE(near(at["CD"][1] - at["CD"][0], 90, 0.1));
+
+    std::vector<std::pair<double, double>> corners;
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const painted_path& p : pages[0].paths) {
+        if (p.op == "f" && !p.points.empty()) {
+            double left = p.points[0].first, bottom = p.points[0].second, right = left, top = bottom;
+            for (const auto& [x, y] : p.points) {
+                left = std::min(left, x);
+                bottom = std::min(bottom, y);
+                right = std::max(right, x);
+                top = std::max(top, y);
+            }
+            if (near(right - left, top - bottom)) { // the square boxes, not the bars
+                corners.emplace_back(left, bottom);
+            }
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    const std::vector<std::pair<double, double>> expected = {
+        {170, 185}, {200, 180}, {320, 170}, {350, 170}, {380, 170}};
+    ASSERT_EQ(corners.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(near(corners[i].first, expected[i].first) && near(corners[i].second, expected[i].second))
+            << corners[i].first << " " << corners[i].second;
+    }
 }
 
-// The bound the writers put on the copies holds where the run repeats a row itself.
-TEST(RunPdf, StepAndRepeatCountsAreBoundedOnTheRunsPath) {
+// Copies past the run's bound are cut, on a card row and on a sheet-level row, and each cut is a problem
+// line.
+TEST(RunPdf, StepAndRepeatCountsAreBoundedWithAProblemLine) {
     const struct {
         const char* x;
+        bool sheet_level;
         int copies;
+        bool cut;
     } table[] = {
-        {"10+999999999999,0,0", mergix::generator::max_copies},
-        {"10+20000,0.001,0", mergix::generator::max_copies},
-        {"1+99999999999999999999999999999999999999999,1,1", mergix::generator::max_copies},
-        {"1+-5,1,1", 0},
-        {"1+3,2,0", 3},
+        {"10+999999999999,0,0", false, mergix::generator::max_copies, true},
+        {"1+99999999999999999999999999999999999999999,1,1", false, mergix::generator::max_copies, true},
+        {"10+9999,0,0", false, mergix::generator::max_copies, false},
+        {"1+-5,1,1", false, 0, false},
+        {"1+3,2,0", false, 4, false},
+        {"10+999999999999,0,0", true, mergix::generator::max_copies, true},
+        {"10+3,0,0", true, 3, false},
     };
     int n = 0;
     for (const auto& r : table) {
         const std::string tpl = template_pdf("bound" + std::to_string(++n) + "/card.pdf", {{200, 100}});
         mergix::job_snapshot job = plain_job();
         job.m_place_template = false;
-        add_row(job, text_row(r.x, "20", "x"));
+        job.m_sheetx = "200";
+        job.m_sheety = "100";
+        if (r.sheet_level) {
+            add_row(job,
+                    {"H_Rectangle", r.x, "20", "LB", "0", "5", "5", "", "", "", "0 0 0 1,None,0,100,100,0"});
+        } else {
+            add_row(job, text_row(r.x, "20", "x"));
+        }
         ASSERT_EQ(run_job(job, tpl).status.job_status, "END") << r.x;
-        const std::vector<page_facts> pages = read_pages(in_folder(tpl, "card_variable.pdf"));
-        ASSERT_EQ(pages.size(), 1u) << r.x;
-        EXPECT_EQ(pages[0].text_shows, r.copies) << r.x;
+        const page_facts page = read_pages(in_folder(tpl, "card_variable.pdf")).at(0);
+        const auto filled = std::count_if(page.paths.begin(), page.paths.end(),
+                                          [](const painted_path& p) { return p.op == "f"; });
+        EXPECT_EQ(r.sheet_level ? filled : page.text_shows, r.copies) << r.x;
+        const QStringList problems = lines_of(in_folder(tpl, "error.txt"));
+        EXPECT_EQ(problems, r.cut ? QStringList{"Card 1 Line 1 : Copies cut to 10000"} : QStringList{})
+            << r.x;
     }
+}
+
+// Without the card layout a sheet-level row lays out on the page itself: the sheet fields are not read.
+TEST(RunPdf, SheetLevelRowsInPageModeUseThePage) {
+    const std::string tpl = template_pdf("page_area/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"H_Rectangle", "", "", "CC", "0", "10", "10", "", "", "", "0 0 0 1,None,0,100,100,0"});
+    add_row(job, {"H_L MARK", "5", "5", "", "", "20", "1", "", "", "", "0 0 0 1"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    bool centred = false, far_corner = false;
+    for (const painted_path& p : pages[0].paths) {
+        for (const auto& [x, y] : p.points) {
+            EXPECT_TRUE(x >= -0.01 && x <= 200.01 && y >= -0.01 && y <= 100.01)
+                << p.op << " " << x << " " << y;
+            centred = centred || (p.op == "f" && near(x, 95) && near(y, 45));
+            far_corner = far_corner || (p.op != "f" && x > 150 && y > 50);
+        }
+    }
+    EXPECT_TRUE(centred);
+    EXPECT_TRUE(far_corner);
 }
 
 TEST(RunPdf, TheSheetLevelPrefixIgnoresLetterCase) {
