@@ -39,7 +39,13 @@ double read_number(std::string_view text) {
     }
     // from_chars never consults the locale.
     double value = 0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Without an exponent only a run of digits can pass the range: an error, never a quiet 0. A value
+        // too small to tell from 0 is 0.
+        const bool huge = number.find_first_not_of('0') < number.find('.');
+        value = huge ? std::numeric_limits<double>::infinity() : 0.0;
+    }
     return negative ? -value : value;
 }
 

@@ -15,7 +15,9 @@
 namespace mergix {
 
 // The number at the start of `text`, 0 when the text does not start with one. Leading blanks and tabs are
-// skipped. Only a sign, digits and one decimal point are read; there is no exponent and no grouping.
+// skipped. Only a sign, digits and one decimal point are read; there is no exponent and no grouping. A
+// number beyond the range of double is an error: it reads as infinity with its sign, which every check
+// of a length, count or coordinate refuses.
 double read_number(std::string_view text);
 double read_number(const QString& text);
 inline double read_number(const char* text) {

@@ -935,10 +935,8 @@ Result<Template> Document::rotate_template(Template tmpl, int rotation, bool as_
 
 Status Document::place_template(Template tmpl, double x, double y, double width, double height) {
     Engine& e = *engine_;
-    for (const double v : {x, y, width, height}) {
-        if (!std::isfinite(v)) {
-            return Status(Code::invalid_argument, "number is not finite");
-        }
+    if (!internal::all_writable({x, y, width, height})) {
+        return Status(Code::invalid_argument, "number out of range");
     }
     if (Status s = e.drawable(); !s) {
         return s;
@@ -968,7 +966,7 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
         height = width * shown.h / shown.w;
     }
     const double sx = width / shown.w, sy = height / shown.h;
-    if (!std::isfinite(sx) || !std::isfinite(sy)) {
+    if (!internal::all_writable({sx, sy})) {
         return Status(Code::invalid_argument, "template too small to be scaled to that size");
     }
     const std::string name = e.resource("XObject", t->object);

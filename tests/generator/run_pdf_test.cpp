@@ -801,6 +801,32 @@ TEST(RunPdf, StepAndRepeatCountsAreBoundedWithAProblemLine) {
     }
 }
 
+// A number no reader takes, typed or beyond the range of double, fails the row's drawing call: a problem
+// line names it, and the file stays readable.
+TEST(RunPdf, NumbersOutOfRangeAreProblemLinesNotUnreadableFiles) {
+    const std::string tpl = template_pdf("huge/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    const QString beyond = QString(400, QLatin1Char('9'));
+    add_row(job, text_row("100000000000000000000000", "20", "a"));
+    add_row(job, {"Rectangle", "10", beyond, "LB", "0", "5", "5", "", "", "", "0 0 0 1,None,0,100,100,0"});
+    add_row(job, {"Line", "10", "10", "", "0", "5e", "", "", "", "", "None,0 0 0 1," + beyond});
+    add_row(job, text_row("10", "50", "b"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_TRUE(pdftest::page_text(pdf, 1).ends_with("b"));
+    const QStringList problems = lines_of(in_folder(tpl, "error.txt"));
+    ASSERT_EQ(problems.size(), 3);
+    for (int line = 1; line <= 3; ++line) {
+        EXPECT_TRUE(
+            problems[line - 1].startsWith(QStringLiteral("Card 1 Line %1 : Not drawn as set: ").arg(line)))
+            << problems[line - 1].toStdString();
+    }
+}
+
 // Without the card layout a sheet-level row lays out on the page itself: the sheet fields are not read.
 TEST(RunPdf, SheetLevelRowsInPageModeUseThePage) {
     const std::string tpl = template_pdf("page_area/card.pdf", {{200, 100}});

@@ -21,12 +21,15 @@ double value_of(const QString& text) {
     return read_number(text);
 }
 
+// A number beyond the range stays out of range, so that the drawing call refuses it.
 double points(double value, const QString& unit) {
-    return read_number(to_points_text(value, unit));
+    const QString text = to_points_text(value, unit);
+    return std::isinf(value) && !text.isEmpty() ? value : read_number(text);
 }
 
 double abs_points(double value, const QString& unit) {
-    return read_number(to_points_abs_text(value, unit));
+    const QString text = to_points_abs_text(value, unit);
+    return std::isinf(value) && !text.isEmpty() ? std::abs(value) : read_number(text);
 }
 
 QString writer_type(const QString& type_cell) {
