@@ -53,6 +53,21 @@ double read_number(const QString& text) {
     return read_number(std::string_view(text.toStdString()));
 }
 
+bool starts_with_number(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        ++i;
+    }
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+    }
+    return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') &&
+           std::isfinite(read_number(text));
+}
+
 int whole_int(double value) {
     if (std::isnan(value)) {
         return 0;

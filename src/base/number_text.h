@@ -24,6 +24,10 @@ inline double read_number(const char* text) {
     return read_number(std::string_view(text));
 }
 
+// True when `text` (after leading blanks and tabs) begins with a number that read_number reads within the
+// range of double: "12", "-.5", "12mm"; not "", "ab", "-", "." or a run of digits past the range.
+bool starts_with_number(const QString& text);
+
 // `value` truncated to a whole number and held to the range of int (NaN gives 0): counts, indexes and
 // angles typed by hand, where "1e30" or a run of digits must not overflow.
 int whole_int(double value);

@@ -827,6 +827,75 @@ TEST(RunPdf, NumbersOutOfRangeAreProblemLinesNotUnreadableFiles) {
     }
 }
 
+// A run that would end with no page, or with cards off the sheet, or with a layout field that is no
+// number, says why and writes no output.
+TEST(RunPdf, ARunWithoutAPageOrWithCardsOffTheSheetWritesNothing) {
+    const auto layout = [](mergix::job_snapshot& job) {
+        job.m_layout = true;
+        job.m_sheetx = "595";
+        job.m_sheety = "842";
+        job.m_cardx = "241";
+        job.m_cardy = "156";
+        job.m_cols = "4";
+        job.m_rows = "1";
+        job.m_orient = {0, 0, 0, 0};
+        job.m_pg_qty = "4";
+    };
+    const struct {
+        const char* name;
+        std::function<void(mergix::job_snapshot&)> change;
+        const char* message;
+    } table[] = {
+        {"multiples", [](mergix::job_snapshot& job) { job.m_multiples = "0.5"; },
+         "Multiples is below 1: no copies to make. No output was written."},
+        {"filter",
+         [](mergix::job_snapshot& job) {
+             job.records = names({{"Ann", "1"}, {"Bob", "1"}});
+             job.m_pg_qty = "2";
+             job.m_filter = "[name]=Zed";
+         },
+         "No card passes the filter: no output was written."},
+        {"off the sheet", layout,
+         "The card in column 4, row 1 lies outside the sheet: check Columns, Rows, the margins and gutters, "
+         "and "
+         "the sheet and card sizes. No output was written."},
+        {"far off the sheet",
+         [&](mergix::job_snapshot& job) {
+             layout(job);
+             job.m_cols = "100000";
+             job.m_rows = "100000";
+             job.m_start = "TL";
+             job.m_orient.clear();
+         },
+         "The card in column 1, row 100000 lies outside the sheet: check Columns, Rows, the margins and "
+         "gutters, and the sheet and card sizes. No output was written."},
+        {"columns",
+         [&](mergix::job_snapshot& job) {
+             layout(job);
+             job.m_cols = "ab";
+         },
+         "Columns \"ab\" is not a number."},
+        {"card width",
+         [&](mergix::job_snapshot& job) {
+             layout(job);
+             job.m_cardx = "wide";
+         },
+         "Card width \"wide\" is not a number."},
+    };
+    int n = 0;
+    for (const auto& r : table) {
+        const std::string tpl = template_pdf("nopage" + std::to_string(++n) + "/card.pdf", {{241, 156}});
+        mergix::job_snapshot job = plain_job();
+        add_row(job, text_row("10", "20", "x"));
+        r.change(job);
+        const run_outcome out = run_job(job, tpl);
+        EXPECT_EQ(out.status.job_status, "ERROR") << r.name;
+        EXPECT_EQ(out.status.m_message, r.message) << r.name;
+        EXPECT_FALSE(out.message.contains("created")) << r.name;
+        EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf"))) << r.name;
+    }
+}
+
 // Without the card layout a sheet-level row lays out on the page itself: the sheet fields are not read.
 TEST(RunPdf, SheetLevelRowsInPageModeUseThePage) {
     const std::string tpl = template_pdf("page_area/card.pdf", {{200, 100}});
