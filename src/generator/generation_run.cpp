@@ -227,7 +227,7 @@ private:
     bool page_open_ = false;
     int depth_ = 0; // states saved on the open page
     int cv_ = 0;
-    QSet<QString> unavailable_reported_;
+    QSet<QString> unavailable_reported_; // once per run
 
     bool pass_ = false; // this is the look-ahead pass
     barcode_look_ahead* look_ahead_ = nullptr;
@@ -680,7 +680,6 @@ void generation_run::copy() {
     counters_.shr = pos_.shr;
     save();
     counters_.u_array.clear();
-    unavailable_reported_.clear();
     if (s_.layout) {
         card_origin_and_marks();
     }
@@ -755,7 +754,6 @@ void generation_run::outer_cut() {
 void generation_run::sheet_pass() {
     counters_.vars.clear();
     ++counters_.sheet_no;
-    unavailable_reported_.clear();
     pass_state pass{true, 0, {}};
     for (run_row& row : rows_) {
         if (row.header) {

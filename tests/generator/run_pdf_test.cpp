@@ -348,6 +348,22 @@ TEST(RunPdf, EveryCatalogueTypeIsDrawnOrHandled) {
     EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, "card_variable.pdf")));
 }
 
+// A "Q_Paper" row of a stored job, which no writer draws, is one problem line of the run, on a card row
+// and on a sheet-level row alike.
+TEST(RunPdf, AQPaperRowIsOneProblemLinePerRun) {
+    const std::string tpl = template_pdf("qpaper/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "3";
+    job.m_sheetx = "200";
+    job.m_sheety = "100";
+    add_row(job, {"Q_Paper", "10", "10", "LT", "0", "30", "4", "a", "DejaVu Sans", "10,L", "0 0 0 1"});
+    add_row(job, {"H_Q_Paper", "10", "10", "LT", "0", "30", "4", "a", "DejaVu Sans", "10,L", "0 0 0 1"});
+    add_row(job, text_row("10", "50", "b"));
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), QStringList{"Card 1 : Q_Paper not available"});
+}
+
 TEST(RunPdf, RefusalsLeaveNoFiles) {
     const std::string tpl = template_pdf("card.pdf", {{200, 100}});
     struct row {
