@@ -364,6 +364,30 @@ TEST(RunPdf, AQPaperRowIsOneProblemLinePerRun) {
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), QStringList{"Card 1 : Q_Paper not available"});
 }
 
+// A Text Fill or Text Repeat that would ask for more glyphs than a row can show, or more rows than a page
+// can hold, is a problem line; the run stays quick and the file readable.
+TEST(RunPdf, TextFillAndRepeatBeyondTheirBoundsAreProblemLines) {
+    const std::string tpl = template_pdf("fill_bound/card.pdf", {{600, 800}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"Text Fill", "0", "0", "LB", "0", "600", "800", "ab", "DejaVu Sans", "0.01", "0 0 0 1"});
+    add_row(job, {"Text Repeat", "0", "0", "LB", "0", "600", "10", "ab", "DejaVu Sans", "0.01", "0 0 0 1"});
+    add_row(job, {"Text Repeat", "0", "0", "LB", "0", "1", "1e", "ab", "DejaVu Sans", "10,0.001", "0 0 0 1"});
+    add_row(job, {"Text Fill", "0", "700", "LB", "0", "100", "20", "fill", "DejaVu Sans", "12", "0 0 0 1"});
+    add_row(job,
+            {"Text Repeat", "0", "600", "LB", "0", "1", "200000", "r", "DejaVu Sans", "10,0.001", "0 0 0 1"});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              QStringList({"Card 1 Line 1 : Not drawn as set: a row of more than 10000 characters",
+                           "Card 1 Line 2 : Not drawn as set: a row of more than 10000 characters",
+                           "Card 1 Line 5 : Rows cut to 100000"}));
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_NE(pdftest::page_text(pdf, 1).find("fill"), std::string::npos);
+}
+
 TEST(RunPdf, RefusalsLeaveNoFiles) {
     const std::string tpl = template_pdf("card.pdf", {{200, 100}});
     struct row {
