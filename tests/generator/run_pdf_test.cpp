@@ -1032,6 +1032,28 @@ TEST(RunPdf, AGradientLineWithoutGlyphsPaintsNoShading) {
     }
 }
 
+// A tick's gradient with fewer items than it reads is a problem line and draws nothing; a whole one draws.
+TEST(RunPdf, ATickGradientWithMissingItemsIsAProblemLine) {
+    const std::string tpl = template_pdf("tick_gradient/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    const QString whole =
+        "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient"
+        "%stroke_col@None%stroke_width@0%fill_opacity@100%stroke_opacity@100%over_print@0";
+    const QString cut = whole.section('%', 0, 7);
+    add_row(job, {"Tick", "20", "20", "LB", "0", "40", "40", "R", "", "0,0", cut});
+    add_row(job, {"Tick", "120", "20", "LB", "0", "40", "40", "R", "", "0,0", whole});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    EXPECT_EQ(
+        lines_of(in_folder(tpl, "error.txt")),
+        QStringList{"Card 1 Line 1 : Not drawn as set: a gradient needs 11 items, the colour cell has 8"});
+    const pdftest::Pixmap page = pdftest::render(in_folder(tpl, "card_variable.pdf"), 1, 72);
+    EXPECT_EQ(page.gray(40, 60), 255);  // the first box is empty
+    EXPECT_LT(page.gray(125, 60), 200); // the second holds its shading
+}
+
 // The prefix and suffix texts of the numbers are the job's own texts: their references resolve. Data values
 // are never scanned.
 TEST(RunPdf, PrefixAndSuffixReferencesResolve) {

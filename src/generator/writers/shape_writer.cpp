@@ -124,6 +124,7 @@ public:
     }
 
     bool gradient() const { return colour_.gradient(); }
+    std::size_t gradient_items() const { return gradient_->items; }
     const colour_cell& colour() const { return colour_; }
     bool fills() const { return colour_.fill.kind != side_kind::none; }
     bool strokes() const { return colour_.stroke.kind != side_kind::none; }
@@ -340,6 +341,14 @@ void write_var_tick(draw_target& t, const writer_context& c) {
     const double r = points(value_of(field(c.cell(col_size), QStringLiteral(","), 2)), c.unit);
     const QString code = c.cell(col_text);
     const box_offset o = offset_of(c.cell(col_align), w, h, false);
+    // A tick's gradient reads its items by place, up to the overprint item.
+    constexpr std::size_t tick_gradient_items = 11;
+    if (row.gradient() && row.gradient_items() < tick_gradient_items) {
+        c.problem(QStringLiteral("Not drawn as set: a gradient needs %1 items, the colour cell has %2")
+                      .arg(tick_gradient_items)
+                      .arg(row.gradient_items()));
+        return;
+    }
     row.each_copy([&] {
         if (row.gradient()) {
             row.place(o);
