@@ -255,8 +255,19 @@ void designer_elements_tab::set_starting_state() {
         field->setAlignment(right);
     }
     // The start number takes digits only, at most thirteen; a loaded job may still set other text.
-    num_start->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,13}")), num_start));
+    const auto numbers_only = [](QLineEdit* field, const char* pattern) {
+        field->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), field));
+    };
+    numbers_only(num_start, "\\d{0,13}");
+    // The other number fields take numbers only too: a letter would be read as 0.
+    const char* const decimal = "\\d{0,9}(\\.\\d{0,6})?";
+    numbers_only(fill_opacity, decimal);
+    numbers_only(stroke_opacity, decimal);
+    numbers_only(stroke_width, decimal);
+    numbers_only(pg_qty, "\\d{0,9}");
+    numbers_only(qty_per_file, "\\d{0,9}");
+    numbers_only(xy_step, "-?\\d{0,9}(\\.\\d{0,6})?(,-?\\d{0,9}(\\.\\d{0,6})?)?");
     select_all_on_focus({num_start, prefix_text, digits, pg_qty, qty_per_file});
     // No button of the page is the window's default: Return in a field presses none of them.
     for (QPushButton* button : findChildren<QPushButton*>()) {

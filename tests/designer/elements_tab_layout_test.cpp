@@ -399,6 +399,22 @@ TEST_F(ElementsTab, NumberingFieldsTakeWhatTheUserTypes) {
     QTest::keyClicks(e.num_start, "123456789012345");
     EXPECT_EQ(e.num_start->text(), "1234567890123");
 
+    // The other number fields drop what is no number.
+    const struct {
+        QLineEdit* field;
+        const char* typed;
+        const char* kept;
+    } numbers[] = {
+        {e.fill_opacity, "xyz", "100"},  {e.fill_opacity, "4x5.5", "45.5"}, {e.stroke_opacity, "8o", "8"},
+        {e.stroke_width, "w1.5", "1.5"}, {e.pg_qty, "1e2", "12"},           {e.qty_per_file, "-3", "3"},
+        {e.xy_step, "a-2,b3", "-2,3"},
+    };
+    for (const auto& n : numbers) {
+        n.field->selectAll();
+        QTest::keyClicks(n.field, n.typed);
+        EXPECT_EQ(n.field->text(), n.kept) << n.typed;
+    }
+
     QTest::keyClicks(e.prefix_text, "No. ");
     EXPECT_EQ(window->form().job.settings.prefix_text, "No. ");
     // Return in a field presses no button (neither "++" nor "+" of the row just added).
