@@ -6,6 +6,7 @@
 #include "base/units.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <cmath>
 
@@ -213,6 +214,7 @@ bool designer_template_tab::load_preview(const QString& path) {
         current_prompter().message(pages.message());
         return false;
     }
+    preview_path_ = path;
     pdf_canvas->set_document(path);
     {
         const QSignalBlocker block(zoom);
@@ -255,6 +257,17 @@ void designer_template_tab::close_preview() {
     document_.close();
     pdf_canvas->close_document();
     enable_nav(false);
+}
+
+void designer_template_tab::refresh_preview() {
+    if (!document_.is_open()) {
+        return;
+    }
+    if (!QFileInfo::exists(preview_path_)) {
+        close_preview();
+        return;
+    }
+    load_preview(preview_path_);
 }
 
 void designer_template_tab::enable_nav(bool on) {
