@@ -13,6 +13,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 
 namespace pdf {
@@ -712,6 +713,40 @@ Status Engine::flush_file(int file) {
 
 // ---- Import files -----------------------------------------------------------------------------------------
 
+namespace {
+
+// Reads the file's page tree into `data`; throws what qpdf throws.
+void read_pages(internal::ImportFileData& data, const std::string& path) {
+    if (!internal::page_tree_depth_ok(*data.qpdf)) {
+        throw std::runtime_error(path + ": the page tree is nested too deeply");
+    }
+    data.pages = data.qpdf->getAllPages();
+    data.page_ids.clear();
+    for (auto& page : data.pages) {
+        data.page_ids.insert(page.getObjGen());
+    }
+}
+
+// A file whose pages qpdf cannot read as it stands (a page tree with a loop, object numbers that leave no
+// room for the pages qpdf must make) but that qpdf can write: written anew in memory, as qpdf copies it,
+// and read from there.
+void read_rebuilt(internal::ImportFileData& data, const std::string& path, const std::string& password) {
+    QPDF source;
+    source.setSuppressWarnings(true);
+    source.processFile(path.c_str(), password.c_str());
+    QPDFWriter writer(source);
+    writer.setOutputMemory();
+    writer.write();
+    data.rebuilt = writer.getBufferSharedPointer();
+    data.qpdf = std::make_unique<QPDF>();
+    data.qpdf->setSuppressWarnings(true);
+    data.qpdf->processMemoryFile(path.c_str(), reinterpret_cast<const char*>(data.rebuilt->getBuffer()),
+                                 data.rebuilt->getSize(), password.c_str());
+    read_pages(data, path);
+}
+
+} // namespace
+
 Result<ImportFile> Document::open_import_file(const std::string& path, PasswordType type,
                                               const std::string& password) {
     if (type != PasswordType::open) {
@@ -721,38 +756,44 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     if (!fs::is_regular_file(path, error)) {
         return Status(Code::file_not_found, path);
     }
+    bool header = false;
     {
         std::ifstream in(path, std::ios::binary);
         std::string head(1024, '\0');
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<std::size_t>(in.gcount()));
-        if (head.find("%PDF-") == std::string::npos) {
-            return Status(Code::not_a_pdf, path);
-        }
+        header = head.find("%PDF-") != std::string::npos;
     }
     auto data = std::make_unique<ImportFileData>();
     data->path = path;
     data->canonical = fs::weakly_canonical(fs::absolute(path, error), error).string();
     data->qpdf = std::make_unique<QPDF>();
     data->qpdf->setSuppressWarnings(true);
-    bool warnings = false;
+    // A file without a header that qpdf can read is a damaged PDF, not another kind of file; one that it
+    // cannot read is no PDF. Either kind of damage qpdf mends is a `repaired` document.
+    bool warnings = !header;
     try {
         data->qpdf->processFile(path.c_str(), password.c_str());
-        if (!internal::page_tree_depth_ok(*data->qpdf)) {
-            return Status(Code::damaged, path + ": the page tree is nested too deeply");
+        warnings = warnings || data->qpdf->anyWarnings();
+        if (internal::cut_page_tree_loops(*data->qpdf)) {
+            warnings = true;
         }
-        data->pages = data->qpdf->getAllPages();
-        for (auto& page : data->pages) {
-            data->page_ids.insert(page.getObjGen());
+        try {
+            read_pages(*data, path);
+        } catch (std::exception&) {
+            read_rebuilt(*data, path, password);
+            warnings = true;
         }
-        warnings = data->qpdf->anyWarnings();
+        if (!header && data->pages.empty()) {
+            return Status(Code::not_a_pdf, path);
+        }
     } catch (QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password) {
             return Status(Code::password_required, path);
         }
-        return Status(Code::damaged, path + ": " + e.what());
+        return header ? Status(Code::damaged, path + ": " + e.what()) : Status(Code::not_a_pdf, path);
     } catch (std::exception& e) {
-        return Status(Code::damaged, path + ": " + e.what());
+        return header ? Status(Code::damaged, path + ": " + e.what()) : Status(Code::not_a_pdf, path);
     }
     Engine& e = *engine_;
     e.files.push_back(std::move(data));

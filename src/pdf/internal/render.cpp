@@ -187,8 +187,8 @@ struct PageRenderer::Impl {
                 copy.reset();
             files.erase(it);
         }
-        if (!looks_like_pdf(key))
-            return Status{Code::not_a_pdf, path};
+        // A file without a header that qpdf reads is a damaged PDF; one that it cannot read is no PDF.
+        const bool header = looks_like_pdf(key);
         auto file = std::make_unique<File>();
         file->key = key;
         file->size = size;
@@ -198,13 +198,20 @@ struct PageRenderer::Impl {
             file->qpdf.processFile(key.c_str(), "");
             if (!internal::page_tree_depth_ok(file->qpdf))
                 return Status{Code::damaged, path + ": the page tree is nested too deeply"};
+            internal::cut_page_tree_loops(file->qpdf);
             internal::cut_field_tree(file->qpdf); // poppler reads fields recursively
             file->pages = QPDFPageDocumentHelper(file->qpdf).getAllPages();
+            if (!header && file->pages.empty())
+                return Status{Code::not_a_pdf, path};
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() == qpdf_e_password)
                 return Status{Code::password_required, path};
+            if (!header)
+                return Status{Code::not_a_pdf, path};
             return Status{Code::damaged, path + ": " + e.getMessageDetail()};
         } catch (const std::exception& e) {
+            if (!header)
+                return Status{Code::not_a_pdf, path};
             return Status{Code::damaged, path + ": " + e.what()};
         }
         File* raw = file.get();
