@@ -94,7 +94,7 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
 
     QFont hint_font = Label28->font();
     hint_font.setPixelSize(11); // sizes count in the units of the places
-    Label28->setFont(hint_font);
+    fit_label(Label28, hint_font);
     for (QLineEdit* field : {view_res, page_field}) {
         field->setAlignment(right);
     }
@@ -110,6 +110,7 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     set_items(anchor, {"Top Left", "Top Right", "Bottom Left", "Bottom Right"});
     set_items(measure_mode,
               {"1 Point", "Centre of 2 Points", "Distance of 2 Points", "Ang & Dist. of 2 Points"});
+    fit_menu(measure_mode);
     zoom->setRange(100, 1000);
     zoom->setPageStep(50);
     for (QScrollBar* bar : {hor, ver}) {
