@@ -716,10 +716,7 @@ Status Engine::flush_file(int file) {
 namespace {
 
 // Reads the file's page tree into `data`; throws what qpdf throws.
-void read_pages(internal::ImportFileData& data, const std::string& path) {
-    if (!internal::page_tree_depth_ok(*data.qpdf)) {
-        throw std::runtime_error(path + ": the page tree is nested too deeply");
-    }
+void read_pages(internal::ImportFileData& data) {
     data.pages = data.qpdf->getAllPages();
     data.page_ids.clear();
     for (auto& page : data.pages) {
@@ -742,7 +739,7 @@ void read_rebuilt(internal::ImportFileData& data, const std::string& path, const
     data.qpdf->setSuppressWarnings(true);
     data.qpdf->processMemoryFile(path.c_str(), reinterpret_cast<const char*>(data.rebuilt->getBuffer()),
                                  data.rebuilt->getSize(), password.c_str());
-    read_pages(data, path);
+    read_pages(data);
 }
 
 } // namespace
@@ -775,11 +772,15 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     try {
         data->qpdf->processFile(path.c_str(), password.c_str());
         warnings = warnings || data->qpdf->anyWarnings();
+        // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
+        if (!internal::page_tree_depth_ok(*data->qpdf)) {
+            return Status(Code::damaged, path + ": the page tree is nested too deeply");
+        }
         if (internal::cut_page_tree_loops(*data->qpdf)) {
             warnings = true;
         }
         try {
-            read_pages(*data, path);
+            read_pages(*data);
         } catch (std::exception&) {
             read_rebuilt(*data, path, password);
             warnings = true;

@@ -108,11 +108,9 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
         }
         ASSERT_TRUE(doc.close_file()) << c.name;
         EXPECT_TRUE(pdftest::qpdf_clean(output)) << c.name;
-        // The preview's renderer reads the files whose pages qpdf reads as they stand.
-        if (c.pages == 1) {
-            pdf::PageRenderer renderer;
-            EXPECT_TRUE(renderer.render(input, 1, 50, 50).ok()) << c.name;
-        }
+        // The preview's renderer reads them too.
+        pdf::PageRenderer renderer;
+        EXPECT_TRUE(renderer.render(input, c.pages, 50, 50).ok()) << c.name;
     }
 
     // What qpdf cannot read as a PDF is still no PDF.
