@@ -388,6 +388,25 @@ TEST(RunPdf, TextFillAndRepeatBeyondTheirBoundsAreProblemLines) {
     EXPECT_NE(pdftest::page_text(pdf, 1).find("fill"), std::string::npos);
 }
 
+// A template whose header is damaged, which qpdf reads all the same, is run like any other.
+TEST(RunPdf, ATemplateWithoutItsHeaderRuns) {
+    const std::string tpl = template_pdf("no_header/card.pdf", {{200, 100}});
+    QFile file(QString::fromStdString(tpl));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("%PDF-"));
+    bytes.replace(0, 5, "%XYZ-");
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    mergix::job_snapshot job = plain_job();
+    add_row(job, text_row("10", "20", "x"));
+    EXPECT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "x P1");
+}
+
 TEST(RunPdf, RefusalsLeaveNoFiles) {
     const std::string tpl = template_pdf("card.pdf", {{200, 100}});
     struct row {
