@@ -193,7 +193,8 @@ int copy_count(bool has_quantity_field, const QString& quantity, double multiple
     }
     const double copies =
         has_quantity_field ? std::ceil(read_number(quantity) / multiples) * multiples : multiples;
-    return std::max(0, whole_int(copies));
+    // A quantity past the range of numbers is no quantity.
+    return std::isfinite(copies) ? std::max(0, whole_int(copies)) : 0;
 }
 
 std::optional<card_position> start_corner(sheet_corner start, double cols, double rows) {

@@ -264,6 +264,7 @@ TEST(RunLayout, Copies) {
     EXPECT_EQ(copy_count(true, "7", 5), 10);
     EXPECT_EQ(copy_count(true, "10", 5), 10);
     EXPECT_EQ(copy_count(true, "", 5), 0);
+    EXPECT_EQ(copy_count(true, QString(400, QLatin1Char('9')), 1), 0); // past the range: no quantity
     EXPECT_EQ(copy_count(true, "-4", 1), 0);
     EXPECT_EQ(copy_count(false, "", 3), 3);
     EXPECT_EQ(copy_count(true, "7", 0), 0);

@@ -24,7 +24,7 @@ double band_left(const QString& align, double width) {
 constexpr qsizetype most_rows = 100000;
 qsizetype copies(double count, bool& cut) {
     cut = count > static_cast<double>(most_rows);
-    return std::isfinite(count) && count > 0 ? static_cast<qsizetype>(std::min(count, double(most_rows))) : 0;
+    return count > 0 ? static_cast<qsizetype>(std::min(count, double(most_rows))) : 0;
 }
 
 // A row longer than this many characters is not drawn: its copies would be far below a point wide, and a
@@ -49,7 +49,8 @@ QString repeated(draw_target& t, const QString& text, double width, bool& too_lo
 // The problem lines of a band whose row was too long or whose rows were cut.
 void report_band(const writer_context& c, bool too_long, bool rows_cut) {
     if (too_long) {
-        c.problem(QStringLiteral("Not drawn as set: a row of more than %1 characters").arg(most_row_characters));
+        c.problem(
+            QStringLiteral("Not drawn as set: a row of more than %1 characters").arg(most_row_characters));
     }
     if (rows_cut) {
         c.problem(QStringLiteral("Rows cut to %1").arg(most_rows));
