@@ -39,12 +39,33 @@ double read_number(std::string_view text) {
     }
     // from_chars never consults the locale.
     double value = 0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Without an exponent only a run of digits can pass the range: an error, never a quiet 0. A value
+        // too small to tell from 0 is 0.
+        const bool huge = number.find_first_not_of('0') < number.find('.');
+        value = huge ? std::numeric_limits<double>::infinity() : 0.0;
+    }
     return negative ? -value : value;
 }
 
 double read_number(const QString& text) {
     return read_number(std::string_view(text.toStdString()));
+}
+
+bool starts_with_number(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        ++i;
+    }
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+    }
+    return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') &&
+           std::isfinite(read_number(text));
 }
 
 int whole_int(double value) {

@@ -15,12 +15,18 @@
 namespace mergix {
 
 // The number at the start of `text`, 0 when the text does not start with one. Leading blanks and tabs are
-// skipped. Only a sign, digits and one decimal point are read; there is no exponent and no grouping.
+// skipped. Only a sign, digits and one decimal point are read; there is no exponent and no grouping. A
+// number beyond the range of double is an error: it reads as infinity with its sign, which every check
+// of a length, count or coordinate refuses.
 double read_number(std::string_view text);
 double read_number(const QString& text);
 inline double read_number(const char* text) {
     return read_number(std::string_view(text));
 }
+
+// True when `text` (after leading blanks and tabs) begins with a number that read_number reads within the
+// range of double: "12", "-.5", "12mm"; not "", "ab", "-", "." or a run of digits past the range.
+bool starts_with_number(const QString& text);
 
 // `value` truncated to a whole number and held to the range of int (NaN gives 0): counts, indexes and
 // angles typed by hand, where "1e30" or a run of digits must not overflow.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace mergix {
 
@@ -38,15 +39,20 @@ void strip_bom(QStringList& fields) {
     }
 }
 
-// One line of the file read and split into fields by the separator setting. A CSV field that is still
-// quoted at the end of its line may go on over at most `spare_lines` further lines (the lines the record
-// has left); `taken` counts the lines read.
+// One record of the file read and split into fields by the separator setting. A quoted CSV field runs on
+// over line breaks until its closing quote; a quote that no later quote closes before the end of the file is
+// an ordinary character of a field that ends with its line, and the lines read ahead in search of its close
+// are read again as records of their own.
 class field_source {
 public:
     explicit field_source(const data_read_settings& settings)
         : sep_(settings.field_sep), quote_(csv_quote(settings.text_sep)) {}
 
     bool open(const QString& path, const QString& encoding, QString& error) {
+        pending_.clear();
+        line_no_ = 0;
+        unclosed_from_ = -1;
+        first_unclosed_ = 0;
         if (!input_.open(path, encoding)) {
             error = input_.error();
             return false;
@@ -54,56 +60,116 @@ public:
         return true;
     }
 
-    bool at_end() { return input_.at_end(); }
+    bool at_end() { return pending_.empty() && input_.at_end(); }
     QString error() const { return input_.error(); }
+    // The line of the first quote that was never closed; 0 when every quote closed.
+    qsizetype first_unclosed() const { return first_unclosed_; }
 
-    // The next line's fields; `strip_bom_first` removes a leading U+FEFF from the line before it is split.
-    bool next(QStringList& fields, bool strip_bom_first = false, int spare_lines = 0, int* taken = nullptr) {
-        QStringView line;
+    // The next record's fields; `strip_bom_first` removes a leading U+FEFF from its line before it is split.
+    bool next(QStringList& fields, bool strip_bom_first = false) {
         fields.clear();
-        if (!input_.read_line(line)) {
+        QString line;
+        if (!read_line(line)) {
             return false;
         }
-        int lines = 1;
         if (strip_bom_first && line.startsWith(QChar(bom))) {
-            line = line.mid(1);
+            line.remove(0, 1);
         }
         if (sep_.isEmpty()) {
             append_split_at_tab(fields, line);
         } else if (sep_ == QLatin1String(",")) {
-            const QStringList csv = csv_fields(line, quote_, [&](QString& more) {
-                if (lines > spare_lines || !input_.read_line(more)) {
-                    return false;
-                }
-                ++lines;
-                return true;
-            });
-            for (const QString& f : csv) {
-                append_split_at_tab(fields, f);
-            }
+            split_csv(fields, line);
         } else {
             qsizetype from = 0;
             for (;;) {
                 const qsizetype at = line.indexOf(sep_, from);
                 if (at < 0) {
-                    append_split_at_tab(fields, line.mid(from));
+                    append_split_at_tab(fields, QStringView(line).mid(from));
                     break;
                 }
-                append_split_at_tab(fields, line.mid(from, at - from));
+                append_split_at_tab(fields, QStringView(line).mid(from, at - from));
                 from = at + sep_.size();
             }
-        }
-        if (taken) {
-            *taken = lines;
         }
         return true;
     }
 
 private:
+    bool read_line(QString& line) {
+        if (!pending_.empty()) {
+            line = std::move(pending_.front());
+            pending_.pop_front();
+        } else if (!input_.read_line(line)) {
+            return false;
+        }
+        ++line_no_;
+        return true;
+    }
+
+    void split_csv(QStringList& fields, const QString& line) {
+        const qsizetype start = line_no_;
+        std::deque<QString> ahead;
+        bool unclosed = false;
+        // Past a quote that was never closed no later quote closes either: no need to read ahead again.
+        const bool look_ahead = unclosed_from_ < 0 || start < unclosed_from_;
+        const QStringList csv = csv_fields(line, quote_, [&](QString& more) {
+            if (!look_ahead) {
+                unclosed = true;
+                return false;
+            }
+            if (!pending_.empty()) {
+                more = std::move(pending_.front());
+                pending_.pop_front();
+            } else if (!input_.read_line(more)) {
+                unclosed = true;
+                return false;
+            }
+            ahead.push_back(more);
+            return true;
+        });
+        if (!unclosed) {
+            line_no_ += static_cast<qsizetype>(ahead.size());
+            for (const QString& f : csv) {
+                append_split_at_tab(fields, f);
+            }
+            return;
+        }
+        if (first_unclosed_ == 0) {
+            first_unclosed_ = start;
+        }
+        if (look_ahead) {
+            unclosed_from_ = start;
+        }
+        for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) {
+            pending_.push_front(std::move(*it));
+        }
+        for (const QString& f : csv_fields(line, quote_)) {
+            append_split_at_tab(fields, f);
+        }
+    }
+
     data_text_input input_;
     QString sep_;
     QChar quote_;
+    std::deque<QString> pending_; // lines read ahead, to be read again
+    qsizetype line_no_ = 0;       // of the last line read
+    qsizetype unclosed_from_ = -1;
+    qsizetype first_unclosed_ = 0;
 };
+
+// The message of a file with a quote that was never closed.
+QString unclosed_quote_message(qsizetype line) {
+    return QStringLiteral("Line ") + QString::number(line) +
+           QStringLiteral(" : a quote is never closed; it is read as a character.");
+}
+
+// Adds the unclosed-quote message to what the reader tells the user.
+void tell_unclosed(data_read_result& result, const field_source& source) {
+    if (source.first_unclosed() > 0) {
+        const QString m = unclosed_quote_message(source.first_unclosed());
+        result.message = result.message.isEmpty() ? m : result.message + QLatin1Char('\r') + m;
+    }
+}
 
 QString file_label(const QString& path) {
     return QFileInfo(path).fileName();
@@ -172,6 +238,8 @@ QStringList csv_fields(QStringView line, QChar quote, const std::function<bool(Q
     for (;;) {
         QString field;
         if (i < line.size() && line[i] == quote) {
+            const qsizetype opened = i;
+            bool continued = false;
             ++i;
             bool closed = false;
             for (;;) {
@@ -194,7 +262,11 @@ QStringList csv_fields(QStringView line, QChar quote, const std::function<bool(Q
                     owned = std::move(next);
                     line = owned;
                     i = 0;
+                    continued = true;
                     continue;
+                }
+                if (!continued) {
+                    field = line.mid(opened).toString(); // the quote is a character of its own
                 }
                 i = line.size();
                 break;
@@ -240,9 +312,9 @@ data_read_result select_datafile(const QString& path, const data_read_settings& 
     QStringList line;
     while (!source.at_end()) {
         QStringList record;
-        for (int used = 0; used < lines_per_record;) {
-            int taken = 0;
-            if (!source.next(line, false, lines_per_record - used - 1, &taken)) {
+        // A record of several lines counts records of the file, however many lines a quoted field spans.
+        for (int used = 0; used < lines_per_record; ++used) {
+            if (!source.next(line)) {
                 break;
             }
             if (used == 0) {
@@ -251,7 +323,6 @@ data_read_result select_datafile(const QString& path, const data_read_settings& 
             } else {
                 record += line;
             }
-            used += taken;
             if (source.at_end() || is_empty_line(line)) {
                 break;
             }
@@ -262,6 +333,7 @@ data_read_result select_datafile(const QString& path, const data_read_settings& 
     if (!source.error().isEmpty()) {
         return open_failure(path, source.error());
     }
+    tell_unclosed(result, source);
     result.records.field_names = heading;
     if (!result.records.rows.empty() && (heading.isEmpty() || lines_per_record > 1)) {
         result.records.field_names.clear();
@@ -370,6 +442,7 @@ data_read_result group_datafile(const QString& path, const data_read_settings& s
                                ? int(std::min<qsizetype>(size_limit, result.longest_group + spare))
                                : result.longest_group;
         result.message = QStringLiteral("Maximum Lines : ") + QString::number(result.longest_group);
+        tell_unclosed(result, source);
         for (int i = 1; i <= blocks; ++i) {
             const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
             if (!heading.isEmpty()) {

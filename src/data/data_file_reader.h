@@ -41,9 +41,9 @@ struct data_read_result {
 
 // One CSV line split into its fields (RFC 4180: a quoted field may hold the separator, a doubled quote stands
 // for one quote, an empty field after the last comma counts). `quote` is the text qualifier. A quoted field
-// still open at the end of the line continues on the following line when `more` hands one out (the
-// readers hand out only the lines the record has left); the line break is kept in the field. A field whose
-// quote never closes ends at the end of the last line it was given.
+// still open at the end of the line continues on the following line when `more` hands one out; the line
+// break is kept in the field. A quote that is not closed on its line when `more` hands out nothing is a
+// character of its own: the field is the rest of the line from the quote on, as written.
 QStringList csv_fields(QStringView line, QChar quote, const std::function<bool(QString&)>& more = {});
 
 // The quote character of CSV reading for the text of `text_sep`.

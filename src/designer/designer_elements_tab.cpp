@@ -248,15 +248,28 @@ void designer_elements_tab::create_controls(drop_button* action_button, QProgres
 void designer_elements_tab::set_starting_state() {
     for (QLabel* label : {Label35, auto_label, Label40, pg_label, text_label}) {
         set_text_size(label, 10);
+        fit_label(label, label->font());
     }
     set_text_size(Label11, 11);
+    fit_label(Label11, Label11->font());
     for (QLineEdit* field : {fill_opacity, stroke_opacity, stroke_width, ang_rad, num_start, pg_qty, digits,
                              skip, xy_step, qty_per_file}) {
         field->setAlignment(right);
     }
     // The start number takes digits only, at most thirteen; a loaded job may still set other text.
-    num_start->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,13}")), num_start));
+    const auto numbers_only = [](QLineEdit* field, const char* pattern) {
+        field->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), field));
+    };
+    numbers_only(num_start, "\\d{0,13}");
+    // The other number fields take numbers only too: a letter would be read as 0.
+    const char* const decimal = "\\d{0,9}(\\.\\d{0,6})?";
+    numbers_only(fill_opacity, decimal);
+    numbers_only(stroke_opacity, decimal);
+    numbers_only(stroke_width, decimal);
+    numbers_only(pg_qty, "\\d{0,9}");
+    numbers_only(qty_per_file, "\\d{0,9}");
+    numbers_only(xy_step, "-?\\d{0,9}(\\.\\d{0,6})?(,-?\\d{0,9}(\\.\\d{0,6})?)?");
     select_all_on_focus({num_start, prefix_text, digits, pg_qty, qty_per_file});
     // No button of the page is the window's default: Return in a field presses none of them.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -304,6 +317,7 @@ void designer_elements_tab::set_starting_state() {
         table->setColumnWidth(table->columnCount() - 1, 0);
         table->horizontalHeader()->setStretchLastSection(true);
     }
+    fit_headings(variable_box);
     variable_box->setSelectionMode(QAbstractItemView::ExtendedSelection);
     gradient_box->setSelectionMode(QAbstractItemView::SingleSelection);
     QHeaderView* rows = variable_box->verticalHeader();
@@ -521,7 +535,13 @@ void designer_elements_tab::show_style() {
     const editor_view& v = f.editor.view;
     Label12->setText(v.fill_label);
     stroke_label->setText(v.stroke_label);
-    text_label->setText(v.text_label);
+    if (text_label->text() != v.text_label) {
+        text_label->setText(v.text_label);
+        QFont hint = text_label->font();
+        hint.setPixelSize(10);
+        hint.setStretch(QFont::Unstretched);
+        fit_label(text_label, hint);
+    }
     vtext_align->setVisible(v.vtext_align_visible);
     stroke_width->setVisible(v.stroke_width_visible);
     if (xy_step->text() != f.editor.xy_step) {
@@ -553,6 +573,7 @@ void designer_elements_tab::show_elements() {
     show_table(variable_box, rows, col_x, col_leading);
     const QSignalBlocker block(variable_box);
     variable_box->setHorizontalHeaderLabels(form_.editor.view.headings);
+    fit_headings(variable_box);
     std::vector<int> wanted;
     for (int row : form_.editor.selection) {
         if (row >= 0 && row < variable_box->rowCount()) {

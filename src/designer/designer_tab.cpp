@@ -1,11 +1,18 @@
 #include "designer/designer_tab.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 
 namespace mergix {
 
@@ -191,6 +198,56 @@ void set_table_columns(QTableWidget* table, const QStringList& headings) {
     table->setColumnCount(static_cast<int>(headings.size()));
     table->setHorizontalHeaderLabels(headings);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+QFont font_fitting(const QFont& base, const QStringList& texts, int room) {
+    const auto fits = [&](const QFont& f) {
+        const QFontMetrics m(f);
+        return std::all_of(texts.begin(), texts.end(),
+                           [&](const QString& t) { return m.horizontalAdvance(t) <= room; });
+    };
+    // First narrower letters at the same size, then smaller ones.
+    QFont font = base;
+    for (const int stretch : {QFont::SemiCondensed, QFont::Condensed, QFont::ExtraCondensed}) {
+        if (fits(font)) {
+            return font;
+        }
+        font.setStretch(stretch);
+    }
+    constexpr int smallest = 6;
+    for (int size = QFontInfo(base).pixelSize(); !fits(font) && size > smallest;) {
+        font.setPixelSize(--size);
+    }
+    return font;
+}
+
+void fit_label(QLabel* label, const QFont& base) {
+    label->setFont(font_fitting(base, {label->text()}, label->width() - 2 * label->margin()));
+}
+
+void fit_menu(QComboBox* box) {
+    QStringList rows;
+    for (int i = 0; i < box->count(); ++i) {
+        rows << box->itemText(i);
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    box->setFont(font_fitting(box->font(), rows, field.width() - 4));
+}
+
+void fit_headings(QTableWidget* table) {
+    QFont font = table->horizontalHeader()->font();
+    // The last column stretches: it has the room it needs.
+    for (int c = 0; c + 1 < table->columnCount(); ++c) {
+        const QTableWidgetItem* item = table->horizontalHeaderItem(c);
+        const int room = table->columnWidth(c) - 8; // the section's own margins
+        if (item && room > 0) {
+            font = font_fitting(font, {item->text()}, room);
+        }
+    }
+    table->horizontalHeader()->setFont(font);
 }
 
 void use_grid_lines(QTableWidget* table) {

@@ -100,6 +100,16 @@ void set_items(QComboBox* box, const QStringList& items);
 void set_table_columns(QTableWidget* table, const QStringList& headings);
 // Draws the table's grid the designer's way: a thin black line along the left and the top of every cell.
 void use_grid_lines(QTableWidget* table);
+
+// `base` made narrower, then smaller a pixel at a time, until every text is at most `room` pixels wide in
+// it: a system font wider than the one the places were drawn for shows the texts whole rather than cut.
+QFont font_fitting(const QFont& base, const QStringList& texts, int room);
+// A label's text fitted to its width, from `base` (its size before any fitting).
+void fit_label(QLabel* label, const QFont& base);
+// A pop-up menu's rows fitted to the room beside its arrow.
+void fit_menu(QComboBox* box);
+// The table's column headings fitted to their columns, in one heading font.
+void fit_headings(QTableWidget* table);
 // Shows the rows in the table without a change signal, writing only the cells whose text differs. New cells
 // of the columns `right_first` to `right_last` are aligned right.
 void show_table(QTableWidget* table, const std::vector<QStringList>& rows, int right_first = -1,

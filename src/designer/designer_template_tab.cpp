@@ -6,6 +6,7 @@
 #include "base/units.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <cmath>
 
@@ -93,7 +94,7 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
 
     QFont hint_font = Label28->font();
     hint_font.setPixelSize(11); // sizes count in the units of the places
-    Label28->setFont(hint_font);
+    fit_label(Label28, hint_font);
     for (QLineEdit* field : {view_res, page_field}) {
         field->setAlignment(right);
     }
@@ -109,6 +110,7 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     set_items(anchor, {"Top Left", "Top Right", "Bottom Left", "Bottom Right"});
     set_items(measure_mode,
               {"1 Point", "Centre of 2 Points", "Distance of 2 Points", "Ang & Dist. of 2 Points"});
+    fit_menu(measure_mode);
     zoom->setRange(100, 1000);
     zoom->setPageStep(50);
     for (QScrollBar* bar : {hor, ver}) {
@@ -213,6 +215,7 @@ bool designer_template_tab::load_preview(const QString& path) {
         current_prompter().message(pages.message());
         return false;
     }
+    preview_path_ = path;
     pdf_canvas->set_document(path);
     {
         const QSignalBlocker block(zoom);
@@ -255,6 +258,17 @@ void designer_template_tab::close_preview() {
     document_.close();
     pdf_canvas->close_document();
     enable_nav(false);
+}
+
+void designer_template_tab::refresh_preview() {
+    if (!document_.is_open()) {
+        return;
+    }
+    if (!QFileInfo::exists(preview_path_)) {
+        close_preview();
+        return;
+    }
+    load_preview(preview_path_);
 }
 
 void designer_template_tab::enable_nav(bool on) {

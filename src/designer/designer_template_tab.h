@@ -44,6 +44,9 @@ public:
     void preview_DropObject(const QStringList& files);
     // Closes the preview document (the picture stays on the canvas) and disables page navigation.
     void close_preview();
+    // After a run, which may have written the file the preview shows: the file read again, so that the
+    // caption, page count and page buttons follow what it now holds; a file that is gone closes the preview.
+    void refresh_preview();
     bool viewing() const { return document_.is_open(); }
     // A page button: moves the page field and asks for the page it names. The page renders behind the
     // window; the canvas shows it, fitted and framed, when it arrives.
@@ -128,6 +131,7 @@ private:
 
     QWidget* preview_area_ = nullptr;
     preview_document document_;
+    QString preview_path_; // the file the preview shows
     preview_view view_;
     measure_state measure_;
 };

@@ -596,6 +596,8 @@ script_result load_script_file(job_form& form, const QString& path, bool old) {
     if (!form.job.elements.empty()) {
         form.editor.crow = 0;
         form.editor.list_index = 0;
+        // The style panel shows the current row, so that a style change starts from that row's values.
+        form.display_row(form.editor.crow, false);
     }
     return script_result::done;
 }

@@ -251,6 +251,7 @@ void variable_data::thread_timer_Action() {
         if (tick.delete_log) {
             QFile::remove(tick.log_path);
         }
+        template_tab_->refresh_preview();
         current_prompter().message(tick.message);
     }
     progress->setValue(0);

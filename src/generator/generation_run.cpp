@@ -11,6 +11,7 @@
 #include "generator/writer_registry.h"
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/clip_writer.h"
+#include "generator/writers/writer_cells.h"
 #include "job/condition_filter.h"
 #include "job/data_check.h"
 #include "job/element_kinds.h"
@@ -79,7 +80,8 @@ struct run_row {
     bool header = false;
     const registry_entry* entry = nullptr;
     bool page_row = false;
-    std::optional<step_repeat> repeat; // the copies the run draws of a row whose writer draws one
+    std::optional<step_repeat> repeat; // a card row's copies, which the run draws
+    bool copies_cut = false;           // a sheet-level row's own copies, which its writer draws, were cut
     writer_context context;            // its row: the cells
 };
 
@@ -182,6 +184,8 @@ private:
     QString call_functions(const QString& text, int row);
 
     QString output_failure(const pdf::Status& s) const;
+    // Why a run made no page at all.
+    QString no_output_reason() const;
 
     const run_request& r_;
     const job_snapshot& m_;
@@ -200,6 +204,9 @@ private:
 
     int file_qty_ = 0;
     int file_no_ = 1;
+    int files_written_ = 0;
+    int cards_passed_ = 0;      // records that passed the record filter
+    long long copies_made_ = 0; // copies of them begun
     QString out_file_, pdf_out_;
     bool doc_open_ = false;
     int header_rows_ = 0;
@@ -235,7 +242,7 @@ private:
     bool page_open_ = false;
     int depth_ = 0; // states saved on the open page
     int cv_ = 0;
-    QSet<QString> unavailable_reported_;
+    QSet<QString> unavailable_reported_; // once per run
 
     bool pass_ = false; // this is the look-ahead pass
     barcode_look_ahead* look_ahead_ = nullptr;
@@ -342,6 +349,28 @@ void generation_run::check_job() {
     }
     if (s_.use_as_template && m_.m_pg_no.trimmed().isEmpty()) {
         throw run_refusal(QStringLiteral("Template pages not specified."));
+    }
+    if (s_.layout) {
+        // A length or count that is no number would be read as 0 and lay the sheet out wrongly.
+        const std::pair<const char*, const QString*> fields[] = {
+            {"Sheet width", &m_.m_sheetx},  {"Sheet height", &m_.m_sheety}, {"Print width", &m_.m_printx},
+            {"Print height", &m_.m_printy}, {"Columns", &m_.m_cols},        {"Rows", &m_.m_rows},
+            {"Card width", &m_.m_cardx},    {"Card height", &m_.m_cardy},   {"Gutter X", &m_.m_gutterx},
+            {"Gutter Y", &m_.m_guttery},    {"Margin L", &m_.m_marginl},    {"Margin B", &m_.m_marginb},
+            {"Bleed", &m_.m_bleed}};
+        const std::pair<const char*, const QString*> mark_fields[] = {{"Mark width", &m_.m_rm_width},
+                                                                      {"Mark height", &m_.m_rm_height},
+                                                                      {"Mark offset", &m_.m_rm_offset}};
+        std::vector<std::pair<const char*, const QString*>> checked(std::begin(fields), std::end(fields));
+        if (s_.marks != sheet_marks::none) {
+            checked.insert(checked.end(), std::begin(mark_fields), std::end(mark_fields));
+        }
+        for (const auto& [name, text] : checked) {
+            if (!text->trimmed().isEmpty() && !starts_with_number(*text)) {
+                throw run_refusal(
+                    QStringLiteral("%1 \"%2\" is not a number.").arg(QLatin1String(name), *text));
+            }
+        }
     }
     if (s_.layout && (s_.sheet_w <= 0 || s_.sheet_h <= 0)) {
         throw run_refusal(QStringLiteral("Sheet size not specified."));
@@ -570,8 +599,10 @@ void generation_run::prepare_rows() {
         writer_context& c = row.context;
         c.row = QStringList(cells.begin(), cells.end());
         c.row_index = index;
-        if (!row.entry || !row.entry->repeats_itself) {
-            row.repeat = parse_step_repeat(c.row[col_x]);
+        if (row.header) {
+            row.copies_cut = row.entry && row.entry->repeats_itself && repeat_count_cut(c.row[col_x]);
+        } else {
+            row.repeat = parse_step_repeat(c.row[col_x], max_copies);
         }
         c.unit = s_.unit;
         c.resolve_variables = [this](const QString& text) { return resolve(text); };
@@ -654,8 +685,10 @@ void generation_run::record(int cv) {
         }
     }
 
+    ++cards_passed_;
     const QString quantity = s_.quantity_field >= 0 ? record_.value(s_.quantity_field) : QString();
     const int copies = copy_count(s_.quantity_field_named, quantity, s_.multiples);
+    copies_made_ += copies;
     for (int copy_no = 1; copy_no <= copies; ++copy_no) {
         copy();
     }
@@ -680,7 +713,6 @@ void generation_run::copy() {
     if (!older_) {
         counters_.u_array.clear(); // the older form keeps unique values unique for the whole run
     }
-    unavailable_reported_.clear();
     if (s_.layout) {
         card_origin_and_marks();
     }
@@ -721,8 +753,11 @@ void generation_run::new_sheet() {
     if (header_rows_ > 0) {
         save();
         const double kept_pw = pw_, kept_ph = ph_;
-        pw_ = s_.sheet_w;
-        ph_ = s_.sheet_h;
+        // Without the card layout the sheet is the page just begun, whatever the sheet fields hold.
+        if (s_.layout) {
+            pw_ = s_.sheet_w;
+            ph_ = s_.sheet_h;
+        }
         sheet_pass();
         pw_ = kept_pw;
         ph_ = kept_ph;
@@ -752,7 +787,6 @@ void generation_run::outer_cut() {
 void generation_run::sheet_pass() {
     counters_.vars.clear();
     ++counters_.sheet_no;
-    unavailable_reported_.clear();
     pass_state pass{true, 0, {}};
     for (run_row& row : rows_) {
         if (row.header) {
@@ -765,12 +799,22 @@ void generation_run::sheet_pass() {
 void generation_run::card_origin_and_marks() {
     const double x0 = s_.margin_l + (pos_.shc - 1) * (s_.gutter_x + pw_);
     const double y0 = s_.margin_b + (pos_.shr - 1) * (s_.gutter_y + ph_);
+    const int a = card_no_ - 1 < static_cast<int>(m_.m_orient.size()) ? m_.m_orient[card_no_ - 1] : 0;
+    const bool across = a == 90 || a == 270;
+    const double w = across ? ph_ : pw_, h = across ? pw_ : ph_;
+    if (x0 >= s_.sheet_w || y0 >= s_.sheet_h || x0 + w <= 0 || y0 + h <= 0) {
+        throw run_failure(
+            QStringLiteral("The card in column %1, row %2 lies outside the sheet: check Columns, "
+                           "Rows, the margins and gutters, and the sheet and card sizes. No "
+                           "output was written.")
+                .arg(pos_.shc)
+                .arg(pos_.shr));
+    }
     need(doc_.translate(x0, y0));
     // The row's marks belong to the row of cards, not to the turn of its first card: drawn before the turn.
     if (pos_.shc == 1) {
         registration_marks();
     }
-    const int a = card_no_ - 1 < static_cast<int>(m_.m_orient.size()) ? m_.m_orient[card_no_ - 1] : 0;
     if (a == 90) {
         need(doc_.rotate(90, ph_, 0));
     } else if (a == 180) {
@@ -844,11 +888,15 @@ void generation_run::card_row_pass() {
     close_clips(pass);
 }
 
-// Both passes repeat a row by one rule: a writer that draws the copies of its X cell itself gets the cell
-// as written; any other row is drawn once per copy, the position moved by the steps in between.
+// A card row with "+" in its X cell is drawn once per repetition, its cells moved by the signed steps in
+// between; a sheet-level row reaches its writer as written, and the writers that repeat draw its copies.
 void generation_run::draw_row(run_row& row, pass_state& pass) {
     const std::optional<step_repeat>& sr = row.repeat;
-    if (!sr) {
+    if (row.copies_cut || (sr && sr->cut)) {
+        row.context.card = cv_;
+        row.context.problem(QStringLiteral("Copies cut to ") + QString::number(max_copies));
+    }
+    if (!sr || pass.sheet_level) {
         repetition(row, pass);
         return;
     }
@@ -1058,13 +1106,17 @@ void generation_run::split(int cv) {
         card_no_ = 1;
     }
     end_page();
-    const pdf::Status closed = doc_.close_file();
-    if (!closed.ok()) {
-        throw run_failure(output_failure(closed));
+    // A file without a page is not written: its name goes to the next file.
+    if (doc_.page_count() > 0) {
+        const pdf::Status closed = doc_.close_file();
+        if (!closed.ok()) {
+            throw run_failure(output_failure(closed));
+        }
+        ++files_written_;
+        ++file_no_;
     }
     need(doc_.free_pdf()); // also closes the import files: the next document imports its pages anew
     doc_open_ = false;
-    ++file_no_;
     out_file_ = output_file_name(r_.template_pdf, r_.data_file, s_.reverse, file_qty_, file_no_);
     if (cv < sides_) {
         open_output();
@@ -1082,12 +1134,18 @@ void generation_run::run_end() {
     }
     if (doc_open_) {
         end_page();
-        const pdf::Status closed = doc_.close_file();
-        if (!closed.ok()) {
-            throw run_failure(output_failure(closed));
+        if (doc_.page_count() > 0) {
+            const pdf::Status closed = doc_.close_file();
+            if (!closed.ok()) {
+                throw run_failure(output_failure(closed));
+            }
+            ++files_written_;
         }
         need(doc_.free_pdf());
         doc_open_ = false;
+    }
+    if (files_written_ == 0) {
+        throw run_failure(no_output_reason());
     }
     need_import(doc_.close_import_file(), r_.template_pdf);
     status_.end(pdf_out_, fe_, error_count_);
@@ -1167,6 +1225,18 @@ void generation_run::need_import(const pdf::Status& s, const QString& path) {
         throw run_failure(QStringLiteral("Unable to read ") + path + QStringLiteral(" : ") +
                           QString::fromStdString(s.message()));
     }
+}
+
+QString generation_run::no_output_reason() const {
+    if (cards_passed_ == 0 && !m_.m_filter.isEmpty()) {
+        return QStringLiteral("No card passes the filter: no output was written.");
+    }
+    if (copies_made_ == 0) {
+        return !s_.quantity_field_named && s_.multiples < 1
+                   ? QStringLiteral("Multiples is below 1: no copies to make. No output was written.")
+                   : QStringLiteral("No card has a copy to make: no output was written.");
+    }
+    return QStringLiteral("No page to write: no output was written.");
 }
 
 QString generation_run::output_failure(const pdf::Status& s) const {

@@ -193,7 +193,8 @@ int copy_count(bool has_quantity_field, const QString& quantity, double multiple
     }
     const double copies =
         has_quantity_field ? std::ceil(read_number(quantity) / multiples) * multiples : multiples;
-    return std::max(0, whole_int(copies));
+    // A quantity past the range of numbers is no quantity.
+    return std::isfinite(copies) ? std::max(0, whole_int(copies)) : 0;
 }
 
 std::optional<card_position> start_corner(sheet_corner start, double cols, double rows) {
@@ -255,7 +256,7 @@ bool advance_card(card_position& p, fill_order order, sheet_corner start, double
     return step(p.shr, bl || br ? 1 : -1, rows) && step(p.shc, bl || tl ? 1 : -1, cols);
 }
 
-std::optional<step_repeat> parse_step_repeat(const QString& x_cell) {
+std::optional<step_repeat> parse_step_repeat(const QString& x_cell, int limit) {
     const qsizetype plus = x_cell.indexOf(QLatin1Char('+'));
     if (plus < 0) {
         return std::nullopt;
@@ -263,9 +264,13 @@ std::optional<step_repeat> parse_step_repeat(const QString& x_cell) {
     step_repeat r;
     r.base = x_cell.left(plus);
     const QStringList fields = x_cell.section(QLatin1Char('+'), 1, 1).split(QLatin1Char(','));
-    r.count = repeat_count(x_cell);
+    const double n = read_number(fields.value(0));
+    // Repetitions g = 0, 1, ... while g <= n.
+    const double repetitions = n >= 0 ? std::floor(n) + 1 : 0;
+    r.cut = repetitions > limit;
+    r.count = r.cut ? limit : static_cast<int>(repetitions);
     const auto step = [](const QString& text) {
-        const double v = std::abs(read_number(text));
+        const double v = read_number(text);
         return std::isfinite(v) ? v : 0.0;
     };
     r.dx = step(fields.value(1));

@@ -113,16 +113,17 @@ bool at_start_corner(const card_position& p, sheet_corner start, double cols, do
 // full (the position is back on the start corner).
 bool advance_card(card_position& p, fill_order order, sheet_corner start, double cols, double rows);
 
-// The step-and-repeat of an X cell "base+n,dx,dy" for a row the run draws again itself: the base, the
-// copies by the writers' rule (repeat_count: n truncated, none below 1, bounded) and the steps in the
-// job's unit without their sign; none without "+".
+// The step-and-repeat of a card row's X cell "base+n,dx,dy", which the run draws itself: the base, n + 1
+// repetitions (the whole part of n, plus one; none when n is below 0) and the signed steps in the job's
+// unit; none without "+". `count` is held to `limit`, and `cut` says when it was.
 struct step_repeat {
     QString base;
     int count = 1;
+    bool cut = false;
     double dx = 0;
     double dy = 0;
 };
-std::optional<step_repeat> parse_step_repeat(const QString& x_cell);
+std::optional<step_repeat> parse_step_repeat(const QString& x_cell, int limit);
 
 // A "PDF Function" key "name.pdf(n)": the file name (before the first "(") and the page (1 when missing,
 // zero or negative).

@@ -5,6 +5,7 @@
 #include "generator/run_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -53,10 +54,15 @@ run_settings make_run_settings(const job_snapshot& m) {
     s.number_selected = m.m_number_selected;
     s.save_number = m.m_save_number;
 
-    s.pg_qty = read_number(m.m_pg_qty);
-    s.qty_per_file = read_number(m.m_qty_per_file);
-    s.skip = read_number(m.m_skip);
-    s.multiples = read_number(m.m_multiples);
+    // Counts past the range of numbers are no counts: read as 0, as an empty field.
+    const auto count = [](const QString& text) {
+        const double v = read_number(text);
+        return std::isfinite(v) ? v : 0.0;
+    };
+    s.pg_qty = count(m.m_pg_qty);
+    s.qty_per_file = count(m.m_qty_per_file);
+    s.skip = count(m.m_skip);
+    s.multiples = count(m.m_multiples);
     s.quantity_field_named = !m.m_qty_field_name.isEmpty();
     if (s.quantity_field_named) {
         const QStringList& names = m.records.field_names;
@@ -67,8 +73,8 @@ run_settings make_run_settings(const job_snapshot& m) {
 
     s.start = sheet_corner_of(m.m_start);
     s.order = fill_order_of(m.m_colrow);
-    s.cols = read_number(m.m_cols);
-    s.rows = read_number(m.m_rows);
+    s.cols = count(m.m_cols);
+    s.rows = count(m.m_rows);
 
     s.sheet_w = p(m.m_sheetx);
     s.sheet_h = p(m.m_sheety);

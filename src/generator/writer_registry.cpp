@@ -79,7 +79,7 @@ std::vector<registry_entry> make_registry() {
     const QHash<QString, registry_entry> handled = handled_types();
     std::vector<registry_entry> entries;
     for (const element_kind& kind : element_kinds()) {
-        if (!kind.has(in_menu) || kind.has(page_row)) {
+        if (kind.has(page_row)) {
             continue;
         }
         registry_entry entry = handled.value(kind.name);

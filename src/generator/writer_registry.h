@@ -1,8 +1,8 @@
 // The writer registry: what the generation run does with a row of each element type.
 //
 // A type whose writer exists carries it; the clip rows and "Variable" rows are steps of the run itself; a
-// type whose writer is not part of the program yet is marked unavailable, and the run writes one problem
-// line per card for it, so that a run never drops content silently. The page rows ("Next Page", "Add
+// type that no writer draws ("Q_Paper") is marked unavailable, and the run writes one problem line per run
+// for it, so that a run never drops content silently. The page rows ("Next Page", "Add
 // Pages") are handled by the card row pass before any writer and are not in the registry. A new writer is
 // its file under writers/, one row of writer_registry.cpp and its test.
 #pragma once
@@ -22,7 +22,7 @@ enum class row_step {
     start_clip, // saves the graphics state
     set_clip,   // the current path becomes the clip (even-odd)
     end_clip,   // restores the state the last "Start Clip" saved
-    unavailable // no writer yet: a problem line per card
+    unavailable // no writer: a problem line per run
 };
 
 using element_writer = std::function<void(draw_target&, const writer_context&)>;
@@ -33,13 +33,14 @@ struct registry_entry {
     QString name;
     row_step step = row_step::unavailable;
     element_writer writer; // set for row_step::write
-    // The writer draws the copies of a step-and-repeat X cell itself: the run hands it the cell as written.
-    // Every other row the run draws once per copy (parse_step_repeat).
+    // The writer draws the copies of a step-and-repeat X cell itself. Only a sheet-level row reaches it with
+    // one: the run draws the copies of every card row (parse_step_repeat).
     bool repeats_itself = false;
     row_reader prepare; // none: the writer reads the cells on every draw
 };
 
-// An entry for every element kind of the type menu except the page rows, in menu order.
+// An entry for every element kind except the page rows, in the kinds' order: those of the type menu, then
+// the kinds a stored job may hold that the menu does not offer.
 const std::vector<registry_entry>& writer_registry();
 
 // The entry of a type (the Type cell without "H_"), the whole text compared ignoring letter case; null for

@@ -112,14 +112,15 @@ const language& brace_language() {
 }
 
 // Ends the evaluation when the text has run away (a value that keeps rebuilding calls); true to go on.
-bool within_bounds(const QString& text, int pass, const function_context& context) {
+bool within_bounds(const QString& text, qsizetype pass, qsizetype most_passes,
+                   const function_context& context) {
     if (text.size() > max_evaluated_length) {
         context.report(QStringLiteral("text functions stopped: the text grew past %1 characters")
                            .arg(max_evaluated_length));
         return false;
     }
-    if (pass > max_passes) {
-        context.report(QStringLiteral("text functions stopped after %1 calls").arg(max_passes));
+    if (pass > most_passes) {
+        context.report(QStringLiteral("text functions stopped after %1 calls").arg(most_passes));
         return false;
     }
     return true;
@@ -178,8 +179,9 @@ bool name_list_pass(QString& text, const language& l, function_context& context)
 }
 
 QString evaluate(QString text, const language& l, function_context& context) {
-    for (int pass = 1; text.contains(QLatin1String("@@")); ++pass) {
-        if (!within_bounds(text, pass, context)) {
+    const qsizetype most_passes = text.size() + max_passes;
+    for (qsizetype pass = 1; text.contains(QLatin1String("@@")); ++pass) {
+        if (!within_bounds(text, pass, most_passes, context)) {
             break;
         }
         if (!(l.innermost ? innermost_pass(text, l, context) : name_list_pass(text, l, context))) {

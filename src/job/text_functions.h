@@ -52,7 +52,9 @@ struct function_context {
 inline constexpr long long max_function_digits = 1000;   // "format" whole digits and decimals
 inline constexpr long long max_random_length = 1000;     // characters of "randomn" and "randoma"
 inline constexpr long long max_spell_exchanges = 100000; // exchanges of "spell"
-// The evaluation stops (and reports it) when its text grows past this or takes more passes.
+// The evaluation stops (and reports it) when its text grows past max_evaluated_length, or when it takes more
+// passes than its text has characters plus max_passes: every call of a text is written in several characters,
+// so a text of many calls is evaluated whole, and only values that keep rebuilding calls run out.
 inline constexpr qsizetype max_evaluated_length = 1 << 20;
 inline constexpr int max_passes = 10000;
 

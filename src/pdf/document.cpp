@@ -12,7 +12,7 @@
 
 namespace pdf {
 
-using internal::all_finite;
+using internal::all_writable;
 using internal::Engine;
 using internal::pdf_number;
 using internal::rect_text;
@@ -566,7 +566,7 @@ Status Document::delete_page(int page) {
 
 Status Document::set_page_width(double width) {
     Engine& e = *engine_;
-    if (!all_finite({width}) || width <= 0) {
+    if (!all_writable({width}) || width <= 0) {
         return Status(Code::invalid_argument, "page width");
     }
     if (Status s = e.drawable(); !s) {
@@ -578,7 +578,7 @@ Status Document::set_page_width(double width) {
 
 Status Document::set_page_height(double height) {
     Engine& e = *engine_;
-    if (!all_finite({height}) || height <= 0) {
+    if (!all_writable({height}) || height <= 0) {
         return Status(Code::invalid_argument, "page height");
     }
     if (Status s = e.drawable(); !s) {
@@ -607,7 +607,7 @@ double Document::page_height() const {
 Status Document::set_page_box(Box box, Rect rect) {
     Engine& e = *engine_;
     const int code = static_cast<int>(box);
-    if (!all_finite({rect.left, rect.bottom, rect.right, rect.top}) || code < 0 || code > 4) {
+    if (!all_writable({rect.left, rect.bottom, rect.right, rect.top}) || code < 0 || code > 4) {
         return Status(Code::invalid_argument, "page box");
     }
     if (Status s = e.drawable(); !s) {

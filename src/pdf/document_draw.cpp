@@ -8,7 +8,7 @@
 
 namespace pdf {
 
-using internal::all_finite;
+using internal::all_writable;
 using internal::append_matrix;
 using internal::append_number;
 using internal::append_numbers;
@@ -18,12 +18,12 @@ using internal::pdf_number;
 namespace {
 
 Status bad_number() {
-    return Status(Code::invalid_argument, "number is not finite");
+    return Status(Code::invalid_argument, "number out of range");
 }
 
 // The check before a drawing call: every number finite, then a page that can be drawn on.
 Status drawable_with(const Engine& e, std::initializer_list<double> values) {
-    if (!all_finite(values)) {
+    if (!all_writable(values)) {
         return bad_number();
     }
     return e.drawable();
@@ -35,7 +35,7 @@ bool valid_mode(int mode) {
 
 // The same for a shape call, whose paint mode is checked between the numbers and the page.
 Status shape_drawable_with(const Engine& e, std::initializer_list<double> values, int mode) {
-    if (!all_finite(values)) {
+    if (!all_writable(values)) {
         return bad_number();
     }
     if (!valid_mode(mode)) {
@@ -315,7 +315,7 @@ Status Document::rectangle(double x, double y, double width, double height, int 
 
 RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
     finite_ = std::all_of(rects_.begin(), rects_.end(), [](const Rect& r) {
-        return all_finite({r.left, r.bottom, r.right, r.top});
+        return all_writable({r.left, r.bottom, r.right, r.top});
     });
     if (!finite_) {
         return;
@@ -506,7 +506,7 @@ Status Document::rotate(double degrees, double ox, double oy) {
 }
 
 Status Document::concat_matrix(double a, double b, double c, double d, double e, double f) {
-    if (!all_finite({a, b, c, d, e, f})) {
+    if (!all_writable({a, b, c, d, e, f})) {
         return bad_number();
     }
     if (a * d - b * c == 0) {
@@ -520,7 +520,7 @@ Status Document::concat_matrix(double a, double b, double c, double d, double e,
 }
 
 Status Document::set_line_width(double width) {
-    if (!all_finite({width}) || width < 0) {
+    if (!all_writable({width}) || width < 0) {
         return Status(Code::invalid_argument, "line width");
     }
     if (Status s = engine_->drawable(); !s) {
@@ -531,8 +531,8 @@ Status Document::set_line_width(double width) {
 }
 
 Status Document::set_line_dash(std::span<const double> dashes, double phase) {
-    if (!all_finite({phase}) ||
-        !std::all_of(dashes.begin(), dashes.end(), [](double v) { return std::isfinite(v); })) {
+    if (!all_writable({phase}) ||
+        !std::all_of(dashes.begin(), dashes.end(), [](double v) { return all_writable({v}); })) {
         return bad_number();
     }
     const bool negative = std::any_of(dashes.begin(), dashes.end(), [](double v) { return v < 0; });
@@ -587,7 +587,7 @@ namespace {
 
 Status device_color(Engine& e, std::span<const double> values, bool fill) {
     for (const double v : values) {
-        if (!std::isfinite(v)) {
+        if (!all_writable({v})) {
             return bad_number();
         }
     }
@@ -794,7 +794,7 @@ Result<ExtGState> Document::create_ext_gstate(const ExtGStateSpec& spec) {
     if (!e.doc) {
         return Status(Code::no_document);
     }
-    if (!all_finite({spec.fill_alpha, spec.stroke_alpha})) {
+    if (!all_writable({spec.fill_alpha, spec.stroke_alpha})) {
         return bad_number();
     }
     if (e.doc->last_ext_gstate && e.doc->last_ext_gstate->first == spec) {
@@ -878,7 +878,7 @@ std::string shading_function(double center, std::uint32_t col1, std::uint32_t co
 Result<Shading> Document::create_axial_shading(double x1, double y1, double x2, double y2, double center,
                                                std::uint32_t col1, std::uint32_t col2, bool extend1,
                                                bool extend2) {
-    if (!all_finite({x1, y1, x2, y2, center})) {
+    if (!all_writable({x1, y1, x2, y2, center})) {
         return bad_number();
     }
     if (!engine_->doc) {
@@ -900,7 +900,7 @@ Result<Shading> Document::create_axial_shading(double x1, double y1, double x2, 
 Result<Shading> Document::create_radial_shading(double x1, double y1, double r1, double x2, double y2,
                                                 double r2, double center, std::uint32_t col1,
                                                 std::uint32_t col2, bool extend1, bool extend2) {
-    if (!all_finite({x1, y1, r1, x2, y2, r2, center})) {
+    if (!all_writable({x1, y1, r1, x2, y2, r2, center})) {
         return bad_number();
     }
     if (!engine_->doc) {

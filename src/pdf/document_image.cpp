@@ -33,7 +33,7 @@ MediaState& media_state(std::unique_ptr<MediaState, MediaStateDeleter>& slot,
 
 Result<Image> Document::insert_image(double x, double y, double width, double height, const std::string& path,
                                      int index) {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
+    if (!internal::all_writable({x, y, width, height}))
         return Status{Code::invalid_argument, "image position or size"};
     if (index < 1)
         return Status{Code::invalid_argument, "image index " + std::to_string(index)};

@@ -19,6 +19,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 #include <thread>
 
@@ -984,6 +985,37 @@ Status Engine::flush_file(int file) {
 
 // ---- Import files -----------------------------------------------------------------------------------------
 
+namespace {
+
+// Reads the file's page tree into `data`; throws what qpdf throws.
+void read_pages(internal::ImportFileData& data) {
+    data.pages = data.qpdf->getAllPages();
+    data.page_ids.clear();
+    for (auto& page : data.pages) {
+        data.page_ids.insert(page.getObjGen());
+    }
+}
+
+// A file whose pages qpdf cannot read as it stands (a page tree with a loop, object numbers that leave no
+// room for the pages qpdf must make) but that qpdf can write: written anew in memory, as qpdf copies it,
+// and read from there.
+void read_rebuilt(internal::ImportFileData& data, const std::string& path, const std::string& password) {
+    QPDF source;
+    source.setSuppressWarnings(true);
+    source.processFile(path.c_str(), password.c_str());
+    QPDFWriter writer(source);
+    writer.setOutputMemory();
+    writer.write();
+    data.rebuilt = writer.getBufferSharedPointer();
+    data.qpdf = std::make_unique<QPDF>();
+    data.qpdf->setSuppressWarnings(true);
+    data.qpdf->processMemoryFile(path.c_str(), reinterpret_cast<const char*>(data.rebuilt->getBuffer()),
+                                 data.rebuilt->getSize(), password.c_str());
+    read_pages(data);
+}
+
+} // namespace
+
 Result<ImportFile> Document::open_import_file(const std::string& path, PasswordType type,
                                               const std::string& password) {
     if (type != PasswordType::open) {
@@ -994,14 +1026,13 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         return Status(Code::file_not_found, path);
     }
     auto data = std::make_unique<ImportFileData>();
+    bool header = false;
     {
         std::ifstream in(path, std::ios::binary);
         std::string head(1024, '\0');
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<std::size_t>(in.gcount()));
-        if (head.find("%PDF-") == std::string::npos) {
-            return Status(Code::not_a_pdf, path);
-        }
+        header = head.find("%PDF-") != std::string::npos;
         // Files up to this size are read whole; larger ones are read from the file as needed.
         constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
         const std::uintmax_t size = fs::file_size(path, error);
@@ -1020,7 +1051,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     data->canonical = fs::weakly_canonical(fs::absolute(path, error), error).string();
     data->qpdf = std::make_unique<QPDF>();
     data->qpdf->setSuppressWarnings(true);
-    bool warnings = false;
+    // A file without a header that qpdf can read is a damaged PDF, not another kind of file; one that it
+    // cannot read is no PDF. Either kind of damage qpdf mends is a `repaired` document.
+    bool warnings = !header;
     try {
         if (!data->bytes.empty()) {
             data->qpdf->processMemoryFile(path.c_str(), data->bytes.data(), data->bytes.size(),
@@ -1028,21 +1061,30 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         } else {
             data->qpdf->processFile(path.c_str(), password.c_str());
         }
+        warnings = warnings || data->qpdf->anyWarnings();
+        // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
         if (!internal::page_tree_depth_ok(*data->qpdf)) {
             return Status(Code::damaged, path + ": the page tree is nested too deeply");
         }
-        data->pages = data->qpdf->getAllPages();
-        for (auto& page : data->pages) {
-            data->page_ids.insert(page.getObjGen());
+        if (internal::cut_page_tree_loops(*data->qpdf)) {
+            warnings = true;
         }
-        warnings = data->qpdf->anyWarnings();
+        try {
+            read_pages(*data);
+        } catch (std::exception&) {
+            read_rebuilt(*data, path, password);
+            warnings = true;
+        }
+        if (!header && data->pages.empty()) {
+            return Status(Code::not_a_pdf, path);
+        }
     } catch (QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password) {
             return Status(Code::password_required, path);
         }
-        return Status(Code::damaged, path + ": " + e.what());
+        return header ? Status(Code::damaged, path + ": " + e.what()) : Status(Code::not_a_pdf, path);
     } catch (std::exception& e) {
-        return Status(Code::damaged, path + ": " + e.what());
+        return header ? Status(Code::damaged, path + ": " + e.what()) : Status(Code::not_a_pdf, path);
     }
     Engine& e = *engine_;
     e.files.push_back(std::move(data));
@@ -1226,10 +1268,8 @@ Result<Template> Document::rotate_template(Template tmpl, int rotation, bool as_
 
 Status Document::place_template(Template tmpl, double x, double y, double width, double height) {
     Engine& e = *engine_;
-    for (const double v : {x, y, width, height}) {
-        if (!std::isfinite(v)) {
-            return Status(Code::invalid_argument, "number is not finite");
-        }
+    if (!internal::all_writable({x, y, width, height})) {
+        return Status(Code::invalid_argument, "number out of range");
     }
     if (Status s = e.drawable(); !s) {
         return s;
@@ -1259,7 +1299,7 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
         height = width * shown.h / shown.w;
     }
     const double sx = width / shown.w, sy = height / shown.h;
-    if (!std::isfinite(sx) || !std::isfinite(sy)) {
+    if (!internal::all_writable({sx, sy})) {
         return Status(Code::invalid_argument, "template too small to be scaled to that size");
     }
     const std::string name = e.resource("XObject", t->object);

@@ -14,7 +14,7 @@
 
 namespace pdf {
 
-using internal::all_finite;
+using internal::all_writable;
 using internal::pdf_number;
 
 // Underline, strike-out and double underline flags of `set_font`.
@@ -107,7 +107,7 @@ std::vector<double> unpack_color(std::uint32_t packed, int space) {
 } // namespace
 
 Result<Font> Document::set_font(std::string_view family, std::uint32_t style_flags, double size, bool, int) {
-    if (!std::isfinite(size) || size < 0)
+    if (!internal::all_writable({size}) || size < 0)
         return Status(Code::invalid_argument, "font size");
     TextState& st = text_state(text_, internals());
     Result<FontFace*> face = st.fonts.select(family, style_flags);
@@ -160,7 +160,7 @@ int Document::test_glyphs(Font font, std::string_view text) const {
 }
 
 Status Document::write_text(double x, double y, std::string_view text) {
-    if (!all_finite({x, y}))
+    if (!all_writable({x, y}))
         return Status(Code::invalid_argument, "text position");
     TextState& st = text_state(text_, internals());
     if (!st.face)
@@ -196,7 +196,7 @@ Status Document::write_text(double x, double y, std::string_view text) {
 
 Status Document::write_paragraph(double x, double y, double width, double height, Align align,
                                  std::string_view text) {
-    if (!all_finite({x, y, width, height}))
+    if (!all_writable({x, y, width, height}))
         return Status(Code::invalid_argument, "paragraph box");
     if (width <= 0)
         return Status(Code::invalid_argument, "paragraph width " + pdf_number(width));

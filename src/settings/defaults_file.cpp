@@ -7,6 +7,7 @@
 #include "settings/secret_store.h"
 
 #include <QFileInfo>
+#include <cmath>
 
 namespace mergix {
 
@@ -28,7 +29,9 @@ font_defaults parse_font_line(const QString& line) {
     font_defaults font;
     font.font = f.value(0);
     font.style = f.value(1);
-    font.size = read_number(f.value(2));
+    // A size past any range is no size: read as a missing one.
+    const double size = read_number(f.value(2));
+    font.size = std::isfinite(size) ? size : 0;
     return font;
 }
 

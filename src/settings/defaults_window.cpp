@@ -302,7 +302,9 @@ void defaults_window::build_sql_tab(QWidget* page) {
 }
 
 void defaults_window::set_focus_order() {
-    const std::array<QWidget*, 44> order = {TabPanel1,
+    // The window's own stops first, the tab bar and then HELP; each page's controls follow in their order.
+    const std::array<QWidget*, 45> order = {TabPanel1,
+                                            help_button,
                                             sh_wd,
                                             sh_ht,
                                             prt_wd,
@@ -349,7 +351,6 @@ void defaults_window::set_focus_order() {
     for (size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
-    setTabOrder(order.back(), help_button);
 }
 
 void defaults_window::connect_handlers() {

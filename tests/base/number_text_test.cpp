@@ -20,6 +20,16 @@ TEST(NumberText, ReadsTheLeadingNumber) {
     }
 }
 
+// Past the range of double a number is an error, not a quiet 0; below it, it is 0.
+TEST(NumberText, ANumberBeyondTheRangeReadsAsInfinity) {
+    const std::string digits(400, '9');
+    EXPECT_EQ(read_number(digits), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read_number("-" + digits + ".5mm"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read_number("0." + std::string(400, '0') + "1"), 0);
+    EXPECT_EQ(read_number(std::string(400, '0') + "7"), 7);
+    EXPECT_EQ(whole_int(read_number(digits)), std::numeric_limits<int>::max());
+}
+
 TEST(NumberText, WholeNumberCutsTowardsZeroAndFitsAnInt) {
     struct Case {
         const char* text;

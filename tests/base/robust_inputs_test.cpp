@@ -24,10 +24,14 @@ bool is_number_text(const QString& text) {
 
 } // namespace
 
-TEST(RobustNumbers, ReadNumberIsAlwaysFinite) {
+// Never NaN; a run of digits past the range of double is infinite, so that no check takes it for a number.
+TEST(RobustNumbers, ReadNumberIsANumberOrOutOfRange) {
     for (const QString& text : hostile_texts()) {
         const double v = read_number(text);
-        EXPECT_TRUE(std::isfinite(v)) << text.left(40).toStdString();
+        EXPECT_FALSE(std::isnan(v)) << text.left(40).toStdString();
+        if (!std::isfinite(v)) {
+            EXPECT_GT(text.size(), 308) << text.left(40).toStdString();
+        }
     }
 }
 

@@ -136,8 +136,8 @@ TEST(DataFileReader, CsvAsRfc4180) {
         {"\"", "a,\"b\"", fields({"a", "b"})},
         {"\"", "\"x\"\"y\",z", fields({"x\"y", "z"})}, // a doubled quote is one quote
         {"\"", "\"\"\"\",z", fields({"\"", "z"})},
-        {"\"", "\"unclosed,rest", fields({"unclosed,rest"})},
-        {"\"", "a,b,", fields({"a", "b", ""})}, // the empty last field counts
+        {"\"", "\"unclosed,rest", fields({"\"unclosed,rest"})}, // a quote never closed is a character
+        {"\"", "a,b,", fields({"a", "b", ""})},                 // the empty last field counts
         {"\"", "a,,", fields({"a", "", ""})},
         {"\"", ",a", fields({"", "a"})},
         {"\"", " \"a\",b", fields({" \"a\"", "b"})}, // a quote after a blank is text
@@ -159,24 +159,36 @@ TEST(DataFileReader, CsvAsRfc4180) {
     }
 }
 
-// A quoted field may hold a line break only within the lines of its own record: with one line a record, a
-// quote that does not close ends at its line's end and the next line is the next record; the grouped
-// reader joins lines, each read on its own.
-TEST(DataFileReader, CsvQuotedFieldStaysWithinItsRecordsLines) {
+// A quoted field runs on over line breaks until its closing quote, as spreadsheets write it; only a quote
+// that nothing closes before the end of the file is a character, its field ending with its line, and the
+// reader says so. Grouping counts records, however many lines they span.
+TEST(DataFileReader, CsvQuotedFieldsRunOverLineBreaks) {
     const char* address = "Ann,\"12 High St\r\nLeeds\"\r\nBob,\"Oak Rd\"\r\n";
+    const QString unclosed = QStringLiteral("Line 1 : a quote is never closed; it is read as a character.");
     struct Case {
         const char* text_sep;
         const char* group;
         const char* file;
         std::vector<QStringList> rows;
+        QString message;
     } cases[] = {
         {"",
          "1",
          "'tis the season,2\nb,3\nc,4\n",
-         {fields({"tis the season,2"}), fields({"b", "3"}), fields({"c", "4"})}},
-        {"\"", "1", address, {fields({"Ann", "12 High St"}), fields({"Leeds\""}), fields({"Bob", "Oak Rd"})}},
-        {"\"", "2", address, {fields({"Ann", "12 High St", "Leeds\""}), fields({"Bob", "Oak Rd"})}},
-        {"\"", "2", "\"open,a\nb,c\nd,e\n", {fields({"open,a", "b", "c"}), fields({"d", "e"})}},
+         {fields({"'tis the season,2"}), fields({"b", "3"}), fields({"c", "4"})},
+         unclosed},
+        {"\"", "1", address, {fields({"Ann", "12 High St\nLeeds"}), fields({"Bob", "Oak Rd"})}, {}},
+        {"\"", "2", address, {fields({"Ann", "12 High St\nLeeds", "Bob", "Oak Rd"})}, "Maximum Lines : 2"},
+        {"\"",
+         "2",
+         "\"open,a\nb,c\nd,e\n",
+         {fields({"\"open,a", "b", "c"}), fields({"d", "e"})},
+         "Maximum Lines : 2\r" + unclosed},
+        {"\"",
+         "1",
+         "a,\"x\ny\",1\nb,\"never\nc,2\n",
+         {fields({"a", "x\ny", "1"}), fields({"b", "\"never"}), fields({"c", "2"})},
+         "Line 3 : a quote is never closed; it is read as a character."},
     };
     for (const Case& c : cases) {
         data_read_settings s;
@@ -185,17 +197,27 @@ TEST(DataFileReader, CsvQuotedFieldStaysWithinItsRecordsLines) {
         s.group = QString::fromUtf8(c.group);
         const data_read_result r = read_with(QByteArray(c.file), s, false);
         EXPECT_EQ(r.records.rows, c.rows) << c.file;
+        EXPECT_EQ(r.message, c.message) << c.file;
     }
-    // A record of several lines (the plain reader's lines per record) holds a line break within them.
+
+    // A spreadsheet's export of four records whose addresses span lines: four records, columns in place.
     data_read_settings s;
     s.field_sep = QStringLiteral(",");
     s.text_sep = QStringLiteral("\"");
-    s.group = QStringLiteral("2");
-    const QString path =
-        write_fixture("two_lines.txt", "Ann,\"12 High St\r\nLeeds\"\r\n\"x\"\"\r\ny\",1\r\nz\r\n");
-    const data_read_result r = select_datafile(path, s, answer(false));
-    EXPECT_EQ(r.records.rows, (std::vector<QStringList>{fields({"Ann", "12 High St\nLeeds"}),
-                                                        fields({"x\"\ny", "1"}), fields({"z"})}));
+    const QString path = write_fixture("export.csv", "Name,Address,City\r\n"
+                                                     "Ann,\"12 High St\r\nFlat 2\r\nBack door\",Leeds\r\n"
+                                                     "Bob,\"Oak Rd\",York\r\n"
+                                                     "Cy,\"1 \"\"The Mews\"\"\r\nEast\",Hull\r\n"
+                                                     "Di,\"Mill Ln\r\n\",Ripon\r\n");
+    const data_read_result r = read_data_file(path, s, answer(true));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.records.field_names, fields({"Name", "Address", "City"}));
+    EXPECT_EQ(r.records.rows,
+              (std::vector<QStringList>{fields({"Ann", "12 High St\nFlat 2\nBack door", "Leeds"}),
+                                        fields({"Bob", "Oak Rd", "York"}),
+                                        fields({"Cy", "1 \"The Mews\"\nEast", "Hull"}),
+                                        fields({"Di", "Mill Ln\n", "Ripon"})}));
+    EXPECT_TRUE(r.message.isEmpty());
 }
 
 TEST(DataFileReader, HeadingAndGeneratedNames) {

@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -228,10 +230,12 @@ TEST_F(ElementsTab, EveryControlAtItsPlaceWithItsCaptionAndState) {
     for (QLabel* label : {e.auto_label, e.Label21, e.Label27, e.Label11, e.pg_label}) {
         EXPECT_EQ(label->alignment() & horizontal, Qt::AlignHCenter) << label->objectName().toStdString();
     }
+    // At most the sizes of the places: smaller where the text would not fit in the system font.
     for (QLabel* label : {e.Label35, e.Label40, e.pg_label, e.text_label, e.auto_label}) {
-        EXPECT_EQ(label->font().pixelSize(), 10) << label->objectName().toStdString();
+        EXPECT_LE(label->font().pixelSize(), 10) << label->objectName().toStdString();
+        EXPECT_GE(label->font().pixelSize(), 6) << label->objectName().toStdString();
     }
-    EXPECT_EQ(e.Label11->font().pixelSize(), 11);
+    EXPECT_LE(e.Label11->font().pixelSize(), 11);
     for (QSlider* slider : {e.fill_opacity_slider, e.stroke_opacity_slider}) {
         EXPECT_EQ(slider->value(), 100);
         EXPECT_EQ(slider->maximum(), 100);
@@ -399,6 +403,22 @@ TEST_F(ElementsTab, NumberingFieldsTakeWhatTheUserTypes) {
     QTest::keyClicks(e.num_start, "123456789012345");
     EXPECT_EQ(e.num_start->text(), "1234567890123");
 
+    // The other number fields drop what is no number.
+    const struct {
+        QLineEdit* field;
+        const char* typed;
+        const char* kept;
+    } numbers[] = {
+        {e.fill_opacity, "xyz", "100"},  {e.fill_opacity, "4x5.5", "45.5"}, {e.stroke_opacity, "8o", "8"},
+        {e.stroke_width, "w1.5", "1.5"}, {e.pg_qty, "1e2", "12"},           {e.qty_per_file, "-3", "3"},
+        {e.xy_step, "a-2,b3", "-2,3"},
+    };
+    for (const auto& n : numbers) {
+        n.field->selectAll();
+        QTest::keyClicks(n.field, n.typed);
+        EXPECT_EQ(n.field->text(), n.kept) << n.typed;
+    }
+
     QTest::keyClicks(e.prefix_text, "No. ");
     EXPECT_EQ(window->form().job.settings.prefix_text, "No. ");
     // Return in a field presses no button (neither "++" nor "+" of the row just added).
@@ -511,4 +531,38 @@ TEST(ElementsTabFontCell, WrittenOnlyIntoRowsThatTakeAFont) {
         form.set_font_type(2);
         EXPECT_EQ(form.job.elements[0][col_font], c.takes_font ? QStringLiteral("Helvetica*Italic") : before);
     }
+}
+
+// The texts at the places' widths show whole, in a smaller size where the system font is wider: the hint
+// line under the Text editor for every type, both drop hints, the measuring menu's rows, the table's
+// headings.
+TEST_F(ElementsTab, TextsShowWholeAtTheirWidths) {
+    designer_elements_tab& e = tab();
+    const auto whole = [](const QLabel* label) {
+        return QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
+    };
+    for (const QString type : {"Rectangle", "Variable", "Image", "PDF", "Line"}) {
+        add_row(type);
+        EXPECT_TRUE(whole(e.text_label)) << type.toStdString() << ": " << e.text_label->text().toStdString();
+        for (int c = 0; c + 1 < e.variable_box->columnCount(); ++c) {
+            const QString heading = e.variable_box->horizontalHeaderItem(c)->text();
+            EXPECT_LE(QFontMetrics(e.variable_box->horizontalHeader()->font()).horizontalAdvance(heading),
+                      e.variable_box->columnWidth(c) - 8)
+                << type.toStdString() << ": " << heading.toStdString();
+        }
+    }
+    EXPECT_TRUE(whole(e.Label11));
+    designer_template_tab& t = window->template_tab();
+    EXPECT_TRUE(whole(t.Label28));
+    QStyleOptionComboBox option;
+    option.initFrom(t.measure_mode);
+    const int room =
+        t.measure_mode->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, t.measure_mode)
+            .width();
+    for (int i = 0; i < t.measure_mode->count(); ++i) {
+        EXPECT_LE(QFontMetrics(t.measure_mode->font()).horizontalAdvance(t.measure_mode->itemText(i)), room)
+            << t.measure_mode->itemText(i).toStdString();
+    }
+    save_picture("elements_tab_texts.png");
 }

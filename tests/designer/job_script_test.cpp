@@ -323,7 +323,14 @@ TEST(JobScript, LoadButtonChoosesTheReader) {
 
     job_form loaded = make_form();
     ASSERT_EQ(load_script_file(loaded, path, false), script_result::done);
-    expect_same_job(loaded, saved);
+    EXPECT_EQ(loaded.job.elements, saved.job.elements);
+    EXPECT_EQ(loaded.job.orientation, saved.job.orientation);
+    EXPECT_EQ(loaded.job.constants, saved.job.constants);
+    // The style panel shows the first row, which is current.
+    job_form shown = saved;
+    shown.editor.crow = 0;
+    shown.display_row(0, false);
+    EXPECT_EQ(loaded.job.settings, shown.job.settings);
     EXPECT_EQ(loaded.editor.crow, 0);
     EXPECT_EQ(loaded.editor.list_index, 0);
 
@@ -335,7 +342,11 @@ TEST(JobScript, LoadButtonChoosesTheReader) {
     EXPECT_EQ(appended.job.elements.size(), saved.job.elements.size() + 2);
     EXPECT_EQ(appended.job.elements[1][col_type], "Circle");
     EXPECT_EQ(appended.job.elements[2], saved.job.elements[0]);
-    EXPECT_EQ(appended.job.settings, make_form().job.settings);
+    job_form appended_shown = make_form();
+    appended_shown.job.elements = appended.job.elements;
+    appended_shown.editor.crow = 0;
+    appended_shown.display_row(0, false);
+    EXPECT_EQ(appended.job.settings, appended_shown.job.settings);
     EXPECT_TRUE(appended.job.constants.empty());
 
     const QString upper = write_file("upper_case.txt", "VARIABLE_DATA\nnum_start~5|\n");

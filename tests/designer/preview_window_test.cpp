@@ -163,3 +163,36 @@ TEST_F(PreviewWindow, ClicksWithoutAPictureDoNothing) {
     t.zoom->setValue(300);
     EXPECT_DOUBLE_EQ(t.view().z_value, 1);
 }
+
+// A run that writes the file the preview shows: the caption, the page count and the page buttons follow
+// the file as the run left it.
+TEST_F(PreviewWindow, ThePreviewFollowsTheFileARunWrote) {
+    const QString tpl = a4_pdf("refresh/card.pdf", 1);
+    const QString output = a4_pdf("refresh/card_variable.pdf", 3);
+    variable_data w(settings);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    designer_template_tab& t = w.template_tab();
+    prompts->open_answers.push_back({output});
+    t.pdf_view_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
+    EXPECT_EQ(t.pdf_view_button->text(), "PDF Loaded - 3 pages");
+
+    w.form().job.elements.push_back(
+        make_element_row({"Text", "10", "10", "LB", "0", "", "", "one", "Helvetica", "10", "0 0 0 1"}));
+    w.elements_tab().pg_qty->setText("1");
+    prompts->open_answers.push_back({tpl});
+    const qsizetype before = prompts->messages.size();
+    w.action_button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->messages.size() > before; }, 60000));
+    EXPECT_EQ(prompts->messages.mid(before).join("|"), "card_variable.pdf created.");
+
+    EXPECT_TRUE(t.pdf_view_button->text().startsWith("PDF Loaded - 1 "))
+        << t.pdf_view_button->text().toStdString();
+    t.last_button->click();
+    EXPECT_EQ(t.page_field->text(), "1");
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
+    EXPECT_EQ(t.pdf_canvas->picture_page(), 1);
+    EXPECT_EQ(prompts->messages.size(), before + 1); // nothing could not be rendered
+    w.close();
+}

@@ -176,6 +176,16 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
     EXPECT_EQ(loaded.form().job.elements, w.form().job.elements);
     ASSERT_EQ(loaded.elements_tab().variable_box->rowCount(), 5);
     EXPECT_EQ(loaded.elements_tab().variable_box->item(text, col_text)->text(), "Card for [Name]");
+    // The style panel shows the current row (the first), not the last style of the saved window: a style
+    // change keeps that row's colours.
+    designer_elements_tab& le = loaded.elements_tab();
+    EXPECT_EQ(le.text_color_picker->currentText(), "Black");
+    const QString first_colour = loaded.form().job.elements[0][col_color];
+    le.stroke_width->selectAll();
+    QTest::keyClicks(le.stroke_width, "2");
+    EXPECT_EQ(loaded.form().job.elements[0][col_color].section(',', 0, 1), first_colour.section(',', 0, 1));
+    EXPECT_EQ(loaded.form().job.elements[0][col_color].section(',', 2, 2), "2");
+    loaded.form().job.elements[0][col_color] = first_colour;
     choose_data_file(loaded, data);
     EXPECT_EQ(loaded.elements_tab().pg_qty->text(), "3");
 
@@ -215,7 +225,8 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
         int blue = 0;
         for (int y = 72; y < 88; ++y) {
             for (int x = 202; x < 238; ++x) {
-                blue += low.channel(x, y, 2) > 100 && low.channel(x, y, 0) < 100 && low.channel(x, y, 1) < 100;
+                blue +=
+                    low.channel(x, y, 2) > 100 && low.channel(x, y, 0) < 100 && low.channel(x, y, 1) < 100;
             }
         }
         EXPECT_GT(blue, 500) << "page " << page;

@@ -264,6 +264,7 @@ TEST(RunLayout, Copies) {
     EXPECT_EQ(copy_count(true, "7", 5), 10);
     EXPECT_EQ(copy_count(true, "10", 5), 10);
     EXPECT_EQ(copy_count(true, "", 5), 0);
+    EXPECT_EQ(copy_count(true, QString(400, QLatin1Char('9')), 1), 0); // past the range: no quantity
     EXPECT_EQ(copy_count(true, "-4", 1), 0);
     EXPECT_EQ(copy_count(false, "", 3), 3);
     EXPECT_EQ(copy_count(true, "7", 0), 0);
@@ -299,14 +300,19 @@ TEST(RunLayout, SheetAdvanceInEveryOrder) {
 }
 
 TEST(RunLayout, CellsTheRunReads) {
-    const step_repeat sr = *parse_step_repeat("-20+2,10,0");
+    const step_repeat sr = *parse_step_repeat("-20+2,10,0", 100);
     EXPECT_EQ(sr.base, "-20");
-    EXPECT_EQ(sr.count, 2);
+    EXPECT_EQ(sr.count, 3); // repetitions 0, 1 and 2
     EXPECT_EQ(sr.dx, 10);
-    EXPECT_FALSE(parse_step_repeat("10"));
-    EXPECT_EQ(parse_step_repeat("+1.5")->count, 1);   // the writers' rule: truncated
-    EXPECT_EQ(parse_step_repeat("5+2,-3,-4")->dx, 3); // steps without their sign
-    EXPECT_EQ(parse_step_repeat("5+2,-3,-4")->dy, 4);
+    EXPECT_FALSE(parse_step_repeat("10", 100));
+    EXPECT_EQ(parse_step_repeat("+1.5", 100)->count, 2);
+    EXPECT_EQ(parse_step_repeat("+-0.5", 100)->count, 0);
+    EXPECT_EQ(parse_step_repeat("5+2,-3,-4", 100)->dx, -3); // signed steps
+    EXPECT_EQ(parse_step_repeat("5+2,-3,-4", 100)->dy, -4);
+    EXPECT_FALSE(parse_step_repeat("5+99,1", 100)->cut);
+    const step_repeat many = *parse_step_repeat("5+100,1", 100);
+    EXPECT_TRUE(many.cut);
+    EXPECT_EQ(many.count, 100);
 
     struct key {
         const char* text;

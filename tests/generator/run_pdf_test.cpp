@@ -348,6 +348,65 @@ TEST(RunPdf, EveryCatalogueTypeIsDrawnOrHandled) {
     EXPECT_TRUE(pdftest::qpdf_clean(in_folder(tpl, "card_variable.pdf")));
 }
 
+// A "Q_Paper" row of a stored job, which no writer draws, is one problem line of the run, on a card row
+// and on a sheet-level row alike.
+TEST(RunPdf, AQPaperRowIsOneProblemLinePerRun) {
+    const std::string tpl = template_pdf("qpaper/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "3";
+    job.m_sheetx = "200";
+    job.m_sheety = "100";
+    add_row(job, {"Q_Paper", "10", "10", "LT", "0", "30", "4", "a", "DejaVu Sans", "10,L", "0 0 0 1"});
+    add_row(job, {"H_Q_Paper", "10", "10", "LT", "0", "30", "4", "a", "DejaVu Sans", "10,L", "0 0 0 1"});
+    add_row(job, text_row("10", "50", "b"));
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), QStringList{"Card 1 : Q_Paper not available"});
+}
+
+// A Text Fill or Text Repeat that would ask for more glyphs than a row can show, or more rows than a page
+// can hold, is a problem line; the run stays quick and the file readable.
+TEST(RunPdf, TextFillAndRepeatBeyondTheirBoundsAreProblemLines) {
+    const std::string tpl = template_pdf("fill_bound/card.pdf", {{600, 800}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"Text Fill", "0", "0", "LB", "0", "600", "800", "ab", "DejaVu Sans", "0.01", "0 0 0 1"});
+    add_row(job, {"Text Repeat", "0", "0", "LB", "0", "600", "10", "ab", "DejaVu Sans", "0.01", "0 0 0 1"});
+    add_row(job, {"Text Repeat", "0", "0", "LB", "0", "1", "1e", "ab", "DejaVu Sans", "10,0.001", "0 0 0 1"});
+    add_row(job, {"Text Fill", "0", "700", "LB", "0", "100", "20", "fill", "DejaVu Sans", "12", "0 0 0 1"});
+    add_row(job,
+            {"Text Repeat", "0", "600", "LB", "0", "1", "200000", "r", "DejaVu Sans", "10,0.001", "0 0 0 1"});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              QStringList({"Card 1 Line 1 : Not drawn as set: a row of more than 10000 characters",
+                           "Card 1 Line 2 : Not drawn as set: a row of more than 10000 characters",
+                           "Card 1 Line 5 : Rows cut to 100000"}));
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_NE(pdftest::page_text(pdf, 1).find("fill"), std::string::npos);
+}
+
+// A template whose header is damaged, which qpdf reads all the same, is run like any other.
+TEST(RunPdf, ATemplateWithoutItsHeaderRuns) {
+    const std::string tpl = template_pdf("no_header/card.pdf", {{200, 100}});
+    QFile file(QString::fromStdString(tpl));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("%PDF-"));
+    bytes.replace(0, 5, "%XYZ-");
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    mergix::job_snapshot job = plain_job();
+    add_row(job, text_row("10", "20", "x"));
+    EXPECT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "x P1");
+}
+
 TEST(RunPdf, RefusalsLeaveNoFiles) {
     const std::string tpl = template_pdf("card.pdf", {{200, 100}});
     struct row {
@@ -695,64 +754,230 @@ std::string text_of(const std::vector<double>& v) {
 
 } // namespace
 
-// The copies of a step-and-repeat X cell follow the writers' rule in both passes: n copies (truncated, none
-// below 1), each step further on whatever its sign. A writer that repeats its element itself gets the cell
-// as written on card rows too.
-TEST(RunPdf, StepAndRepeatIsTheWritersRuleInBothPasses) {
-    const std::string tpl = template_pdf("repeat/card.pdf", {{300, 200}});
+// A card row's step-and-repeat is the run's: n + 1 repetitions (none below 0), the steps with their sign,
+// for every element type. A sheet-level row reaches its writer as written: a text is drawn once, the
+// shapes repeat n times with signed steps, the bar codes n times with the sign dropped.
+TEST(RunPdf, StepAndRepeatOfCardAndSheetRows) {
+    const std::string tpl = template_pdf("repeat/card.pdf", {{400, 200}});
     mergix::job_snapshot job = plain_job();
     job.m_place_template = false;
-    job.m_sheetx = "300";
+    job.m_sheetx = "400";
     job.m_sheety = "200";
-    add_row(job, text_row("10+3,-40,0", "20", "a"));
-    add_row(job, {"H_Text", "10+3,-40,0", "40", "L", "0", "", "", "b", "DejaVu Sans", "10", "0 0 0 1"});
-    add_row(job, text_row("10+2.9,40,0", "60", "c"));
+    add_row(job, text_row("100+2,-40,0", "20", "a"));
+    add_row(job, {"H_Text", "10+3,40,0", "40", "L", "0", "", "", "b", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, text_row("10+1.5,40,0", "60", "c"));
     add_row(job, text_row("10+0,5,5", "80", "d"));
     add_row(job, text_row("10+-1,5,5", "100", "e"));
     const QString colour = "None,0 0 0 1,0,100,100,0";
     add_row(job,
-            {"Code 39", "20+3,-90,0", "150", "LB", "0", "60", "20", "AB", "DejaVu Sans", "8,0,1", colour});
+            {"Code 39", "20+2,90,0", "150", "LB", "0", "60", "20", "AB", "DejaVu Sans", "8,0,1", colour});
     add_row(job,
-            {"H_Code 39", "20+2,90,0", "120", "LB", "0", "60", "20", "CD", "DejaVu Sans", "8,0,1", colour});
+            {"H_Code 39", "20+2,-90,0", "120", "LB", "0", "60", "20", "CD", "DejaVu Sans", "8,0,1", colour});
+    const QString filled = "0 0 0 1,None,0,100,100,0";
+    add_row(job, {"H_Rectangle", "380+3,-30,0", "170", "LB", "0", "10", "10", "", "", "", filled});
+    add_row(job, {"Rectangle", "200+1,-30,5", "180", "LB", "0", "5", "5", "", "", "", filled});
 
     const run_outcome out = run_job(job, tpl);
     ASSERT_EQ(out.message, "card_variable.pdf created.") << out.message.toStdString();
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     ASSERT_TRUE(pdftest::qpdf_clean(pdf));
     std::map<QString, std::vector<double>> at = lefts_of(pdf, 1);
-    EXPECT_TRUE(near_all(at["a"], {10, 50, 90})) << text_of(at["a"]);
-    EXPECT_TRUE(near_all(at["b"], {10, 50, 90})) << text_of(at["b"]);
+    EXPECT_TRUE(near_all(at["a"], {20, 60, 100})) << text_of(at["a"]);
+    EXPECT_TRUE(near_all(at["b"], {10})) << text_of(at["b"]);
     EXPECT_TRUE(near_all(at["c"], {10, 50})) << text_of(at["c"]);
-    EXPECT_EQ(at.count("d") + at.count("e"), 0u);
+    EXPECT_TRUE(near_all(at["d"], {10})) << text_of(at["d"]);
+    EXPECT_EQ(at.count("e"), 0u);
     ASSERT_EQ(at["AB"].size(), 3u);
     ASSERT_EQ(at["CD"].size(), 2u);
     EXPECT_TRUE(near(at["AB"][1] - at["AB"][0], 90, 0.1) && near(at["AB"][2] - at["AB"][1], 90, 0.1));
     EXPECT_TRUE(near(at["CD"][1] - at["CD"][0], 90, 0.1));
+
+    std::vector<std::pair<double, double>> corners;
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const painted_path& p : pages[0].paths) {
+        if (p.op == "f" && !p.points.empty()) {
+            double left = p.points[0].first, bottom = p.points[0].second, right = left, top = bottom;
+            for (const auto& [x, y] : p.points) {
+                left = std::min(left, x);
+                bottom = std::min(bottom, y);
+                right = std::max(right, x);
+                top = std::max(top, y);
+            }
+            if (near(right - left, top - bottom)) { // the square boxes, not the bars
+                corners.emplace_back(left, bottom);
+            }
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    const std::vector<std::pair<double, double>> expected = {
+        {170, 185}, {200, 180}, {320, 170}, {350, 170}, {380, 170}};
+    ASSERT_EQ(corners.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(near(corners[i].first, expected[i].first) && near(corners[i].second, expected[i].second))
+            << corners[i].first << " " << corners[i].second;
+    }
 }
 
-// The bound the writers put on the copies holds where the run repeats a row itself.
-TEST(RunPdf, StepAndRepeatCountsAreBoundedOnTheRunsPath) {
+// Copies past the run's bound are cut, on a card row and on a sheet-level row, and each cut is a problem
+// line.
+TEST(RunPdf, StepAndRepeatCountsAreBoundedWithAProblemLine) {
     const struct {
         const char* x;
+        bool sheet_level;
         int copies;
+        bool cut;
     } table[] = {
-        {"10+999999999999,0,0", mergix::generator::max_copies},
-        {"10+20000,0.001,0", mergix::generator::max_copies},
-        {"1+99999999999999999999999999999999999999999,1,1", mergix::generator::max_copies},
-        {"1+-5,1,1", 0},
-        {"1+3,2,0", 3},
+        {"10+999999999999,0,0", false, mergix::generator::max_copies, true},
+        {"1+99999999999999999999999999999999999999999,1,1", false, mergix::generator::max_copies, true},
+        {"10+9999,0,0", false, mergix::generator::max_copies, false},
+        {"1+-5,1,1", false, 0, false},
+        {"1+3,2,0", false, 4, false},
+        {"10+999999999999,0,0", true, mergix::generator::max_copies, true},
+        {"10+3,0,0", true, 3, false},
     };
     int n = 0;
     for (const auto& r : table) {
         const std::string tpl = template_pdf("bound" + std::to_string(++n) + "/card.pdf", {{200, 100}});
         mergix::job_snapshot job = plain_job();
         job.m_place_template = false;
-        add_row(job, text_row(r.x, "20", "x"));
+        job.m_sheetx = "200";
+        job.m_sheety = "100";
+        if (r.sheet_level) {
+            add_row(job,
+                    {"H_Rectangle", r.x, "20", "LB", "0", "5", "5", "", "", "", "0 0 0 1,None,0,100,100,0"});
+        } else {
+            add_row(job, text_row(r.x, "20", "x"));
+        }
         ASSERT_EQ(run_job(job, tpl).status.job_status, "END") << r.x;
-        const std::vector<page_facts> pages = read_pages(in_folder(tpl, "card_variable.pdf"));
-        ASSERT_EQ(pages.size(), 1u) << r.x;
-        EXPECT_EQ(pages[0].text_shows, r.copies) << r.x;
+        const page_facts page = read_pages(in_folder(tpl, "card_variable.pdf")).at(0);
+        const auto filled = std::count_if(page.paths.begin(), page.paths.end(),
+                                          [](const painted_path& p) { return p.op == "f"; });
+        EXPECT_EQ(r.sheet_level ? filled : page.text_shows, r.copies) << r.x;
+        const QStringList problems = lines_of(in_folder(tpl, "error.txt"));
+        EXPECT_EQ(problems, r.cut ? QStringList{"Card 1 Line 1 : Copies cut to 10000"} : QStringList{})
+            << r.x;
     }
+}
+
+// A number no reader takes, typed or beyond the range of double, fails the row's drawing call: a problem
+// line names it, and the file stays readable.
+TEST(RunPdf, NumbersOutOfRangeAreProblemLinesNotUnreadableFiles) {
+    const std::string tpl = template_pdf("huge/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    const QString beyond = QString(400, QLatin1Char('9'));
+    add_row(job, text_row("100000000000000000000000", "20", "a"));
+    add_row(job, {"Rectangle", "10", beyond, "LB", "0", "5", "5", "", "", "", "0 0 0 1,None,0,100,100,0"});
+    add_row(job, {"Line", "10", "10", "", "0", "5e", "", "", "", "", "None,0 0 0 1," + beyond});
+    add_row(job, text_row("10", "50", "b"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_TRUE(pdftest::page_text(pdf, 1).ends_with("b"));
+    const QStringList problems = lines_of(in_folder(tpl, "error.txt"));
+    ASSERT_EQ(problems.size(), 3);
+    for (int line = 1; line <= 3; ++line) {
+        EXPECT_TRUE(
+            problems[line - 1].startsWith(QStringLiteral("Card 1 Line %1 : Not drawn as set: ").arg(line)))
+            << problems[line - 1].toStdString();
+    }
+}
+
+// A run that would end with no page, or with cards off the sheet, or with a layout field that is no
+// number, says why and writes no output.
+TEST(RunPdf, ARunWithoutAPageOrWithCardsOffTheSheetWritesNothing) {
+    const auto layout = [](mergix::job_snapshot& job) {
+        job.m_layout = true;
+        job.m_sheetx = "595";
+        job.m_sheety = "842";
+        job.m_cardx = "241";
+        job.m_cardy = "156";
+        job.m_cols = "4";
+        job.m_rows = "1";
+        job.m_orient = {0, 0, 0, 0};
+        job.m_pg_qty = "4";
+    };
+    const struct {
+        const char* name;
+        std::function<void(mergix::job_snapshot&)> change;
+        const char* message;
+    } table[] = {
+        {"multiples", [](mergix::job_snapshot& job) { job.m_multiples = "0.5"; },
+         "Multiples is below 1: no copies to make. No output was written."},
+        {"filter",
+         [](mergix::job_snapshot& job) {
+             job.records = names({{"Ann", "1"}, {"Bob", "1"}});
+             job.m_pg_qty = "2";
+             job.m_filter = "[name]=Zed";
+         },
+         "No card passes the filter: no output was written."},
+        {"off the sheet", layout,
+         "The card in column 4, row 1 lies outside the sheet: check Columns, Rows, the margins and gutters, "
+         "and "
+         "the sheet and card sizes. No output was written."},
+        {"far off the sheet",
+         [&](mergix::job_snapshot& job) {
+             layout(job);
+             job.m_cols = "100000";
+             job.m_rows = "100000";
+             job.m_start = "TL";
+             job.m_orient.clear();
+         },
+         "The card in column 1, row 100000 lies outside the sheet: check Columns, Rows, the margins and "
+         "gutters, and the sheet and card sizes. No output was written."},
+        {"columns",
+         [&](mergix::job_snapshot& job) {
+             layout(job);
+             job.m_cols = "ab";
+         },
+         "Columns \"ab\" is not a number."},
+        {"card width",
+         [&](mergix::job_snapshot& job) {
+             layout(job);
+             job.m_cardx = "wide";
+         },
+         "Card width \"wide\" is not a number."},
+    };
+    int n = 0;
+    for (const auto& r : table) {
+        const std::string tpl = template_pdf("nopage" + std::to_string(++n) + "/card.pdf", {{241, 156}});
+        mergix::job_snapshot job = plain_job();
+        add_row(job, text_row("10", "20", "x"));
+        r.change(job);
+        const run_outcome out = run_job(job, tpl);
+        EXPECT_EQ(out.status.job_status, "ERROR") << r.name;
+        EXPECT_EQ(out.status.m_message, r.message) << r.name;
+        EXPECT_FALSE(out.message.contains("created")) << r.name;
+        EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf"))) << r.name;
+    }
+}
+
+// Without the card layout a sheet-level row lays out on the page itself: the sheet fields are not read.
+TEST(RunPdf, SheetLevelRowsInPageModeUseThePage) {
+    const std::string tpl = template_pdf("page_area/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"H_Rectangle", "", "", "CC", "0", "10", "10", "", "", "", "0 0 0 1,None,0,100,100,0"});
+    add_row(job, {"H_L MARK", "5", "5", "", "", "20", "1", "", "", "", "0 0 0 1"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    bool centred = false, far_corner = false;
+    for (const painted_path& p : pages[0].paths) {
+        for (const auto& [x, y] : p.points) {
+            EXPECT_TRUE(x >= -0.01 && x <= 200.01 && y >= -0.01 && y <= 100.01)
+                << p.op << " " << x << " " << y;
+            centred = centred || (p.op == "f" && near(x, 95) && near(y, 45));
+            far_corner = far_corner || (p.op != "f" && x > 150 && y > 50);
+        }
+    }
+    EXPECT_TRUE(centred);
+    EXPECT_TRUE(far_corner);
 }
 
 TEST(RunPdf, TheSheetLevelPrefixIgnoresLetterCase) {
@@ -824,6 +1049,28 @@ TEST(RunPdf, AGradientLineWithoutGlyphsPaintsNoShading) {
         EXPECT_GT(inside, 100) << angle;
         EXPECT_EQ(outside, 0) << angle;
     }
+}
+
+// A tick's gradient with fewer items than it reads is a problem line and draws nothing; a whole one draws.
+TEST(RunPdf, ATickGradientWithMissingItemsIsAProblemLine) {
+    const std::string tpl = template_pdf("tick_gradient/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    const QString whole =
+        "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient"
+        "%stroke_col@None%stroke_width@0%fill_opacity@100%stroke_opacity@100%over_print@0";
+    const QString cut = whole.section('%', 0, 7);
+    add_row(job, {"Tick", "20", "20", "LB", "0", "40", "40", "R", "", "0,0", cut});
+    add_row(job, {"Tick", "120", "20", "LB", "0", "40", "40", "R", "", "0,0", whole});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    EXPECT_EQ(
+        lines_of(in_folder(tpl, "error.txt")),
+        QStringList{"Card 1 Line 1 : Not drawn as set: a gradient needs 11 items, the colour cell has 8"});
+    const pdftest::Pixmap page = pdftest::render(in_folder(tpl, "card_variable.pdf"), 1, 72);
+    EXPECT_EQ(page.gray(40, 60), 255);  // the first box is empty
+    EXPECT_LT(page.gray(125, 60), 200); // the second holds its shading
 }
 
 // The prefix and suffix texts of the numbers are the job's own texts: their references resolve. Data values

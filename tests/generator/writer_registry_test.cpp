@@ -14,7 +14,7 @@ TEST(WriterRegistry, EveryTypeHasAnEntry) {
                                "PDF Function",   "Code 128",   "EAN 13",      "UPC A",       "Code 39",
                                "Code i25",       "QR Code",    "Data Matrix", "PDF 417",     "Line",
                                "Rectangle",      "Circle",     "Tick",        "VERTEX",      "OPA",
-                               "L MARK",         "TOYO"};
+                               "L MARK",         "TOYO",       "Q_Paper"};
     EXPECT_EQ(writer_registry().size(), static_cast<std::size_t>(names.size()));
     for (const QString& name : names) {
         const registry_entry* t = find_writer(name.toLower());

@@ -371,7 +371,18 @@ TEST(TextFunctions, RunawayTextsStop) {
     const QString out = eval("@@count_all{c}");
     EXPECT_TRUE(out.startsWith("@@count_all{c}111"));
     EXPECT_EQ(eval.problems,
-              QStringList{QStringLiteral("text functions stopped after %1 calls").arg(max_passes)});
+              QStringList{QStringLiteral("text functions stopped after %1 calls").arg(max_passes + 14)});
+}
+
+// A text of more calls than the runaway bound's constant is evaluated whole.
+TEST(TextFunctions, ATextOfManyCallsIsEvaluatedWhole) {
+    evaluation eval;
+    QString text;
+    for (int i = 0; i < 3 * max_passes; ++i) {
+        text += QStringLiteral("@@upper{a}");
+    }
+    EXPECT_EQ(call_function(text, eval.context), QString(3 * max_passes, QLatin1Char('A')));
+    EXPECT_TRUE(eval.problems.isEmpty());
 }
 
 TEST(TextFunctions, DataTotalsAndCounts) {

@@ -182,6 +182,11 @@ TEST(PdfDraw, GraphicsStateStaysBalancedPerPage) {
     EXPECT_EQ(doc.rectangle(1, std::numeric_limits<double>::infinity(), 1, 1, fm::fill).code,
               Code::invalid_argument);
     EXPECT_EQ(doc.concat_matrix(1, 2, 2, 4, 0, 0).code, Code::invalid_argument); // singular
+    // Numbers no reader takes: the call fails and writes nothing.
+    EXPECT_EQ(doc.rectangle(1e23, 1, 1, 1, fm::fill).code, Code::invalid_argument);
+    EXPECT_EQ(doc.translate(0, -3e9).code, Code::invalid_argument);
+    EXPECT_EQ(doc.concat_matrix(1e12, 0, 0, 1, 0, 0).code, Code::invalid_argument);
+    EXPECT_EQ(doc.set_line_width(5e9).code, Code::invalid_argument);
     ASSERT_TRUE(doc.rectangle(10, 10, 10, 10, fm::stroke));
     ASSERT_TRUE(doc.append_page()); // two saves left open
     ASSERT_TRUE(doc.save_graphic_state());

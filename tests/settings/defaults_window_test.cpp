@@ -287,6 +287,8 @@ TEST_F(DefaultsWindow, KeyboardFocusOrder) {
     for (const auto& [widget, name] : names) {
         widget->setObjectName(QLatin1String(name));
     }
+    QWidget* tab_bar = w.TabPanel1->tabBar();
+    tab_bar->setObjectName(QStringLiteral("tab_bar"));
     for (QWidget* never :
          std::initializer_list<QWidget*>{w.save_button, w.paper_up, w.paper_down, w.plate_up, w.plate_down,
                                          w.clear_button, w.export_button, w.import_button}) {
@@ -295,15 +297,17 @@ TEST_F(DefaultsWindow, KeyboardFocusOrder) {
     EXPECT_EQ(walk(w.sh_wd, 17),
               (QStringList{"sh_wd", "sh_ht", "prt_wd", "prt_ht", "bleed", "bleed_length", "bleed_offset",
                            "set_name", "paper_names", "add_button", "cut_color_picker", "unit", "del_paper",
-                           "standard_sizes", "font_menu", "PushButton4", "help_button"}));
+                           "standard_sizes", "font_menu", "PushButton4", "tab_bar"}));
     w.TabPanel1->setCurrentIndex(1);
     EXPECT_EQ(walk(w.ink_editor->cyan, 15),
               (QStringList{"cyan", "cyan_slider", "magenta", "magenta_slider", "yellow", "yellow_slider",
                            "black", "black_slider", "sname", "spot_box", "PushButton1", "PushButton2",
-                           "PushButton3", "color_type", "help_button"}));
+                           "PushButton3", "color_type", "tab_bar"}));
     w.TabPanel1->setCurrentIndex(2);
     EXPECT_EQ(walk(w.sql_host, 6),
-              (QStringList{"sql_host", "sql_port", "sql_db", "sql_pass", "sql_user", "help_button"}));
+              (QStringList{"sql_host", "sql_port", "sql_db", "sql_pass", "sql_user", "tab_bar"}));
+    // The window's order starts at the tab bar; HELP follows it, then the page's first control.
+    EXPECT_EQ(walk(tab_bar, 3), (QStringList{"tab_bar", "help_button", "sql_host"}));
     EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path("defaults_sql.png"))));
     w.reject();
 }

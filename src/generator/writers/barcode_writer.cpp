@@ -45,7 +45,8 @@ struct barcode_place {
 
 barcode_place read_place(const writer_context& c, const QString& x_text, const QString& y_text) {
     return {reference_x(field(x_text, QStringLiteral("+"), 1), c.page_width, c.unit, true),
-            reference_y(y_text, c.page_height, c.unit, true), parse_repeat(x_text, c.unit)};
+            reference_y(y_text, c.page_height, c.unit, true),
+            parse_repeat(x_text, c.unit, step_sign::dropped)};
 }
 
 // What a row's cells say, read once per run; the data and, when they refer to anything, the X and Y
@@ -63,8 +64,10 @@ struct barcode_settings {
     double margin = 0; // points
     double gap = 0;    // points
     QString font;
-    bool fixed_place = false; // the X and Y cells refer to nothing: x, y and steps hold for every record
-    edge_offset x, y;         // the fixed place, measured on any page
+    // The X and Y cells refer to nothing and repeat nothing: x, y and steps hold for every record. A card
+    // row with copies is drawn with the run's moved cells.
+    bool fixed_place = false;
+    edge_offset x, y; // the fixed place, measured on any page
     repeat_steps steps;
 };
 
@@ -95,11 +98,12 @@ barcode_settings read_settings(const writer_context& c, int symbology) {
     s.gap = points(value_of(field(sbg, QStringLiteral(","), 3)), c.unit);
     s.font = font_cell_name(c.cell(col_font));
     const QString x_cell = c.cell(col_x), y_cell = c.cell(col_y);
-    s.fixed_place = c.resolves_to_itself(x_cell) && c.resolves_to_itself(y_cell);
+    s.fixed_place =
+        c.resolves_to_itself(x_cell) && c.resolves_to_itself(y_cell) && !x_cell.contains(QLatin1Char('+'));
     if (s.fixed_place) {
         s.x = read_edge_offset(field(x_cell, QStringLiteral("+"), 1), c.unit, true);
         s.y = read_edge_offset(y_cell, c.unit, true);
-        s.steps = parse_repeat(x_cell, c.unit);
+        s.steps = parse_repeat(x_cell, c.unit, step_sign::dropped);
     }
     return s;
 }

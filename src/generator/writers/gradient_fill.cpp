@@ -87,6 +87,7 @@ pdf::ExtGStateSpec gradient_spec::state(bool with_overprint) const {
 gradient_spec parse_gradient(const QString& description) {
     const std::vector<gradient_item> items = gradient_items(description);
     gradient_spec spec;
+    spec.items = items.size();
     spec.linear = item_value(items, 0) == QStringLiteral("1");
     spec.angle = item_value(items, 3);
     const double factor = value_of(spec.angle);

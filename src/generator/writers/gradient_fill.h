@@ -28,6 +28,7 @@ struct gradient_spec {
     double fill_alpha = 1;
     double stroke_alpha = 1;
     bool overprint = false;
+    std::size_t items = 0; // of the description, as written
 
     // The opacities, and overprint when `with_overprint`.
     pdf::ExtGStateSpec state(bool with_overprint) const;

@@ -89,7 +89,7 @@ void write_var_image(draw_target& target, const writer_context& context, const i
     const QString x_cell = context.cell(col_x);
     const double ref_x = reference_x(field(x_cell, QStringLiteral("+"), 1), context.page_width, unit, false);
     const double ref_y = reference_y(context.cell(col_y), context.page_height, unit, false);
-    const repeat_steps steps = parse_repeat(x_cell, unit);
+    const repeat_steps steps = parse_repeat(x_cell, unit, step_sign::dropped);
 
     const QString align = context.cell(col_align).toUpper();
     double x = 0;

@@ -42,7 +42,7 @@ void place(draw_target& t, const writer_context& c, const placed_page& page, boo
                 : same_text(first, QStringLiteral("R")) ? -W
                                                         : 0;
     double oy = same_text(last, QStringLiteral("C")) ? -H / 2 : same_text(last, QStringLiteral("T")) ? -H : 0;
-    const repeat_steps steps = parse_repeat(c.cell(col_x), c.unit);
+    const repeat_steps steps = parse_repeat(c.cell(col_x), c.unit, step_sign::dropped);
     t.save_graphic_state();
     t.translate(x, y);
     const double angle = value_of(c.cell(col_angle));

@@ -52,8 +52,10 @@ double text_width(draw_target& t, const writer_context& c, const QString& text) 
 
 } // namespace
 
-// What every shape row shares, read once per run: its anchor point, copies, angle and paint.
+// What every shape row shares, read once per run: its anchor point, copies, angle and paint. A card row
+// with copies is drawn with the run's moved X and Y cells, so its place is read for each copy.
 struct shape_settings {
+    bool fixed_place = false;
     edge_offset x, y;
     repeat_steps steps;
     double angle = 0;
@@ -62,11 +64,20 @@ struct shape_settings {
     colour_side gradient_stroke;
 };
 
-std::any prepare_shape(const writer_context& c) {
-    shape_settings s;
+namespace {
+
+void read_place(shape_settings& s, const writer_context& c) {
     s.x = read_edge_offset(field(c.cell(col_x), QStringLiteral("+"), 1), c.unit, true);
     s.y = read_edge_offset(c.cell(col_y), c.unit, true);
-    s.steps = parse_repeat(c.cell(col_x), c.unit);
+    s.steps = parse_repeat(c.cell(col_x), c.unit, step_sign::kept);
+}
+
+} // namespace
+
+std::any prepare_shape(const writer_context& c) {
+    shape_settings s;
+    read_place(s, c);
+    s.fixed_place = !c.cell(col_x).contains(QLatin1Char('+'));
     s.angle = value_of(c.cell(col_angle));
     s.colour = parse_colour_cell(c.cell(col_color));
     if (s.colour.gradient()) {
@@ -92,9 +103,14 @@ public:
     shape_row(draw_target& t, const writer_context& c)
         : t_(t), c_(c), own_(std::random_device{}()), random_(c.random ? *c.random : own_) {
         const shape_settings& s = settings_of(c, own_settings_);
-        x_ = s.x.at(c.page_width);
-        y_ = s.y.at(c.page_height);
-        steps_ = s.steps;
+        shape_settings place;
+        if (!s.fixed_place) {
+            read_place(place, c);
+        }
+        const shape_settings& p = s.fixed_place ? s : place;
+        x_ = p.x.at(c.page_width);
+        y_ = p.y.at(c.page_height);
+        steps_ = p.steps;
         angle_ = s.angle;
         colour_ = s.colour;
         gradient_ = &s.gradient;
@@ -108,6 +124,7 @@ public:
     }
 
     bool gradient() const { return colour_.gradient(); }
+    std::size_t gradient_items() const { return gradient_->items; }
     const colour_cell& colour() const { return colour_; }
     bool fills() const { return colour_.fill.kind != side_kind::none; }
     bool strokes() const { return colour_.stroke.kind != side_kind::none; }
@@ -324,6 +341,14 @@ void write_var_tick(draw_target& t, const writer_context& c) {
     const double r = points(value_of(field(c.cell(col_size), QStringLiteral(","), 2)), c.unit);
     const QString code = c.cell(col_text);
     const box_offset o = offset_of(c.cell(col_align), w, h, false);
+    // A tick's gradient reads its items by place, up to the overprint item.
+    constexpr std::size_t tick_gradient_items = 11;
+    if (row.gradient() && row.gradient_items() < tick_gradient_items) {
+        c.problem(QStringLiteral("Not drawn as set: a gradient needs %1 items, the colour cell has %2")
+                      .arg(tick_gradient_items)
+                      .arg(row.gradient_items()));
+        return;
+    }
     row.each_copy([&] {
         if (row.gradient()) {
             row.place(o);

@@ -19,23 +19,49 @@ double band_left(const QString& align, double width) {
                                                      : 0;
 }
 
-// A count of copies or rows: none for anything not finite and positive, never more than a page can hold
-// legibly (the text would be far below a point wide).
-qsizetype copies(double count) {
-    constexpr double most = 100000;
-    return std::isfinite(count) && count > 0 ? static_cast<qsizetype>(std::min(count, most)) : 0;
+// A count of rows: none for anything not finite and positive, never more than a page can hold legibly
+// (the text would be far below a point high); `cut` tells when it was held there.
+constexpr qsizetype most_rows = 100000;
+qsizetype copies(double count, bool& cut) {
+    cut = count > static_cast<double>(most_rows);
+    return count > 0 ? static_cast<qsizetype>(std::min(count, double(most_rows))) : 0;
 }
 
-// The text repeated until it is at least `width` wide; empty when it measures nothing.
-QString repeated(draw_target& t, const QString& text, double width) {
+// A row longer than this many characters is not drawn: its copies would be far below a point wide, and a
+// tiny size on a large box would otherwise ask for billions of glyphs.
+constexpr qsizetype most_row_characters = 10000;
+
+// The text repeated until it is at least `width` wide; empty when it measures nothing or when the row
+// would be longer than most_row_characters (`too_long` set).
+QString repeated(draw_target& t, const QString& text, double width, bool& too_long) {
     const double tw = width_of(t, text);
-    return tw > 0 ? text.repeated(copies(std::ceil(width / tw))) : QString();
+    if (!(tw > 0)) {
+        return {};
+    }
+    const double n = std::ceil(width / tw);
+    if (!(n * static_cast<double>(text.size()) <= static_cast<double>(most_row_characters))) {
+        too_long = true;
+        return {};
+    }
+    return n > 0 ? text.repeated(static_cast<qsizetype>(n)) : QString();
+}
+
+// The problem lines of a band whose row was too long or whose rows were cut.
+void report_band(const writer_context& c, bool too_long, bool rows_cut) {
+    if (too_long) {
+        c.problem(
+            QStringLiteral("Not drawn as set: a row of more than %1 characters").arg(most_row_characters));
+    }
+    if (rows_cut) {
+        c.problem(QStringLiteral("Rows cut to %1").arg(most_rows));
+    }
 }
 
 // The placement, font and paint that "Text Fill" and "Text Repeat" share; the caller restores the state.
 struct band_row {
     double size = 0;
     QString text;
+    bool too_long = false;
 
     band_row(draw_target& t, const writer_context& c, const variant_paint& paint,
              const QString& resolved_text, double width) {
@@ -46,7 +72,7 @@ struct band_row {
         size = value_of(field(c.cell(col_size), comma, 1));
         const font_state font = element_font(c, size);
         select_font(t, font.family, font.style, font.size);
-        text = size > 0 ? repeated(t, resolved_text, width) : QString();
+        text = size > 0 ? repeated(t, resolved_text, width, too_long) : QString();
         paint.fixed(t);
         t.set_ext_gstate(paint.colour().state());
         paint.mode(t);
@@ -89,7 +115,9 @@ void write_var_textfill(draw_target& t, const writer_context& c) {
     text = literal_brackets(c.resolve_vars(text));
     const variant_paint paint(c, c.cell(col_color));
     const band_row band(t, c, paint, text, width);
-    const qsizetype rows = band.text.isEmpty() ? 0 : copies(std::ceil(height / band.size));
+    bool rows_cut = false;
+    const qsizetype rows = band.text.isEmpty() ? 0 : copies(std::ceil(height / band.size), rows_cut);
+    report_band(c, band.too_long, rows_cut);
     if (rows > 0) {
         const QString align = c.cell(col_align);
         const double bx = band_left(align, width);
@@ -119,7 +147,9 @@ void write_var_textrepeat(draw_target& t, const writer_context& c) {
     if (step == 0) {
         step = band.size;
     }
-    const qsizetype count = band.text.isEmpty() ? 0 : copies(std::floor(lines));
+    bool rows_cut = false;
+    const qsizetype count = band.text.isEmpty() ? 0 : copies(std::floor(lines), rows_cut);
+    report_band(c, band.too_long, rows_cut);
     if (count > 0) {
         const double x0 = band_left(c.cell(col_align), width);
         t.rectangle(x0, -t.descent_depth(), width, band.size * lines, pdf::fill_mode::none);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mergix::generator {
 
@@ -20,12 +21,15 @@ double value_of(const QString& text) {
     return read_number(text);
 }
 
+// A number beyond the range stays out of range, so that the drawing call refuses it.
 double points(double value, const QString& unit) {
-    return read_number(to_points_text(value, unit));
+    const QString text = to_points_text(value, unit);
+    return std::isinf(value) && !text.isEmpty() ? value : read_number(text);
 }
 
 double abs_points(double value, const QString& unit) {
-    return read_number(to_points_abs_text(value, unit));
+    const QString text = to_points_abs_text(value, unit);
+    return std::isinf(value) && !text.isEmpty() ? std::abs(value) : read_number(text);
 }
 
 QString writer_type(const QString& type_cell) {
@@ -48,23 +52,43 @@ double reference_y(const QString& cell, double page_height, const QString& unit,
     return read_edge_offset(cell, unit, negative_from_edge).at(page_height);
 }
 
-int repeat_count(const QString& x_cell) {
+namespace {
+
+// The n of the repeat part, truncated; none without a repeat part.
+std::optional<double> repeat_n(const QString& x_cell) {
     const QString rep = field(x_cell, QStringLiteral("+"), 2);
     if (rep.isEmpty()) {
-        return 1;
+        return std::nullopt;
     }
-    return std::clamp(whole_int(value_of(field(rep, QStringLiteral(","), 1))), 0, max_copies);
+    const double n = value_of(field(rep, QStringLiteral(","), 1));
+    return std::isnan(n) ? 0.0 : std::trunc(n);
 }
 
-repeat_steps parse_repeat(const QString& x_cell, const QString& unit) {
+} // namespace
+
+int repeat_count(const QString& x_cell) {
+    const std::optional<double> n = repeat_n(x_cell);
+    return n ? static_cast<int>(std::clamp(*n, 0.0, double(max_copies))) : 1;
+}
+
+bool repeat_count_cut(const QString& x_cell) {
+    const std::optional<double> n = repeat_n(x_cell);
+    return n && *n > max_copies;
+}
+
+repeat_steps parse_repeat(const QString& x_cell, const QString& unit, step_sign sign) {
     const QString rep = field(x_cell, QStringLiteral("+"), 2);
     if (rep.isEmpty()) {
         return {};
     }
+    const auto step = [&](int n) {
+        const double v = value_of(field(rep, QStringLiteral(","), n));
+        return sign == step_sign::kept ? points(v, unit) : abs_points(v, unit);
+    };
     repeat_steps steps;
     steps.count = repeat_count(x_cell);
-    steps.dx = abs_points(value_of(field(rep, QStringLiteral(","), 2)), unit);
-    steps.dy = abs_points(value_of(field(rep, QStringLiteral(","), 3)), unit);
+    steps.dx = step(2);
+    steps.dy = step(3);
     return steps;
 }
 

@@ -46,19 +46,24 @@ double reference_x(const QString& cell, double page_width, const QString& unit, 
 // The y of a reference point from a Y cell, measured from the top edge in the same cases.
 double reference_y(const QString& cell, double page_height, const QString& unit, bool negative_from_edge);
 
-// A step-and-repeat position "x+n,dx,dy": `count` copies (truncated; none below 1) each `dx`, `dy` points
-// (sign dropped) further on. A cell without "+" is one copy. Both passes of a run repeat rows by this rule,
-// whether the writer repeats its element itself or the run draws the row again.
+// A step-and-repeat position "x+n,dx,dy" as a writer draws it itself (the X cell of a sheet-level row; a
+// card row reaches the writer with the run's copies already made): `count` copies (n truncated, none below
+// 1) each `dx`, `dy` points further on. The shapes keep the steps' sign; the placed pages, images and bar
+// codes drop it. A cell without "+" is one copy.
+enum class step_sign { kept, dropped };
 struct repeat_steps {
     int count = 1;
     double dx = 0;
     double dy = 0;
 };
-repeat_steps parse_repeat(const QString& x_cell, const QString& unit);
+repeat_steps parse_repeat(const QString& x_cell, const QString& unit, step_sign sign);
 
-// The copy count alone; more copies than any sheet can show (a slip like "x+999999999") are cut to
-// max_copies, so that such a row cannot keep a run drawing for hours.
+// More copies than any sheet can show (a slip like "x+999999999") are cut to max_copies, so that such a row
+// cannot keep a run drawing for hours; the run writes a problem line for each cut.
 constexpr int max_copies = 10000;
+// The copy count of a writer's own repetition, cut to max_copies.
 int repeat_count(const QString& x_cell);
+// True when the copies a writer's own repetition asks for pass max_copies.
+bool repeat_count_cut(const QString& x_cell);
 
 } // namespace mergix::generator

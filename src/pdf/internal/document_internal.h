@@ -110,8 +110,12 @@ char* put_number(char* out, double value);
 // A rectangle as a PDF array "[left bottom right top]".
 std::string rect_text(const Rect& r);
 
-// True when every value is a finite number: the check of every call that takes numbers.
-bool all_finite(std::initializer_list<double> values);
+// The largest size of a number that any reader takes: integers beyond 32 bits make a file unreadable.
+constexpr double max_writable = 2147483647.0;
+
+// True when every value is a finite number within max_writable: the check of every call that takes
+// numbers, so that no number the engine writes can make its file unreadable.
+bool all_writable(std::initializer_list<double> values);
 
 // "/Name" with #xx escapes for blanks, delimiters, "#" and bytes outside 33...126.
 std::string pdf_name(std::string_view name);

@@ -28,6 +28,8 @@ struct ImportFileData {
     // instead of seeking in the file for each. Declared before qpdf, which reads it to the end.
     std::string bytes;
     std::unique_ptr<QPDF> qpdf;
+    // A file qpdf had to write anew before its pages could be read: the copy it reads from.
+    std::shared_ptr<Buffer> rebuilt;
     std::vector<QPDFObjectHandle> pages;
     std::set<QPDFObjGen> page_ids;
     // Pages (from 0) whose content was read, with what was found: empty when it decodes and parses,

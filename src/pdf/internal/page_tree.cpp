@@ -28,6 +28,45 @@ bool page_tree_depth_ok(QPDF& qpdf) {
     return true;
 }
 
+bool cut_page_tree_loops(QPDF& qpdf) {
+    bool cut = false;
+    std::vector<QPDFObjectHandle> pending = {qpdf.getRoot().getKey("/Pages")};
+    std::set<QPDFObjGen> seen;
+    if (pending.front().isIndirect()) {
+        seen.insert(pending.front().getObjGen());
+    }
+    while (!pending.empty()) {
+        QPDFObjectHandle node = std::move(pending.back());
+        pending.pop_back();
+        if (!node.isDictionary()) {
+            continue;
+        }
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray()) {
+            continue;
+        }
+        std::vector<QPDFObjectHandle> kept;
+        bool dropped = false;
+        for (auto& kid : kids.aitems()) {
+            // A page listed twice is two pages; only a node with kids of its own can close a loop.
+            const bool node_kid = kid.isDictionary() && kid.getKey("/Kids").isArray();
+            if (node_kid && kid.isIndirect() && !seen.insert(kid.getObjGen()).second) {
+                dropped = true;
+                continue;
+            }
+            kept.push_back(kid);
+            if (node_kid) {
+                pending.push_back(kid);
+            }
+        }
+        if (dropped) {
+            node.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
+            cut = true;
+        }
+    }
+    return cut;
+}
+
 bool outline_is_tree(QPDF& qpdf) {
     std::vector<QPDFObjectHandle> pending = {qpdf.getRoot().getKey("/Outlines").getKey("/First")};
     std::set<QPDFObjGen> seen;

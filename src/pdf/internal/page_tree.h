@@ -9,9 +9,13 @@ namespace pdf::internal {
 // tree nested tens of thousands of levels deep would exhaust the stack; real files stay below ten.
 inline constexpr int max_page_tree_depth = 256;
 
-// True when no node of the document's page tree lies deeper than max_page_tree_depth (loops are left to
-// qpdf, which detects them).
+// True when no node of the document's page tree lies deeper than max_page_tree_depth (a loop is cut by
+// cut_page_tree_loops).
 bool page_tree_depth_ok(QPDF& qpdf);
+
+// Leaves out of the page tree (in memory, not in the file) every kid that is a node (with /Kids) met
+// before: a tree whose /Kids loop back would otherwise have no list of pages. True when it left one out.
+bool cut_page_tree_loops(QPDF& qpdf);
 
 // True when the document's outline is a tree: no item is reached twice through /First and /Next. qpdf's
 // outline reader follows /Next without looking back, so an outline item that is its own sibling would keep

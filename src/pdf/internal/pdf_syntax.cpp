@@ -14,8 +14,9 @@ std::string rect_text(const Rect& r) {
            pdf_number(r.top) + "]";
 }
 
-bool all_finite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+bool all_writable(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](double v) { return std::isfinite(v) && std::abs(v) <= max_writable; });
 }
 
 namespace {

@@ -18,10 +18,12 @@
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <stdexcept>
 #include <utility>
 
 namespace pdf {
@@ -159,6 +161,7 @@ QPDFObjectHandle neutral_black_cmyk(QPDF& q) {
 struct PageRenderer::Impl {
     struct File {
         QPDF qpdf;
+        std::shared_ptr<Buffer> rebuilt; // a file qpdf wrote anew before its pages could be read
         std::vector<QPDFPageObjectHelper> pages;
         bool inherited_pushed = false;
         std::string key; // canonical path
@@ -187,26 +190,53 @@ struct PageRenderer::Impl {
                 copy.reset();
             files.erase(it);
         }
-        if (!looks_like_pdf(key))
-            return Status{Code::not_a_pdf, path};
+        // A file without a header that qpdf reads is a damaged PDF; one that it cannot read is no PDF.
+        const bool header = looks_like_pdf(key);
         auto file = std::make_unique<File>();
-        file->key = key;
-        file->size = size;
-        file->modified = modified;
+        const auto read_pages = [&](File& f) {
+            internal::cut_page_tree_loops(f.qpdf);
+            internal::cut_field_tree(f.qpdf); // poppler reads fields recursively
+            f.pages = QPDFPageDocumentHelper(f.qpdf).getAllPages();
+        };
         try {
             file->qpdf.setSuppressWarnings(true);
             file->qpdf.processFile(key.c_str(), "");
+            // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
             if (!internal::page_tree_depth_ok(file->qpdf))
                 return Status{Code::damaged, path + ": the page tree is nested too deeply"};
-            internal::cut_field_tree(file->qpdf); // poppler reads fields recursively
-            file->pages = QPDFPageDocumentHelper(file->qpdf).getAllPages();
+            try {
+                read_pages(*file);
+            } catch (const std::exception&) {
+                // Object numbers that leave qpdf no room for the pages it makes: written anew, as qpdf
+                // copies the file, and read from there.
+                QPDFWriter writer(file->qpdf);
+                writer.setOutputMemory();
+                writer.write();
+                auto again = std::make_unique<File>();
+                again->rebuilt = writer.getBufferSharedPointer();
+                again->qpdf.setSuppressWarnings(true);
+                again->qpdf.processMemoryFile(key.c_str(),
+                                              reinterpret_cast<const char*>(again->rebuilt->getBuffer()),
+                                              again->rebuilt->getSize(), "");
+                read_pages(*again);
+                file = std::move(again);
+            }
+            if (!header && file->pages.empty())
+                return Status{Code::not_a_pdf, path};
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() == qpdf_e_password)
                 return Status{Code::password_required, path};
+            if (!header)
+                return Status{Code::not_a_pdf, path};
             return Status{Code::damaged, path + ": " + e.getMessageDetail()};
         } catch (const std::exception& e) {
+            if (!header)
+                return Status{Code::not_a_pdf, path};
             return Status{Code::damaged, path + ": " + e.what()};
         }
+        file->key = key;
+        file->size = size;
+        file->modified = modified;
         File* raw = file.get();
         files.emplace(key, std::move(file));
         return raw;
