@@ -279,6 +279,12 @@ const encoded_barcode& encode_guarded(int symbology, const QString& data, int op
     symbol_store& store = local_store();
     encoded_barcode& out = store.guarded;
     out.error_text.clear();
+    // A symbol that fails must not hand on the last one's bars: emptied, keeping the buffers.
+    out.vector.width = 0;
+    out.vector.height = 0;
+    out.vector.rects.clear();
+    out.vector.circles.clear();
+    out.vector.strings.clear();
     zint_symbol* symbol = store.fresh();
     if (!symbol) {
         out.error = ZINT_ERROR_MEMORY;
