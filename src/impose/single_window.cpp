@@ -5,6 +5,7 @@
 #include "base/prompter.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
+#include "impose/qt_impose_parts.h"
 #include "impose/single_job.h"
 #include "impose/single_tool.h"
 #include "ui/common/color_picker_widget.h"
@@ -544,25 +545,11 @@ void single_copy::cut_marks_changed(bool on) {
 }
 
 void single_copy::opa_changed(bool on) {
-    if (on) {
-        lmark->setChecked(false);
-        w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
-        w_margin->setEnabled(true);
-    }
-    opalabel4->setText(QStringLiteral("OPA Dia"));
+    opa_toggled({opa, lmark, opalabel4, w_margin}, on, settings().pref_unit);
 }
 
 void single_copy::lmark_changed(bool on) {
-    if (on) {
-        opa->setChecked(false);
-        opalabel4->setText(QStringLiteral("Mark Length"));
-        w_margin->clear();
-        w_margin->setEnabled(false);
-    } else {
-        opalabel4->setText(QStringLiteral("OPA Dia"));
-        w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
-        w_margin->setEnabled(true);
-    }
+    lmark_toggled({opa, lmark, opalabel4, w_margin}, on, settings().pref_unit);
 }
 
 void single_copy::cut_color_changed() {

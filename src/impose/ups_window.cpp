@@ -5,6 +5,7 @@
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
+#include "impose/qt_impose_parts.h"
 #include "impose/ups_job.h"
 #include "impose/ups_presets.h"
 #include "impose/ups_tool.h"
@@ -525,25 +526,11 @@ void ups_window::cut_marks_action(bool ticked) {
 }
 
 void ups_window::opa_action(bool ticked) {
-    if (ticked) {
-        lmark->setChecked(false);
-        w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
-        w_margin->setEnabled(true);
-    }
-    opalabel4->setText(QStringLiteral("OPA Dia"));
+    opa_toggled({opa, lmark, opalabel4, w_margin}, ticked, settings().pref_unit);
 }
 
 void ups_window::lmark_action(bool ticked) {
-    if (ticked) {
-        opa->setChecked(false);
-        opalabel4->setText(QStringLiteral("Mark Length"));
-        w_margin->clear();
-        w_margin->setEnabled(false);
-        return;
-    }
-    opalabel4->setText(QStringLiteral("OPA Dia"));
-    w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
-    w_margin->setEnabled(true);
+    lmark_toggled({opa, lmark, opalabel4, w_margin}, ticked, settings().pref_unit);
 }
 
 ups_settings ups_window::read_settings() const {

@@ -1,0 +1,33 @@
+#include "impose/qt_impose_parts.h"
+
+#include "base/units.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace mergix {
+
+void opa_toggled(const mark_controls& c, bool on, const QString& unit) {
+    if (on) {
+        c.lmark->setChecked(false);
+        c.white_margin->setText(parse_measure(QStringLiteral("2mm"), unit));
+        c.white_margin->setEnabled(true);
+    }
+    c.size_caption->setText(QStringLiteral("OPA Dia"));
+}
+
+void lmark_toggled(const mark_controls& c, bool on, const QString& unit) {
+    if (on) {
+        c.opa->setChecked(false);
+        c.size_caption->setText(QStringLiteral("Mark Length"));
+        c.white_margin->clear();
+        c.white_margin->setEnabled(false);
+        return;
+    }
+    c.size_caption->setText(QStringLiteral("OPA Dia"));
+    c.white_margin->setText(parse_measure(QStringLiteral("2mm"), unit));
+    c.white_margin->setEnabled(true);
+}
+
+} // namespace mergix

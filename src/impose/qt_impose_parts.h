@@ -1,0 +1,23 @@
+// What the n-up and the single-copy windows do alike with their controls.
+#pragma once
+
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace mergix {
+
+// The registration marks: OPA circles and L marks exclude each other, and only OPA has a white margin.
+struct mark_controls {
+    QCheckBox* opa;
+    QCheckBox* lmark;
+    QLabel* size_caption;
+    QLineEdit* white_margin;
+};
+
+void opa_toggled(const mark_controls& c, bool on, const QString& unit);
+void lmark_toggled(const mark_controls& c, bool on, const QString& unit);
+
+} // namespace mergix
