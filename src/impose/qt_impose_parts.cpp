@@ -30,4 +30,17 @@ void lmark_toggled(const mark_controls& c, bool on, const QString& unit) {
     c.white_margin->setEnabled(true);
 }
 
+void lock_spacing(const spacing_controls& c, bool locked) {
+    c.gutter_x->clear();
+    c.gutter_y->clear();
+    if (locked) {
+        c.left_margin->clear();
+        c.bottom_margin->clear();
+    }
+    for (QLineEdit* e : {c.gutter_x, c.gutter_y, c.left_margin, c.bottom_margin}) {
+        e->setEnabled(!locked);
+    }
+    c.inner->setChecked(locked);
+}
+
 } // namespace mergix

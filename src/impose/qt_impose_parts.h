@@ -20,4 +20,17 @@ struct mark_controls {
 void opa_toggled(const mark_controls& c, bool on, const QString& unit);
 void lmark_toggled(const mark_controls& c, bool on, const QString& unit);
 
+// The gutters and margins, and the inner marks that follow them.
+struct spacing_controls {
+    QLineEdit* gutter_x;
+    QLineEdit* gutter_y;
+    QLineEdit* left_margin;
+    QLineEdit* bottom_margin;
+    QCheckBox* inner;
+};
+
+// A centring choice ticked empties the gutters and margins and locks them, with inner marks; untied, the
+// gutters start empty again and the fields open.
+void lock_spacing(const spacing_controls& c, bool locked);
+
 } // namespace mergix

@@ -462,47 +462,20 @@ void single_copy::layout_changed() {
 }
 
 void single_copy::centre_page_changed(bool on) {
-    QLineEdit* spacing[] = {xg, yg, left_margin, bottom_margin};
+    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, on);
     if (on) {
-        for (QLineEdit* e : spacing) {
-            e->clear();
-        }
-        for (QLineEdit* e : spacing) {
-            e->setEnabled(false);
-        }
-        inner->setChecked(true);
         equal_margins->setChecked(false);
         sheet_centre->setChecked(true);
         inner->setChecked(true);
     } else {
-        xg->clear();
-        yg->clear();
-        for (QLineEdit* e : spacing) {
-            e->setEnabled(true);
-        }
-        inner->setChecked(false);
         sheet_centre->setChecked(false);
     }
 }
 
 void single_copy::equal_margins_changed(bool on) {
-    QLineEdit* spacing[] = {xg, yg, left_margin, bottom_margin};
+    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, on);
     if (on) {
-        for (QLineEdit* e : spacing) {
-            e->clear();
-        }
-        for (QLineEdit* e : spacing) {
-            e->setEnabled(false);
-        }
-        inner->setChecked(true);
         centre_page->setChecked(false);
-    } else {
-        xg->clear();
-        yg->clear();
-        for (QLineEdit* e : spacing) {
-            e->setEnabled(true);
-        }
-        inner->setChecked(false);
     }
 }
 

@@ -359,17 +359,7 @@ void ups_window::load_defaults(const QString& name) {
 }
 
 void ups_window::centre_page_action(bool ticked) {
-    xg->clear();
-    yg->clear();
-    if (ticked) {
-        left_margin->clear();
-        bottom_margin->clear();
-    }
-    for (QWidget* w : {static_cast<QWidget*>(xg), static_cast<QWidget*>(yg),
-                       static_cast<QWidget*>(left_margin), static_cast<QWidget*>(bottom_margin)}) {
-        w->setEnabled(!ticked);
-    }
-    inner->setChecked(ticked);
+    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, ticked);
     sheet_centre->setChecked(ticked);
     sheet_centre->setVisible(ticked);
     if (ticked) {
@@ -378,17 +368,7 @@ void ups_window::centre_page_action(bool ticked) {
 }
 
 void ups_window::equal_margins_action(bool ticked) {
-    xg->clear();
-    yg->clear();
-    if (ticked) {
-        left_margin->clear();
-        bottom_margin->clear();
-    }
-    for (QWidget* w : {static_cast<QWidget*>(xg), static_cast<QWidget*>(yg),
-                       static_cast<QWidget*>(left_margin), static_cast<QWidget*>(bottom_margin)}) {
-        w->setEnabled(!ticked);
-    }
-    inner->setChecked(ticked);
+    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, ticked);
     if (ticked) {
         centre_page->setChecked(false);
     }
