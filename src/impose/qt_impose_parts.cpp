@@ -1,6 +1,7 @@
 #include "impose/qt_impose_parts.h"
 
 #include "base/units.h"
+#include "ui/common/color_picker_widget.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -41,6 +42,12 @@ void lock_spacing(const spacing_controls& c, bool locked) {
         e->setEnabled(!locked);
     }
     c.inner->setChecked(locked);
+}
+
+void take_cut_color(color_picker* picker, QString& color) {
+    if (const QString value = picker->color_value(picker->currentIndex()); !value.isEmpty()) {
+        color = value;
+    }
 }
 
 } // namespace mergix

@@ -9,6 +9,8 @@ class QLineEdit;
 
 namespace mergix {
 
+class color_picker;
+
 // The registration marks: OPA circles and L marks exclude each other, and only OPA has a white margin.
 struct mark_controls {
     QCheckBox* opa;
@@ -32,5 +34,9 @@ struct spacing_controls {
 // A centring choice ticked empties the gutters and margins and locks them, with inner marks; untied, the
 // gutters start empty again and the fields open.
 void lock_spacing(const spacing_controls& c, bool locked);
+
+// The colour string of the row now chosen in `picker`, kept in `color`; a cancelled entry (no value) keeps
+// the colour the marks had.
+void take_cut_color(color_picker* picker, QString& color);
 
 } // namespace mergix

@@ -526,11 +526,7 @@ void single_copy::lmark_changed(bool on) {
 }
 
 void single_copy::cut_color_changed() {
-    const QString value = cut_color_picker->color_value(cut_color_picker->currentIndex());
-    // A cancelled colour entry keeps the colour the marks had.
-    if (!value.isEmpty()) {
-        cut_mark_color = value;
-    }
+    take_cut_color(cut_color_picker, cut_mark_color);
 }
 
 void single_copy::edit_job_description() {

@@ -285,12 +285,8 @@ void ups_window::connect_handlers() {
             load_defaults(set_names->itemText(index));
         }
     });
-    connect(cut_color_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const QString value = cut_color_picker->color_value(index);
-        if (!value.isEmpty()) {
-            cut_mark_color = value;
-        }
-    });
+    connect(cut_color_picker, &QComboBox::currentIndexChanged, this,
+            [this] { take_cut_color(cut_color_picker, cut_mark_color); });
     connect(centre_page, &QCheckBox::toggled, this, &ups_window::centre_page_action);
     connect(equal_margins, &QCheckBox::toggled, this, &ups_window::equal_margins_action);
     connect(rows, &QLineEdit::textChanged, this, &ups_window::grid_text_change);
@@ -326,10 +322,7 @@ void ups_window::load_defaults(const QString& name) {
             const QSignalBlocker quiet(cut_color_picker);
             cut_color_picker->set_color(f.text);
             // A name that is no row keeps the colour the marks had.
-            if (const QString value = cut_color_picker->color_value(cut_color_picker->currentIndex());
-                !value.isEmpty()) {
-                cut_mark_color = value;
-            }
+            take_cut_color(cut_color_picker, cut_mark_color);
             continue;
         }
         if (f.key == QLatin1StringView("sh_wd")) {
