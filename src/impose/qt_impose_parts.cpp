@@ -1,5 +1,6 @@
 #include "impose/qt_impose_parts.h"
 
+#include "base/number_text.h"
 #include "base/units.h"
 #include "ui/common/color_picker_widget.h"
 
@@ -48,6 +49,21 @@ void take_cut_color(color_picker* picker, QString& color) {
     if (const QString value = picker->color_value(picker->currentIndex()); !value.isEmpty()) {
         color = value;
     }
+}
+
+bool sizes_given(const QLineEdit* sh_wd, const QLineEdit* sh_ht, const QLineEdit* prt_wd,
+                 const QLineEdit* prt_ht) {
+    for (const QLineEdit* e : {sh_wd, sh_ht, prt_wd, prt_ht}) {
+        if (read_number(e->text()) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const QString& sizes_message() {
+    static const QString text = QStringLiteral("Please specify Sheet size and Print area");
+    return text;
 }
 
 } // namespace mergix

@@ -1,4 +1,6 @@
-// What the n-up and the single-copy windows do alike with their controls.
+// What the n-up and the single-copy windows do alike with their controls: the OPA / L-mark interlock, the
+// spacing fields that "Center Individual page" and "Equal Margins" take over, the cut-mark colour choice
+// and the sheet-size check.
 #pragma once
 
 #include <QString>
@@ -38,5 +40,10 @@ void lock_spacing(const spacing_controls& c, bool locked);
 // The colour string of the row now chosen in `picker`, kept in `color`; a cancelled entry (no value) keeps
 // the colour the marks had.
 void take_cut_color(color_picker* picker, QString& color);
+
+// Whether the sheet and the print area are both given (no field reads as zero).
+bool sizes_given(const QLineEdit* sh_wd, const QLineEdit* sh_ht, const QLineEdit* prt_wd,
+                 const QLineEdit* prt_ht);
+const QString& sizes_message();
 
 } // namespace mergix

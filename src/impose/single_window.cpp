@@ -413,11 +413,9 @@ single_settings single_copy::read_settings() const {
 }
 
 bool single_copy::sizes_given() const {
-    for (const measure* m : {sh_wd, sh_ht, prt_wd, prt_ht}) {
-        if (read_number(m->text()) == 0) {
-            current_prompter().message(QStringLiteral("Please specify Sheet size and Print area"));
-            return false;
-        }
+    if (!mergix::sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
+        current_prompter().message(sizes_message());
+        return false;
     }
     return true;
 }

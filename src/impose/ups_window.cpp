@@ -556,26 +556,8 @@ ups_settings ups_window::read_settings() const {
     return s;
 }
 
-namespace {
-
-bool sizes_given(const ups_window& w) {
-    for (const measure* m : {w.sh_wd, w.sh_ht, w.prt_wd, w.prt_ht}) {
-        if (read_number(m->text()) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-const QString& sizes_message() {
-    static const QString text = QStringLiteral("Please specify Sheet size and Print area");
-    return text;
-}
-
-} // namespace
-
 void ups_window::choose_files() {
-    if (!sizes_given(*this)) {
+    if (!sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
         current_prompter().message(sizes_message());
         return;
     }
@@ -591,7 +573,7 @@ void ups_window::start(const QStringList& files) {
     if (run_->running()) {
         return;
     }
-    if (!sizes_given(*this)) {
+    if (!sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
         current_prompter().message(sizes_message());
         return;
     }
