@@ -482,12 +482,7 @@ void single_copy::percent_changed(bool on) {
 }
 
 void single_copy::switch_sizes() {
-    const QString width = sh_wd->text();
-    sh_wd->setText(sh_ht->text());
-    sh_ht->setText(width);
-    const QString print_width = prt_wd->text();
-    prt_wd->setText(prt_ht->text());
-    prt_ht->setText(print_width);
+    mergix::switch_sizes(sh_wd, sh_ht, prt_wd, prt_ht);
     sh_wd->setFocus();
     sh_wd->selectAll();
 }

@@ -374,12 +374,7 @@ void ups_window::grid_text_change() {
 }
 
 void ups_window::switch_sizes() {
-    const QString w = sh_wd->text();
-    sh_wd->setText(sh_ht->text());
-    sh_ht->setText(w);
-    const QString pw = prt_wd->text();
-    prt_wd->setText(prt_ht->text());
-    prt_ht->setText(pw);
+    mergix::switch_sizes(sh_wd, sh_ht, prt_wd, prt_ht);
     sh_wd->setFocus();
     sh_wd->selectAll();
 }
