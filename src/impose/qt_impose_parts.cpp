@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace mergix {
 
@@ -48,6 +49,32 @@ void lock_spacing(const spacing_controls& c, bool locked) {
 void take_cut_color(color_picker* picker, QString& color) {
     if (const QString value = picker->color_value(picker->currentIndex()); !value.isEmpty()) {
         color = value;
+    }
+}
+
+void show_preset(const std::vector<preset_field>& preset, const sheet_fields& f, color_picker* picker,
+                 QString& color) {
+    const std::pair<const char*, QLineEdit*> lengths[] = {{"sh_wd", f.sh_wd},
+                                                          {"sh_ht", f.sh_ht},
+                                                          {"prt_wd", f.prt_wd},
+                                                          {"prt_ht", f.prt_ht},
+                                                          {"left_margin", f.left_margin},
+                                                          {"bottom_margin", f.bottom_margin},
+                                                          {"bleed", f.bleed},
+                                                          {"bleed_length", f.bleed_length},
+                                                          {"bleed_offset", f.bleed_offset}};
+    for (const preset_field& field : preset) {
+        if (field.key == QLatin1StringView("cut_mark_color")) {
+            const QSignalBlocker quiet(picker);
+            picker->set_color(field.text);
+            take_cut_color(picker, color);
+            continue;
+        }
+        for (const auto& [key, edit] : lengths) {
+            if (field.key == QLatin1StringView(key)) {
+                edit->setText(field.text);
+            }
+        }
     }
 }
 

@@ -1,9 +1,12 @@
 // What the n-up and the single-copy windows do alike with their controls: the OPA / L-mark interlock, the
-// spacing fields that "Center Individual page" and "Equal Margins" take over, the cut-mark colour choice
-// and the sheet-size check.
+// spacing fields that "Center Individual page" and "Equal Margins" take over, the cut-mark colour choice,
+// the sheet presets and the sheet-size check.
 #pragma once
 
+#include "impose/ups_presets.h"
+
 #include <QString>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -40,6 +43,24 @@ void lock_spacing(const spacing_controls& c, bool locked);
 // The colour string of the row now chosen in `picker`, kept in `color`; a cancelled entry (no value) keeps
 // the colour the marks had.
 void take_cut_color(color_picker* picker, QString& color);
+
+// The fields a sheet preset fills.
+struct sheet_fields {
+    QLineEdit* sh_wd;
+    QLineEdit* sh_ht;
+    QLineEdit* prt_wd;
+    QLineEdit* prt_ht;
+    QLineEdit* left_margin;
+    QLineEdit* bottom_margin;
+    QLineEdit* bleed;
+    QLineEdit* bleed_length;
+    QLineEdit* bleed_offset;
+};
+
+// Puts a preset's texts into the fields, and its colour row into `picker` and `color` (a name that is no
+// row keeps the colour the marks had).
+void show_preset(const std::vector<preset_field>& preset, const sheet_fields& f, color_picker* picker,
+                 QString& color);
 
 // Whether the sheet and the print area are both given (no field reads as zero).
 bool sizes_given(const QLineEdit* sh_wd, const QLineEdit* sh_ht, const QLineEdit* prt_wd,

@@ -3,7 +3,6 @@
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
-#include "base/text_helpers.h"
 #include "base/units.h"
 #include "impose/qt_impose_parts.h"
 #include "impose/single_job.h"
@@ -291,47 +290,10 @@ void single_copy::init_defaults() {
 
 void single_copy::load_defaults(const QString& name) {
     if (name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) != 0) {
-        const preset_list& presets = settings().sheet_presets;
-        QString block;
-        for (qsizetype i = 0; i < presets.names.size(); ++i) {
-            if (presets.names[i].compare(name, Qt::CaseInsensitive) == 0) {
-                block = presets.blocks.value(i);
-                break;
-            }
-        }
-        const QString chosen = set_names->currentText();
-        QString record_unit;
-        const std::pair<const char*, QLineEdit*> lengths[] = {{"sh_wd", sh_wd},
-                                                              {"sh_ht", sh_ht},
-                                                              {"prt_wd", prt_wd},
-                                                              {"prt_ht", prt_ht},
-                                                              {"bleed", bleed},
-                                                              {"bleed_length", bleed_length},
-                                                              {"bleed_offset", bleed_offset},
-                                                              {"left_margin", left_margin},
-                                                              {"bottom_margin", bottom_margin}};
-        for (const QString& line : split_lines(block)) {
-            const QStringList fields = line.split(QLatin1Char(':'));
-            if (fields.value(0).compare(chosen, Qt::CaseInsensitive) != 0) {
-                continue;
-            }
-            const QString key = fields.value(1);
-            const QString value = fields.value(2);
-            if (key == QLatin1String("pref_unit")) {
-                record_unit = value;
-            } else if (key == QLatin1String("cut_mark_color")) {
-                cut_color_picker->set_color(value);
-            } else {
-                for (const auto& [k, edit] : lengths) {
-                    if (key == QLatin1String(k)) {
-                        const bool margin = edit == left_margin || edit == bottom_margin;
-                        edit->setText(margin && value.isEmpty()
-                                          ? QString()
-                                          : parse_measure(value + record_unit, settings().pref_unit));
-                    }
-                }
-            }
-        }
+        show_preset(
+            sheet_preset_fields(settings().sheet_presets, name, settings().pref_unit),
+            {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset},
+            cut_color_picker, cut_mark_color);
     } else {
         sh_wd->setText(QStringLiteral("320.00mm"));
         sh_ht->setText(QStringLiteral("475.00mm"));

@@ -27,7 +27,6 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace mergix {
@@ -317,34 +316,9 @@ void ups_window::edit_job_description() {
 
 void ups_window::load_defaults(const QString& name) {
     const QString unit = settings().pref_unit;
-    for (const preset_field& f : sheet_preset_fields(settings().sheet_presets, name, unit)) {
-        if (f.key == QLatin1StringView("cut_mark_color")) {
-            const QSignalBlocker quiet(cut_color_picker);
-            cut_color_picker->set_color(f.text);
-            // A name that is no row keeps the colour the marks had.
-            take_cut_color(cut_color_picker, cut_mark_color);
-            continue;
-        }
-        if (f.key == QLatin1StringView("sh_wd")) {
-            sh_wd->setText(f.text);
-        } else if (f.key == QLatin1StringView("sh_ht")) {
-            sh_ht->setText(f.text);
-        } else if (f.key == QLatin1StringView("prt_wd")) {
-            prt_wd->setText(f.text);
-        } else if (f.key == QLatin1StringView("prt_ht")) {
-            prt_ht->setText(f.text);
-        } else if (f.key == QLatin1StringView("left_margin")) {
-            left_margin->setText(f.text);
-        } else if (f.key == QLatin1StringView("bottom_margin")) {
-            bottom_margin->setText(f.text);
-        } else if (f.key == QLatin1StringView("bleed")) {
-            bleed->setText(f.text);
-        } else if (f.key == QLatin1StringView("bleed_length")) {
-            bleed_length->setText(f.text);
-        } else if (f.key == QLatin1StringView("bleed_offset")) {
-            bleed_offset->setText(f.text);
-        }
-    }
+    show_preset(sheet_preset_fields(settings().sheet_presets, name, unit),
+                {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset},
+                cut_color_picker, cut_mark_color);
     columns->clear();
     rows->clear();
     sh_wd->setFocus();
