@@ -3,13 +3,35 @@
 #include "base/number_text.h"
 #include "base/units.h"
 #include "ui/common/color_picker_widget.h"
+#include "ui/common/place.h"
+#include "ui/common/text_input_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <functional>
 
 namespace mergix {
+
+namespace {
+
+class click_label : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> pressed;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (pressed) {
+            pressed();
+        }
+    }
+};
+
+} // namespace
 
 void opa_toggled(const mark_controls& c, bool on, const QString& unit) {
     if (on) {
@@ -91,6 +113,14 @@ bool sizes_given(const QLineEdit* sh_wd, const QLineEdit* sh_ht, const QLineEdit
 const QString& sizes_message() {
     static const QString text = QStringLiteral("Please specify Sheet size and Print area");
     return text;
+}
+
+QLabel* place_job_caption(QWidget* page, QLineEdit* job_desc, int left, int top, QPoint origin) {
+    auto* label = place(new click_label(QStringLiteral("Job"), page), left, top, 37, 20, origin);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("color: rgb(0, 138, 57);"));
+    label->pressed = [label, job_desc] { job_desc->setText(ask_input(job_desc->text(), label->window())); };
+    return label;
 }
 
 } // namespace mergix

@@ -1,16 +1,19 @@
 // What the n-up and the single-copy windows do alike with their controls: the OPA / L-mark interlock, the
 // spacing fields that "Center Individual page" and "Equal Margins" take over, the cut-mark colour choice,
-// the sheet presets and the sheet-size check.
+// the sheet presets, the sheet-size check
+// and the "Job" caption.
 #pragma once
 
 #include "impose/ups_presets.h"
 
+#include <QPoint>
 #include <QString>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace mergix {
 
@@ -66,5 +69,9 @@ void show_preset(const std::vector<preset_field>& preset, const sheet_fields& f,
 bool sizes_given(const QLineEdit* sh_wd, const QLineEdit* sh_ht, const QLineEdit* prt_wd,
                  const QLineEdit* prt_ht);
 const QString& sizes_message();
+
+// The green "Job" caption at its place on `page`: a click on it edits the description in `job_desc` in the
+// text dialog, a cancelled dialog keeping the text.
+QLabel* place_job_caption(QWidget* page, QLineEdit* job_desc, int left, int top, QPoint origin);
 
 } // namespace mergix

@@ -1,6 +1,5 @@
 #include "impose/single_window.h"
 
-#include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
@@ -11,7 +10,6 @@
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
-#include "ui/common/text_input_dialog.h"
 #include "ui/common/tool_run.h"
 
 #include <QCheckBox>
@@ -20,32 +18,15 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <functional>
 
 namespace mergix {
 
 namespace {
 
 const QString tool_caption = QStringLiteral("Voroza Single Copy");
-
-// The "Job" caption, which opens the description's text dialog when clicked.
-class click_label : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> pressed;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        event->accept();
-        if (pressed) {
-            pressed();
-        }
-    }
-};
 
 bool is_pdf(const QString& file) {
     return file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
@@ -179,12 +160,8 @@ void single_copy::build() {
     w_margin = field(new measure(page), 155, 498, 40);
     unit(8, 200, 498);
 
-    auto* job_label = new click_label(QStringLiteral("Job"), page);
-    job_label->pressed = [this] { edit_job_description(); };
-    Label40 = place(static_cast<QLabel*>(job_label), 446, 299, 37, 20, o);
-    Label40->setAlignment(right);
-    Label40->setStyleSheet(QStringLiteral("color: rgb(0, 138, 57);"));
     job_desc = field(new QLineEdit(page), 487, 299, 315, false);
+    Label40 = place_job_caption(page, job_desc, 446, 299, o);
     job_desc_size = field(new QLineEdit(QStringLiteral("10"), page), 805, 299, 40);
     small(caption("[filename], [page], [pagefb], [pageof], [date] for substitution", 478, 326, 334, centre),
           10);
@@ -482,10 +459,6 @@ void single_copy::lmark_changed(bool on) {
 
 void single_copy::cut_color_changed() {
     take_cut_color(cut_color_picker, cut_mark_color);
-}
-
-void single_copy::edit_job_description() {
-    job_desc->setText(ask_input(job_desc->text(), this));
 }
 
 QDialog* open_single_copy_tool(program_settings& settings, QWidget*) {

@@ -1,7 +1,6 @@
 #include "impose/ups_window.h"
 
 #include "base/file_types.h"
-#include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
@@ -14,12 +13,10 @@
 #include "ui/common/logo_pictures.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
-#include "ui/common/text_input_dialog.h"
 #include "ui/common/tool_run.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -222,11 +219,9 @@ void ups_window::build_marks_and_modes(QWidget* page, QPoint o) {
     tumble = check_box(page, QStringLiteral("Work && Tumble"), false, 695, 410, 121, 20, o);
     fill_blanks = check_box(page, QStringLiteral("Fill Blanks"), false, 695, 435, 100, 20, o);
 
-    Label38 = place_caption(page, QStringLiteral("Job"), 443, 285, 37, o);
-    Label38->setStyleSheet(QStringLiteral("color: rgb(0, 138, 57);"));
-    Label38->setCursor(Qt::PointingHandCursor);
-    Label38->installEventFilter(this);
     job_desc = place(new QLineEdit(page), 489, 285, 315, 22, o);
+    Label38 = place_job_caption(page, job_desc, 443, 285, o);
+    Label38->setCursor(Qt::PointingHandCursor);
     job_desc_size = number_field(page, QStringLiteral("10"), 807, 285, 40, o);
     small_hint(page, QStringLiteral("[filename], [page], [pageof], [date] for substitution"), 524, 306, 242,
                o, 10);
@@ -300,18 +295,6 @@ void ups_window::connect_handlers() {
     connect(cut_marks, &QCheckBox::toggled, this, &ups_window::cut_marks_action);
     connect(opa, &QCheckBox::toggled, this, &ups_window::opa_action);
     connect(lmark, &QCheckBox::toggled, this, &ups_window::lmark_action);
-}
-
-bool ups_window::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label38 && event->type() == QEvent::MouseButtonPress) {
-        edit_job_description();
-        return true;
-    }
-    return tool_window::eventFilter(watched, event);
-}
-
-void ups_window::edit_job_description() {
-    job_desc->setText(ask_input(job_desc->text(), this));
 }
 
 void ups_window::load_defaults(const QString& name) {
