@@ -1,5 +1,6 @@
 #include "impose/single_window.h"
 
+#include "base/file_types.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
@@ -14,23 +15,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace mergix {
 
 namespace {
 
 const QString tool_caption = QStringLiteral("Voroza Single Copy");
-
-bool is_pdf(const QString& file) {
-    return file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -226,7 +223,8 @@ void single_copy::connect_handlers() {
     connect(cut_color_picker, &QComboBox::currentIndexChanged, this, &single_copy::cut_color_changed);
     connect(action_button, &QPushButton::clicked, this, &single_copy::action_clicked);
     action_button->accepts = [](const QStringList& files) {
-        return !files.isEmpty() && std::all_of(files.begin(), files.end(), is_pdf);
+        return !files.isEmpty() && std::all_of(files.begin(), files.end(),
+                                               [](const QString& f) { return file_type_pdf().matches(f); });
     };
     action_button->dropped = [this](const QStringList& files) { start(files); };
 }

@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,8 +235,7 @@ void ups_window::event_open() {
             QPixmap::fromImage(*logo).scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     action_button->accepts = [](const QStringList& files) {
-        return !files.isEmpty() &&
-               QFileInfo(files.first()).suffix().compare(QLatin1StringView("pdf"), Qt::CaseInsensitive) == 0;
+        return !files.isEmpty() && file_type_pdf().matches(files.first());
     };
     action_button->dropped = [this](const QStringList& files) { start(files); };
 
@@ -531,7 +529,7 @@ void ups_window::start(const QStringList& files) {
     }
     QStringList pdfs;
     for (const QString& f : files) {
-        if (QFileInfo(f).suffix().compare(QLatin1StringView("pdf"), Qt::CaseInsensitive) == 0) {
+        if (file_type_pdf().matches(f)) {
             pdfs << f;
         }
     }
