@@ -7,6 +7,7 @@
 #include "ui/common/text_input_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -72,6 +73,12 @@ void take_cut_color(color_picker* picker, QString& color) {
     if (const QString value = picker->color_value(picker->currentIndex()); !value.isEmpty()) {
         color = value;
     }
+}
+
+int fill_preset_menu(QComboBox* menu, const QStringList& names) {
+    menu->addItem(QStringLiteral("Custom"));
+    menu->addItems(names);
+    return menu->count() > 1 ? 1 : 0;
 }
 
 void show_preset(const std::vector<preset_field>& preset, const sheet_fields& f, color_picker* picker,

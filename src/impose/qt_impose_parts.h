@@ -8,9 +8,11 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -59,6 +61,10 @@ struct sheet_fields {
     QLineEdit* bleed_length;
     QLineEdit* bleed_offset;
 };
+
+// Fills the sheet preset menu: "Custom", then the stored presets. Returns the row to start with, the first
+// stored preset where there is one.
+int fill_preset_menu(QComboBox* menu, const QStringList& names);
 
 // Puts a preset's texts into the fields, and its colour row into `picker` and `color` (a name that is no
 // row keeps the colour the marks had).

@@ -253,14 +253,14 @@ void single_copy::event_open() {
 }
 
 void single_copy::init_defaults() {
+    int first = 0;
     {
         const QSignalBlocker quiet(set_names);
         set_names->clear();
-        set_names->addItem(QStringLiteral("Custom"));
-        set_names->addItems(settings().sheet_presets.names);
+        first = fill_preset_menu(set_names, settings().sheet_presets.names);
         set_names->setCurrentIndex(-1);
     }
-    set_names->setCurrentIndex(set_names->count() > 1 ? 1 : 0);
+    set_names->setCurrentIndex(first);
 }
 
 void single_copy::load_defaults(const QString& name) {

@@ -251,10 +251,7 @@ void ups_window::event_open() {
     t_margin->setText(QStringLiteral("12.5mm"));
     w_margin->setText(QStringLiteral("2mm"));
 
-    // The sheet presets: "Custom", then the stored ones; the first stored one is chosen when there is one.
-    set_names->addItem(QStringLiteral("Custom"));
-    set_names->addItems(settings().sheet_presets.names);
-    set_names->setCurrentIndex(set_names->count() > 1 ? 1 : 0);
+    set_names->setCurrentIndex(fill_preset_menu(set_names, settings().sheet_presets.names));
     load_defaults(set_names->currentText());
 
     // Plates are not offered: their description stays empty and off.
