@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -75,15 +74,7 @@ void single_copy::build() {
         return b;
     };
     // The hints take their own size, made smaller where the system font would not let the text fit.
-    const auto small = [](QLabel* label, int points) {
-        QFont f = label->font();
-        f.setPointSize(points);
-        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width()) {
-            f.setPointSize(f.pointSize() - 1);
-        }
-        label->setFont(f);
-        return label;
-    };
+    const auto small = fit_caption_font;
 
     caption("Sheet Size", 66, 115, 88, right);
     set_names = place(new QComboBox(page), 164, 115, 164, 20, o);

@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -34,15 +33,8 @@ constexpr QPoint page_origin(52, 55);
 
 QLabel* small_hint(QWidget* page, const QString& text, int left, int top, int width, QPoint origin,
                    int points) {
-    QLabel* l = place_caption(page, text, left, top, width, origin, Qt::AlignCenter);
     // The hint keeps its size where the system font lets the whole text fit, and shrinks where not.
-    QFont f = l->font();
-    f.setPointSize(points);
-    while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(text) > width) {
-        f.setPointSize(f.pointSize() - 1);
-    }
-    l->setFont(f);
-    return l;
+    return fit_caption_font(place_caption(page, text, left, top, width, origin, Qt::AlignCenter), points);
 }
 
 QCheckBox* check_box(QWidget* page, const QString& caption, bool ticked, int left, int top, int width,
