@@ -69,6 +69,12 @@ void lock_spacing(const spacing_controls& c, bool locked) {
     c.inner->setChecked(locked);
 }
 
+void grid_given(const QLineEdit* rows, const QLineEdit* columns, QCheckBox* auto_rotate) {
+    const bool given = !rows->text().isEmpty() || !columns->text().isEmpty();
+    auto_rotate->setChecked(!given);
+    auto_rotate->setText(given ? QStringLiteral("Rotate") : QStringLiteral("Auto Rotate"));
+}
+
 void take_cut_color(color_picker* picker, QString& color) {
     if (const QString value = picker->color_value(picker->currentIndex()); !value.isEmpty()) {
         color = value;

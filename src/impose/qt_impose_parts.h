@@ -45,6 +45,9 @@ struct spacing_controls {
 // gutters start empty again and the fields open.
 void lock_spacing(const spacing_controls& c, bool locked);
 
+// A grid given by rows or columns is laid as given: "Auto Rotate" becomes a plain "Rotate", left off.
+void grid_given(const QLineEdit* rows, const QLineEdit* columns, QCheckBox* auto_rotate);
+
 // The colour string of the row now chosen in `picker`, kept in `color`; a cancelled entry (no value) keeps
 // the colour the marks had.
 void take_cut_color(color_picker* picker, QString& color);

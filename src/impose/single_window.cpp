@@ -372,9 +372,7 @@ bool single_copy::start(const QStringList& files) {
 }
 
 void single_copy::grid_changed() {
-    const bool given = !rows->text().isEmpty() || !columns->text().isEmpty();
-    auto_rotate->setChecked(!given);
-    auto_rotate->setText(given ? QStringLiteral("Rotate") : QStringLiteral("Auto Rotate"));
+    grid_given(rows, columns, auto_rotate);
 }
 
 void single_copy::layout_changed() {

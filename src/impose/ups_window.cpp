@@ -312,9 +312,7 @@ void ups_window::equal_margins_action(bool ticked) {
 }
 
 void ups_window::grid_text_change() {
-    const bool given = !rows->text().isEmpty() || !columns->text().isEmpty();
-    auto_rotate->setChecked(!given);
-    auto_rotate->setText(given ? QStringLiteral("Rotate") : QStringLiteral("Auto Rotate"));
+    grid_given(rows, columns, auto_rotate);
 }
 
 void ups_window::switch_sizes() {
