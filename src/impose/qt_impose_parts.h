@@ -1,7 +1,6 @@
 // What the n-up and the single-copy windows do alike with their controls: the OPA / L-mark interlock, the
-// spacing fields that "Center Individual page" and "Equal Margins" take over, the cut-mark colour choice,
-// the sheet presets, the sheet-size check
-// and the "Job" caption.
+// spacing fields that "Center Individual page" and "Equal Margins" take over, the rotate box, the cut-mark
+// colour, the sheet presets, the sheet-size check and the "Job" caption.
 #pragma once
 
 #include "impose/ups_presets.h"
