@@ -1,55 +1,32 @@
 #include "impose/single_window.h"
 
-#include "base/number_text.h"
+#include "base/file_types.h"
 #include "base/product.h"
 #include "base/prompter.h"
-#include "base/text_helpers.h"
 #include "base/units.h"
+#include "impose/qt_impose_parts.h"
 #include "impose/single_job.h"
 #include "impose/single_tool.h"
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
-#include "ui/common/text_input_dialog.h"
 #include "ui/common/tool_run.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <functional>
+#include <algorithm>
 
 namespace mergix {
 
 namespace {
 
 const QString tool_caption = QStringLiteral("Voroza Single Copy");
-
-// The "Job" caption, which opens the description's text dialog when clicked.
-class click_label : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> pressed;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        event->accept();
-        if (pressed) {
-            pressed();
-        }
-    }
-};
-
-bool is_pdf(const QString& file) {
-    return file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -97,15 +74,7 @@ void single_copy::build() {
         return b;
     };
     // The hints take their own size, made smaller where the system font would not let the text fit.
-    const auto small = [](QLabel* label, int points) {
-        QFont f = label->font();
-        f.setPointSize(points);
-        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width()) {
-            f.setPointSize(f.pointSize() - 1);
-        }
-        label->setFont(f);
-        return label;
-    };
+    const auto small = fit_caption_font;
 
     caption("Sheet Size", 66, 115, 88, right);
     set_names = place(new QComboBox(page), 164, 115, 164, 20, o);
@@ -179,12 +148,8 @@ void single_copy::build() {
     w_margin = field(new measure(page), 155, 498, 40);
     unit(8, 200, 498);
 
-    auto* job_label = new click_label(QStringLiteral("Job"), page);
-    job_label->pressed = [this] { edit_job_description(); };
-    Label40 = place(static_cast<QLabel*>(job_label), 446, 299, 37, 20, o);
-    Label40->setAlignment(right);
-    Label40->setStyleSheet(QStringLiteral("color: rgb(0, 138, 57);"));
     job_desc = field(new QLineEdit(page), 487, 299, 315, false);
+    Label40 = place_job_caption(page, job_desc, 446, 299, o);
     job_desc_size = field(new QLineEdit(QStringLiteral("10"), page), 805, 299, 40);
     small(caption("[filename], [page], [pagefb], [pageof], [date] for substitution", 478, 326, 334, centre),
           10);
@@ -249,7 +214,8 @@ void single_copy::connect_handlers() {
     connect(cut_color_picker, &QComboBox::currentIndexChanged, this, &single_copy::cut_color_changed);
     connect(action_button, &QPushButton::clicked, this, &single_copy::action_clicked);
     action_button->accepts = [](const QStringList& files) {
-        return !files.isEmpty() && std::all_of(files.begin(), files.end(), is_pdf);
+        return !files.isEmpty() && std::all_of(files.begin(), files.end(),
+                                               [](const QString& f) { return file_type_pdf().matches(f); });
     };
     action_button->dropped = [this](const QStringList& files) { start(files); };
 }
@@ -278,59 +244,22 @@ void single_copy::event_open() {
 }
 
 void single_copy::init_defaults() {
+    int first = 0;
     {
         const QSignalBlocker quiet(set_names);
         set_names->clear();
-        set_names->addItem(QStringLiteral("Custom"));
-        set_names->addItems(settings().sheet_presets.names);
+        first = fill_preset_menu(set_names, settings().sheet_presets.names);
         set_names->setCurrentIndex(-1);
     }
-    set_names->setCurrentIndex(set_names->count() > 1 ? 1 : 0);
+    set_names->setCurrentIndex(first);
 }
 
 void single_copy::load_defaults(const QString& name) {
     if (name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) != 0) {
-        const preset_list& presets = settings().sheet_presets;
-        QString block;
-        for (qsizetype i = 0; i < presets.names.size(); ++i) {
-            if (presets.names[i].compare(name, Qt::CaseInsensitive) == 0) {
-                block = presets.blocks.value(i);
-                break;
-            }
-        }
-        const QString chosen = set_names->currentText();
-        QString record_unit;
-        const std::pair<const char*, QLineEdit*> lengths[] = {{"sh_wd", sh_wd},
-                                                              {"sh_ht", sh_ht},
-                                                              {"prt_wd", prt_wd},
-                                                              {"prt_ht", prt_ht},
-                                                              {"bleed", bleed},
-                                                              {"bleed_length", bleed_length},
-                                                              {"bleed_offset", bleed_offset},
-                                                              {"left_margin", left_margin},
-                                                              {"bottom_margin", bottom_margin}};
-        for (const QString& line : split_lines(block)) {
-            const QStringList fields = line.split(QLatin1Char(':'));
-            if (fields.value(0).compare(chosen, Qt::CaseInsensitive) != 0) {
-                continue;
-            }
-            const QString key = fields.value(1);
-            const QString value = fields.value(2);
-            if (key == QLatin1String("pref_unit")) {
-                record_unit = value;
-            } else if (key == QLatin1String("cut_mark_color")) {
-                cut_color_picker->set_color(value);
-            } else {
-                for (const auto& [k, edit] : lengths) {
-                    if (key == QLatin1String(k)) {
-                        const bool margin = edit == left_margin || edit == bottom_margin;
-                        edit->setText(margin && value.isEmpty()
-                                          ? QString()
-                                          : parse_measure(value + record_unit, settings().pref_unit));
-                    }
-                }
-            }
-        }
+        show_preset(
+            sheet_preset_fields(settings().sheet_presets, name, settings().pref_unit),
+            {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset},
+            cut_color_picker, cut_mark_color);
     } else {
         sh_wd->setText(QStringLiteral("320.00mm"));
         sh_ht->setText(QStringLiteral("475.00mm"));
@@ -412,11 +341,9 @@ single_settings single_copy::read_settings() const {
 }
 
 bool single_copy::sizes_given() const {
-    for (const measure* m : {sh_wd, sh_ht, prt_wd, prt_ht}) {
-        if (read_number(m->text()) == 0) {
-            current_prompter().message(QStringLiteral("Please specify Sheet size and Print area"));
-            return false;
-        }
+    if (!mergix::sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
+        current_prompter().message(sizes_message());
+        return false;
     }
     return true;
 }
@@ -445,9 +372,7 @@ bool single_copy::start(const QStringList& files) {
 }
 
 void single_copy::grid_changed() {
-    const bool given = !rows->text().isEmpty() || !columns->text().isEmpty();
-    auto_rotate->setChecked(!given);
-    auto_rotate->setText(given ? QStringLiteral("Rotate") : QStringLiteral("Auto Rotate"));
+    grid_given(rows, columns, auto_rotate);
 }
 
 void single_copy::layout_changed() {
@@ -461,47 +386,20 @@ void single_copy::layout_changed() {
 }
 
 void single_copy::centre_page_changed(bool on) {
-    QLineEdit* spacing[] = {xg, yg, left_margin, bottom_margin};
+    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, on);
     if (on) {
-        for (QLineEdit* e : spacing) {
-            e->clear();
-        }
-        for (QLineEdit* e : spacing) {
-            e->setEnabled(false);
-        }
-        inner->setChecked(true);
         equal_margins->setChecked(false);
         sheet_centre->setChecked(true);
         inner->setChecked(true);
     } else {
-        xg->clear();
-        yg->clear();
-        for (QLineEdit* e : spacing) {
-            e->setEnabled(true);
-        }
-        inner->setChecked(false);
         sheet_centre->setChecked(false);
     }
 }
 
 void single_copy::equal_margins_changed(bool on) {
-    QLineEdit* spacing[] = {xg, yg, left_margin, bottom_margin};
+    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, on);
     if (on) {
-        for (QLineEdit* e : spacing) {
-            e->clear();
-        }
-        for (QLineEdit* e : spacing) {
-            e->setEnabled(false);
-        }
-        inner->setChecked(true);
         centre_page->setChecked(false);
-    } else {
-        xg->clear();
-        yg->clear();
-        for (QLineEdit* e : spacing) {
-            e->setEnabled(true);
-        }
-        inner->setChecked(false);
     }
 }
 
@@ -510,12 +408,7 @@ void single_copy::percent_changed(bool on) {
 }
 
 void single_copy::switch_sizes() {
-    const QString width = sh_wd->text();
-    sh_wd->setText(sh_ht->text());
-    sh_ht->setText(width);
-    const QString print_width = prt_wd->text();
-    prt_wd->setText(prt_ht->text());
-    prt_ht->setText(print_width);
+    mergix::switch_sizes(sh_wd, sh_ht, prt_wd, prt_ht);
     sh_wd->setFocus();
     sh_wd->selectAll();
 }
@@ -544,37 +437,15 @@ void single_copy::cut_marks_changed(bool on) {
 }
 
 void single_copy::opa_changed(bool on) {
-    if (on) {
-        lmark->setChecked(false);
-        w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
-        w_margin->setEnabled(true);
-    }
-    opalabel4->setText(QStringLiteral("OPA Dia"));
+    opa_toggled({opa, lmark, opalabel4, w_margin}, on, settings().pref_unit);
 }
 
 void single_copy::lmark_changed(bool on) {
-    if (on) {
-        opa->setChecked(false);
-        opalabel4->setText(QStringLiteral("Mark Length"));
-        w_margin->clear();
-        w_margin->setEnabled(false);
-    } else {
-        opalabel4->setText(QStringLiteral("OPA Dia"));
-        w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
-        w_margin->setEnabled(true);
-    }
+    lmark_toggled({opa, lmark, opalabel4, w_margin}, on, settings().pref_unit);
 }
 
 void single_copy::cut_color_changed() {
-    const QString value = cut_color_picker->color_value(cut_color_picker->currentIndex());
-    // A cancelled colour entry keeps the colour the marks had.
-    if (!value.isEmpty()) {
-        cut_mark_color = value;
-    }
-}
-
-void single_copy::edit_job_description() {
-    job_desc->setText(ask_input(job_desc->text(), this));
+    take_cut_color(cut_color_picker, cut_mark_color);
 }
 
 QDialog* open_single_copy_tool(program_settings& settings, QWidget*) {

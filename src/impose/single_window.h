@@ -118,7 +118,6 @@ private:
     void opa_changed(bool on);
     void lmark_changed(bool on);
     void cut_color_changed();
-    void edit_job_description();
 
     QWidget* form_ = nullptr;
     std::array<QLabel*, 14> units_{};

@@ -1,5 +1,5 @@
-// The sheet presets of the n-up window: the texts a preset (or the built-in "Custom" sizes) puts into the
-// window's fields, in the order they are applied.
+// The sheet presets of the imposition windows: the texts a preset (or the built-in "Custom" sizes) puts into
+// the window's fields, in the order they are applied.
 #pragma once
 
 #include "base/program_settings.h"

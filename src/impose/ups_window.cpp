@@ -1,10 +1,10 @@
 #include "impose/ups_window.h"
 
 #include "base/file_types.h"
-#include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
+#include "impose/qt_impose_parts.h"
 #include "impose/ups_job.h"
 #include "impose/ups_presets.h"
 #include "impose/ups_tool.h"
@@ -13,20 +13,15 @@
 #include "ui/common/logo_pictures.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
-#include "ui/common/text_input_dialog.h"
 #include "ui/common/tool_run.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace mergix {
@@ -38,15 +33,8 @@ constexpr QPoint page_origin(52, 55);
 
 QLabel* small_hint(QWidget* page, const QString& text, int left, int top, int width, QPoint origin,
                    int points) {
-    QLabel* l = place_caption(page, text, left, top, width, origin, Qt::AlignCenter);
     // The hint keeps its size where the system font lets the whole text fit, and shrinks where not.
-    QFont f = l->font();
-    f.setPointSize(points);
-    while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(text) > width) {
-        f.setPointSize(f.pointSize() - 1);
-    }
-    l->setFont(f);
-    return l;
+    return fit_caption_font(place_caption(page, text, left, top, width, origin, Qt::AlignCenter), points);
 }
 
 QCheckBox* check_box(QWidget* page, const QString& caption, bool ticked, int left, int top, int width,
@@ -222,11 +210,9 @@ void ups_window::build_marks_and_modes(QWidget* page, QPoint o) {
     tumble = check_box(page, QStringLiteral("Work && Tumble"), false, 695, 410, 121, 20, o);
     fill_blanks = check_box(page, QStringLiteral("Fill Blanks"), false, 695, 435, 100, 20, o);
 
-    Label38 = place_caption(page, QStringLiteral("Job"), 443, 285, 37, o);
-    Label38->setStyleSheet(QStringLiteral("color: rgb(0, 138, 57);"));
-    Label38->setCursor(Qt::PointingHandCursor);
-    Label38->installEventFilter(this);
     job_desc = place(new QLineEdit(page), 489, 285, 315, 22, o);
+    Label38 = place_job_caption(page, job_desc, 443, 285, o);
+    Label38->setCursor(Qt::PointingHandCursor);
     job_desc_size = number_field(page, QStringLiteral("10"), 807, 285, 40, o);
     small_hint(page, QStringLiteral("[filename], [page], [pageof], [date] for substitution"), 524, 306, 242,
                o, 10);
@@ -241,8 +227,7 @@ void ups_window::event_open() {
             QPixmap::fromImage(*logo).scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     action_button->accepts = [](const QStringList& files) {
-        return !files.isEmpty() &&
-               QFileInfo(files.first()).suffix().compare(QLatin1StringView("pdf"), Qt::CaseInsensitive) == 0;
+        return !files.isEmpty() && file_type_pdf().matches(files.first());
     };
     action_button->dropped = [this](const QStringList& files) { start(files); };
 
@@ -258,10 +243,7 @@ void ups_window::event_open() {
     t_margin->setText(QStringLiteral("12.5mm"));
     w_margin->setText(QStringLiteral("2mm"));
 
-    // The sheet presets: "Custom", then the stored ones; the first stored one is chosen when there is one.
-    set_names->addItem(QStringLiteral("Custom"));
-    set_names->addItems(settings().sheet_presets.names);
-    set_names->setCurrentIndex(set_names->count() > 1 ? 1 : 0);
+    set_names->setCurrentIndex(fill_preset_menu(set_names, settings().sheet_presets.names));
     load_defaults(set_names->currentText());
 
     // Plates are not offered: their description stays empty and off.
@@ -284,12 +266,8 @@ void ups_window::connect_handlers() {
             load_defaults(set_names->itemText(index));
         }
     });
-    connect(cut_color_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const QString value = cut_color_picker->color_value(index);
-        if (!value.isEmpty()) {
-            cut_mark_color = value;
-        }
-    });
+    connect(cut_color_picker, &QComboBox::currentIndexChanged, this,
+            [this] { take_cut_color(cut_color_picker, cut_mark_color); });
     connect(centre_page, &QCheckBox::toggled, this, &ups_window::centre_page_action);
     connect(equal_margins, &QCheckBox::toggled, this, &ups_window::equal_margins_action);
     connect(rows, &QLineEdit::textChanged, this, &ups_window::grid_text_change);
@@ -306,51 +284,11 @@ void ups_window::connect_handlers() {
     connect(lmark, &QCheckBox::toggled, this, &ups_window::lmark_action);
 }
 
-bool ups_window::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label38 && event->type() == QEvent::MouseButtonPress) {
-        edit_job_description();
-        return true;
-    }
-    return tool_window::eventFilter(watched, event);
-}
-
-void ups_window::edit_job_description() {
-    job_desc->setText(ask_input(job_desc->text(), this));
-}
-
 void ups_window::load_defaults(const QString& name) {
     const QString unit = settings().pref_unit;
-    for (const preset_field& f : sheet_preset_fields(settings().sheet_presets, name, unit)) {
-        if (f.key == QLatin1StringView("cut_mark_color")) {
-            const QSignalBlocker quiet(cut_color_picker);
-            cut_color_picker->set_color(f.text);
-            // A name that is no row keeps the colour the marks had.
-            if (const QString value = cut_color_picker->color_value(cut_color_picker->currentIndex());
-                !value.isEmpty()) {
-                cut_mark_color = value;
-            }
-            continue;
-        }
-        if (f.key == QLatin1StringView("sh_wd")) {
-            sh_wd->setText(f.text);
-        } else if (f.key == QLatin1StringView("sh_ht")) {
-            sh_ht->setText(f.text);
-        } else if (f.key == QLatin1StringView("prt_wd")) {
-            prt_wd->setText(f.text);
-        } else if (f.key == QLatin1StringView("prt_ht")) {
-            prt_ht->setText(f.text);
-        } else if (f.key == QLatin1StringView("left_margin")) {
-            left_margin->setText(f.text);
-        } else if (f.key == QLatin1StringView("bottom_margin")) {
-            bottom_margin->setText(f.text);
-        } else if (f.key == QLatin1StringView("bleed")) {
-            bleed->setText(f.text);
-        } else if (f.key == QLatin1StringView("bleed_length")) {
-            bleed_length->setText(f.text);
-        } else if (f.key == QLatin1StringView("bleed_offset")) {
-            bleed_offset->setText(f.text);
-        }
-    }
+    show_preset(sheet_preset_fields(settings().sheet_presets, name, unit),
+                {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset},
+                cut_color_picker, cut_mark_color);
     columns->clear();
     rows->clear();
     sh_wd->setFocus();
@@ -358,17 +296,7 @@ void ups_window::load_defaults(const QString& name) {
 }
 
 void ups_window::centre_page_action(bool ticked) {
-    xg->clear();
-    yg->clear();
-    if (ticked) {
-        left_margin->clear();
-        bottom_margin->clear();
-    }
-    for (QWidget* w : {static_cast<QWidget*>(xg), static_cast<QWidget*>(yg),
-                       static_cast<QWidget*>(left_margin), static_cast<QWidget*>(bottom_margin)}) {
-        w->setEnabled(!ticked);
-    }
-    inner->setChecked(ticked);
+    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, ticked);
     sheet_centre->setChecked(ticked);
     sheet_centre->setVisible(ticked);
     if (ticked) {
@@ -377,35 +305,18 @@ void ups_window::centre_page_action(bool ticked) {
 }
 
 void ups_window::equal_margins_action(bool ticked) {
-    xg->clear();
-    yg->clear();
-    if (ticked) {
-        left_margin->clear();
-        bottom_margin->clear();
-    }
-    for (QWidget* w : {static_cast<QWidget*>(xg), static_cast<QWidget*>(yg),
-                       static_cast<QWidget*>(left_margin), static_cast<QWidget*>(bottom_margin)}) {
-        w->setEnabled(!ticked);
-    }
-    inner->setChecked(ticked);
+    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, ticked);
     if (ticked) {
         centre_page->setChecked(false);
     }
 }
 
 void ups_window::grid_text_change() {
-    const bool given = !rows->text().isEmpty() || !columns->text().isEmpty();
-    auto_rotate->setChecked(!given);
-    auto_rotate->setText(given ? QStringLiteral("Rotate") : QStringLiteral("Auto Rotate"));
+    grid_given(rows, columns, auto_rotate);
 }
 
 void ups_window::switch_sizes() {
-    const QString w = sh_wd->text();
-    sh_wd->setText(sh_ht->text());
-    sh_ht->setText(w);
-    const QString pw = prt_wd->text();
-    prt_wd->setText(prt_ht->text());
-    prt_ht->setText(pw);
+    mergix::switch_sizes(sh_wd, sh_ht, prt_wd, prt_ht);
     sh_wd->setFocus();
     sh_wd->selectAll();
 }
@@ -525,25 +436,11 @@ void ups_window::cut_marks_action(bool ticked) {
 }
 
 void ups_window::opa_action(bool ticked) {
-    if (ticked) {
-        lmark->setChecked(false);
-        w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
-        w_margin->setEnabled(true);
-    }
-    opalabel4->setText(QStringLiteral("OPA Dia"));
+    opa_toggled({opa, lmark, opalabel4, w_margin}, ticked, settings().pref_unit);
 }
 
 void ups_window::lmark_action(bool ticked) {
-    if (ticked) {
-        opa->setChecked(false);
-        opalabel4->setText(QStringLiteral("Mark Length"));
-        w_margin->clear();
-        w_margin->setEnabled(false);
-        return;
-    }
-    opalabel4->setText(QStringLiteral("OPA Dia"));
-    w_margin->setText(parse_measure(QStringLiteral("2mm"), settings().pref_unit));
-    w_margin->setEnabled(true);
+    lmark_toggled({opa, lmark, opalabel4, w_margin}, ticked, settings().pref_unit);
 }
 
 ups_settings ups_window::read_settings() const {
@@ -596,26 +493,8 @@ ups_settings ups_window::read_settings() const {
     return s;
 }
 
-namespace {
-
-bool sizes_given(const ups_window& w) {
-    for (const measure* m : {w.sh_wd, w.sh_ht, w.prt_wd, w.prt_ht}) {
-        if (read_number(m->text()) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-const QString& sizes_message() {
-    static const QString text = QStringLiteral("Please specify Sheet size and Print area");
-    return text;
-}
-
-} // namespace
-
 void ups_window::choose_files() {
-    if (!sizes_given(*this)) {
+    if (!sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
         current_prompter().message(sizes_message());
         return;
     }
@@ -631,13 +510,13 @@ void ups_window::start(const QStringList& files) {
     if (run_->running()) {
         return;
     }
-    if (!sizes_given(*this)) {
+    if (!sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
         current_prompter().message(sizes_message());
         return;
     }
     QStringList pdfs;
     for (const QString& f : files) {
-        if (QFileInfo(f).suffix().compare(QLatin1StringView("pdf"), Qt::CaseInsensitive) == 0) {
+        if (file_type_pdf().matches(f)) {
             pdfs << f;
         }
     }

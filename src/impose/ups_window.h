@@ -110,9 +110,6 @@ public:
 
     tool_run* run() const { return run_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void build_frame();
     void build_sheet_area(QWidget* page, QPoint origin);
@@ -136,7 +133,6 @@ private:
     void cut_marks_action(bool ticked);
     void opa_action(bool ticked);
     void lmark_action(bool ticked);
-    void edit_job_description();
 
     tool_run* run_ = nullptr;
 };

@@ -659,12 +659,7 @@ void defaults_window::standard_size_chosen(int row) {
 }
 
 void defaults_window::switch_sizes() {
-    const QString w = sh_wd->text();
-    sh_wd->setText(sh_ht->text());
-    sh_ht->setText(w);
-    const QString pw = prt_wd->text();
-    prt_wd->setText(prt_ht->text());
-    prt_ht->setText(pw);
+    mergix::switch_sizes(sh_wd, sh_ht, prt_wd, prt_ht);
 }
 
 void defaults_window::unit_changed() {

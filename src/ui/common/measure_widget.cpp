@@ -36,4 +36,13 @@ void measure::focusOutEvent(QFocusEvent* event) {
 
 measure_n::measure_n(QWidget* parent) : measure(zero_form::write, parent) {}
 
+void switch_sizes(measure* sheet_width, measure* sheet_height, measure* print_width, measure* print_height) {
+    const QString width = sheet_width->text();
+    sheet_width->setText(sheet_height->text());
+    sheet_height->setText(width);
+    const QString print = print_width->text();
+    print_width->setText(print_height->text());
+    print_height->setText(print);
+}
+
 } // namespace mergix

@@ -40,4 +40,8 @@ public:
     explicit measure_n(QWidget* parent = nullptr);
 };
 
+// The "Switch" button of the sheet size fields: the sheet and the print area both turn a quarter, width and
+// height changing places.
+void switch_sizes(measure* sheet_width, measure* sheet_height, measure* print_width, measure* print_height);
+
 } // namespace mergix

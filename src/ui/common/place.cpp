@@ -1,5 +1,6 @@
 #include "ui/common/place.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 
 namespace mergix {
@@ -23,6 +24,16 @@ QPushButton* place_named_button(QWidget* parent, const char* name, const char* t
     auto* button = place_named(parent, new QPushButton(QLatin1String(text)), name, left, top, width, 20);
     button->setAutoDefault(false);
     return button;
+}
+
+QLabel* fit_caption_font(QLabel* label, int points) {
+    QFont f = label->font();
+    f.setPointSize(points);
+    while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width()) {
+        f.setPointSize(f.pointSize() - 1);
+    }
+    label->setFont(f);
+    return label;
 }
 
 } // namespace mergix

@@ -41,4 +41,8 @@ QPushButton* place_named_button(QWidget* parent, const char* name, const char* t
 QLabel* place_caption(QWidget* parent, const QString& text, int left, int top, int width, QPoint origin = {},
                       Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
 
+// Sets `label`'s font to `points`, made smaller (down to 6 points) where the label is too narrow for its
+// text.
+QLabel* fit_caption_font(QLabel* label, int points);
+
 } // namespace mergix
