@@ -52,9 +52,13 @@ void barcode_look_ahead::pass_card(int card) {
 void barcode_look_ahead::offer(int card, const barcode_key& key) {
     std::unique_lock lock(mutex_);
     if (card >= run_card_ && entries_.size() >= queue_limit_) {
-        pass_resumes_at_ = run_card_; // any symbol taken, or the run's next card
-        room_.wait(lock, [&] { return ended_ || card < run_card_ || entries_.size() < queue_limit_; });
+        // Woken once a quarter of the queue is free (or the run is past this card), not for every symbol.
+        pass_resumes_at_ = card + 1;
+        const std::size_t room_at = queue_limit_ - std::max<std::size_t>(1, queue_limit_ / 4);
+        pass_room_at_ = room_at;
+        room_.wait(lock, [&] { return ended_ || card < run_card_ || entries_.size() <= room_at; });
         pass_resumes_at_ = -1;
+        pass_room_at_ = 0;
     }
     if (ended_) {
         throw look_ahead_ended{};
@@ -75,10 +79,7 @@ void barcode_look_ahead::offer(int card, const barcode_key& key) {
 }
 
 bool barcode_look_ahead::worker_wanted() const {
-    if (jobs_.empty() || awake_ >= workers_.size()) {
-        return false;
-    }
-    return awake_ == 0 || jobs_.front()->card <= run_card_ + std::max(2, cards_ahead_ / 4);
+    return !jobs_.empty() && awake_ < workers_.size();
 }
 
 void barcode_look_ahead::run_card(int card) {
@@ -118,7 +119,7 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
     const std::shared_ptr<entry> e = *found;
     // Keys the pass met on this card before this one are data the run did not draw.
     entries_.erase(entries_.begin(), found + 1);
-    if (pass_resumes_at_ >= 0 && entries_.size() < queue_limit_) {
+    if (pass_resumes_at_ >= 0 && entries_.size() <= pass_room_at_) {
         room_.notify_all();
     }
     if (e->now == state::queued || e->now == state::failed) {

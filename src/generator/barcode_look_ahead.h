@@ -71,8 +71,8 @@ private:
     void offer(int card, const barcode_key& key);
     const barcode_symbol& take(int card, const barcode_key& key);
     void drop_before(int card); // with the lock held
-    // With the lock held: whether a sleeping worker should start. The awake ones keep up unless a key the
-    // run draws soon still waits, so that no more threads run than the run needs.
+    // With the lock held: whether a sleeping worker should start: a key waits for a worker. The workers
+    // keep the whole queue encoded, so that the run finds its symbols done and never waits on them.
     bool worker_wanted() const;
     void work();
 
@@ -92,6 +92,7 @@ private:
     // While the pass waits: the run's card that lets it go on (it then has room for a few cards, so that it
     // is not woken for every one).
     int pass_resumes_at_ = -1;
+    std::size_t pass_room_at_ = 0; // while the pass waits for room: the queue's length that lets it go on
     bool ended_ = false;
     barcode_symbol taken_; // the symbol the run drew last
     std::vector<std::thread> workers_;
