@@ -86,12 +86,9 @@ void barcode_look_ahead::run_card(int card) {
     std::unique_lock lock(mutex_);
     run_card_ = card;
     drop_before(card);
-    const bool wake = worker_wanted();
+    // The pass's offers wake the workers: the run's thread, the one that cannot be split, wakes nobody.
     const bool resume = pass_resumes_at_ >= 0 && run_card_ >= pass_resumes_at_;
     lock.unlock();
-    if (wake) {
-        work_.notify_one();
-    }
     if (resume) {
         room_.notify_all();
     }
