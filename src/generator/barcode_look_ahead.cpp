@@ -66,7 +66,14 @@ void barcode_look_ahead::offer(int card, const barcode_key& key) {
     if (card < run_card_) {
         return; // the run is past this card already
     }
-    auto e = std::make_shared<entry>();
+    std::shared_ptr<entry> e;
+    if (spare_.empty()) {
+        e = std::make_shared<entry>();
+    } else {
+        e = std::move(spare_.back());
+        spare_.pop_back();
+        e->now = state::queued;
+    }
     e->card = card;
     e->key = key;
     entries_.push_back(e);
@@ -97,8 +104,17 @@ void barcode_look_ahead::run_card(int card) {
 void barcode_look_ahead::drop_before(int card) {
     while (!entries_.empty() && entries_.front()->card < card) {
         entries_.front()->now = state::taken; // a worker that has not started it leaves it
+        retire(std::move(entries_.front()));
         entries_.pop_front();
     }
+}
+
+void barcode_look_ahead::retire(std::shared_ptr<entry>&& e) {
+    // Only here and in a worker, both under the lock, does an entry lose a holder, so the count is exact.
+    if (e.use_count() == 1 && spare_.size() < spare_limit) {
+        spare_.push_back(std::move(e));
+    }
+    e.reset();
 }
 
 const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key) {
@@ -113,25 +129,32 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
         encode_symbol(key, taken_);
         return taken_;
     }
-    const std::shared_ptr<entry> e = *found;
+    std::shared_ptr<entry> e = *found;
     // Keys the pass met on this card before this one are data the run did not draw.
+    for (auto i = entries_.begin(); i != found + 1; ++i) {
+        retire(std::move(*i));
+    }
     entries_.erase(entries_.begin(), found + 1);
     if (pass_resumes_at_ >= 0 && entries_.size() <= pass_room_at_) {
         room_.notify_all();
     }
     if (e->now == state::queued || e->now == state::failed) {
         e->now = state::taken; // no worker has it: quicker to encode it here than to wait
+        retire(std::move(e));
         lock.unlock();
         encode_symbol(key, taken_);
         return taken_;
     }
     done_.wait(lock, [&] { return e->now != state::encoding; });
     if (e->now != state::done) {
+        retire(std::move(e));
         lock.unlock();
         encode_symbol(key, taken_);
         return taken_;
     }
+    // The symbol drawn before goes back with the entry, to be replaced, and freed, on a worker's thread.
     std::swap(taken_, e->symbol);
+    retire(std::move(e));
     return taken_;
 }
 
