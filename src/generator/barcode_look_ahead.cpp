@@ -52,9 +52,13 @@ void barcode_look_ahead::pass_card(int card) {
 void barcode_look_ahead::offer(int card, const barcode_key& key) {
     std::unique_lock lock(mutex_);
     if (card >= run_card_ && entries_.size() >= queue_limit_) {
-        pass_resumes_at_ = run_card_; // any symbol taken, or the run's next card
-        room_.wait(lock, [&] { return ended_ || card < run_card_ || entries_.size() < queue_limit_; });
+        // Woken once a quarter of the queue is free (or the run is past this card), not for every symbol.
+        pass_resumes_at_ = card + 1;
+        const std::size_t room_at = queue_limit_ - std::max<std::size_t>(1, queue_limit_ / 4);
+        pass_room_at_ = room_at;
+        room_.wait(lock, [&] { return ended_ || card < run_card_ || entries_.size() <= room_at; });
         pass_resumes_at_ = -1;
+        pass_room_at_ = 0;
     }
     if (ended_) {
         throw look_ahead_ended{};
@@ -62,7 +66,14 @@ void barcode_look_ahead::offer(int card, const barcode_key& key) {
     if (card < run_card_) {
         return; // the run is past this card already
     }
-    auto e = std::make_shared<entry>();
+    std::shared_ptr<entry> e;
+    if (spare_.empty()) {
+        e = std::make_shared<entry>();
+    } else {
+        e = std::move(spare_.back());
+        spare_.pop_back();
+        e->now = state::queued;
+    }
     e->card = card;
     e->key = key;
     entries_.push_back(e);
@@ -75,22 +86,16 @@ void barcode_look_ahead::offer(int card, const barcode_key& key) {
 }
 
 bool barcode_look_ahead::worker_wanted() const {
-    if (jobs_.empty() || awake_ >= workers_.size()) {
-        return false;
-    }
-    return awake_ == 0 || jobs_.front()->card <= run_card_ + std::max(2, cards_ahead_ / 4);
+    return !jobs_.empty() && awake_ < workers_.size();
 }
 
 void barcode_look_ahead::run_card(int card) {
     std::unique_lock lock(mutex_);
     run_card_ = card;
     drop_before(card);
-    const bool wake = worker_wanted();
+    // The pass's offers wake the workers: the run's thread, the one that cannot be split, wakes nobody.
     const bool resume = pass_resumes_at_ >= 0 && run_card_ >= pass_resumes_at_;
     lock.unlock();
-    if (wake) {
-        work_.notify_one();
-    }
     if (resume) {
         room_.notify_all();
     }
@@ -99,8 +104,17 @@ void barcode_look_ahead::run_card(int card) {
 void barcode_look_ahead::drop_before(int card) {
     while (!entries_.empty() && entries_.front()->card < card) {
         entries_.front()->now = state::taken; // a worker that has not started it leaves it
+        retire(std::move(entries_.front()));
         entries_.pop_front();
     }
+}
+
+void barcode_look_ahead::retire(std::shared_ptr<entry>&& e) {
+    // Only here and in a worker, both under the lock, does an entry lose a holder, so the count is exact.
+    if (e.use_count() == 1 && spare_.size() < spare_limit) {
+        spare_.push_back(std::move(e));
+    }
+    e.reset();
 }
 
 const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key) {
@@ -115,25 +129,32 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
         encode_symbol(key, taken_);
         return taken_;
     }
-    const std::shared_ptr<entry> e = *found;
+    std::shared_ptr<entry> e = *found;
     // Keys the pass met on this card before this one are data the run did not draw.
+    for (auto i = entries_.begin(); i != found + 1; ++i) {
+        retire(std::move(*i));
+    }
     entries_.erase(entries_.begin(), found + 1);
-    if (pass_resumes_at_ >= 0 && entries_.size() < queue_limit_) {
+    if (pass_resumes_at_ >= 0 && entries_.size() <= pass_room_at_) {
         room_.notify_all();
     }
     if (e->now == state::queued || e->now == state::failed) {
         e->now = state::taken; // no worker has it: quicker to encode it here than to wait
+        retire(std::move(e));
         lock.unlock();
         encode_symbol(key, taken_);
         return taken_;
     }
     done_.wait(lock, [&] { return e->now != state::encoding; });
     if (e->now != state::done) {
+        retire(std::move(e));
         lock.unlock();
         encode_symbol(key, taken_);
         return taken_;
     }
+    // The symbol drawn before goes back with the entry, to be replaced, and freed, on a worker's thread.
     std::swap(taken_, e->symbol);
+    retire(std::move(e));
     return taken_;
 }
 

@@ -71,8 +71,12 @@ private:
     void offer(int card, const barcode_key& key);
     const barcode_symbol& take(int card, const barcode_key& key);
     void drop_before(int card); // with the lock held
-    // With the lock held: whether a sleeping worker should start. The awake ones keep up unless a key the
-    // run draws soon still waits, so that no more threads run than the run needs.
+    // With the lock held: an entry the run is done with kept for the pass's next key when no one else
+    // holds it, so that its symbol's memory is reused, and freed, away from the run's thread.
+    void retire(std::shared_ptr<entry>&& e);
+    static constexpr std::size_t spare_limit = 8;
+    // With the lock held: whether a sleeping worker should start: a key waits for a worker. The workers
+    // keep the whole queue encoded, so that the run finds its symbols done and never waits on them.
     bool worker_wanted() const;
     void work();
 
@@ -87,11 +91,13 @@ private:
     std::condition_variable room_;               // the pass: the run moved on or took a symbol
     std::deque<std::shared_ptr<entry>> entries_; // in the pass's order, not yet taken by the run
     std::deque<std::shared_ptr<entry>> jobs_;    // not yet taken by a worker
+    std::vector<std::shared_ptr<entry>> spare_;  // entries done with, for the pass's next keys
     std::size_t awake_ = 0;                      // workers not waiting for a key
     int run_card_ = 0;
     // While the pass waits: the run's card that lets it go on (it then has room for a few cards, so that it
     // is not woken for every one).
     int pass_resumes_at_ = -1;
+    std::size_t pass_room_at_ = 0; // while the pass waits for room: the queue's length that lets it go on
     bool ended_ = false;
     barcode_symbol taken_; // the symbol the run drew last
     std::vector<std::thread> workers_;

@@ -124,8 +124,8 @@ public:
 
 private:
     // Several threads: the pass and the pool that encode the bar codes ahead. The run and the pass take a
-    // thread each; of the others a fourth compress pages and the rest encode bar codes, and a job without
-    // bar codes compresses on all of them.
+    // thread each; of the others a third compress pages and the rest, and one more, encode bar codes, and
+    // a job without bar codes compresses on all of them.
     void start_look_ahead();
     void end_look_ahead();
     bool has_barcodes() const;
@@ -281,17 +281,19 @@ int generation_run::compression_threads() const {
     if (r_.threads <= 1) {
         return 0;
     }
-    return has_barcodes() ? std::max(1, (r_.threads - 2) / 4) : r_.threads - 1;
+    return has_barcodes() ? std::max(1, (r_.threads - 2) / 3) : r_.threads - 1;
 }
 
 void generation_run::start_look_ahead() {
     if (pass_ || r_.threads <= 1 || !has_barcodes()) {
         return;
     }
-    // A few symbols a worker in the queue keep every worker busy; a large QR code is some 400 KB.
-    const int workers = std::max(1, r_.threads - 2 - compression_threads());
+    // The workers and the compression threads sleep while they are not needed, so they may add up to a
+    // thread more than asked. Enough symbols a worker in the queue that a worker descheduled for a while
+    // does not leave the run to encode; a large QR code is some 400 KB.
+    const int workers = std::max(1, r_.threads - 1 - compression_threads());
     own_look_ahead_ =
-        std::make_unique<barcode_look_ahead>(workers, 64, static_cast<std::size_t>(8 * workers));
+        std::make_unique<barcode_look_ahead>(workers, 256, static_cast<std::size_t>(16 * workers));
     look_ahead_ = own_look_ahead_.get();
     barcodes_ = &look_ahead_->run_source();
     pass_thread_ = std::thread([this] {

@@ -303,7 +303,8 @@ void Writer::set_compression_threads(int threads) {
         return;
     }
     compressors_ = std::make_unique<Compressors>();
-    compressors_->limit = static_cast<std::size_t>(threads) * 2 + 2;
+    // Deep enough that a compression thread descheduled for a while does not stop the caller.
+    compressors_->limit = static_cast<std::size_t>(threads) * 16 + 16;
     for (int i = 0; i < threads; ++i) {
         compressors_->threads.emplace_back([c = compressors_.get()] { c->compress_loop(); });
     }
