@@ -1,8 +1,9 @@
 #include "tamil/tamil_text_file.h"
 
+#include "print/output_writer.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
@@ -179,12 +180,11 @@ QString proposed_output_name(const QString& input_file, const QString& target,
 }
 
 result<void> save_file_bytes(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return failure(QStringLiteral("Unable to save ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-                       file.errorString());
+    output_writer writer;
+    if (auto written = writer.write_file(path, bytes); !written) {
+        return written;
     }
-    return {};
+    return writer.publish();
 }
 
 result<QByteArray> read_file_bytes(const QString& path) {
