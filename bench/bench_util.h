@@ -1,5 +1,5 @@
-// Small helpers the benchmarks share: a scratch folder, wall time, the peak resident memory and engine
-// failures reported.
+// Small helpers the benchmarks share: a scratch folder, wall time, the peak resident memory, a child process
+// measured and engine failures reported.
 #pragma once
 
 #include "pdf/status.h"
@@ -9,7 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -53,6 +58,50 @@ inline void need(const pdf::Status& s, const char* what) {
     if (!check(s, what)) {
         std::exit(1);
     }
+}
+
+// What a child process took: its wall time, its CPU time, its peak resident memory, and whether it exited 0.
+struct child_run {
+    double seconds = 0;
+    double cpu_seconds = 0;
+    long peak_kb = 0;
+    bool ok = false;
+};
+
+// Runs `work` in a child forked from this process (the libraries already loaded) and measures it; the child
+// exits with what `work` returns.
+inline child_run in_child(const std::function<int()>& work) {
+    child_run r;
+    std::fflush(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(work());
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
+        return r;
+    }
+    r.seconds = seconds_since(start);
+    r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    r.peak_kb = usage.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+// Runs `argv` as a new process (found on the PATH) and measures it.
+inline child_run run_process(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    return in_child([&args] {
+        execvp(args[0], args.data());
+        return 127;
+    });
 }
 
 } // namespace bench

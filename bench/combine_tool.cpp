@@ -30,22 +30,12 @@ struct figures {
 // Runs `work` in a child process: its wall time and its peak resident memory; exits when it fails.
 template <class Work>
 figures in_child(const char* name, Work work) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(work());
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double seconds = bench::seconds_since(start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bench::child_run r = bench::in_child(work);
+    if (!r.ok) {
         std::fprintf(stderr, "%s failed\n", name);
         std::exit(1);
     }
-    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return {seconds, cpu, usage.ru_maxrss};
+    return {r.seconds, r.cpu_seconds, r.peak_kb};
 }
 
 template <class Work>

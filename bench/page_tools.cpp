@@ -35,45 +35,6 @@ void make_source(const std::string& path, int pages, bool coloured) {
     bench::need(doc.close_file(), "close_file");
 }
 
-struct measured {
-    double seconds = 0;
-    long peak_kb = 0;
-    bool ok = false;
-};
-
-// Runs `work` in a child forked from this process: its wall time and peak resident memory.
-measured in_child(const std::function<int()>& work) {
-    measured m;
-    std::fflush(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(work());
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-        return m;
-    }
-    m.seconds = bench::seconds_since(start);
-    m.peak_kb = usage.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
-}
-
-// Runs `argv` as a new process: its wall time and peak resident memory.
-measured run_process(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    return in_child([&args] {
-        execvp(args[0], args.data());
-        return 127;
-    });
-}
-
 int run_page_tool(mergix::page_option option, const std::string& input) {
     mergix::page_tool_settings settings;
     settings.option = option;
@@ -92,16 +53,18 @@ int main(int argc, char**) {
         make_source(mixed, 500, true);
         return 0;
     }
-    if (!run_process({std::filesystem::canonical("/proc/self/exe").string(), "make"}).ok) {
+    if (!bench::run_process({std::filesystem::canonical("/proc/self/exe").string(), "make"}).ok) {
         std::fprintf(stderr, "making the input files failed\n");
         return 1;
     }
     const std::string theirs = bench::scratch("page_tools_qpdf_odd.pdf");
 
-    const measured select = in_child([&] { return run_page_tool(mergix::page_option::odd, big); });
-    const measured qpdf = run_process({"qpdf", "--empty", "--pages", big, "1-z:odd", "--", theirs});
-    const measured separate =
-        in_child([&] { return run_page_tool(mergix::page_option::black_white, mixed); });
+    const bench::child_run select =
+        bench::in_child([&] { return run_page_tool(mergix::page_option::odd, big); });
+    const bench::child_run qpdf =
+        bench::run_process({"qpdf", "--empty", "--pages", big, "1-z:odd", "--", theirs});
+    const bench::child_run separate =
+        bench::in_child([&] { return run_page_tool(mergix::page_option::black_white, mixed); });
     if (!select.ok || !qpdf.ok || !separate.ok) {
         std::fprintf(stderr, "a run failed: select %d, qpdf %d, separate %d\n", select.ok, qpdf.ok,
                      separate.ok);

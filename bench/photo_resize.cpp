@@ -38,30 +38,6 @@ QImage camera_photo() {
     return img;
 }
 
-struct child_run {
-    double seconds = 0;
-    long peak_kb = 0;
-    bool ok = false;
-};
-
-// Runs `work` in a child process and measures its wall time and peak resident memory.
-template <class F>
-child_run in_child(F work) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    child_run r;
-    r.seconds = bench::seconds_since(start);
-    r.peak_kb = usage.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
 // Debian's own convert, so that no wrapper earlier on the PATH is timed with it.
 std::string convert_program() {
     return QFile::exists(QStringLiteral("/usr/bin/convert")) ? "/usr/bin/convert" : "convert";
@@ -117,9 +93,9 @@ int main() {
     const QRect crop = crop_rect(c);
     const QSize out = output_size(50, 70, 300).value();
 
-    const child_run ours = in_child([&] {
+    const bench::child_run ours = bench::in_child([&] {
         const mergix::job_result r = mergix::run_job(save_all_job(s, photos));
-        return r.ok && QDir(s.destination).entryList(QDir::Files).size() == photo_count;
+        return r.ok && QDir(s.destination).entryList(QDir::Files).size() == photo_count ? 0 : 1;
     });
     std::printf("photo_resize: %d photos of %d x %d to %d x %d px (50 x 70 mm at 300 dpi), crop %d x %d\n",
                 photo_count, photo_width, photo_height, out.width(), out.height(), crop.width(),
@@ -136,7 +112,7 @@ int main() {
     }
     const QString theirs = QDir(folder).filePath("convert");
     QDir().mkpath(theirs);
-    const child_run peer = in_child([&] {
+    const bench::child_run peer = bench::in_child([&] {
         for (const QString& photo : photos) {
             const std::string command =
                 convert_program() + " '" + photo.toStdString() + "' -crop " + std::to_string(crop.width()) +
@@ -145,10 +121,10 @@ int main() {
                 std::to_string(out.height()) + "! -units PixelsPerInch -density 300 -quality 100 '" +
                 theirs.toStdString() + "/" + QFileInfo(photo).fileName().toStdString() + "'";
             if (std::system(command.c_str()) != 0) {
-                return false;
+                return 1;
             }
         }
-        return true;
+        return 0;
     });
     std::printf("  convert: %.3f s, %.1f photos/s, peak %ld kB%s\n", peer.seconds, photo_count / peer.seconds,
                 peer.peak_kb, peer.ok ? "" : " (FAILED)");

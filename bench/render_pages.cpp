@@ -69,35 +69,6 @@ int render_ours(const char* path) {
     return 0;
 }
 
-struct child_run {
-    double seconds = 0;
-    long peak_kb = 0;
-    bool ok = false;
-};
-
-child_run run_child(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    child_run r;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return r;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        return r;
-    }
-    r.seconds = bench::seconds_since(start);
-    r.peak_kb = usage.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,14 +80,14 @@ int main(int argc, char** argv) {
     // One warm-up of each, so that both read the file and the fonts from the cache.
     const std::vector<std::string> self = {argv[0], "--ours", source};
     const std::vector<std::string> theirs_args = {"pdftoppm", "-r", "150", source, out};
-    run_child(self);
-    run_child(theirs_args);
+    bench::run_process(self);
+    bench::run_process(theirs_args);
     // The fastest of several runs of each, taken in turns: other work on the machine only ever adds time.
     constexpr int rounds = 5;
-    child_run ours{1e9, 0, true}, theirs{1e9, 0, true};
+    bench::child_run ours{1e9, 0, 0, true}, theirs{1e9, 0, 0, true};
     for (int i = 0; i < rounds; ++i) {
-        const child_run a = run_child(self);
-        const child_run b = run_child(theirs_args);
+        const bench::child_run a = bench::run_process(self);
+        const bench::child_run b = bench::run_process(theirs_args);
         if (!a.ok || !b.ok) {
             std::fprintf(stderr, "a render failed\n");
             return 1;

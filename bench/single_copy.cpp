@@ -60,36 +60,6 @@ int voroza(const std::string& input) {
     return 0;
 }
 
-struct child_run {
-    double seconds = 0;
-    long peak_kb = 0;
-    bool ok = false;
-};
-
-child_run run_child(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    child_run out;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
-        return out;
-    }
-    out.seconds = bench::seconds_since(start);
-    out.peak_kb = usage.ru_maxrss;
-    out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,8 +69,8 @@ int main(int argc, char** argv) {
     const std::string input = make_input();
     const std::string ours = bench::scratch("single_source_single.pdf");
     const std::string theirs = bench::scratch("single_qpdf.pdf");
-    const child_run mine = run_child({argv[0], "--voroza", input});
-    const child_run peer = run_child({"qpdf", "--empty", "--pages", input, "--", theirs});
+    const bench::child_run mine = bench::run_process({argv[0], "--voroza", input});
+    const bench::child_run peer = bench::run_process({"qpdf", "--empty", "--pages", input, "--", theirs});
     if (!mine.ok || !peer.ok) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
