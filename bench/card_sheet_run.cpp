@@ -6,7 +6,8 @@
 // to it; then the speed-up of eight threads over one. The outputs of every thread count are compared with
 // the one thread's byte for byte.
 //
-// Each count and thread count runs in a child process of its own, so that its peak memory is its own.
+// Each count and thread count runs in a child process of its own, so that its peak memory is its own;
+// "--only T" runs T threads alone in the process itself, for a profiler.
 #include "bench_util.h"
 #include "card_job.h"
 #include "generator/generation_run.h"
@@ -174,9 +175,16 @@ double run_child(long n, int threads, bool pinned, const std::filesystem::path& 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<long> counts{10000, 100000};
-    if (argc > 1) {
+    // "--only T [N ...]" runs T threads alone, in this process, for a profiler to watch.
+    int only = 0;
+    int first_count = 1;
+    if (argc > 2 && std::string(argv[1]) == "--only") {
+        only = std::stoi(argv[2]);
+        first_count = 3;
+    }
+    if (argc > first_count) {
         counts.clear();
-        for (int i = 1; i < argc; ++i) {
+        for (int i = first_count; i < argc; ++i) {
             counts.push_back(std::stol(argv[i]));
         }
     }
@@ -184,6 +192,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::path(tpl).parent_path();
     std::printf("business cards: three texts and a QR code per card, ten cards on an A4 sheet\n");
     std::fflush(stdout);
+    if (only > 0) {
+        for (const long n : counts) {
+            if (run_one(n, only, false, folder, tpl) <= 0) {
+                return 1;
+            }
+        }
+        return 0;
+    }
     const int cores = mergix::generator::all_cores();
     for (const long n : counts) {
         const double one = run_child(n, 1, false, folder, tpl);

@@ -1,7 +1,8 @@
 // Combining 100 files of 50 pages by whole-file import, against qpdf (--empty --pages ... --) and mutool
 // merge on the same files in the same run: once of small vector pages, once of card sheets with embedded
-// fonts. Each combine runs as a process of its own (ours too, by this program started again), in turn, a few
-// times; it prints the median time and peak memory of each and the median of the per-round ratios.
+// fonts. Each combine runs as a process of its own, in turn, a few times (ours is bench_combine_pdfs, the
+// engine alone in a program as small as the peers' tools); it prints the median time and peak memory of each
+// and the median of the per-round ratios.
 #include "bench_util.h"
 #include "card_job.h"
 #include "generator/generation_run.h"
@@ -57,22 +58,6 @@ std::string card_source() {
     return path;
 }
 
-// Ours, in the process started for it: the inputs combined into the output.
-int combine(const std::string& output, const std::vector<std::string>& inputs) {
-    pdf::Document doc;
-    if (!bench::check(doc.create_new_pdf(output), "create_new_pdf")) {
-        return 1;
-    }
-    for (const auto& input : inputs) {
-        const auto file = doc.open_import_file(input);
-        if (!file || !doc.import_pdf_file(doc.page_count() + 1) || !doc.close_import_file(file.value)) {
-            std::fprintf(stderr, "import of %s failed\n", input.c_str());
-            return 1;
-        }
-    }
-    return bench::check(doc.close_file(), "close_file") ? 0 : 1;
-}
-
 struct Measure {
     double seconds = 0;
     long peak_kb = 0;
@@ -115,7 +100,7 @@ void compare(const char* name, const std::string& source, const std::string& sel
     const std::string ours = bench::scratch("combine_ours.pdf");
     const std::string by_qpdf = bench::scratch("combine_qpdf.pdf");
     const std::string by_mutool = bench::scratch("combine_mutool.pdf");
-    std::vector<std::string> ours_argv{self, "--combine", ours};
+    std::vector<std::string> ours_argv{self, ours};
     std::vector<std::string> qpdf_argv{"qpdf", "--empty", "--pages"};
     std::vector<std::string> mutool_argv{"mutool", "merge", "-o", by_mutool};
     for (const auto& input : inputs) {
@@ -168,11 +153,9 @@ void compare(const char* name, const std::string& source, const std::string& sel
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 && std::string(argv[1]) == "--combine") {
-        return combine(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-    }
     QCoreApplication app(argc, argv);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string self =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_combine_pdfs").string();
     const std::string vectors = vector_source();
     const std::string cards = card_source();
     compare("small vector pages", vectors, self);

@@ -158,6 +158,18 @@ constexpr std::array<unsigned char, 256> char_classes() {
 
 constexpr std::array<unsigned char, 256> classes = char_classes();
 
+// The bytes that end a stretch of numbers and operators outside arrays and dictionaries: the delimiters,
+// and the I that may begin an inline image's ID.
+constexpr std::array<bool, 256> stretch_ends() {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view("()<>[]{}/%I")) {
+        t[static_cast<unsigned char>(c)] = true;
+    }
+    return t;
+}
+
+constexpr std::array<bool, 256> ends_stretch = stretch_ends();
+
 bool content_syntax_ok(std::string_view d) {
     auto cls = [](char c) { return classes[static_cast<unsigned char>(c)]; };
     auto space = [&](char c) { return cls(c) == white; };
@@ -180,7 +192,42 @@ bool content_syntax_ok(std::string_view d) {
     std::vector<char> open; // '[' or '<' for each array or dictionary not yet closed
     const std::size_t n = d.size();
     std::size_t i = 0;
+    auto inline_image = [&](std::size_t& at) {
+        // Inline image data runs from after the ID to an EI between white space (or the end).
+        for (++at;; ++at) {
+            at = d.find("EI", at);
+            if (at == std::string_view::npos) {
+                return false;
+            }
+            if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
+                break;
+            }
+        }
+        at += 2;
+        return true;
+    };
+    auto word_end = [&](std::size_t at) { return at == n || (cls(d[at]) & (white | delim)) != 0; };
     while (i < n) {
+        if (open.empty()) {
+            // Outside arrays and dictionaries the numbers and operators need no reading: only a delimiter or
+            // an ID word changes what follows.
+            while (i < n && !ends_stretch[static_cast<unsigned char>(d[i])]) {
+                ++i;
+            }
+            if (i == n) {
+                break;
+            }
+            if (d[i] == 'I') {
+                const bool id =
+                    (i == 0 || word_end(i - 1)) && i + 1 < n && d[i + 1] == 'D' && word_end(i + 2);
+                if (!id) {
+                    ++i;
+                } else if (i += 2; !inline_image(i)) {
+                    return false;
+                }
+                continue;
+            }
+        }
         const char c = d[i];
         const unsigned char k = cls(c);
         if (k == white) {
@@ -193,23 +240,9 @@ bool content_syntax_ok(std::string_view d) {
                 ++i;
             }
             const std::string_view word = d.substr(start, i - start);
-            if (!open.empty()) {
-                if (!number(word) && word != "true" && word != "false" && word != "null") {
-                    return false;
-                }
-            } else if (word == "ID") {
-                // Inline image data runs to an EI between white space (or the end).
-                std::size_t at = i + 1;
-                for (;; ++at) {
-                    at = d.find("EI", at);
-                    if (at == std::string_view::npos) {
-                        return false;
-                    }
-                    if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
-                        break;
-                    }
-                }
-                i = at + 2;
+            // Only inside an array or dictionary: a word there is a value.
+            if (!number(word) && word != "true" && word != "false" && word != "null") {
+                return false;
             }
             continue;
         }

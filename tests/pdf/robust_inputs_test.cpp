@@ -1108,6 +1108,10 @@ TEST(PdfRobustInputs, PagesQpdfCopiesAreImportedWithAWarningNamingThePage) {
          "cannot be decoded and is copied as it stands", false, false},
         {"string_left_open", good_then(stream_object("BT /F1 24 Tf 72 700 Td (Second page Tj ET")),
          Code::repaired, "the page content is damaged and is copied as it stands", false, false},
+        // Inline image data may hold any byte, delimiters too, up to its EI; a word ending in ID is no ID.
+        {"inline_image_data",
+         good_then(stream_object(text + " q BI /W 2 /H 1 /CS /G /BPC 8 ID ([ EI Q 1 0 0 1 0 0 cm XID Q")),
+         Code::ok, "", true, true},
         {"contents_junk", good_then(stream_object(text), "[(x) 7 0 R 99 0 R 4 0 R]"), Code::repaired,
          "no stream are left out", true, true},
         {"predictor_rows_too_large",
