@@ -1,13 +1,14 @@
 // The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
 // the whole generator. For 10,000 and 100,000 records (or the counts given), on one thread, on eight threads
-// pinned to eight cores and on every core, it prints the records per second, the output bytes per record,
-// the peak memory and what the records take of it, and the limit: encoding the same QR codes with zint and
-// deflating the same page contents with zlib at level 6 alone, on one thread, with the run's time as a ratio
-// to it; then the speed-up of eight threads over one. The outputs of every thread count are compared with
-// the one thread's byte for byte.
+// pinned to eight cores and on every core, it prints the records per second (the median of three runs),
+// the output bytes per record, the peak memory and what the records take of it, and the limit: encoding
+// the same QR codes with zint and deflating the same page contents with zlib at level 6 alone, on one
+// thread. The one-thread run's CPU time is set against the limit's CPU time, which other processes on the
+// machine do not stretch as they stretch wall time; then the speed-up of eight threads over one. The outputs
+// of every thread count are compared with the one thread's byte for byte.
 //
-// Each count and thread count runs in a child process of its own, so that its peak memory is its own;
-// "--only T" runs T threads alone in the process itself, for a profiler.
+// Each run is a child process of its own, so that its peak memory is its own; "--only T" runs T threads
+// alone in the process itself, for a profiler.
 #include "bench_util.h"
 #include "card_job.h"
 #include "generator/generation_run.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,41 +102,66 @@ bool pin(int cores) {
     return n == cores && sched_setaffinity(0, sizeof chosen, &chosen) == 0;
 }
 
-// The records per second of a run, from the line it printed; 0 when it failed.
-double run_one(long n, int threads, bool pinned, const std::filesystem::path& folder,
-               const std::string& tpl) {
+double cpu_seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// What one run took, handed from its child process.
+struct run_figures {
+    double rate = 0;      // records per second of wall time; 0 when the run failed
+    double cpu = 0;       // the process's CPU seconds during the run
+    double limit_cpu = 0; // the limit's CPU seconds, when it was asked for
+};
+
+// Runs the job; with `limit`, measures the limit on its output afterwards and prints the ratio.
+run_figures run_one(long n, int threads, bool pinned, bool limit, const std::filesystem::path& folder,
+                    const std::string& tpl) {
+    run_figures f;
     if (pinned && !pin(threads)) {
         std::printf("fewer than %d cores to pin the run to\n", threads);
-        return 0;
+        return f;
     }
     const long bare = bench::status_kb("VmRSS");
     const mergix::job_snapshot job = bench::card_sheet_job(n);
     const long before = bench::status_kb("VmRSS");
     mergix::run_status status;
     status.start();
+    const double cpu_start = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
     mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString(), threads}, status);
     const double seconds = bench::seconds_since(start);
+    f.cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
     const long peak = bench::peak_kb();
     const mergix::run_status::values v = status.read();
     if (v.job_status != "END") {
         std::printf("run failed: %s\n", v.m_message.toUtf8().constData());
-        return 0;
+        return f;
     }
+    f.rate = n / seconds;
     const std::filesystem::path written = folder / "card_variable.pdf";
     const std::string out = output_of(folder, threads, pinned);
     std::filesystem::rename(written, out);
     const auto bytes = std::filesystem::file_size(out);
-    const double limit = zint_seconds(n) + deflate_seconds(out);
     std::printf(
         "%7ld records, %d thread%s%s: %7.0f records/s, %5.0f bytes/record, peak memory %ld KiB (%ld KiB "
-        "with the records, %.0f bytes a record), %d problem lines; limit %.3f s, run %.3f s, ratio "
-        "%.2f\n",
-        n, threads, threads == 1 ? "" : "s", pinned ? " (pinned)" : "", n / seconds,
-        static_cast<double>(bytes) / n, peak, before, (before - bare) * 1024.0 / n, v.error_count, limit,
-        seconds, seconds / limit);
+        "with the records, %.0f bytes a record), %d problem lines, run %.3f s (%.3f s of CPU)\n",
+        n, threads, threads == 1 ? "" : "s", pinned ? " (pinned)" : "", f.rate,
+        static_cast<double>(bytes) / n, peak, before, (before - bare) * 1024.0 / n, v.error_count, seconds,
+        f.cpu);
+    if (limit) {
+        const double limit_start = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double zint = zint_seconds(n);
+        const double zlib = deflate_seconds(out);
+        f.limit_cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - limit_start;
+        std::printf(
+            "%7ld records: limit %.3f s of CPU (zint %.3f s, zlib %.3f s of wall time); one thread takes "
+            "%.2f times the limit\n",
+            n, f.limit_cpu, zint, zlib, f.cpu / f.limit_cpu);
+    }
     std::fflush(stdout);
-    return n / seconds;
+    return f;
 }
 
 bool same_bytes(const std::string& a, const std::string& b) {
@@ -144,30 +171,47 @@ bool same_bytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
-// One run in a child process: its records per second, 0 when it failed.
-double run_child(long n, int threads, bool pinned, const std::filesystem::path& folder,
-                 const std::string& tpl) {
+// One run in a child process of its own, so that its peak memory is its own.
+run_figures run_child(long n, int threads, bool pinned, bool limit, const std::filesystem::path& folder,
+                      const std::string& tpl) {
     int fds[2];
     if (pipe(fds) != 0) {
-        return 0;
+        return {};
     }
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        const double rate = run_one(n, threads, pinned, folder, tpl);
-        (void)!write(fds[1], &rate, sizeof rate);
-        std::_Exit(rate > 0 ? 0 : 1);
+        const run_figures f = run_one(n, threads, pinned, limit, folder, tpl);
+        (void)!write(fds[1], &f, sizeof f);
+        std::_Exit(f.rate > 0 ? 0 : 1);
     }
     close(fds[1]);
-    double rate = 0;
-    if (read(fds[0], &rate, sizeof rate) != sizeof rate) {
-        rate = 0;
+    run_figures f;
+    if (read(fds[0], &f, sizeof f) != sizeof f) {
+        f = {};
     }
     close(fds[0]);
     int status = 0;
     const bool ok =
         child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return ok ? rate : 0;
+    return ok ? f : run_figures{};
+}
+
+constexpr int rounds = 3;
+
+// The median records per second of `rounds` runs, counting those in `rates` already; 0 when one failed.
+double median_rate(std::vector<double> rates, long n, int threads, bool pinned,
+                   const std::filesystem::path& folder, const std::string& tpl) {
+    while (static_cast<int>(rates.size()) < rounds) {
+        const run_figures f = run_child(n, threads, pinned, false, folder, tpl);
+        if (f.rate <= 0) {
+            return 0;
+        }
+        rates.push_back(f.rate);
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
 }
 
 } // namespace
@@ -194,7 +238,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (only > 0) {
         for (const long n : counts) {
-            if (run_one(n, only, false, folder, tpl) <= 0) {
+            if (run_one(n, only, false, only == 1, folder, tpl).rate <= 0) {
                 return 1;
             }
         }
@@ -202,17 +246,27 @@ int main(int argc, char** argv) {
     }
     const int cores = mergix::generator::all_cores();
     for (const long n : counts) {
-        const double one = run_child(n, 1, false, folder, tpl);
-        const double eight = one > 0 ? run_child(n, 8, true, folder, tpl) : 0;
-        const double all = eight > 0 ? run_child(n, cores, false, folder, tpl) : 0;
+        // The limit once, beside the first one-thread run; then each thread count's median of three.
+        const run_figures first = run_child(n, 1, false, true, folder, tpl);
+        if (first.rate <= 0) {
+            return 1;
+        }
+        const double one_median = median_rate({first.rate}, n, 1, false, folder, tpl);
+        const double eight = one_median > 0 ? median_rate({}, n, 8, true, folder, tpl) : 0;
+        const double all = eight > 0 ? median_rate({}, n, cores, false, folder, tpl) : 0;
         if (all <= 0) {
             return 1;
         }
-        const std::string first = output_of(folder, 1, false);
-        const bool same = same_bytes(first, output_of(folder, 8, true)) &&
-                          same_bytes(first, output_of(folder, cores, false));
-        std::printf("%7ld records: 8 threads run %.2f times as fast as one, %d threads %.2f times\n", n,
-                    eight / one, cores, all / one);
+        const std::string first_out = output_of(folder, 1, false);
+        const bool same = same_bytes(first_out, output_of(folder, 8, true)) &&
+                          same_bytes(first_out, output_of(folder, cores, false));
+        std::printf("%7ld records: one thread %.0f records/s, 8 threads %.0f, %d threads %.0f (medians of %d "
+                    "runs)\n",
+                    n, one_median, eight, cores, all, rounds);
+        std::printf(
+            "%7ld records: one thread takes %.2f times the limit; 8 threads run %.2f times as fast as "
+            "one, %d threads %.2f times\n",
+            n, first.cpu / first.limit_cpu, eight / one_median, cores, all / one_median);
         std::printf("%7ld records: the outputs of 1, 8 and %d threads are %s\n", n, cores,
                     same ? "byte for byte the same" : "DIFFERENT");
         std::fflush(stdout);

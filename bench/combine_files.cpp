@@ -58,32 +58,14 @@ std::string card_source() {
     return path;
 }
 
-struct Measure {
-    double seconds = 0;
-    long peak_kb = 0;
-};
-
-// Runs a program to its end: its wall time and peak resident memory.
-Measure run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(args[0], args.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+// Runs a program to its end; ends the benchmark when it fails.
+bench::child_run run(const std::vector<std::string>& argv) {
+    const bench::child_run r = bench::run_process(argv);
+    if (!r.ok) {
         std::fprintf(stderr, "%s failed\n", argv[0].c_str());
         std::exit(1);
     }
-    return {bench::seconds_since(start), usage.ru_maxrss};
+    return r;
 }
 
 double median(std::vector<double> v) {
@@ -115,9 +97,9 @@ void compare(const char* name, const std::string& source, const std::string& sel
         rm_mutool;
     (void)run(ours_argv); // warm the file cache
     for (int r = 0; r < rounds; ++r) {
-        const Measure o = run(ours_argv);
-        const Measure q = run(qpdf_argv);
-        const Measure m = run(mutool_argv);
+        const bench::child_run o = run(ours_argv);
+        const bench::child_run q = run(qpdf_argv);
+        const bench::child_run m = run(mutool_argv);
         t_ours.push_back(o.seconds);
         t_qpdf.push_back(q.seconds);
         t_mutool.push_back(m.seconds);

@@ -5,8 +5,10 @@
 
 namespace mergix::generator {
 
-barcode_look_ahead::barcode_look_ahead(int workers, int cards_ahead, std::size_t queue_limit)
-    : cards_ahead_(std::max(1, cards_ahead)), queue_limit_(std::max<std::size_t>(1, queue_limit)) {
+barcode_look_ahead::barcode_look_ahead(int workers, int cards_ahead, std::size_t queue_limit,
+                                       std::size_t bytes_limit)
+    : cards_ahead_(std::max(1, cards_ahead)), queue_limit_(std::max<std::size_t>(1, queue_limit)),
+      bytes_limit_(std::max<std::size_t>(1, bytes_limit)) {
     for (int i = 0; i < std::max(1, workers); ++i) {
         workers_.emplace_back([this] { work(); });
     }
@@ -51,14 +53,15 @@ void barcode_look_ahead::pass_card(int card) {
 
 void barcode_look_ahead::offer(int card, const barcode_key& key) {
     std::unique_lock lock(mutex_);
-    if (card >= run_card_ && entries_.size() >= queue_limit_) {
+    if (card >= run_card_ && (entries_.size() >= queue_limit_ || held_ >= bytes_limit_)) {
         // Woken once a quarter of the queue is free (or the run is past this card), not for every symbol.
         pass_resumes_at_ = card + 1;
-        const std::size_t room_at = queue_limit_ - std::max<std::size_t>(1, queue_limit_ / 4);
-        pass_room_at_ = room_at;
-        room_.wait(lock, [&] { return ended_ || card < run_card_ || entries_.size() <= room_at; });
+        pass_room_at_ = queue_limit_ - std::max<std::size_t>(1, queue_limit_ / 4);
+        pass_bytes_at_ = bytes_limit_ - bytes_limit_ / 4;
+        room_.wait(lock, [&] { return ended_ || card < run_card_ || pass_has_room(); });
         pass_resumes_at_ = -1;
         pass_room_at_ = 0;
+        pass_bytes_at_ = 0;
     }
     if (ended_) {
         throw look_ahead_ended{};
@@ -85,6 +88,15 @@ void barcode_look_ahead::offer(int card, const barcode_key& key) {
     }
 }
 
+bool barcode_look_ahead::pass_has_room() const {
+    return entries_.size() <= pass_room_at_ && held_ <= pass_bytes_at_;
+}
+
+void barcode_look_ahead::release(entry& e) {
+    held_ -= e.held;
+    e.held = 0;
+}
+
 bool barcode_look_ahead::worker_wanted() const {
     return !jobs_.empty() && awake_ < workers_.size();
 }
@@ -94,7 +106,7 @@ void barcode_look_ahead::run_card(int card) {
     run_card_ = card;
     drop_before(card);
     // The pass's offers wake the workers: the run's thread, the one that cannot be split, wakes nobody.
-    const bool resume = pass_resumes_at_ >= 0 && run_card_ >= pass_resumes_at_;
+    const bool resume = pass_resumes_at_ >= 0 && (run_card_ >= pass_resumes_at_ || pass_has_room());
     lock.unlock();
     if (resume) {
         room_.notify_all();
@@ -104,6 +116,7 @@ void barcode_look_ahead::run_card(int card) {
 void barcode_look_ahead::drop_before(int card) {
     while (!entries_.empty() && entries_.front()->card < card) {
         entries_.front()->now = state::taken; // a worker that has not started it leaves it
+        release(*entries_.front());
         retire(std::move(entries_.front()));
         entries_.pop_front();
     }
@@ -132,10 +145,14 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
     std::shared_ptr<entry> e = *found;
     // Keys the pass met on this card before this one are data the run did not draw.
     for (auto i = entries_.begin(); i != found + 1; ++i) {
+        if (i != found) {
+            (*i)->now = state::taken; // a worker encoding it drops it
+        }
+        release(**i);
         retire(std::move(*i));
     }
     entries_.erase(entries_.begin(), found + 1);
-    if (pass_resumes_at_ >= 0 && entries_.size() <= pass_room_at_) {
+    if (pass_resumes_at_ >= 0 && pass_has_room()) {
         room_.notify_all();
     }
     if (e->now == state::queued || e->now == state::failed) {
@@ -146,6 +163,7 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
         return taken_;
     }
     done_.wait(lock, [&] { return e->now != state::encoding; });
+    release(*e); // left the queue above, before its bytes were counted
     if (e->now != state::done) {
         retire(std::move(e));
         lock.unlock();
@@ -184,7 +202,14 @@ void barcode_look_ahead::work() {
             encoded = false; // the run encodes it itself and meets the failure there
         }
         lock.lock();
+        if (e->now == state::taken) {
+            continue; // dropped while it was encoded: the run has gone past it
+        }
         e->now = encoded ? state::done : state::failed;
+        if (encoded) {
+            e->held = e->symbol.bytes();
+            held_ += e->held;
+        }
         done_.notify_all();
     }
 }

@@ -7,8 +7,9 @@
 // what encode_symbol gives for the run's own key: the pass decides how soon the run has a symbol, never
 // which one.
 //
-// The pass keeps at most `cards_ahead` cards ahead of the run and holds at most `queue_limit` symbols, so
-// memory stays flat however long the run. The run never waits for the pass, only for a symbol a worker is
+// The pass keeps at most `cards_ahead` cards ahead of the run and holds at most `queue_limit` symbols and
+// about `bytes_limit` bytes of them, so memory stays flat however long the run and however large its
+// symbols. The run never waits for the pass, only for a symbol a worker is
 // encoding; once the run has ended the pass stops at its next card or bar code.
 #pragma once
 
@@ -30,7 +31,8 @@ struct look_ahead_ended {};
 
 class barcode_look_ahead {
 public:
-    barcode_look_ahead(int workers, int cards_ahead = 64, std::size_t queue_limit = 64);
+    barcode_look_ahead(int workers, int cards_ahead = 64, std::size_t queue_limit = 64,
+                       std::size_t bytes_limit = std::size_t{16} << 20);
     ~barcode_look_ahead(); // ends, and waits for the workers
     barcode_look_ahead(const barcode_look_ahead&) = delete;
     barcode_look_ahead& operator=(const barcode_look_ahead&) = delete;
@@ -55,6 +57,7 @@ private:
         barcode_key key;
         state now = state::queued;
         barcode_symbol symbol;
+        std::size_t held = 0; // the symbol's bytes while they count against the limit
     };
 
     // The source of either side: the pass offers its keys, the run takes its symbols.
@@ -71,6 +74,10 @@ private:
     void offer(int card, const barcode_key& key);
     const barcode_symbol& take(int card, const barcode_key& key);
     void drop_before(int card); // with the lock held
+    // With the lock held: an entry leaves the queue, and its symbol's bytes the count.
+    void release(entry& e);
+    // With the lock held: whether the pass, waiting to offer a key, may go on.
+    bool pass_has_room() const;
     // With the lock held: an entry the run is done with kept for the pass's next key when no one else
     // holds it, so that its symbol's memory is reused, and freed, away from the run's thread.
     void retire(std::shared_ptr<entry>&& e);
@@ -82,6 +89,8 @@ private:
 
     const int cards_ahead_;
     const std::size_t queue_limit_;
+    const std::size_t bytes_limit_;
+    std::size_t held_ = 0; // bytes of the symbols encoded and not yet taken or dropped
     side pass_side_{*this, true};
     side run_side_{*this, false};
 
@@ -97,7 +106,9 @@ private:
     // While the pass waits: the run's card that lets it go on (it then has room for a few cards, so that it
     // is not woken for every one).
     int pass_resumes_at_ = -1;
-    std::size_t pass_room_at_ = 0; // while the pass waits for room: the queue's length that lets it go on
+    // While the pass waits for room: the queue's length and the bytes held that let it go on.
+    std::size_t pass_room_at_ = 0;
+    std::size_t pass_bytes_at_ = 0;
     bool ended_ = false;
     barcode_symbol taken_; // the symbol the run drew last
     std::vector<std::thread> workers_;

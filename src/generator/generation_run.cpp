@@ -289,11 +289,12 @@ void generation_run::start_look_ahead() {
         return;
     }
     // The workers and the compression threads sleep while they are not needed, so they may add up to a
-    // thread more than asked. Enough symbols a worker in the queue that a worker descheduled for a while
-    // does not leave the run to encode; a large QR code is some 400 KB.
+    // thread more than asked. The queue is deep enough that a worker or the pass descheduled for a few
+    // milliseconds does not leave the run to wait or to encode, and bounded by bytes, since a large QR code
+    // is some 400 KB.
     const int workers = std::max(1, r_.threads - 1 - compression_threads());
     own_look_ahead_ =
-        std::make_unique<barcode_look_ahead>(workers, 256, static_cast<std::size_t>(16 * workers));
+        std::make_unique<barcode_look_ahead>(workers, 512, static_cast<std::size_t>(64 * workers));
     look_ahead_ = own_look_ahead_.get();
     barcodes_ = &look_ahead_->run_source();
     pass_thread_ = std::thread([this] {

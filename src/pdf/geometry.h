@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
 
     const std::vector<Rect>& rects() const { return rects_; }
     bool empty() const { return rects_.empty(); }
+    // The memory the path holds.
+    std::size_t bytes() const { return rects_.capacity() * sizeof(Rect) + path_.capacity(); }
 
 private:
     friend class Document;

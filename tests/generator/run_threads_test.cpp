@@ -244,3 +244,40 @@ TEST(BarcodeLookAhead, ThePassKeepsItsDistanceAndStopsWhenTheRunEnds) {
     pass.join();
     EXPECT_TRUE(stopped);
 }
+
+// Large symbols: the pass holds back by their bytes as well as by their count, and goes on as the run takes
+// them; symbols the run passes over, even those still being encoded, stop counting.
+TEST(BarcodeLookAhead, ThePassHoldsBackByTheSymbolsBytes) {
+    barcode_look_ahead ahead(1, 64, 64, 1);
+    std::atomic<int> offered{0};
+    std::thread pass([&] {
+        mergix::generator::barcode_source& source = ahead.pass_source();
+        try {
+            for (int card = 1;; ++card) {
+                ahead.pass_card(card);
+                // As a pass does between its bar codes: time for the worker to encode the last one.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                source.symbol(card, qr(QStringLiteral("skipped %1").arg(card)));
+                ++offered;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                source.symbol(card, qr(QStringLiteral("drawn %1").arg(card)));
+                ++offered;
+            }
+        } catch (const look_ahead_ended&) {
+        }
+    });
+    EXPECT_TRUE(eventually([&] { return offered >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(offered, 2); // one encoded symbol fills the budget
+    for (int card = 1; card <= 10; ++card) {
+        ahead.run_card(card);
+        const barcode_key key = qr(QStringLiteral("drawn %1").arg(card));
+        const barcode_symbol* got = ahead.run_source().symbol(card, key);
+        ASSERT_NE(got, nullptr);
+        expect_drawn_alike(*got, key);
+    }
+    // Up to the run's last card, where the budget holds it again.
+    EXPECT_TRUE(eventually([&] { return offered >= 19; }));
+    ahead.end();
+    pass.join();
+}

@@ -13,6 +13,7 @@
 #include "pdf/geometry.h"
 
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 namespace mergix::generator {
@@ -90,6 +91,11 @@ struct barcode_symbol {
     // zint's status and message for the part that was encoded.
     int error() const { return from_vector ? encoded.error : modules.error; }
     const QString& error_text() const { return from_vector ? encoded.error_text : modules.error_text; }
+    // About the memory the symbol holds.
+    std::size_t bytes() const {
+        return sizeof(*this) + modules.dark.bytes() + encoded.vector.rects.capacity() * sizeof(vector_rect) +
+               encoded.vector.circles.capacity() * sizeof(vector_circle);
+    }
 };
 
 // The symbol of `key` into `out`, whose buffers it reuses.
