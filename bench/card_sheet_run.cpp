@@ -35,9 +35,27 @@
 
 namespace {
 
+double cpu_seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The wall and CPU seconds of a part of the limit.
+struct timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct timer {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+    timing read() const { return {bench::seconds_since(wall), cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu}; }
+};
+
 // Zint alone on the same data the run encodes (level 1, as the QR row asks).
-double zint_seconds(long records) {
-    const auto start = std::chrono::steady_clock::now();
+timing zint_seconds(long records) {
+    const timer start;
     zint_symbol* symbol = ZBarcode_Create();
     for (long i = 0; i < records; ++i) {
         const QByteArray data = (bench::card_name(i) + '\n' + bench::card_street(i)).toUtf8();
@@ -48,11 +66,11 @@ double zint_seconds(long records) {
                         static_cast<int>(data.size()));
     }
     ZBarcode_Delete(symbol);
-    return bench::seconds_since(start);
+    return start.read();
 }
 
 // Deflate alone (level 6, as the engine writes) on the decoded contents of the output's pages.
-double deflate_seconds(const std::string& path) {
+timing deflate_seconds(const std::string& path) {
     QPDF q;
     q.processFile(path.c_str());
     std::vector<std::string> contents;
@@ -62,7 +80,7 @@ double deflate_seconds(const std::string& path) {
             contents.emplace_back(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
         }
     }
-    const auto start = std::chrono::steady_clock::now();
+    const timer start;
     z_stream z{};
     deflateInit(&z, 6);
     std::string out;
@@ -76,7 +94,7 @@ double deflate_seconds(const std::string& path) {
         deflate(&z, Z_FINISH);
     }
     deflateEnd(&z);
-    return bench::seconds_since(start);
+    return start.read();
 }
 
 // Where a run of `threads` threads writes its output; `pinned` runs on that many cores.
@@ -100,12 +118,6 @@ bool pin(int cores) {
         }
     }
     return n == cores && sched_setaffinity(0, sizeof chosen, &chosen) == 0;
-}
-
-double cpu_seconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // What one run took, handed from its child process.
@@ -151,14 +163,12 @@ run_figures run_one(long n, int threads, bool pinned, bool limit, const std::fil
         static_cast<double>(bytes) / n, peak, before, (before - bare) * 1024.0 / n, v.error_count, seconds,
         f.cpu);
     if (limit) {
-        const double limit_start = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
-        const double zint = zint_seconds(n);
-        const double zlib = deflate_seconds(out);
-        f.limit_cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - limit_start;
-        std::printf(
-            "%7ld records: limit %.3f s of CPU (zint %.3f s, zlib %.3f s of wall time); one thread takes "
-            "%.2f times the limit\n",
-            n, f.limit_cpu, zint, zlib, f.cpu / f.limit_cpu);
+        const timing zint = zint_seconds(n);
+        const timing zlib = deflate_seconds(out);
+        f.limit_cpu = zint.cpu + zlib.cpu;
+        std::printf("%7ld records: limit %.3f s (%.3f s of CPU: zint %.3f s, zlib %.3f s); one thread takes "
+                    "%.2f times the limit\n",
+                    n, zint.wall + zlib.wall, f.limit_cpu, zint.cpu, zlib.cpu, f.cpu / f.limit_cpu);
     }
     std::fflush(stdout);
     return f;

@@ -313,30 +313,66 @@ Status Document::rectangle(double x, double y, double width, double height, int 
     return {};
 }
 
-RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
-    finite_ = std::all_of(rects_.begin(), rects_.end(), [](const Rect& r) {
-        return all_writable({r.left, r.bottom, r.right, r.top});
-    });
-    if (!finite_) {
-        return;
+namespace {
+
+// The digits of a whole number below 10000, as most rectangles of bar code modules have for every value.
+char* put_small_whole(char* p, unsigned n) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (n < 10) {
+        *p = static_cast<char>('0' + n);
+        return p + 1;
     }
+    if (n < 100) {
+        std::memcpy(p, pairs + 2 * n, 2);
+        return p + 2;
+    }
+    if (n < 1000) {
+        *p = static_cast<char>('0' + n / 100);
+        std::memcpy(p + 1, pairs + 2 * (n % 100), 2);
+        return p + 3;
+    }
+    std::memcpy(p, pairs + 2 * (n / 100), 2);
+    std::memcpy(p + 2, pairs + 2 * (n % 100), 2);
+    return p + 4;
+}
+
+bool small_whole(double v) {
+    return v >= 0 && v < 10000 && v == static_cast<double>(static_cast<unsigned>(v));
+}
+
+} // namespace
+
+RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
     path_.reserve(rects_.size() * 16);
     for (const Rect& r : rects_) {
         const double v[4] = {r.left, r.bottom, r.right - r.left, r.top - r.bottom};
-        if (std::all_of(v, v + 4, [](double x) { return std::abs(x) < internal::put_number_limit; })) {
-            // One rectangle's operator built in place.
-            char line[4 * internal::put_number_room + 4];
-            char* p = line;
+        // One rectangle's operator built in place.
+        char line[4 * internal::put_number_room + 4];
+        char* p = line;
+        if (small_whole(v[0]) && small_whole(v[1]) && small_whole(v[2]) && small_whole(v[3])) {
+            for (const double x : v) {
+                p = put_small_whole(p, static_cast<unsigned>(x));
+                *p++ = ' ';
+            }
+        } else if (!all_writable({r.left, r.bottom, r.right, r.top})) {
+            finite_ = false;
+            path_ = std::string();
+            return;
+        } else if (std::all_of(v, v + 4, [](double x) { return std::abs(x) < internal::put_number_limit; })) {
             for (const double x : v) {
                 p = internal::put_number(p, x);
                 *p++ = ' ';
             }
-            std::memcpy(p, "re\n", 3);
-            path_.append(line, static_cast<std::size_t>(p + 3 - line));
+        } else {
+            append_numbers(path_, {v[0], v[1], v[2], v[3]});
+            path_ += " re\n";
             continue;
         }
-        append_numbers(path_, {v[0], v[1], v[2], v[3]});
-        path_ += " re\n";
+        std::memcpy(p, "re\n", 3);
+        path_.append(line, static_cast<std::size_t>(p + 3 - line));
     }
 }
 
