@@ -137,12 +137,16 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
     return f;
 }
 
-ShapedText FontFace::shape(std::u32string_view chars) const {
+const ShapedText& FontFace::shape(std::u32string_view chars) const {
     // Writers measure a text and then draw it: the last result is kept for the second call.
     if (!last_shaped_.chars.empty() && chars == std::u32string_view(last_shaped_.chars))
         return last_shaped_;
-    ShapedText out;
+    // Shaped into the kept text, whose buffers serve again.
+    ShapedText& out = last_shaped_;
     out.chars.assign(chars);
+    out.glyphs.clear();
+    out.advance = 0;
+    out.maps_one_to_one = true;
     if (chars.empty())
         return out;
     hb_buffer_t* buf = native_->buffer;
@@ -188,7 +192,6 @@ ShapedText FontFace::shape(std::u32string_view chars) const {
     }
     if (backward)
         out.maps_one_to_one = false;
-    last_shaped_ = out;
     return out;
 }
 
