@@ -101,14 +101,25 @@ bool barcode_look_ahead::worker_wanted() const {
     return !jobs_.empty() && awake_ < workers_.size();
 }
 
+std::unique_lock<std::mutex> barcode_look_ahead::lock_for_run() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    for (int i = 0; i < 256 && !lock.owns_lock(); ++i) {
+        lock.try_lock();
+    }
+    if (!lock.owns_lock()) {
+        lock.lock();
+    }
+    return lock;
+}
+
 void barcode_look_ahead::run_card(int card) {
-    std::unique_lock lock(mutex_);
+    // Without the lock: the cards the run has passed are dropped at its next symbol. The pass's offers wake
+    // the workers; the run's thread, the one that cannot be split, wakes the pass only when it waits for
+    // this card.
     run_card_ = card;
-    drop_before(card);
-    // The pass's offers wake the workers: the run's thread, the one that cannot be split, wakes nobody.
-    const bool resume = pass_resumes_at_ >= 0 && (run_card_ >= pass_resumes_at_ || pass_has_room());
-    lock.unlock();
-    if (resume) {
+    const int resumes_at = pass_resumes_at_;
+    if (resumes_at >= 0 && card >= resumes_at) {
+        { const std::lock_guard lock(mutex_); }
         room_.notify_all();
     }
 }
@@ -131,7 +142,7 @@ void barcode_look_ahead::retire(std::shared_ptr<entry>&& e) {
 }
 
 const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key) {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock = lock_for_run();
     drop_before(card);
     auto found = entries_.begin();
     while (found != entries_.end() && (*found)->card == card && !((*found)->key == key)) {

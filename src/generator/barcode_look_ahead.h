@@ -16,6 +16,7 @@
 #include "generator/writer_context.h"
 #include "generator/writers/barcode_encoder.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -55,7 +56,7 @@ private:
     struct entry {
         int card = 0;
         barcode_key key;
-        state now = state::queued;
+        std::atomic<state> now = state::queued; // changed under the lock; the run may watch it without
         barcode_symbol symbol;
         std::size_t held = 0; // the symbol's bytes while they count against the limit
     };
@@ -74,6 +75,9 @@ private:
     void offer(int card, const barcode_key& key);
     const barcode_symbol& take(int card, const barcode_key& key);
     void drop_before(int card); // with the lock held
+    // The lock, taken by the run's thread: it spins a little before it sleeps, since the others hold the lock
+    // for a few instructions and a thread woken late costs the run more.
+    std::unique_lock<std::mutex> lock_for_run();
     // With the lock held: an entry leaves the queue, and its symbol's bytes the count.
     void release(entry& e);
     // With the lock held: whether the pass, waiting to offer a key, may go on.
@@ -102,10 +106,12 @@ private:
     std::deque<std::shared_ptr<entry>> jobs_;    // not yet taken by a worker
     std::vector<std::shared_ptr<entry>> spare_;  // entries done with, for the pass's next keys
     std::size_t awake_ = 0;                      // workers not waiting for a key
-    int run_card_ = 0;
+    // The run's card, set without the lock: the pass reads it under the lock and is woken, under the lock,
+    // when it waits for a card.
+    std::atomic<int> run_card_ = 0;
     // While the pass waits: the run's card that lets it go on (it then has room for a few cards, so that it
     // is not woken for every one).
-    int pass_resumes_at_ = -1;
+    std::atomic<int> pass_resumes_at_ = -1;
     // While the pass waits for room: the queue's length and the bytes held that let it go on.
     std::size_t pass_room_at_ = 0;
     std::size_t pass_bytes_at_ = 0;
