@@ -346,6 +346,17 @@ bool small_whole(double v) {
 } // namespace
 
 RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
+    build();
+}
+
+void RectPath::assign(std::span<const Rect> rects) {
+    rects_.assign(rects.begin(), rects.end());
+    build();
+}
+
+void RectPath::build() {
+    finite_ = true;
+    path_.clear();
     path_.reserve(rects_.size() * 16);
     for (const Rect& r : rects_) {
         const double v[4] = {r.left, r.bottom, r.right - r.left, r.top - r.bottom};
@@ -359,7 +370,7 @@ RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
             }
         } else if (!all_writable({r.left, r.bottom, r.right, r.top})) {
             finite_ = false;
-            path_ = std::string();
+            path_.clear();
             return;
         } else if (std::all_of(v, v + 4, [](double x) { return std::abs(x) < internal::put_number_limit; })) {
             for (const double x : v) {

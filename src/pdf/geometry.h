@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class RectPath {
 public:
     RectPath() = default;
     explicit RectPath(std::vector<Rect> rects);
+    // The path of `rects` in place of this one's, in the memory this one holds where it suffices.
+    void assign(std::span<const Rect> rects);
 
     const std::vector<Rect>& rects() const { return rects_; }
     bool empty() const { return rects_.empty(); }
@@ -66,6 +69,7 @@ public:
 
 private:
     friend class Document;
+    void build();
     std::vector<Rect> rects_;
     std::string path_; // "x y w h re" per rectangle
     bool finite_ = true;

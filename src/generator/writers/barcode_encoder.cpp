@@ -141,10 +141,13 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
     out.height = 0;
     out.first_dark = s.width;
     out.last_dark = 0;
-    std::vector<pdf::Rect> rects;
+    // The thread's own working lists, kept from symbol to symbol.
+    thread_local std::vector<pdf::Rect> rects;
+    thread_local std::vector<std::size_t> open; // rectangles that end at the top of this row, by column
+    thread_local std::vector<std::size_t> next;
+    rects.clear();
+    open.clear();
     row_heights(s, heights);
-    std::vector<std::size_t> open; // rectangles that end at the top of this row, by column
-    std::vector<std::size_t> next;
     double top = 0;
     for (int r = 0; r < s.rows; ++r) {
         const double bottom = top + heights[static_cast<std::size_t>(r)];
@@ -168,7 +171,7 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
         top = bottom;
     }
     out.height = top;
-    out.dark = pdf::RectPath(std::move(rects));
+    out.dark.assign(rects);
     if (out.last_dark == 0) {
         out.first_dark = 0;
     }
