@@ -127,13 +127,28 @@ struct run_figures {
     double limit_cpu = 0; // the limit's CPU seconds, when it was asked for
 };
 
-// Runs the job; with `limit`, measures the limit on its output afterwards and prints the ratio.
+// The limit's CPU seconds on the output at `out`, printed.
+double limit_cpu(long n, const std::string& out, const char* when) {
+    const timing zint = zint_seconds(n);
+    const timing zlib = deflate_seconds(out);
+    std::printf("%7ld records: limit %s the run %.3f s (%.3f s of CPU: zint %.3f s, zlib %.3f s)\n", n, when,
+                zint.wall + zlib.wall, zint.cpu + zlib.cpu, zint.cpu, zlib.cpu);
+    return zint.cpu + zlib.cpu;
+}
+
+// Runs the job; with `limit`, measures the limit before it (on the output an earlier run left, which is
+// the same byte for byte) and after it, so that a machine whose speed drifts stretches both alike.
 run_figures run_one(long n, int threads, bool pinned, bool limit, const std::filesystem::path& folder,
                     const std::string& tpl) {
     run_figures f;
     if (pinned && !pin(threads)) {
         std::printf("fewer than %d cores to pin the run to\n", threads);
         return f;
+    }
+    const std::string out = output_of(folder, threads, pinned);
+    std::vector<double> limits;
+    if (limit && std::filesystem::exists(out)) {
+        limits.push_back(limit_cpu(n, out, "before"));
     }
     const long bare = bench::status_kb("VmRSS");
     const mergix::job_snapshot job = bench::card_sheet_job(n);
@@ -153,7 +168,6 @@ run_figures run_one(long n, int threads, bool pinned, bool limit, const std::fil
     }
     f.rate = n / seconds;
     const std::filesystem::path written = folder / "card_variable.pdf";
-    const std::string out = output_of(folder, threads, pinned);
     std::filesystem::rename(written, out);
     const auto bytes = std::filesystem::file_size(out);
     std::printf(
@@ -163,12 +177,9 @@ run_figures run_one(long n, int threads, bool pinned, bool limit, const std::fil
         static_cast<double>(bytes) / n, peak, before, (before - bare) * 1024.0 / n, v.error_count, seconds,
         f.cpu);
     if (limit) {
-        const timing zint = zint_seconds(n);
-        const timing zlib = deflate_seconds(out);
-        f.limit_cpu = zint.cpu + zlib.cpu;
-        std::printf("%7ld records: limit %.3f s (%.3f s of CPU: zint %.3f s, zlib %.3f s); one thread takes "
-                    "%.2f times the limit\n",
-                    n, zint.wall + zlib.wall, f.limit_cpu, zint.cpu, zlib.cpu, f.cpu / f.limit_cpu);
+        limits.push_back(limit_cpu(n, out, "after"));
+        f.limit_cpu = (limits.front() + limits.back()) / 2;
+        std::printf("%7ld records: one thread takes %.2f times the limit\n", n, f.cpu / f.limit_cpu);
     }
     std::fflush(stdout);
     return f;
@@ -256,12 +267,21 @@ int main(int argc, char** argv) {
     }
     const int cores = mergix::generator::all_cores();
     for (const long n : counts) {
-        // The limit once, beside the first one-thread run; then each thread count's median of three.
-        const run_figures first = run_child(n, 1, false, true, folder, tpl);
-        if (first.rate <= 0) {
-            return 1;
+        // One thread three times, each between two measures of the limit; then each thread count's median of
+        // three runs. The output of an earlier call is removed first, so that the first limit comes after.
+        std::filesystem::remove(output_of(folder, 1, false));
+        std::vector<double> ones, ratios;
+        for (int r = 0; r < rounds; ++r) {
+            const run_figures f = run_child(n, 1, false, true, folder, tpl);
+            if (f.rate <= 0) {
+                return 1;
+            }
+            ones.push_back(f.rate);
+            ratios.push_back(f.cpu / f.limit_cpu);
         }
-        const double one_median = median_rate({first.rate}, n, 1, false, folder, tpl);
+        std::sort(ones.begin(), ones.end());
+        std::sort(ratios.begin(), ratios.end());
+        const double one_median = ones[ones.size() / 2];
         const double eight = one_median > 0 ? median_rate({}, n, 8, true, folder, tpl) : 0;
         const double all = eight > 0 ? median_rate({}, n, cores, false, folder, tpl) : 0;
         if (all <= 0) {
@@ -274,9 +294,9 @@ int main(int argc, char** argv) {
                     "runs)\n",
                     n, one_median, eight, cores, all, rounds);
         std::printf(
-            "%7ld records: one thread takes %.2f times the limit; 8 threads run %.2f times as fast as "
-            "one, %d threads %.2f times\n",
-            n, first.cpu / first.limit_cpu, eight / one_median, cores, all / one_median);
+            "%7ld records: one thread takes %.2f times the limit (the median of %d runs); 8 threads run %.2f "
+            "times as fast as one, %d threads %.2f times\n",
+            n, ratios[ratios.size() / 2], rounds, eight / one_median, cores, all / one_median);
         std::printf("%7ld records: the outputs of 1, 8 and %d threads are %s\n", n, cores,
                     same ? "byte for byte the same" : "DIFFERENT");
         std::fflush(stdout);

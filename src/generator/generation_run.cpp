@@ -18,7 +18,6 @@
 #include "job/text_functions.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
-#include "pdf/shaped_texts.h"
 #include "print/marks.h"
 #include "print/spot_colors.h"
 
@@ -113,12 +112,10 @@ public:
     // The pass that looks ahead of a run for its bar codes: the same job with the same random draws, on a
     // document in memory whose writers only measure, writing no file and reporting nothing.
     generation_run(const run_request& request, run_status& status, std::uint32_t seed,
-                   barcode_look_ahead& look_ahead, pdf::ShapedTexts& texts, bool older)
+                   barcode_look_ahead& look_ahead, bool older)
         : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(pass_target_),
           older_(older), seed_(seed), random_(seed), pass_(true), look_ahead_(&look_ahead),
-          barcodes_(&look_ahead.pass_source()), texts_(&texts) {
-        pass_target_.shape_into(texts_);
-    }
+          barcodes_(&look_ahead.pass_source()) {}
     ~generation_run() { end_look_ahead(); }
 
     void run();
@@ -251,8 +248,6 @@ private:
     barcode_look_ahead* look_ahead_ = nullptr;
     barcode_source* barcodes_ = nullptr; // what the bar code writer gets
     std::unique_ptr<barcode_look_ahead> own_look_ahead_;
-    pdf::ShapedTexts* texts_ = nullptr; // lines of text the pass shapes for the run
-    std::unique_ptr<pdf::ShapedTexts> own_texts_;
     std::thread pass_thread_;
     std::vector<run_row> rows_; // the element table, in its order
 };
@@ -302,14 +297,10 @@ void generation_run::start_look_ahead() {
         std::make_unique<barcode_look_ahead>(workers, 512, static_cast<std::size_t>(64 * workers));
     look_ahead_ = own_look_ahead_.get();
     barcodes_ = &look_ahead_->run_source();
-    // The pass shapes the run's lines of text as well, within the distance the bar codes keep.
-    own_texts_ = std::make_unique<pdf::ShapedTexts>(2048);
-    texts_ = own_texts_.get();
-    doc_.draw_shaped_texts(texts_);
     pass_thread_ = std::thread([this] {
         run_status ignored;
         try {
-            generation_run pass(r_, ignored, seed_, *look_ahead_, *texts_, older_);
+            generation_run pass(r_, ignored, seed_, *look_ahead_, older_);
             pass.run();
         } catch (...) {
             // The pass ends where the run would fail, or once the run has ended; the run goes on alone.
@@ -328,9 +319,6 @@ void generation_run::end_look_ahead() {
     barcodes_ = nullptr;
     look_ahead_ = nullptr;
     own_look_ahead_.reset();
-    doc_.draw_shaped_texts(nullptr);
-    texts_ = nullptr;
-    own_texts_.reset();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -658,10 +646,8 @@ void generation_run::record(int cv) {
     if (look_ahead_) {
         if (pass_) {
             look_ahead_->pass_card(cv);
-            texts_->offer_card(cv);
         } else {
             look_ahead_->run_card(cv);
-            texts_->draw_card(cv);
         }
     }
 

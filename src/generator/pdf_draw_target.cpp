@@ -179,8 +179,4 @@ pdf::Status pdf_draw_target::do_insert_image(double x, double y, double width, d
     return d_.insert_image(x, y, width, height, path).status;
 }
 
-pdf::Status measuring_target::do_write_text(double, double, std::string_view text) {
-    return texts_ ? document().shape_text_ahead(text, *texts_) : pdf::Status{};
-}
-
 } // namespace mergix::generator

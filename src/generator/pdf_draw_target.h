@@ -1,6 +1,5 @@
 // The drawing targets of a generation run: the writers' operations on the run's pdf::Document, and the one
-// of the pass that looks ahead of a run, which only measures, and shapes the lines of text the run will
-// write.
+// of the pass that looks ahead of a run, which only measures.
 #pragma once
 
 #include "generator/draw_target.h"
@@ -8,8 +7,7 @@
 
 namespace pdf {
 class Document;
-class ShapedTexts;
-} // namespace pdf
+}
 
 namespace mergix::generator {
 
@@ -67,9 +65,6 @@ protected:
     pdf::Status do_insert_image(double x, double y, double width, double height,
                                 const std::string& path) override;
 
-protected:
-    pdf::Document& document() { return d_; }
-
 private:
     pdf::Document& d_;
     pdf::Font font_{}; // the last font selected, for the glyph test
@@ -81,8 +76,6 @@ private:
 class measuring_target : public pdf_draw_target {
 public:
     using pdf_draw_target::pdf_draw_target;
-    // Lines of text the pass would write are shaped and offered to `texts` (nullptr: to none).
-    void shape_into(pdf::ShapedTexts* texts) { texts_ = texts; }
 
 protected:
     pdf::Status do_save_graphic_state() override { return {}; }
@@ -97,7 +90,7 @@ protected:
     pdf::Status do_set_stroke_color_ex(std::span<const std::uint8_t>) override { return {}; }
     pdf::Status do_set_line_width(double) override { return {}; }
     pdf::Status do_set_ext_gstate(const pdf::ExtGStateSpec&) override { return {}; }
-    pdf::Status do_write_text(double, double, std::string_view text) override;
+    pdf::Status do_write_text(double, double, std::string_view) override { return {}; }
     pdf::Status do_set_text_draw_mode(int) override { return {}; }
     pdf::Status do_write_paragraph(double, double, double, double, pdf::Align, std::string_view) override {
         return {};
@@ -119,9 +112,6 @@ protected:
     pdf::Status do_set_line_dash(std::span<const double>, double) override { return {}; }
     pdf::Status do_place_template(pdf::Template, double, double, double, double) override { return {}; }
     pdf::Status do_apply_shading(pdf::Shading) override { return {}; }
-
-private:
-    pdf::ShapedTexts* texts_ = nullptr;
 };
 
 } // namespace mergix::generator

@@ -38,7 +38,6 @@
 namespace pdf {
 
 class Document;
-class ShapedTexts;
 namespace internal {
 class Engine;
 class DocumentInternals;
@@ -368,13 +367,6 @@ public:
     // One line of text with the left end of its baseline at (x, y), in the selected font, painted by the text
     // draw mode. `no_font` without a selected font.
     Status write_text(double x, double y, std::string_view text);
-
-    // Lines of text shaped ahead (shaped_texts.h): `write_text` and `text_width` look in `texts` before they
-    // shape a line (nullptr: they shape every line themselves). The texts must outlive their use here.
-    void draw_shaped_texts(ShapedTexts* texts);
-    // Shapes `text` in the selected font as `write_text` would and offers it to `texts`, drawing nothing.
-    // `no_font` without a selected font.
-    Status shape_text_ahead(std::string_view text, ShapedTexts& texts);
 
     // PDF text rendering mode 0...7; other values give `invalid_argument`.
     Status set_text_draw_mode(int mode);

@@ -8,7 +8,6 @@
 #include "pdf/internal/font_set.h"
 #include "pdf/internal/paragraph.h"
 #include "pdf/internal/text_encode.h"
-#include "pdf/shaped_texts.h"
 
 #include <cmath>
 #include <vector>
@@ -35,15 +34,6 @@ struct TextState : internal::DocumentListener {
     // The font last selected with Tf in the open text object.
     FontFace* tf_face = nullptr;
     double tf_size = -1;
-    ShapedTexts* ahead = nullptr; // lines shaped ahead, looked up before shaping
-
-    // The selected face's shaping of a line, from the lines shaped ahead when they hold it.
-    const ShapedText& shaped(std::string_view text) const {
-        const std::u32string chars = drawable_chars(decode_utf8(text));
-        if (ahead && ahead->take(*face, chars, face->kept_shaped()))
-            return face->kept_shaped();
-        return face->shape(chars);
-    }
 
     void document_started() override { fonts.begin_document(); }
     Status before_close(ObjectSink& sink) override { return fonts.embed_used(sink); }
@@ -140,8 +130,9 @@ Result<Font> Document::set_font(std::string_view family, std::uint32_t style_fla
 Result<double> Document::text_width(std::string_view text) const {
     if (!text_ || !text_->face)
         return Result<double>(Status(Code::no_font), 0.0);
-    const ShapedText& shaped = text_->shaped(text);
-    return shaped.advance * text_->size / text_->face->units_per_em();
+    const FontFace& f = *text_->face;
+    const ShapedText& shaped = f.shape(drawable_chars(decode_utf8(text)));
+    return shaped.advance * text_->size / f.units_per_em();
 }
 
 double Document::ascent() const {
@@ -175,7 +166,7 @@ Status Document::write_text(double x, double y, std::string_view text) {
     if (!st.face)
         return Status(Code::no_font);
     FontFace* face = st.face;
-    const ShapedText& shaped = st.shaped(text);
+    const ShapedText& shaped = face->shape(drawable_chars(decode_utf8(text)));
     double width = 0;
     const std::vector<PlacedGlyph> glyphs = place_glyphs(*face, shaped, st.size, 0, &width);
     if (Status s = show(st, internals(), face, st.size, x, y, 0, shaped, glyphs); !s)
@@ -200,20 +191,6 @@ Status Document::write_text(double x, double y, std::string_view text) {
             !s)
             return s;
     }
-    return {};
-}
-
-void Document::draw_shaped_texts(ShapedTexts* texts) {
-    text_state(text_, internals()).ahead = texts;
-}
-
-Status Document::shape_text_ahead(std::string_view text, ShapedTexts& texts) {
-    if (!text_ || !text_->face)
-        return Status(Code::no_font);
-    const FontFace& face = *text_->face;
-    std::unique_ptr<ShapedText> shaped = texts.blank();
-    *shaped = face.shape(drawable_chars(decode_utf8(text)));
-    texts.offer(face, std::move(shaped));
     return {};
 }
 

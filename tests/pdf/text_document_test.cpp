@@ -1,7 +1,6 @@
 // Text written through the document: measured widths against drawn positions, embedded fonts, text copied
 // back out, glyph clips, and formatted paragraphs, checked with poppler's tools, qpdf and renders.
 #include "pdf/document.h"
-#include "pdf/shaped_texts.h"
 #include "pdf_tools.h"
 #include "support/test_paths.h"
 
@@ -468,63 +467,3 @@ TEST_F(DocumentText, RefusedCallsWriteNothing) {
 }
 
 } // namespace
-
-// Lines shaped ahead on another document: the drawing document draws exactly what it draws alone, whatever
-// was offered (other lines, another face, another card, a full queue), and still draws on once the queue is
-// gone.
-TEST(TextDocument, LinesShapedAheadDrawWhatTheDocumentDrawsAlone) {
-    struct Line {
-        int card;
-        std::uint32_t style;
-        const char* text;
-    };
-    const std::vector<Line> drawn = {
-        {1, 0, "Customer 1"}, {1, 1, "Harbour Street"},           {2, 0, "Customer 2"},
-        {3, 0, "Same words"}, {3, 0, "Tamil \u0BA4\u0BAE\u0BBF"}, {5, 0, "After a gap"},
-        {6, 0, "Full queue"}};
-    auto draw = [&](const std::string& name, pdf::ShapedTexts* texts) {
-        const std::string path = mergix_test::output_path(name);
-        pdf::Document doc;
-        EXPECT_TRUE(doc.create_new_pdf(path));
-        EXPECT_TRUE(doc.append_page());
-        doc.draw_shaped_texts(texts);
-        double y = 800;
-        for (const Line& l : drawn) {
-            if (texts) {
-                texts->draw_card(l.card);
-            }
-            EXPECT_TRUE(doc.set_font("DejaVu Sans", l.style, 12));
-            EXPECT_TRUE(doc.text_width(l.text));
-            EXPECT_TRUE(doc.write_text(40, y -= 20, l.text));
-        }
-        doc.draw_shaped_texts(nullptr);
-        EXPECT_TRUE(doc.write_text(40, y - 20, "Alone again"));
-        EXPECT_TRUE(doc.close_file());
-        return pdftest::read_file(path);
-    };
-
-    pdf::ShapedTexts texts(6);
-    pdf::Document ahead;
-    ASSERT_TRUE(ahead.create_new_pdf());
-    ASSERT_TRUE(ahead.append_page());
-    auto offer = [&](int card, std::uint32_t style, const char* text, const char* family = "DejaVu Sans") {
-        texts.offer_card(card);
-        ASSERT_TRUE(ahead.set_font(family, style, 12));
-        ASSERT_TRUE(ahead.shape_text_ahead(text, texts));
-    };
-    offer(1, 0, "Customer 1");
-    offer(1, 0, "Harbour Street"); // the run draws it bold
-    offer(2, 0, "Not drawn");
-    offer(2, 0, "Customer 2");
-    offer(3, 0, "Same words", "DejaVu Sans Mono"); // the run draws it in DejaVu Sans
-    offer(4, 0, "A card the run has no line on");
-    offer(6, 0, "Full queue"); // beyond the queue's six
-
-    const std::string alone = draw("shaped_ahead_alone.pdf", nullptr);
-    const std::string with_texts = draw("shaped_ahead_with.pdf", &texts);
-    EXPECT_FALSE(alone.empty());
-    EXPECT_TRUE(alone == with_texts);
-    EXPECT_EQ(pdftest::output_of("pdftotext '" + mergix_test::output_path("shaped_ahead_with.pdf") +
-                                 "' - | head -3"),
-              "Customer 1\nHarbour Street\nCustomer 2\n");
-}

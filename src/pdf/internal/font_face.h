@@ -77,8 +77,6 @@ public:
     // Shapes `chars` (with no control characters) left to right or as the script requires. The result is
     // kept until the next call, which gets it again for the same characters.
     const ShapedText& shape(std::u32string_view chars) const;
-    // The text shape() keeps, which a text shaped elsewhere from the same face may replace.
-    ShapedText& kept_shaped() const { return last_shaped_; }
     // True when the face's character map has a glyph for `c`.
     bool has_char(char32_t c) const;
     // The nominal glyph of `c`, 0 when the face lacks it.
