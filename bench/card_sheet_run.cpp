@@ -1,11 +1,12 @@
 // The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
-// the whole generator. For 10,000 and 100,000 records (or the counts given), on one thread, on eight threads
-// pinned to eight cores and on every core, it prints the records per second (the median of three runs),
-// the output bytes per record, the peak memory and what the records take of it, and the limit: encoding
-// the same QR codes with zint and deflating the same page contents with zlib at level 6 alone, on one
-// thread. The one-thread run's CPU time is set against the limit's CPU time, which other processes on the
-// machine do not stretch as they stretch wall time; then the speed-up of eight threads over one. The outputs
-// of every thread count are compared with the one thread's byte for byte.
+// the whole generator. For 10,000 and 100,000 records (or the counts given) it runs three rounds of one
+// thread, eight threads pinned to eight cores and every core, in turn, and prints the records per second,
+// the output bytes per record, the peak memory and what the records take of it, and the limit: encoding the
+// same QR codes with zint and deflating the same page contents with zlib at level 6 alone, on one thread,
+// measured before and after each one-thread run. The one-thread run's CPU time is set against the limit's
+// CPU time, which other processes on the machine do not stretch as they stretch wall time; the speed-ups
+// compare the runs of one round, so that a machine whose speed drifts between minutes stretches both alike.
+// It prints the medians of the rounds, and compares the outputs of every thread count byte for byte.
 //
 // Each run is a child process of its own, so that its peak memory is its own; "--only T" runs T threads
 // alone in the process itself, for a profiler.
@@ -221,20 +222,6 @@ run_figures run_child(long n, int threads, bool pinned, bool limit, const std::f
 
 constexpr int rounds = 3;
 
-// The median records per second of `rounds` runs, counting those in `rates` already; 0 when one failed.
-double median_rate(std::vector<double> rates, long n, int threads, bool pinned,
-                   const std::filesystem::path& folder, const std::string& tpl) {
-    while (static_cast<int>(rates.size()) < rounds) {
-        const run_figures f = run_child(n, threads, pinned, false, folder, tpl);
-        if (f.rate <= 0) {
-            return 0;
-        }
-        rates.push_back(f.rate);
-    }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -267,36 +254,41 @@ int main(int argc, char** argv) {
     }
     const int cores = mergix::generator::all_cores();
     for (const long n : counts) {
-        // One thread three times, each between two measures of the limit; then each thread count's median of
-        // three runs. The output of an earlier call is removed first, so that the first limit comes after.
+        // Three rounds of one thread (between two measures of the limit), 8 pinned threads and every core, in
+        // turn, so that each round's speed-ups compare runs of the same minute; the medians of the rounds.
+        // The output of an earlier call is removed first, so that the first limit comes after its run.
         std::filesystem::remove(output_of(folder, 1, false));
-        std::vector<double> ones, ratios;
+        std::vector<double> ones, eights, alls, limits, eight_ups, all_ups;
         for (int r = 0; r < rounds; ++r) {
-            const run_figures f = run_child(n, 1, false, true, folder, tpl);
-            if (f.rate <= 0) {
+            const run_figures one = run_child(n, 1, false, true, folder, tpl);
+            const run_figures eight =
+                one.rate > 0 ? run_child(n, 8, true, false, folder, tpl) : run_figures{};
+            const run_figures all =
+                eight.rate > 0 ? run_child(n, cores, false, false, folder, tpl) : run_figures{};
+            if (all.rate <= 0) {
                 return 1;
             }
-            ones.push_back(f.rate);
-            ratios.push_back(f.cpu / f.limit_cpu);
+            ones.push_back(one.rate);
+            eights.push_back(eight.rate);
+            alls.push_back(all.rate);
+            limits.push_back(one.cpu / one.limit_cpu);
+            eight_ups.push_back(eight.rate / one.rate);
+            all_ups.push_back(all.rate / one.rate);
         }
-        std::sort(ones.begin(), ones.end());
-        std::sort(ratios.begin(), ratios.end());
-        const double one_median = ones[ones.size() / 2];
-        const double eight = one_median > 0 ? median_rate({}, n, 8, true, folder, tpl) : 0;
-        const double all = eight > 0 ? median_rate({}, n, cores, false, folder, tpl) : 0;
-        if (all <= 0) {
-            return 1;
-        }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
         const std::string first_out = output_of(folder, 1, false);
         const bool same = same_bytes(first_out, output_of(folder, 8, true)) &&
                           same_bytes(first_out, output_of(folder, cores, false));
         std::printf("%7ld records: one thread %.0f records/s, 8 threads %.0f, %d threads %.0f (medians of %d "
-                    "runs)\n",
-                    n, one_median, eight, cores, all, rounds);
+                    "rounds)\n",
+                    n, median(ones), median(eights), cores, median(alls), rounds);
         std::printf(
-            "%7ld records: one thread takes %.2f times the limit (the median of %d runs); 8 threads run %.2f "
-            "times as fast as one, %d threads %.2f times\n",
-            n, ratios[ratios.size() / 2], rounds, eight / one_median, cores, all / one_median);
+            "%7ld records: one thread takes %.2f times the limit; 8 threads run %.2f times as fast as one, "
+            "%d threads %.2f times (medians of the rounds' ratios)\n",
+            n, median(limits), median(eight_ups), cores, median(all_ups));
         std::printf("%7ld records: the outputs of 1, 8 and %d threads are %s\n", n, cores,
                     same ? "byte for byte the same" : "DIFFERENT");
         std::fflush(stdout);
