@@ -173,18 +173,21 @@ TEST(PdfDocument, ImportFilesOutliveDocumentsAndCloseByHandle) {
 }
 
 // Streams deflated on compression threads give the file written without them, byte for byte: more pages
-// than wait in the queue, a template written at its first placement between queued pages, fonts at close.
+// than wait in the queue, a template written at its first placement between queued pages, fonts at close;
+// and a document of fewer streams than a sleeping thread is woken for still closes.
 TEST(PdfDocument, CompressionThreadsWriteTheSameFile) {
     const std::string labels = pdftest::labels_pdf("doc_threads_labels.pdf", 2);
+    int pages = 60;
     const auto written = [&](int threads) {
-        const std::string target = output_path("doc_threads_" + std::to_string(threads) + ".pdf");
+        const std::string target =
+            output_path("doc_threads_" + std::to_string(threads) + "_" + std::to_string(pages) + ".pdf");
         pdf::Document doc;
         doc.set_compression_threads(threads);
         EXPECT_TRUE(doc.create_new_pdf(target));
         EXPECT_TRUE(doc.open_import_file(labels).ok());
         const pdf::Result<pdf::Template> form = doc.import_page(2);
         EXPECT_TRUE(form.ok());
-        for (int page = 1; page <= 60; ++page) {
+        for (int page = 1; page <= pages; ++page) {
             EXPECT_TRUE(doc.append_page());
             EXPECT_TRUE(doc.set_font(page % 2 ? "DejaVu Sans" : "DejaVu Serif", 0, 12).ok());
             EXPECT_TRUE(doc.write_text(20, 700, "Page " + std::to_string(page)));
@@ -198,11 +201,14 @@ TEST(PdfDocument, CompressionThreadsWriteTheSameFile) {
         EXPECT_TRUE(doc.close_file());
         return target;
     };
-    const std::string alone = written(0);
-    EXPECT_TRUE(pdftest::qpdf_clean(alone));
-    for (const int threads : {1, 4}) {
-        const std::string four = written(threads);
-        EXPECT_TRUE(pdftest::read_file(alone) == pdftest::read_file(four)) << threads;
+    for (const int n : {60, 1}) {
+        pages = n;
+        const std::string alone = written(0);
+        EXPECT_TRUE(pdftest::qpdf_clean(alone));
+        for (const int threads : {1, 4}) {
+            const std::string four = written(threads);
+            EXPECT_TRUE(pdftest::read_file(alone) == pdftest::read_file(four)) << threads << " " << pages;
+        }
     }
 }
 

@@ -17,6 +17,8 @@ constexpr std::size_t buffer_size = 1 << 20;
 constexpr std::uint32_t queued_offset = 1;
 // What the queue may hold before the caller waits, besides its count of objects: a few large pages.
 constexpr std::size_t queued_bytes_limit = 64u << 20;
+// Streams that wait before a sleeping compression thread is woken for them.
+constexpr std::size_t wake_batch = 4;
 } // namespace
 
 // libdeflate at level 6 makes streams a little smaller than zlib's level 6 in half the time; every thread
@@ -279,8 +281,11 @@ Status Writer::write_compressed_stream(int number, std::string dict_entries, std
         c.held += q->size;
         c.jobs.push_back(q.get());
         c.queue.push_back(std::move(q));
-        // The awake threads keep up unless the queue fills: then another starts.
-        wake = c.awake == 0 || (c.jobs.size() > c.awake && c.queue.size() * 2 > c.limit);
+        // A sleeping thread is woken for a few streams at once, not for each (a wake costs the caller more
+        // than a stream waiting a moment); the awake threads keep up unless the queue fills: then another
+        // starts. Whoever waits for a stream wakes them first.
+        wake = (c.awake == 0 && c.jobs.size() >= wake_batch) ||
+               (c.jobs.size() > c.awake && c.queue.size() * 2 > c.limit);
     }
     if (wake) {
         c.work.notify_one();
@@ -291,6 +296,9 @@ Status Writer::write_compressed_stream(int number, std::string dict_entries, std
         {
             std::unique_lock lock(c.mutex);
             Queued& front = *c.queue.front();
+            if (!front.ready) {
+                c.work.notify_all();
+            }
             c.done.wait(lock, [&] { return front.ready; });
         }
         drain(false);
@@ -342,6 +350,7 @@ void Writer::drain(bool all) {
             if (!all) {
                 return;
             }
+            c.work.notify_all();
             c.done.wait(lock, [&] { return q.ready; });
         }
         // Only this thread takes objects off the queue, and no compression thread touches a ready one.
