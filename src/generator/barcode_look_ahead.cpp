@@ -98,7 +98,9 @@ void barcode_look_ahead::release(entry& e) {
 }
 
 bool barcode_look_ahead::worker_wanted() const {
-    return !jobs_.empty() && awake_ < workers_.size();
+    // Another worker once those awake have a few keys each waiting: far enough ahead of the run, a key can
+    // wait a little, and every worker woken for a single key costs the pass a wake and the worker a sleep.
+    return jobs_.size() > 4 * awake_ && awake_ < workers_.size();
 }
 
 std::unique_lock<std::mutex> barcode_look_ahead::lock_for_run() {
