@@ -123,9 +123,8 @@ bool pin(int cores) {
 
 // What one run took, handed from its child process.
 struct run_figures {
-    double rate = 0;      // records per second of wall time; 0 when the run failed
-    double cpu = 0;       // the process's CPU seconds during the run
-    double limit_cpu = 0; // the limit's CPU seconds, when it was asked for
+    double rate = 0; // records per second of wall time; 0 when the run failed
+    double cpu = 0;  // the process's CPU seconds during the run
 };
 
 // The limit's CPU seconds on the output at `out`, printed.
@@ -134,12 +133,12 @@ double limit_cpu(long n, const std::string& out, const char* when) {
     const timing zlib = deflate_seconds(out);
     std::printf("%7ld records: limit %s the run %.3f s (%.3f s of CPU: zint %.3f s, zlib %.3f s)\n", n, when,
                 zint.wall + zlib.wall, zint.cpu + zlib.cpu, zint.cpu, zlib.cpu);
+    std::fflush(stdout);
     return zint.cpu + zlib.cpu;
 }
 
-// Runs the job; with `limit`, measures the limit before it (on the output an earlier run left, which is
-// the same byte for byte) and after it, so that a machine whose speed drifts stretches both alike.
-run_figures run_one(long n, int threads, bool pinned, bool limit, const std::filesystem::path& folder,
+// Runs the job and prints its figures.
+run_figures run_one(long n, int threads, bool pinned, const std::filesystem::path& folder,
                     const std::string& tpl) {
     run_figures f;
     if (pinned && !pin(threads)) {
@@ -147,10 +146,6 @@ run_figures run_one(long n, int threads, bool pinned, bool limit, const std::fil
         return f;
     }
     const std::string out = output_of(folder, threads, pinned);
-    std::vector<double> limits;
-    if (limit && std::filesystem::exists(out)) {
-        limits.push_back(limit_cpu(n, out, "before"));
-    }
     const long bare = bench::status_kb("VmRSS");
     const mergix::job_snapshot job = bench::card_sheet_job(n);
     const long before = bench::status_kb("VmRSS");
@@ -177,11 +172,6 @@ run_figures run_one(long n, int threads, bool pinned, bool limit, const std::fil
         n, threads, threads == 1 ? "" : "s", pinned ? " (pinned)" : "", f.rate,
         static_cast<double>(bytes) / n, peak, before, (before - bare) * 1024.0 / n, v.error_count, seconds,
         f.cpu);
-    if (limit) {
-        limits.push_back(limit_cpu(n, out, "after"));
-        f.limit_cpu = (limits.front() + limits.back()) / 2;
-        std::printf("%7ld records: one thread takes %.2f times the limit\n", n, f.cpu / f.limit_cpu);
-    }
     std::fflush(stdout);
     return f;
 }
@@ -193,9 +183,10 @@ bool same_bytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
-// One run in a child process of its own, so that its peak memory is its own.
-run_figures run_child(long n, int threads, bool pinned, bool limit, const std::filesystem::path& folder,
-                      const std::string& tpl) {
+// `work` in a child process of its own, so that its peak memory is its own; what it returns, or a
+// default value when it failed.
+template <typename T, typename F>
+T in_child(F work) {
     int fds[2];
     if (pipe(fds) != 0) {
         return {};
@@ -204,20 +195,30 @@ run_figures run_child(long n, int threads, bool pinned, bool limit, const std::f
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        const run_figures f = run_one(n, threads, pinned, limit, folder, tpl);
-        (void)!write(fds[1], &f, sizeof f);
-        std::_Exit(f.rate > 0 ? 0 : 1);
+        const T value = work();
+        (void)!write(fds[1], &value, sizeof value);
+        std::_Exit(0);
     }
     close(fds[1]);
-    run_figures f;
-    if (read(fds[0], &f, sizeof f) != sizeof f) {
-        f = {};
+    T value{};
+    if (read(fds[0], &value, sizeof value) != sizeof value) {
+        value = {};
     }
     close(fds[0]);
     int status = 0;
     const bool ok =
         child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return ok ? f : run_figures{};
+    return ok ? value : T{};
+}
+
+run_figures run_child(long n, int threads, bool pinned, const std::filesystem::path& folder,
+                      const std::string& tpl) {
+    return in_child<run_figures>([&] { return run_one(n, threads, pinned, folder, tpl); });
+}
+
+// The limit's CPU seconds on the output at `out`, in a process of its own too.
+double limit_child(long n, const std::string& out, const char* when) {
+    return in_child<double>([&] { return limit_cpu(n, out, when); });
 }
 
 constexpr int rounds = 3;
@@ -246,8 +247,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (only > 0) {
         for (const long n : counts) {
-            if (run_one(n, only, false, only == 1, folder, tpl).rate <= 0) {
+            const run_figures f = run_one(n, only, false, folder, tpl);
+            if (f.rate <= 0) {
                 return 1;
+            }
+            if (only == 1) {
+                std::printf("%7ld records: one thread takes %.2f times the limit\n", n,
+                            f.cpu / limit_cpu(n, output_of(folder, 1, false), "after"));
             }
         }
         return 0;
@@ -260,18 +266,21 @@ int main(int argc, char** argv) {
         std::filesystem::remove(output_of(folder, 1, false));
         std::vector<double> ones, eights, alls, limits, eight_ups, all_ups;
         for (int r = 0; r < rounds; ++r) {
-            const run_figures one = run_child(n, 1, false, true, folder, tpl);
-            const run_figures eight =
-                one.rate > 0 ? run_child(n, 8, true, false, folder, tpl) : run_figures{};
-            const run_figures all =
-                eight.rate > 0 ? run_child(n, cores, false, false, folder, tpl) : run_figures{};
+            const std::string one_out = output_of(folder, 1, false);
+            const double before = std::filesystem::exists(one_out) ? limit_child(n, one_out, "before") : 0;
+            const run_figures one = run_child(n, 1, false, folder, tpl);
+            const double after = one.rate > 0 ? limit_child(n, one_out, "after") : 0;
+            const run_figures eight = after > 0 ? run_child(n, 8, true, folder, tpl) : run_figures{};
+            const run_figures all = eight.rate > 0 ? run_child(n, cores, false, folder, tpl) : run_figures{};
             if (all.rate <= 0) {
                 return 1;
             }
+            const double limit = before > 0 ? (before + after) / 2 : after;
+            std::printf("%7ld records: one thread takes %.2f times the limit\n", n, one.cpu / limit);
             ones.push_back(one.rate);
             eights.push_back(eight.rate);
             alls.push_back(all.rate);
-            limits.push_back(one.cpu / one.limit_cpu);
+            limits.push_back(one.cpu / limit);
             eight_ups.push_back(eight.rate / one.rate);
             all_ups.push_back(all.rate / one.rate);
         }
