@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -89,6 +90,27 @@ inline child_run in_child(const std::function<int()>& work) {
     r.peak_kb = usage.ru_maxrss;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
+}
+
+// Runs `work` in a child as in_child does and hands back the value it returns (of a type copied byte for
+// byte); the default value when the child failed.
+template <typename T, typename F>
+T value_from_child(F work) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {};
+    }
+    const child_run r = in_child([&] {
+        close(fds[0]);
+        const T value = work();
+        return write(fds[1], &value, sizeof value) == sizeof value ? 0 : 1;
+    });
+    close(fds[1]);
+    T value{};
+    const bool got = read(fds[0], &value, sizeof value) == sizeof value;
+    close(fds[0]);
+    return r.ok && got ? value : T{};
 }
 
 // Runs `argv` as a new process (found on the PATH) and measures it.

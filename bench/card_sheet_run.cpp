@@ -28,8 +28,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <sched.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 #include <zint.h>
 #include <zlib.h>
@@ -183,42 +181,15 @@ bool same_bytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
-// `work` in a child process of its own, so that its peak memory is its own; what it returns, or a
-// default value when it failed.
-template <typename T, typename F>
-T in_child(F work) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {};
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        const T value = work();
-        (void)!write(fds[1], &value, sizeof value);
-        std::_Exit(0);
-    }
-    close(fds[1]);
-    T value{};
-    if (read(fds[0], &value, sizeof value) != sizeof value) {
-        value = {};
-    }
-    close(fds[0]);
-    int status = 0;
-    const bool ok =
-        child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return ok ? value : T{};
-}
-
+// Each in a child process of its own, so that its peak memory is its own.
 run_figures run_child(long n, int threads, bool pinned, const std::filesystem::path& folder,
                       const std::string& tpl) {
-    return in_child<run_figures>([&] { return run_one(n, threads, pinned, folder, tpl); });
+    return bench::value_from_child<run_figures>([&] { return run_one(n, threads, pinned, folder, tpl); });
 }
 
-// The limit's CPU seconds on the output at `out`, in a process of its own too.
+// The limit's CPU seconds on the output at `out`.
 double limit_child(long n, const std::string& out, const char* when) {
-    return in_child<double>([&] { return limit_cpu(n, out, when); });
+    return bench::value_from_child<double>([&] { return limit_cpu(n, out, when); });
 }
 
 constexpr int rounds = 3;
