@@ -12,7 +12,10 @@
 
 #include <array>
 #include <cstdio>
+#include <hb.h>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -238,6 +241,99 @@ TEST(FontMetrics, ShapingMatchesHarfBuzzWithoutKerningAndLigatures) {
         ours += "]\n";
         EXPECT_EQ(ours, expected) << c.family;
     }
+}
+
+// Harfbuzz's own shaping of `text` as the engine asks for it, written as the engine's glyphs.
+std::string harfbuzz_glyphs(hb_font_t* font, const std::u32string& text) {
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(text.data()),
+                        static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_guess_segment_properties(buf);
+    std::vector<hb_feature_t> features;
+    for (const char* name : {"-kern", "-liga", "-clig", "-dlig", "-hlig"}) {
+        hb_feature_t f;
+        hb_feature_from_string(name, -1, &f);
+        features.push_back(f);
+    }
+    hb_shape(font, buf, features.data(), static_cast<unsigned>(features.size()));
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    std::ostringstream out;
+    for (unsigned i = 0; i < count; ++i)
+        out << info[i].codepoint << "@" << info[i].cluster << "+" << pos[i].x_advance << ","
+            << pos[i].x_offset << "," << pos[i].y_offset << " ";
+    hb_buffer_destroy(buf);
+    return out.str();
+}
+
+std::string engine_glyphs(const pdf::ShapedText& shaped) {
+    std::ostringstream out;
+    for (const pdf::ShapedGlyph& g : shaped.glyphs)
+        out << g.gid << "@" << g.first_char << "+" << g.advance << "," << g.x_offset << "," << g.y_offset
+            << " ";
+    return out.str();
+}
+
+// Latin text is shaped without harfbuzz where no lookup of the face can touch its characters: every
+// installed face, and one whose rules change plain Latin letters, must still give exactly what harfbuzz
+// gives, for each character alone, for words, and for random strings of letters, digits and punctuation.
+TEST(FontMetrics, LatinTextShapesAsHarfBuzzDoesInEveryInstalledFace) {
+    std::vector<std::u32string> texts = {U"Customer 12345",
+                                         U"No. 000017",
+                                         U"12 Harbour Street, Dock 7",
+                                         U"office affine AVATAR",
+                                         U"Tr\u00e9fle, fjord \u00c5ngstr\u00f6m",
+                                         U"a\u0301 e\u0308",
+                                         U"soft\u00adhyphen",
+                                         U"\u0218tefan \u021a"};
+    for (char32_t c = 0x20; c < 0x250; ++c)
+        if (c < 0x7f || c >= 0xa0)
+            texts.emplace_back(1, c);
+    std::mt19937 random(7);
+    const std::u32string alphabet = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 "
+                                    U".,;:-'\"!?()&/\u00e0\u00e9\u00df\u00f8\u0142";
+    for (int i = 0; i < 1500; ++i) {
+        std::u32string t;
+        for (int n = 2 + static_cast<int>(random() % 10); n > 0; --n)
+            t += alphabet[random() % alphabet.size()];
+        texts.push_back(t);
+    }
+    for (const std::u32string t : {U"xy", U"qr", U"AV", U"VA", U"box yes", U"quarry", U"a e o"})
+        texts.push_back(t);
+    // A face of the fixtures whose rules touch x y, q r and A V, besides every installed face.
+    pdf::SystemFont rules;
+    rules.family = "Layout Rules Test";
+    rules.file = mergix_test::fixture_path("fonts/layout_rules.ttf");
+    std::vector<pdf::SystemFont> sources = {rules};
+    sources.insert(sources.end(), pdf::system_font_list().begin(), pdf::system_font_list().end());
+    std::set<std::pair<std::string, int>> seen;
+    int faces = 0;
+    for (const pdf::SystemFont& source : sources) {
+        if (!seen.insert({source.file, source.face_index}).second)
+            continue;
+        pdf::Result<std::unique_ptr<pdf::FontFace>> face = pdf::FontFace::load(source);
+        if (!face.ok())
+            continue;
+        ++faces;
+        hb_blob_t* blob = hb_blob_create_from_file(source.file.c_str());
+        hb_face_t* hb_face = hb_face_create(blob, static_cast<unsigned>(source.face_index));
+        hb_font_t* font = hb_font_create(hb_face);
+        const int upem = static_cast<int>(hb_face_get_upem(hb_face));
+        hb_font_set_scale(font, upem, upem);
+        int differ = 0;
+        for (const std::u32string& text : texts) {
+            const std::string expected = harfbuzz_glyphs(font, text);
+            const std::string ours = engine_glyphs(face.value->shape(text));
+            if (ours != expected && ++differ <= 3)
+                ADD_FAILURE() << source.file << " #" << source.face_index << " '" << pdf::encode_utf8(text)
+                              << "': " << ours << "instead of " << expected;
+        }
+        hb_font_destroy(font);
+        hb_face_destroy(hb_face);
+        hb_blob_destroy(blob);
+    }
+    EXPECT_GT(faces, 0);
 }
 
 struct Word {

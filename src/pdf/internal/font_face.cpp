@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <hb-aat.h>
 #include <hb-ot.h>
 #include <hb.h>
 #include <iterator>
@@ -20,6 +21,11 @@ struct FontFace::Native {
     hb_font_t* hb_font = nullptr;
     hb_buffer_t* buffer = nullptr;
     std::vector<hb_feature_t> features;
+    // By code point below plain_limit: the character's glyph where shaping can only give its nominal glyph
+    // at its own advance, whatever stands around it; 0 where shaping must decide. Filled when first needed.
+    std::vector<std::uint32_t> plain_glyph;
+    std::vector<std::int32_t> plain_advance;
+    bool plain_known = false;
 
     ~Native() {
         if (buffer)
@@ -51,7 +57,143 @@ std::string pdf_name_safe(std::string_view name) {
     return out;
 }
 
+// Latin letters, digits and punctuation: the characters that most texts of a job are made of.
+constexpr char32_t plain_limit = 0x250;
+
+// Big-endian reads from a font table, false past its end.
+struct TableBytes {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+
+    bool u16(std::size_t at, unsigned& v) const {
+        if (at + 2 > size)
+            return false;
+        v = (unsigned{data[at]} << 8) | data[at + 1];
+        return true;
+    }
+    bool u32(std::size_t at, std::size_t& v) const {
+        unsigned high = 0;
+        unsigned low = 0;
+        if (!u16(at, high) || !u16(at + 2, low))
+            return false;
+        v = (std::size_t{high} << 16) | low;
+        return true;
+    }
+};
+
+// The glyphs of the Coverage table at `at`.
+bool add_coverage(const TableBytes& t, std::size_t at, hb_set_t* out) {
+    unsigned format = 0;
+    unsigned count = 0;
+    if (!t.u16(at, format) || !t.u16(at + 2, count))
+        return false;
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned first = 0;
+        unsigned last = 0;
+        if (format == 1) {
+            if (!t.u16(at + 4 + 2 * std::size_t{i}, first))
+                return false;
+            last = first;
+        } else if (format != 2 || !t.u16(at + 4 + 6 * std::size_t{i}, first) ||
+                   !t.u16(at + 6 + 6 * std::size_t{i}, last) || last < first) {
+            return false;
+        }
+        hb_set_add_range(out, first, last);
+    }
+    return true;
+}
+
+// A mark attachment lookup of the GPOS table (mark to base, ligature or mark) applies only where a glyph
+// of its marks' coverage stands: those glyphs go into `out`. False for any other lookup, and for one that
+// does not read cleanly.
+bool add_mark_lookup_starts(const TableBytes& gpos, unsigned lookup, hb_set_t* out) {
+    unsigned list_at = 0;
+    unsigned count = 0;
+    unsigned lookup_at = 0;
+    unsigned type = 0;
+    unsigned subtables = 0;
+    if (!gpos.u16(8, list_at) || !gpos.u16(list_at, count) || lookup >= count ||
+        !gpos.u16(list_at + 2 + 2 * std::size_t{lookup}, lookup_at))
+        return false;
+    const std::size_t at = std::size_t{list_at} + lookup_at;
+    if (!gpos.u16(at, type) || !gpos.u16(at + 4, subtables) || subtables == 0)
+        return false;
+    hb_set_t* starts = hb_set_create();
+    bool ok = true;
+    for (unsigned i = 0; ok && i < subtables; ++i) {
+        unsigned offset = 0;
+        ok = gpos.u16(at + 6 + 2 * std::size_t{i}, offset);
+        std::size_t sub = at + offset;
+        unsigned sub_type = type;
+        if (ok && type == 9) { // an extension: the real subtable is further on
+            std::size_t extension = 0;
+            ok = gpos.u16(sub + 2, sub_type) && gpos.u32(sub + 4, extension);
+            sub += extension;
+        }
+        unsigned coverage = 0;
+        ok = ok && sub_type >= 4 && sub_type <= 6 && gpos.u16(sub + 2, coverage) &&
+             add_coverage(gpos, sub + coverage, starts);
+    }
+    if (ok)
+        hb_set_union(out, starts);
+    hb_set_destroy(starts);
+    return ok;
+}
+
 } // namespace
+
+// Which characters below plain_limit shaping leaves as they are. A lookup can only change a glyph or its
+// position where a glyph of its input stands, so a character whose glyph is in the input of no lookup that
+// harfbuzz's plan for such text runs (for a mark attachment: among no lookup's marks), and that is no mark
+// itself, keeps its nominal glyph and advance in any company of such characters.
+void FontFace::find_plain_glyphs(Native& n) {
+    n.plain_known = true;
+    n.plain_glyph.assign(plain_limit, 0);
+    n.plain_advance.assign(plain_limit, 0);
+    if (hb_aat_layout_has_substitution(n.hb_face) || hb_aat_layout_has_positioning(n.hb_face) ||
+        hb_aat_layout_has_tracking(n.hb_face))
+        return;
+    hb_blob_t* gpos_blob = hb_face_reference_table(n.hb_face, HB_OT_TAG_GPOS);
+    unsigned gpos_size = 0;
+    const char* gpos_data = hb_blob_get_data(gpos_blob, &gpos_size);
+    const TableBytes gpos{reinterpret_cast<const unsigned char*>(gpos_data), gpos_size};
+    hb_set_t* inputs = hb_set_create();
+    hb_set_t* lookups = hb_set_create();
+    // The plans for texts with a Latin letter, and for texts of digits and punctuation alone.
+    for (const char* sample : {"a", "1"}) {
+        hb_buffer_t* b = hb_buffer_create();
+        hb_buffer_add_utf8(b, sample, -1, 0, -1);
+        hb_buffer_guess_segment_properties(b);
+        hb_segment_properties_t props;
+        hb_buffer_get_segment_properties(b, &props);
+        hb_buffer_destroy(b);
+        hb_shape_plan_t* plan = hb_shape_plan_create_cached(
+            n.hb_face, &props, n.features.data(), static_cast<unsigned>(n.features.size()), nullptr);
+        for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+            hb_set_clear(lookups);
+            hb_ot_shape_plan_collect_lookups(plan, table, lookups);
+            for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(lookups, &l);) {
+                if (table == HB_OT_TAG_GPOS && add_mark_lookup_starts(gpos, l, inputs))
+                    continue;
+                hb_ot_layout_lookup_collect_glyphs(n.hb_face, table, l, nullptr, inputs, nullptr, nullptr);
+            }
+        }
+        hb_shape_plan_destroy(plan);
+    }
+    for (char32_t c = 0x20; c < plain_limit; ++c) {
+        hb_codepoint_t gid = 0;
+        // Controls, and the soft hyphen that shaping hides.
+        if ((c >= 0x7f && c < 0xa0) || c == 0xad || !hb_font_get_nominal_glyph(n.hb_font, c, &gid) ||
+            gid == 0 || hb_set_has(inputs, gid) ||
+            hb_ot_layout_get_glyph_class(n.hb_face, gid) == HB_OT_LAYOUT_GLYPH_CLASS_MARK)
+            continue;
+        n.plain_glyph[c] = gid;
+        n.plain_advance[c] = hb_font_get_glyph_h_advance(n.hb_font, gid);
+    }
+    hb_set_destroy(lookups);
+    hb_set_destroy(inputs);
+    hb_blob_destroy(gpos_blob);
+}
 
 Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
     std::ifstream in(source.file, std::ios::binary);
@@ -149,6 +291,24 @@ const ShapedText& FontFace::shape(std::u32string_view chars) const {
     out.maps_one_to_one = true;
     if (chars.empty())
         return out;
+    // Text of plain characters alone comes out as their glyphs; harfbuzz would give the same.
+    Native& n = *native_;
+    if (!n.plain_known)
+        find_plain_glyphs(n);
+    if (std::all_of(chars.begin(), chars.end(),
+                    [&](char32_t c) { return c < plain_limit && n.plain_glyph[c]; })) {
+        out.glyphs.resize(chars.size());
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            ShapedGlyph& g = out.glyphs[i];
+            g = ShapedGlyph{};
+            g.gid = n.plain_glyph[chars[i]];
+            g.advance = n.plain_advance[chars[i]];
+            g.first_char = static_cast<std::uint32_t>(i);
+            g.char_count = 1;
+            out.advance += g.advance;
+        }
+        return out;
+    }
     hb_buffer_t* buf = native_->buffer;
     hb_buffer_clear_contents(buf);
     hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(chars.data()),

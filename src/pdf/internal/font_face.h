@@ -100,6 +100,8 @@ public:
 private:
     FontFace() = default;
     struct Native;
+    // Finds the characters whose shaping is plain, once a face is first shaped.
+    static void find_plain_glyphs(Native& n);
 
     SystemFont source_;
     std::string data_;
