@@ -6,7 +6,9 @@
 // measured before and after each one-thread run. The one-thread run's CPU time is set against the limit's
 // CPU time, which other processes on the machine do not stretch as they stretch wall time; the speed-ups
 // compare the runs of one round, so that a machine whose speed drifts between minutes stretches both alike.
-// It prints the medians of the rounds, and compares the outputs of every thread count byte for byte.
+// It prints the medians of the rounds, and compares the outputs of every thread count byte for byte. Each
+// round also times zint alone on one thread and on eight pinned ones, work that waits for nothing: its
+// speed-up is what this machine's cores give at best, the ceiling of the run's.
 //
 // Each run is a child process of its own, so that its peak memory is its own; "--only T" runs T threads
 // alone in the process itself, for a profiler.
@@ -28,6 +30,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <zint.h>
 #include <zlib.h>
@@ -66,6 +69,31 @@ timing zint_seconds(long records) {
     }
     ZBarcode_Delete(symbol);
     return start.read();
+}
+
+// Zint alone on `threads` threads, each encoding every threads-th record's QR code: the wall seconds. The
+// speed-up of such work that needs no other, on the cores the run is given, is the ceiling of the run's own.
+double zint_wall(long records, int threads) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([=] {
+            zint_symbol* symbol = ZBarcode_Create();
+            for (long i = t; i < records; i += threads) {
+                const QByteArray data = (bench::card_name(i) + '\n' + bench::card_street(i)).toUtf8();
+                ZBarcode_Clear(symbol);
+                symbol->symbology = BARCODE_QRCODE;
+                symbol->option_1 = 1;
+                ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
+                                static_cast<int>(data.size()));
+            }
+            ZBarcode_Delete(symbol);
+        });
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    return bench::seconds_since(start);
 }
 
 // Deflate alone (level 6, as the engine writes) on the decoded contents of the output's pages.
@@ -192,6 +220,16 @@ double limit_child(long n, const std::string& out, const char* when) {
     return bench::value_from_child<double>([&] { return limit_cpu(n, out, when); });
 }
 
+// How many times as fast zint alone runs on 8 pinned threads as on one, each in a child process of its own;
+// 0 when there are not 8 cores to pin to.
+double zint_ceiling(long n) {
+    const long records = std::min(n, 20000L);
+    const double one = bench::value_from_child<double>([&] { return zint_wall(records, 1); });
+    const double eight =
+        bench::value_from_child<double>([&] { return pin(8) ? zint_wall(records, 8) : 0.0; });
+    return eight > 0 ? one / eight : 0;
+}
+
 constexpr int rounds = 3;
 
 } // namespace
@@ -235,7 +273,7 @@ int main(int argc, char** argv) {
         // turn, so that each round's speed-ups compare runs of the same minute; the medians of the rounds.
         // The output of an earlier call is removed first, so that the first limit comes after its run.
         std::filesystem::remove(output_of(folder, 1, false));
-        std::vector<double> ones, eights, alls, limits, eight_ups, all_ups;
+        std::vector<double> ones, eights, alls, limits, eight_ups, all_ups, ceilings;
         for (int r = 0; r < rounds; ++r) {
             const std::string one_out = output_of(folder, 1, false);
             const double before = std::filesystem::exists(one_out) ? limit_child(n, one_out, "before") : 0;
@@ -247,13 +285,18 @@ int main(int argc, char** argv) {
                 return 1;
             }
             const double limit = before > 0 ? (before + after) / 2 : after;
-            std::printf("%7ld records: one thread takes %.2f times the limit\n", n, one.cpu / limit);
+            const double ceiling = zint_ceiling(n);
+            std::printf(
+                "%7ld records: one thread takes %.2f times the limit; zint alone runs %.2f times as fast "
+                "on 8 pinned threads as on one\n",
+                n, one.cpu / limit, ceiling);
             ones.push_back(one.rate);
             eights.push_back(eight.rate);
             alls.push_back(all.rate);
             limits.push_back(one.cpu / limit);
             eight_ups.push_back(eight.rate / one.rate);
             all_ups.push_back(all.rate / one.rate);
+            ceilings.push_back(ceiling);
         }
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
@@ -269,6 +312,9 @@ int main(int argc, char** argv) {
             "%7ld records: one thread takes %.2f times the limit; 8 threads run %.2f times as fast as one, "
             "%d threads %.2f times (medians of the rounds' ratios)\n",
             n, median(limits), median(eight_ups), cores, median(all_ups));
+        std::printf("%7ld records: zint alone, which waits for nothing, runs %.2f times as fast on 8 pinned "
+                    "threads as on one: the ceiling of the 8-thread speed-up on this machine\n",
+                    n, median(ceilings));
         std::printf("%7ld records: the outputs of 1, 8 and %d threads are %s\n", n, cores,
                     same ? "byte for byte the same" : "DIFFERENT");
         std::fflush(stdout);
