@@ -55,11 +55,11 @@ struct timer {
     timing read() const { return {bench::seconds_since(wall), cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu}; }
 };
 
-// Zint alone on the same data the run encodes (level 1, as the QR row asks).
-timing zint_seconds(long records) {
-    const timer start;
+// Zint alone on the QR codes of records first, first + step, ... below `records`, the data the run encodes
+// (level 1, as the QR row asks).
+void encode_qr_codes(long first, long step, long records) {
     zint_symbol* symbol = ZBarcode_Create();
-    for (long i = 0; i < records; ++i) {
+    for (long i = first; i < records; i += step) {
         const QByteArray data = (bench::card_name(i) + '\n' + bench::card_street(i)).toUtf8();
         ZBarcode_Clear(symbol);
         symbol->symbology = BARCODE_QRCODE;
@@ -68,6 +68,11 @@ timing zint_seconds(long records) {
                         static_cast<int>(data.size()));
     }
     ZBarcode_Delete(symbol);
+}
+
+timing zint_seconds(long records) {
+    const timer start;
+    encode_qr_codes(0, 1, records);
     return start.read();
 }
 
@@ -77,18 +82,7 @@ double zint_wall(long records, int threads) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
-        pool.emplace_back([=] {
-            zint_symbol* symbol = ZBarcode_Create();
-            for (long i = t; i < records; i += threads) {
-                const QByteArray data = (bench::card_name(i) + '\n' + bench::card_street(i)).toUtf8();
-                ZBarcode_Clear(symbol);
-                symbol->symbology = BARCODE_QRCODE;
-                symbol->option_1 = 1;
-                ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
-                                static_cast<int>(data.size()));
-            }
-            ZBarcode_Delete(symbol);
-        });
+        pool.emplace_back([=] { encode_qr_codes(t, threads, records); });
     }
     for (std::thread& t : pool) {
         t.join();
