@@ -358,11 +358,16 @@ void RectPath::build() {
     finite_ = true;
     path_.clear();
     path_.reserve(rects_.size() * 16);
+    // The operators are written into a block here and handed on to the path a block at a time.
+    constexpr std::size_t line_room = 4 * internal::put_number_room + 4;
+    char block[4096];
+    char* p = block;
     for (const Rect& r : rects_) {
+        if (p + line_room > block + sizeof block) {
+            path_.append(block, static_cast<std::size_t>(p - block));
+            p = block;
+        }
         const double v[4] = {r.left, r.bottom, r.right - r.left, r.top - r.bottom};
-        // One rectangle's operator built in place.
-        char line[4 * internal::put_number_room + 4];
-        char* p = line;
         if (small_whole(v[0]) && small_whole(v[1]) && small_whole(v[2]) && small_whole(v[3])) {
             for (const double x : v) {
                 p = put_small_whole(p, static_cast<unsigned>(x));
@@ -378,13 +383,16 @@ void RectPath::build() {
                 *p++ = ' ';
             }
         } else {
+            path_.append(block, static_cast<std::size_t>(p - block));
+            p = block;
             append_numbers(path_, {v[0], v[1], v[2], v[3]});
             path_ += " re\n";
             continue;
         }
         std::memcpy(p, "re\n", 3);
-        path_.append(line, static_cast<std::size_t>(p + 3 - line));
+        p += 3;
     }
+    path_.append(block, static_cast<std::size_t>(p - block));
 }
 
 Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) {

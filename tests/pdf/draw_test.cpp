@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sstream>
 
 using mergix_test::output_path;
 using pdf::Code;
@@ -259,4 +260,31 @@ TEST(PdfDraw, FilledRectanglesUnderTheirOwnMatrix) {
     EXPECT_LT(gray_at(p, 35, 125), 128); // the wide one
     EXPECT_GT(gray_at(p, 45, 125), 128);
     EXPECT_LT(gray_at(p, 160, 20), 128); // after the Q
+}
+
+// A long path of whole, fractional and large numbers says what its rectangles, filled one at a time, say.
+TEST(PdfDraw, ALongRectanglePathSaysWhatItsRectanglesSayOneByOne) {
+    std::vector<pdf::Rect> rects;
+    for (int i = 0; i < 1500; ++i) {
+        const double x = i % 5 == 0 ? i * 0.25 : i % 97 == 0 ? 12345.5 : i % 211 == 0 ? 1.5e9 : i % 40;
+        rects.push_back({x, double(i % 29), x + 1 + i % 3, double(i % 29) + 2});
+    }
+    const auto path_lines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.size() > 3 && line.compare(line.size() - 3, 3, " re") == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    const std::string whole = drawn("draw_long_path.pdf", 200, 200, [&](pdf::Document& d) {
+        EXPECT_TRUE(d.fill_rects({0.01, 0, 0, 0.01, 0, 0}, rects));
+    });
+    const std::string single = drawn("draw_long_path_by_one.pdf", 200, 200, [&](pdf::Document& d) {
+        for (const pdf::Rect& r : rects)
+            EXPECT_TRUE(d.fill_rects({0.01, 0, 0, 0.01, 0, 0}, std::span<const pdf::Rect>(&r, 1)));
+    });
+    const std::vector<std::string> one_path = path_lines(pdftest::qdf_text(whole));
+    EXPECT_EQ(one_path.size(), rects.size());
+    EXPECT_EQ(one_path, path_lines(pdftest::qdf_text(single)));
 }
