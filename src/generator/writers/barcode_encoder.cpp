@@ -141,10 +141,16 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
     out.height = 0;
     out.first_dark = s.width;
     out.last_dark = 0;
+    // A rectangle that ends at the top of the row being read: its columns and where it is in `rects`.
+    struct open_rect {
+        int left;
+        int right;
+        std::size_t index;
+    };
     // The thread's own working lists, kept from symbol to symbol.
     thread_local std::vector<pdf::Rect> rects;
-    thread_local std::vector<std::size_t> open; // rectangles that end at the top of this row, by column
-    thread_local std::vector<std::size_t> next;
+    thread_local std::vector<open_rect> open; // by column
+    thread_local std::vector<open_rect> next;
     rects.clear();
     open.clear();
     row_heights(s, heights);
@@ -156,15 +162,15 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
         each_dark_run(s, r, [&](int start, int c) {
             out.first_dark = std::min(out.first_dark, start);
             out.last_dark = std::max(out.last_dark, c);
-            while (o < open.size() && rects[open[o]].left < start) {
+            while (o < open.size() && open[o].left < start) {
                 ++o;
             }
-            if (o < open.size() && rects[open[o]].left == start && rects[open[o]].right == c) {
-                rects[open[o]].top = bottom;
+            if (o < open.size() && open[o].left == start && open[o].right == c) {
+                rects[open[o].index].top = bottom;
                 next.push_back(open[o]);
             } else {
                 rects.push_back(pdf::Rect{static_cast<double>(start), top, static_cast<double>(c), bottom});
-                next.push_back(rects.size() - 1);
+                next.push_back({start, c, rects.size() - 1});
             }
         });
         open.swap(next);
