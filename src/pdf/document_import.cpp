@@ -19,7 +19,6 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 #include <thread>
 
@@ -1036,14 +1035,8 @@ void read_rebuilt(internal::ImportFileData& data, const std::string& path, const
     QPDF source;
     source.setSuppressWarnings(true);
     source.processFile(path.c_str(), password.c_str());
-    QPDFWriter writer(source);
-    writer.setOutputMemory();
-    writer.write();
-    data.rebuilt = writer.getBufferSharedPointer();
     data.qpdf = std::make_unique<QPDF>();
-    data.qpdf->setSuppressWarnings(true);
-    data.qpdf->processMemoryFile(path.c_str(), reinterpret_cast<const char*>(data.rebuilt->getBuffer()),
-                                 data.rebuilt->getSize(), password.c_str());
+    internal::read_rewritten(source, *data.qpdf, data.rebuilt, path, password);
     read_pages(data);
 }
 

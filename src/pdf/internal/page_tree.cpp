@@ -1,5 +1,6 @@
 #include "pdf/internal/page_tree.h"
 
+#include <qpdf/QPDFWriter.hh>
 #include <set>
 #include <utility>
 #include <vector>
@@ -65,6 +66,17 @@ bool cut_page_tree_loops(QPDF& qpdf) {
         }
     }
     return cut;
+}
+
+void read_rewritten(QPDF& source, QPDF& into, std::shared_ptr<Buffer>& copy, const std::string& name,
+                    const std::string& password) {
+    QPDFWriter writer(source);
+    writer.setOutputMemory();
+    writer.write();
+    copy = writer.getBufferSharedPointer();
+    into.setSuppressWarnings(true);
+    into.processMemoryFile(name.c_str(), reinterpret_cast<const char*>(copy->getBuffer()), copy->getSize(),
+                           password.c_str());
 }
 
 bool outline_is_tree(QPDF& qpdf) {

@@ -1,7 +1,10 @@
 // Checks of a source file's structure that must hold before qpdf's own walks can be trusted with it.
 #pragma once
 
+#include <memory>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <string>
 
 namespace pdf::internal {
 
@@ -16,6 +19,12 @@ bool page_tree_depth_ok(QPDF& qpdf);
 // Leaves out of the page tree (in memory, not in the file) every kid that is a node (with /Kids) met
 // before: a tree whose /Kids loop back would otherwise have no list of pages. True when it left one out.
 bool cut_page_tree_loops(QPDF& qpdf);
+
+// For a file whose pages qpdf cannot read as it stands (object numbers that leave no room for the pages it
+// must make): `source` written anew in memory, as qpdf copies a file, into `copy`, and read from there into
+// `into`, which `copy` must outlive. Throws what qpdf throws.
+void read_rewritten(QPDF& source, QPDF& into, std::shared_ptr<Buffer>& copy, const std::string& name,
+                    const std::string& password);
 
 // True when the document's outline is a tree: no item is reached twice through /First and /Next. qpdf's
 // outline reader follows /Next without looking back, so an outline item that is its own sibling would keep

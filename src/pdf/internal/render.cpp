@@ -209,15 +209,8 @@ struct PageRenderer::Impl {
             } catch (const std::exception&) {
                 // Object numbers that leave qpdf no room for the pages it makes: written anew, as qpdf
                 // copies the file, and read from there.
-                QPDFWriter writer(file->qpdf);
-                writer.setOutputMemory();
-                writer.write();
                 auto again = std::make_unique<File>();
-                again->rebuilt = writer.getBufferSharedPointer();
-                again->qpdf.setSuppressWarnings(true);
-                again->qpdf.processMemoryFile(key.c_str(),
-                                              reinterpret_cast<const char*>(again->rebuilt->getBuffer()),
-                                              again->rebuilt->getSize(), "");
+                internal::read_rewritten(file->qpdf, again->qpdf, again->rebuilt, key, "");
                 read_pages(*again);
                 file = std::move(again);
             }
