@@ -377,17 +377,13 @@ void RectPath::build() {
             finite_ = false;
             path_.clear();
             return;
-        } else if (std::all_of(v, v + 4, [](double x) { return std::abs(x) < internal::put_number_limit; })) {
+        } else {
+            // Writable corners keep every value, a width or height too, within put_number's range.
+            static_assert(2 * internal::max_writable < internal::put_number_limit);
             for (const double x : v) {
                 p = internal::put_number(p, x);
                 *p++ = ' ';
             }
-        } else {
-            path_.append(block, static_cast<std::size_t>(p - block));
-            p = block;
-            append_numbers(path_, {v[0], v[1], v[2], v[3]});
-            path_ += " re\n";
-            continue;
         }
         std::memcpy(p, "re\n", 3);
         p += 3;
