@@ -56,7 +56,7 @@ private:
     struct entry {
         int card = 0;
         barcode_key key;
-        std::atomic<state> now = state::queued; // changed under the lock; the run may watch it without
+        state now = state::queued; // read and changed under the lock
         barcode_symbol symbol;
         std::size_t held = 0; // the symbol's bytes while they count against the limit
     };
@@ -86,8 +86,8 @@ private:
     // holds it, so that its symbol's memory is reused, and freed, away from the run's thread.
     void retire(std::shared_ptr<entry>&& e);
     static constexpr std::size_t spare_limit = 8;
-    // With the lock held: whether a sleeping worker should start: a key waits for a worker. The workers
-    // keep the whole queue encoded, so that the run finds its symbols done and never waits on them.
+    // With the lock held: whether a sleeping worker should start: the keys waiting outnumber those the
+    // awake workers take on at once, and a worker sleeps.
     bool worker_wanted() const;
     void work();
 
