@@ -1,0 +1,198 @@
+// Templates of pdf::Document: source pages written as form XObjects and placed on output pages.
+#include "pdf/internal/document_import.h"
+
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+namespace pdf {
+
+namespace internal {
+
+Status Engine::write_template(TemplateData& t) {
+    return guarded([&]() -> Status {
+        ImportFileData& file = *files[t.file];
+        QPDFObjectHandle page = file.pages[t.page];
+        QPDFPageObjectHelper helper(page);
+        ObjectCopier& c = copier(t.file);
+        const Rect& b = t.box;
+        Matrix m;
+        switch (t.shown_rotation) {
+        case 90:
+            m = {0, -1, 1, 0, -b.bottom, b.right};
+            break;
+        case 180:
+            m = {-1, 0, 0, -1, b.right, b.top};
+            break;
+        case 270:
+            m = {0, 1, -1, 0, b.top, -b.left};
+            break;
+        default:
+            m = {1, 0, 0, 1, -b.left, -b.bottom};
+        }
+        std::string dict = " /Type /XObject /Subtype /Form /FormType 1 /BBox " + rect_text(b) + " /Matrix [" +
+                           pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " +
+                           pdf_number(m.d) + " " + pdf_number(m.e) + " " + pdf_number(m.f) + "]";
+        QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
+        dict += " /Resources " + (resources.isDictionary() ? c.text(resources) : std::string("<< >>"));
+        if (QPDFObjectHandle group = page.getKey("/Group"); group.isDictionary()) {
+            dict += " /Group " + c.text(group);
+        }
+        std::vector<QPDFObjectHandle> streams = content_streams(file, page, nullptr);
+        const int object = doc->writer->reserve_object();
+        Status written;
+        if (streams.size() == 1) {
+            QPDFObjectHandle sd = streams[0].getDict();
+            for (const char* key : {"/Filter", "/DecodeParms"}) {
+                if (QPDFObjectHandle v = sd.getKey(key); !v.isNull()) {
+                    dict += std::string(" ") + key + " " + c.text(v);
+                }
+            }
+            std::shared_ptr<Buffer> data = streams[0].getRawStreamData();
+            written = doc->writer->write_encoded_stream(
+                object, dict,
+                std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+        } else {
+            // One form holds one stream: the streams are joined decoded, and one that cannot be decoded is
+            // left out (import_page named the page).
+            std::string joined;
+            for (auto& stream : streams) {
+                (void)decode_content(*file.qpdf, stream, joined);
+            }
+            written = doc->writer->write_stream(object, dict, joined, true);
+        }
+        if (!written) {
+            return written;
+        }
+        if (Status s = c.flush(); !s) {
+            return s;
+        }
+        t.document = doc->serial;
+        t.object = object;
+        return {};
+    });
+}
+
+} // namespace internal
+
+using internal::check_content;
+using internal::Engine;
+using internal::guarded;
+using internal::page_rotation;
+using internal::pdf_number;
+using internal::shown_box;
+using internal::shown_size;
+using internal::source_page;
+
+namespace {
+
+Result<Template> find_or_add(Engine& e, int file, int page, std::optional<int> rotation) {
+    for (std::size_t i = 0; i < e.templates.size(); ++i) {
+        const auto& t = e.templates[i];
+        if (t.file == file && t.page == page && t.rotation == rotation) {
+            return Template{e.template_base + static_cast<int>(i)};
+        }
+    }
+    internal::TemplateData t;
+    t.file = file;
+    t.page = page;
+    t.rotation = rotation;
+    QPDFObjectHandle src = e.files[file]->pages[page];
+    t.box = shown_box(src);
+    t.shown_rotation = normalize_rotation(rotation ? *rotation : page_rotation(src));
+    e.templates.push_back(t);
+    return Template{e.template_base + static_cast<int>(e.templates.size() - 1)};
+}
+
+internal::TemplateData* template_of(Engine& e, Template t) {
+    const int index = t.id - e.template_base;
+    if (t.id < 0 || index < 0 || index >= static_cast<int>(e.templates.size())) {
+        return nullptr;
+    }
+    return &e.templates[index];
+}
+
+} // namespace
+
+Result<Template> Document::import_page(int page) {
+    Engine& e = *engine_;
+    auto src = source_page(e, page);
+    if (!src) {
+        return src.status;
+    }
+    return guarded([&]() -> Result<Template> {
+        const Status content = check_content(*e.current(), page - 1);
+        auto t = find_or_add(e, e.current_file, page - 1, std::nullopt);
+        if (t && content.code != Code::ok) {
+            t.status = content;
+        }
+        return t;
+    });
+}
+
+Result<Template> Document::rotate_template(Template tmpl, int rotation, bool as_copy) {
+    Engine& e = *engine_;
+    if (as_copy) {
+        return Status(Code::not_supported, "rotated copy");
+    }
+    if (rotation % 90 != 0) {
+        return Status(Code::invalid_argument, "rotation " + std::to_string(rotation));
+    }
+    const internal::TemplateData* t = template_of(e, tmpl);
+    if (!t || !e.files[t->file]->open) {
+        return Status(Code::invalid_handle, "template");
+    }
+    const int file = t->file;
+    const int page = t->page;
+    return guarded([&]() { return find_or_add(e, file, page, normalize_rotation(rotation)); });
+}
+
+Status Document::place_template(Template tmpl, double x, double y, double width, double height) {
+    Engine& e = *engine_;
+    if (!internal::all_writable({x, y, width, height})) {
+        return Status(Code::invalid_argument, "number out of range");
+    }
+    if (Status s = e.drawable(); !s) {
+        return s;
+    }
+    internal::TemplateData* t = template_of(e, tmpl);
+    if (!t) {
+        return Status(Code::invalid_handle, "template");
+    }
+    if (t->document != e.doc->serial) {
+        if (!e.files[t->file]->open) {
+            return Status(Code::invalid_handle, "template of a closed import file");
+        }
+        if (Status s = e.write_template(*t); !s) {
+            return s;
+        }
+    }
+    const Size shown = shown_size(*t);
+    if (shown.w <= 0 || shown.h <= 0) {
+        return Status(Code::invalid_argument, "template of size 0");
+    }
+    if (width == 0 && height == 0) {
+        width = shown.w;
+        height = shown.h;
+    } else if (width == 0) {
+        width = height * shown.w / shown.h;
+    } else if (height == 0) {
+        height = width * shown.h / shown.w;
+    }
+    const double sx = width / shown.w, sy = height / shown.h;
+    if (!internal::all_writable({sx, sy})) {
+        return Status(Code::invalid_argument, "template too small to be scaled to that size");
+    }
+    const std::string name = e.resource("XObject", t->object);
+    e.put("q\n" + pdf_number(sx) + " 0 0 " + pdf_number(sy) + " " + pdf_number(x) + " " + pdf_number(y) +
+          " cm\n/" + name + " Do\nQ\n");
+    return {};
+}
+
+Size Document::template_size(Template tmpl) const {
+    internal::TemplateData* t = template_of(*engine_, tmpl);
+    if (!t) {
+        return {};
+    }
+    return {t->box.width(), t->box.height()};
+}
+
+} // namespace pdf

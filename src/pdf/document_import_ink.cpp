@@ -1,0 +1,323 @@
+// How an imported page prints: neutral (grey or black only), in colour, or for the renderer to judge.
+#include "pdf/internal/document_import.h"
+
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <set>
+
+namespace pdf {
+
+using internal::check_content;
+using internal::guarded;
+using internal::source_page;
+
+namespace {
+
+// What a colour space paints with.
+struct InkSpace {
+    enum Kind { gray, rgb, cmyk, black, none, spot, devicen, unknown } kind = gray;
+    std::vector<bool> neutral_parts; // devicen: the components named Black or None
+};
+
+PageInk worse(PageInk a, PageInk b) {
+    return a == PageInk::colour || b == PageInk::colour         ? PageInk::colour
+           : a == PageInk::undecided || b == PageInk::undecided ? PageInk::undecided
+                                                                : PageInk::neutral;
+}
+
+bool neutral_name(const std::string& name) {
+    return name == "/Black" || name == "/None";
+}
+
+InkSpace space_of(QPDFObjectHandle cs, QPDFObjectHandle resources, int depth = 0) {
+    if (cs.isName()) {
+        const std::string n = cs.getName();
+        if (n == "/DeviceGray" || n == "/G" || n == "/CalGray")
+            return {InkSpace::gray, {}};
+        if (n == "/DeviceRGB" || n == "/RGB" || n == "/CalRGB")
+            return {InkSpace::rgb, {}};
+        if (n == "/DeviceCMYK" || n == "/CMYK")
+            return {InkSpace::cmyk, {}};
+        if (depth < 4 && resources.isDictionary()) {
+            QPDFObjectHandle named = resources.getKey("/ColorSpace");
+            if (named.isDictionary() && named.hasKey(n)) {
+                return space_of(named.getKey(n), resources, depth + 1);
+            }
+        }
+        return {InkSpace::unknown, {}};
+    }
+    if (!cs.isArray() || cs.getArrayNItems() < 1 || !cs.getArrayItem(0).isName()) {
+        return {InkSpace::unknown, {}};
+    }
+    const std::string family = cs.getArrayItem(0).getName();
+    if (family == "/CalGray")
+        return {InkSpace::gray, {}};
+    if (family == "/CalRGB")
+        return {InkSpace::rgb, {}};
+    if (family == "/ICCBased") {
+        QPDFObjectHandle icc = cs.getArrayItem(1);
+        if (icc.isStream() && icc.getDict().getKey("/N").isInteger() &&
+            icc.getDict().getKey("/N").getIntValue() == 1) {
+            return {InkSpace::gray, {}};
+        }
+        return {InkSpace::unknown, {}};
+    }
+    if (family == "/Separation" && cs.getArrayItem(1).isName()) {
+        const std::string n = cs.getArrayItem(1).getName();
+        return {n == "/Black" ? InkSpace::black : n == "/None" ? InkSpace::none : InkSpace::spot, {}};
+    }
+    if (family == "/DeviceN" && cs.getArrayItem(1).isArray()) {
+        InkSpace s{InkSpace::devicen, {}};
+        for (auto& name : cs.getArrayItem(1).aitems()) {
+            s.neutral_parts.push_back(name.isName() && neutral_name(name.getName()));
+        }
+        return s;
+    }
+    return {InkSpace::unknown, {}};
+}
+
+// The ink of a colour of `space` given by `values`.
+PageInk ink_of(const InkSpace& space, const std::vector<double>& values) {
+    auto at = [&](std::size_t i, double otherwise) { return i < values.size() ? values[i] : otherwise; };
+    switch (space.kind) {
+    case InkSpace::gray:
+    case InkSpace::black:
+    case InkSpace::none:
+        return PageInk::neutral;
+    case InkSpace::rgb:
+        return at(0, 0) == at(1, 0) && at(1, 0) == at(2, 0) ? PageInk::neutral : PageInk::colour;
+    case InkSpace::cmyk:
+        return at(0, 0) == 0 && at(1, 0) == 0 && at(2, 0) == 0 ? PageInk::neutral : PageInk::colour;
+    case InkSpace::spot:
+        return at(0, 1) > 0 ? PageInk::colour : PageInk::neutral;
+    case InkSpace::devicen:
+        for (std::size_t i = 0; i < space.neutral_parts.size(); ++i) {
+            if (!space.neutral_parts[i] && at(i, 1) > 0) {
+                return PageInk::colour;
+            }
+        }
+        return PageInk::neutral;
+    case InkSpace::unknown:
+        break;
+    }
+    return PageInk::undecided;
+}
+
+// An image's ink: grey and black-only images are neutral; any other image's pixels decide.
+PageInk image_ink(QPDFObjectHandle cs, QPDFObjectHandle resources) {
+    const InkSpace space = space_of(cs, resources);
+    return space.kind == InkSpace::gray || space.kind == InkSpace::black || space.kind == InkSpace::none
+               ? PageInk::neutral
+               : PageInk::undecided;
+}
+
+class InkScanner : public QPDFObjectHandle::ParserCallbacks {
+public:
+    InkScanner(QPDFObjectHandle resources, int depth, std::set<QPDFObjGen>& forms)
+        : resources_(resources), depth_(depth), forms_(forms) {}
+
+    PageInk verdict = PageInk::neutral;
+
+    void handleObject(QPDFObjectHandle obj) override {
+        if (!obj.isOperator()) {
+            operands_.push_back(obj);
+            return;
+        }
+        operate(obj.getOperatorValue());
+        if (inline_image_ && obj.getOperatorValue() == "ID") {
+            return; // the image data and EI follow
+        }
+        operands_.clear();
+        if (verdict == PageInk::colour) {
+            terminateParsing();
+        }
+    }
+    void handleEOF() override {}
+
+private:
+    struct Side {
+        InkSpace space;
+        PageInk ink = PageInk::neutral;
+    };
+    struct State {
+        Side fill, stroke;
+        int render_mode = 0;
+    };
+
+    std::vector<double> numbers() {
+        std::vector<double> v;
+        for (auto& o : operands_) {
+            if (o.isNumber())
+                v.push_back(o.getNumericValue());
+        }
+        return v;
+    }
+
+    void paint(bool fill, bool stroke) {
+        if (fill)
+            verdict = worse(verdict, state_.fill.ink);
+        if (stroke)
+            verdict = worse(verdict, state_.stroke.ink);
+    }
+
+    void set_space(Side& side) {
+        if (operands_.empty())
+            return;
+        side.space = space_of(operands_.back(), resources_);
+        // A new space starts at its initial colour: black, or the full tint of every colorant.
+        side.ink = side.space.kind == InkSpace::rgb || side.space.kind == InkSpace::cmyk
+                       ? PageInk::neutral
+                       : ink_of(side.space, {});
+    }
+
+    void set_colour(Side& side) {
+        if (!operands_.empty() && operands_.back().isName()) {
+            side.ink = PageInk::undecided; // a pattern
+            return;
+        }
+        side.ink = ink_of(side.space, numbers());
+    }
+
+    void operate(const std::string& op) {
+        const std::vector<double> v = op.size() <= 3 ? numbers() : std::vector<double>{};
+        if (op == "q") {
+            saved_.push_back(state_);
+        } else if (op == "Q") {
+            if (!saved_.empty()) {
+                state_ = saved_.back();
+                saved_.pop_back();
+            }
+        } else if (op == "g" || op == "G") {
+            (op == "g" ? state_.fill : state_.stroke) = {{InkSpace::gray, {}}, PageInk::neutral};
+        } else if (op == "rg" || op == "RG") {
+            Side& side = op == "rg" ? state_.fill : state_.stroke;
+            side.space = {InkSpace::rgb, {}};
+            side.ink = ink_of(side.space, v);
+        } else if (op == "k" || op == "K") {
+            Side& side = op == "k" ? state_.fill : state_.stroke;
+            side.space = {InkSpace::cmyk, {}};
+            side.ink = ink_of(side.space, v);
+        } else if (op == "cs" || op == "CS") {
+            set_space(op == "cs" ? state_.fill : state_.stroke);
+        } else if (op == "sc" || op == "scn" || op == "SC" || op == "SCN") {
+            set_colour(op[0] == 's' ? state_.fill : state_.stroke);
+        } else if (op == "Tr" && !v.empty()) {
+            state_.render_mode = static_cast<int>(v[0]);
+        } else if (op == "f" || op == "F" || op == "f*") {
+            paint(true, false);
+        } else if (op == "S" || op == "s") {
+            paint(false, true);
+        } else if (op == "B" || op == "B*" || op == "b" || op == "b*") {
+            paint(true, true);
+        } else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
+            const int m = state_.render_mode;
+            paint(m == 0 || m == 2 || m == 4 || m == 6, m == 1 || m == 2 || m == 5 || m == 6);
+        } else if (op == "sh") {
+            verdict = worse(verdict, PageInk::undecided);
+        } else if (op == "gs" && !operands_.empty() && operands_.back().isName()) {
+            QPDFObjectHandle gs =
+                resources_.isDictionary() ? resources_.getKey("/ExtGState") : QPDFObjectHandle();
+            if (gs.isDictionary()) {
+                QPDFObjectHandle mask = gs.getKey(operands_.back().getName()).getKey("/SMask");
+                if (!mask.isNull() && !(mask.isName() && mask.getName() == "/None")) {
+                    verdict = worse(verdict, PageInk::undecided);
+                }
+            }
+        } else if (op == "BI") {
+            inline_image_ = true;
+        } else if (op == "ID") {
+            inline_image_ink();
+        } else if (op == "EI") {
+            inline_image_ = false;
+        } else if (op == "Do" && !operands_.empty() && operands_.back().isName()) {
+            draw_xobject(operands_.back().getName());
+        }
+    }
+
+    void inline_image_ink() {
+        QPDFObjectHandle cs, mask;
+        for (std::size_t i = 0; i + 1 < operands_.size(); i += 2) {
+            if (!operands_[i].isName())
+                continue;
+            const std::string key = operands_[i].getName();
+            if (key == "/CS" || key == "/ColorSpace")
+                cs = operands_[i + 1];
+            if (key == "/IM" || key == "/ImageMask")
+                mask = operands_[i + 1];
+        }
+        if (mask.isBool() && mask.getBoolValue()) {
+            paint(true, false);
+        } else {
+            verdict = worse(verdict, cs.isInitialized() ? image_ink(cs, resources_) : PageInk::undecided);
+        }
+    }
+
+    void draw_xobject(const std::string& name) {
+        QPDFObjectHandle xobjects =
+            resources_.isDictionary() ? resources_.getKey("/XObject") : QPDFObjectHandle();
+        QPDFObjectHandle x = xobjects.isDictionary() ? xobjects.getKey(name) : QPDFObjectHandle();
+        if (!x.isStream()) {
+            return;
+        }
+        QPDFObjectHandle dict = x.getDict();
+        QPDFObjectHandle subtype = dict.getKey("/Subtype");
+        if (subtype.isName() && subtype.getName() == "/Image") {
+            QPDFObjectHandle mask = dict.getKey("/ImageMask");
+            if (mask.isBool() && mask.getBoolValue()) {
+                paint(true, false);
+            } else {
+                verdict = worse(verdict, image_ink(dict.getKey("/ColorSpace"), resources_));
+            }
+            return;
+        }
+        if (depth_ >= 12 || !forms_.insert(x.getObjGen()).second) {
+            if (depth_ >= 12)
+                verdict = worse(verdict, PageInk::undecided);
+            return;
+        }
+        QPDFObjectHandle inner = dict.getKey("/Resources");
+        InkScanner form(inner.isDictionary() ? inner : resources_, depth_ + 1, forms_);
+        form.state_ = state_;
+        QPDFPageObjectHelper(x).parseContents(&form);
+        forms_.erase(x.getObjGen());
+        verdict = worse(verdict, form.verdict);
+    }
+
+    QPDFObjectHandle resources_;
+    int depth_;
+    std::set<QPDFObjGen>& forms_;
+    State state_;
+    std::vector<State> saved_;
+    std::vector<QPDFObjectHandle> operands_;
+    bool inline_image_ = false;
+};
+
+} // namespace
+
+Result<PageInk> Document::import_page_ink(int page) {
+    auto src = source_page(*engine_, page);
+    if (!src) {
+        return src.status;
+    }
+    return guarded([&]() -> Result<PageInk> {
+        // Content copied as it stands, or left out, is for the renderer to judge.
+        if (check_content(*engine_->current(), page - 1).code != Code::ok) {
+            return PageInk::undecided;
+        }
+        QPDFPageObjectHelper helper(src.value);
+        PageInk ink = PageInk::neutral;
+        QPDFObjectHandle annots = src.value.getKey("/Annots");
+        if (annots.isArray()) {
+            for (auto& a : annots.aitems()) {
+                if (a.isDictionary() && a.hasKey("/AP")) {
+                    ink = PageInk::undecided;
+                }
+            }
+        }
+        std::set<QPDFObjGen> forms;
+        InkScanner scanner(helper.getAttribute("/Resources", false), 0, forms);
+        helper.parseContents(&scanner);
+        return worse(ink, scanner.verdict);
+    });
+}
+
+} // namespace pdf

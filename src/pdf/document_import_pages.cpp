@@ -1,0 +1,266 @@
+// Whole-page imports of pdf::Document: the pages of import files copied into the output as they stand.
+#include "pdf/internal/document_import.h"
+
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+namespace pdf {
+
+namespace internal {
+
+ObjectCopier& Engine::copier(int file) {
+    auto& slot = doc->copiers[file];
+    if (!slot) {
+        auto lookup = [this, file](QPDFObjGen id) -> std::optional<std::string> {
+            if (!files[file]->page_ids.count(id)) {
+                return std::nullopt;
+            }
+            if (page_override && page_override->first == id) {
+                return std::to_string(page_override->second) + " 0 R";
+            }
+            if (batch_targets) {
+                if (const auto it = batch_targets->find(id); it != batch_targets->end()) {
+                    return std::to_string(it->second) + " 0 R";
+                }
+            }
+            if (const auto it = page_targets.find(id); it != page_targets.end()) {
+                return std::to_string(it->second) + " 0 R";
+            }
+            return std::string("null");
+        };
+        auto copied = [this, file](QPDFObjectHandle object, int number) {
+            if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/OCG")) {
+                return;
+            }
+            doc->ocgs.push_back(number);
+            QPDFObjectHandle off =
+                files[file]->qpdf->getRoot().getKey("/OCProperties").getKey("/D").getKey("/OFF");
+            if (off.isArray()) {
+                for (auto& item : off.aitems()) {
+                    if (item.getObjGen() == object.getObjGen()) {
+                        doc->ocgs_off.push_back(number);
+                    }
+                }
+            }
+        };
+        slot = std::make_unique<ObjectCopier>(*doc->writer, lookup, copied);
+    }
+    return *slot;
+}
+
+Status Engine::write_imported_page(ImportedPage& out) {
+    return guarded([&]() -> Status {
+        ImportFileData& file = *files[out.file];
+        QPDFObjectHandle page = file.pages[out.source_page];
+        QPDFPageObjectHelper helper(page);
+        ObjectCopier& shared = copier(out.file);
+        static const std::set<std::string> skipped = {"/Type",          "/Parent",    "/Annots",   "/B",
+                                                      "/StructParents", "/Thumb",     "/MediaBox", "/CropBox",
+                                                      "/Rotate",        "/Resources", "/Contents"};
+        std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R";
+        for (auto& [key, value] : page.ditems()) {
+            if (!skipped.count(key) && !value.isNull()) {
+                dict += " " + internal::name_text(key) + " " + shared.text(value);
+            }
+        }
+        if (auto streams = content_streams(file, page, nullptr); streams.size() == 1) {
+            dict += " /Contents " + shared.text(streams[0]);
+        } else if (!streams.empty()) {
+            dict += " /Contents [";
+            for (auto& stream : streams) {
+                dict += shared.text(stream) + " ";
+            }
+            dict += "]";
+        }
+        const Rect media = page_box(page, Box::media).value_or(default_media);
+        dict += " /MediaBox " + rect_text(media);
+        for (const char* key : {"/CropBox", "/Rotate", "/Resources"}) {
+            if (QPDFObjectHandle v = helper.getAttribute(key, false); !v.isNull()) {
+                dict += std::string(" ") + key + " " + shared.text(v);
+            }
+        }
+        std::unique_ptr<ObjectCopier> fresh;
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        if ((import_flags & import_everything) && annots.isArray() && annots.getArrayNItems() > 0) {
+            int& copies = doc->copies[{out.file, out.source_page}];
+            ObjectCopier* c = &shared;
+            if (copies > 0) {
+                fresh = std::make_unique<ObjectCopier>(shared);
+                c = fresh.get();
+            }
+            ++copies;
+            page_override = std::make_pair(page.getObjGen(), out.object);
+            dict += " /Annots [";
+            for (auto& annot : annots.aitems()) {
+                if (annot.isDictionary()) {
+                    dict += copy_annotation(*c, file, annot) + " ";
+                }
+            }
+            dict += "]";
+        }
+        dict += " >>";
+        Status s = doc->writer->write_object(out.object, dict);
+        if (s && fresh) {
+            s = fresh->flush();
+        }
+        page_override.reset();
+        if (!s) {
+            return s;
+        }
+        out.written = true;
+        return shared.flush();
+    });
+}
+
+Status Engine::flush_file(int file) {
+    if (!doc) {
+        return {};
+    }
+    page_targets.clear();
+    for (const auto& page : doc->pages) {
+        if (page.imported >= 0 && doc->imported_pages[page.imported].file == file) {
+            const ImportedPage& entry = doc->imported_pages[page.imported];
+            page_targets.emplace(files[file]->pages[entry.source_page].getObjGen(), entry.object);
+        }
+    }
+    Status result;
+    for (const auto& page : doc->pages) {
+        if (page.imported < 0) {
+            continue;
+        }
+        ImportedPage& entry = doc->imported_pages[page.imported];
+        if (entry.file == file && !entry.written) {
+            batch_targets = entry.batch >= 0 ? &doc->file_imports[entry.batch].pages : nullptr;
+            const Status s = write_imported_page(entry);
+            batch_targets = nullptr;
+            if (!s) {
+                result = s;
+                break;
+            }
+        }
+    }
+    if (result) {
+        for (auto& import : doc->file_imports) {
+            if (import.file == file && !import.done) {
+                import.done = true;
+                if (Status s = write_outline(file, import); !s) {
+                    result = s;
+                    break;
+                }
+            }
+        }
+    }
+    page_targets.clear();
+    return result;
+}
+
+} // namespace internal
+
+using internal::check_content;
+using internal::check_pages;
+using internal::default_media;
+using internal::Engine;
+using internal::guarded;
+using internal::ImportFileData;
+using internal::page_box;
+
+namespace {
+
+Status import_checks(Engine& e, double sx, double sy) {
+    if (!e.doc) {
+        return Status(Code::no_document);
+    }
+    if (!e.current()) {
+        return Status(Code::no_import_file);
+    }
+    if (sx != 1.0 || sy != 1.0) {
+        return Status(Code::not_supported, "scaled page import");
+    }
+    return {};
+}
+
+void add_imported(Engine& e, int page, int batch) {
+    ImportFileData& file = *e.files[e.current_file];
+    internal::ImportedPage entry;
+    entry.file = e.current_file;
+    entry.source_page = page;
+    entry.object = e.doc->writer->reserve_object();
+    entry.batch = batch;
+    e.doc->imported_pages.push_back(entry);
+    const Rect media = page_box(file.pages[page], Box::media).value_or(default_media);
+    e.doc->last_size = {media.width(), media.height()};
+    e.doc->pages.push_back({entry.object, static_cast<int>(e.doc->imported_pages.size() - 1)});
+    if (batch >= 0) {
+        e.doc->file_imports[batch].pages.emplace(file.pages[page].getObjGen(), entry.object);
+    }
+}
+
+} // namespace
+
+Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
+    Engine& e = *engine_;
+    if (Status s = import_checks(e, scale_x, scale_y); !s) {
+        return s;
+    }
+    if (page < 1 || page > static_cast<int>(e.current()->pages.size())) {
+        return Status(Code::page_out_of_range, std::to_string(page));
+    }
+    const Status content = guarded([&]() { return check_content(*e.current(), page - 1); });
+    if (!content) {
+        return content;
+    }
+    if (Status s = e.end_page(); !s) {
+        return s;
+    }
+    return guarded([&]() -> Status {
+        add_imported(e, page - 1, -1);
+        return content;
+    });
+}
+
+Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
+    Engine& e = *engine_;
+    if (Status s = import_checks(e, scale_x, scale_y); !s) {
+        return s;
+    }
+    if (dest != page_count() + 1) {
+        return Status(Code::not_supported, "pages go after the last page");
+    }
+    Status content; // the first page's warning, with the count of pages that have one
+    int warned = 0;
+    if (Status s = guarded([&]() -> Status {
+            check_pages(*e.current(), 0, static_cast<int>(e.current()->pages.size()));
+            return {};
+        });
+        !s) {
+        return s;
+    }
+    for (int p = 0; p < static_cast<int>(e.current()->pages.size()); ++p) {
+        const Status s = guarded([&]() { return check_content(*e.current(), p); });
+        if (!s) {
+            return s;
+        }
+        if (s.code != Code::ok && warned++ == 0) {
+            content = s;
+        }
+    }
+    if (warned > 1) {
+        content.detail += " (and " + std::to_string(warned - 1) + " more pages)";
+    }
+    if (Status s = e.end_page(); !s) {
+        return s;
+    }
+    return guarded([&]() -> Status {
+        int batch = -1;
+        if (e.import_flags & import_everything) {
+            e.doc->file_imports.push_back({e.current_file, {}, false});
+            batch = static_cast<int>(e.doc->file_imports.size() - 1);
+        }
+        const int count = static_cast<int>(e.current()->pages.size());
+        for (int p = 0; p < count; ++p) {
+            add_imported(e, p, batch);
+        }
+        return content;
+    });
+}
+
+} // namespace pdf

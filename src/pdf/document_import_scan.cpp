@@ -1,0 +1,558 @@
+// The reading of imported pages' content: decoded within size caps and scanned for what qpdf --check
+// complains about, the plain deflated pages on several threads, each page once.
+#include "pdf/internal/document_import.h"
+#include "pdf/internal/page_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <libdeflate.h>
+#include <mutex>
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
+#include <thread>
+
+namespace pdf::internal {
+
+namespace {
+
+// Collects decoded stream data, refusing more than max_content_bytes: a few bytes whose filters claim
+// gigabytes (a PNG predictor with two billion columns) must not take the memory or the time.
+constexpr std::size_t max_content_bytes = std::size_t(512) << 20;
+
+// Without `out` the data is only counted.
+class BoundedSink final : public Pipeline {
+public:
+    explicit BoundedSink(std::string* out, std::size_t& total)
+        : Pipeline("content", nullptr), out_(out), total_(total) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > max_content_bytes - std::min(total_, max_content_bytes)) {
+            throw std::length_error("content stream larger than " + std::to_string(max_content_bytes >> 20) +
+                                    " MB");
+        }
+        total_ += len;
+        if (out_) {
+            out_->append(reinterpret_cast<const char*>(data), len);
+        }
+    }
+    void finish() override {}
+
+private:
+    std::string* out_;
+    std::size_t& total_;
+};
+
+// Reads decoded content as a content parser does, in one pass without making objects. Damage is what
+// qpdf --check complains about in content: a string, array, dictionary or inline image left open at the
+// end, a closer that closes nothing, braces, a hex string or name escape with other than hex digits,
+// nesting beyond 500 levels, and anything but numbers, names, strings, booleans and null inside arrays and
+// dictionaries.
+// Character classes of content syntax, looked up per byte: the scan reads every byte of every page.
+enum : unsigned char { regular = 0, white = 1, delim = 2, hex_digit = 4 };
+
+constexpr std::array<unsigned char, 256> char_classes() {
+    std::array<unsigned char, 256> t{};
+    for (const char c : std::string_view(" \n\r\t\f\0", 6)) {
+        t[static_cast<unsigned char>(c)] = white;
+    }
+    for (const char c : std::string_view("()<>[]{}/%")) {
+        t[static_cast<unsigned char>(c)] = delim;
+    }
+    for (const char c : std::string_view("0123456789abcdefABCDEF")) {
+        t[static_cast<unsigned char>(c)] |= hex_digit;
+    }
+    return t;
+}
+
+constexpr std::array<unsigned char, 256> classes = char_classes();
+
+// The bytes that end a stretch of numbers and operators outside arrays and dictionaries: the delimiters,
+// and the I that may begin an inline image's ID.
+constexpr std::array<bool, 256> stretch_ends() {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view("()<>[]{}/%I")) {
+        t[static_cast<unsigned char>(c)] = true;
+    }
+    return t;
+}
+
+constexpr std::array<bool, 256> ends_stretch = stretch_ends();
+
+bool content_syntax_ok(std::string_view d) {
+    auto cls = [](char c) { return classes[static_cast<unsigned char>(c)]; };
+    auto space = [&](char c) { return cls(c) == white; };
+    auto delimiter = [&](char c) { return cls(c) == delim; };
+    auto hex = [&](char c) { return (cls(c) & hex_digit) != 0; };
+    auto number = [](std::string_view w) {
+        std::size_t i = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+        bool digit = false, dot = false;
+        for (; i < w.size(); ++i) {
+            if (w[i] == '.' && !dot) {
+                dot = true;
+            } else if (w[i] >= '0' && w[i] <= '9') {
+                digit = true;
+            } else {
+                return false;
+            }
+        }
+        return digit;
+    };
+    std::vector<char> open; // '[' or '<' for each array or dictionary not yet closed
+    const std::size_t n = d.size();
+    std::size_t i = 0;
+    auto inline_image = [&](std::size_t& at) {
+        // Inline image data runs from after the ID to an EI between white space (or the end).
+        for (++at;; ++at) {
+            at = d.find("EI", at);
+            if (at == std::string_view::npos) {
+                return false;
+            }
+            if (space(d[at - 1]) && (at + 2 == n || space(d[at + 2]) || delimiter(d[at + 2]))) {
+                break;
+            }
+        }
+        at += 2;
+        return true;
+    };
+    auto word_end = [&](std::size_t at) { return at == n || (cls(d[at]) & (white | delim)) != 0; };
+    while (i < n) {
+        if (open.empty()) {
+            // Outside arrays and dictionaries the numbers and operators need no reading: only a delimiter or
+            // an ID word changes what follows.
+            while (i < n && !ends_stretch[static_cast<unsigned char>(d[i])]) {
+                ++i;
+            }
+            if (i == n) {
+                break;
+            }
+            if (d[i] == 'I') {
+                const bool id =
+                    (i == 0 || word_end(i - 1)) && i + 1 < n && d[i + 1] == 'D' && word_end(i + 2);
+                if (!id) {
+                    ++i;
+                } else if (i += 2; !inline_image(i)) {
+                    return false;
+                }
+                continue;
+            }
+        }
+        const char c = d[i];
+        const unsigned char k = cls(c);
+        if (k == white) {
+            ++i;
+            continue;
+        }
+        if (k != delim) {
+            const std::size_t start = i;
+            while (i < n && (cls(d[i]) & (white | delim)) == 0) {
+                ++i;
+            }
+            const std::string_view word = d.substr(start, i - start);
+            // Only inside an array or dictionary: a word there is a value.
+            if (!number(word) && word != "true" && word != "false" && word != "null") {
+                return false;
+            }
+            continue;
+        }
+        if (c == '%') {
+            while (i < n && d[i] != '\n' && d[i] != '\r') {
+                ++i;
+            }
+        } else if (c == '(') {
+            int depth = 1;
+            for (++i; i < n && depth > 0; ++i) {
+                if (d[i] == '\\') {
+                    ++i;
+                } else if (d[i] == '(') {
+                    ++depth;
+                } else if (d[i] == ')') {
+                    --depth;
+                }
+            }
+            if (depth > 0) {
+                return false;
+            }
+        } else if (c == '<' && i + 1 < n && d[i + 1] == '<') {
+            open.push_back('<');
+            i += 2;
+        } else if (c == '<') {
+            for (++i; i < n && d[i] != '>'; ++i) {
+                if (!hex(d[i]) && !space(d[i])) {
+                    return false;
+                }
+            }
+            if (i++ >= n) {
+                return false;
+            }
+        } else if (c == '>') {
+            if (i + 1 >= n || d[i + 1] != '>' || open.empty() || open.back() != '<') {
+                return false;
+            }
+            open.pop_back();
+            i += 2;
+        } else if (c == '[') {
+            open.push_back('[');
+            ++i;
+        } else if (c == ']') {
+            if (open.empty() || open.back() != '[') {
+                return false;
+            }
+            open.pop_back();
+            ++i;
+        } else if (c == '/') {
+            for (++i; i < n && !space(d[i]) && !delimiter(d[i]); ++i) {
+                if (d[i] == '#') {
+                    if (i + 2 >= n || !hex(d[i + 1]) || !hex(d[i + 2]) ||
+                        (d[i + 1] == '0' && d[i + 2] == '0')) {
+                        return false;
+                    }
+                    i += 2;
+                }
+            }
+        } else {
+            return false; // ')', '{', '}'
+        }
+        if (open.size() > 500) {
+            return false;
+        }
+    }
+    return open.empty();
+}
+
+} // namespace
+
+std::vector<QPDFObjectHandle> content_streams(const ImportFileData& file, QPDFObjectHandle page, bool* junk) {
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    std::vector<QPDFObjectHandle> items;
+    if (contents.isArray()) {
+        items = contents.getArrayAsVector();
+    } else if (!contents.isNull()) {
+        items.push_back(contents);
+    }
+    std::vector<QPDFObjectHandle> streams;
+    for (auto& item : items) {
+        if (item.isStream() && !file.dropped_streams.count(item.getObjGen())) {
+            streams.push_back(item);
+        } else if (junk) {
+            *junk = true;
+        }
+    }
+    return streams;
+}
+
+Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out) {
+    if (!internal::predictors_sane(stream)) {
+        return Decoded::too_large;
+    }
+    // Decoded straight into `out`; what a failed decode left there is taken back.
+    const std::size_t before = out.size();
+    std::size_t total = before;
+    BoundedSink sink(&out, total);
+    bool decoded = false;
+    const std::size_t warnings = qpdf.numWarnings(); // a stream cut short only warns
+    Decoded result = Decoded::ok;
+    try {
+        if (!stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized) || !decoded ||
+            qpdf.numWarnings() > warnings) {
+            result = Decoded::undecodable;
+        }
+    } catch (std::length_error&) {
+        result = Decoded::too_large;
+    } catch (std::exception&) {
+        result = Decoded::undecodable;
+    }
+    if (result != Decoded::ok) {
+        out.resize(before);
+        return result;
+    }
+    out += '\n';
+    return Decoded::ok;
+}
+
+namespace {
+
+// What is wrong with the content of source page `index`, naming the page; empty when it decodes and
+// parses without a complaint. Pages are copied without decoding, as qpdf copies them: content that cannot
+// be decoded or does not parse is copied as it stands (the copy is no worse than the source), objects in
+// /Contents that are no stream are left out, and so are streams that would decode past the size caps.
+std::string content_problem(ImportFileData& file, int index) {
+    const std::string where = file.path + ": page " + std::to_string(index + 1);
+    bool junk = false;
+    std::vector<QPDFObjectHandle> streams = content_streams(file, file.pages[index], &junk);
+    std::string data;
+    bool undecodable = false, dropped = false;
+    for (auto& stream : streams) {
+        const Decoded d = decode_content(*file.qpdf, stream, data);
+        if (d == Decoded::too_large) {
+            file.dropped_streams.insert(stream.getObjGen());
+            dropped = true;
+        } else if (d == Decoded::undecodable) {
+            undecodable = true;
+        }
+    }
+    std::string problem;
+    auto add = [&](const char* what) {
+        problem += (problem.empty() ? where : std::string(";")) + ": " + what;
+    };
+    if (dropped) {
+        add("a content stream that decodes past the size limits is left out");
+    }
+    if (junk) {
+        add("objects in the page content that are no stream are left out");
+    }
+    if (undecodable) {
+        add("a content stream cannot be decoded and is copied as it stands");
+    } else if (!content_syntax_ok(data)) {
+        add("the page content is damaged and is copied as it stands");
+    }
+    return problem;
+}
+
+// The quick reading of pages whose content is plain or deflated without parameters, as nearly every
+// writer stores it: the raw data is read on the caller's thread (qpdf is not shared between threads), then
+// inflated and scanned on several. A page passes only when every stream inflates whole and the joined
+// content parses; everything else (other filters, predictors, data that does not inflate, warnings, junk in
+// /Contents) goes the careful way through qpdf's own decoding, which names the problem.
+struct QuickPage {
+    int index = -1;
+    std::vector<std::pair<std::shared_ptr<Buffer>, bool>> streams; // raw data, deflated
+    bool ok = false;
+};
+
+bool quick_candidate(ImportFileData& file, int index, QuickPage& out) {
+    QPDFObjectHandle contents = file.pages[index].getKey("/Contents");
+    std::vector<QPDFObjectHandle> items;
+    if (contents.isArray()) {
+        items = contents.getArrayAsVector();
+    } else if (!contents.isNull()) {
+        items.push_back(contents);
+    }
+    const std::size_t warnings = file.qpdf->numWarnings();
+    for (auto& item : items) {
+        if (!item.isStream() || file.dropped_streams.count(item.getObjGen())) {
+            return false;
+        }
+        QPDFObjectHandle dict = item.getDict();
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1) {
+            filter = filter.getArrayItem(0);
+        }
+        const bool deflated = filter.isNameAndEquals("/FlateDecode");
+        if ((!filter.isNull() && !deflated) || !dict.getKey("/DecodeParms").isNull()) {
+            return false;
+        }
+        out.streams.emplace_back(item.getRawStreamData(), deflated);
+    }
+    out.index = index;
+    return file.qpdf->numWarnings() == warnings;
+}
+
+// Inflates the page's streams joined by line ends into `data` and scans them.
+bool quick_ok(const QuickPage& page, libdeflate_decompressor* inflater, std::string& data) {
+    data.clear();
+    for (const auto& [raw, deflated] : page.streams) {
+        const auto* in = raw->getBuffer();
+        const std::size_t size = raw->getSize();
+        if (!deflated) {
+            if (size > max_content_bytes - data.size()) {
+                return false;
+            }
+            data.append(reinterpret_cast<const char*>(in), size);
+        } else {
+            const std::size_t at = data.size();
+            for (std::size_t room = std::max<std::size_t>(size * 8, 1 << 16);; room *= 2) {
+                if (room > max_content_bytes - at) {
+                    return false;
+                }
+                data.resize(at + room);
+                std::size_t used_in = 0, made = 0;
+                const libdeflate_result r = libdeflate_zlib_decompress_ex(
+                    inflater, in, size, data.data() + at, room, &used_in, &made);
+                if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+                    continue;
+                }
+                if (r != LIBDEFLATE_SUCCESS) {
+                    return false;
+                }
+                for (std::size_t i = used_in; i < size; ++i) { // a line end after the data is common
+                    if (classes[in[i]] != white) {
+                        return false;
+                    }
+                }
+                data.resize(at + made);
+                break;
+            }
+        }
+        if (data.size() >= max_content_bytes) {
+            return false;
+        }
+        data += '\n';
+    }
+    return content_syntax_ok(data);
+}
+
+// Threads that read pages for every import of the process, kept between files: threads started and
+// buffers freed for each file would cost more than the reading they share. The calling thread reads pages
+// too, so a call finishes even when no worker gets to it.
+class ReadingPool {
+public:
+    static ReadingPool& instance() {
+        static ReadingPool pool;
+        return pool;
+    }
+
+    void run(std::vector<QuickPage>& pages) {
+        auto job = std::make_shared<Job>();
+        job->pages = &pages;
+        job->size = pages.size();
+        const std::size_t helpers = std::min(workers_, (pages.size() + 3) / 4);
+        {
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 1; i < helpers; ++i) {
+                queue_.push_back(job);
+            }
+            if (helpers > 1) {
+                start_workers();
+            }
+        }
+        if (helpers > 1) {
+            wake_.notify_all();
+        }
+        thread_local Reader reader;
+        job->work(reader);
+        {
+            // Places no worker took (all busy, or none in a forked child) are not left behind.
+            std::lock_guard lock(mutex_);
+            std::erase(queue_, job);
+        }
+        std::unique_lock lock(job->mutex);
+        job->finished.wait(lock, [&] { return job->done == job->size; });
+    }
+
+    ~ReadingPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) {
+            t.join();
+        }
+    }
+
+private:
+    struct Reader {
+        libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+        std::string data;
+        ~Reader() { libdeflate_free_decompressor(inflater); }
+    };
+
+    struct Job {
+        // The caller's pages, touched only by indices below size: a worker that comes to the job after
+        // the last page was read must not look at them, since the caller may have gone on.
+        std::vector<QuickPage>* pages = nullptr;
+        std::size_t size = 0;
+        std::atomic<std::size_t> next{0};
+        std::size_t done = 0;
+        std::mutex mutex;
+        std::condition_variable finished;
+
+        void work(Reader& reader) {
+            std::size_t count = 0;
+            for (std::size_t i; (i = next.fetch_add(1)) < size; ++count) {
+                (*pages)[i].ok = reader.inflater && quick_ok((*pages)[i], reader.inflater, reader.data);
+            }
+            if (count > 0) {
+                std::lock_guard lock(mutex);
+                done += count;
+                if (done == size) {
+                    finished.notify_all();
+                }
+            }
+        }
+    };
+
+    ReadingPool() : workers_(std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), 8)) {}
+
+    // Under mutex_.
+    void start_workers() {
+        while (threads_.size() + 1 < workers_) {
+            threads_.emplace_back([this] {
+                Reader reader;
+                for (;;) {
+                    std::shared_ptr<Job> job;
+                    {
+                        std::unique_lock lock(mutex_);
+                        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                        if (stop_) {
+                            return;
+                        }
+                        job = std::move(queue_.front());
+                        queue_.pop_front();
+                    }
+                    job->work(reader);
+                }
+            });
+        }
+    }
+
+    const std::size_t workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
+
+void quick_check(std::vector<QuickPage>& pages) {
+    if (!pages.empty()) {
+        ReadingPool::instance().run(pages);
+    }
+}
+
+} // namespace
+
+void check_pages(ImportFileData& file, int first, int last) {
+    constexpr int batch = 64; // pages whose raw content is held at once
+    for (int from = first; from < last; from += batch) {
+        std::vector<QuickPage> quick;
+        std::vector<int> careful;
+        for (int p = from; p < std::min(last, from + batch); ++p) {
+            if (file.checked_pages.count(p)) {
+                continue;
+            }
+            QuickPage page;
+            bool candidate = false;
+            try {
+                candidate = quick_candidate(file, p, page);
+            } catch (std::exception&) {
+            }
+            if (candidate) {
+                quick.push_back(std::move(page));
+            } else {
+                careful.push_back(p);
+            }
+        }
+        quick_check(quick);
+        for (auto& page : quick) {
+            if (page.ok) {
+                file.checked_pages.emplace(page.index, std::string());
+            } else {
+                careful.push_back(page.index);
+            }
+        }
+        for (const int p : careful) {
+            file.checked_pages.emplace(p, content_problem(file, p));
+        }
+    }
+}
+
+Status check_content(ImportFileData& file, int index) {
+    check_pages(file, index, index + 1);
+    const auto it = file.checked_pages.find(index);
+    return it->second.empty() ? Status() : Status(Code::repaired, it->second);
+}
+
+} // namespace pdf::internal

@@ -1,0 +1,58 @@
+// What the import files' parts share: a source page's boxes and turn, and the reading of its content.
+// Only the engine's own .cpp files include this header.
+#pragma once
+
+#include "pdf/internal/engine.h"
+
+#include <exception>
+#include <optional>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <string>
+#include <vector>
+
+namespace pdf::internal {
+
+inline constexpr Rect default_media{0, 0, 612, 792};
+
+std::optional<Rect> page_box(QPDFObjectHandle page, Box box);
+
+int page_rotation(QPDFObjectHandle page);
+
+// The box of the page size rule, normalised.
+Rect shown_box(QPDFObjectHandle page);
+
+Size shown_size(const TemplateData& t);
+
+// Source page `page` (from 1) of the current import file.
+Result<QPDFObjectHandle> source_page(const Engine& e, int page);
+
+// The content streams of a source page that its copies hold: the stream of /Contents, or the streams of
+// its array, without the objects that are no stream and the streams left out for their size. `junk` tells
+// whether anything was left out.
+std::vector<QPDFObjectHandle> content_streams(const ImportFileData& file, QPDFObjectHandle page, bool* junk);
+
+enum class Decoded { ok, undecodable, too_large };
+
+// Appends the decoded data of a content stream and a line end to `out`, which stays within
+// max_content_bytes. Filters qpdf cannot undo and data cut short are `undecodable`; predictors whose rows
+// pass the row cap and data beyond max_content_bytes are `too_large`.
+Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out);
+
+// Reads the content of source pages `first` to `last` (from 0, not included) that were not read yet: the
+// quick way where it passes, the careful way for the rest.
+void check_pages(ImportFileData& file, int first, int last);
+
+// Reads the content of source page `index` once: ok, or `repaired` with what was found.
+Status check_content(ImportFileData& file, int index);
+
+// What `f` gives, or `damaged` with what qpdf threw.
+template <typename F>
+auto guarded(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (std::exception& e) {
+        return Status(Code::damaged, e.what());
+    }
+}
+
+} // namespace pdf::internal
