@@ -37,52 +37,20 @@ result<std::vector<single_page>> page_table(pdf::Document& doc, int pages, job_c
     return table;
 }
 
-// Makes the cut-and-stack folder. An existing one is replaced only after the user's Yes, and never when an
-// input of the job lies in it; its old files go only once the new stack files are in place, so that a run
-// that fails leaves it as it was. True when an old folder is to be replaced.
-result<bool> prepare_stack_folder(const QString& folder, const QStringList& inputs, job_context& ctx) {
+// Begins the cut-and-stack folder. An existing one is replaced only after the user's Yes, and never when an
+// input of the job lies in it; the new stack files go into a new folder that takes its place only once they
+// are all written, so that a run that fails leaves it as it was.
+result<void> prepare_stack_folder(const QString& folder, job_context& ctx) {
     if (QFileInfo(folder).exists()) {
         const QString path = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
         if (!ctx.ask_yes_no(QStringLiteral("Over write ") + path + QStringLiteral(" ?"))) {
             return failure(QString());
         }
-        const QString canonical = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
-        for (const QString& input : inputs) {
-            if (QFileInfo(input).canonicalFilePath().startsWith(canonical)) {
-                return failure(QStringLiteral("Unable to delete ") + path +
-                               QStringLiteral(": it holds an input of this run."));
-            }
-        }
-        return true;
     }
-    if (!QDir().mkpath(folder)) {
-        return failure(QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(folder));
-    }
-    return false;
+    return ctx.outputs().replace_folder(folder);
 }
 
-// Removes what an earlier run left in the stack folder besides the stack files just written.
-result<void> clear_old_stacks(const QString& folder, const QStringList& written) {
-    QStringList keep;
-    for (const QString& file : written) {
-        keep << QFileInfo(file).fileName();
-    }
-    QDir dir(folder);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (keep.contains(entry.fileName())) {
-            continue;
-        }
-        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
-                                                                 : QFile::remove(entry.filePath());
-        if (!removed) {
-            return failure(QStringLiteral("Aborting process. Unable to delete ") + entry.fileName());
-        }
-    }
-    return {};
-}
-
-result<item_result> voroza_file(const single_settings& s, const QString& file, const QStringList& inputs,
-                                job_context& ctx) {
+result<item_result> voroza_file(const single_settings& s, const QString& file, job_context& ctx) {
     pdf::Document& doc = ctx.document();
     ctx.progress(0, 0, reading_caption);
     const auto input = ctx.open_input(file);
@@ -99,16 +67,12 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, c
     }
     item_result done;
     const bool stacks = !s.pages_per_stack.isEmpty();
-    bool replace_old = false;
     if (stacks) {
         done.folder = single_stack_folder(file);
-        const auto made = prepare_stack_folder(done.folder, inputs, ctx);
-        if (!made) {
+        if (auto made = prepare_stack_folder(done.folder, ctx); !made) {
             return failure(made.message());
         }
-        replace_old = *made;
     }
-    QStringList written;
     const auto output_of = [&](int stack) {
         return stacks ? single_stack_file(file, stack) : single_output(file);
     };
@@ -130,7 +94,6 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, c
             if (auto finished = ctx.outputs().finish_pdf(doc); !finished) {
                 return failure(finished.message());
             }
-            written << done.output;
             open_stack = side.stack;
             done.output = output_of(open_stack);
             if (auto started = ctx.outputs().start_pdf(doc, done.output); !started) {
@@ -148,16 +111,10 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, c
     if (auto finished = ctx.outputs().finish_pdf(doc); !finished) {
         return failure(finished.message());
     }
-    written << done.output;
     done.files = open_stack;
     static_cast<void>(doc.close_import_file(input->file));
     if (auto published = ctx.finish_item(); !published) {
         return failure(published.message());
-    }
-    if (replace_old) {
-        if (auto cleared = clear_old_stacks(done.folder, written); !cleared) {
-            ctx.tell(cleared.message());
-        }
     }
     return done;
 }
@@ -189,7 +146,7 @@ job single_job(const single_settings& settings, const QStringList& files) {
                 continue;
             }
             ctx.set_item(QFileInfo(file).fileName());
-            const auto done = voroza_file(settings, file, inputs, ctx);
+            const auto done = voroza_file(settings, file, ctx);
             if (!done) {
                 ctx.discard_unfinished();
                 static_cast<void>(ctx.document().free_pdf());

@@ -1,6 +1,5 @@
 #include "pagetools/split.h"
 
-#include "base/folder_tree.h"
 #include "base/number_text.h"
 #include "pagetools/page_select.h"
 #include "pagetools/page_tool_job.h"
@@ -84,22 +83,22 @@ QString split_folder(const QString& input) {
 
 namespace {
 
-// The split folder, emptied after the user agreed, or new. Fails with an empty message when the user said
-// No or the refusal has been told.
+// The split folder, to replace the one there after the user agreed, or new: the pieces go into a new folder
+// that takes the place of the earlier one only once all of them are written. Fails with an empty message
+// when the user said No or the refusal has been told.
 result<void> prepare_folder(job_context& ctx, const QString& folder) {
     const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
-    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
-        if (!ctx.ask_yes_no(QStringLiteral("Over write ") + native + QStringLiteral(" ?"))) {
-            return failure(QString());
-        }
-        if (auto gone = delete_folder_tree(folder.toStdString()); !gone) {
-            ctx.tell(gone.message());
-            ctx.tell(QStringLiteral("Unable to delete ") + native);
-            return failure(QString());
-        }
+    const bool exists = QFileInfo::exists(folder) || QFileInfo(folder).isSymLink();
+    if (exists && !ctx.ask_yes_no(QStringLiteral("Over write ") + native + QStringLiteral(" ?"))) {
+        return failure(QString());
     }
-    if (!QDir().mkpath(folder)) {
-        return failure(QStringLiteral("Unable to create the folder ") + native);
+    if (auto ready = ctx.outputs().replace_folder(folder); !ready) {
+        ctx.tell(ready.message());
+        // What could not be deleted is named first, then the folder.
+        if (exists && !ready.message().startsWith(QStringLiteral("Unable to "))) {
+            ctx.tell(QStringLiteral("Unable to delete ") + native);
+        }
+        return failure(QString());
     }
     return {};
 }

@@ -82,7 +82,9 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
         // A job that succeeds has finished its last item; one that does not leaves it unfinished.
         writer.abandon_pdf(doc);
         if (outcome.ok()) {
-            if (auto published = writer.publish(); !published) {
+            if (auto unchanged = writer.check_inputs(); !unchanged) {
+                outcome = failure(unchanged.message());
+            } else if (auto published = writer.publish(); !published) {
                 outcome = failure(published.message());
             }
         }

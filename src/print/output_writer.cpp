@@ -1,5 +1,6 @@
 #include "print/output_writer.h"
 
+#include "base/folder_tree.h"
 #include "pdf/document.h"
 
 #include <QDir>
@@ -8,10 +9,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -24,6 +33,10 @@ fs::path to_path(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
 }
 
+QString from_path(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 QString name_of(const QString& path) {
     return QFileInfo(path).fileName();
 }
@@ -32,14 +45,41 @@ QString error_text(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A file as the writer compares it: its canonical path, and its device and inode while it exists, which
-// also catch a hard link under another name.
+QString unable(const QString& path, const QString& why) {
+    return QStringLiteral("Unable to write ") + name_of(path) + QStringLiteral(": ") + why;
+}
+
+// What marks the names of the writer's temporary files and folders, and of the engine's temporary files
+// beside them (the engine puts "." and its own suffix around the name it is given).
+constexpr std::string_view temporary_mark = ".mergix-tmp-";
+
+bool is_temporary_name(std::string_view name) {
+    return name.size() > 1 && name.front() == '.' && name.find(temporary_mark) != std::string_view::npos;
+}
+
+struct inode_key {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const inode_key&) const = default;
+};
+
+struct inode_hash {
+    std::size_t operator()(const inode_key& k) const {
+        return std::hash<unsigned long long>()(static_cast<unsigned long long>(k.inode) * 1000003u ^
+                                               static_cast<unsigned long long>(k.device));
+    }
+};
+
+// A file as the writer compares it: its canonical path, and while it exists its device and inode (which
+// also catch a hard link under another name), size and modification time.
 struct file_id {
     QString path; // as the caller named it
     std::string canonical;
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    bool regular = false;
+    inode_key key;
+    off_t size = 0;
+    timespec modified{};
 };
 
 file_id identify(const QString& path) {
@@ -55,43 +95,94 @@ file_id identify(const QString& path) {
     struct stat st {};
     if (::stat(id.canonical.c_str(), &st) == 0) {
         id.exists = true;
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
+        id.regular = S_ISREG(st.st_mode);
+        id.key = {st.st_dev, st.st_ino};
+        id.size = st.st_size;
+        id.modified = st.st_mtim;
     }
     return id;
 }
 
-bool same_file(const file_id& a, const file_id& b) {
-    return a.canonical == b.canonical || (a.exists && b.exists && a.device == b.device && a.inode == b.inode);
-}
+// Files found by canonical path and by inode; each maps to its index in the list that owns them.
+struct file_index {
+    std::unordered_map<std::string, std::size_t> by_path;
+    std::unordered_map<inode_key, std::size_t, inode_hash> by_inode;
 
-const file_id* find(const std::vector<file_id>& files, const file_id& id) {
-    for (const file_id& f : files) {
-        if (same_file(f, id)) {
-            return &f;
+    const std::size_t* find(const file_id& id) const {
+        if (const auto it = by_path.find(id.canonical); it != by_path.end()) {
+            return &it->second;
+        }
+        if (id.exists) {
+            if (const auto it = by_inode.find(id.key); it != by_inode.end()) {
+                return &it->second;
+            }
+        }
+        return nullptr;
+    }
+
+    void add(const file_id& id, std::size_t index) {
+        by_path.emplace(id.canonical, index);
+        if (id.exists) {
+            by_inode.emplace(id.key, index);
         }
     }
-    return nullptr;
-}
+};
 
-QString unable(const QString& path, const QString& why) {
-    return QStringLiteral("Unable to write ") + name_of(path) + QStringLiteral(": ") + why;
+// Removes a file, or a folder with all it holds, without following a symbolic link.
+void remove_entry(const std::string& path) {
+    std::error_code error;
+    fs::remove_all(fs::path(path), error);
 }
 
 } // namespace
 
 struct output_writer::state {
+    struct input {
+        file_id id;
+        bool checked = false; // compared since it was last added
+    };
+
     struct output {
         file_id id;
+        std::string target;    // where publish renames it: the final path, or its place in a new folder
         std::string temporary; // empty once published or discarded
+        std::string folder;    // the folder whose lock covers the temporary
+        int replaced = -1;     // the replaced folder it lies in
+        mode_t mode = 0666;    // of a new file in its folder
         bool begun = false;
         bool committed = false;
     };
 
-    std::vector<file_id> inputs;
-    std::vector<output> outputs;        // planned and begun
-    std::vector<std::string> committed; // canonical paths, in the order they were committed
+    // A folder of outputs that replaces an earlier one.
+    struct folder_swap {
+        QString path;
+        std::string canonical;
+        std::string staging;               // the new folder; empty once in place or removed
+        std::vector<std::size_t> begun;    // outputs begun in it
+        std::vector<std::size_t> finished; // outputs renamed into it, completed once it is in place
+    };
+
+    // A folder the writer has temporaries in.
+    struct folder_use {
+        int fd = -1;     // open, with a shared lock, while temporaries lie in it
+        int pending = 0; // temporaries and new folders of this job in it
+        bool cleared = false;
+    };
+
+    std::vector<input> inputs;
+    file_index input_index;
+    std::set<std::string> input_paths; // canonical, to find the inputs below a folder
+    std::vector<std::size_t> recent;   // inputs added since the last publish
+    std::vector<output> outputs;       // planned and begun
+    file_index output_index;
+    std::vector<std::size_t> committed;         // in the order they were committed
+    std::unordered_set<std::size_t> unfinished; // outputs that have a temporary file
+    std::vector<folder_swap> swaps;
+    std::vector<int> open_swaps;                  // those whose new folder is not yet in place
+    std::unordered_map<std::string, int> swap_of; // canonical folder -> index in swaps
+    std::unordered_map<std::string, folder_use> folders;
     QStringList completed;
+    std::mt19937_64 random{std::random_device{}()};
     // The documents that start_pdf bound to their outputs.
     std::vector<std::pair<const pdf::Document*, QString>> pdfs;
 
@@ -108,85 +199,299 @@ struct output_writer::state {
     }
 
     output* find_output(const QString& path) {
-        const file_id id = identify(path);
-        for (output& o : outputs) {
-            if (same_file(o.id, id)) {
-                return &o;
-            }
-        }
-        return nullptr;
-    }
-
-    output* output_at(const std::string& canonical) {
-        for (output& o : outputs) {
-            if (o.id.canonical == canonical) {
-                return &o;
-            }
-        }
-        return nullptr;
+        const std::size_t* i = output_index.find(identify(path));
+        return i ? &outputs[*i] : nullptr;
     }
 
     // Why `id` may not be written in this job; empty when it may.
     QString refusal(const file_id& id, bool planned_passes) const {
-        if (const file_id* in = find(inputs, id)) {
+        if (const std::size_t* in = input_index.find(id)) {
             return unable(id.path, QStringLiteral("it is the input file ") +
-                                       QDir::toNativeSeparators(in->path) + QStringLiteral("."));
+                                       QDir::toNativeSeparators(inputs[*in].id.path) + QStringLiteral("."));
         }
-        for (const output& o : outputs) {
-            if (same_file(o.id, id) && (o.begun || !planned_passes)) {
-                return unable(id.path, QStringLiteral("it is already an output of this run."));
-            }
+        if (const std::size_t* o = output_index.find(id); o && (outputs[*o].begun || !planned_passes)) {
+            return unable(id.path, QStringLiteral("it is already an output of this run."));
         }
         return {};
+    }
+
+    void add_output(const file_id& id) {
+        outputs.push_back({id, {}, {}, {}, -1, 0666, false, false});
+        output_index.add(id, outputs.size() - 1);
+    }
+
+    std::string random_name(const std::string& name) {
+        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::string out = "." + name.substr(0, 150) + std::string(temporary_mark);
+        for (int i = 0; i < 6; ++i) {
+            out += letters[random() % (sizeof letters - 1)];
+        }
+        return out;
+    }
+
+    // Takes a shared lock on `folder` for a temporary of this job. The first time in a folder that no one
+    // else holds, it removes the temporaries that a killed job left there.
+    void enter(const std::string& folder) {
+        folder_use& use = folders[folder];
+        if (use.fd < 0) {
+            use.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (use.fd >= 0) {
+                if (!use.cleared && ::flock(use.fd, LOCK_EX | LOCK_NB) == 0) {
+                    remove_stale(folder);
+                }
+                use.cleared = true;
+                static_cast<void>(::flock(use.fd, LOCK_SH));
+            }
+        }
+        ++use.pending;
+    }
+
+    void leave(const std::string& folder) {
+        const auto it = folders.find(folder);
+        if (it == folders.end() || --it->second.pending > 0) {
+            return;
+        }
+        if (it->second.fd >= 0) {
+            ::close(it->second.fd);
+            it->second.fd = -1;
+        }
+    }
+
+    static void remove_stale(const std::string& folder) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) {
+            return;
+        }
+        std::vector<std::string> stale;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (is_temporary_name(entry->d_name)) {
+                stale.push_back(folder + "/" + entry->d_name);
+            }
+        }
+        ::closedir(dir);
+        for (const std::string& path : stale) {
+            remove_entry(path);
+        }
+    }
+
+    // A new empty file (or folder) beside `final_path` in `folder`, made with the mode any new file gets.
+    result<std::string> make_temporary(const std::string& folder, const std::string& final_name,
+                                       bool is_folder, mode_t* mode) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string path = folder + "/" + random_name(final_name);
+            if (is_folder) {
+                if (::mkdir(path.c_str(), 0777) == 0) {
+                    return path;
+                }
+            } else if (const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                       fd >= 0) {
+                struct stat st {};
+                if (::fstat(fd, &st) == 0) {
+                    *mode = st.st_mode & 07777;
+                }
+                ::close(fd);
+                return path;
+            }
+            if (errno != EEXIST) {
+                return failure(error_text(errno));
+            }
+        }
+        return failure(error_text(EEXIST));
     }
 
     void remove_temporary(output& o) {
         if (!o.temporary.empty()) {
             std::remove(o.temporary.c_str());
             o.temporary.clear();
+            unfinished.erase(static_cast<std::size_t>(&o - outputs.data()));
+            if (o.replaced < 0) {
+                leave(o.folder);
+            }
         }
         o.committed = false;
+    }
+
+    // The new folder `s` removed with what it holds.
+    void drop_swap(folder_swap& s) {
+        if (s.staging.empty()) {
+            return;
+        }
+        for (const std::size_t i : s.begun) {
+            outputs[i].temporary.clear();
+            outputs[i].committed = false;
+            unfinished.erase(i);
+        }
+        remove_entry(s.staging);
+        s.staging.clear();
+        s.finished.clear();
+        leave(fs::path(s.canonical).parent_path().string());
+    }
+
+    // Puts the new folder of `s` where the earlier one lies and removes the earlier one.
+    result<void> put_in_place(folder_swap& s) {
+        const std::string parent = fs::path(s.canonical).parent_path().string();
+        struct stat st {};
+        int moved = -1;
+        if (::lstat(s.canonical.c_str(), &st) != 0) {
+            moved = ::rename(s.staging.c_str(), s.canonical.c_str());
+        } else {
+            moved = ::renameat2(AT_FDCWD, s.staging.c_str(), AT_FDCWD, s.canonical.c_str(), RENAME_EXCHANGE);
+            if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+                // A file system that cannot exchange two names: the earlier folder steps aside first.
+                const std::string aside =
+                    parent + "/" + random_name(fs::path(s.canonical).filename().string());
+                moved = ::rename(s.canonical.c_str(), aside.c_str());
+                if (moved == 0) {
+                    moved = ::rename(s.staging.c_str(), s.canonical.c_str());
+                    if (moved != 0) {
+                        const int error = errno;
+                        static_cast<void>(::rename(aside.c_str(), s.canonical.c_str()));
+                        errno = error;
+                    } else {
+                        s.staging = aside;
+                    }
+                }
+            }
+        }
+        if (moved != 0) {
+            return failure(unable(s.path, error_text(errno)));
+        }
+        for (const std::size_t i : s.finished) {
+            completed << outputs[i].id.path;
+        }
+        // The earlier folder now has the hidden name; what cannot be removed of it now goes with the next
+        // job in this folder.
+        remove_entry(s.staging);
+        s.staging.clear();
+        s.finished.clear();
+        leave(parent);
+        return {};
+    }
+
+    // The first of `which` inputs that changed since it was added.
+    result<void> check(const std::vector<std::size_t>& which) {
+        for (const std::size_t i : which) {
+            input& in = inputs[i];
+            if (in.checked) {
+                continue;
+            }
+            in.checked = true;
+            if (in.id.exists && !in.id.regular) {
+                continue; // a folder changes whenever a file in it does
+            }
+            const file_id now = identify(in.id.path);
+            if (now.exists != in.id.exists || now.size != in.id.size ||
+                now.modified.tv_sec != in.id.modified.tv_sec ||
+                now.modified.tv_nsec != in.id.modified.tv_nsec) {
+                return failure(QStringLiteral("Unable to read ") + name_of(in.id.path) +
+                               QStringLiteral(": the file changed while it was being read."));
+            }
+        }
+        return {};
     }
 };
 
 output_writer::output_writer(const QStringList& inputs) : s_(std::make_unique<state>()) {
     for (const QString& path : inputs) {
-        s_->inputs.push_back(identify(path));
+        file_id id = identify(path);
+        if (s_->input_index.find(id)) {
+            continue;
+        }
+        s_->input_paths.insert(id.canonical);
+        s_->input_index.add(id, s_->inputs.size());
+        s_->inputs.push_back({std::move(id)});
     }
 }
 
 output_writer::~output_writer() {
     discard_unfinished();
+    for (auto& [folder, use] : s_->folders) {
+        if (use.fd >= 0) {
+            ::close(use.fd);
+        }
+    }
 }
 
 result<void> output_writer::add_input(const QString& path) {
     file_id id = identify(path);
-    for (const state::output& o : s_->outputs) {
-        if (same_file(o.id, id)) {
-            return failure(QStringLiteral("Unable to read ") + name_of(path) +
-                           QStringLiteral(": it is an output of this run."));
-        }
+    if (s_->output_index.find(id)) {
+        return failure(QStringLiteral("Unable to read ") + name_of(path) +
+                       QStringLiteral(": it is an output of this run."));
     }
-    s_->inputs.push_back(std::move(id));
+    if (const std::size_t* known = s_->input_index.find(id)) {
+        s_->inputs[*known] = {std::move(id)};
+        s_->recent.push_back(*known);
+        return {};
+    }
+    s_->input_paths.insert(id.canonical);
+    s_->input_index.add(id, s_->inputs.size());
+    s_->recent.push_back(s_->inputs.size());
+    s_->inputs.push_back({std::move(id)});
     return {};
 }
 
 result<void> output_writer::plan(const QStringList& outputs) {
     std::vector<file_id> ids;
+    file_index listed;
     for (const QString& path : outputs) {
         file_id id = identify(path);
         QString why = s_->refusal(id, false);
-        if (why.isEmpty() && find(ids, id)) {
+        if (why.isEmpty() && listed.find(id)) {
             why = unable(path, QStringLiteral("it is already an output of this run."));
         }
         if (!why.isEmpty()) {
             return failure(why);
         }
+        listed.add(id, ids.size());
         ids.push_back(std::move(id));
     }
-    for (file_id& id : ids) {
-        s_->outputs.push_back({std::move(id), {}, false});
+    for (const file_id& id : ids) {
+        s_->add_output(id);
     }
+    return {};
+}
+
+result<void> output_writer::replace_folder(const QString& folder) {
+    const file_id id = identify(folder);
+    const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+    if (s_->swap_of.count(id.canonical)) {
+        return failure(unable(folder, QStringLiteral("it is already an output of this run.")));
+    }
+    struct stat st {};
+    if (::lstat(id.canonical.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            return failure(QStringLiteral("Not a Directory"));
+        }
+        const std::string below = id.canonical + "/";
+        if (const auto in = s_->input_paths.lower_bound(below);
+            in != s_->input_paths.end() && in->compare(0, below.size(), below) == 0) {
+            return failure(QStringLiteral("Unable to delete ") + native +
+                           QStringLiteral(": it holds an input of this run."));
+        }
+        // Whatever the folder holds must go when the new one takes its place: a folder inside whose
+        // entries cannot be removed refuses the job now, before anything is written.
+        for (const fs::path& inner : collect_folder_tree(fs::path(id.canonical)).folders) {
+            if (::access(inner.c_str(), W_OK | X_OK) != 0) {
+                std::error_code error;
+                const fs::directory_iterator first(inner, error);
+                const fs::path blocked = !error && first != fs::directory_iterator() ? first->path() : inner;
+                return failure(QStringLiteral("Aborting process. Unable to delete ") +
+                               from_path(blocked.filename().string()));
+            }
+        }
+    }
+    const std::string parent = fs::path(id.canonical).parent_path().string();
+    s_->enter(parent);
+    const result<std::string> staging =
+        s_->make_temporary(parent, fs::path(id.canonical).filename().string(), true, nullptr);
+    if (!staging) {
+        s_->leave(parent);
+        return failure(QStringLiteral("Unable to create the folder ") + native + QStringLiteral(": ") +
+                       staging.message());
+    }
+    s_->swap_of[id.canonical] = static_cast<int>(s_->swaps.size());
+    s_->open_swaps.push_back(static_cast<int>(s_->swaps.size()));
+    s_->swaps.push_back({folder, id.canonical, staging.value(), {}, {}});
     return {};
 }
 
@@ -197,24 +502,41 @@ result<QString> output_writer::begin(const QString& path) {
     }
     state::output* o = s_->find_output(path);
     if (!o) {
-        s_->outputs.push_back({id, {}, false});
+        s_->add_output(id);
         o = &s_->outputs.back();
     }
     o->begun = true;
-    // The temporary file lies beside the final one, so the rename stays on one file system. Its name is cut
-    // short enough that the engine's own temporary name beside it still fits.
-    const fs::path target(id.canonical);
-    const std::string name = target.filename().string().substr(0, 150);
-    std::string pattern = (target.parent_path() / ("." + name + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        const int error = errno;
-        return failure(unable(path, error_text(error)));
+    // The temporary file lies beside the final one, so the rename stays on one file system; in a folder
+    // that replaces another, it lies in the new folder. Its name is cut short enough that the engine's own
+    // temporary name beside it still fits.
+    const fs::path final_path(id.canonical);
+    const std::string name = final_path.filename().string();
+    std::string folder = final_path.parent_path().string();
+    o->target = id.canonical;
+    if (const auto swap = s_->swap_of.find(folder); swap != s_->swap_of.end()) {
+        state::folder_swap& s = s_->swaps[swap->second];
+        if (s.staging.empty()) {
+            return failure(unable(path, QStringLiteral("its folder is no longer being written.")));
+        }
+        o->replaced = swap->second;
+        s.begun.push_back(static_cast<std::size_t>(o - s_->outputs.data()));
+        folder = s.staging;
+        o->target = folder + "/" + name;
+    } else {
+        o->replaced = -1;
+        s_->enter(folder);
     }
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    o->temporary = pattern;
-    return QFile::decodeName(QByteArray::fromStdString(pattern));
+    const result<std::string> temp = s_->make_temporary(folder, name, false, &o->mode);
+    if (!temp) {
+        if (o->replaced < 0) {
+            s_->leave(folder);
+        }
+        return failure(unable(path, temp.message()));
+    }
+    o->folder = folder;
+    o->temporary = temp.value();
+    s_->unfinished.insert(static_cast<std::size_t>(o - s_->outputs.data()));
+    return from_path(o->temporary);
 }
 
 result<void> output_writer::commit(const QString& path) {
@@ -223,31 +545,52 @@ result<void> output_writer::commit(const QString& path) {
         return failure(unable(path, QStringLiteral("it was not started.")));
     }
     o->committed = true;
-    s_->committed.push_back(o->id.canonical);
+    s_->committed.push_back(static_cast<std::size_t>(o - s_->outputs.data()));
     return {};
 }
 
 result<void> output_writer::publish() {
-    std::vector<std::string> order;
+    std::vector<std::size_t> order;
     order.swap(s_->committed);
-    result<void> outcome;
-    for (const std::string& canonical : order) {
-        state::output* o = s_->output_at(canonical);
-        if (!o || o->temporary.empty()) {
+    std::vector<std::size_t> recent;
+    recent.swap(s_->recent);
+    result<void> outcome = s_->check(recent);
+    for (const std::size_t i : order) {
+        state::output& o = s_->outputs[i];
+        if (o.temporary.empty()) {
             continue;
         }
         if (outcome.ok()) {
-            if (std::rename(o->temporary.c_str(), o->id.canonical.c_str()) == 0) {
-                o->temporary.clear();
-                o->committed = false;
-                s_->completed << o->id.path;
+            // A file replaced keeps its permission bits; a new one has the mode its temporary was made with.
+            struct stat st {};
+            const mode_t mode =
+                ::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : o.mode;
+            static_cast<void>(::chmod(o.temporary.c_str(), mode));
+            if (std::rename(o.temporary.c_str(), o.target.c_str()) == 0) {
+                o.committed = false;
+                s_->unfinished.erase(i);
+                if (o.replaced >= 0) {
+                    o.temporary.clear();
+                    s_->swaps[o.replaced].finished.push_back(i);
+                } else {
+                    o.temporary.clear();
+                    s_->leave(o.folder);
+                    s_->completed << o.id.path;
+                }
                 continue;
             }
             const int error = errno;
-            outcome = failure(unable(o->id.path, error_text(error)));
+            outcome = failure(unable(o.id.path, error_text(error)));
         }
-        s_->remove_temporary(*o);
+        s_->remove_temporary(o);
     }
+    for (const int i : s_->open_swaps) {
+        if (outcome.ok()) {
+            outcome = s_->put_in_place(s_->swaps[i]);
+        }
+        s_->drop_swap(s_->swaps[i]);
+    }
+    s_->open_swaps.clear();
     return outcome;
 }
 
@@ -258,10 +601,24 @@ void output_writer::discard(const QString& path) {
 }
 
 void output_writer::discard_unfinished() {
-    for (state::output& o : s_->outputs) {
-        s_->remove_temporary(o);
+    const std::vector<std::size_t> left(s_->unfinished.begin(), s_->unfinished.end());
+    for (const std::size_t i : left) {
+        s_->remove_temporary(s_->outputs[i]);
     }
+    for (const int i : s_->open_swaps) {
+        s_->drop_swap(s_->swaps[i]);
+    }
+    s_->open_swaps.clear();
     s_->committed.clear();
+}
+
+result<void> output_writer::check_inputs() {
+    std::vector<std::size_t> all(s_->inputs.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = i;
+    }
+    s_->recent.clear();
+    return s_->check(all);
 }
 
 result<void> output_writer::write_file(const QString& path, const QByteArray& bytes) {

@@ -7,7 +7,20 @@
 // published is removed, and a file that already had a final name is left as it was. An output that is one of
 // the job's inputs (the same file, also through another spelling of its path, "..", a symbolic link or a
 // hard link) or that the same job already writes is refused before anything is written, with a message
-// naming the file.
+// naming the file. Outputs and inputs are looked up by their canonical path and by device and inode, so a
+// job of 100,000 files pays for each what a job of ten does.
+//
+// A published file that replaces one keeps that file's permission bits; a new one gets the mode of any new
+// file of the user (0666 less the umask, or the folder's default access list). Temporary files are hidden
+// (".<name>.mergix-tmp-XXXXXX"); while a job has any in a folder it holds a shared lock on the folder, and
+// the first job to write in a folder that nobody else holds removes what a killed job left there.
+//
+// A folder of outputs that replaces an earlier one (replace_folder) is written as a hidden new folder beside
+// it and put in its place only when its outputs are published, so the earlier folder stays as it was until
+// then, and a job that fails leaves neither the new folder nor, when there was none, an empty one.
+//
+// An input that changes while the job reads it (its size or modification time differ from when it was
+// added) fails the publishing of the item, and of the job, with a message naming the file.
 //
 // One writer serves one job on one thread. The job runner (job_runner.h) makes it with the job's inputs,
 // checks the job's planned outputs with it before the job starts, publishes what is committed when the job
@@ -54,8 +67,9 @@ public:
     output_writer(const output_writer&) = delete;
     output_writer& operator=(const output_writer&) = delete;
 
-    // Adds a file the job reads. Refused, with a message naming the file, when it is an output planned or
-    // begun in this job.
+    // Adds a file the job reads, or reads again: its size and modification time now are those that
+    // publish and check_inputs compare. Refused, with a message naming the file, when it is an output
+    // planned or begun in this job.
     result<void> add_input(const QString& path);
 
     // Checks the outputs of a batch before any of them is written, and plans them: none may be an input, an
@@ -73,9 +87,25 @@ public:
     result<void> commit(const QString& path);
 
     // Renames every committed output over its final name, replacing a file of that name, in the order they
-    // were committed; they are then completed(). When a rename fails, the outputs after it are removed and
-    // the message names the file; files published before stay.
+    // were committed, and puts every folder begun with replace_folder in place of the earlier one, which is
+    // then removed with all it held; the outputs are then completed(). Fails, publishing nothing of this
+    // call, when an input added since the last publish changed while it was read; when a rename fails, the
+    // outputs after it and the new folders are removed and the message names the file; files published
+    // before stay.
     result<void> publish();
+
+    // Makes `folder` a folder of outputs that replaces whatever lies at its path when the outputs are
+    // published: outputs begun in it are written into a hidden new folder beside it. Until publish the
+    // earlier folder is not touched; discarding removes the new one. Fails, writing nothing, with the
+    // message to show: when an input of the job lies in the earlier folder ("Unable to delete <folder>: it
+    // holds an input of this run."), when something other than a folder lies there ("Not a Directory"),
+    // when an entry of it could not be deleted ("Aborting process. Unable to delete <name>"), or when the
+    // new folder cannot be made.
+    result<void> replace_folder(const QString& folder);
+
+    // Fails with a message naming the first input that changed, or became unreadable, since it was added
+    // and that no publish checked since then.
+    result<void> check_inputs();
 
     // Removes the temporary file of `path` (nothing when it has none); `path` counts as written, so it is
     // not begun again in this job.

@@ -1,5 +1,6 @@
 #include "datatools/vcard_cards.h"
 #include "datatools_fixture.h"
+#include "print/frame_fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -191,4 +192,29 @@ TEST(vcard_cards, writes_numbered_files_and_one_line_texts) {
     EXPECT_EQ(r.result.message, "No records left in the data file.");
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("none.txt")));
     EXPECT_EQ(data_file_fields(data).value(), (QStringList{"A", "B"}));
+}
+
+TEST(vcard_cards, a_killed_run_leaves_no_file_the_next_run_keeps) {
+    const QString folder = fresh_folder();
+    QStringList records;
+    for (int i = 1; i <= 5000; ++i) {
+        records << QString("Name %1\tSurname\tPrint Shop, Ltd").arg(i);
+    }
+    vcard_settings s;
+    s.rows = by_position();
+    s.data_file = write_file(folder, "people.txt", crlf(records));
+    s.single_file = true;
+    const QString chosen = QDir(folder).filePath("address");
+    const QString out = QDir(folder).filePath("address.txt");
+    write_file(folder, "address.txt", "the cards of an earlier run");
+
+    // Killed after 2,048 cards: the earlier file stays as it was, beside the killed run's hidden temporary.
+    ASSERT_TRUE(frame_test::kill_midway(vcard_job(s, vcard_form::card, chosen), 2));
+    EXPECT_EQ(read_file(out), "the cards of an earlier run");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    const auto r = run_with(vcard_job(s, vcard_form::card, chosen));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"address.txt", "people.txt"}));
+    EXPECT_EQ(read_file(out).count("BEGIN:VCARD"), 5000);
 }

@@ -1,11 +1,21 @@
 // Splitting into files: the Parts' file names and page counts, the refusals that write nothing (and make no
-// folder), a split folder replaced only after Yes, and rotated pages landing upright by their shown size.
+// folder), a split folder replaced only after Yes and only once the new one is complete (a full disk or a
+// killed job leaves the old one as it was), rotated pages landing upright by their shown size, and an input
+// cut short while it is split.
 #include "page_tools_fixture.h"
 #include "pagetools/page_tool_job.h"
 #include "pagetools/split.h"
+#include "print/frame_fixtures.h"
+#include "support/test_scopes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace mergix;
 using namespace pagetools_test;
@@ -157,4 +167,190 @@ TEST(Split, OrientationGoesByTheShownSizeAndKeepsPagesUpright) {
     ASSERT_EQ(shown.width, placed.width);
     ASSERT_EQ(shown.height, placed.height);
     EXPECT_LT(pdftest::mismatch(shown, placed), 0.01);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file below `folder` with its bytes, hidden ones included, as "path=bytes;" by path.
+std::string tree_of(const std::string& folder) {
+    std::vector<std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        entries.push_back(e.is_directory() ? name + "/" : name + "=" + pdftest::read_file(e.path().string()));
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string out;
+    for (const std::string& e : entries) {
+        out += e + ";";
+    }
+    return out;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An earlier split folder of `in` that also holds a file of the user's own and a folder of it.
+std::string earlier_folder(const std::string& in) {
+    const std::string folder = split_folder(q(in)).toStdString();
+    fs::create_directories(folder + "/inner");
+    std::ofstream(folder + "/notes.txt") << "the user's own notes";
+    std::ofstream(folder + "/in_1-2.pdf") << "an earlier piece";
+    std::ofstream(folder + "/inner/old.txt") << "old";
+    return folder;
+}
+
+const std::vector<std::string> input_and_folder = {"Pages from in", "in.pdf"};
+
+} // namespace
+
+TEST(Split, AReSplitThatFailsLeavesTheOldFolderAsItWasAndAFirstOneLeavesNone) {
+    clean_test_folder();
+    const std::string in = pdftest::labels_pdf("in.pdf", 4);
+    const std::string parent = fs::path(in).parent_path().string();
+    const std::string folder = earlier_folder(in);
+    const std::string before = tree_of(folder);
+    {
+        // A disk that takes no more than a few hundred bytes of any file.
+        const mergix_test::file_size_limit full_disk(200);
+        const told_run r = split(in, "2", {true});
+        ASSERT_FALSE(r.told.isEmpty());
+        EXPECT_EQ(r.told.back(), "Unable to split pages in in.pdf");
+        EXPECT_TRUE(r.told[1].startsWith("Unable to write in_1-2.pdf: ")) << r.told[1].toStdString();
+    }
+    EXPECT_EQ(tree_of(folder), before);
+    EXPECT_EQ(names_in(parent), input_and_folder);
+
+    fs::remove_all(folder);
+    {
+        const mergix_test::file_size_limit full_disk(200);
+        const told_run r = split(in, "2");
+        EXPECT_EQ(r.told.back(), "Unable to split pages in in.pdf");
+    }
+    EXPECT_EQ(names_in(parent), std::vector<std::string>{"in.pdf"});
+}
+
+TEST(Split, AKilledReSplitLeavesTheOldFolderAsItWasAndTheNextRunNothingOfIt) {
+    clean_test_folder();
+    const std::string in = pdftest::labels_pdf("in.pdf", 60);
+    const std::string parent = fs::path(in).parent_path().string();
+    const std::string folder = earlier_folder(in);
+    const std::string before = tree_of(folder);
+    page_tool_settings settings;
+    settings.option = page_option::split;
+    settings.pages = "1";
+
+    ASSERT_TRUE(frame_test::kill_midway(page_tool_job(settings, {q(in)}), 30));
+    EXPECT_EQ(tree_of(folder), before);
+    const std::vector<std::string> left = names_in(parent);
+    ASSERT_EQ(left.size(), 3u); // the new folder, half written, hidden beside the old one
+    EXPECT_EQ(left[0].front(), '.');
+
+    const told_run r = split(in, "1", {true});
+    EXPECT_EQ(r.told.back(), "in.pdf split and saved as separated PDFs in a folder named 'Pages from in'");
+    EXPECT_EQ(names_in(parent), input_and_folder);
+    const std::vector<std::string> pieces = names_in(folder);
+    EXPECT_EQ(pieces.size(), 60u);
+    EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "notes.txt"), 0);
+    EXPECT_EQ(page_labels(folder + "/in_37-37.pdf"), "37");
+}
+
+TEST(Split, AFullSmallFileSystemLeavesTheOldFolderAsItWas) {
+    clean_test_folder();
+    const std::string source = pdftest::labels_pdf("source.pdf", 300);
+    const std::string disk = mergix_test::output_path("disk");
+    fs::create_directories(disk);
+    std::fflush(nullptr);
+    // The file system is mounted in a mount namespace of the child's own, so nothing of it outlives the
+    // child.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = getuid();
+            const gid_t gid = getgid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+                _exit(77);
+            }
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") != 0) {
+            _exit(77);
+        }
+        const std::string in = disk + "/in.pdf";
+        fs::copy_file(source, in);
+        const std::string folder = earlier_folder(in);
+        const std::string before = tree_of(folder);
+        const told_run r = split(in, "1", {true});
+        int failed = 0;
+        if (r.told.back() != "Unable to split pages in in.pdf" ||
+            !r.told[1].startsWith("Unable to write in_")) {
+            std::fprintf(stderr, "told: %s\n", r.told.join(" | ").toUtf8().constData());
+            failed = 1;
+        }
+        if (tree_of(folder) != before || names_in(disk) != input_and_folder) {
+            std::fprintf(stderr, "the old folder changed or something was left beside it\n");
+            failed = 1;
+        }
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no small file system can be mounted here (no mount namespace)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Split, AnInputCutShortWhileItIsSplitFailsTheJobAndNamesIt) {
+    clean_test_folder();
+    // Larger than what the engine reads into memory at once, so pages are read from the file as they go.
+    const std::string filler = "\n%" + std::string(120 * 1024, 'x') + "\n";
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    const int pages = 300;
+    for (int i = 1; i <= pages; ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+            ">> >> /Contents " +
+            std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(
+            pdftest::stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET" + filler));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    const std::string in = mergix_test::output_path("big.pdf");
+    pdftest::write_raw_pdf(in, objects);
+    ASSERT_GT(fs::file_size(in), 33u << 20);
+
+    page_tool_settings settings;
+    settings.option = page_option::split;
+    settings.pages = "30";
+    QStringList told;
+    int reports = 0;
+    job_handlers handlers;
+    handlers.tell = [&told](const QString& m) { told << m; };
+    handlers.progress = [&](const job_progress&) {
+        if (++reports == 80) {
+            std::thread([&in] { fs::resize_file(in, fs::file_size(in) / 3); }).join();
+        }
+    };
+    const job_result r = run_job(page_tool_job(settings, {q(in)}), handlers);
+    ASSERT_GT(reports, 80);
+    EXPECT_EQ(told, (QStringList{"Unable to read big.pdf: the file changed while it was being read.",
+                                 "Unable to split pages in big.pdf"}));
+    EXPECT_TRUE(r.outputs.isEmpty());
+    EXPECT_EQ(names_in(fs::path(in).parent_path().string()), std::vector<std::string>{"big.pdf"});
 }

@@ -1,11 +1,13 @@
-// Fixtures of the tool frame's tests: PDFs made by the engine or re-written by qpdf, and a look at what a
-// folder holds (hidden temporary files included).
+// Fixtures of the tool frame's tests: PDFs made by the engine or re-written by qpdf, a look at what a
+// folder holds (hidden temporary files included), and a job killed midway in a process of its own.
 #pragma once
 
 #include "pdf/document.h"
+#include "print/job_runner.h"
 #include "support/test_paths.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <qpdf/QPDFWriter.hh>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace frame_test {
@@ -73,6 +77,45 @@ inline std::vector<std::string> listing(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Runs `j` in a child process, every question answered Yes, and kills it (SIGKILL) where the job reports
+// its progress for the `reports`-th time, as a job dies midway when the machine or the user ends it. True
+// when the child got there and was killed. The child is forked from this process: run it before anything
+// here has started the engine's threads.
+inline bool kill_midway(const mergix::job& j, int reports) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        int seen = 0;
+        mergix::job_handlers handlers;
+        handlers.ask_yes_no = [](const QString&) { return true; };
+        handlers.progress = [&seen, reports, fd = fds[1]](const mergix::job_progress&) {
+            if (++seen == reports) {
+                static_cast<void>(write(fd, "k", 1));
+                for (;;) {
+                    pause();
+                }
+            }
+        };
+        static_cast<void>(mergix::run_job(j, handlers));
+        _exit(0);
+    }
+    close(fds[1]);
+    char got = 0;
+    const bool reached = child > 0 && read(fds[0], &got, 1) == 1;
+    close(fds[0]);
+    int status = 0;
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 } // namespace frame_test

@@ -1,6 +1,7 @@
 // The output writer as jobs use it: outputs that would replace an input or come twice are refused before
 // anything is written, a file appears under its final name only when complete, a failed write leaves the
-// old file and no temporary file, and names built from data stay in their folder.
+// old file and no temporary file, names built from data stay in their folder, outputs take the mode a
+// replaced file had or the umask's, and what a killed job left goes with the next run in its folder.
 #include "pdf/document.h"
 #include "pdf/pdf_tools.h"
 #include "print/frame_fixtures.h"
@@ -9,11 +10,14 @@
 #include "support/test_scopes.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace mergix;
@@ -227,4 +231,132 @@ TEST(OutputWriter, NamesBuiltFromDataStayInTheirFolder) {
     EXPECT_EQ(child_path("/data/out", "").message(), "Unable to use an empty file name.");
     EXPECT_FALSE(child_path("/data/out", QString("a") + QChar(0) + "b").ok());
     EXPECT_EQ(child_path("/data/out", "Card 1..2.pdf").value(), "/data/out/Card 1..2.pdf");
+}
+
+namespace {
+
+// The permission bits of `path`.
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A job that writes a text and a PDF output.
+job text_and_pdf_job(const QString& text_out, const QString& pdf_out) {
+    job j;
+    j.outputs = {text_out, pdf_out};
+    j.run = [text_out, pdf_out](job_context& ctx) -> result<QString> {
+        if (auto s = ctx.outputs().write_file(text_out, "text"); !s) {
+            return failure(s.message());
+        }
+        if (auto s = ctx.outputs().start_pdf(ctx.document(), pdf_out); !s) {
+            return failure(s.message());
+        }
+        if (!ctx.document().append_page().ok()) {
+            return failure(QStringLiteral("no page"));
+        }
+        if (auto s = ctx.outputs().finish_pdf(ctx.document()); !s) {
+            return failure(s.message());
+        }
+        return QStringLiteral("written");
+    };
+    return j;
+}
+
+} // namespace
+
+TEST(OutputWriter, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
+    struct mode_case {
+        mode_t umask;
+        mode_t existing; // 0: no file there before
+        mode_t expected;
+    } cases[] = {
+        {022, 0, 0644},    {027, 0, 0640},    {077, 0, 0600},    {002, 0, 0664},
+        {022, 0600, 0600}, {022, 0755, 0755}, {077, 0664, 0664},
+    };
+    const mode_t before = ::umask(022);
+    int n = 0;
+    for (const mode_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.existing));
+        const std::string folder = fresh_folder("mode" + std::to_string(++n));
+        const std::string text = folder + "/out.txt";
+        const std::string pdf = folder + "/out.pdf";
+        if (c.existing != 0) {
+            for (const std::string& path : {text, pdf}) {
+                frame_test::write_text_file(path, "old");
+                ASSERT_EQ(::chmod(path.c_str(), c.existing), 0);
+            }
+        }
+        ::umask(c.umask);
+        const job_result r = run_job(text_and_pdf_job(q(text), q(pdf)));
+        ::umask(022);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(read_all(text), "text");
+        EXPECT_EQ(frame_test::page_count(pdf), 1);
+        EXPECT_EQ(mode_of(text), c.expected);
+        EXPECT_EQ(mode_of(pdf), c.expected);
+    }
+    ::umask(before);
+}
+
+TEST(OutputWriter, AKilledJobsTemporariesGoWithTheNextRunInTheirFolderAndALiveJobsStay) {
+    const std::string folder = fresh_folder("killed");
+    const QString big = q(folder + "/big.txt");
+    // A job that writes a large file in pieces and reports each one.
+    job slow;
+    slow.run = [big](job_context& ctx) -> result<QString> {
+        const auto temp = ctx.outputs().begin(big);
+        if (!temp) {
+            return failure(temp.message());
+        }
+        QFile f(temp.value());
+        if (!f.open(QIODevice::WriteOnly)) {
+            return failure(QStringLiteral("no temporary"));
+        }
+        for (int i = 0; i < 100; ++i) {
+            f.write(QByteArray(64 * 1024, 'x'));
+            f.flush();
+            ctx.progress(i, 100, QStringLiteral("Writing."));
+        }
+        f.close();
+        if (auto s = ctx.outputs().commit(big); !s) {
+            return failure(s.message());
+        }
+        return QStringLiteral("written");
+    };
+
+    // Another job is still writing in the folder while the killed one dies and a third one runs.
+    output_writer live;
+    const auto live_temp = live.begin(q(folder + "/live.txt"));
+    ASSERT_TRUE(live_temp.ok());
+    ASSERT_TRUE(frame_test::kill_midway(slow, 10));
+    const std::vector<std::string> left = listing(folder);
+    ASSERT_EQ(left.size(), 2u); // the live job's temporary and the killed one's, nothing under a final name
+    for (const std::string& name : left) {
+        EXPECT_EQ(name.front(), '.') << name;
+    }
+    EXPECT_GT(
+        fs::file_size(folder + "/" +
+                      (left[0] == QFileInfo(live_temp.value()).fileName().toStdString() ? left[1] : left[0])),
+        0u);
+
+    const QString small = q(folder + "/small.txt");
+    job quick;
+    quick.run = [small](job_context& ctx) -> result<QString> {
+        if (auto s = ctx.outputs().write_file(small, "small"); !s) {
+            return failure(s.message());
+        }
+        return QStringLiteral("written");
+    };
+    ASSERT_TRUE(run_job(quick).ok);
+    // Nothing is removed while another job holds the folder: it cannot tell a live temporary from a dead one.
+    EXPECT_TRUE(fs::exists(live_temp.value().toStdString()));
+    EXPECT_EQ(listing(folder).size(), 3u);
+
+    live.discard(q(folder + "/live.txt"));
+    ASSERT_TRUE(live.write_file(q(folder + "/live2.txt"), "live").ok());
+    ASSERT_TRUE(live.publish().ok());
+    ASSERT_TRUE(run_job(quick).ok);
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"live2.txt", "small.txt"}));
+    EXPECT_EQ(read_all(folder + "/small.txt"), "small");
 }

@@ -1,0 +1,142 @@
+// One job writing many files: 1,000 and 100,000 per-record vCards, and a PDF of 1,000 and of 16,000 pages
+// split into one-page files, each run in a process of its own. The output writer's checks must cost the
+// same per file at either count, so the time per file at the large count is set against the small one's;
+// qpdf --split-pages splits the large PDF in the same run.
+#include "bench_util.h"
+#include "datatools/vcard_cards.h"
+#include "pagetools/page_tool_job.h"
+#include "pagetools/split.h"
+#include "pdf/document.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string folder_of(const char* kind, long long count) {
+    return bench::scratch(std::string("files_") + kind + "_" + std::to_string(count));
+}
+
+// A data file of `records` people and the vCard settings that read it.
+mergix::vcard_settings vcard_input(const std::string& folder, long long records) {
+    const QString data = QString::fromStdString(folder + "/people.txt");
+    QFile f(data);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::exit(1);
+    }
+    QByteArray chunk;
+    for (long long i = 1; i <= records; ++i) {
+        chunk += "Name " + QByteArray::number(i) + "\tSurname\tPrint Shop, Ltd\t+91 98450 " +
+                 QByteArray::number(i % 100000) + "\t12 Main Road; Block B\tChennai\t600001\tIndia\r\n";
+    }
+    f.write(chunk);
+    mergix::vcard_settings s;
+    const int fields[] = {0, 1, 2, -1, 3, -1, -1, 4, -1, -1, 5, 6, 7, -1, -1};
+    for (int r = 0; r < mergix::vcard_rows; ++r) {
+        if (fields[r] >= 0) {
+            s.rows[r].field_id = QString::number(fields[r]);
+        }
+    }
+    s.data_file = data;
+    return s;
+}
+
+void make_pages(const std::string& path, int pages) {
+    pdf::Document doc;
+    bench::need(doc.create_new_pdf(path), "create_new_pdf");
+    for (int page = 0; page < pages; ++page) {
+        bench::need(doc.append_page(), "append_page");
+        bench::need(doc.rectangle(72, 72, 20 + page % 400, 20, pdf::fill_mode::fill), "rectangle");
+    }
+    bench::need(doc.close_file(), "close_file");
+}
+
+bool report(const mergix::job_result& r) {
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", r.message.toUtf8().constData());
+    }
+    return r.ok;
+}
+
+// The seconds per file of one run of `kind` writing `count` files, or -1 when it failed.
+double per_file(const char* kind, long long count, bench::child_run& run) {
+    const std::string folder = folder_of(kind, count);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const bool vcards = std::string(kind) == "vcards";
+    const std::string pdf = folder + "/pages.pdf";
+    mergix::vcard_settings s;
+    if (vcards) {
+        s = vcard_input(folder, count);
+    } else {
+        make_pages(pdf, static_cast<int>(count));
+    }
+    run = bench::in_child([&] {
+        if (vcards) {
+            const QString chosen = QString::fromStdString(folder + "/card");
+            return report(mergix::run_job(mergix::vcard_job(s, mergix::vcard_form::card, chosen))) ? 0 : 1;
+        }
+        mergix::page_tool_settings settings;
+        settings.option = mergix::page_option::split;
+        settings.pages = QStringLiteral("1");
+        return report(mergix::run_job(mergix::page_tool_job(settings, {QString::fromStdString(pdf)}))) ? 0
+                                                                                                       : 1;
+    });
+    const long long written = std::distance(
+        fs::directory_iterator(vcards ? fs::path(folder) : fs::path(folder) / "Pages from pages"),
+        fs::directory_iterator());
+    if (!run.ok || written < count) {
+        std::fprintf(stderr, "%s: %lld files asked, %lld written\n", kind, count, written);
+        return -1;
+    }
+    std::printf("%-7s %7lld files: %8.3f s, %7.1f us per file, peak %ld kB\n", kind, count, run.seconds,
+                run.seconds / static_cast<double>(count) * 1e6, run.peak_kb);
+    return run.seconds / static_cast<double>(count);
+}
+
+} // namespace
+
+int main() {
+    struct series {
+        const char* kind;
+        long long small;
+        long long large;
+    };
+    double worst = 0;
+    bench::child_run split_run;
+    for (const series& s : {series{"vcards", 1000, 100000}, series{"split", 1000, 16000}}) {
+        bench::child_run small_run;
+        bench::child_run large_run;
+        const double small = per_file(s.kind, s.small, small_run);
+        const double large = per_file(s.kind, s.large, large_run);
+        if (small <= 0 || large <= 0) {
+            return 1;
+        }
+        const double ratio = large / small;
+        std::printf("%s: time per file %lld / %lld files = %.3f\n", s.kind, s.large, s.small, ratio);
+        worst = std::max(worst, ratio);
+        split_run = large_run;
+    }
+
+    const std::string folder = folder_of("split", 16000);
+    fs::create_directories(folder + "/qpdf");
+    const bench::child_run qpdf =
+        bench::run_process({"qpdf", "--split-pages=1", folder + "/pages.pdf", folder + "/qpdf/piece-%d.pdf"});
+    if (!qpdf.ok) {
+        std::fprintf(stderr, "qpdf --split-pages failed\n");
+        return 1;
+    }
+    std::printf("qpdf --split-pages, 16,000 pages: %.3f s, peak %ld kB\n", qpdf.seconds, qpdf.peak_kb);
+    std::printf("vs qpdf: time ratio %.3f, memory ratio %.3f\n", split_run.seconds / qpdf.seconds,
+                static_cast<double>(split_run.peak_kb) / static_cast<double>(qpdf.peak_kb));
+    fs::remove_all(bench::scratch(""));
+    std::printf("vs 1,000 files: time per file ratio %.3f\n", worst);
+    return 0;
+}
