@@ -136,7 +136,12 @@ int main() {
     std::printf("qpdf --split-pages, 16,000 pages: %.3f s, peak %ld kB\n", qpdf.seconds, qpdf.peak_kb);
     std::printf("vs qpdf: time ratio %.3f, memory ratio %.3f\n", split_run.seconds / qpdf.seconds,
                 static_cast<double>(split_run.peak_kb) / static_cast<double>(qpdf.peak_kb));
-    fs::remove_all(bench::scratch(""));
+    for (const char* kind : {"vcards", "split"}) {
+        for (const long long count : {1000LL, 16000LL, 100000LL}) {
+            std::error_code error;
+            fs::remove_all(folder_of(kind, count), error);
+        }
+    }
     std::printf("vs 1,000 files: time per file ratio %.3f\n", worst);
     return 0;
 }
