@@ -1,6 +1,8 @@
-// Saving 50 photos of 12 megapixels to a 50 x 70 mm print at 300 dpi, all at once (every core), in photos
-// per second; beside it ImageMagick's convert doing the same crop and size at the same JPEG quality, one
-// photo after another, in the same run. Each side runs as a child process so that its peak memory is its own.
+// Saving camera photos to a 50 x 70 mm print at 300 dpi with "All": 50 photos of 12 megapixels, then 24 of
+// 30 megapixels. Beside each set ImageMagick's convert does the same crop and size at the same JPEG quality,
+// one photo after another, in the same run. Each side runs as a child process so that its peak memory is its
+// own; the goals are a peak of at most 400 MB (12 MP) and 1 GB (30 MP) for ours. `--ours` runs ours alone,
+// for a profiler.
 #include "bench_util.h"
 #include "photos/photo_crop.h"
 #include "photos/photo_file.h"
@@ -13,26 +15,26 @@
 #include <QRandomGenerator>
 #include <cstdio>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr int photo_count = 50;
-constexpr int photo_width = 4000;
-constexpr int photo_height = 3000;
+struct photo_set {
+    const char* name;
+    int count;
+    int width;
+    int height;
+    long goal_kb; // our peak at most
+};
 
 // A camera-like photo: smooth shading with fine noise, so the JPEG decoder has real work.
-QImage camera_photo() {
-    QImage img(photo_width, photo_height, QImage::Format_RGB32);
+QImage camera_photo(int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
     QRandomGenerator rng(7);
-    for (int y = 0; y < photo_height; ++y) {
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < photo_width; ++x) {
+        for (int x = 0; x < width; ++x) {
             const int n = int(rng.bounded(24));
-            line[x] = qRgb((x * 255 / photo_width + n) & 255, (y * 255 / photo_height + n) & 255,
-                           (x + y + n) & 255);
+            line[x] = qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255, (x + y + n) & 255);
         }
     }
     return img;
@@ -55,29 +57,37 @@ bool convert_installed() {
     return found;
 }
 
-} // namespace
+// The set's photos in `folder`, one photo written once and copied.
+QStringList make_photos(const QString& folder, const photo_set& set) {
+    QStringList photos;
+    const QString first = QDir(folder).filePath(QStringLiteral("IMG_0000.jpg"));
+    {
+        const QImage img = camera_photo(set.width, set.height);
+        if (!mergix::photos::write_photo(first, img, mergix::photos::photo_format::jpeg, 72).ok()) {
+            return {};
+        }
+    }
+    photos << first;
+    for (int i = 1; i < set.count; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QChar('0')));
+        if (!QFile::copy(first, path)) {
+            return {};
+        }
+        photos << path;
+    }
+    return photos;
+}
 
-int main() {
+// Runs one set; false when ours failed.
+bool run_set(const photo_set& set, bool with_convert) {
     using namespace mergix::photos;
-    const QString folder = QString::fromStdString(bench::scratch("photos"));
+    const QString folder = QString::fromStdString(bench::scratch("photos_" + std::to_string(set.width)));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    QStringList photos;
-    {
-        const QImage img = camera_photo();
-        for (int i = 0; i < photo_count; ++i) {
-            const QString path =
-                QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QChar('0')));
-            if (i == 0) {
-                if (!write_photo(path, img, photo_format::jpeg, 72).ok()) {
-                    std::fprintf(stderr, "unable to write the photos\n");
-                    return 1;
-                }
-            } else if (!QFile::copy(photos.first(), path)) {
-                return 1;
-            }
-            photos << path;
-        }
+    const QStringList photos = make_photos(folder, set);
+    if (photos.size() != set.count) {
+        std::fprintf(stderr, "unable to write the photos\n");
+        return false;
     }
     save_settings s;
     s.destination = QDir(folder).filePath("ours");
@@ -89,26 +99,27 @@ int main() {
     s.crop.print_width = 50;
     s.crop.print_height = 70;
     crop_settings c = s.crop;
-    c.photo = QSize(photo_width, photo_height);
+    c.photo = QSize(set.width, set.height);
     const QRect crop = crop_rect(c);
     const QSize out = output_size(50, 70, 300).value();
 
     const bench::child_run ours = bench::in_child([&] {
         const mergix::job_result r = mergix::run_job(save_all_job(s, photos));
-        return r.ok && QDir(s.destination).entryList(QDir::Files).size() == photo_count ? 0 : 1;
+        return r.ok && QDir(s.destination).entryList(QDir::Files).size() == set.count ? 0 : 1;
     });
-    std::printf("photo_resize: %d photos of %d x %d to %d x %d px (50 x 70 mm at 300 dpi), crop %d x %d\n",
-                photo_count, photo_width, photo_height, out.width(), out.height(), crop.width(),
+    std::printf("photo_resize %s: %d photos of %d x %d to %d x %d px (50 x 70 mm at 300 dpi), crop %d x %d\n",
+                set.name, set.count, set.width, set.height, out.width(), out.height(), crop.width(),
                 crop.height());
-    std::printf("  ours: %.3f s, %.1f photos/s, peak %ld kB%s\n", ours.seconds, photo_count / ours.seconds,
-                ours.peak_kb, ours.ok ? "" : " (FAILED)");
+    std::printf("  ours: %.3f s (CPU %.3f s), %.1f photos/s, peak %ld kB (goal at most %ld kB)%s\n",
+                ours.seconds, ours.cpu_seconds, set.count / ours.seconds, ours.peak_kb, set.goal_kb,
+                ours.ok ? "" : " (FAILED)");
     if (!ours.ok) {
-        return 1;
+        return false;
     }
-    if (!convert_installed()) {
-        std::printf(
-            "vs convert: time ratio n/a, memory ratio n/a (ImageMagick's convert is not installed)\n");
-        return 0;
+    if (!with_convert) {
+        std::printf("vs convert: time ratio n/a, memory ratio n/a (convert %s)\n",
+                    convert_installed() ? "not run" : "is not installed");
+        return true;
     }
     const QString theirs = QDir(folder).filePath("convert");
     QDir().mkpath(theirs);
@@ -126,9 +137,26 @@ int main() {
         }
         return 0;
     });
-    std::printf("  convert: %.3f s, %.1f photos/s, peak %ld kB%s\n", peer.seconds, photo_count / peer.seconds,
-                peer.peak_kb, peer.ok ? "" : " (FAILED)");
+    std::printf("  convert: %.3f s (CPU %.3f s), %.1f photos/s, peak %ld kB%s\n", peer.seconds,
+                peer.cpu_seconds, set.count / peer.seconds, peer.peak_kb, peer.ok ? "" : " (FAILED)");
     std::printf("vs convert: time ratio %.3f, memory ratio %.3f\n", ours.seconds / peer.seconds,
                 double(ours.peak_kb) / double(std::max(1L, peer.peak_kb)));
-    return 0;
+    QDir(folder).removeRecursively();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool ours_alone = argc > 1 && std::string(argv[1]) == "--ours";
+    const bool with_convert = !ours_alone && convert_installed();
+    const photo_set sets[] = {
+        {"12 MP", 50, 4000, 3000, 400 * 1024},
+        {"30 MP", 24, 6708, 4472, 1024 * 1024},
+    };
+    bool ok = true;
+    for (const photo_set& set : sets) {
+        ok = run_set(set, with_convert) && ok;
+    }
+    return ok ? 0 : 1;
 }

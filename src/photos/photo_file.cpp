@@ -6,7 +6,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTransform>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <mutex>
 #include <tiffio.h>
 #include <vector>
 
@@ -100,6 +105,196 @@ result<void> write_tiff(const QString& path, const QImage& source, int dpi) {
     return {};
 }
 
+// libjpeg's fatal errors jump back to the decoder; its warnings (a file cut short, say) are not shown, as
+// Qt's reader shows none: the picture decoded so far is taken.
+struct jpeg_failure {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<jpeg_failure*>(info->err)->back, 1);
+}
+
+void jpeg_quiet(j_common_ptr, int) {}
+
+// The file's bytes reach libjpeg in large blocks: its fast Huffman decoder runs only while a few kilobytes
+// are buffered, which the 4 kB of its own file reader seldom are.
+struct jpeg_file_source {
+    jpeg_source_mgr manager;
+    FILE* file;
+    std::vector<JOCTET> buffer;
+};
+
+void source_start(j_decompress_ptr) {}
+
+boolean source_fill(j_decompress_ptr info) {
+    auto* src = reinterpret_cast<jpeg_file_source*>(info->src);
+    size_t n = std::fread(src->buffer.data(), 1, src->buffer.size(), src->file);
+    if (n == 0) {
+        // A file cut short ends as if its end marker came, as libjpeg's own reader does.
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->manager.next_input_byte = src->buffer.data();
+    src->manager.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void source_skip(j_decompress_ptr info, long count) {
+    auto* src = reinterpret_cast<jpeg_file_source*>(info->src);
+    while (count > long(src->manager.bytes_in_buffer)) {
+        count -= long(src->manager.bytes_in_buffer);
+        source_fill(info);
+    }
+    if (count > 0) {
+        src->manager.next_input_byte += count;
+        src->manager.bytes_in_buffer -= size_t(count);
+    }
+}
+
+void source_end(j_decompress_ptr) {}
+
+struct jpeg_decode {
+    jpeg_file_source source;
+    int reduction = 1;
+    QImage image;
+    std::vector<JSAMPLE> cmyk; // one line of a CMYK photo
+    int dpi = 0;
+};
+
+// Decodes `d.file` at 1/`d.reduction` into `d.image`. Kept apart from anything with a destructor, since a
+// libjpeg error leaves it by a long jump.
+bool decode_jpeg(jpeg_decode& d) {
+    jpeg_decompress_struct info;
+    jpeg_failure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jpeg_fail;
+    failure.manager.emit_message = jpeg_quiet;
+    jpeg_create_decompress(&info);
+    if (setjmp(failure.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    d.source.manager.init_source = source_start;
+    d.source.manager.fill_input_buffer = source_fill;
+    d.source.manager.skip_input_data = source_skip;
+    d.source.manager.resync_to_restart = jpeg_resync_to_restart;
+    d.source.manager.term_source = source_end;
+    d.source.manager.next_input_byte = nullptr;
+    d.source.manager.bytes_in_buffer = 0;
+    info.src = &d.source.manager;
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = unsigned(d.reduction);
+    info.dct_method = JDCT_ISLOW;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    d.image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (d.image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (cmyk) {
+        d.cmyk.resize(size_t(info.output_width) * 4);
+    }
+    while (info.output_scanline < info.output_height) {
+        const int y = int(info.output_scanline);
+        JSAMPROW row = cmyk ? d.cmyk.data() : reinterpret_cast<JSAMPROW>(d.image.scanLine(y));
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+            break;
+        }
+        if (cmyk) {
+            // Inverted CMYK, as Photoshop writes it and Qt's reader takes it.
+            auto* line = reinterpret_cast<QRgb*>(d.image.scanLine(y));
+            const JSAMPLE* in = d.cmyk.data();
+            for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
+                const int k = in[3];
+                line[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+            }
+        }
+    }
+    if (info.density_unit == 1) {
+        d.dpi = info.X_density;
+    } else if (info.density_unit == 2) {
+        d.dpi = int(std::lround(info.X_density * 2.54));
+    }
+    jpeg_abort_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Turns `image` upright as the photo's Exif orientation `t` says: mirrored first, then a quarter turn.
+void upright(QImage& image, QImageIOHandler::Transformations t) {
+    if (t & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip)) {
+        image = std::move(image).mirrored(bool(t & QImageIOHandler::TransformationMirror),
+                                          bool(t & QImageIOHandler::TransformationFlip));
+    }
+    if (t & QImageIOHandler::TransformationRotate90) {
+        image = image.transformed(QTransform().rotate(90));
+    }
+}
+
+// A JPEG decoded by libjpeg at 1/`reduction`, upright; nothing when libjpeg cannot read it.
+std::optional<QImage> read_jpeg(const QString& path, int reduction) {
+    jpeg_decode d;
+    d.reduction = reduction;
+    d.source.file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!d.source.file) {
+        return std::nullopt;
+    }
+    constexpr size_t block = 256 * 1024;
+    d.source.buffer.resize(block);
+    const bool ok = decode_jpeg(d);
+    std::fclose(d.source.file);
+    if (!ok) {
+        return std::nullopt;
+    }
+    const int dpi = d.dpi > 0 ? d.dpi : 72;
+    upright(d.image, QImageReader(path).transformation());
+    set_resolution(d.image, dpi);
+    return std::move(d.image);
+}
+
+// Photos are larger than the picture Qt's reader allows by default (128 MB: a 7000 x 5000 photo is 140 MB).
+void allow_large_photos() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int photo_limit_mb = 4096;
+        const int now = QImageReader::allocationLimit();
+        if (now > 0 && now < photo_limit_mb) {
+            QImageReader::setAllocationLimit(photo_limit_mb);
+        }
+    });
+}
+
+// The photo in `path` through Qt's reader, upright, scaled to fit inside `fit` when that is valid.
+result<QImage> read_with_qt(const QString& path, QSize fit) {
+    allow_large_photos();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (fit.isValid()) {
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > fit.width() || size.height() > fit.height())) {
+            reader.setScaledSize(size.scaled(fit, Qt::KeepAspectRatio));
+        }
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        return failure(unable_read(path));
+    }
+    const int dpi = resolution_of(image);
+    if (image.hasAlphaChannel()) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    } else if (image.format() != QImage::Format_RGB32) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    set_resolution(image, dpi > 0 ? dpi : 72);
+    return image;
+}
+
 // The offset of the JFIF APP0 segment's marker in `jpeg`, or -1: segments are walked from the start marker
 // up to the image data, so an Exif or other segment before it is never taken for it.
 qsizetype find_jfif(const QByteArray& jpeg) {
@@ -143,40 +338,50 @@ photo_format format_of(const QString& path) {
 }
 
 result<QImage> read_photo(const QString& path, QSize fit) {
-    QImage image;
+    if (!fit.isValid()) {
+        auto full = read_photo_reduced(path, 1);
+        if (!full) {
+            return failure(full.message());
+        }
+        return std::move(full->image);
+    }
     if (format_of(path) == photo_format::tiff) {
         auto tiff = read_tiff(path);
         if (!tiff) {
             return tiff;
         }
-        image = std::move(tiff).value();
-        if (fit.isValid() && (image.width() > fit.width() || image.height() > fit.height())) {
+        QImage image = std::move(tiff).value();
+        if (image.width() > fit.width() || image.height() > fit.height()) {
             const int dpi = resolution_of(image);
             image = image.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             set_resolution(image, dpi);
         }
         return image;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    int dpi = 0;
-    if (fit.isValid()) {
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > fit.width() || size.height() > fit.height())) {
-            reader.setScaledSize(size.scaled(fit, Qt::KeepAspectRatio));
+    return read_with_qt(path, fit);
+}
+
+result<decoded_photo> read_photo_reduced(const QString& path, int reduction) {
+    const photo_format format = format_of(path);
+    if (format == photo_format::jpeg) {
+        if (auto jpeg = read_jpeg(path, reduction)) {
+            return decoded_photo{std::move(*jpeg), reduction};
         }
     }
-    if (!reader.read(&image) || image.isNull()) {
-        return failure(unable_read(path));
+    auto image = format == photo_format::tiff ? read_tiff(path) : read_with_qt(path, {});
+    if (!image) {
+        return failure(image.message());
     }
-    dpi = resolution_of(image);
-    if (image.hasAlphaChannel()) {
-        image = image.convertToFormat(QImage::Format_ARGB32);
-    } else if (image.format() != QImage::Format_RGB32) {
-        image = image.convertToFormat(QImage::Format_RGB32);
+    return decoded_photo{std::move(image).value(), 1};
+}
+
+int print_reduction(QSize crop, QSize print) {
+    int reduction = 1;
+    while (reduction < 8 && crop.width() >= print.width() * reduction * 2 &&
+           crop.height() >= print.height() * reduction * 2) {
+        reduction *= 2;
     }
-    set_resolution(image, dpi > 0 ? dpi : 72);
-    return image;
+    return reduction;
 }
 
 QSize photo_size(const QString& path) {

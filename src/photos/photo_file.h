@@ -26,6 +26,21 @@ inline bool is_photo(const QString& path) {
 // is decoded scaled to fit inside it (for a preview), never enlarged.
 result<QImage> read_photo(const QString& path, QSize fit = {});
 
+// A photo as decoded for a print: `image` has 1/`reduction` of the photo's pixels each way (libjpeg's
+// reduced decoding: the full-size picture never exists), upright, with the file's resolution.
+struct decoded_photo {
+    QImage image;
+    int reduction = 1;
+};
+
+// The photo in `path` decoded at 1/`reduction` of its size (1, 2, 4 or 8) when it is a JPEG; PNG, TIFF and
+// a file that only its name calls a JPEG are read at full size, `reduction` 1.
+result<decoded_photo> read_photo_reduced(const QString& path, int reduction);
+
+// The largest reduction of 1, 2, 4 and 8 at which `crop` (in full-size photo pixels) still has at least
+// `print`'s pixels each way.
+int print_reduction(QSize crop, QSize print);
+
 // The size read_photo gives for `path` at full size, read from the file's header; empty when it cannot tell.
 QSize photo_size(const QString& path);
 

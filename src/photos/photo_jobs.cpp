@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 namespace mergix::photos {
 
@@ -126,7 +127,7 @@ result<photo_backup> make_backup(const QString& photo) {
         QFile::remove(backup);
         return failure(unable);
     }
-    return photo_backup{photo, backup, digest};
+    return photo_backup{photo, backup, digest, {}};
 }
 
 result<void> put_back(const photo_backup& b) {
@@ -143,6 +144,12 @@ result<void> put_back(const photo_backup& b) {
     if (now && *now == b.digest) {
         QFile::remove(b.backup);
         return {};
+    }
+    if (!now || b.written.isEmpty() || *now != b.written) {
+        return failure(file_name(b.photo) +
+                       QStringLiteral(" was changed by another program while it was on show: it is left as "
+                                      "that program left it, and ") +
+                       file_name(b.backup) + QStringLiteral(" keeps the photo as it was taken up."));
     }
     std::error_code error;
     std::filesystem::rename(fs_path(b.backup), fs_path(b.photo), error);
@@ -164,11 +171,17 @@ void drop_unneeded_backup(const photo_backup& b) {
     }
 }
 
-result<void> rewrite_photo(const photo_backup& b, const QImage& image, int dpi) {
+result<void> rewrite_photo(photo_backup& b, const QImage& image, int dpi) {
     const auto copy = b.exists() ? file_digest(b.backup) : std::nullopt;
     if (!copy || *copy != b.digest) {
         return failure(QStringLiteral("There is no backup copy of ") + file_name(b.photo) +
                        QStringLiteral(": the photo is not changed."));
+    }
+    const auto now = file_digest(b.photo);
+    if (!now || (*now != b.digest && *now != b.written)) {
+        return failure(file_name(b.photo) +
+                       QStringLiteral(" was changed by another program while it was on show: the photo is "
+                                      "not changed."));
     }
     photo_format format = format_of(b.photo);
     if (format == photo_format::none) {
@@ -178,7 +191,16 @@ result<void> rewrite_photo(const photo_backup& b, const QImage& image, int dpi) 
     if (auto w = write_through(writer, b.photo, image, format, dpi); !w) {
         return w;
     }
-    return writer.publish();
+    if (auto p = writer.publish(); !p) {
+        return p;
+    }
+    const auto wrote = file_digest(b.photo);
+    if (!wrote) {
+        return failure(QStringLiteral("Unable to read the photo ") + file_name(b.photo) +
+                       QStringLiteral("."));
+    }
+    b.written = *wrote;
+    return {};
 }
 
 photo_format output_format(format_choice choice, const QString& photo) {
@@ -212,7 +234,7 @@ result<QSize> check_save(const save_settings& s) {
     return size;
 }
 
-job save_one_job(const save_settings& s, const QString& photo, const QImage& working, const QRect& crop) {
+job save_one_job(const save_settings& s, const QString& photo, const QImage& working, const QRectF& crop) {
     job j;
     j.inputs = s.keep;
     j.inputs << photo;
@@ -238,6 +260,75 @@ job save_one_job(const save_settings& s, const QString& photo, const QImage& wor
     return j;
 }
 
+qint64 photo_memory_budget() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    constexpr qint64 fallback = qint64(1) << 30;
+    return pages > 0 && page_size > 0 ? qint64(pages) * page_size / 4 : fallback;
+}
+
+bool may_start_photo(int running, qint64 in_flight, qint64 next, qint64 budget, int cores) {
+    return running == 0 || (running < cores && in_flight + next <= budget);
+}
+
+namespace {
+
+// One photo of an All run as its header gives it: the crop, the reduction it is decoded at and the bytes it
+// takes meanwhile (the decoded picture twice, while it is turned upright or converted, and the print twice,
+// scaled and drawn). An empty crop for a photo whose header cannot be read.
+struct print_plan {
+    QRect crop;
+    int reduction = 1;
+    qint64 bytes = 0;
+};
+
+print_plan plan_print(const QString& photo, crop_settings crop, QSize print) {
+    print_plan plan;
+    crop.photo = photo_size(photo);
+    if (!crop.photo.isValid() || crop.photo.isEmpty()) {
+        return plan;
+    }
+    plan.crop = crop_rect(crop);
+    plan.reduction = format_of(photo) == photo_format::jpeg ? print_reduction(plan.crop.size(), print) : 1;
+    const qint64 decoded = qint64((crop.photo.width() + plan.reduction - 1) / plan.reduction) *
+                           ((crop.photo.height() + plan.reduction - 1) / plan.reduction) * 4;
+    plan.bytes = 2 * decoded + 2 * qint64(print.width()) * print.height() * 4;
+    return plan;
+}
+
+// The print of `photo` by `plan`, written to `target`.
+result<void> print_photo(const QString& photo, const print_plan& plan, QSize print, photo_format format,
+                         int dpi, const QString& target) {
+    if (plan.crop.isEmpty()) {
+        return failure(QStringLiteral("Unable to read the photo ") + file_name(photo) + QStringLiteral("."));
+    }
+    const auto picture = read_photo_reduced(photo, plan.reduction);
+    if (!picture) {
+        return failure(picture.message());
+    }
+    return write_photo(target, draw_print(picture->image, reduced_crop(plan.crop, picture->reduction), print),
+                       format, dpi);
+}
+
+// "Job completed." with the photos that were not saved, each with its reason, when there are any.
+QString completed_text(int saved, const QStringList& not_saved) {
+    if (not_saved.isEmpty()) {
+        return QStringLiteral("Job completed.");
+    }
+    constexpr int named = 10;
+    QString text = QStringLiteral("Job completed: %1 of %2 photos saved, %3 not saved.\n")
+                       .arg(saved)
+                       .arg(saved + not_saved.size())
+                       .arg(not_saved.size());
+    text += QStringList(not_saved.mid(0, named)).join(QLatin1Char('\n'));
+    if (not_saved.size() > named) {
+        text += QStringLiteral("\n... and %1 more.").arg(not_saved.size() - named);
+    }
+    return text;
+}
+
+} // namespace
+
 job save_all_job(const save_settings& s, const QStringList& photos) {
     job j;
     j.inputs = s.keep + photos;
@@ -250,6 +341,7 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
             return failure(d.message());
         }
         QStringList lines = s.index_lines;
+        QStringList not_saved;
         const auto end = [&](result<QString> outcome) -> result<QString> {
             if (auto w = write_index(ctx, s, lines); !w) {
                 return failure(w.message());
@@ -262,18 +354,22 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
         struct pending {
             QString photo;
             QString output;
+            qint64 bytes;
             std::future<result<void>> done;
         };
         std::deque<pending> running;
-        const int workers = int(std::max(1u, std::thread::hardware_concurrency()));
+        qint64 in_flight = 0;
+        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        const qint64 budget = s.memory_budget > 0 ? s.memory_budget : photo_memory_budget();
         const QSize print_size = size.value();
         const auto finish_front = [&]() -> result<void> {
             pending p = std::move(running.front());
             running.pop_front();
+            in_flight -= p.bytes;
             const result<void> r = p.done.get();
             if (!r) {
                 ctx.outputs().discard(p.output);
-                ctx.tell(r.message());
+                not_saved << r.message();
                 return {};
             }
             if (auto c = ctx.outputs().commit(p.output); !c) {
@@ -285,10 +381,25 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
             lines << file_name(p.photo);
             return {};
         };
+        const auto drain = [&] {
+            while (!running.empty()) {
+                running.front().done.wait();
+                ctx.outputs().discard(running.front().output);
+                running.pop_front();
+            }
+        };
         int done = 0;
         for (const QString& photo : photos) {
             if (ctx.cancelled()) {
                 break;
+            }
+            const print_plan plan = plan_print(photo, s.crop, print_size);
+            while (!may_start_photo(int(running.size()), in_flight, plan.bytes, budget, cores)) {
+                if (auto r = finish_front(); !r) {
+                    drain();
+                    return end(failure(r.message()));
+                }
+                ctx.progress(++done, int(photos.size()), QStringLiteral("Saving photos."));
             }
             const photo_format format = output_format(s.format, photo);
             const QString out = QDir(s.destination).filePath(output_name(photo, format));
@@ -299,35 +410,14 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
                 }
                 return end(failure(temp.message()));
             }
-            crop_settings crop = s.crop;
-            const int dpi = s.resolution;
-            running.push_back({photo, out,
-                               std::async(std::launch::async,
-                                          [photo, crop, print_size, format, dpi,
-                                           target = temp.value()]() mutable -> result<void> {
-                                              const auto picture = read_photo(photo);
-                                              if (!picture) {
-                                                  return failure(picture.message());
-                                              }
-                                              crop.photo = picture->size();
-                                              const QImage print =
-                                                  draw_print(picture.value(), crop_rect(crop), print_size);
-                                              return write_photo(target, print, format, dpi);
-                                          })});
-            if (int(running.size()) >= workers) {
-                if (auto r = finish_front(); !r) {
-                    return end(failure(r.message()));
-                }
-                ctx.progress(++done, int(photos.size()), QStringLiteral("Saving photos."));
-            }
+            running.push_back({photo, out, plan.bytes,
+                               std::async(std::launch::async, print_photo, photo, plan, print_size, format,
+                                          s.resolution, temp.value())});
+            in_flight += plan.bytes;
         }
         while (!running.empty()) {
             if (auto r = finish_front(); !r) {
-                while (!running.empty()) {
-                    running.front().done.wait();
-                    ctx.outputs().discard(running.front().output);
-                    running.pop_front();
-                }
+                drain();
                 return end(failure(r.message()));
             }
             ctx.progress(++done, int(photos.size()), QStringLiteral("Saving photos."));
@@ -335,7 +425,7 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
         if (ctx.cancelled()) {
             return end(failure(QStringLiteral("Saving stopped.")));
         }
-        return end(QStringLiteral("Job completed."));
+        return end(completed_text(int(photos.size()) - int(not_saved.size()), not_saved));
     };
     return j;
 }

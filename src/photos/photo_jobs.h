@@ -20,9 +20,10 @@ namespace mergix::photos {
 
 // A backup copy of a photo, as this window made it.
 struct photo_backup {
-    QString photo;     // the photo file
-    QString backup;    // the copy beside it
-    QByteArray digest; // of the photo's bytes when the copy was made
+    QString photo;      // the photo file
+    QString backup;     // the copy beside it
+    QByteArray digest;  // of the photo's bytes when the copy was made
+    QByteArray written; // of the bytes this window last wrote over the photo (a turn); empty when none
     bool exists() const { return !backup.isEmpty(); }
 };
 
@@ -33,18 +34,21 @@ QString backup_name(const QString& photo_name, int attempt = 1);
 // Copies `photo` to a backup beside it under the first free backup name.
 result<photo_backup> make_backup(const QString& photo);
 
-// Puts `b` back: when the photo still holds its bytes from the copy, the copy is removed; otherwise the copy
-// is renamed over the photo in one step. A copy that is gone leaves the photo as it is; a copy whose bytes
-// are no longer the ones copied is not taken for the backup and both files stay, with a message.
+// Puts `b` back: when the photo still holds its bytes from the copy, the copy is removed; when it holds what
+// this window wrote over it (a turn), the copy is renamed over the photo in one step. A photo changed or
+// removed by another program is left as that program left it, with the copy beside it and a message. A
+// copy that is gone leaves the photo as it is; a copy whose bytes are no longer the ones copied is not
+// taken for the backup and both files stay, with a message.
 result<void> put_back(const photo_backup& b);
 
 // Removes the copy of `b` when the photo still holds the bytes it was copied from, so that nothing is lost;
 // otherwise both files stay.
 void drop_unneeded_backup(const photo_backup& b);
 
-// Writes `image` over `photo` in the photo's own format at `dpi`, through a temporary file renamed over it.
-// Refused unless `b` is a backup of that photo whose copy still holds the photo's former bytes.
-result<void> rewrite_photo(const photo_backup& b, const QImage& image, int dpi);
+// Writes `image` over `photo` in the photo's own format at `dpi`, through a temporary file renamed over it,
+// and keeps in `b` what it wrote. Refused unless `b` is a backup of that photo whose copy still holds the
+// photo's former bytes, and the photo holds those bytes or the ones this window wrote last.
+result<void> rewrite_photo(photo_backup& b, const QImage& image, int dpi);
 
 enum class format_choice { original, jpeg, png, none };
 
@@ -68,18 +72,30 @@ struct save_settings {
     QStringList index_lines;
     // Files no output may replace: every photo of the list and its backup.
     QStringList keep;
+    // Bytes that the photos an All run decodes at once may take; 0 for a share of the machine's memory.
+    qint64 memory_budget = 0;
 };
 
 // Checks what a save reads from the fields: the output size, the index list's name.
 result<QSize> check_save(const save_settings& s);
 
-// Saves `working` (the photo on show, `photo`, with its changes) through `crop` into the destination; with
-// an index list, adds the photo's name to it. The job's message is empty.
-job save_one_job(const save_settings& s, const QString& photo, const QImage& working, const QRect& crop);
+// Saves `working` (the photo on show, `photo`, with its changes, decoded at whatever size) through `crop`
+// (in the pixels of `working`) into the destination; with an index list, adds the photo's name to it. The
+// job's message is empty.
+job save_one_job(const save_settings& s, const QString& photo, const QImage& working, const QRectF& crop);
 
-// Saves every photo of `photos`, each read again from its file, on every core; then "Job completed.". A
-// photo that cannot be read is told and left out; a failure to write ends the run with its message, the
-// prints finished before it stay.
+// The memory an All run lets its photos take at once: a quarter of the machine's.
+qint64 photo_memory_budget();
+
+// Whether an All run starts decoding the next photo, which takes `next` bytes, while `running` photos that
+// take `in_flight` bytes are at work: always when none is, else while fewer than `cores` are and all of
+// them fit in `budget`.
+bool may_start_photo(int running, qint64 in_flight, qint64 next, qint64 budget, int cores);
+
+// Saves every photo of `photos`, each read again from its file and decoded no larger than its print needs,
+// as many at once as the cores and the memory budget allow; then "Job completed.". A photo that cannot be
+// read is left out and named in the closing message; a failure to write ends the run with its message,
+// the prints finished before it stay.
 job save_all_job(const save_settings& s, const QStringList& photos);
 
 } // namespace mergix::photos

@@ -107,13 +107,21 @@ QImage turned(const QImage& image, double degrees) {
     return out;
 }
 
-QImage draw_print(const QImage& photo, const QRect& crop, QSize size) {
+QImage draw_print(const QImage& photo, const QRectF& crop, QSize size) {
     QImage out(size, QImage::Format_RGB32);
     out.fill(Qt::white);
     out.setDotsPerMeterX(photo.dotsPerMeterX());
     out.setDotsPerMeterY(photo.dotsPerMeterY());
-    const QRect part = crop.intersected(photo.rect());
-    if (part.isEmpty() || crop.isEmpty()) {
+    const QRectF on_photo = crop.intersected(QRectF(photo.rect()));
+    if (on_photo.isEmpty() || crop.isEmpty()) {
+        return out;
+    }
+    // Whole pixels of the photo: a crop in the pixels of a photo decoded reduced may fall between them.
+    const int part_left = int(std::lround(on_photo.left()));
+    const int part_top = int(std::lround(on_photo.top()));
+    const QRect part(part_left, part_top, int(std::lround(on_photo.right())) - part_left,
+                     int(std::lround(on_photo.bottom())) - part_top);
+    if (part.isEmpty()) {
         return out;
     }
     const double sx = double(size.width()) / crop.width();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <array>
 
@@ -35,7 +36,9 @@ int paint_dab(QImage& image, QPoint centre, int radius, QColor colour);
 QImage turned(const QImage& image, double degrees);
 
 // The print: a `size` picture, white, with the `crop` rectangle of `photo` stretched over the whole of it;
-// the part of the crop outside the photo stays white. The photo's resolution is kept.
-QImage draw_print(const QImage& photo, const QRect& crop, QSize size);
+// the part of the crop outside the photo stays white. The photo's resolution is kept. The crop is in the
+// photo's pixels and may fall between them (a photo decoded reduced): the part drawn starts and ends at the
+// nearest whole pixels.
+QImage draw_print(const QImage& photo, const QRectF& crop, QSize size);
 
 } // namespace mergix::photos

@@ -416,8 +416,12 @@ void photos_window::build() {
 
 void photos_window::update_actions() {
     const bool have = !photo.isEmpty();
-    for (QPushButton* b : {PushButton2, PushButton3, PushButton4, PushButton5, PushButton6}) {
+    for (QPushButton* b : {PushButton2, PushButton3, PushButton4}) {
         b->setEnabled(have);
+    }
+    // Skip and Save go on along the list past a photo that cannot be read.
+    for (QPushButton* b : {PushButton5, PushButton6}) {
+        b->setEnabled(have || !photos.isEmpty());
     }
 }
 
@@ -459,30 +463,30 @@ void photos_window::show_preview() {
     }
 }
 
-mergix::result<QImage> photos_window::full_working() const {
-    auto picture = photos::read_photo(photo);
+mergix::result<photos::decoded_photo> photos_window::working(int reduction) const {
+    auto picture = photos::read_photo_reduced(photo, reduction);
     if (!picture) {
         return picture;
     }
-    QImage full = std::move(picture).value();
+    QImage& image = picture.value().image;
     if (maps_) {
-        photos::apply_maps(full, (*maps_)[0], (*maps_)[1], (*maps_)[2]);
+        photos::apply_maps(image, (*maps_)[0], (*maps_)[1], (*maps_)[2]);
     }
+    const int r = picture->reduction;
     for (const dab& d : dabs_) {
-        photos::paint_dab(full, d.at, d.radius, d.colour);
+        photos::paint_dab(image, QPoint(d.at.x() / r, d.at.y() / r), d.radius / r, d.colour);
     }
-    return full;
+    return picture;
 }
 
-bool photos_window::load(const QString& file) {
+mergix::result<void> photos_window::load(const QString& file) {
     // Large photos are decoded small for the card; the full size is read only where a file is written.
     auto picture = photos::read_photo(file, QSize(1000, 1000));
     QSize size = photos::photo_size(file);
     if (!picture || !size.isValid()) {
-        current_prompter().message(picture ? QStringLiteral("Unable to read the photo ") +
-                                                 QFileInfo(file).fileName() + QStringLiteral(".")
-                                           : picture.message());
-        return false;
+        return mergix::failure(picture ? QStringLiteral("Unable to read the photo ") +
+                                             QFileInfo(file).fileName() + QStringLiteral(".")
+                                       : picture.message());
     }
     photo = file;
     photo_size = size;
@@ -500,14 +504,14 @@ bool photos_window::load(const QString& file) {
     ver->setValue(0);
     zoom->setValue(0);
     update_actions();
-    return true;
+    return {};
 }
 
-void photos_window::take_up(const QString& file, bool reset_brightness) {
+mergix::result<void> photos_window::take_up(const QString& file, bool reset_brightness) {
     // A photo left for another keeps its file as it is now; a copy that holds the same bytes is not needed.
     const photos::photo_backup left = backup_;
-    if (!load(file)) {
-        return;
+    if (auto l = load(file); !l) {
+        return l;
     }
     photos::drop_unneeded_backup(left);
     auto b = photos::make_backup(file);
@@ -516,13 +520,41 @@ void photos_window::take_up(const QString& file, bool reset_brightness) {
         bright->setValue(0);
     }
     drawphoto();
+    return {};
+}
+
+void photos_window::take_up_place(const QString& file, bool reset_brightness, bool quiet) {
+    auto t = take_up(file, reset_brightness);
+    if (t) {
+        return;
+    }
+    if (!quiet) {
+        current_prompter().message(t.message());
+    }
+    // The place in the list holds a photo that cannot be read: the card shows nothing, so that neither
+    // it nor a Save takes the photo shown before for this one.
+    photos::drop_unneeded_backup(backup_);
+    backup_ = {};
+    unreadable_ = t.message();
+    photo.clear();
+    photo_size = {};
+    preview_source_ = {};
+    preview_ = {};
+    maps_.reset();
+    dabs_.clear();
+    crop = {};
+    card_->crop = {};
+    card->update();
+    update_actions();
 }
 
 void photos_window::take_dropped(const QString& file) {
     if (run_->running()) {
         return;
     }
-    take_up(file, true);
+    if (auto t = take_up(file, true); !t) {
+        current_prompter().message(t.message());
+    }
     if (photo == file) {
         o_res->setText(QString::number(photo_dpi_));
     }
@@ -606,6 +638,8 @@ void photos_window::choose_home() {
         return;
     }
     homefolder = folder;
+    // A copy of the photo on show that no change needs is not listed as a photo of its own.
+    photos::drop_unneeded_backup(backup_);
     home->setPlainText(folder_text(folder));
     destinationfolder = QDir(folder).filePath(QStringLiteral("Edited Pictures"));
     dest->setPlainText(QStringLiteral("Edited Pictures on ") + QFileInfo(folder).fileName());
@@ -618,11 +652,12 @@ void photos_window::choose_home() {
         }
     }
     current_prompter().message(QString::number(photos.size()) + QStringLiteral(" pictures available."));
+    update_actions();
     if (photos.isEmpty()) {
         return;
     }
     photonumber = 0;
-    take_up(photos.first(), false);
+    take_up_place(photos.first(), false, false);
     if (photo == photos.first()) {
         o_res->setText(QString::number(photo_dpi_));
     }
@@ -682,7 +717,7 @@ void photos_window::restore() {
     backup_ = {};
     const QString file = photo;
     const int keep_res = o_res->text().toInt();
-    take_up(file, true);
+    take_up_place(file, true, false);
     o_res->setText(QString::number(keep_res));
 }
 
@@ -698,30 +733,32 @@ void photos_window::rotate(double sign) {
         }
         backup_ = b.value();
     }
-    const auto full = full_working();
+    const auto full = working(1);
     if (!full) {
         current_prompter().message(full.message());
         return;
     }
-    const QImage turned = photos::turned(full.value(), sign * read_number(rang->text()));
+    const QImage turned = photos::turned(full->image, sign * read_number(rang->text()));
     if (auto w = photos::rewrite_photo(backup_, turned, photo_dpi_); !w) {
         current_prompter().message(w.message());
         return;
     }
-    if (load(photo)) {
-        bright->setValue(0);
-        drawphoto();
+    if (auto l = load(photo); !l) {
+        current_prompter().message(l.message());
+        return;
     }
+    bright->setValue(0);
+    drawphoto();
 }
 
 void photos_window::next_photo() {
     ++photonumber;
-    take_up(photos.at(photonumber), true);
+    take_up_place(photos.at(photonumber), true, false);
     depth->setText(QString::number(photo_depth_));
 }
 
 void photos_window::skip() {
-    if (photo.isEmpty()) {
+    if (photo.isEmpty() && photos.isEmpty()) {
         return;
     }
     leave_photo();
@@ -779,7 +816,7 @@ photos::save_settings photos_window::read_save_settings(QString* refusal) {
 }
 
 void photos_window::save() {
-    if (photo.isEmpty() || run_->running()) {
+    if ((photo.isEmpty() && photos.isEmpty()) || run_->running()) {
         return;
     }
     QString refusal;
@@ -796,15 +833,22 @@ void photos_window::save() {
         run_->start(photos::save_all_job(s, photos.mid(photonumber)));
         return;
     }
+    if (photo.isEmpty()) {
+        // The photo at this place could not be read: there is nothing to save.
+        current_prompter().message(unreadable_);
+        return;
+    }
     if (indexlist->isChecked() && index_open_) {
         s.index_lines = index_lines_;
     }
-    const auto full = full_working();
-    if (!full) {
-        current_prompter().message(full.message());
+    const QSize print = photos::output_size(s.width_mm, s.height_mm, s.resolution).value();
+    const auto picture = working(photos::print_reduction(crop.size(), print));
+    if (!picture) {
+        current_prompter().message(picture.message());
         return;
     }
-    const job_result r = run_job(photos::save_one_job(s, photo, full.value(), crop));
+    const job_result r = run_job(
+        photos::save_one_job(s, photo, picture->image, photos::reduced_crop(crop, picture->reduction)));
     if (!r.ok) {
         current_prompter().message(r.message);
         return;
@@ -832,7 +876,8 @@ void photos_window::all_finished(bool ok) {
     }
     leave_photo();
     photonumber = int(photos.size());
-    take_up(photos.last(), true);
+    // The closing message named a photo that cannot be read already.
+    take_up_place(photos.last(), true, true);
     depth->setText(QString::number(photo_depth_));
     o_res->setText(QString::number(photo_dpi_));
 }

@@ -119,8 +119,9 @@ public:
     void take_dropped(const QString& file);
     // The touch-up colour.
     QColor touch_colour() const { return touch_colour_; }
-    // The photo on show at full size with its adjustment and touch-ups.
-    mergix::result<QImage> full_working() const;
+    // The photo on show decoded at 1/`reduction` (a JPEG; anything else at full size) with its adjustment
+    // and touch-ups.
+    mergix::result<photos::decoded_photo> working(int reduction) const;
     // The window's job runner (the "All" run).
     tool_run* runner() const { return run_; }
 
@@ -130,8 +131,10 @@ protected:
 private:
     void build();
     void drawphoto();
-    void take_up(const QString& file, bool reset_brightness);
-    bool load(const QString& file);
+    mergix::result<void> take_up(const QString& file, bool reset_brightness);
+    // Takes up the photo at a place in the list; one that cannot be read leaves the card empty.
+    void take_up_place(const QString& file, bool reset_brightness, bool quiet);
+    mergix::result<void> load(const QString& file);
     void show_preview();
     void adjust(int which);
     void anchor_chosen(int row, int column);
@@ -164,6 +167,7 @@ private:
     int photo_dpi_ = 72;
     int photo_depth_ = 32;
     photos::photo_backup backup_;
+    QString unreadable_; // why the place in the list shows no photo
     QColor touch_colour_ = Qt::white;
     bool index_open_ = false;
     QStringList index_lines_;

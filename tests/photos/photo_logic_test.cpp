@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -39,6 +40,44 @@ QByteArray bytes_of(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return f.readAll();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// `jpeg` with an Exif segment whose orientation tag is `orientation` (1 to 8) after its start marker.
+QByteArray with_orientation(QByteArray jpeg, int orientation) {
+    QByteArray app1("\xFF\xE1\x00\x22"
+                    "Exif\0\0"
+                    "MM\0*\0\0\0\x08"
+                    "\0\x01"
+                    "\x01\x12\0\x03\0\0\0\x01\0\0\0\0"
+                    "\0\0\0\0",
+                    36);
+    app1[29] = char(orientation);
+    jpeg.insert(2, app1);
+    return jpeg;
+}
+
+// The largest difference of a colour component between two pictures of one size, and the mean one.
+std::pair<int, double> difference(const QImage& a, const QImage& b) {
+    int most = 0;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int d : {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))}) {
+                most = std::max(most, d);
+                sum += d;
+            }
+        }
+    }
+    return {most, sum / (3.0 * a.width() * a.height())};
 }
 
 } // namespace
@@ -269,6 +308,109 @@ TEST(PhotoFile, ReadsJpegPngAndTiffWithTheirResolution) {
     EXPECT_EQ(output_name("/x/scan.tif", photo_format::png), QString("scan.png"));
 }
 
+TEST(PhotoFile, JpegsAreDecodedUprightPixelForPixelAsQtReadsThem) {
+    QTemporaryDir dir;
+    QImage marked = coded_photo(48, 32);
+    marked.setPixel(0, 0, qRgb(255, 0, 0));
+    const QString plain = make_photo(dir.filePath("plain.jpg"), marked);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QString path = dir.filePath(QString("o%1.jpg").arg(orientation));
+        write_bytes(path, with_orientation(bytes_of(plain), orientation));
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage qt = reader.read().convertToFormat(QImage::Format_RGB32);
+        const auto ours = read_photo_reduced(path, 1);
+        ASSERT_TRUE(ours.ok()) << orientation;
+        EXPECT_EQ(ours->reduction, 1);
+        EXPECT_EQ(ours->image, qt) << "orientation " << orientation;
+        EXPECT_EQ(photo_size(path), qt.size()) << orientation;
+        EXPECT_EQ(resolution_of(ours->image), 300);
+        // Reduced, the picture keeps the same way up.
+        const auto half = read_photo_reduced(path, 2);
+        ASSERT_TRUE(half.ok());
+        EXPECT_EQ(half->image.size(), qt.size() / 2) << orientation;
+    }
+    // A PNG named .jpg is read all the same, at full size.
+    const QString misnamed = dir.filePath("misnamed.jpg");
+    ASSERT_TRUE(coded_photo(40, 30).save(misnamed, "PNG"));
+    const auto png = read_photo_reduced(misnamed, 4);
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png->reduction, 1);
+    EXPECT_EQ(png->image.size(), QSize(40, 30));
+}
+
+TEST(PhotoFile, PhotosAboveQtsDefaultImageLimitAreRead) {
+    QTemporaryDir dir;
+    // 7000 x 5000 pixels are 140 MB as a picture, past the 128 MB that Qt's reader allows by default.
+    QImage big(7000, 5000, QImage::Format_RGB32);
+    big.fill(qRgb(20, 140, 60));
+    big.setPixel(6999, 4999, qRgb(255, 0, 0));
+    const QString png = dir.filePath("big.png");
+    QImageWriter writer(png, "png");
+    writer.setQuality(80); // deflate at its fastest level, to keep the test quick
+    ASSERT_TRUE(writer.write(big));
+    big = QImage();
+    const auto full = read_photo(png);
+    ASSERT_TRUE(full.ok()) << full.message().toStdString();
+    EXPECT_EQ(full->size(), QSize(7000, 5000));
+    EXPECT_EQ(full->pixel(6999, 4999), qRgb(255, 0, 0));
+    const auto preview = read_photo(png, QSize(1000, 1000));
+    ASSERT_TRUE(preview.ok()) << preview.message().toStdString();
+    EXPECT_EQ(preview->size(), QSize(1000, 714));
+}
+
+TEST(PhotoFile, AJpegIsDecodedNoLargerThanItsPrintNeeds) {
+    struct row {
+        QSize crop, print;
+        int reduction;
+    };
+    const row rows[] = {
+        {{2136, 3000}, {590, 826}, 2}, // 12 MP to 50 x 70 mm at 300 dpi
+        {{3184, 4472}, {590, 826}, 4}, // 30 MP
+        {{1440, 1800}, {236, 295}, 4}, {{2400, 3000}, {236, 295}, 8}, {{9600, 12000}, {236, 295}, 8},
+        {{1180, 1000}, {590, 500}, 2}, {{1179, 1000}, {590, 500}, 1}, {{500, 400}, {590, 826}, 1},
+        {{0, 0}, {590, 826}, 1},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(print_reduction(r.crop, r.print), r.reduction) << r.crop.width() << "x" << r.crop.height();
+    }
+
+    // A photo with sharp edges: the print from the photo decoded at a quarter matches the print from the
+    // whole photo.
+    QTemporaryDir dir;
+    QImage img = coded_photo(2400, 1800, 200);
+    for (int y = 0; y < 1800; ++y) {
+        for (int x = 1000; x < 1100; ++x) {
+            img.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    for (int y = 600; y < 700; ++y) {
+        for (int x = 0; x < 2400; ++x) {
+            img.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    const QString photo = make_photo(dir.filePath("edges.jpg"), img);
+    const QRect crop(480, 0, 1440, 1800);
+    const QSize print(236, 295);
+    const int reduction = print_reduction(crop.size(), print);
+    ASSERT_EQ(reduction, 4);
+    const auto quarter = read_photo_reduced(photo, reduction);
+    ASSERT_TRUE(quarter.ok());
+    EXPECT_EQ(quarter->image.size(), QSize(600, 450));
+    EXPECT_EQ(resolution_of(quarter->image), 200);
+    const QImage reduced = draw_print(quarter->image, reduced_crop(crop, reduction), print);
+    const QImage whole = draw_print(read_photo(photo).value(), crop, print);
+    ASSERT_EQ(reduced.size(), whole.size());
+    const auto [most, mean] = difference(reduced, whole);
+    EXPECT_LE(most, 48);
+    EXPECT_LE(mean, 1.5);
+    // The bar's edges fall on the same columns and rows.
+    const int bar_left = (1000 - 480) * 236 / 1440;
+    EXPECT_LT(qRed(reduced.pixel(bar_left + 3, 50)), 40);
+    EXPECT_GT(qRed(reduced.pixel(bar_left - 2, 50)), 60);
+    EXPECT_GT(qBlue(reduced.pixel(50, 600 * 295 / 1800 + 3)), 215);
+}
+
 TEST(PhotoBackup, TurnInPlaceAndPutBackTheOriginalBytes) {
     QTemporaryDir dir;
     QImage marked = coded_photo(60, 40);
@@ -276,7 +418,7 @@ TEST(PhotoBackup, TurnInPlaceAndPutBackTheOriginalBytes) {
     for (const char* name : {"a.png", "a.jpg", "a.tif"}) {
         const QString photo = make_photo(dir.filePath(name), marked);
         const QByteArray original = bytes_of(photo);
-        const auto backup = make_backup(photo);
+        auto backup = make_backup(photo);
         ASSERT_TRUE(backup.ok()) << backup.message().toStdString();
         EXPECT_EQ(backup->backup, dir.filePath(QString("Copy of ") + name));
         EXPECT_EQ(bytes_of(backup->backup), original);
@@ -304,7 +446,7 @@ TEST(PhotoBackup, AFileNamedLikeABackupIsNeverTakenForOne) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the user's own file");
     }
-    const auto backup = make_backup(photo);
+    auto backup = make_backup(photo);
     ASSERT_TRUE(backup.ok());
     EXPECT_EQ(backup->backup, dir.filePath("Copy (2) of x.jpg"));
     ASSERT_TRUE(rewrite_photo(backup.value(), coded_photo(20, 30), 300).ok());
@@ -313,7 +455,7 @@ TEST(PhotoBackup, AFileNamedLikeABackupIsNeverTakenForOne) {
     EXPECT_EQ(read_photo(photo)->size(), QSize(30, 20));
 
     // A copy changed behind the window's back is not put back, and nothing is lost.
-    const auto second = make_backup(photo);
+    auto second = make_backup(photo);
     ASSERT_TRUE(second.ok());
     ASSERT_TRUE(rewrite_photo(second.value(), coded_photo(20, 30), 300).ok());
     {
@@ -326,6 +468,50 @@ TEST(PhotoBackup, AFileNamedLikeABackupIsNeverTakenForOne) {
     EXPECT_EQ(read_photo(photo)->size(), QSize(20, 30));
     EXPECT_EQ(bytes_of(second->backup), QByteArray("replaced"));
     EXPECT_FALSE(rewrite_photo(second.value(), coded_photo(5, 5), 300).ok());
+}
+
+TEST(PhotoBackup, APhotoChangedByAnotherProgramStaysAsThatProgramLeftIt) {
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("p.jpg"), coded_photo(40, 30));
+    const QByteArray original = bytes_of(photo);
+    const QByteArray edited = bytes_of(make_photo(dir.filePath("edit.jpg"), coded_photo(30, 40)));
+    // Untouched by anyone, then turned by the window, then edited elsewhere, then turned and edited.
+    for (const auto& [turn, edit] : {std::pair{false, true}, {true, true}, {true, false}, {false, false}}) {
+        auto b = make_backup(photo);
+        ASSERT_TRUE(b.ok());
+        if (turn) {
+            ASSERT_TRUE(rewrite_photo(b.value(), turned(read_photo(photo).value(), 90), 300).ok());
+        }
+        if (edit) {
+            write_bytes(photo, edited);
+            // A turn now would turn the other program's photo and lose it on putting back: refused.
+            EXPECT_FALSE(rewrite_photo(b.value(), coded_photo(5, 5), 300).ok());
+            EXPECT_EQ(bytes_of(photo), edited);
+        }
+        const auto r = put_back(b.value());
+        if (edit) {
+            EXPECT_EQ(r.message(),
+                      QString("p.jpg was changed by another program while it was on show: it is "
+                              "left as that program left it, and Copy of p.jpg keeps the photo as "
+                              "it was taken up."));
+            EXPECT_EQ(bytes_of(photo), edited);
+            EXPECT_EQ(bytes_of(b->backup), original);
+            QFile::remove(b->backup);
+            write_bytes(photo, original);
+        } else {
+            EXPECT_TRUE(r.ok()) << r.message().toStdString();
+            EXPECT_EQ(bytes_of(photo), original);
+            EXPECT_FALSE(QFile::exists(b->backup));
+        }
+    }
+    // A photo removed meanwhile is not brought back behind the user's back either; its copy stays.
+    auto b = make_backup(photo);
+    ASSERT_TRUE(b.ok());
+    ASSERT_TRUE(rewrite_photo(b.value(), coded_photo(30, 40), 300).ok());
+    QFile::remove(photo);
+    EXPECT_FALSE(put_back(b.value()).ok());
+    EXPECT_FALSE(QFile::exists(photo));
+    EXPECT_EQ(bytes_of(b->backup), original);
 }
 
 TEST(PhotoSave, OnePrintAtTheSetSizeAndDensity) {
@@ -412,8 +598,9 @@ TEST(PhotoSave, AllAtOnceWithTheIndexList) {
     h.tell = [&](const QString& m) { told << m; };
     const auto r = mergix::run_job(save_all_job(s, photos), h);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(r.message, QString("Job completed."));
-    EXPECT_EQ(told, QStringList{"Unable to read the photo d.jpg."});
+    EXPECT_EQ(r.message, QString("Job completed: 3 of 4 photos saved, 1 not saved.\n"
+                                 "Unable to read the photo d.jpg."));
+    EXPECT_TRUE(told.isEmpty());
     for (const char* name : {"a.jpg", "b.png", "c.jpg"}) {
         QImage print;
         ASSERT_TRUE(print.load(dir.filePath(QString("out/") + name))) << name;
@@ -422,4 +609,49 @@ TEST(PhotoSave, AllAtOnceWithTheIndexList) {
     EXPECT_EQ(jfif_density(bytes_of(dir.filePath("out/c.jpg"))), 300);
     EXPECT_EQ(bytes_of(dir.filePath("out/list.txt")), QByteArray("a.jpg\r\nb.png\r\nc.tif\r\n"));
     EXPECT_FALSE(QFile::exists(dir.filePath("out/d.jpg")));
+}
+
+TEST(PhotoSave, AllDecodesAsManyPhotosAtOnceAsTheMemoryBudgetHolds) {
+    struct row {
+        int running;
+        qint64 in_flight, next, budget;
+        int cores;
+        bool starts;
+    };
+    const qint64 mb = 1 << 20;
+    const row rows[] = {
+        {0, 0, 900 * mb, 100 * mb, 15, true}, // one photo larger than the budget still runs, alone
+        {1, 900 * mb, 1 * mb, 100 * mb, 15, false},
+        {14, 14 * mb, 1 * mb, 100 * mb, 15, true}, // small photos: every core
+        {15, 15 * mb, 1 * mb, 100 * mb, 15, false},
+        {3, 90 * mb, 10 * mb, 100 * mb, 15, true},
+        {3, 90 * mb, 11 * mb, 100 * mb, 15, false},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(may_start_photo(r.running, r.in_flight, r.next, r.budget, r.cores), r.starts)
+            << r.running << " " << r.in_flight / mb << " " << r.next / mb;
+    }
+    EXPECT_GT(photo_memory_budget(), 64 * mb);
+
+    // A budget that holds one photo at a time saves the same prints, in order, with the same index list.
+    QTemporaryDir dir;
+    QStringList photos;
+    for (int i = 0; i < 5; ++i) {
+        photos << make_photo(dir.filePath(QString("p%1.jpg").arg(i)), coded_photo(600 + 40 * i, 450));
+    }
+    save_settings s;
+    s.index_name = "list.txt";
+    s.destination = dir.filePath("wide");
+    ASSERT_TRUE(mergix::run_job(save_all_job(s, photos)).ok);
+    s.destination = dir.filePath("narrow");
+    s.memory_budget = 1;
+    const auto r = mergix::run_job(save_all_job(s, photos));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, QString("Job completed."));
+    const QStringList files = QDir(dir.filePath("wide")).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 6);
+    for (const QString& f : files) {
+        EXPECT_EQ(bytes_of(dir.filePath("narrow/" + f)), bytes_of(dir.filePath("wide/" + f)))
+            << f.toStdString();
+    }
 }

@@ -78,6 +78,40 @@ bool drop_file(QWidget* target, const QString& file) {
     return drop.isAccepted();
 }
 
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// True when every pixel of the card is paper white.
+bool card_is_blank(QWidget* card) {
+    const QImage shot = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != qRgb(255, 255, 255)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The print `file` is 236 x 295 pixels (20 x 25 mm at 300 dpi) and red at `at`.
+void expect_print_red_at(const QString& file, QPoint at) {
+    QImage print;
+    ASSERT_TRUE(print.load(file)) << file.toStdString();
+    ASSERT_EQ(print.size(), QSize(236, 295));
+    EXPECT_GT(qRed(print.pixel(at)), 200);
+    EXPECT_LT(qBlue(print.pixel(at)), 60);
+}
+
+// Picks `folder` as the home folder with a click on its box.
+void pick_home(photos_window& w, mergix_test::scripted_prompts& prompts, const QString& folder) {
+    prompts.get()->folder_answers.push_back(folder);
+    QTest::mouseClick(w.homebox, Qt::LeftButton, {}, QPoint(30, 5));
+}
+
 void save_picture(QWidget& w, const std::string& name) {
     EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path(name))));
 }
@@ -106,8 +140,7 @@ TEST(PhotosWindow, PickAFolderSaveTurnRestoreAndSaveAll) {
     EXPECT_FALSE(w.PushButton3->isEnabled());
     EXPECT_EQ(w.zoom->minimum(), -99);
 
-    prompts.get()->folder_answers.push_back(dir.path());
-    QTest::mouseClick(w.homebox, Qt::LeftButton, {}, QPoint(30, 5));
+    pick_home(w, prompts, dir.path());
     ASSERT_EQ(prompts.get()->messages, QStringList{"3 pictures available."});
     EXPECT_EQ(w.photo, a);
     EXPECT_EQ(w.hor->minimum(), -200);
@@ -244,11 +277,9 @@ TEST(PhotosWindow, TouchUpsOnALargePhotoReachTheSavedPrint) {
     w.bs->setText("20");
     QTest::mouseClick(w.card, Qt::LeftButton, {}, QPoint(150, 125)); // photo pixel (1560, 900)
     w.PushButton6->click();
+    expect_print_red_at(dir.filePath("out/big.png"), QPoint(177, 147));
     QImage print;
     ASSERT_TRUE(print.load(dir.filePath("out/big.png")));
-    ASSERT_EQ(print.size(), QSize(236, 295));
-    EXPECT_GT(qRed(print.pixel(177, 147)), 200);
-    EXPECT_LT(qBlue(print.pixel(177, 147)), 60);
     EXPECT_EQ(print.pixel(177, 20), qRgb(0, 0, 255));
     EXPECT_EQ(prompts.get()->messages, QStringList{"Job completed."});
     w.close();
@@ -274,4 +305,121 @@ TEST(PhotosWindow, AFailedSaveSaysSoAndKeepsThePhotoOnShow) {
     w.close();
     EXPECT_EQ(bytes_of(photo), original);
     EXPECT_FALSE(QFile::exists(dir.filePath("Copy of keep.jpg")));
+}
+
+TEST(PhotosWindow, APhotoThatCannotBeReadShowsNothingAndIsNeverSavedAsAnother) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString a = make_photo(dir.filePath("a.jpg"), 120, 90);
+    write_bytes(dir.filePath("b.jpg"), "not a photo");
+    const QString c = make_photo(dir.filePath("c.jpg"), 90, 120);
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    pick_home(w, prompts, dir.path());
+    ASSERT_EQ(w.photo, a);
+    EXPECT_FALSE(card_is_blank(w.card));
+    w.PushButton6->click();
+    EXPECT_EQ(prompts.get()->messages.last(), QString("Unable to read the photo b.jpg."));
+    EXPECT_TRUE(w.photo.isEmpty());
+    EXPECT_EQ(w.photonumber, 1);
+    EXPECT_TRUE(card_is_blank(w.card));
+    save_picture(w, "photos_window_unreadable.png");
+    EXPECT_FALSE(w.PushButton3->isEnabled());
+    // Save has nothing to write here; Skip goes on to the next photo.
+    ASSERT_TRUE(w.PushButton6->isEnabled());
+    w.PushButton6->click();
+    EXPECT_EQ(prompts.get()->messages.last(), QString("Unable to read the photo b.jpg."));
+    EXPECT_EQ(QDir(dir.filePath("Edited Pictures")).entryList(QDir::Files), QStringList{"a.jpg"});
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of b.jpg")));
+    w.PushButton5->click();
+    EXPECT_EQ(w.photo, c);
+    EXPECT_FALSE(card_is_blank(w.card));
+
+    // All from the start: the photo left out is named at the end.
+    pick_home(w, prompts, dir.path());
+    w.all->setChecked(true);
+    QSignalSpy done(w.runner(), &tool_run::finished);
+    w.PushButton6->click();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(prompts.get()->messages.last(),
+              QString("Job completed: 2 of 3 photos saved, 1 not saved.\nUnable to read the photo b.jpg."));
+    EXPECT_EQ(QDir(dir.filePath("Edited Pictures")).entryList(QDir::Files), (QStringList{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(w.photo, c);
+    w.close();
+}
+
+TEST(PhotosWindow, APhotoEditedElsewhereWhileOnShowIsLeftAsEdited) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString a = make_photo(dir.filePath("a.jpg"), 120, 90);
+    const QString b = make_photo(dir.filePath("b.jpg"), 90, 120);
+    const QByteArray a_bytes = bytes_of(a);
+    const QByteArray b_bytes = bytes_of(b);
+    QDir().mkpath(dir.filePath("other"));
+    const QByteArray edit = bytes_of(make_photo(dir.filePath("other/edit.jpg"), 60, 60));
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    pick_home(w, prompts, dir.path());
+    ASSERT_EQ(w.photo, a);
+    write_bytes(a, edit);
+    w.PushButton5->click();
+    EXPECT_EQ(prompts.get()->messages.last(),
+              QString("a.jpg was changed by another program while it was on show: it is left as that program "
+                      "left it, and Copy of a.jpg keeps the photo as it was taken up."));
+    EXPECT_EQ(bytes_of(a), edit);
+    EXPECT_EQ(bytes_of(dir.filePath("Copy of a.jpg")), a_bytes);
+    // What the window turned itself is put back when the photo is saved.
+    ASSERT_EQ(w.photo, b);
+    w.PushButton3->click();
+    EXPECT_NE(bytes_of(b), b_bytes);
+    w.PushButton6->click();
+    EXPECT_EQ(bytes_of(b), b_bytes);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of b.jpg")));
+    QImage print;
+    ASSERT_TRUE(print.load(dir.filePath("Edited Pictures/b.jpg")));
+
+    // Closing leaves a dropped photo edited elsewhere as it is.
+    const QString dropped = make_photo(dir.filePath("d.png"), 80, 80);
+    w.take_dropped(dropped);
+    ASSERT_EQ(w.photo, dropped);
+    write_bytes(dropped, "edited elsewhere");
+    w.close();
+    EXPECT_EQ(bytes_of(dropped), QByteArray("edited elsewhere"));
+    EXPECT_TRUE(prompts.get()->messages.last().startsWith("d.png was changed by another program"));
+}
+
+TEST(PhotosWindow, ACameraPhotoAboveQtsImageLimitOpensSavesAndTurns) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    // 7000 x 5000 pixels are 140 MB as a picture, past the 128 MB that Qt's reader allows by default.
+    const QString photo = dir.filePath("camera.jpg");
+    {
+        QImage img(7000, 5000, QImage::Format_RGB32);
+        img.fill(qRgb(0, 0, 255));
+        for (int y = 2000; y < 3000; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            std::fill(line + 3000, line + 4000, qRgb(255, 0, 0));
+        }
+        ASSERT_TRUE(photos::write_photo(photo, img, photos::photo_format::jpeg, 300).ok());
+    }
+    const QByteArray original = bytes_of(photo);
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    prompts.get()->folder_answers.push_back(dir.filePath("out"));
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
+    ASSERT_TRUE(drop_file(w.card, photo));
+    ASSERT_EQ(w.photo, photo);
+    EXPECT_EQ(w.photo_size, QSize(7000, 5000));
+    EXPECT_EQ(w.crop, QRect(1500, 0, 4000, 5000));
+    w.PushButton3->click();
+    EXPECT_EQ(photos::photo_size(photo), QSize(5000, 7000));
+    EXPECT_EQ(w.photo_size, QSize(5000, 7000));
+    w.PushButton6->click();
+    expect_print_red_at(dir.filePath("out/camera.jpg"), QPoint(118, 147));
+    EXPECT_EQ(prompts.get()->messages, QStringList{"Job completed."});
+    EXPECT_EQ(bytes_of(photo), original);
+    w.close();
 }
