@@ -75,6 +75,24 @@ TEST(Barcode, EverySymbologyDecodesToItsData) {
     }
 }
 
+// Names beyond ASCII read back as written by a reader that takes the symbol's own word for its character
+// set (without a UTF-8 mark such a reader shows "MÃ¼ller").
+TEST(Barcode, TextBeyondAsciiReadsAsWritten) {
+    const char* name = "M\u00fcller \u0160imek \u6771\u4eac";
+    for (const char* type : {"QR Code", "Data Matrix", "PDF 417"}) {
+        const writer_context row = barcode_row(type, QString::fromUtf8(name), "40", "0");
+        painter_target t(row.page_width, row.page_height, 600.0 / 72);
+        write_var_barcode(t, row, barcode_symbology(type));
+#ifdef MERGIX_HAVE_ZXING
+        const QImage& image = t.image();
+        EXPECT_EQ(mergix_test::decode_barcode_strictly(image.constBits(), image.width(), image.height(),
+                                                       static_cast<int>(image.bytesPerLine())),
+                  QString::fromUtf8(name))
+            << type;
+#endif
+    }
+}
+
 TEST(Barcode, SymbolFillsItsWidthAndHeight) {
     const double w = 40 / 25.4 * 72; // 113.39 pt
     {

@@ -51,6 +51,29 @@ inline QString decode_barcode_format(const std::uint8_t* gray, int width, int he
     return QStringLiteral("<none>");
 }
 
+// The text as a reader that follows the standard alone reads it: the bytes in the character set their ECI
+// names, Latin-1 (the default of QR Code, Data Matrix and PDF 417) when the symbol names none, whatever
+// the bytes look like. "<none>" when nothing is found.
+inline QString decode_barcode_strictly(const std::uint8_t* gray, int width, int height, int stride) {
+#ifdef MERGIX_HAVE_ZXING
+    const ZXing::ImageView view(gray, width, height, ZXing::ImageFormat::Lum, stride);
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (result.isValid()) {
+        if (result.hasECI()) {
+            return QString::fromStdString(result.text());
+        }
+        const ZXing::ByteArray& bytes = result.bytes();
+        return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<qsizetype>(bytes.size()));
+    }
+#else
+    (void)gray, (void)width, (void)height, (void)stride;
+#endif
+    return QStringLiteral("<none>");
+}
+
 // The grey levels of a rendered page, one byte a pixel, rows without padding.
 inline std::vector<std::uint8_t> gray_levels(const pdftest::Pixmap& page) {
     std::vector<std::uint8_t> gray(static_cast<std::size_t>(page.width) *

@@ -15,9 +15,15 @@ namespace {
 
 using symbol_ptr = std::unique_ptr<zint_symbol, void (*)(zint_symbol*)>;
 
-// Zint's defaults set and the data encoded; zint's status.
+// Zint's defaults set and the data encoded; zint's status. Data beyond ASCII is marked as UTF-8 (ECI 26)
+// where the symbology can say so, since a reader otherwise takes the bytes for Latin-1 or guesses.
 int encode_into(zint_symbol& symbol, int symbology, const QByteArray& bytes, int option1, int option3) {
     symbol.symbology = symbology;
+    if (std::any_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+        (ZBarcode_Cap(symbology, ZINT_CAP_ECI) & ZINT_CAP_ECI) != 0) {
+        symbol.eci = 26;
+    }
     if (option1 != 0) {
         symbol.option_1 = option1;
     }

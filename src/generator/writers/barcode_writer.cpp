@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <zint.h>
 
 namespace mergix::generator {
@@ -115,7 +116,12 @@ public:
         : t_(target), c_(context), symbology_(symbology), group_(group_of(symbology)), s_(settings) {}
 
     void draw() {
-        data_ = c_.resolve_vars(c_.cell(col_text));
+        const std::optional<QString> known = c_.resolve_known_vars(c_.cell(col_text));
+        if (!known) {
+            c_.problem(QStringLiteral("Variable data not found")); // a symbol of the rest would mislead
+            return;
+        }
+        data_ = *known;
         if (symbology_ == BARCODE_QRCODE || symbology_ == BARCODE_DATAMATRIX) {
             data_.replace(QLatin1Char('|'), QLatin1Char('\n'));
         }
