@@ -243,6 +243,7 @@ private:
     int depth_ = 0; // states saved on the open page
     int cv_ = 0;
     QSet<QString> unavailable_reported_; // once per run
+    QSet<quint64> off_sheet_reported_;   // card positions reaching past the sheet, once per run
 
     bool pass_ = false; // this is the look-ahead pass
     barcode_look_ahead* look_ahead_ = nullptr;
@@ -329,6 +330,16 @@ void generation_run::check_job() {
             if (same_text(row[col_type], QLatin1String("Next Page"))) {
                 throw run_refusal(QStringLiteral("Next Page type not allowed in Layout Generation"));
             }
+        }
+    }
+    // A count past the range of numbers would otherwise read as none at all.
+    const std::pair<const char*, const QString*> counts[] = {{"Qty", &m_.m_pg_qty},
+                                                             {"Qty / File", &m_.m_qty_per_file},
+                                                             {"Multiples of", &m_.m_multiples},
+                                                             {"Skip", &m_.m_skip}};
+    for (const auto& [name, text] : counts) {
+        if (!std::isfinite(read_number(*text))) {
+            throw run_refusal(QStringLiteral("%1 is beyond the range of numbers.").arg(QLatin1String(name)));
         }
     }
     if (s_.use_as_template && s_.pg_qty < 1) {
@@ -812,6 +823,23 @@ void generation_run::card_origin_and_marks() {
                            "output was written.")
                 .arg(pos_.shc)
                 .arg(pos_.shr));
+    }
+    // A card cut off by the sheet's edge is printed in part: said once for each place on the sheet. A
+    // hundredth of a point is the rounding of sizes typed in another unit.
+    constexpr double rounding = 0.01;
+    if (x0 < -rounding || y0 < -rounding || x0 + w > s_.sheet_w + rounding ||
+        y0 + h > s_.sheet_h + rounding) {
+        const quint64 place =
+            (static_cast<quint64>(static_cast<quint32>(pos_.shc)) << 32) | static_cast<quint32>(pos_.shr);
+        if (!off_sheet_reported_.contains(place)) {
+            off_sheet_reported_.insert(place);
+            log_line(
+                QStringLiteral("Card %1 : The card in column %2, row %3 reaches past the edge of the sheet: "
+                               "check Columns, Rows, the margins and gutters, and the sheet and card sizes.")
+                    .arg(cv_)
+                    .arg(pos_.shc)
+                    .arg(pos_.shr));
+        }
     }
     need(doc_.translate(x0, y0));
     // The row's marks belong to the row of cards, not to the turn of its first card: drawn before the turn.

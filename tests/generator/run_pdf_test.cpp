@@ -364,8 +364,9 @@ TEST(RunPdf, AQPaperRowIsOneProblemLinePerRun) {
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), QStringList{"Card 1 : Q_Paper not available"});
 }
 
-// A Text Fill or Text Repeat that would ask for more glyphs than a row can show, or more rows than a page
-// can hold, is a problem line; the run stays quick and the file readable.
+// A Text Fill or Text Repeat that would ask for more glyphs than a row can show, more rows than a page can
+// hold or more glyphs in all than a page can show is a problem line; the run stays quick and the file
+// readable.
 TEST(RunPdf, TextFillAndRepeatBeyondTheirBoundsAreProblemLines) {
     const std::string tpl = template_pdf("fill_bound/card.pdf", {{600, 800}});
     mergix::job_snapshot job = plain_job();
@@ -376,13 +377,18 @@ TEST(RunPdf, TextFillAndRepeatBeyondTheirBoundsAreProblemLines) {
     add_row(job, {"Text Fill", "0", "700", "LB", "0", "100", "20", "fill", "DejaVu Sans", "12", "0 0 0 1"});
     add_row(job,
             {"Text Repeat", "0", "600", "LB", "0", "1", "200000", "r", "DejaVu Sans", "10,0.001", "0 0 0 1"});
+    // Rows of some 4,800 characters each, 50,000 of them: each row is short enough, the whole is not.
+    add_row(job, {"Text Fill", "0", "0", "LB", "0", "600", "10000", "ab", "DejaVu Sans", "0.2", "0 0 0 1"});
+    add_row(job, {"Text Repeat", "0", "0", "LB", "0", "600", "50000", "ab", "DejaVu Sans", "0.2", "0 0 0 1"});
 
     const run_outcome out = run_job(job, tpl);
-    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
+    EXPECT_EQ(out.message, "card_variable.pdf created with 5 errors. Please check error.txt for details.");
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
               QStringList({"Card 1 Line 1 : Not drawn as set: a row of more than 10000 characters",
                            "Card 1 Line 2 : Not drawn as set: a row of more than 10000 characters",
-                           "Card 1 Line 5 : Rows cut to 100000"}));
+                           "Card 1 Line 5 : Rows cut to 100000",
+                           "Card 1 Line 6 : Not drawn as set: more than 1000000 characters in all",
+                           "Card 1 Line 7 : Not drawn as set: more than 1000000 characters in all"}));
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     ASSERT_TRUE(pdftest::qpdf_clean(pdf));
     EXPECT_NE(pdftest::page_text(pdf, 1).find("fill"), std::string::npos);
@@ -422,6 +428,13 @@ TEST(RunPdf, RefusalsLeaveNoFiles) {
          "Next Page type not allowed in Layout Generation"},
         {[](mergix::job_snapshot& j) { j.m_pg_qty = "0.5"; }, "Quantity not specified."},
         {[](mergix::job_snapshot& j) { j.m_pg_qty = ""; }, "Quantity not specified."},
+        // Counts past the range of numbers are named as such, not as missing or below 1.
+        {[](mergix::job_snapshot& j) { j.m_pg_qty = QString(400, '9'); },
+         "Qty is beyond the range of numbers."},
+        {[](mergix::job_snapshot& j) { j.m_multiples = QString(400, '9'); },
+         "Multiples of is beyond the range of numbers."},
+        {[](mergix::job_snapshot& j) { j.m_qty_per_file = "-" + QString(400, '9'); },
+         "Qty / File is beyond the range of numbers."},
     };
     for (const row& r : table) {
         mergix::job_snapshot job = plain_job();
@@ -886,6 +899,31 @@ TEST(RunPdf, NumbersOutOfRangeAreProblemLinesNotUnreadableFiles) {
     }
 }
 
+// Three 85 mm cards across an A4 sheet: the third is cut off by the sheet's edge, which the run says once
+// for that place however many sheets it prints.
+TEST(RunPdf, ACardPartlyOffTheSheetIsAProblemLine) {
+    const std::string tpl = template_pdf("partly_off/card.pdf", {{241, 156}});
+    mergix::job_snapshot job = plain_job();
+    add_row(job, text_row("10", "20", "x"));
+    job.m_layout = true;
+    job.m_sheetx = "595";
+    job.m_sheety = "842";
+    job.m_cardx = "241";
+    job.m_cardy = "156";
+    job.m_cols = "3";
+    job.m_rows = "1";
+    job.m_orient = {0, 0, 0};
+    job.m_pg_qty = "6";
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    EXPECT_EQ(
+        lines_of(in_folder(tpl, "error.txt")),
+        QStringList{"Card 3 : The card in column 3, row 1 reaches past the edge of the sheet: check Columns, "
+                    "Rows, the margins and gutters, and the sheet and card sizes."});
+    EXPECT_EQ(read_pages(in_folder(tpl, "card_variable.pdf")).size(), 2u);
+}
+
 // A run that would end with no page, or with cards off the sheet, or with a layout field that is no
 // number, says why and writes no output.
 TEST(RunPdf, ARunWithoutAPageOrWithCardsOffTheSheetWritesNothing) {
@@ -1000,8 +1038,8 @@ TEST(RunPdf, TheSheetLevelPrefixIgnoresLetterCase) {
     EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 3 4");
 }
 
-// A text row whose reference names nothing draws nothing and says so; other rows resolve such a name to
-// the empty text without a word.
+// A text or bar code row whose reference names nothing draws nothing and says so; other rows resolve such a
+// name to the empty text without a word.
 TEST(RunPdf, AnUnknownNameInATextRowIsAProblemLine) {
     const std::string tpl = template_pdf("unknown/card.pdf", {{200, 100}});
     mergix::job_snapshot job = plain_job();
@@ -1012,12 +1050,15 @@ TEST(RunPdf, AnUnknownNameInATextRowIsAProblemLine) {
     add_row(job, {"Variable", "v", "", "", "", "", "", "[nosuch]"});
     add_row(job, text_row("10", "50", "[name] [v]x"));
     add_row(job, text_row("10", "20", "[NAME]"));
+    add_row(job, {"QR Code", "150", "10", "LB", "0", "30", "30", "[nme] x", "DejaVu Sans", "0,10,0",
+                  "None,0 0 0 1,0,100,100,0"});
 
     const run_outcome out = run_job(job, tpl);
-    EXPECT_EQ(out.message, "card_variable.pdf created with 2 errors. Please check error.txt for details.");
+    EXPECT_EQ(out.message, "card_variable.pdf created with 4 errors. Please check error.txt for details.");
     EXPECT_EQ(
         lines_of(in_folder(tpl, "error.txt")),
-        QStringList({"Card 1 Line 1 : Variable data not found", "Card 2 Line 1 : Variable data not found"}));
+        QStringList({"Card 1 Line 1 : Variable data not found", "Card 1 Line 5 : Variable data not found",
+                     "Card 2 Line 1 : Variable data not found", "Card 2 Line 5 : Variable data not found"}));
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     EXPECT_EQ(pdftest::page_text(pdf, 1), "Ann x Ann");
     EXPECT_EQ(pdftest::page_text(pdf, 2), "Bob x Bob");
@@ -1071,6 +1112,24 @@ TEST(RunPdf, ATickGradientWithMissingItemsIsAProblemLine) {
     const pdftest::Pixmap page = pdftest::render(in_folder(tpl, "card_variable.pdf"), 1, 72);
     EXPECT_EQ(page.gray(40, 60), 255);  // the first box is empty
     EXPECT_LT(page.gray(125, 60), 200); // the second holds its shading
+}
+
+// A gradient without colour stops paints nothing: the text and the box say so instead of leaving a gap.
+TEST(RunPdf, AGradientWithoutStopsIsAProblemLine) {
+    const std::string tpl = template_pdf("no_stops/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    add_row(job, {"Text", "20", "60", "L", "0", "", "", "Name", "DejaVu Sans", "20", "linear@1"});
+    add_row(job, {"Rectangle", "100", "20", "LB", "0", "40", "40", "", "", "0,0", "linear@1"});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 2 errors. Please check error.txt for details.");
+    EXPECT_EQ(
+        lines_of(in_folder(tpl, "error.txt")),
+        QStringList(
+            {"Card 1 Line 1 : Not drawn as set: a gradient needs colour stops, the colour cell has none",
+             "Card 1 Line 2 : Not drawn as set: a gradient needs colour stops, the colour cell has none"}));
+    EXPECT_EQ(pdftest::page_text(in_folder(tpl, "card_variable.pdf"), 1), "");
 }
 
 // The prefix and suffix texts of the numbers are the job's own texts: their references resolve. Data values

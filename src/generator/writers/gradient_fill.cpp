@@ -107,6 +107,15 @@ gradient_spec parse_gradient(const QString& description) {
     return spec;
 }
 
+bool gradient_paints(const gradient_spec& spec, const writer_context& context) {
+    if (!spec.stops.empty()) {
+        return true;
+    }
+    context.problem(
+        QStringLiteral("Not drawn as set: a gradient needs colour stops, the colour cell has none"));
+    return false;
+}
+
 std::uint32_t pack_stop(const cmyk& colour) {
     return packed_cmyk(colour);
 }

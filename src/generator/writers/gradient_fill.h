@@ -36,6 +36,10 @@ struct gradient_spec {
 
 gradient_spec parse_gradient(const QString& description);
 
+// Whether `spec` names any colour stops. A description without them is the row's problem line, and the
+// row draws nothing.
+bool gradient_paints(const gradient_spec& spec, const writer_context& context);
+
 // A stop colour packed for a shading: each fraction x 255, truncated.
 std::uint32_t pack_stop(const cmyk& colour);
 

@@ -131,6 +131,9 @@ public:
 
     // Each copy in its own saved state, the anchor moved on by the steps in page directions.
     void each_copy(const std::function<void()>& draw) {
+        if (gradient() && !gradient_paints(*gradient_, c_)) {
+            return;
+        }
         double x = x_, y = y_;
         for (int k = 0; k < steps_.count; ++k) {
             cx_ = x;

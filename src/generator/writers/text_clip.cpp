@@ -27,6 +27,10 @@ qsizetype copies(double count, bool& cut) {
     return count > 0 ? static_cast<qsizetype>(std::min(count, double(most_rows))) : 0;
 }
 
+// The characters one element may draw in all, its rows together: a tiny size on a tall box would otherwise
+// ask for hundreds of millions of glyphs, far more than a page can show.
+constexpr qsizetype most_element_characters = 1000000;
+
 // A row longer than this many characters is not drawn: its copies would be far below a point wide, and a
 // tiny size on a large box would otherwise ask for billions of glyphs.
 constexpr qsizetype most_row_characters = 10000;
@@ -46,15 +50,30 @@ QString repeated(draw_target& t, const QString& text, double width, bool& too_lo
     return n > 0 ? text.repeated(static_cast<qsizetype>(n)) : QString();
 }
 
-// The problem lines of a band whose row was too long or whose rows were cut.
-void report_band(const writer_context& c, bool too_long, bool rows_cut) {
+// The rows of `count` (a number of rows as computed) of the band's text that are drawn, with their problem
+// lines: none when the row was too long or when all of them would hold more than most_element_characters;
+// cut to most_rows when there are more.
+qsizetype drawn_rows(const writer_context& c, const QString& text, bool too_long, double count) {
     if (too_long) {
         c.problem(
             QStringLiteral("Not drawn as set: a row of more than %1 characters").arg(most_row_characters));
+        return 0;
+    }
+    if (text.isEmpty()) {
+        return 0;
+    }
+    bool rows_cut = false;
+    const qsizetype rows = copies(count, rows_cut);
+    if (static_cast<double>(rows) * static_cast<double>(text.size()) >
+        static_cast<double>(most_element_characters)) {
+        c.problem(
+            QStringLiteral("Not drawn as set: more than %1 characters in all").arg(most_element_characters));
+        return 0;
     }
     if (rows_cut) {
         c.problem(QStringLiteral("Rows cut to %1").arg(most_rows));
     }
+    return rows;
 }
 
 // The placement, font and paint that "Text Fill" and "Text Repeat" share; the caller restores the state.
@@ -115,9 +134,7 @@ void write_var_textfill(draw_target& t, const writer_context& c) {
     text = literal_brackets(c.resolve_vars(text));
     const variant_paint paint(c, c.cell(col_color));
     const band_row band(t, c, paint, text, width);
-    bool rows_cut = false;
-    const qsizetype rows = band.text.isEmpty() ? 0 : copies(std::ceil(height / band.size), rows_cut);
-    report_band(c, band.too_long, rows_cut);
+    const qsizetype rows = drawn_rows(c, band.text, band.too_long, std::ceil(height / band.size));
     if (rows > 0) {
         const QString align = c.cell(col_align);
         const double bx = band_left(align, width);
@@ -147,9 +164,7 @@ void write_var_textrepeat(draw_target& t, const writer_context& c) {
     if (step == 0) {
         step = band.size;
     }
-    bool rows_cut = false;
-    const qsizetype count = band.text.isEmpty() ? 0 : copies(std::floor(lines), rows_cut);
-    report_band(c, band.too_long, rows_cut);
+    const qsizetype count = drawn_rows(c, band.text, band.too_long, std::floor(lines));
     if (count > 0) {
         const double x0 = band_left(c.cell(col_align), width);
         t.rectangle(x0, -t.descent_depth(), width, band.size * lines, pdf::fill_mode::none);

@@ -24,6 +24,10 @@ public:
             c_.problem(QStringLiteral("gradient description has fewer than 10 items"));
             return;
         }
+        if (gradient_ &&
+            !gradient_paints(parse_gradient(field(c_.cell(col_color), QStringLiteral(","), 1)), c_)) {
+            return;
+        }
         if (has_matrix_ && ht_ - t_value_ * sk_ == 0) {
             c_.problem(QStringLiteral("text matrix %1 has no inverse").arg(c_.cell(col_leading)));
             has_matrix_ = false;

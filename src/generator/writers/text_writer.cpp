@@ -150,6 +150,9 @@ private:
                 lines_ = text.split(s_.leading.separator);
             }
         }
+        if (!lines_.isEmpty() && colour_.gradient() && !gradient_paints(s_.gradient, c_)) {
+            lines_.clear();
+        }
         if (!lines_.isEmpty()) {
             check_spot(colour_.fill, c_);
             check_spot(colour_.stroke, c_);
