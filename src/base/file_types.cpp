@@ -58,6 +58,12 @@ const file_type& file_type_data_text() {
     return t;
 }
 
+const file_type& file_type_data_file() {
+    static const file_type t{QStringLiteral("text/plain"), QStringLiteral("Text and CSV files"),
+                             (text_extensions() + QStringLiteral(";.csv")).split(QLatin1Char(';'))};
+    return t;
+}
+
 const file_type& file_type_template() {
     static const file_type t = make("template", "Template", ".stp");
     return t;

@@ -41,6 +41,9 @@ const file_type& file_type_tiff();
 // Data files and the tab-separated files written from data: the text extensions, labelled "Text files".
 const file_type& file_type_data_text();
 
+// The designer's data files: the text extensions and ".csv", labelled "Text and CSV files".
+const file_type& file_type_data_file();
+
 // The pictures of the photo resizer; its TIFF type also takes ".jfx".
 const file_type& image_type_jpeg();
 const file_type& image_type_png();

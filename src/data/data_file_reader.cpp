@@ -39,6 +39,16 @@ void strip_bom(QStringList& fields) {
     }
 }
 
+// The separators a file is read with: a file named "*.csv" is CSV with the double quote when no separator
+// is set, since the designer keeps its separator fields hidden.
+data_read_settings separators_for(const QString& path, data_read_settings settings) {
+    if (settings.field_sep.isEmpty() && path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        settings.field_sep = QStringLiteral(",");
+        settings.text_sep = QStringLiteral("\"");
+    }
+    return settings;
+}
+
 // One record of the file read and split into fields by the separator setting. A quoted CSV field runs on
 // over line breaks until its closing quote; a quote that no later quote closes before the end of the file is
 // an ordinary character of a field that ends with its line, and the lines read ahead in search of its close
@@ -295,9 +305,10 @@ QStringList csv_fields(QStringView line, QChar quote, const std::function<bool(Q
     }
 }
 
-data_read_result select_datafile(const QString& path, const data_read_settings& settings,
+data_read_result select_datafile(const QString& path, const data_read_settings& chosen,
                                  const heading_question& is_heading) {
     data_read_result result;
+    const data_read_settings settings = separators_for(path, chosen);
     field_source source(settings);
     QStringList heading;
     if (!open_with_heading(source, path, settings, is_heading, heading, result)) {
@@ -345,9 +356,10 @@ data_read_result select_datafile(const QString& path, const data_read_settings& 
     return result;
 }
 
-data_read_result group_datafile(const QString& path, const data_read_settings& settings,
+data_read_result group_datafile(const QString& path, const data_read_settings& chosen,
                                 const heading_question& is_heading) {
     data_read_result result;
+    const data_read_settings settings = separators_for(path, chosen);
     field_source source(settings);
     QStringList heading;
     if (!open_with_heading(source, path, settings, is_heading, heading, result)) {

@@ -52,7 +52,8 @@ QChar csv_quote(const QString& text_sep);
 // The generated name of field `number` (from 1) when a file has no heading line.
 QString generated_field_name(int number);
 
-// Reads `path` with one record per line, or Val(group) lines per record (below 1 reads as 1).
+// Reads `path` with one record per line, or Val(group) lines per record (below 1 reads as 1). A file named
+// "*.csv" is read as CSV with the double quote when `field_sep` is empty (so in both readers).
 data_read_result select_datafile(const QString& path, const data_read_settings& settings,
                                  const heading_question& is_heading);
 

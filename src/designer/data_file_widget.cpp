@@ -33,7 +33,7 @@ private:
 data_questions prompter_data_questions() {
     return {[] {
                 return current_prompter()
-                    .open_files(QString(), file_type_data_text().name_filter(), false)
+                    .open_files(QString(), file_type_data_file().name_filter(), false)
                     .value(0);
             },
             [](const QString& first_line) {

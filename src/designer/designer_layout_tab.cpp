@@ -108,7 +108,8 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
     QFont hint_font = card_label1->font();
     hint_font.setPixelSize(9); // sizes count in the units of the places
     card_label1->setFont(hint_font);
-    pg_set->installEventFilter(this);
+    // Entering a count selects its text, to be typed over (the lengths select theirs themselves).
+    select_all_on_focus({cols, rows, pg_set});
 
     set_items(reg_mark, reg_mark_rows());
     set_items(rm_align, rm_align_rows());
@@ -166,14 +167,6 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
                         reg_mark,     rm_height,     rm_width,   rm_align,        rm_offset,
                         bleed,        cut_stack,     pg_set,     orientation,     orient_button,
                         rm_stroke,    colrow,        start});
-}
-
-bool designer_layout_tab::eventFilter(QObject* watched, QEvent* event) {
-    // Entering the pages per set selects its text, to be typed over.
-    if (watched == pg_set && event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, pg_set, &QLineEdit::selectAll);
-    }
-    return designer_tab::eventFilter(watched, event);
 }
 
 void designer_layout_tab::act(const std::function<void()>& operation) {

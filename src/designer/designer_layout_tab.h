@@ -98,9 +98,6 @@ public:
     QLabel* Label43 = nullptr;
     QLabel* Label9 = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Runs a layout operation on the form and shows the outcome.
     void act(const std::function<void()>& operation);

@@ -305,6 +305,25 @@ TEST_F(DataTabLayout, EncodingChangeReadsAgainAndShows) {
     EXPECT_EQ(d.viewer->data_list->item(0, 1)->text(), QString::fromUtf8("Köln"));
 }
 
+// The data file dialog offers CSV files, and a file named "*.csv" is read as CSV although the separator
+// fields stay hidden and empty: a quoted comma stays in its field.
+TEST_F(DataTabLayout, ACsvDataFileIsReadAsCsv) {
+    auto w = shown_window();
+    designer_data_tab& d = w->data_tab();
+    choose_data_file(*w, data_file("people.csv", "Name,City\r\n\"Smith, Ann\",\"Paris\"\r\nBob,Rome\r\n"));
+    ASSERT_FALSE(prompts->dialog_filters.isEmpty());
+    EXPECT_TRUE(prompts->dialog_filters.last().contains("*.csv"))
+        << prompts->dialog_filters.last().toStdString();
+    EXPECT_TRUE(prompts->dialog_filters.last().contains("*.txt"))
+        << prompts->dialog_filters.last().toStdString();
+    EXPECT_TRUE(d.data_file->field_sep->isHidden());
+    EXPECT_TRUE(d.data_file->field_sep->text().isEmpty());
+    EXPECT_EQ(w->data().records.field_names, QStringList({"Name", "City"}));
+    ASSERT_EQ(w->data().records.rows.size(), 2u);
+    EXPECT_EQ(w->data().records.rows[0], QStringList({"Smith, Ann", "Paris"}));
+    EXPECT_EQ(w->data().records.rows[1], QStringList({"Bob", "Rome"}));
+}
+
 // The hidden settings of the page go out with a saved job and come back with a loaded one, and stay hidden.
 TEST_F(DataTabLayout, HiddenSettingsTravelWithJobs) {
     const QString job = QString::fromStdString(mergix_test::output_path("data_settings.txt"));

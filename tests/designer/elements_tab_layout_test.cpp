@@ -541,16 +541,22 @@ TEST_F(ElementsTab, TextsShowWholeAtTheirWidths) {
     const auto whole = [](const QLabel* label) {
         return QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
     };
-    for (const QString type : {"Rectangle", "Variable", "Image", "PDF", "Line"}) {
+    QHeaderView* headings = e.variable_box->horizontalHeader();
+    const int margins = 2 * headings->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, headings);
+    for (const QString type : {"Rectangle", "Variable", "Image", "PDF", "Line", "Code 128", "QR Code"}) {
         add_row(type);
         EXPECT_TRUE(whole(e.text_label)) << type.toStdString() << ": " << e.text_label->text().toStdString();
         for (int c = 0; c + 1 < e.variable_box->columnCount(); ++c) {
             const QString heading = e.variable_box->horizontalHeaderItem(c)->text();
-            EXPECT_LE(QFontMetrics(e.variable_box->horizontalHeader()->font()).horizontalAdvance(heading),
-                      e.variable_box->columnWidth(c) - 8)
+            EXPECT_LE(QFontMetrics(headings->font()).horizontalAdvance(heading),
+                      headings->sectionSize(c) - margins)
                 << type.toStdString() << ": " << heading.toStdString();
         }
     }
+    // The bar code row names its pickers "Background" and "Barcode Color".
+    EXPECT_EQ(e.stroke_label->text(), "Barcode Color");
+    EXPECT_TRUE(whole(e.stroke_label));
+    EXPECT_TRUE(whole(e.Label12));
     EXPECT_TRUE(whole(e.Label11));
     designer_template_tab& t = window->template_tab();
     EXPECT_TRUE(whole(t.Label28));

@@ -539,6 +539,40 @@ TEST_F(TemplateLayoutTabs, LayoutDrivenThroughItsControls) {
     EXPECT_FALSE(l.sheetx->isEnabled() || l.template_button->isEnabled() || l.start->isEnabled());
 }
 
+// Every field of the layout page that takes typing selects its text when the user clicks into it, to be
+// typed over: the click lands where the window's own hit-testing finds the field.
+TEST_F(TemplateLayoutTabs, AClickIntoALayoutFieldSelectsItsText) {
+    use_sheet_presets();
+    auto w = shown_window_with_a_row(layout_page);
+    designer_layout_tab& l = w->layout_tab();
+    QTest::mouseClick(l.layout, Qt::LeftButton);
+    ASSERT_TRUE(l.layout->isChecked());
+    QStringList not_selected;
+    int clicked = 0;
+    for (QLineEdit* field : l.findChildren<QLineEdit*>()) {
+        if (!field->isVisible() || !field->isEnabled() || field->isReadOnly() || field->text().isEmpty() ||
+            qobject_cast<QComboBox*>(field->parentWidget())) {
+            continue;
+        }
+        const QPoint centre = field->mapTo(w.get(), field->rect().center());
+        QWidget* hit = w->childAt(centre);
+        ASSERT_EQ(hit, field) << field->objectName().toStdString();
+        l.cols->setFocus(); // from another field, as a user comes to it
+        if (field == l.cols) {
+            l.rows->setFocus();
+        }
+        QCoreApplication::processEvents();
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(w.get(), centre));
+        QCoreApplication::processEvents();
+        ++clicked;
+        if (field->selectedText() != field->text()) {
+            not_selected << field->objectName();
+        }
+    }
+    EXPECT_GE(clicked, 10);
+    EXPECT_TRUE(not_selected.isEmpty()) << not_selected.join(", ").toStdString();
+}
+
 // The run takes the marks' line width as points: a length typed with a unit becomes its points, whatever
 // the preferred unit.
 TEST_F(TemplateLayoutTabs, MarkLineWidthIsInPoints) {
