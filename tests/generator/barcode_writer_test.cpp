@@ -85,8 +85,9 @@ TEST(Barcode, TextBeyondAsciiReadsAsWritten) {
         write_var_barcode(t, row, barcode_symbology(type));
 #ifdef MERGIX_HAVE_ZXING
         const QImage& image = t.image();
-        EXPECT_EQ(mergix_test::decode_barcode_strictly(image.constBits(), image.width(), image.height(),
-                                                       static_cast<int>(image.bytesPerLine())),
+        EXPECT_EQ(mergix_test::read_barcode(image.constBits(), image.width(), image.height(),
+                                            static_cast<int>(image.bytesPerLine()),
+                                            mergix_test::reading::strictly),
                   QString::fromUtf8(name))
             << type;
 #endif
