@@ -2,7 +2,8 @@
 // the whole generator. For 10,000 and 100,000 records (or the counts given) it runs three rounds of one
 // thread, eight threads pinned to eight cores and every core, in turn, and prints the records per second,
 // the output bytes per record, the peak memory and what the records take of it, and the limit: encoding the
-// same QR codes with zint and deflating the same page contents with zlib at level 6 alone, on one thread,
+// same QR codes with zint and deflating the same page contents with libdeflate at level 6 alone (as the
+// engine deflates them), on one thread,
 // measured before and after each one-thread run. The one-thread run's CPU time is set against the limit's
 // CPU time, which other processes on the machine do not stretch as they stretch wall time; the speed-ups
 // compare the runs of one round, so that a machine whose speed drifts between minutes stretches both alike.
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <libdeflate.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -33,7 +35,6 @@
 #include <thread>
 #include <vector>
 #include <zint.h>
-#include <zlib.h>
 
 namespace {
 
@@ -90,7 +91,8 @@ double zint_wall(long records, int threads) {
     return bench::seconds_since(start);
 }
 
-// Deflate alone (level 6, as the engine writes) on the decoded contents of the output's pages.
+// Deflate alone (libdeflate at level 6 into zlib streams, as the engine writes) on the decoded contents of
+// the output's pages.
 timing deflate_seconds(const std::string& path) {
     QPDF q;
     q.processFile(path.c_str());
@@ -102,19 +104,15 @@ timing deflate_seconds(const std::string& path) {
         }
     }
     const timer start;
-    z_stream z{};
-    deflateInit(&z, 6);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
     std::string out;
     for (const std::string& data : contents) {
-        deflateReset(&z);
-        out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        z.avail_in = static_cast<uInt>(data.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, Z_FINISH);
+        out.resize(libdeflate_zlib_compress_bound(compressor, data.size()));
+        if (libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), out.size()) == 0) {
+            std::fprintf(stderr, "libdeflate could not deflate a page\n");
+        }
     }
-    deflateEnd(&z);
+    libdeflate_free_compressor(compressor);
     return start.read();
 }
 
@@ -150,11 +148,11 @@ struct run_figures {
 // The limit's CPU seconds on the output at `out`, printed.
 double limit_cpu(long n, const std::string& out, const char* when) {
     const timing zint = zint_seconds(n);
-    const timing zlib = deflate_seconds(out);
-    std::printf("%7ld records: limit %s the run %.3f s (%.3f s of CPU: zint %.3f s, zlib %.3f s)\n", n, when,
-                zint.wall + zlib.wall, zint.cpu + zlib.cpu, zint.cpu, zlib.cpu);
+    const timing deflate = deflate_seconds(out);
+    std::printf("%7ld records: limit %s the run %.3f s (%.3f s of CPU: zint %.3f s, libdeflate %.3f s)\n", n,
+                when, zint.wall + deflate.wall, zint.cpu + deflate.cpu, zint.cpu, deflate.cpu);
     std::fflush(stdout);
-    return zint.cpu + zlib.cpu;
+    return zint.cpu + deflate.cpu;
 }
 
 // Runs the job and prints its figures.
