@@ -20,22 +20,20 @@ public:
     // A modal box with the buttons "Yes" and "No"; true only for Yes.
     virtual bool ask_yes_no(const QString& text) = 0;
 
-    // Files chosen to open; empty when cancelled. `filter` is a Qt name filter ("PDF (*.pdf)").
-    virtual QStringList open_files(const QString& caption, const QString& filter, bool multiple) = 0;
+    // Files chosen in an open dialog titled `caption` that opens in the folder `start` (empty: the user's
+    // home folder); empty when cancelled. `filter` is a Qt name filter ("PDF (*.pdf)").
+    virtual QStringList open_files(const QString& caption, const QString& filter, bool multiple,
+                                   const QString& start = {}) = 0;
 
-    // The file chosen to save to, starting from `default_name`; empty when cancelled.
-    virtual QString save_file(const QString& caption, const QString& default_name, const QString& filter) = 0;
+    // The file chosen in a save dialog that proposes `default_name` in the folder `start` (empty: the
+    // user's home folder); empty when cancelled.
+    virtual QString save_file(const QString& caption, const QString& default_name, const QString& filter,
+                              const QString& start = {}) = 0;
 
-    // The folder chosen; empty when cancelled.
-    virtual QString choose_folder(const QString& caption) = 0;
-
-    // The folder chosen in a dialog titled `caption` whose confirm button reads `accept`, opening in
-    // `start`; empty when cancelled. Unless a prompter does more, the plain folder dialog.
-    virtual QString choose_folder_at(const QString& caption, const QString& accept, const QString& start) {
-        static_cast<void>(accept);
-        static_cast<void>(start);
-        return choose_folder(caption);
-    }
+    // The folder chosen in a dialog titled `caption` whose confirm button reads `accept` (empty: the
+    // platform's caption), opening in `start` (empty: the user's home folder); empty when cancelled.
+    virtual QString choose_folder(const QString& caption, const QString& accept = {},
+                                  const QString& start = {}) = 0;
 };
 
 // The prompter in force. Until one is installed, a scripted prompter with no answers is used.

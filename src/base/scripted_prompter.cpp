@@ -39,17 +39,23 @@ bool scripted_prompter::ask_yes_no(const QString& text) {
     return take(yes_no_answers);
 }
 
-QStringList scripted_prompter::open_files(const QString&, const QString& filter, bool) {
+QStringList scripted_prompter::open_files(const QString& caption, const QString& filter, bool,
+                                          const QString& start) {
     dialog_filters << filter;
+    dialogs.push_back({caption, start, {}});
     return take(open_answers);
 }
 
-QString scripted_prompter::save_file(const QString&, const QString&, const QString& filter) {
+QString scripted_prompter::save_file(const QString& caption, const QString&, const QString& filter,
+                                     const QString& start) {
     dialog_filters << filter;
+    dialogs.push_back({caption, start, {}});
     return take(save_answers);
 }
 
-QString scripted_prompter::choose_folder(const QString&) {
+QString scripted_prompter::choose_folder(const QString& caption, const QString& accept,
+                                         const QString& start) {
+    dialogs.push_back({caption, start, accept});
     return take(folder_answers);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <vector>
 
 namespace mergix {
 
@@ -14,6 +15,14 @@ public:
     QStringList messages;
     // The file filter of every open and save dialog, in order.
     QStringList dialog_filters;
+    // Every file and folder dialog, in order: its title, the folder it opens in and (folder dialogs) the
+    // caption of its confirm button.
+    struct dialog_seen {
+        QString caption;
+        QString start;
+        QString accept;
+    };
+    std::vector<dialog_seen> dialogs;
 
     // Answers handed out in order. An empty queue answers No, and an empty list or text for the dialogs.
     std::deque<bool> yes_no_answers;
@@ -23,9 +32,11 @@ public:
 
     void message(const QString& text) override;
     bool ask_yes_no(const QString& text) override;
-    QStringList open_files(const QString& caption, const QString& filter, bool multiple) override;
-    QString save_file(const QString& caption, const QString& default_name, const QString& filter) override;
-    QString choose_folder(const QString& caption) override;
+    QStringList open_files(const QString& caption, const QString& filter, bool multiple,
+                           const QString& start) override;
+    QString save_file(const QString& caption, const QString& default_name, const QString& filter,
+                      const QString& start) override;
+    QString choose_folder(const QString& caption, const QString& accept, const QString& start) override;
 };
 
 } // namespace mergix

@@ -1,15 +1,16 @@
 #include "datatools/data_generator_window.h"
 
 #include "base/file_types.h"
+#include "base/logo_pictures.h"
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/randomizer.h"
+#include "base/user_folders.h"
 #include "datatools/collate_data.h"
 #include "datatools/data_generator_tool.h"
 #include "datatools/folder_listing.h"
 #include "datatools/split_file.h"
-#include "ui/common/logo_pictures.h"
 #include "ui/common/place.h"
 #include "ui/common/tool_run.h"
 
@@ -338,7 +339,8 @@ void data_generator::generate_Action() {
 }
 
 void data_generator::list_folder_Action() {
-    const QString folder = current_prompter().choose_folder(QStringLiteral("Folder Selection"));
+    const QString folder = current_prompter().choose_folder(QStringLiteral("Folder Selection"),
+                                                            QStringLiteral("Selec Folder"), desktop_folder());
     if (folder.isEmpty()) {
         return;
     }

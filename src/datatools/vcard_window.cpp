@@ -1,13 +1,13 @@
 #include "datatools/vcard_window.h"
 
 #include "base/file_types.h"
+#include "base/logo_pictures.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/text_lines.h"
 #include "data/data_file_reader.h"
 #include "datatools/data_text.h"
 #include "datatools/vcard_tool.h"
-#include "ui/common/logo_pictures.h"
 #include "ui/common/place.h"
 #include "ui/common/tool_run.h"
 

@@ -74,6 +74,9 @@ QLabel* designer_tab::place_label(const char* name, const QString& text, int lef
                                   int height, Qt::Alignment align, unsigned flags) {
     auto* label = place(new QLabel(text), name, left, top, width, height, flags);
     label->setAlignment(align);
+    // A caption takes no clicks: where one runs over a control ("Prefix Text" over the corner of "Load"),
+    // the click goes to the control.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "base/number_text.h"
 #include "base/prompter.h"
 #include "base/units.h"
+#include "base/user_folders.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -234,9 +235,9 @@ bool designer_template_tab::load_preview(const QString& path) {
 }
 
 void designer_template_tab::pdf_view_button_Action() {
-    const QStringList files =
-        current_prompter().open_files(QStringLiteral("Select the PDF to preview"),
-                                      file_type_pdf().name_filter(filter_case::with_capitals), true);
+    const QStringList files = current_prompter().open_files(
+        QStringLiteral("Select the PDF to preview"), file_type_pdf().name_filter(filter_case::with_capitals),
+        true, desktop_folder());
     if (!files.isEmpty()) {
         load_preview(files.first());
     }

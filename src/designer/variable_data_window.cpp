@@ -4,6 +4,7 @@
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
+#include "base/user_folders.h"
 #include "base/yes_no.h"
 #include "designer/designer_tool.h"
 #include "designer/job_script.h"
@@ -178,9 +179,9 @@ bool variable_data::start_generation(run_job job) {
 }
 
 void variable_data::action_button_Action() {
-    const QStringList files =
-        current_prompter().open_files(QStringLiteral("Select Template PDF file"),
-                                      file_type_pdf().name_filter(filter_case::with_capitals), true);
+    const QStringList files = current_prompter().open_files(
+        QStringLiteral("Select Template PDF file"), file_type_pdf().name_filter(filter_case::with_capitals),
+        true, desktop_folder());
     if (files.isEmpty()) {
         return;
     }

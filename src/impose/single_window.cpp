@@ -4,6 +4,7 @@
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
+#include "base/user_folders.h"
 #include "impose/qt_impose_parts.h"
 #include "impose/single_job.h"
 #include "impose/single_tool.h"
@@ -354,7 +355,7 @@ void single_copy::action_clicked() {
     }
     const QStringList files =
         current_prompter().open_files(QStringLiteral("Select PDF files to be vorozad for Single Copy"),
-                                      QStringLiteral("PDF (*.pdf)"), true);
+                                      QStringLiteral("PDF (*.pdf)"), true, desktop_folder());
     if (!files.isEmpty()) {
         run_->start(single_job(read_settings(), files));
     }

@@ -1,16 +1,17 @@
 #include "impose/ups_window.h"
 
 #include "base/file_types.h"
+#include "base/logo_pictures.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
+#include "base/user_folders.h"
 #include "impose/qt_impose_parts.h"
 #include "impose/ups_job.h"
 #include "impose/ups_presets.h"
 #include "impose/ups_tool.h"
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/drop_button_widget.h"
-#include "ui/common/logo_pictures.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
 #include "ui/common/tool_run.h"
@@ -498,9 +499,9 @@ void ups_window::choose_files() {
         current_prompter().message(sizes_message());
         return;
     }
-    const QStringList files =
-        current_prompter().open_files(QStringLiteral("Select PDF files to be modified"),
-                                      file_type_pdf().name_filter(filter_case::with_capitals), true);
+    const QStringList files = current_prompter().open_files(
+        QStringLiteral("Select PDF files to be modified"),
+        file_type_pdf().name_filter(filter_case::with_capitals), true, desktop_folder());
     if (!files.isEmpty()) {
         start(files);
     }

@@ -4,6 +4,7 @@
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
+#include "base/user_folders.h"
 #include "pagetools/blank_page_tool.h"
 #include "pagetools/page_tool_logo_widget.h"
 #include "pagetools/page_tool_tab_widget.h"
@@ -146,8 +147,9 @@ blank_page_settings blank_page_window::read_settings() const {
 }
 
 void blank_page_window::action_button_Action() {
-    const QStringList files = current_prompter().open_files(
-        QStringLiteral("Select PDF files to insert blank pages"), file_type_pdf().name_filter(), true);
+    const QStringList files =
+        current_prompter().open_files(QStringLiteral("Select PDF files to insert blank pages"),
+                                      file_type_pdf().name_filter(), true, desktop_folder());
     start(files);
 }
 

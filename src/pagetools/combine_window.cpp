@@ -1,11 +1,12 @@
 #include "pagetools/combine_window.h"
 
 #include "base/file_types.h"
+#include "base/logo_pictures.h"
 #include "base/product.h"
 #include "base/prompter.h"
+#include "base/user_folders.h"
 #include "pagetools/combine_tool.h"
 #include "ui/common/drop_button_widget.h"
-#include "ui/common/logo_pictures.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/page_list_widget.h"
 #include "ui/common/place.h"
@@ -270,9 +271,9 @@ void combine_window::add_dropped(const QStringList& files) {
 }
 
 void combine_window::add_from_dialog() {
-    const QStringList chosen =
-        current_prompter().open_files(QStringLiteral("Select PDF files to combine"),
-                                      file_type_pdf().name_filter(filter_case::with_capitals), true);
+    const QStringList chosen = current_prompter().open_files(
+        QStringLiteral("Select PDF files to combine"),
+        file_type_pdf().name_filter(filter_case::with_capitals), true, desktop_folder());
     for (const QString& file : chosen) {
         file_list->add_file(file);
     }

@@ -1,6 +1,6 @@
 #include "pagetools/page_tool_logo_widget.h"
 
-#include "ui/common/logo_pictures.h"
+#include "base/logo_pictures.h"
 
 #include <QLabel>
 #include <QPixmap>

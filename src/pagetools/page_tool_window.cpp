@@ -3,6 +3,7 @@
 #include "base/file_types.h"
 #include "base/product.h"
 #include "base/prompter.h"
+#include "base/user_folders.h"
 #include "pagetools/page_tool.h"
 #include "pagetools/page_tool_logo_widget.h"
 #include "pagetools/page_tool_tab_widget.h"
@@ -222,8 +223,9 @@ page_tool_settings page_tool_window::read_settings() const {
 }
 
 void page_tool_window::action_button_Action() {
-    const QStringList files = current_prompter().open_files(
-        QStringLiteral("Select PDF files to insert blank pages"), file_type_pdf().name_filter(), true);
+    const QStringList files =
+        current_prompter().open_files(QStringLiteral("Select PDF files to insert blank pages"),
+                                      file_type_pdf().name_filter(), true, desktop_folder());
     if (!files.isEmpty()) {
         start(files);
     }

@@ -1,10 +1,10 @@
 #include "pdfinfo/pdf_info_window.h"
 
 #include "base/file_types.h"
+#include "base/logo_pictures.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "pdfinfo/pdf_info_tool.h"
-#include "ui/common/logo_pictures.h"
 #include "ui/common/place.h"
 #include "ui/common/tool_run.h"
 

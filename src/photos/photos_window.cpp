@@ -1,13 +1,14 @@
 #include "photos/photos_window.h"
 
 #include "base/file_types.h"
+#include "base/logo_pictures.h"
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
+#include "base/user_folders.h"
 #include "photos/photo_file.h"
 #include "photos/photo_picture.h"
 #include "photos/photos_tool.h"
-#include "ui/common/logo_pictures.h"
 #include "ui/common/place.h"
 #include "ui/common/tool_run.h"
 
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <cmath>
 
@@ -130,11 +130,6 @@ QString folder_text(const QString& folder) {
     const QString parent = QFileInfo(info.absolutePath()).fileName();
     const QString name = info.fileName().isEmpty() ? QDir::toNativeSeparators(folder) : info.fileName();
     return parent.isEmpty() ? name : name + QStringLiteral(" on ") + parent;
-}
-
-QString desktop_folder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 constexpr int max_brush = 500;
@@ -632,7 +627,7 @@ void photos_window::choose_home() {
     if (run_->running()) {
         return;
     }
-    const QString folder = current_prompter().choose_folder_at(
+    const QString folder = current_prompter().choose_folder(
         QStringLiteral("Home Folder Selection"), QStringLiteral("Select as Home Folder"), desktop_folder());
     if (folder.isEmpty()) {
         return;
@@ -668,8 +663,8 @@ void photos_window::choose_destination() {
         return;
     }
     const QString folder =
-        current_prompter().choose_folder_at(QStringLiteral("Destination Folder Selection"),
-                                            QStringLiteral("Select as Destination Folder"), desktop_folder());
+        current_prompter().choose_folder(QStringLiteral("Destination Folder Selection"),
+                                         QStringLiteral("Select as Destination Folder"), desktop_folder());
     if (folder.isEmpty()) {
         return;
     }

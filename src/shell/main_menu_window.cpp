@@ -1,5 +1,6 @@
 #include "shell/main_menu_window.h"
 
+#include "base/logo_pictures.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/yes_no.h"
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTabWidget>
 #include <memory>
@@ -25,22 +27,6 @@ namespace mergix {
 namespace {
 
 const QString tool_not_available = QStringLiteral("This tool is not available yet.");
-
-// The small logo beside the tool buttons: the four process colours.
-class logo_widget : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const int half = width() / 2;
-        painter.fillRect(0, 0, half, half, QColor(0, 174, 239));
-        painter.fillRect(half, 0, width() - half, half, QColor(236, 0, 140));
-        painter.fillRect(0, half, half, height() - half, QColor(255, 242, 0));
-        painter.fillRect(half, half, width() - half, height() - half, QColor(35, 31, 32));
-    }
-};
 
 } // namespace
 
@@ -72,7 +58,10 @@ main_menu::main_menu(session& state, std::vector<launcher_tool> tools, QWidget* 
         connect(button, &QPushButton::clicked, this, [this, button] { menu_Action(button); });
     }
 
-    place(new logo_widget(central), 425, 85, 50, 50);
+    auto* logo = place(new QLabel(central), 425, 85, 50, 50);
+    if (const QImage* picture = logo_picture()) {
+        logo->setPixmap(QPixmap::fromImage(*picture));
+    }
 
     unit_menu_ = place(new QComboBox(central), 125, 106, 61, 20);
     unit_menu_->addItems({QStringLiteral("mm"), QStringLiteral("in"), QStringLiteral("cm")});

@@ -18,9 +18,9 @@ public:
     bool ask_yes_no(const QString& text) override {
         return QMessageBox::question(QApplication::activeWindow(), QString(), text) == QMessageBox::Yes;
     }
-    QStringList open_files(const QString&, const QString&, bool) override { return {}; }
-    QString save_file(const QString&, const QString&, const QString&) override { return {}; }
-    QString choose_folder(const QString&) override { return {}; }
+    QStringList open_files(const QString&, const QString&, bool, const QString&) override { return {}; }
+    QString save_file(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString choose_folder(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 } // namespace

@@ -1,62 +1,20 @@
 #include "uninstall/uninstall_window.h"
 
 #include "base/data_folder.h"
+#include "base/logo_pictures.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "uninstall/uninstall_folder.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QImage>
-#include <QPainter>
+#include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 
 namespace mergix {
 
 namespace {
-
-// The logo shipped beside the program (or in its "resources" folder), read once.
-const QImage& logo() {
-    static const QImage image = [] {
-        const QString dir = QCoreApplication::applicationDirPath();
-        for (const QString& path : {dir + QStringLiteral("/OrvaneMergixAsterSmall.png"),
-                                    dir + QStringLiteral("/resources/OrvaneMergixAsterSmall.png")}) {
-            QImage found(path);
-            if (!found.isNull()) {
-                return found;
-            }
-        }
-        return QImage();
-    }();
-    return image;
-}
-
-// Shows the logo, or the product's initial in a ring when the picture is missing.
-class logo_canvas : public QWidget {
-public:
-    explicit logo_canvas(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!logo().isNull()) {
-            painter.drawImage(QPoint(0, 0), logo());
-            return;
-        }
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 3));
-        painter.drawEllipse(rect().adjusted(3, 3, -3, -3));
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPixelSize(height() / 2);
-        painter.setFont(font);
-        painter.drawText(rect(), Qt::AlignCenter, product_name().left(1));
-    }
-};
 
 QPushButton* bold_button(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -76,8 +34,9 @@ uninstall_window::uninstall_window(QWidget* parent) : QWidget(parent) {
     setMaximumSize(32000, 32000);
     resize(600, 400);
 
-    Canvas1 = new logo_canvas(this);
+    Canvas1 = new QLabel(this);
     Canvas1->setGeometry(275, 22, 50, 50);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
     PushButton1 = bold_button(QStringLiteral("YES"), this);
     PushButton1->setGeometry(314, 221, 80, 44);
     connect(PushButton1, &QPushButton::clicked, this, &uninstall_window::PushButton1_Action);
@@ -98,6 +57,9 @@ uninstall_window::uninstall_window(QWidget* parent) : QWidget(parent) {
 void uninstall_window::event_open() {
     actual_product_name = product_name();
     uninstall_app->setText(QStringLiteral("Uninstall ") + actual_product_name);
+    if (const QImage* logo = logo_aster_picture()) {
+        Canvas1->setPixmap(QPixmap::fromImage(*logo));
+    }
     setWindowTitle(actual_product_name + QStringLiteral(" Unistaller"));
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace mergix {
@@ -18,7 +19,7 @@ public:
 
     QString actual_product_name;
 
-    QWidget* Canvas1;
+    QLabel* Canvas1;
     QPushButton* PushButton1; // "YES"
     QPushButton* PushButton2; // "QUIT"
     QCheckBox* uninstall_app;

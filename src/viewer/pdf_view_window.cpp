@@ -1,10 +1,11 @@
 #include "viewer/pdf_view_window.h"
 
 #include "base/file_types.h"
+#include "base/logo_pictures.h"
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
-#include "ui/common/logo_pictures.h"
+#include "base/user_folders.h"
 #include "ui/common/place.h"
 #include "viewer/pdf_view_tool.h"
 
@@ -232,9 +233,9 @@ void pdf_view::closing() {
 // ---------------------------------------------------------------- opening
 
 void pdf_view::pdf_view_button_Action() {
-    const QStringList files =
-        current_prompter().open_files(QStringLiteral("Select the PDF to view"),
-                                      file_type_pdf().name_filter(filter_case::with_capitals), false);
+    const QStringList files = current_prompter().open_files(
+        QStringLiteral("Select the PDF to view"), file_type_pdf().name_filter(filter_case::with_capitals),
+        false, desktop_folder());
     if (!files.isEmpty()) {
         open_pdf(files.first());
     }

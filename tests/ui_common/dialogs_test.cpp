@@ -1,7 +1,10 @@
+#include "ui/common/qt_prompter.h"
 #include "ui/common/text_input_dialog.h"
 #include "ui_common_fixture.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -78,4 +81,47 @@ TEST_F(ui_common_test, VariablesAreFilledIn) {
     EXPECT_EQ(d.var_list->item(1, 1)->text(), "10");
     d.ok_button->click();
     EXPECT_EQ(d.text, "Job 3 of 3 / 10");
+}
+
+// The program's own dialogs open where they are told, the home folder when told nothing, and a folder
+// dialog carries its title and the caption of its confirm button.
+TEST_F(ui_common_test, QtDialogsOpenInTheirFolderWithTheirCaptions) {
+    qt_prompter program;
+    mergix::prompter& qt = program;
+    const QString start = dir.path();
+    QString title, accept, opened;
+    const auto look_and_cancel = [&] {
+        when_shown<QFileDialog>([&](QFileDialog* d) {
+            title = d->windowTitle();
+            accept = d->labelText(QFileDialog::Accept);
+            opened = d->directory().absolutePath();
+            d->reject();
+        });
+    };
+    look_and_cancel();
+    EXPECT_EQ(qt.choose_folder("Folder Selection", "Selec Folder", start), QString());
+    EXPECT_EQ(title, "Folder Selection");
+    EXPECT_EQ(accept, "Selec Folder");
+    EXPECT_EQ(opened, QDir(start).absolutePath());
+
+    look_and_cancel();
+    EXPECT_TRUE(qt.open_files("Select PDF files to combine", "PDF (*.pdf)", true, start).isEmpty());
+    EXPECT_EQ(title, "Select PDF files to combine");
+    EXPECT_EQ(opened, QDir(start).absolutePath());
+
+    look_and_cancel();
+    EXPECT_TRUE(qt.open_files(QString(), "PDF (*.pdf)", false).isEmpty());
+    EXPECT_EQ(opened, QDir::home().absolutePath());
+
+    look_and_cancel();
+    EXPECT_EQ(qt.save_file(QString(), "data.txt", "Text (*.txt)", start), QString());
+    EXPECT_EQ(opened, QDir(start).absolutePath());
+
+    // The dialog hands back the file chosen.
+    const QString chosen = dir.filePath("data.txt");
+    when_shown<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(chosen);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    EXPECT_EQ(qt.save_file(QString(), "data.txt", "Text (*.txt)", start), chosen);
 }

@@ -1,26 +1,22 @@
-#include "ui/common/logo_pictures.h"
+#include "base/logo_pictures.h"
 #include "ui_common_fixture.h"
-
-#include <QCoreApplication>
-#include <QDir>
 
 using namespace mergix;
 
-TEST(LogoPictures, OpenedOnceFoundAndThenShared) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
-    const QString file = folder + QStringLiteral("/OrvaneMergixSmall.png");
-    QFile::remove(file);
-    EXPECT_EQ(logo_picture(), nullptr);
-    EXPECT_EQ(logo_picture(), nullptr); // nothing cached: asked again
-
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(file));
-    const QImage* first = logo_picture();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->size(), QSize(4, 3));
-    QFile::remove(file);
-    EXPECT_EQ(logo_picture(), first); // the cached picture, although the file has gone
-    EXPECT_EQ(logo_aster_picture(), nullptr);
+TEST(LogoPictures, TheProgramsOwnPicturesOpenedOnceAndShared) {
+    const QImage* small = logo_picture();
+    const QImage* aster = logo_aster_picture();
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(aster, nullptr);
+    EXPECT_EQ(logo_picture(), small);
+    EXPECT_EQ(logo_aster_picture(), aster);
+    EXPECT_NE(small, aster);
+    for (const QImage* picture : {small, aster}) {
+        EXPECT_EQ(picture->size(), QSize(50, 50));
+        EXPECT_TRUE(picture->hasAlphaChannel());
+        EXPECT_EQ(picture->pixelColor(0, 0).alpha(), 0) << "a transparent ground";
+    }
+    // The small logo's three process-colour discs overprint nearly black at the centre.
+    EXPECT_LT(small->pixelColor(25, 25).lightness(), 60);
+    EXPECT_GT(small->pixelColor(25, 14).blue(), 200); // the cyan disc
 }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -184,7 +185,14 @@ TEST_F(UninstallWindow, OpensWithTheProductNameAndQuitDeletesNothing) {
     EXPECT_EQ(w->PushButton1->text(), "YES");
     EXPECT_TRUE(w->PushButton2->font().bold());
     QTest::qWait(20);
-    EXPECT_TRUE(w->grab().save(QString::fromStdString(mergix_test::output_path("uninstaller.png"))));
+    const QImage shown = w->grab().toImage();
+    EXPECT_TRUE(shown.save(QString::fromStdString(mergix_test::output_path("uninstaller.png"))));
+    // The aster logo in the canvas: its cyan top petal and its white heart in a black ring.
+    const QColor petal = shown.pixelColor(300, 22 + 8);
+    EXPECT_GT(petal.blue(), 200);
+    EXPECT_LT(petal.red(), 60);
+    EXPECT_EQ(shown.pixelColor(300, 47), QColor(Qt::white));
+    EXPECT_LT(shown.pixelColor(300, 47 - 5).lightness(), 60);
 
     w->uninstall_app->setChecked(true);
     QPointer<uninstall_window> open(w);

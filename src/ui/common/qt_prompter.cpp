@@ -1,11 +1,29 @@
 #include "ui/common/qt_prompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace mergix {
+
+namespace {
+
+// Where a dialog opens: the folder its caller names, the user's home folder when it names none (never the
+// working folder the program happened to start in).
+QString start_folder(const QString& start) {
+    return start.isEmpty() ? QDir::homePath() : start;
+}
+
+QStringList chosen(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
+} // namespace
 
 void qt_prompter::message(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
@@ -25,32 +43,31 @@ bool qt_prompter::ask_yes_no(const QString& text) {
     return box.clickedButton() == yes;
 }
 
-QStringList qt_prompter::open_files(const QString& caption, const QString& filter, bool multiple) {
-    QWidget* parent = QApplication::activeWindow();
-    if (multiple) {
-        return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
-    }
-    const QString file = QFileDialog::getOpenFileName(parent, caption, QString(), filter);
-    return file.isEmpty() ? QStringList() : QStringList{file};
+QStringList qt_prompter::open_files(const QString& caption, const QString& filter, bool multiple,
+                                    const QString& start) {
+    QFileDialog dialog(QApplication::activeWindow(), caption, start_folder(start), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    return chosen(dialog);
 }
 
-QString qt_prompter::save_file(const QString& caption, const QString& default_name, const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, default_name, filter);
+QString qt_prompter::save_file(const QString& caption, const QString& default_name, const QString& filter,
+                               const QString& start) {
+    QFileDialog dialog(QApplication::activeWindow(), caption,
+                       QDir(start_folder(start)).filePath(default_name), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return chosen(dialog).value(0);
 }
 
-QString qt_prompter::choose_folder(const QString& caption) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption);
-}
-
-QString qt_prompter::choose_folder_at(const QString& caption, const QString& accept, const QString& start) {
-    QFileDialog dialog(QApplication::activeWindow(), caption, start);
+QString qt_prompter::choose_folder(const QString& caption, const QString& accept, const QString& start) {
+    QFileDialog dialog(QApplication::activeWindow(), caption, start_folder(start));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, accept);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
+    if (!accept.isEmpty()) {
+        dialog.setLabelText(QFileDialog::Accept, accept);
     }
-    return dialog.selectedFiles().first();
+    return chosen(dialog).value(0);
 }
 
 } // namespace mergix

@@ -19,6 +19,8 @@ void tool_window::set_measure_unit(const QString& unit) {
 
 void tool_window::set_help(help_kind kind, QPushButton* help_button) {
     help_ = kind;
+    // HELP stands over the right end of the tab strip: above the tab panel, so that it takes the clicks.
+    help_button->raise();
     connect(help_button, &QPushButton::clicked, this, [this, kind] { show_help(kind, this); });
 }
 

@@ -35,7 +35,8 @@ public:
     void set_measure_unit(const QString& unit);
 
     // The window's help: `help_button` opens the help window of `kind` modally over this window, and
-    // closing this window closes that help if it is open.
+    // closing this window closes that help if it is open. Call it once the window's controls are made:
+    // the button is raised above them.
     void set_help(help_kind kind, QPushButton* help_button);
 
     // `guard` is asked before may_close each time the window is about to close; false keeps it open (the

@@ -1,7 +1,5 @@
-#include "ui/common/logo_pictures.h"
+#include "base/logo_pictures.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <memory>
 
 namespace mergix {
@@ -9,18 +7,14 @@ namespace mergix {
 namespace {
 
 const QImage* cached(std::unique_ptr<QImage>& cache, const QString& name) {
-    if (cache) {
-        return cache.get();
-    }
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& path : {dir + QLatin1Char('/') + name, dir + QStringLiteral("/resources/") + name}) {
-        QImage image(path);
-        if (!image.isNull()) {
-            cache = std::make_unique<QImage>(std::move(image));
-            return cache.get();
+    if (!cache) {
+        QImage image(QStringLiteral(":/logos/") + name);
+        if (image.isNull()) {
+            return nullptr;
         }
+        cache = std::make_unique<QImage>(std::move(image));
     }
-    return nullptr;
+    return cache.get();
 }
 
 } // namespace
