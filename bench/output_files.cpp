@@ -1,7 +1,9 @@
 // One job writing many files: 1,000 and 100,000 per-record vCards, and a PDF of 1,000 and of 16,000 pages
 // split into one-page files, each run in a process of its own. The output writer's checks must cost the
-// same per file at either count, so the time per file at the large count is set against the small one's;
-// qpdf --split-pages splits the large PDF in the same run.
+// same per file at either count, so the time per file at the large count is set against the small one's.
+// The time is the run's CPU time (its own and the kernel's for it): on a machine that others share, the wall
+// time of a run of minutes measures their load more than the run. The small count takes the best of three
+// runs. qpdf --split-pages splits the large PDF in the same run.
 #include "bench_util.h"
 #include "datatools/vcard_cards.h"
 #include "pagetools/page_tool_job.h"
@@ -96,9 +98,10 @@ double per_file(const char* kind, long long count, bench::child_run& run) {
         std::fprintf(stderr, "%s: %lld files asked, %lld written\n", kind, count, written);
         return -1;
     }
-    std::printf("%-7s %7lld files: %8.3f s, %7.1f us per file, peak %ld kB\n", kind, count, run.seconds,
-                run.seconds / static_cast<double>(count) * 1e6, run.peak_kb);
-    return run.seconds / static_cast<double>(count);
+    std::printf("%-7s %7lld files: %8.3f s (CPU %8.3f s), %7.1f us of CPU per file, peak %ld kB\n", kind,
+                count, run.seconds, run.cpu_seconds, run.cpu_seconds / static_cast<double>(count) * 1e6,
+                run.peak_kb);
+    return run.cpu_seconds / static_cast<double>(count);
 }
 
 } // namespace
@@ -114,9 +117,16 @@ int main() {
     for (const series& s : {series{"vcards", 1000, 100000}, series{"split", 1000, 16000}}) {
         bench::child_run small_run;
         bench::child_run large_run;
-        const double small = per_file(s.kind, s.small, small_run);
+        double small = 0;
+        for (int round = 0; round < 3; ++round) {
+            const double t = per_file(s.kind, s.small, small_run);
+            if (t <= 0) {
+                return 1;
+            }
+            small = round == 0 ? t : std::min(small, t);
+        }
         const double large = per_file(s.kind, s.large, large_run);
-        if (small <= 0 || large <= 0) {
+        if (large <= 0) {
             return 1;
         }
         const double ratio = large / small;
@@ -133,7 +143,8 @@ int main() {
         std::fprintf(stderr, "qpdf --split-pages failed\n");
         return 1;
     }
-    std::printf("qpdf --split-pages, 16,000 pages: %.3f s, peak %ld kB\n", qpdf.seconds, qpdf.peak_kb);
+    std::printf("qpdf --split-pages, 16,000 pages: %.3f s (CPU %.3f s), peak %ld kB\n", qpdf.seconds,
+                qpdf.cpu_seconds, qpdf.peak_kb);
     std::printf("vs qpdf: time ratio %.3f, memory ratio %.3f\n", split_run.seconds / qpdf.seconds,
                 static_cast<double>(split_run.peak_kb) / static_cast<double>(qpdf.peak_kb));
     for (const char* kind : {"vcards", "split"}) {

@@ -130,8 +130,12 @@ struct file_index {
 
 // Removes a file, or a folder with all it holds, without following a symbolic link.
 void remove_entry(const std::string& path) {
-    std::error_code error;
-    fs::remove_all(fs::path(path), error);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        static_cast<void>(delete_folder_tree(fs::path(path)));
+    } else {
+        ::unlink(path.c_str());
+    }
 }
 
 } // namespace
@@ -570,13 +574,15 @@ result<void> output_writer::publish() {
                 o.committed = false;
                 s_->unfinished.erase(i);
                 if (o.replaced >= 0) {
-                    o.temporary.clear();
                     s_->swaps[o.replaced].finished.push_back(i);
                 } else {
-                    o.temporary.clear();
                     s_->leave(o.folder);
                     s_->completed << o.id.path;
                 }
+                // A job of many files keeps of each published one only what finds it again.
+                std::string().swap(o.temporary);
+                std::string().swap(o.target);
+                std::string().swap(o.folder);
                 continue;
             }
             const int error = errno;

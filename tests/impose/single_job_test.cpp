@@ -169,6 +169,22 @@ TEST(single_job, stack_files_take_their_sides_in_the_stack_folder) {
     ASSERT_TRUE(yes.result.ok) << yes.result.message.toStdString();
     EXPECT_EQ(listing(stacks), (std::vector<std::string>{"leaflet_1.pdf", "leaflet_2.pdf"}));
     EXPECT_EQ(facts_of(stacks + "/leaflet_2.pdf").pages, 3);
+    // A run that fails on a full disk leaves the folder as it was; a first one leaves none.
+    s.pages_per_stack = QStringLiteral("2");
+    const std::vector<std::string> beside = listing(folder);
+    {
+        const mergix_test::file_size_limit full_disk(300);
+        EXPECT_FALSE(run_batch(s, {q(in)}, true).result.ok);
+    }
+    EXPECT_EQ(listing(stacks), (std::vector<std::string>{"leaflet_1.pdf", "leaflet_2.pdf"}));
+    EXPECT_EQ(facts_of(stacks + "/leaflet_2.pdf").pages, 3);
+    EXPECT_EQ(listing(folder), beside);
+    std::filesystem::remove_all(stacks);
+    {
+        const mergix_test::file_size_limit full_disk(300);
+        EXPECT_FALSE(run_batch(s, {q(in)}, true).result.ok);
+    }
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"leaflet.pdf"}));
 }
 
 TEST(single_job, a_batch_reports_each_failed_file_and_leaves_it_without_output) {
