@@ -70,11 +70,6 @@ QRect crop_rect(const crop_settings& s) {
     return QRect(int(cpl), int(cpt), int(cpw), int(cph));
 }
 
-QRectF reduced_crop(const QRect& crop, int reduction) {
-    const double r = reduction;
-    return QRectF(crop.left() / r, crop.top() / r, crop.width() / r, crop.height() / r);
-}
-
 result<QSize> card_size(int width, int height) {
     if (width < 1 || height < 1) {
         return failure(QStringLiteral("Width and height must be at least 1 mm."));

@@ -9,7 +9,6 @@
 #include "base/result.h"
 
 #include <QRect>
-#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -36,9 +35,6 @@ constexpr int max_zoom = 300;
 
 // The crop (cpl, cpt, cpw, cph) for `s`. A photo without pixels gives an empty rectangle.
 QRect crop_rect(const crop_settings& s);
-
-// `crop` in the pixels of the photo decoded at 1/`reduction` of its size each way.
-QRectF reduced_crop(const QRect& crop, int reduction);
 
 // The card's shape for a print of `width` x `height` whole millimetres: 200 wide when the print is
 // relatively wider than 200 x 250, else 250 high; no side below 1 pixel. Refused for a side below 1 mm.

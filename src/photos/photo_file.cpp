@@ -156,13 +156,70 @@ void source_skip(j_decompress_ptr info, long count) {
 
 void source_end(j_decompress_ptr) {}
 
+// Where the pixels `r` of a picture stored `file` large lie once it is turned upright by `t`: mirrored
+// first, then a quarter turn clockwise; and back.
+QRect upright_rect(QRect r, QSize file, QImageIOHandler::Transformations t) {
+    if (t & QImageIOHandler::TransformationMirror) {
+        r.moveLeft(file.width() - r.left() - r.width());
+    }
+    if (t & QImageIOHandler::TransformationFlip) {
+        r.moveTop(file.height() - r.top() - r.height());
+    }
+    if (t & QImageIOHandler::TransformationRotate90) {
+        r = QRect(file.height() - r.top() - r.height(), r.left(), r.height(), r.width());
+    }
+    return r;
+}
+
+QRect stored_rect(QRect r, QSize file, QImageIOHandler::Transformations t) {
+    if (t & QImageIOHandler::TransformationRotate90) {
+        r = QRect(r.top(), file.height() - r.left() - r.width(), r.height(), r.width());
+    }
+    if (t & QImageIOHandler::TransformationMirror) {
+        r.moveLeft(file.width() - r.left() - r.width());
+    }
+    if (t & QImageIOHandler::TransformationFlip) {
+        r.moveTop(file.height() - r.top() - r.height());
+    }
+    return r;
+}
+
 struct jpeg_decode {
     jpeg_file_source source;
     int reduction = 1;
+    QImageIOHandler::Transformations turn;
+    QRect region;  // the part wanted, upright, in full-size pixels; empty for all
+    QRect covered; // the part decoded, as stored, in full-size pixels
+    QSize stored;  // the picture's size as stored
     QImage image;
     std::vector<JSAMPLE> cmyk; // one line of a CMYK photo
     int dpi = 0;
 };
+
+// The rows and columns (first, end) of the output of libjpeg that `d` needs.
+struct jpeg_window {
+    JDIMENSION left, width, top, bottom;
+};
+
+jpeg_window wanted(const jpeg_decode& d, JDIMENSION output_width, JDIMENSION output_height) {
+    jpeg_window w{0, output_width, 0, output_height};
+    if (d.region.isEmpty()) {
+        return w;
+    }
+    const QRect r = stored_rect(d.region, d.stored, d.turn).intersected(QRect(QPoint(), d.stored));
+    if (r.isEmpty()) {
+        return w;
+    }
+    const auto first = [&](int at) { return JDIMENSION(at / d.reduction); };
+    const auto end = [&](int at, JDIMENSION most) {
+        return std::min(most, JDIMENSION((at + d.reduction - 1) / d.reduction));
+    };
+    w.left = first(r.left());
+    w.width = end(r.left() + r.width(), output_width) - w.left;
+    w.top = first(r.top());
+    w.bottom = end(r.top() + r.height(), output_height);
+    return w;
+}
 
 // Decodes `d.file` at 1/`d.reduction` into `d.image`. Kept apart from anything with a destructor, since a
 // libjpeg error leaves it by a long jump.
@@ -192,16 +249,25 @@ bool decode_jpeg(jpeg_decode& d) {
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
-    d.image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    d.stored = QSize(int(info.image_width), int(info.image_height));
+    jpeg_window w = wanted(d, info.output_width, info.output_height);
+    if (w.width < info.output_width) {
+        // Whole blocks: libjpeg widens the columns to its block boundaries.
+        jpeg_crop_scanline(&info, &w.left, &w.width);
+    }
+    d.image = QImage(int(w.width), int(w.bottom - w.top), QImage::Format_RGB32);
     if (d.image.isNull()) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     if (cmyk) {
-        d.cmyk.resize(size_t(info.output_width) * 4);
+        d.cmyk.resize(size_t(w.width) * 4);
     }
-    while (info.output_scanline < info.output_height) {
-        const int y = int(info.output_scanline);
+    if (w.top > 0) {
+        jpeg_skip_scanlines(&info, w.top);
+    }
+    while (info.output_scanline < w.bottom) {
+        const int y = int(info.output_scanline - w.top);
         JSAMPROW row = cmyk ? d.cmyk.data() : reinterpret_cast<JSAMPROW>(d.image.scanLine(y));
         if (jpeg_read_scanlines(&info, &row, 1) != 1) {
             break;
@@ -210,7 +276,7 @@ bool decode_jpeg(jpeg_decode& d) {
             // Inverted CMYK, as Photoshop writes it and Qt's reader takes it.
             auto* line = reinterpret_cast<QRgb*>(d.image.scanLine(y));
             const JSAMPLE* in = d.cmyk.data();
-            for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
+            for (JDIMENSION x = 0; x < w.width; ++x, in += 4) {
                 const int k = in[3];
                 line[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
             }
@@ -221,6 +287,9 @@ bool decode_jpeg(jpeg_decode& d) {
     } else if (info.density_unit == 2) {
         d.dpi = int(std::lround(info.X_density * 2.54));
     }
+    d.covered = QRect(int(w.left) * d.reduction, int(w.top) * d.reduction, int(w.width) * d.reduction,
+                      int(w.bottom - w.top) * d.reduction)
+                    .intersected(QRect(QPoint(), d.stored));
     jpeg_abort_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
@@ -237,10 +306,13 @@ void upright(QImage& image, QImageIOHandler::Transformations t) {
     }
 }
 
-// A JPEG decoded by libjpeg at 1/`reduction`, upright; nothing when libjpeg cannot read it.
-std::optional<QImage> read_jpeg(const QString& path, int reduction) {
+// A JPEG decoded by libjpeg at 1/`reduction`, upright, no more of it than `region` needs; nothing when
+// libjpeg cannot read it.
+std::optional<decoded_photo> read_jpeg(const QString& path, int reduction, const QRect& region) {
     jpeg_decode d;
     d.reduction = reduction;
+    d.turn = QImageReader(path).transformation();
+    d.region = region;
     d.source.file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!d.source.file) {
         return std::nullopt;
@@ -253,9 +325,9 @@ std::optional<QImage> read_jpeg(const QString& path, int reduction) {
         return std::nullopt;
     }
     const int dpi = d.dpi > 0 ? d.dpi : 72;
-    upright(d.image, QImageReader(path).transformation());
+    upright(d.image, d.turn);
     set_resolution(d.image, dpi);
-    return std::move(d.image);
+    return decoded_photo{std::move(d.image), reduction, upright_rect(d.covered, d.stored, d.turn).topLeft()};
 }
 
 // Photos are larger than the picture Qt's reader allows by default (128 MB: a 7000 x 5000 photo is 140 MB).
@@ -339,7 +411,7 @@ photo_format format_of(const QString& path) {
 
 result<QImage> read_photo(const QString& path, QSize fit) {
     if (!fit.isValid()) {
-        auto full = read_photo_reduced(path, 1);
+        auto full = read_photo_reduced(path, 1, {});
         if (!full) {
             return failure(full.message());
         }
@@ -361,18 +433,21 @@ result<QImage> read_photo(const QString& path, QSize fit) {
     return read_with_qt(path, fit);
 }
 
-result<decoded_photo> read_photo_reduced(const QString& path, int reduction) {
+result<decoded_photo> read_photo_reduced(const QString& path, int reduction, const QRect& region) {
     const photo_format format = format_of(path);
     if (format == photo_format::jpeg) {
-        if (auto jpeg = read_jpeg(path, reduction)) {
-            return decoded_photo{std::move(*jpeg), reduction};
+        // A margin of two blocks keeps libjpeg's smoothing of colour at the part's edges out of the crop.
+        constexpr int margin = 32;
+        const QRect part = region.isEmpty() ? QRect() : region.adjusted(-margin, -margin, margin, margin);
+        if (auto jpeg = read_jpeg(path, reduction, part)) {
+            return std::move(*jpeg);
         }
     }
     auto image = format == photo_format::tiff ? read_tiff(path) : read_with_qt(path, {});
     if (!image) {
         return failure(image.message());
     }
-    return decoded_photo{std::move(image).value(), 1};
+    return decoded_photo{std::move(image).value(), 1, {}};
 }
 
 int print_reduction(QSize crop, QSize print) {

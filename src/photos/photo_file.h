@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -27,15 +30,24 @@ inline bool is_photo(const QString& path) {
 result<QImage> read_photo(const QString& path, QSize fit = {});
 
 // A photo as decoded for a print: `image` has 1/`reduction` of the photo's pixels each way (libjpeg's
-// reduced decoding: the full-size picture never exists), upright, with the file's resolution.
+// reduced decoding: the full-size picture never exists), upright, with the file's resolution; its top left
+// pixel is the photo's pixel `origin` (full-size pixels), where only a part of the photo was decoded.
 struct decoded_photo {
     QImage image;
     int reduction = 1;
+    QPoint origin;
+
+    // `r`, in the photo's full-size pixels, in the pixels of `image`.
+    QRectF on_image(const QRect& r) const {
+        const double d = reduction;
+        return QRectF((r.left() - origin.x()) / d, (r.top() - origin.y()) / d, r.width() / d, r.height() / d);
+    }
 };
 
-// The photo in `path` decoded at 1/`reduction` of its size (1, 2, 4 or 8) when it is a JPEG; PNG, TIFF and
-// a file that only its name calls a JPEG are read at full size, `reduction` 1.
-result<decoded_photo> read_photo_reduced(const QString& path, int reduction);
+// The photo in `path` decoded at 1/`reduction` of its size (1, 2, 4 or 8) when it is a JPEG, and of it only
+// the blocks that hold `region` (full-size pixels, upright; empty for the whole photo). PNG, TIFF and a file
+// that only its name calls a JPEG are read whole at full size, `reduction` 1.
+result<decoded_photo> read_photo_reduced(const QString& path, int reduction, const QRect& region);
 
 // The largest reduction of 1, 2, 4 and 8 at which `crop` (in full-size photo pixels) still has at least
 // `print`'s pixels each way.

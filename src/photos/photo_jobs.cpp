@@ -302,12 +302,11 @@ result<void> print_photo(const QString& photo, const print_plan& plan, QSize pri
     if (plan.crop.isEmpty()) {
         return failure(QStringLiteral("Unable to read the photo ") + file_name(photo) + QStringLiteral("."));
     }
-    const auto picture = read_photo_reduced(photo, plan.reduction);
+    const auto picture = read_photo_reduced(photo, plan.reduction, plan.crop);
     if (!picture) {
         return failure(picture.message());
     }
-    return write_photo(target, draw_print(picture->image, reduced_crop(plan.crop, picture->reduction), print),
-                       format, dpi);
+    return write_photo(target, draw_print(picture->image, picture->on_image(plan.crop), print), format, dpi);
 }
 
 // "Job completed." with the photos that were not saved, each with its reason, when there are any.

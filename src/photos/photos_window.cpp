@@ -458,8 +458,8 @@ void photos_window::show_preview() {
     }
 }
 
-mergix::result<photos::decoded_photo> photos_window::working(int reduction) const {
-    auto picture = photos::read_photo_reduced(photo, reduction);
+mergix::result<photos::decoded_photo> photos_window::working(int reduction, const QRect& region) const {
+    auto picture = photos::read_photo_reduced(photo, reduction, region);
     if (!picture) {
         return picture;
     }
@@ -469,7 +469,8 @@ mergix::result<photos::decoded_photo> photos_window::working(int reduction) cons
     }
     const int r = picture->reduction;
     for (const dab& d : dabs_) {
-        photos::paint_dab(image, QPoint(d.at.x() / r, d.at.y() / r), d.radius / r, d.colour);
+        const QPoint at = d.at - picture->origin;
+        photos::paint_dab(image, QPoint(at.x() / r, at.y() / r), d.radius / r, d.colour);
     }
     return picture;
 }
@@ -728,7 +729,7 @@ void photos_window::rotate(double sign) {
         }
         backup_ = b.value();
     }
-    const auto full = working(1);
+    const auto full = working(1, {});
     if (!full) {
         current_prompter().message(full.message());
         return;
@@ -837,13 +838,12 @@ void photos_window::save() {
         s.index_lines = index_lines_;
     }
     const QSize print = photos::output_size(s.width_mm, s.height_mm, s.resolution).value();
-    const auto picture = working(photos::print_reduction(crop.size(), print));
+    const auto picture = working(photos::print_reduction(crop.size(), print), crop);
     if (!picture) {
         current_prompter().message(picture.message());
         return;
     }
-    const job_result r = run_job(
-        photos::save_one_job(s, photo, picture->image, photos::reduced_crop(crop, picture->reduction)));
+    const job_result r = run_job(photos::save_one_job(s, photo, picture->image, picture->on_image(crop)));
     if (!r.ok) {
         current_prompter().message(r.message);
         return;

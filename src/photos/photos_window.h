@@ -119,9 +119,9 @@ public:
     void take_dropped(const QString& file);
     // The touch-up colour.
     QColor touch_colour() const { return touch_colour_; }
-    // The photo on show decoded at 1/`reduction` (a JPEG; anything else at full size) with its adjustment
-    // and touch-ups.
-    mergix::result<photos::decoded_photo> working(int reduction) const;
+    // The photo on show decoded at 1/`reduction` (a JPEG, no more of it than `region` needs; anything else
+    // whole at full size) with its adjustment and touch-ups.
+    mergix::result<photos::decoded_photo> working(int reduction, const QRect& region) const;
     // The window's job runner (the "All" run).
     tool_run* runner() const { return run_; }
 

@@ -310,7 +310,7 @@ TEST(PhotoFile, ReadsJpegPngAndTiffWithTheirResolution) {
 
 TEST(PhotoFile, JpegsAreDecodedUprightPixelForPixelAsQtReadsThem) {
     QTemporaryDir dir;
-    QImage marked = coded_photo(48, 32);
+    QImage marked = coded_photo(200, 120);
     marked.setPixel(0, 0, qRgb(255, 0, 0));
     const QString plain = make_photo(dir.filePath("plain.jpg"), marked);
     for (int orientation = 1; orientation <= 8; ++orientation) {
@@ -319,21 +319,28 @@ TEST(PhotoFile, JpegsAreDecodedUprightPixelForPixelAsQtReadsThem) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QImage qt = reader.read().convertToFormat(QImage::Format_RGB32);
-        const auto ours = read_photo_reduced(path, 1);
+        const auto ours = read_photo_reduced(path, 1, {});
         ASSERT_TRUE(ours.ok()) << orientation;
         EXPECT_EQ(ours->reduction, 1);
         EXPECT_EQ(ours->image, qt) << "orientation " << orientation;
         EXPECT_EQ(photo_size(path), qt.size()) << orientation;
         EXPECT_EQ(resolution_of(ours->image), 300);
         // Reduced, the picture keeps the same way up.
-        const auto half = read_photo_reduced(path, 2);
+        const auto half = read_photo_reduced(path, 2, {});
         ASSERT_TRUE(half.ok());
         EXPECT_EQ(half->image.size(), qt.size() / 2) << orientation;
+        // Of a part, only the blocks that hold it are decoded, with the same pixels.
+        const QRect part(qt.width() - 70, 40, 50, 30);
+        const auto some = read_photo_reduced(path, 1, part);
+        ASSERT_TRUE(some.ok());
+        EXPECT_LT(some->image.width() * some->image.height(), qt.width() * qt.height()) << orientation;
+        EXPECT_EQ(some->image.copy(some->on_image(part).toRect()), qt.copy(part))
+            << "orientation " << orientation;
     }
     // A PNG named .jpg is read all the same, at full size.
     const QString misnamed = dir.filePath("misnamed.jpg");
     ASSERT_TRUE(coded_photo(40, 30).save(misnamed, "PNG"));
-    const auto png = read_photo_reduced(misnamed, 4);
+    const auto png = read_photo_reduced(misnamed, 4, {});
     ASSERT_TRUE(png.ok());
     EXPECT_EQ(png->reduction, 1);
     EXPECT_EQ(png->image.size(), QSize(40, 30));
@@ -394,11 +401,12 @@ TEST(PhotoFile, AJpegIsDecodedNoLargerThanItsPrintNeeds) {
     const QSize print(236, 295);
     const int reduction = print_reduction(crop.size(), print);
     ASSERT_EQ(reduction, 4);
-    const auto quarter = read_photo_reduced(photo, reduction);
+    const auto quarter = read_photo_reduced(photo, reduction, crop);
     ASSERT_TRUE(quarter.ok());
-    EXPECT_EQ(quarter->image.size(), QSize(600, 450));
+    EXPECT_LE(quarter->image.width(), (1440 + 2 * 32 + 2 * 16) / 4);
+    EXPECT_EQ(quarter->image.height(), 450);
     EXPECT_EQ(resolution_of(quarter->image), 200);
-    const QImage reduced = draw_print(quarter->image, reduced_crop(crop, reduction), print);
+    const QImage reduced = draw_print(quarter->image, quarter->on_image(crop), print);
     const QImage whole = draw_print(read_photo(photo).value(), crop, print);
     ASSERT_EQ(reduced.size(), whole.size());
     const auto [most, mean] = difference(reduced, whole);

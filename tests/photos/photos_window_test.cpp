@@ -417,8 +417,18 @@ TEST(PhotosWindow, ACameraPhotoAboveQtsImageLimitOpensSavesAndTurns) {
     w.PushButton3->click();
     EXPECT_EQ(photos::photo_size(photo), QSize(5000, 7000));
     EXPECT_EQ(w.photo_size, QSize(5000, 7000));
+    // Blue taken from the corner and dabbed over the middle of the red square: the print, made from the
+    // part of the photo decoded reduced, has the dab where the card showed it.
+    QTest::mouseClick(w.card, Qt::LeftButton, {}, QPoint(10, 10));
+    w.touch->setChecked(true);
+    w.bs->setText("200");
+    QTest::mouseClick(w.card, Qt::LeftButton, {}, QPoint(100, 125)); // photo pixel (2500, 3500)
     w.PushButton6->click();
-    expect_print_red_at(dir.filePath("out/camera.jpg"), QPoint(118, 147));
+    expect_print_red_at(dir.filePath("out/camera.jpg"), QPoint(100, 160));
+    QImage print;
+    ASSERT_TRUE(print.load(dir.filePath("out/camera.jpg")));
+    EXPECT_GT(qBlue(print.pixel(118, 147)), 200);
+    EXPECT_LT(qRed(print.pixel(118, 147)), 60);
     EXPECT_EQ(prompts.get()->messages, QStringList{"Job completed."});
     EXPECT_EQ(bytes_of(photo), original);
     w.close();
