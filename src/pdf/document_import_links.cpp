@@ -4,9 +4,45 @@
 #include "pdf/internal/page_tree.h"
 
 #include <functional>
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 
 namespace pdf::internal {
+
+QPDFObjectHandle explicit_destination(ImportFileData& file, QPDFObjectHandle dest) {
+    QPDFObjectHandle found;
+    try {
+        if (dest.isName()) {
+            QPDFObjectHandle dests = file.qpdf->getRoot().getKey("/Dests");
+            if (dests.isDictionary()) {
+                found = dests.getKey(dest.getName());
+            }
+        } else if (dest.isString()) {
+            if (!file.named_destinations_read) {
+                file.named_destinations_read = true;
+                QPDFObjectHandle tree = file.qpdf->getRoot().getKey("/Names").getKey("/Dests");
+                if (tree.isDictionary()) {
+                    // Not mended in place: the source stays as it was read.
+                    file.named_destinations =
+                        std::make_shared<QPDFNameTreeObjectHelper>(tree, *file.qpdf, false);
+                }
+            }
+            if (file.named_destinations) {
+                file.named_destinations->findObject(dest.getUTF8Value(), found);
+            }
+        } else {
+            found = dest;
+        }
+        // A destination named in either place may be a dictionary that holds it in /D.
+        if (found.isDictionary()) {
+            found = found.getKey("/D");
+        }
+    } catch (std::exception&) {
+        // A damaged name tree: the destination cannot be found, and the link goes nowhere.
+        return QPDFObjectHandle::newNull();
+    }
+    return found.isArray() ? found : QPDFObjectHandle::newNull();
+}
 
 std::string Engine::copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot) {
     if (!annot.isIndirect()) {
@@ -20,14 +56,27 @@ std::string Engine::copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFO
             dest = action.getKey("/D");
         }
         if (!dest.isNull()) {
-            const QPDFObjGen target =
-                dest.isArray() && dest.getArrayNItems() > 0 ? dest.getArrayItem(0).getObjGen() : QPDFObjGen();
+            // A named destination is written as the page it names: the output has no name tree for it.
+            QPDFObjectHandle page_dest = explicit_destination(file, dest);
+            const QPDFObjGen target = page_dest.isArray() && page_dest.getArrayNItems() > 0
+                                          ? page_dest.getArrayItem(0).getObjGen()
+                                          : QPDFObjGen();
             const bool kept = page_targets.count(target) || (batch_targets && batch_targets->count(target));
             if (!kept) {
                 QPDFObjectHandle copy = annot.shallowCopy();
                 copy.removeKey("/Dest");
                 if (go_to) {
                     copy.removeKey("/A");
+                }
+                c.reference_replaced(annot, copy);
+            } else if (!dest.isArray()) {
+                QPDFObjectHandle copy = annot.shallowCopy();
+                if (go_to) {
+                    QPDFObjectHandle go = action.shallowCopy();
+                    go.replaceKey("/D", page_dest);
+                    copy.replaceKey("/A", go);
+                } else {
+                    copy.replaceKey("/Dest", page_dest);
                 }
                 c.reference_replaced(annot, copy);
             }
@@ -91,7 +140,12 @@ Status Engine::write_outline(int file, FileImport& import) {
         std::function<std::string(QPDFOutlineObjectHelper&, int, int)> entries;
         entries = [&](QPDFOutlineObjectHelper& item, int self, int depth) {
             std::string text = " /Title " + QPDFObjectHandle::newUnicodeString(item.getTitle()).unparse();
-            QPDFObjectHandle dest = item.getDest();
+            QPDFObjectHandle dest = item.getObjectHandle().getKey("/Dest");
+            if (QPDFObjectHandle action = item.getObjectHandle().getKey("/A");
+                dest.isNull() && action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
+                dest = action.getKey("/D");
+            }
+            dest = explicit_destination(*files[file], dest);
             if (dest.isArray() && dest.getArrayNItems() > 0) {
                 const auto target = import.pages.find(dest.getArrayItem(0).getObjGen());
                 if (target != import.pages.end()) {

@@ -2,6 +2,7 @@
 // of its pages, with the messages the user reads, and the refusals that write nothing.
 #include "page_tools_fixture.h"
 #include "pagetools/page_tool_job.h"
+#include "pdf/named_links.h"
 
 #include <QFile>
 #include <fstream>
@@ -177,4 +178,15 @@ TEST(PageSelect, BatchGoesOnPastAFailedFileAndTellsEachInTurn) {
     EXPECT_EQ(page_labels(mergix_test::output_path("c_Even.pdf")), "2");
     EXPECT_FALSE(std::filesystem::exists(mergix_test::output_path("b_Even.pdf")));
     EXPECT_EQ(r.result.outputs.size(), 2);
+}
+
+TEST(PageSelect, LinksToNamedDestinationsGoToTheSelectedPages) {
+    clean_test_folder();
+    const std::string in = pdftest::named_links_pdf(mergix_test::output_path("named.pdf"));
+    const told_run r = run_told(page_tool_job({.option = page_option::select, .pages = "3,1"}, {q(in)}));
+    EXPECT_EQ(r.told, QStringList{"named.pdf created with selected pages."});
+    const std::string out = mergix_test::output_path("named_Selected.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    // N3 N1: the link to N2 goes nowhere, those to N3 go to the first page.
+    EXPECT_EQ(pdftest::link_pages(out), (std::vector<std::vector<int>>{{}, {0, 1, 1, 0}}));
 }

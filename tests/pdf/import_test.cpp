@@ -1,5 +1,6 @@
 // Whole-page and whole-file import: page order, boxes and rotation kept, pixels unchanged, annotations,
 // form fields and outlines carried over.
+#include "named_links.h"
 #include "pdf/document.h"
 #include "pdf_tools.h"
 
@@ -192,6 +193,40 @@ TEST(PdfImport, SinglePagesDropLinksToMissingPagesAndFlagsCanLeaveAnnotationsOut
     EXPECT_FALSE(b.getRoot().hasKey("/AcroForm"));
     EXPECT_FALSE(b.getRoot().hasKey("/Outlines"));
     EXPECT_EQ(pdftest::page_text(bare, 2), "Form");
+}
+
+TEST(PdfImport, LinksAndOutlinesToNamedDestinationsGoToTheCopiedPages) {
+    const std::string named = pdftest::named_links_pdf(output_path("named_links.pdf"));
+    const std::string whole = output_path("import_named_whole.pdf");
+    const std::string single = output_path("import_named_single.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(named));
+    ASSERT_TRUE(doc.create_new_pdf(whole));
+    ASSERT_TRUE(doc.import_pdf_file(1));
+    ASSERT_TRUE(doc.import_pdf_file(4)); // the same file again: its links go into its own copy
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(doc.create_new_pdf(single));
+    ASSERT_TRUE(doc.import_pdf_page(3));
+    ASSERT_TRUE(doc.import_pdf_page(1)); // page 2 is not copied: the link to it goes nowhere
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(whole));
+    ASSERT_TRUE(pdftest::qpdf_clean(single));
+
+    using pages = std::vector<std::vector<int>>;
+    EXPECT_EQ(pdftest::link_pages(whole), (pages{{2, 3, 3, 0}, {}, {}, {5, 6, 6, 0}, {}, {}}));
+    EXPECT_EQ(pdftest::link_pages(single), (pages{{}, {0, 1, 1, 0}}));
+    // The explicit destination keeps its view.
+    QPDF q;
+    q.processFile(whole.c_str());
+    std::vector<QPDFObjectHandle> out_pages = q.getAllPages();
+    QPDFObjectHandle dest = out_pages[0].getKey("/Annots").getArrayItem(1).getKey("/Dest");
+    EXPECT_EQ(dest.unparse().substr(dest.unparse().find('/')), "/XYZ 0 300 0 ]");
+
+    QPDFOutlineDocumentHelper outlines(q);
+    std::vector<QPDFOutlineObjectHelper> top = outlines.getTopLevelOutlines();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].getDestPage().getObjGen(), out_pages[2].getObjGen());
+    EXPECT_EQ(top[1].getDestPage().getObjGen(), out_pages[5].getObjGen());
 }
 
 TEST(PdfImport, ReportsBoxesAndRotationAsStored) {

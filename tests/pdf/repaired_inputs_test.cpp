@@ -80,6 +80,29 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
                    {5, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 2 0 R] /Count 1 >>"}},
                   "%PDF-1.4\n", true),
          1},
+        // A page whose own /Kids lead back up the tree, typed /Page or holding content: one page, as qpdf,
+        // poppler and mupdf read it; a node that holds only the loop adds none.
+        {"page_kids_loop.pdf",
+         pdf_text(
+             {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+              {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+              {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Kids [2 0 R] >>"},
+              {4, content}},
+             "%PDF-1.4\n", true),
+         1},
+        {"page_own_kid.pdf",
+         pdf_text(
+             {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+              {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+              {3, "<< /Type /Pages /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Kids [3 0 R] >>"},
+              {4, content}},
+             "%PDF-1.4\n", true),
+         1},
+        {"node_only_loop.pdf",
+         pdf_text(with_pages("<< /Type /Pages /Kids [5 0 R 3 0 R] /Count 1 >>",
+                             {{5, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 0 >>"}}),
+                  "%PDF-1.4\n", true),
+         1},
         {"no_room_twice.pdf",
          pdf_text(with_pages("<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", highest), "%PDF-1.4\n",
                   false),
@@ -100,6 +123,9 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
         ASSERT_TRUE(file.ok()) << c.name << ": " << file.status.message();
         EXPECT_EQ(file.status.code, Code::repaired) << c.name;
         ASSERT_EQ(doc.import_page_count().value, c.pages) << c.name;
+        EXPECT_EQ(pdftest::output_of("qpdf --show-npages " + pdftest::quoted(input) + " 2>/dev/null"),
+                  std::to_string(c.pages) + "\n")
+            << c.name;
         for (int page = 1; page <= c.pages; ++page) {
             const pdf::Result<pdf::Template> t = doc.import_page(page);
             ASSERT_TRUE(t.ok()) << c.name << " page " << page << ": " << t.status.message();

@@ -38,6 +38,11 @@ enum class Decoded { ok, undecodable, too_large };
 // pass the row cap and data beyond max_content_bytes are `too_large`.
 Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out);
 
+// The explicit destination that `dest`, the /Dest of a link or outline item of `file` or the /D of its
+// GoTo action, stands for: the array as it stands, or the one that a name stands for in the catalogue's
+// /Dests or a string in the name tree /Names /Dests. Null when there is none or it cannot be found.
+QPDFObjectHandle explicit_destination(ImportFileData& file, QPDFObjectHandle dest);
+
 // Reads the content of source pages `first` to `last` (from 0, not included) that were not read yet: the
 // quick way where it passes, the careful way for the rest.
 void check_pages(ImportFileData& file, int first, int last);

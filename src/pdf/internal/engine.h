@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class QPDFNameTreeObjectHelper;
+
 namespace pdf::internal {
 
 struct ImportFileData {
@@ -37,6 +39,9 @@ struct ImportFileData {
     std::map<int, std::string> checked_pages;
     // Content streams left out of every copy: decoding them would pass the decoded-size caps.
     std::set<QPDFObjGen> dropped_streams;
+    // The name tree of named destinations (/Names /Dests), read when a link or outline first needs it.
+    std::shared_ptr<QPDFNameTreeObjectHelper> named_destinations;
+    bool named_destinations_read = false;
 };
 
 struct TemplateData {

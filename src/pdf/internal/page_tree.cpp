@@ -36,6 +36,7 @@ bool cut_page_tree_loops(QPDF& qpdf) {
     if (pending.front().isIndirect()) {
         seen.insert(pending.front().getObjGen());
     }
+    const QPDFObjectHandle root = pending.front();
     while (!pending.empty()) {
         QPDFObjectHandle node = std::move(pending.back());
         pending.pop_back();
@@ -46,6 +47,7 @@ bool cut_page_tree_loops(QPDF& qpdf) {
         if (!kids.isArray()) {
             continue;
         }
+        const bool is_root = node.isSameObjectAs(root);
         std::vector<QPDFObjectHandle> kept;
         bool dropped = false;
         for (auto& kid : kids.aitems()) {
@@ -61,7 +63,14 @@ bool cut_page_tree_loops(QPDF& qpdf) {
             }
         }
         if (dropped) {
-            node.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
+            // A page whose /Kids only led back up the tree is that page, as other readers take it; a node
+            // that holds nothing but the loop is an empty node.
+            const bool page = node.getKey("/Type").isNameAndEquals("/Page") || node.hasKey("/Contents");
+            if (kept.empty() && page && !is_root) {
+                node.removeKey("/Kids");
+            } else {
+                node.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
+            }
             cut = true;
         }
     }

@@ -17,7 +17,8 @@ inline constexpr int max_page_tree_depth = 256;
 bool page_tree_depth_ok(QPDF& qpdf);
 
 // Leaves out of the page tree (in memory, not in the file) every kid that is a node (with /Kids) met
-// before: a tree whose /Kids loop back would otherwise have no list of pages. True when it left one out.
+// before: a tree whose /Kids loop back would otherwise have no list of pages. A page (typed /Page, or with
+// content) that is left without kids by the cut becomes a plain page again. True when it left one out.
 bool cut_page_tree_loops(QPDF& qpdf);
 
 // For a file whose pages qpdf cannot read as it stands (object numbers that leave no room for the pages it
