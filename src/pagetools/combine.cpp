@@ -78,6 +78,7 @@ result<QString> run_combine(job_context& ctx, const combine_settings& s, const Q
         if (auto st = doc.close_import_file(in->file); !st) {
             return unable(fail, engine_text(st, path));
         }
+        ctx.mark_inputs(row + 1);
         if (ctx.cancelled()) {
             return failure(fail);
         }
@@ -160,10 +161,11 @@ result<QString> run_each_with_last(job_context& ctx, const QStringList& files) {
     pdf::Document& doc = ctx.document();
     prepare_import(doc);
     ctx.progress(0, 0, reading);
-    const QString last = files.back();
     QStringList written;
     for (int row = 0; row + 1 < files.size(); ++row) {
         const QString out = combine_output(files[row], QStringLiteral("_Combined.pdf"));
+        ctx.mark_inputs(row + 1);
+        // A file listed again gives the same output, which holds the same pages: written once.
         if (written.contains(out)) {
             continue;
         }
@@ -175,7 +177,7 @@ result<QString> run_each_with_last(job_context& ctx, const QStringList& files) {
         if (auto r = append_file(ctx, files[row], fail); !r) {
             return failure(r.message());
         }
-        if (auto r = append_file(ctx, last, fail); !r) {
+        if (auto r = append_file(ctx, files.back(), fail); !r) {
             return failure(r.message());
         }
         if (auto st = ctx.outputs().finish_pdf(doc); !st) {
@@ -186,7 +188,9 @@ result<QString> run_each_with_last(job_context& ctx, const QStringList& files) {
             return failure(fail);
         }
     }
-    return QString::number(written.size()) + QStringLiteral(" combined PDFs created.");
+    // One output for every file but the last, counted as listed.
+    return QString::number(std::max<qsizetype>(files.size() - 1, 0)) +
+           QStringLiteral(" combined PDFs created.");
 }
 
 // ---- insert and replace -----------------------------------------------------------------------------------
@@ -314,16 +318,13 @@ job combine_job(const combine_settings& settings, const QStringList& files) {
                 }};
     }
     case combine_operation::interleave: {
-        if (count < 2) {
-            return refusal(files, at_least_two);
+        if (count == 0) {
+            return refusal(files, QStringLiteral("Unable to interleave PDFs"));
         }
         const QString out = combine_output(files.front(), QStringLiteral("_Combined.pdf"));
         return {files, {out}, [files, out](job_context& ctx) { return run_interleave(ctx, files, out); }};
     }
     case combine_operation::each_with_last: {
-        if (count < 2) {
-            return refusal(files, QStringLiteral("Atlease two files should be selected."));
-        }
         QStringList outs;
         for (qsizetype row = 0; row + 1 < count; ++row) {
             outs << combine_output(files[row], QStringLiteral("_Combined.pdf"));

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace mergix {
 
@@ -77,6 +78,17 @@ void combine_file_list::add_file(const QString& path) {
     insertRow(row);
     setItem(row, 0, new QTableWidgetItem(QFileInfo(path).fileName()));
     setItem(row, 1, new QTableWidgetItem(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+}
+
+void combine_file_list::mark_rows(int count) {
+    for (int row = 0; row < std::min(count, rowCount()); ++row) {
+        QTableWidgetItem* name = item(row, 0);
+        if (name && !name->font().bold()) {
+            QFont font = name->font();
+            font.setBold(true);
+            name->setFont(font);
+        }
+    }
 }
 
 QStringList combine_file_list::files() const {
@@ -132,6 +144,8 @@ combine_window::combine_window(program_settings& settings, QWidget* parent) : to
                     place,     plx,         ply,         align,        scale_factor, top_bottom,  alternate,
                     reverse,   gx,          pages}});
     connect(run_, &tool_run::finished, this, &combine_window::run_finished);
+    connect(run_, &tool_run::progressed, this,
+            [this](const job_progress& progress) { file_list->mark_rows(progress.marked_inputs); });
     // What the window's opening sets.
     copyright_label->setText(copyright_text());
     for (QCheckBox* box : boxes_) {

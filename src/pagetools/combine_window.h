@@ -34,6 +34,8 @@ public:
     std::function<void(const QStringList& files)> dropped;
 
     void add_file(const QString& path);
+    // Sets the names of the first `count` rows in bold: the inputs a run has taken up.
+    void mark_rows(int count);
     // The full paths, in list order.
     QStringList files() const;
 

@@ -35,6 +35,7 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
     for (int row = 0; row + 1 < files.size(); ++row) {
         const QString& path = files[row];
         const QString out = combine_output(path, join_suffix(side));
+        ctx.mark_inputs(row + 1);
         if (written.contains(out)) {
             continue;
         }

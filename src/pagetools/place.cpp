@@ -87,6 +87,7 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
     for (std::size_t row = 0; row + 1 < all->size(); ++row) {
         const opened& target = all->at(row);
         const QString out = combine_output(target.path, QStringLiteral("_Placed.pdf"));
+        ctx.mark_inputs(static_cast<int>(row) + 1);
         if (written.contains(out)) {
             continue;
         }

@@ -40,6 +40,13 @@ void job_context::set_item(const QString& name) {
     }
 }
 
+void job_context::mark_inputs(int count) {
+    state_.marked_inputs = count;
+    if (handlers_.progress) {
+        handlers_.progress(state_);
+    }
+}
+
 bool job_context::ask_yes_no(const QString& question) {
     return handlers_.ask_yes_no && handlers_.ask_yes_no(question);
 }

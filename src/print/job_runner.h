@@ -83,6 +83,9 @@ struct job_progress {
     int total = 0;
     QString caption;
     QString item;
+    // How many of the job's listed inputs, from the first, it has taken up (a window's file list shows
+    // their rows in bold); only ever grows within a job.
+    int marked_inputs = 0;
 };
 
 // What a job's reports and questions reach. Each may be empty: progress is then not shown, a question is
@@ -116,6 +119,9 @@ public:
     // Names the batch item the job works on now (an input's file name; empty when none). The count of the
     // item before ends: the progress bar is hidden until the next report with a total.
     void set_item(const QString& name);
+
+    // Marks the listed inputs up to `count` (from the first) as taken up; see job_progress::marked_inputs.
+    void mark_inputs(int count);
 
     // True once the user or the window asked the job to stop. The job stops at its next step with a
     // failure of its own wording; what it left unfinished is removed.

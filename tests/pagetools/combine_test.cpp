@@ -2,6 +2,7 @@
 // rotation, form fields and links, and the refusals; every output re-read with poppler and qpdf.
 #include "combine_fixtures.h"
 #include "pagetools/combine.h"
+#include "pdf/named_links.h"
 #include "print/frame_fixtures.h"
 
 #include <QFileInfo>
@@ -154,6 +155,7 @@ TEST(Combine, InterleavesAndRepeatsShorterFilesAfterYes) {
         {{2, 2, 3}, {true}, 1, "A1 B1 C1 A2 B2 C2 A1 B1 C3"},
         {{5, 3, 4}, {true, false}, 2, ""},
         {{5, 3, 4}, {false}, 1, ""},
+        {{3}, {}, 0, "A1 A2 A3"}, // one listed file: copied page for page
     };
     for (const row& rw : rows) {
         SCOPED_TRACE(rw.expected);
@@ -185,12 +187,32 @@ TEST(Combine, EachFileWithTheLast) {
     const auto l = labelled("L.pdf", "L", 2);
     const auto r = run(mergix::combine_job(op(combine_operation::each_with_last), files({a, b, a, l})));
     ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
-    // A listed twice gives its output once.
-    EXPECT_EQ(r.result.message, "2 combined PDFs created.");
+    // Every file but the last counts, A twice, though its one output is written once.
+    EXPECT_EQ(r.result.message, "3 combined PDFs created.");
     EXPECT_EQ(labels(out_of(a, "_Combined.pdf")), words("A1 A2 L1 L2"));
     EXPECT_EQ(labels(out_of(b, "_Combined.pdf")), words("B1 L1 L2"));
     EXPECT_FALSE(std::filesystem::exists(out_of(l, "_Combined.pdf")));
     expect_clean(r.result);
+
+    struct row {
+        QStringList list;
+        QString message;
+    };
+    const std::vector<row> rows = {
+        {files({l}), "0 combined PDFs created."},
+        {{}, "0 combined PDFs created."},
+        {files({a, a, l}), "2 combined PDFs created."},
+    };
+    for (const row& rw : rows) {
+        SCOPED_TRACE(rw.message.toStdString());
+        std::filesystem::remove(out_of(a, "_Combined.pdf"));
+        const auto again = run(mergix::combine_job(op(combine_operation::each_with_last), rw.list));
+        EXPECT_TRUE(again.result.ok);
+        EXPECT_EQ(again.result.message, rw.message);
+        EXPECT_EQ(again.result.outputs.size(), rw.list.size() > 1 ? 1 : 0);
+    }
+    EXPECT_EQ(labels(out_of(a, "_Combined.pdf")), words("A1 A2 L1 L2"));
+    EXPECT_FALSE(std::filesystem::exists(out_of(l, "_Combined.pdf")));
 }
 
 TEST(Combine, InsertsAndReplacesPages) {
@@ -256,8 +278,7 @@ TEST(Combine, FileCountsAreCheckedWhenTheActionRuns) {
     };
     const std::vector<row> rows = {
         {combine_operation::combine, {}, "Unable to combine PDFs"},
-        {combine_operation::interleave, files({a}), "Atleast two files should be selected."},
-        {combine_operation::each_with_last, files({a}), "Atlease two files should be selected."},
+        {combine_operation::interleave, {}, "Unable to interleave PDFs"},
         {combine_operation::insert, files({a}), "Two files should be selected."},
         {combine_operation::replace, files({a, b, a}), "Two files should be selected."},
         {combine_operation::join, files({a}), "Atleast two files should be selected."},
@@ -383,6 +404,36 @@ TEST(Combine, KeepsFormFieldsLinksAndOutlines) {
     ASSERT_TRUE(fields.isArray());
     EXPECT_EQ(fields.getArrayNItems(), 2);
     EXPECT_TRUE(pdf.getRoot().getKey("/Outlines").isDictionary());
+}
+
+TEST(Combine, LinksToNamedDestinationsGoToTheirPagesInEveryOperation) {
+    const auto n = pdftest::named_links_pdf(mergix_test::output_path("N.pdf"));
+    const auto b = labelled("B.pdf", "B", 2);
+    using pages = std::vector<std::vector<int>>;
+    struct row {
+        combine_operation operation;
+        std::string suffix;
+        pages links; // of the output, page by page: the page each link of N1 goes to (0: none)
+    };
+    const std::vector<row> rows = {
+        {combine_operation::combine, "_Combined.pdf", {{2, 3, 3, 0}, {}, {}, {}, {}}},
+        {combine_operation::interleave,
+         "_Combined.pdf",
+         {{3, 5, 5, 0}, {}, {}, {}, {}, {}}}, // N1 B1 N2 B2 N3 B1
+        {combine_operation::each_with_last, "_Combined.pdf", {{2, 3, 3, 0}, {}, {}, {}, {}}},
+        {combine_operation::insert, "_Inserted.pdf", {{4, 5, 5, 0}, {}, {}, {}, {}}}, // N1 B1 B2 N2 N3
+        {combine_operation::replace, "_Replaced.pdf", {{0, 4, 4, 0}, {}, {}, {}}},    // N1 B1 B2 N3
+    };
+    for (const row& rw : rows) {
+        SCOPED_TRACE(rw.suffix);
+        combine_settings s = op(rw.operation);
+        s.after = "1";
+        s.replace_page = "2";
+        const auto r = run(mergix::combine_job(s, files({n, b})), {true});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        expect_clean(r.result);
+        EXPECT_EQ(pdftest::link_pages(out_of(n, rw.suffix)), rw.links);
+    }
 }
 
 } // namespace

@@ -233,9 +233,10 @@ TEST_F(combine_window_test, RunsEveryOperationThroughItsControls) {
         std::string output;
         QString message;
         std::string labels; // of the output, page by page
+        QList<int> marked = {}; // the rows set in bold while the run went on
     };
     const std::vector<step> steps = {
-        {[] {}, {qt, qs}, "T_Combined.pdf", "2 PDFs combined in T_Combined.pdf", "T1 T2 T3 T4 S1 S2"},
+        {[] {}, {qt, qs}, "T_Combined.pdf", "2 PDFs combined in T_Combined.pdf", "T1 T2 T3 T4 S1 S2", {0, 1}},
         {[&] {
              click(window->add_blank);
              window->multiples->setText("3");
@@ -243,7 +244,8 @@ TEST_F(combine_window_test, RunsEveryOperationThroughItsControls) {
          {qt, qs},
          "T_Combined.pdf",
          "2 PDFs combined in T_Combined.pdf",
-         "T1 T2 T3 T4 _ _ S1 S2 _"},
+         "T1 T2 T3 T4 _ _ S1 S2 _",
+         {0, 1}},
         {[&] {
              prompter->yes_no_answers.push_back(true);
              click(window->odd_even);
@@ -256,7 +258,8 @@ TEST_F(combine_window_test, RunsEveryOperationThroughItsControls) {
          {qt, qs},
          "T_Combined.pdf",
          "1 combined PDFs created.",
-         "T1 T2 T3 T4 S1 S2"},
+         "T1 T2 T3 T4 S1 S2",
+         {0}},
         {[&] {
              click(window->last_insert);
              QTest::keyClicks(window->after, "1");
@@ -277,7 +280,8 @@ TEST_F(combine_window_test, RunsEveryOperationThroughItsControls) {
          {qt, qj},
          "T_Join_right.pdf",
          "Joined PDF named T_Join_right.pdf created.",
-         "T1 J1 T2 J1 T3 J1 T4 J1"},
+         "T1 J1 T2 J1 T3 J1 T4 J1",
+         {0}},
         {[&] { click(window->join_ver); },
          {qt, qs},
          "T_Join_Ver.pdf",
@@ -291,15 +295,30 @@ TEST_F(combine_window_test, RunsEveryOperationThroughItsControls) {
          {qt, qj},
          "T_Placed.pdf",
          "Placed PDF named T_Placed.pdf created.",
-         "T1 T2 J1 T3 T4"},
+         "T1 T2 J1 T3 T4",
+         {0}},
     };
+    // The rows in bold whenever a row's look changes; a mark, once set, stays until the list is emptied.
+    QList<int> marked;
+    QObject::connect(window->file_list->model(), &QAbstractItemModel::dataChanged, window.get(), [&] {
+        QList<int> bold;
+        for (int row = 0; row < window->file_list->rowCount(); ++row) {
+            if (window->file_list->item(row, 0)->font().bold()) {
+                bold << row;
+            }
+        }
+        EXPECT_TRUE(bold.size() >= marked.size());
+        marked = bold;
+    });
     for (const step& st : steps) {
         SCOPED_TRACE(st.output);
         std::filesystem::remove(mergix_test::output_path(st.output));
+        marked.clear();
         window->name_sort->setChecked(false);
         drop(st.files);
         st.choose();
         EXPECT_EQ(run_action(), st.message);
+        EXPECT_EQ(marked, st.marked);
         const auto out = mergix_test::output_path(st.output);
         std::vector<std::string> got;
         for (int p = 1; p <= pages_of(out); ++p) {

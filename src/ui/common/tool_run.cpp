@@ -42,6 +42,7 @@ tool_run::tool_run(tool_window& window, tool_run_controls controls)
     runner_.ask_yes_no = [](const QString& question) { return current_prompter().ask_yes_no(question); };
     runner_.tell = [](const QString& message) { current_prompter().message(message); };
     connect(&runner_, &job_runner::progressed, this, &tool_run::show_progress);
+    connect(&runner_, &job_runner::progressed, this, &tool_run::progressed);
     connect(&runner_, &job_runner::finished, this, &tool_run::end);
     window.add_close_guard([run = QPointer<tool_run>(this)] {
         if (run && run->running()) {

@@ -70,6 +70,8 @@ public:
     void cancel() { runner_.cancel(); }
 
 signals:
+    // The job's progress, for what a tool shows of it beyond the controls above (its file list's marks).
+    void progressed(const mergix::job_progress& progress);
     // The job has ended and its message has been shown; the controls are back. Before the view step.
     void finished(const mergix::job_result& result);
 
