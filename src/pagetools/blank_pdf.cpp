@@ -19,6 +19,11 @@ job blank_pdf_job(const blank_pdf_settings& settings, const QString& out) {
         if (!(w > 0) || !(h > 0)) {
             return failure(QStringLiteral("Please enter a page width and height greater than 0."));
         }
+        if (w > max_page_side || h > max_page_side) {
+            return failure(
+                QStringLiteral("Please enter a page width and height of at most %1 %2.")
+                    .arg(fixed_qtext(points_to_unit(max_page_side, settings.unit)), settings.unit));
+        }
         const double count = read_number(settings.pages);
         if (!(count >= 1)) {
             return failure(QStringLiteral("Please enter a number of pages of at least 1."));
@@ -51,6 +56,10 @@ job blank_pdf_job(const blank_pdf_settings& settings, const QString& out) {
         return QStringLiteral("PDF ") + QFileInfo(out).fileName() + QStringLiteral(" file created.");
     };
     return j;
+}
+
+QString with_pdf_suffix(const QString& name) {
+    return name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".pdf");
 }
 
 result<measured_size> first_page_size(const QString& path, const QString& unit) {

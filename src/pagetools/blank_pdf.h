@@ -16,9 +16,15 @@ struct blank_pdf_settings {
     QString unit = QStringLiteral("mm");
 };
 
+// The longest page side a PDF holds: 14,400 points (200 inches).
+constexpr double max_page_side = 14400;
+
 // The job that writes `out`: its pages of |width| x |height| points. Refused, before anything is written,
-// for a side of 0 or a page count below 1.
+// for a side of 0 or beyond max_page_side, or a page count below 1.
 job blank_pdf_job(const blank_pdf_settings& settings, const QString& out);
+
+// The save name as typed, with ".pdf" after it unless it ends so already (in any letter case).
+QString with_pdf_suffix(const QString& name);
 
 // The shown size of page 1 of `path` in `unit`, as the size fields show it ("210.00", "297.00").
 struct measured_size {

@@ -84,12 +84,20 @@ blank_pdf_settings blank_pdf_window::read_settings() const {
 }
 
 void blank_pdf_window::do_action() {
-    const QString out =
+    const QString typed =
         current_prompter().save_file(QStringLiteral("Save the blank PDF as"), QStringLiteral("Untitled.pdf"),
                                      file_type_pdf().name_filter());
-    if (!out.isEmpty()) {
-        run_->start(blank_pdf_job(read_settings(), out));
+    if (typed.isEmpty()) {
+        return;
     }
+    // The dialog asked about replacing the name as typed; a file of the name with ".pdf" is asked about here.
+    const QString out = with_pdf_suffix(typed);
+    if (out != typed && QFileInfo::exists(out) &&
+        !current_prompter().ask_yes_no(QFileInfo(out).fileName() +
+                                       QStringLiteral(" already exists.\nDo you want to replace it?"))) {
+        return;
+    }
+    run_->start(blank_pdf_job(read_settings(), out));
 }
 
 void blank_pdf_window::analyze(const QString& file) {

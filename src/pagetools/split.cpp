@@ -31,9 +31,9 @@ result<split_plan> by_ranges(const QString& text, int n) {
         if (first < 1 || last < first || first > n || last > n) {
             return failure(invalid_pages_text);
         }
-        const QString name = element.trimmed();
-        plan.pieces.push_back(
-            {name, page_run(whole_int(first), whole_int(last)), QStringLiteral("Splitting pages ") + name});
+        // The file is named after the element as typed, blanks included ("report_ 8-9.pdf").
+        plan.pieces.push_back({element, page_run(whole_int(first), whole_int(last)),
+                               QStringLiteral("Splitting pages ") + element});
     }
     return plan;
 }

@@ -147,6 +147,23 @@ TEST(BlankPdf, PagesOfTheTypedSize) {
         EXPECT_FALSE(r.result.ok);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+    // A side a PDF cannot hold (more than 200 in) is refused in the user's unit; 200 in is written.
+    struct side_case {
+        blank_pdf_settings fields;
+        const char* message;
+    } sides[] = {
+        {{"5080.01", "297", "1", "mm"}, "Please enter a page width and height of at most 5080.00 mm."},
+        {{"8.5", "-200.01", "1", "in"}, "Please enter a page width and height of at most 200.00 in."},
+        {{"14400", "200", "1", "pt"}, "PDF bad.pdf file created."},
+    };
+    for (const side_case& c : sides) {
+        const std::string out = mergix_test::output_path("bad.pdf");
+        std::filesystem::remove(out);
+        const told_run r = run_told(blank_pdf_job(c.fields, q(out)));
+        EXPECT_EQ(r.result.message, c.message);
+        EXPECT_EQ(std::filesystem::exists(out), r.result.ok);
+    }
+    EXPECT_EQ(page_sizes(mergix_test::output_path("bad.pdf")), "14400 x 200");
 }
 
 TEST(BlankPdf, MeasuresTheShownFirstPage) {

@@ -289,4 +289,22 @@ TEST_F(page_tools_window_test, BlankPdfWindowMeasuresAndCreates) {
     EXPECT_TRUE(pdftest::qpdf_clean(out));
     EXPECT_TRUE(w.pdf_file->text().isEmpty());
     EXPECT_EQ(w.page_nos->text(), "2");
+
+    // A name typed without ".pdf" gets it; an existing file of that name is replaced only after a Yes.
+    prompter->messages.clear();
+    const std::string typed = mergix_test::output_path("Sheets");
+    prompter->save_answers.push_back(q(typed));
+    run_to_end(w.run(), [&] { w.action_button->click(); });
+    EXPECT_EQ(prompter->messages, QStringList{"PDF Sheets.pdf file created."});
+    EXPECT_EQ(page_sizes(typed + ".pdf"), "841.89 x 595.28,841.89 x 595.28");
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    const std::string before = pdftest::read_file(typed + ".pdf");
+    w.page_nos->setText("1");
+    prompter->messages.clear();
+    prompter->save_answers.push_back(q(typed));
+    prompter->yes_no_answers.push_back(false);
+    w.action_button->click();
+    EXPECT_EQ(prompter->messages, QStringList{"Sheets.pdf already exists.\nDo you want to replace it?"});
+    EXPECT_FALSE(w.run()->running());
+    EXPECT_EQ(pdftest::read_file(typed + ".pdf"), before);
 }
