@@ -10,6 +10,7 @@
 #include "pagetools/split.h"
 #include "shell/tool_table.h"
 #include "ui/common/drop_button_widget.h"
+#include "ui/common/help_texts.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/page_list_widget.h"
 #include "ui/common/tool_run.h"
@@ -126,6 +127,12 @@ TEST_F(page_tools_window_test, PageToolPlacesOpeningStateAndInterlocks) {
     EXPECT_FALSE(w.even_odd[7]->isVisible());
     EXPECT_FALSE(w.even_odd[8]->isVisible());
     EXPECT_EQ(w.even_odd[8]->text(), "Separate B&&W and Color Pages");
+    // The help describes the options the window shows, and none it keeps hidden.
+    const QString help = help_text(help_kind::page);
+    for (QRadioButton* option : w.even_odd) {
+        const QString caption = option->text().replace("&&", "&");
+        EXPECT_EQ(help.contains('"' + caption + '"', Qt::CaseInsensitive), option->isVisible()) << caption.toStdString();
+    }
     save_picture(w, "page_tool_window.png");
 
     w.even_odd[4]->click();

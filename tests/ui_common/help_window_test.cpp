@@ -31,7 +31,7 @@ struct help_case {
 };
 
 const help_case help_cases[] = {
-    {help_kind::page, "help_page", "PAGES - Help", 14, 4, 3},
+    {help_kind::page, "help_page", "PAGES - Help", 14, 3, 3},
     {help_kind::data_generator, "help_data_generator", "DATA GENERATOR - Help", 14, 3, 13},
     {help_kind::single, "help_single", "SINGLE COPY - Help", 14, 2, 13},
     {help_kind::ups, "help_ups", "MULTIPLE COPIES - Help", 20, 2, 15},

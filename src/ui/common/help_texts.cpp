@@ -67,10 +67,6 @@ QString help_text(help_kind kind) {
 
  3. Splitting a PDF file into two or more PDF files.
 
- 4. Reordering pages in calendar duplex order, by single months or by pairs of months:
-        Jan, Dec, Feb, Nov, Mar, Oct, Apr, Sep, May, Aug, Jun, Jul
-        Jan-Feb, Nov-Dec, Mar-Apr, Sep-Oct, May-Jun, Jul-Aug
-
 HOW TO
 
  1. Select the desired option:
@@ -94,8 +90,6 @@ HOW TO
          3. "Sn" splits a file that was interleaved from n files back into n files:
             "S2" splits it into its odd and even pages, "S3" splits a file interleaved
             from three files.
-      h) "Calendar Order" reorders the pages for a duplex flip calendar, in one of the
-         two month orders shown under USES.
 
  2. Drag and drop one or more PDF files onto the "Extract PDF" button, or click the
     "Extract PDF" button to browse for PDF files and select them.
