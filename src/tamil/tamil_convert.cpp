@@ -182,11 +182,13 @@ letter_forms grantha_forms(const tamil_tables& t, int g) {
     return {t.tam_g[g], t.tam_gm[g], t.tam_gi[g], t.tam_gii[g], -1, -1};
 }
 
-// The codes of the five punctuation marks that differ between the two code pages; 0 for other characters.
+// The codes of the five punctuation marks that differ between the two code pages, and of the bullet, which
+// the TAM fonts draw at the middle dot's place (the bullet of either code page); 0 for other characters.
 int punctuation_code(char32_t c, tam_punctuation p) {
     const bool mac = p == tam_punctuation::mac_roman;
     switch (c) {
     case 0x00B7:
+    case 0x2022:
         return mac ? 165 : 149;
     case 0x2018:
         return mac ? 212 : 145;
@@ -294,9 +296,11 @@ tam_conversion tau_tam(QStringView input, bool skip_bom, tam_punctuation punctua
         } else if (const int sym = x.symbol_row(c); sym >= 0) {
             r.bytes.append(char(t.tam_s[sym]));
             i += 1;
+        } else if (const int code = punctuation_code(c, punctuation); code != 0) {
+            r.bytes.append(char(code));
+            i += 1;
         } else if (const int p = tau_p_row(t, c); p >= 0) {
-            const int code = punctuation_code(c, punctuation);
-            r.bytes.append(char(code ? code : t.tam_p[p]));
+            r.bytes.append(char(t.tam_p[p]));
             i += 1;
         } else {
             if (c < 256) {

@@ -145,7 +145,7 @@ TEST_F(ConverterWindow, OpensAtItsSizeWithItsControlsInPlace) {
 
 // The user's road: open a UTF-16 file, convert to TAM, save under the proposed name; then TACE16 as UTF-8.
 TEST_F(ConverterWindow, LoadsConvertsAndSavesThroughItsControls) {
-    const QString input_text = tamil_word + QString::fromUtf8(" “கொ”\r\nஸ்ரீ");
+    const QString input_text = tamil_word + QString::fromUtf8(" “கொ”\r\n• ஸ்ரீ");
     QByteArray utf16("\xFF\xFE");
     utf16.append(reinterpret_cast<const char*>(input_text.utf16()), input_text.size() * 2);
     const QString input = write("Letter.TXT", utf16);
@@ -161,7 +161,7 @@ TEST_F(ConverterWindow, LoadsConvertsAndSavesThroughItsControls) {
 
     w.show_progress->setChecked(true);
     convert(w);
-    const QByteArray tam("\xEE\x49\x9B \xD2\xAA\xE8\xA3\xD3\r\n\xFF");
+    const QByteArray tam("\xEE\x49\x9B \xD2\xAA\xE8\xA3\xD3\r\n\xA5 \xFF");
     EXPECT_EQ(w.TextArea2->toPlainText(),
               tam_view(tam).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_EQ(w.out_length->text(), QString::number(tam.size()));
@@ -182,7 +182,7 @@ TEST_F(ConverterWindow, LoadsConvertsAndSavesThroughItsControls) {
     prompter->save_answers.push_back(tace_file);
     QTest::mouseClick(w.save_file, Qt::LeftButton);
     const QString expected_tace = QString(QChar(0xE271)) + QChar(0xE2A3) + QChar(0xE2F0) +
-                                  QString::fromUtf8(" “") + QChar(0xE21A) + QString::fromUtf8("”\r\n") +
+                                  QString::fromUtf8(" “") + QChar(0xE21A) + QString::fromUtf8("”\r\n• ") +
                                   QChar(0xE38D);
     EXPECT_EQ(read(tace_file), expected_tace.toUtf8());
     EXPECT_TRUE(prompter->messages.isEmpty()) << prompter->messages.join('|').toStdString();

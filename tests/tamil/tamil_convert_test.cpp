@@ -266,9 +266,10 @@ TEST(TamilConvert, UnknownCharactersAreReplacedAndCounted) {
 }
 
 TEST(TamilConvert, PunctuationFollowsTheFileEncoding) {
-    const QString quotes = text({0x2018, 0x2019, 0x201C, 0x201D, 0x00B7, 0x00A9});
-    EXPECT_EQ(tam(quotes, tam_punctuation::mac_roman), (std::vector<int>{212, 213, 210, 211, 165, 169}));
-    EXPECT_EQ(tam(quotes, tam_punctuation::windows_latin1), (std::vector<int>{145, 146, 147, 148, 149, 169}));
+    const QString quotes = text({0x2018, 0x2019, 0x201C, 0x201D, 0x00B7, 0x00A9, 0x2022});
+    EXPECT_EQ(tam(quotes, tam_punctuation::mac_roman), (std::vector<int>{212, 213, 210, 211, 165, 169, 165}));
+    EXPECT_EQ(tam(quotes, tam_punctuation::windows_latin1),
+              (std::vector<int>{145, 146, 147, 148, 149, 169, 149}));
     EXPECT_EQ(punctuation_for(QStringLiteral("macroman")), tam_punctuation::mac_roman);
     EXPECT_EQ(punctuation_for(QStringLiteral("UTF8")), tam_punctuation::windows_latin1);
     EXPECT_EQ(punctuation_for(QStringLiteral("WindowsLatin1")), tam_punctuation::windows_latin1);
