@@ -96,7 +96,7 @@ struct pass_state {
 
 // What the older form of the run does not know: rows of these types draw nothing there.
 bool unknown_to_older_run(const QString& type) {
-    for (const char* name : {"End Clip", "Text Fit", "Tick", "VERTEX"}) {
+    for (const char* name : {"End Clip", "Text Fit", "Tick", "VERTEX", "Q_Paper"}) {
         if (same_text(type, QLatin1String(name))) {
             return true;
         }

@@ -121,11 +121,13 @@ TEST(OldRun, RowsOfTypesItDoesNotKnowDrawNothing) {
     add_row(job, {"Tick", "100", "20", "LB", "0", "30", "10", "1", "", "", "0 0 0 1,0 0 0 1,1,100,100,0"});
     add_row(job, {"VERTEX", "10", "10", "", "", "10", "0", "2x2", "", "R", "0 0 0 1,0 0 0 0"});
     add_row(job, {"End Clip"});
+    add_row(job, {"Q_Paper", "10", "40", "LT", "0", "30", "4", "PAPER", "DejaVu Sans", "10,L", black});
 
     const written current = current_of(job, tpl);
     const written older = older_of(job, tpl);
     ASSERT_EQ(older.outcome.status.job_status, "END") << older.outcome.message.toStdString();
     EXPECT_EQ(older.outcome.message, "card_list_variable.pdf created.");
+    EXPECT_EQ(current.problems, QStringList{"Card 1 : Q_Paper not available"});
     ASSERT_EQ(older.texts.size(), 1u);
     EXPECT_EQ(older.texts[0], "plain");
     EXPECT_EQ(current.texts[0], "plain F I T T E D"); // spread over its width
