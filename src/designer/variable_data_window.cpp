@@ -35,6 +35,7 @@ variable_data::variable_data(program_settings& settings, QWidget* parent) : tool
     Event_Open();
     connect_controls();
     show_form();
+    saved_script_ = write_script(form_->job);
 }
 
 variable_data::~variable_data() {
@@ -141,7 +142,9 @@ void variable_data::save_settings_Action() {
     if (save_script_file(form_->job, path) != script_result::done) {
         current_prompter().message(QStringLiteral("Unable to save ") + QFileInfo(path).fileName() +
                                    QStringLiteral("."));
+        return;
     }
+    saved_script_ = write_script(form_->job);
 }
 
 void variable_data::load_settings_Action() {
@@ -150,6 +153,9 @@ void variable_data::load_settings_Action() {
     if (files.isEmpty()) {
         return;
     }
+    // A job loaded into a table that holds rows already joins them: what the table then holds is saved
+    // nowhere.
+    const bool joins = !form_->job.elements.empty() && !elements_tab_->old_script->isChecked();
     switch (load_script_file(*form_, files.first(), elements_tab_->old_script->isChecked())) {
     case script_result::invalid_file:
         current_prompter().message(QStringLiteral("Invalid file."));
@@ -159,6 +165,9 @@ void variable_data::load_settings_Action() {
                                    QStringLiteral("."));
         break;
     default:
+        if (!joins) {
+            saved_script_ = write_script(form_->job);
+        }
         break;
     }
     show_form();
@@ -266,6 +275,10 @@ bool variable_data::may_close() {
     if (run_active()) {
         current_prompter().message(
             QStringLiteral("A job is being generated. Please wait until it has finished."));
+        return false;
+    }
+    if (write_script(form_->job) != saved_script_ &&
+        !current_prompter().ask_yes_no(QStringLiteral("Quit without saving changes ?"))) {
         return false;
     }
     template_tab_->close_preview();

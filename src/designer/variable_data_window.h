@@ -5,6 +5,8 @@
 //
 // The window owns the job_form; each page shows it and hands every user change to it, and after a change the
 // window shows the whole form again. The run works on a snapshot of the form and never touches a control.
+// Closing over a job that differs from what was last saved or loaded (or what a new designer shows) asks
+// "Quit without saving changes ?" first.
 #pragma once
 
 #include "data/data_choice.h"
@@ -105,6 +107,9 @@ private:
     designer_data_tab* data_tab_ = nullptr;
     designer_layout_tab* layout_tab_ = nullptr;
     bool showing_ = false;
+    // The job's script as last saved or loaded, or as the window opened: a job that writes another one
+    // holds changes a close would lose.
+    QString saved_script_;
 };
 
 // The designer's one window: the open one, or a new one.

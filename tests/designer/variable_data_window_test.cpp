@@ -8,6 +8,7 @@
 #include "designer_window_support.h"
 #include "support/modal_window.h"
 #include "support/test_paths.h"
+#include "support/window_picture.h"
 #include "window_places.h"
 
 #include <QApplication>
@@ -140,13 +141,54 @@ TEST_F(VariableDataWindow, OneInstanceThatCloseEnds) {
     EXPECT_EQ(variable_data_instance(settings), first);
     settings.pref_unit = "pt";
     first->form().job.elements.push_back(make_element_row({"Text"}));
+    prompts->yes_no_answers = {true};
     first->close();
+    EXPECT_EQ(prompts->messages, QStringList{"Quit without saving changes ?"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(settings.pref_unit, "cm");
     variable_data* second = variable_data_instance(settings);
     EXPECT_TRUE(second->form().job.elements.empty());
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Closing over edits that no Save or Load holds asks first, as the defaults window does; No keeps the
+// window and its job.
+TEST_F(VariableDataWindow, ClosingAsksBeforeDroppingUnsavedEdits) {
+    const QString path = QString::fromStdString(mergix_test::output_path("unsaved_job.txt"));
+    QFile::remove(path);
+    {
+        variable_data untouched(settings);
+        untouched.show();
+        untouched.close();
+        EXPECT_FALSE(untouched.isVisible());
+        EXPECT_TRUE(prompts->messages.isEmpty());
+    }
+    variable_data w(settings);
+    w.show();
+    designer_elements_tab& e = w.elements_tab();
+    QTest::keyClicks(e.prefix_text, "No. ");
+    w.close();
+    EXPECT_EQ(prompts->messages, QStringList{"Quit without saving changes ?"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(e.prefix_text->text(), "No. ");
+    mergix_test::save_window_picture(w, "designer_unsaved_close.png");
+    prompts->save_answers.push_back(path);
+    e.save_settings->click();
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(prompts->messages.size(), 1);
+
+    variable_data loaded(settings);
+    loaded.show();
+    prompts->open_answers.push_back({path});
+    loaded.elements_tab().load_settings->click();
+    EXPECT_EQ(loaded.elements_tab().prefix_text->text(), "No. ");
+    QTest::keyClicks(loaded.elements_tab().prefix_text, "x");
+    prompts->yes_no_answers = {true};
+    loaded.close();
+    EXPECT_FALSE(loaded.isVisible());
+    EXPECT_EQ(prompts->messages.size(), 2);
 }
 
 TEST_F(VariableDataWindow, HelpShowsTheVariableDataHelp) {
