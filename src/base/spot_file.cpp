@@ -23,6 +23,16 @@ spot_line parse_spot_line(const QString& line) {
     return s;
 }
 
+QString spot_name_refusal(const QString& name) {
+    if (name.isEmpty()) {
+        return QStringLiteral("Please enter a name for the color.");
+    }
+    if (holds_any_of(name, u"|:\r\n")) {
+        return QStringLiteral("A color name cannot hold \"|\", \":\" or a line break.");
+    }
+    return {};
+}
+
 QStringList read_spot_lines(const QString& path, bool* readable) {
     const text_file_read file = read_text_file(path);
     if (readable) {

@@ -29,6 +29,11 @@ spot_line parse_spot_line(const QString& line);
 // The lines of spot.txt at `path`; empty when the file is missing (or unreadable: `readable` tells).
 QStringList read_spot_lines(const QString& path, bool* readable = nullptr);
 
+// Why `name` cannot name a colour of the list, empty when it can: a line of spot.txt ends its name at "|",
+// and a preset names its cut mark colour in a "name:key:value" line, so a name must be there and hold
+// neither "|", ":" nor a line end to read back the same.
+QString spot_name_refusal(const QString& name);
+
 // A row of the colour list: the name and the value (flag, "-", CMYK text).
 struct spot_row {
     QString name;

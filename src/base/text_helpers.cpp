@@ -33,6 +33,15 @@ double cos_deg(double degrees) {
     return round_to(std::cos(degrees / 180 * pi), 4);
 }
 
+bool holds_any_of(QStringView text, QStringView characters) {
+    for (const QChar c : text) {
+        if (characters.contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString normalize_line_ends(const QString& text) {
     QString result = text;
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

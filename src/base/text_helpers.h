@@ -40,6 +40,9 @@ QString repeat_text(const QString& text, long long count);
 double sin_deg(double degrees);
 double cos_deg(double degrees);
 
+// True when `text` holds one of `characters` (the separators a stored line cannot hold as text).
+bool holds_any_of(QStringView text, QStringView characters);
+
 // Every CR LF and every lone CR turned into LF.
 QString normalize_line_ends(const QString& text);
 

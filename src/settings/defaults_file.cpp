@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <utility>
 
 namespace mergix {
 
@@ -95,6 +96,20 @@ QString font_line(const font_defaults& font) {
 QString sql_line(const sql_settings& sql) {
     return QStringLiteral("default_sql~") +
            QStringList{sql.host, sql.port, sql.database, sql.user, QString()}.join(QLatin1Char(','));
+}
+
+QString sql_settings_refusal(const sql_settings& sql) {
+    const std::pair<const char*, const QString*> fields[] = {{"MySQL Host", &sql.host},
+                                                             {"MySQL Port", &sql.port},
+                                                             {"Database", &sql.database},
+                                                             {"Username", &sql.user}};
+    for (const auto& [caption, value] : fields) {
+        if (holds_any_of(*value, u",~\r\n")) {
+            return QStringLiteral("The ") + QLatin1String(caption) +
+                   QStringLiteral(" cannot hold \",\", \"~\" or a line break.");
+        }
+    }
+    return {};
 }
 
 QString defaults_text(const font_defaults& font, const sql_settings& sql, const preset_list& sheets,

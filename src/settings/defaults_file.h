@@ -49,6 +49,11 @@ QString default_sql_port();
 QString font_line(const font_defaults& font);
 QString sql_line(const sql_settings& sql); // never holds the password
 
+// Why the SQL settings cannot be written to defaults.txt as they are, empty when they can: the SQL line
+// holds host, port, database and user name between "~" and the line end, separated by ",", so none of
+// them may hold ",", "~" or a line end. The password goes to the secret store and may hold anything.
+QString sql_settings_refusal(const sql_settings& sql);
+
 // The whole text of defaults.txt.
 QString defaults_text(const font_defaults& font, const sql_settings& sql, const preset_list& sheets,
                       const preset_list& plates);

@@ -446,12 +446,7 @@ void defaults_window::event_open() {
             plate_names->selectRow(0);
         }
     }
-    fill_menu(font_menu, g.font_names, g.default_font);
-    fill_menu(style_menu, g.font_styles, default_style);
-    if (default_size == 0) {
-        default_size = 10;
-    }
-    font_size->setText(plain_qtext(default_size));
+    show_font_defaults();
 
     bool readable = true;
     const QStringList lines = read_spot_lines(g.spot_file, &readable);
@@ -472,6 +467,16 @@ void defaults_window::event_open() {
     sql_user->setText(g.sql_connection.user);
     sql_pass->setText(g.sql_connection.password);
     save_button->setEnabled(false);
+}
+
+void defaults_window::show_font_defaults() {
+    const program_settings& g = settings();
+    fill_menu(font_menu, g.font_names, g.default_font);
+    fill_menu(style_menu, g.font_styles, default_style);
+    if (default_size == 0) {
+        default_size = 10;
+    }
+    font_size->setText(plain_qtext(default_size));
 }
 
 void defaults_window::read_defaults() {
@@ -623,6 +628,10 @@ void defaults_window::add_button_action() {
     const bool plate = !pl_wd->text().isEmpty();
     const preset_pair pair = plate ? plate_pair() : sheet_pair();
     const QString name = set_name->text();
+    if (const QString refusal = preset_name_refusal(name); !refusal.isEmpty()) {
+        current_prompter().message(refusal);
+        return;
+    }
     if (find_preset(pair.presets, name) >= 0 &&
         !current_prompter().ask_yes_no(QStringLiteral("Replace existing ") + name + QStringLiteral(" ?"))) {
         const int row = selected_row(pair.list);
@@ -757,6 +766,10 @@ void defaults_window::save_defaults() {
     sql.database = sql_db->text();
     sql.user = sql_user->text();
     sql.password = sql_pass->text();
+    if (const QString refusal = sql_settings_refusal(sql); !refusal.isEmpty()) {
+        current_prompter().message(refusal);
+        return;
+    }
     const defaults_save saved =
         save_defaults_file(settings(), {settings().default_font, default_style, default_size}, sql);
     for (const QString& message : saved.messages) {
@@ -854,6 +867,7 @@ void defaults_window::import_defaults() {
         g.default_font = c.font.font;
         default_style = c.font.style;
         default_size = c.font.size;
+        show_font_defaults();
     }
     mark_changed();
     current_prompter().message(
@@ -882,6 +896,10 @@ void defaults_window::spot_box_cell_click(int row) {
 }
 
 void defaults_window::add_colour() {
+    if (const QString refusal = spot_name_refusal(sname->text()); !refusal.isEmpty()) {
+        current_prompter().message(refusal);
+        return;
+    }
     const cmyk_percents p = ink_editor->percents();
     if (!accept_cmyk(p)) {
         return;

@@ -133,6 +133,9 @@ private:
     void set_focus_order();
     void connect_handlers();
     void event_open();
+    // The font menus and the size field show default_font, default_style and default_size, as opening
+    // the window picks their rows.
+    void show_font_defaults();
     bool cancel_close();
     // Closing asks before dropping unsaved changes; the base then restores the unit.
     bool may_close() override;

@@ -53,6 +53,16 @@ std::vector<preset_line> preset_record_lines(const QString& record) {
     return lines;
 }
 
+QString preset_name_refusal(const QString& name) {
+    if (name.isEmpty()) {
+        return QStringLiteral("Please enter a name for the preset.");
+    }
+    if (holds_any_of(name, u":\r\n")) {
+        return QStringLiteral("A preset name cannot hold \":\" or a line break.");
+    }
+    return {};
+}
+
 int find_preset(const preset_list& list, const QString& name) {
     for (qsizetype i = 0; i < list.names.size(); ++i) {
         if (same_text(list.names.at(i), name)) {

@@ -44,6 +44,10 @@ preset_line split_preset_line(const QString& line);
 // The lines of a record (split at CR, LF and CR LF).
 std::vector<preset_line> preset_record_lines(const QString& record);
 
+// Why `name` cannot name a preset, empty when it can: a preset's lines are "name:key:value", so a name
+// must be there and hold neither ":" nor a line end to read back the same.
+QString preset_name_refusal(const QString& name);
+
 // Index of `name` in the list (letter case ignored), -1 when absent.
 int find_preset(const preset_list& list, const QString& name);
 

@@ -1,3 +1,4 @@
+#include "base/spot_file.h"
 #include "settings/defaults_file.h"
 #include "settings/presets.h"
 #include "settings_fixture.h"
@@ -224,4 +225,49 @@ TEST(ExchangeFile, RoundTripAndHandWrittenFiles) {
     EXPECT_FALSE(lower.has_font_line);
     EXPECT_EQ(lower.sheets.blocks, QStringList{"X:type:sheet\rX:sh_wd:3"});
     EXPECT_TRUE(parse_exchange_text("ORVANE PLAXON Defaults").valid);
+}
+
+// Every preset name, colour name and SQL value that is not refused reads back the same from the files,
+// and every one that is refused would not.
+TEST(DefaultsFile, WhatIsNotRefusedReadsBackTheSame) {
+    const QStringList texts = {"Job A",      " Ünïcödé ",  "x|y",      "a~b,c",      "-",
+                               "S-Gold",     "Job:A",      "Red|Spot", "sales,2024", "ann~x",
+                               "two\rlines", "two\nlines", ""};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        preset_fields f;
+        f.name = text;
+        f.type = QStringLiteral("sheet");
+        f.sh_wd = QStringLiteral("1.00");
+        f.cut_mark_color = text;
+        preset_list sheets;
+        store_preset(sheets, f.name, build_preset_record(f));
+        const exchange_contents x = parse_exchange_text(exchange_text({}, sheets, {}));
+        // An empty name reads back, but it names nothing the window lets the user choose.
+        const bool name_back = x.sheets.names == sheets.names;
+        EXPECT_EQ(preset_name_refusal(text).isEmpty(), name_back && !text.isEmpty());
+
+        std::vector<preset_line> lines;
+        if (name_back) {
+            lines = preset_record_lines(x.sheets.blocks.value(0));
+        }
+        const bool colour_back =
+            !lines.empty() && lines.back().value == text &&
+            parse_spot_line(spot_text({{text, QStringLiteral("1-0 0 0 1")}})).name == text;
+        if (name_back) {
+            EXPECT_EQ(spot_name_refusal(text).isEmpty(), colour_back && !text.isEmpty());
+        }
+
+        sql_settings sql{text, text, text, text, QString()};
+        const defaults_contents d = parse_defaults_text(defaults_text({}, sql, {}, {}));
+        const bool sql_back =
+            d.sql.host == text && d.sql.port == text && d.sql.database == text && d.sql.user == text;
+        EXPECT_EQ(sql_settings_refusal(sql).isEmpty(), sql_back);
+    }
+    EXPECT_EQ(preset_name_refusal(""), "Please enter a name for the preset.");
+    EXPECT_EQ(spot_name_refusal(""), "Please enter a name for the color.");
+    EXPECT_EQ(sql_settings_refusal({"h", "3306", "sales,2024", "ann", ""}),
+              "The Database cannot hold \",\", \"~\" or a line break.");
+    EXPECT_EQ(sql_settings_refusal({"h", "3306", "sales", "ann~x", ""}),
+              "The Username cannot hold \",\", \"~\" or a line break.");
 }

@@ -397,8 +397,18 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     EXPECT_EQ(settings.default_font, "Courier");
     EXPECT_TRUE(w.save_button->isEnabled());
 
+    // The font menus show the imported font.
+    write_file("font.txt", "ORVANE PLAXON Defaults\r\ndefault_font~helvetica,Italic,9\r\nX:type:sheet\r\n");
+    prompter->open_answers = {{path("font.txt")}};
+    w.import_button->click();
+    EXPECT_EQ(w.font_menu->currentText(), "Helvetica");
+    EXPECT_EQ(settings.default_font, "Helvetica");
+    EXPECT_EQ(w.style_menu->currentText(), "Italic");
+    EXPECT_EQ(w.font_size->text(), "9");
+
     prompter->open_answers = {{path("orvane_plaxon defaults.txt")}};
     w.import_button->click();
+    EXPECT_EQ(w.font_menu->currentText(), "Courier");
     EXPECT_EQ(prompter->messages.last(), "Defaults imported.\rClick the Save Defaults Button to confirm.");
     EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
     EXPECT_EQ(w.paper_names->selectedItems().size(), 0);
@@ -472,6 +482,62 @@ TEST_F(DefaultsWindow, CustomColours) {
     w.PushButton2->click();
     EXPECT_EQ(prompter->messages.last(), "Colors cleared.");
     EXPECT_FALSE(QFile::exists(settings.spot_file));
+}
+
+// Names and values that defaults.txt or spot.txt could not give back as typed are refused when they are
+// stored; what is stored comes back the same after a restart.
+TEST_F(DefaultsWindow, RefusesWhatTheFilesCannotGiveBack) {
+    defaults_window w(settings);
+    const std::pair<const char*, const char*> presets[] = {
+        {"Job:A", "A preset name cannot hold \":\" or a line break."},
+        {"", "Please enter a name for the preset."},
+    };
+    for (const auto& [name, message] : presets) {
+        w.set_name->setText(name);
+        w.sh_wd->setText("100");
+        w.add_button->click();
+        EXPECT_EQ(prompter->messages.last(), message);
+    }
+    EXPECT_EQ(w.paper_names->rowCount(), 0);
+    EXPECT_TRUE(settings.sheet_presets.names.isEmpty());
+    QTest::keyClicks(w.set_name, "Job A");
+    w.sh_wd->setText("100");
+    w.add_button->click();
+    EXPECT_EQ(names(w.paper_names), QStringList{"Job A"});
+
+    const std::pair<const char*, const char*> colours[] = {
+        {"Red|Spot", "A color name cannot hold \"|\", \":\" or a line break."},
+        {"", "Please enter a name for the color."},
+    };
+    for (const auto& [name, message] : colours) {
+        w.sname->setText(name);
+        w.PushButton1->click();
+        EXPECT_EQ(prompter->messages.last(), message);
+    }
+    EXPECT_EQ(w.spot_box->rowCount(), 0);
+
+    const int before = int(prompter->messages.size());
+    QTest::keyClicks(w.sql_db, "sales,2024");
+    w.save_button->click();
+    EXPECT_EQ(prompter->messages.last(), "The Database cannot hold \",\", \"~\" or a line break.");
+    w.sql_db->setText("sales_2024");
+    QTest::keyClicks(w.sql_user, "ann~x");
+    w.save_button->click();
+    EXPECT_EQ(prompter->messages.last(), "The Username cannot hold \",\", \"~\" or a line break.");
+    EXPECT_EQ(prompter->messages.size(), before + 2);
+    EXPECT_FALSE(QFile::exists(path("defaults.txt")));
+    EXPECT_TRUE(w.save_button->isEnabled()); // the changes wait to be saved
+    w.sql_user->setText("ann.x");
+    w.save_button->click();
+    EXPECT_FALSE(w.save_button->isEnabled());
+    w.reject();
+
+    program_settings fresh;
+    fresh.defaults_file = path("defaults.txt");
+    ASSERT_TRUE(load_defaults_file(fresh).ok());
+    EXPECT_EQ(fresh.sheet_presets.names, QStringList{"Job A"});
+    EXPECT_EQ(fresh.sql_connection.database, "sales_2024");
+    EXPECT_EQ(fresh.sql_connection.user, "ann.x");
 }
 
 TEST_F(DefaultsWindow, SliderAndFieldKeepInStep) {
