@@ -5,17 +5,31 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace mergix {
 
-double read_number(std::string_view text) {
+namespace {
+
+// The number at the start of a text taken apart: its sign, the digits before and after the point and, when
+// asked for, the exponent that follows them ("e" or "E", an optional sign, digits; without digits after
+// it the "e" is no exponent and not read).
+struct number_parts {
+    bool negative = false;
+    std::string_view whole;
+    std::string_view fraction;
+    long long exponent = 0; // held to +-100000: past that every value is 0 or out of range anyway
+};
+
+std::optional<number_parts> scan_number(std::string_view text, bool with_exponent) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
         ++i;
     }
-    bool negative = false;
+    number_parts parts;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
+        parts.negative = text[i] == '-';
         ++i;
     }
     auto digits_from = [&](size_t from) {
@@ -25,32 +39,110 @@ double read_number(std::string_view text) {
         }
         return j;
     };
-    const size_t int_end = digits_from(i);
-    std::string number(text.substr(i, int_end - i));
-    if (int_end < text.size() && text[int_end] == '.') {
-        const size_t frac_end = digits_from(int_end + 1);
-        number += text.substr(int_end, frac_end - int_end);
+    size_t end = digits_from(i);
+    parts.whole = text.substr(i, end - i);
+    if (end < text.size() && text[end] == '.') {
+        const size_t frac_end = digits_from(end + 1);
+        parts.fraction = text.substr(end + 1, frac_end - end - 1);
+        end = frac_end;
     }
-    if (number.empty() || number == ".") {
-        return 0;
+    if (parts.whole.empty() && parts.fraction.empty()) {
+        return std::nullopt;
     }
-    if (number.front() == '.') {
-        number.insert(number.begin(), '0');
+    if (with_exponent && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        size_t j = end + 1;
+        const bool negative = j < text.size() && text[j] == '-';
+        if (j < text.size() && (text[j] == '-' || text[j] == '+')) {
+            ++j;
+        }
+        const size_t exp_end = digits_from(j);
+        for (size_t k = j; k < exp_end; ++k) {
+            parts.exponent = std::min(parts.exponent * 10 + (text[k] - '0'), 100000LL);
+        }
+        if (negative) {
+            parts.exponent = -parts.exponent;
+        }
+    }
+    return parts;
+}
+
+double parts_value(const number_parts& parts) {
+    std::string number = "0";
+    number.append(parts.whole).append(".").append(parts.fraction);
+    if (parts.exponent != 0) {
+        number.append("e").append(std::to_string(parts.exponent));
     }
     // from_chars never consults the locale.
     double value = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        // Without an exponent only a run of digits can pass the range: an error, never a quiet 0. A value
-        // too small to tell from 0 is 0.
-        const bool huge = number.find_first_not_of('0') < number.find('.');
-        value = huge ? std::numeric_limits<double>::infinity() : 0.0;
+        // A number past the range is an error, never a quiet 0; one too small to tell from 0 is 0. Which
+        // of the two it is follows from the place of its first digit other than 0.
+        const size_t whole_zeros = std::min(parts.whole.find_first_not_of('0'), parts.whole.size());
+        const size_t fraction_zeros = std::min(parts.fraction.find_first_not_of('0'), parts.fraction.size());
+        const long long place = whole_zeros < parts.whole.size()
+                                    ? static_cast<long long>(parts.whole.size() - whole_zeros)
+                                    : -static_cast<long long>(fraction_zeros);
+        value = place + parts.exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
-    return negative ? -value : value;
+    return parts.negative ? -value : value;
+}
+
+double read_from(std::string_view text, bool with_exponent) {
+    const std::optional<number_parts> parts = scan_number(text, with_exponent);
+    return parts ? parts_value(*parts) : 0;
+}
+
+} // namespace
+
+double read_number(std::string_view text) {
+    return read_from(text, false);
 }
 
 double read_number(const QString& text) {
     return read_number(std::string_view(text.toStdString()));
+}
+
+double read_number_with_exponent(const QString& text) {
+    return read_from(text.toStdString(), true);
+}
+
+exact_number read_exact_number(const QString& text) {
+    const std::string bytes = text.toStdString();
+    exact_number n;
+    const std::optional<number_parts> parts = scan_number(bytes, true);
+    if (!parts) {
+        n.whole = true;
+        return n;
+    }
+    n.approximate = parts_value(*parts);
+    // The digits as one whole number times 10 to the power `shift`.
+    std::string digits(parts->whole);
+    digits.append(parts->fraction);
+    long long shift = parts->exponent - static_cast<long long>(parts->fraction.size());
+    while (shift < 0 && !digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++shift;
+    }
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        n.whole = true; // zero, however it is written
+        return n;
+    }
+    digits.erase(0, first);
+    n.fraction = shift < 0;
+    if (shift < 0 || static_cast<long long>(digits.size()) + shift > 19) {
+        return n; // a fraction, or more than 19 digits
+    }
+    digits.append(static_cast<size_t>(shift), '0');
+    unsigned long long magnitude = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (ec != std::errc() || magnitude > static_cast<unsigned long long>(exact_limit)) {
+        return n;
+    }
+    n.whole = true;
+    n.value = parts->negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    return n;
 }
 
 bool starts_with_number(const QString& text) {

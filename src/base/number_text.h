@@ -24,6 +24,25 @@ inline double read_number(const char* text) {
     return read_number(std::string_view(text));
 }
 
+// read_number with an exponent part after the digits: "1e3" reads 1000, "2.5E-1" 0.25; an "e" without
+// digits after it is no exponent ("1e" reads 1). For the tools whose fields take a number as typed in
+// any of these forms (the data generator and its file tools).
+double read_number_with_exponent(const QString& text);
+
+// The largest whole number that the tools count and write exactly.
+inline constexpr long long exact_limit = 9223372036854775807LL;
+
+// The number at the start of `text` as read_number_with_exponent reads it, and when it is whole and within
+// -exact_limit ... exact_limit, exactly that number: "9007199254740993" is that number, not the nearest
+// double. A text without a number reads as the whole number 0.
+struct exact_number {
+    bool whole = false; // `value` holds the number exactly
+    long long value = 0;
+    double approximate = 0; // the number as a double, also for a fraction or a number past the limit
+    bool fraction = false;  // the number has digits other than 0 after its point
+};
+exact_number read_exact_number(const QString& text);
+
 // True when `text` (after leading blanks and tabs) begins with a number that read_number reads within the
 // range of double: "12", "-.5", "12mm"; not "", "ab", "-", "." or a run of digits past the range.
 bool starts_with_number(const QString& text);

@@ -91,6 +91,18 @@ QString decode_data_text(const QByteArray& bytes, const QString& encoding) {
     return decoder->decode(bytes);
 }
 
+QString marked_encoding(QByteArrayView head) {
+    const bool utf16 = head.size() >= 2 && ((uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFE) ||
+                                            (uchar(head[0]) == 0xFE && uchar(head[1]) == 0xFF));
+    return utf16 ? QStringLiteral("UTF16") : QStringLiteral("UTF8");
+}
+
+QString file_marked_encoding(const QString& path) {
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(2) : QByteArray();
+    return marked_encoding(QByteArrayView(head));
+}
+
 bool data_text_input::open(const QString& path, const QString& encoding) {
     close();
     error_.clear();

@@ -26,6 +26,13 @@ bool is_data_encoding(const QString& name);
 // UTF-8.
 QString decode_data_text(const QByteArray& bytes, const QString& encoding);
 
+// The encoding that a text's first bytes name by their byte-order mark: "UTF16" for FF FE or FE FF, "UTF8"
+// for any other start (the UTF-8 mark or none). The tools that offer no encoding menu read their text
+// files in the encoding of the file's mark.
+QString marked_encoding(QByteArrayView head);
+// The same for the file at `path`; "UTF8" when it cannot be read (opening it then says why).
+QString file_marked_encoding(const QString& path);
+
 class data_text_input {
 public:
     data_text_input() = default;

@@ -18,8 +18,8 @@ QString field_names_question(const QString& first_line) {
 }
 
 QString collate_refusal(const collate_settings& s) {
-    const long long c = whole_long(read_number(s.cards_page), 1000000000LL);
-    const long long p = whole_long(read_number(s.pages_set), 1000000000LL);
+    const long long c = whole_long(read_number_with_exponent(s.cards_page), 1000000000LL);
+    const long long p = whole_long(read_number_with_exponent(s.pages_set), 1000000000LL);
     if (c < 1 || p < 1) {
         return QStringLiteral("Cards / Page and Pages / Set must be at least 1.");
     }
@@ -52,8 +52,8 @@ job collate_job(const collate_settings& s, const QString& input, const QString& 
         } else if (auto r = in.open(input); !r) {
             return failure(r.message());
         }
-        const long long c = whole_long(read_number(s.cards_page), 1000000000LL);
-        const double p_typed = read_number(s.pages_set);
+        const long long c = whole_long(read_number_with_exponent(s.cards_page), 1000000000LL);
+        const double p_typed = read_number_with_exponent(s.pages_set);
         long long written = 0;
         QString warning;
         // slot (card, page) at card * P + page, both from 0

@@ -58,23 +58,6 @@ result<void> merge(const QStringList& files, const QString& join, text_output& o
     return {};
 }
 
-result<void> append_bytes(const QString& file, text_output& out) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        return failure(unable_to_read(file));
-    }
-    for (;;) {
-        const QByteArray chunk = in.read(64 * 1024);
-        if (chunk.isEmpty()) {
-            if (in.error() != QFileDevice::NoError) {
-                return failure(unable_to_read(file));
-            }
-            return {};
-        }
-        out.write_bytes(chunk);
-    }
-}
-
 } // namespace
 
 job combine_job(combine_mode mode, const QStringList& files, const QString& csv, const QString& output) {
@@ -91,7 +74,7 @@ job combine_job(combine_mode mode, const QStringList& files, const QString& csv,
                 if (i > 0) {
                     out.line_end();
                 }
-                if (auto r = append_bytes(files[i], out); !r) {
+                if (auto r = copy_text_file(files[i], out); !r) {
                     return failure(r.message());
                 }
             }

@@ -236,7 +236,7 @@ void data_generator::random_Action(QCheckBox* box, QCheckBox* other) {
 }
 
 void data_generator::skip_TextChange() {
-    if (read_number(skip->text()) != 0) {
+    if (read_number_with_exponent(skip->text()) != 0) {
         random_numbers->setChecked(false);
         random_numbers->setEnabled(false);
         random_alpha->setChecked(false);

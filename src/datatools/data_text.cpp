@@ -3,6 +3,8 @@
 #include "print/output_writer.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <optional>
 
 namespace mergix {
 
@@ -12,82 +14,50 @@ constexpr qsizetype chunk_size = 64 * 1024;
 
 result<void> line_reader::open(const QString& path) {
     path_ = path;
-    file_.close();
-    file_.setFileName(path);
-    buffer_.clear();
-    pos_ = 0;
-    eof_ = false;
-    failed_ = false;
-    if (!file_.open(QIODevice::ReadOnly)) {
-        failed_ = true;
-        eof_ = true;
+    failed_ = !input_.open(path, file_marked_encoding(path));
+    if (failed_) {
         return failure(unable_to_read(path));
     }
     return {};
 }
 
-bool line_reader::fill() {
-    if (eof_) {
-        return false;
-    }
-    if (pos_ > 0) {
-        buffer_.remove(0, pos_);
-        pos_ = 0;
-    }
-    const QByteArray more = file_.read(chunk_size);
-    if (more.isEmpty()) {
-        if (file_.error() != QFileDevice::NoError) {
-            failed_ = true;
-        }
-        eof_ = true;
-        file_.close();
-        return false;
-    }
-    buffer_.append(more);
-    return true;
-}
-
 bool line_reader::at_end() {
-    while (pos_ >= buffer_.size()) {
-        if (!fill()) {
-            return true;
-        }
-    }
-    return false;
+    return input_.at_end();
 }
 
 QString line_reader::next() {
-    if (at_end()) {
-        return {};
-    }
-    qsizetype scan = pos_;
-    for (;;) {
-        while (scan < buffer_.size() && buffer_[scan] != '\r' && buffer_[scan] != '\n') {
-            ++scan;
-        }
-        if (scan < buffer_.size()) {
-            break;
-        }
-        const qsizetype offset = scan - pos_;
-        if (!fill()) {
-            QString line = QString::fromUtf8(buffer_.constData() + pos_, buffer_.size() - pos_);
-            pos_ = buffer_.size();
-            return line;
-        }
-        scan = pos_ + offset;
-    }
-    QString line = QString::fromUtf8(buffer_.constData() + pos_, scan - pos_);
-    const bool cr = buffer_[scan] == '\r';
-    pos_ = scan + 1;
-    if (cr) {
-        if (pos_ >= buffer_.size()) {
-            fill();
-        }
-        if (pos_ < buffer_.size() && buffer_[pos_] == '\n') {
-            ++pos_;
-        }
-    }
+    QString line;
+    input_.read_line(line);
     return line;
+}
+
+bool line_reader::failed() const {
+    return failed_ || !input_.error().isEmpty();
+}
+
+result<void> copy_text_file(const QString& path, text_output& out) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return failure(unable_to_read(path));
+    }
+    std::optional<QStringDecoder> utf16;
+    for (bool first = true;; first = false) {
+        const QByteArray chunk = in.read(chunk_size);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                return failure(unable_to_read(path));
+            }
+            return {};
+        }
+        if (first && marked_encoding(QByteArrayView(chunk)) == QLatin1String("UTF16")) {
+            utf16.emplace(QStringConverter::Utf16);
+        }
+        if (utf16) {
+            out.write(utf16->decode(chunk));
+        } else {
+            out.write_bytes(chunk);
+        }
+    }
 }
 
 text_output::~text_output() {

@@ -1,11 +1,14 @@
 // Reading and writing the data tools' text files one line at a time.
 //
-// Lines end at CR LF, LF or a lone CR; a line end at the very end of a file starts no further line, and an
-// empty file has no lines. Written files are UTF-8 without a byte-order mark, with CR LF between records
-// and none after the last. Both sides stream: a file of any length takes a few kilobytes of memory.
+// A file is read in the encoding its byte-order mark names (UTF-16 after an FF FE or FE FF mark, UTF-8
+// otherwise), as the designer's data reader reads it; the mark itself is no text. Lines end at CR LF, LF
+// or a lone CR; a line end at the very end of a file starts no further line, and an empty file has no
+// lines. Written files are UTF-8 without a byte-order mark, with CR LF between records and none after the
+// last. Both sides stream: a file of any length takes a bounded amount of memory.
 #pragma once
 
 #include "base/result.h"
+#include "data/data_text_input.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -27,18 +30,13 @@ public:
     QString next();
 
     // True once a read from the file failed.
-    bool failed() const { return failed_; }
+    bool failed() const;
 
     const QString& path() const { return path_; }
 
 private:
-    bool fill();
-
-    QFile file_;
+    data_text_input input_;
     QString path_;
-    QByteArray buffer_;
-    qsizetype pos_ = 0;
-    bool eof_ = false;
     bool failed_ = false;
 };
 
@@ -79,6 +77,12 @@ private:
     long long records_ = 0;
     bool failed_ = false;
 };
+
+class text_output;
+
+// Copies the whole text of the file at `path` into `out`: a UTF-16 file as its text (without the mark) in
+// UTF-8, any other file byte for byte. Fails with "Unable to read <name>." when the file cannot be read.
+result<void> copy_text_file(const QString& path, text_output& out);
 
 // The file name up to its first "." (the whole name when it has none): "list.2024.txt" gives "list".
 QString base_name_to_first_dot(const QString& path);

@@ -33,7 +33,7 @@ job conversion_job(conversion kind, const conversion_settings& s, const QString&
         long long widest = 0;
         long long max_lines = 1;
         long long done = 0;
-        const long long n = whole_long(read_number(s.num_line), 1000000000LL);
+        const long long n = whole_long(read_number_with_exponent(s.num_line), 1000000000LL);
         while (!in.at_end()) {
             if (kind == conversion::line_to_tab) {
                 QString row;

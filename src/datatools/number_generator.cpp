@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QStringList>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace mergix {
 
@@ -28,7 +30,106 @@ bool joins(const number_settings& s) {
 }
 
 double value_of(const QString& text) {
-    return read_number(text);
+    return read_number_with_exponent(text);
+}
+
+// Past 2^53 a double no longer tells neighbouring whole numbers apart.
+constexpr double double_limit = 9007199254740992.0;
+
+// `a` + `b` when the sum stays within what the type counts exactly; false (and `a` as it was) otherwise.
+bool add_exactly(long long& a, long long b) {
+    long long sum = 0;
+    if (__builtin_add_overflow(a, b, &sum) || sum > exact_limit || sum < -exact_limit) {
+        return false;
+    }
+    a = sum;
+    return true;
+}
+bool add_exactly(double& a, double b) {
+    if (!(std::fabs(a + b) <= double_limit)) {
+        return false;
+    }
+    a += b;
+    return true;
+}
+
+QString outside_exact(const QString& what, bool whole) {
+    const QString limit = whole ? QString::number(exact_limit) : plain_qtext(double_limit);
+    return what + QStringLiteral(" is outside the numbers that can be counted exactly (-") + limit +
+           QStringLiteral(" to ") + limit + QStringLiteral(").");
+}
+
+// The numbers a numbering run counts with. While the start and the skip are whole, the run counts whole
+// numbers exactly, up to exact_limit; a fraction in either makes it count in doubles, up to 2^53.
+struct numbering {
+    exact_number start;
+    exact_number skip;
+    double count = 0; // Count as read, or the join modes' stand-in
+    bool whole() const { return !start.fraction && !skip.fraction; }
+};
+
+numbering numbering_of(const number_settings& s, bool with_skip) {
+    numbering n;
+    n.start = read_exact_number(s.start_num);
+    n.skip = with_skip ? read_exact_number(s.skip) : exact_number{true, 0, 0};
+    n.count = joins(s) ? join_count : value_of(s.num_count);
+    return n;
+}
+
+// Why the run's numbers cannot all be counted exactly; empty when they can. Outside the join modes the
+// last place of the span, start + Count - 1, bounds every number the run writes.
+QString numbering_refusal(const number_settings& s, bool with_skip) {
+    const numbering n = numbering_of(s, with_skip);
+    const bool whole = n.whole();
+    auto inside = [whole](const exact_number& e) {
+        return whole ? e.whole : std::fabs(e.approximate) <= double_limit;
+    };
+    // The count may have a fraction in either form: its whole part counts. Counted in doubles, a typed
+    // count just past 2^53 would read as 2^53: its exact reading tells.
+    const exact_number typed_count = read_exact_number(s.num_count);
+    const bool count_inside =
+        joins(s) || (whole               ? std::fabs(typed_count.approximate) < 0x1p63
+                     : typed_count.whole ? std::llabs(typed_count.value) <= 9007199254740992LL
+                                         : std::fabs(typed_count.approximate) <= double_limit);
+    const std::pair<const char*, const QString*> typed[] = {
+        {"The Start Number ", &s.start_num}, {"The Skip ", &s.skip}, {"The Count ", &s.num_count}};
+    const bool within[] = {inside(n.start), inside(n.skip), count_inside};
+    for (int i = 0; i < 3; ++i) {
+        if (!within[i]) {
+            return outside_exact(QLatin1String(typed[i].first) + typed[i].second->trimmed(), whole);
+        }
+    }
+    if (joins(s) || n.count < 1) {
+        return {};
+    }
+    const double count = std::floor(n.count);
+    if (whole) {
+        // Only a start of 0 or more can pass the top; both numbers are within the limit, so their sum
+        // stays below 2^64.
+        const auto last = static_cast<unsigned long long>(std::max(n.start.value, 0LL)) +
+                          static_cast<unsigned long long>(count) - 1;
+        if (n.start.value > 0 && last > static_cast<unsigned long long>(exact_limit)) {
+            return outside_exact(QStringLiteral("The last number ") + QString::number(last), true);
+        }
+        return {};
+    }
+    const double last = n.start.approximate + count - 1;
+    if (!(std::fabs(last) <= double_limit)) {
+        return outside_exact(QStringLiteral("The last number ") + plain_qtext(last), false);
+    }
+    return {};
+}
+
+// A number with at least `digits` digits (leading zeros; more when it needs them).
+QString digits_text(double value, int digits) {
+    return number_text(value, digits);
+}
+QString digits_text(long long value, int digits) {
+    QString text = QString::number(value < 0 ? -static_cast<unsigned long long>(value) : value);
+    if (digits > text.size()) {
+        text.prepend(QString(digits - text.size(), QLatin1Char('0')));
+    }
+    return value < 0 ? QLatin1Char('-') + text : text;
 }
 
 // A calendar date typed as day-month-year.
@@ -42,12 +143,13 @@ QDate date_of(const QString& text) {
 
 // The value rule for numbers: prefix, the number with at least Digits digits, suffix; no number at all when
 // Digits reads exactly 0.
-QString number_value(const number_settings& s, double n) {
+template <class N>
+QString number_value(const number_settings& s, N n) {
     const double d = value_of(s.no_digits);
     if (d == 0) {
         return s.num_prefix + s.num_suffix;
     }
-    return s.num_prefix + number_text(n, whole_int(d)) + s.num_suffix;
+    return s.num_prefix + digits_text(n, whole_int(d)) + s.num_suffix;
 }
 
 QString digit_columns(const QString& value) {
@@ -133,21 +235,10 @@ public:
 
 private:
     result<void> copy_old(const QString& path) {
-        QFile old(path);
-        if (!old.exists()) {
+        if (!QFile::exists(path)) {
             return {};
         }
-        if (!old.open(QIODevice::ReadOnly)) {
-            return failure(unable_to_read(path));
-        }
-        while (!old.atEnd()) {
-            const QByteArray chunk = old.read(64 * 1024);
-            if (chunk.isEmpty() && old.error() != QFileDevice::NoError) {
-                return failure(unable_to_read(path));
-            }
-            out_.write_bytes(chunk);
-        }
-        return {};
+        return copy_text_file(path, out_);
     }
 
     const number_settings& s_;
@@ -204,17 +295,20 @@ result<void> write_calendar(const number_settings& s, number_output& out) {
     return {};
 }
 
-result<void> write_running(const number_settings& s, number_output& out) {
-    const double count = joins(s) ? join_count : value_of(s.num_count);
-    const double start = value_of(s.start_num);
+// The running numbers in whole numbers (N = long long) or in doubles.
+template <class N>
+result<void> write_running_in(const number_settings& s, number_output& out, const numbering& plan, N start) {
+    const long long count = static_cast<long long>(std::floor(plan.count));
     const double each = value_of(s.repeat_each);
     const double after = value_of(s.repeat_after);
-    double n = start - 1;
+    N n = start - 1;
     double c = 0;
     double since = 0;
-    for (double r = 1; r <= count; ++r) {
+    for (long long r = 1; r <= count; ++r) {
         if (c == 0) {
-            n += 1;
+            if (!add_exactly(n, 1)) {
+                return failure(outside_exact(QStringLiteral("A number of this run"), plan.whole()));
+            }
             c = each + 1;
         }
         c -= 1;
@@ -227,11 +321,17 @@ result<void> write_running(const number_settings& s, number_output& out) {
             since = 0;
             c = 0;
         }
-        if (!out.go_on(count)) {
+        if (!out.go_on(static_cast<double>(count))) {
             return failure(QStringLiteral("Stopped."));
         }
     }
     return {};
+}
+
+result<void> write_running(const number_settings& s, number_output& out) {
+    const numbering plan = numbering_of(s, false);
+    return plan.whole() ? write_running_in(s, out, plan, plan.start.value)
+                        : write_running_in(s, out, plan, plan.start.approximate);
 }
 
 result<void> write_random(const number_settings& s, number_output& out, std::uint64_t seed) {
@@ -257,36 +357,51 @@ result<void> write_random(const number_settings& s, number_output& out, std::uin
     return {};
 }
 
-result<void> write_skip(const number_settings& s, number_output& out) {
-    if (s.random_numbers || s.random_alpha) {
-        return {};
-    }
-    const double count = joins(s) ? join_count : value_of(s.num_count);
-    const double skip = value_of(s.skip);
+// The numbering with gaps in whole numbers (N = long long) or in doubles: v is the number, p its place
+// in the span.
+template <class N>
+result<void> write_skip_in(const number_settings& s, number_output& out, const numbering& plan, N start,
+                           N skip) {
+    const N count = static_cast<N>(std::is_integral_v<N> ? std::floor(plan.count) : plan.count);
     const double after = value_of(s.skip_after);
-    double v = value_of(s.start_num) - 1;
-    double p = 1;
+    const QString outside = outside_exact(QStringLiteral("A number of this run"), plan.whole());
+    N v = start - 1;
+    N p = 1;
     double r = 0;
     while (p <= count) {
         r += 1;
         if (r > after) {
-            p += skip;
-            v += skip;
+            if (!add_exactly(p, skip) || !add_exactly(v, skip)) {
+                return failure(outside);
+            }
             r = 1;
             if (p > count) {
                 break;
             }
         }
-        v += 1;
+        if (!add_exactly(v, 1)) {
+            return failure(outside);
+        }
         if (out.row(number_value(s, v))) {
             break;
         }
-        p += 1;
-        if (!out.go_on(count)) {
+        if (!add_exactly(p, 1)) {
+            return failure(outside);
+        }
+        if (!out.go_on(static_cast<double>(count))) {
             return failure(QStringLiteral("Stopped."));
         }
     }
     return {};
+}
+
+result<void> write_skip(const number_settings& s, number_output& out) {
+    if (s.random_numbers || s.random_alpha) {
+        return {};
+    }
+    const numbering plan = numbering_of(s, true);
+    return plan.whole() ? write_skip_in(s, out, plan, plan.start.value, plan.skip.value)
+                        : write_skip_in(s, out, plan, plan.start.approximate, plan.skip.approximate);
 }
 
 } // namespace
@@ -356,15 +471,18 @@ QString number_text(double value, int digits) {
 QString generate_refusal(const number_settings& s) {
     const double after = value_of(s.skip_after);
     if (after > 0) {
+        if (s.random_numbers || s.random_alpha) {
+            return {};
+        }
         const double skip = value_of(s.skip);
         const double advance = after >= 1 ? std::floor(after) + skip : skip + 1;
-        if (!joins(s) && !s.random_numbers && !s.random_alpha && advance <= 0) {
+        if (!joins(s) && advance <= 0) {
             return QStringLiteral("Skip ") + s.skip + QStringLiteral(" after ") + s.skip_after +
                    QStringLiteral(
                        " never moves the numbering on: the numbers written and skipped must add up "
                        "to at least 1.");
         }
-        return {};
+        return numbering_refusal(s, true);
     }
     if (s.calendar) {
         if (joins(s)) {
@@ -377,7 +495,7 @@ QString generate_refusal(const number_settings& s) {
         return {};
     }
     if (!s.random_numbers && !s.random_alpha) {
-        return {};
+        return numbering_refusal(s, false);
     }
     const code_rules rules = code_rules_for(s);
     if (rules.unique_digits && rules.numbers && rules.length > 10) {

@@ -12,7 +12,7 @@
 namespace mergix {
 
 QString scratch_refusal(const scratch_settings& s) {
-    if (read_number(s.setcount) < 1) {
+    if (read_number_with_exponent(s.setcount) < 1) {
         return QStringLiteral("Set count should be atleast 1");
     }
     return {};
@@ -28,7 +28,7 @@ job scratch_job(const scratch_settings& s, const QString& output, std::uint64_t 
         // A quantity counts its whole copies only, so a set never holds more entries than there are copies.
         std::vector<QString> copies;
         for (const scratch_row& row : s.rows) {
-            const long long q = whole_long(read_number(row.quantity), 100000000LL);
+            const long long q = whole_long(read_number_with_exponent(row.quantity), 100000000LL);
             for (long long i = 0; i < q; ++i) {
                 copies.push_back(row.value);
             }
@@ -39,7 +39,7 @@ job scratch_job(const scratch_settings& s, const QString& output, std::uint64_t 
         }
         std::mt19937_64 rng(seed);
         std::uniform_real_distribution<double> number(0.0, 1.0);
-        const long long sets = whole_long(read_number(s.setcount), 1000000000LL);
+        const long long sets = whole_long(read_number_with_exponent(s.setcount), 1000000000LL);
         std::vector<double> keys(copies.size());
         std::vector<std::size_t> order(copies.size());
         std::vector<QString> shuffled(copies.size());

@@ -11,7 +11,7 @@
 namespace mergix {
 
 QString split_refusal(const split_settings& s) {
-    if (whole_long(read_number(s.per_file), 1000000000LL) < 1) {
+    if (whole_long(read_number_with_exponent(s.per_file), 1000000000LL) < 1) {
         return QStringLiteral("Cards / File must be at least 1.");
     }
     return {};
@@ -74,7 +74,7 @@ job split_job(const split_settings& s, const QString& input) {
             return failure(QStringLiteral("Unable to create the folder Split Files from ") + base +
                            QStringLiteral("."));
         }
-        const long long n = whole_long(read_number(s.per_file), 1000000000LL);
+        const long long n = whole_long(read_number_with_exponent(s.per_file), 1000000000LL);
         QSet<QString> used;
         long long pieces = 0;
         while (!in.at_end()) {

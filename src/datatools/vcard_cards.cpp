@@ -122,7 +122,7 @@ QString row_value(const vcard_template& t, int row, const QStringList& record) {
     if (r.field_id.isEmpty()) {
         return r.description;
     }
-    const long long index = whole_long(read_number(r.field_id), 1000000000LL);
+    const long long index = whole_long(read_number_with_exponent(r.field_id), 1000000000LL);
     if (index < 0 || index >= record.size()) {
         return {};
     }

@@ -13,7 +13,6 @@
 
 #include <QHeaderView>
 #include <QPixmap>
-#include <QRegularExpression>
 
 namespace mergix {
 
@@ -168,12 +167,13 @@ void vcard::load_button_Action() {
     if (files.isEmpty()) {
         return;
     }
-    const text_file_read file = read_text_file(files.first());
-    if (!file.ok) {
+    line_reader file;
+    const mergix::result<void> opened = file.open(files.first());
+    const QString first = file.next();
+    if (!opened || file.failed()) {
         current_prompter().message(unable_to_read(files.first()));
         return;
     }
-    const QString first = file.text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))).value(0);
     const template_read read = read_template_line(first, read_template());
     for (int r = 0; r < vcard_rows; ++r) {
         set_row(r, read.rows[r]);

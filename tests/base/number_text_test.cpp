@@ -30,6 +30,47 @@ TEST(NumberText, ANumberBeyondTheRangeReadsAsInfinity) {
     EXPECT_EQ(whole_int(read_number(digits)), std::numeric_limits<int>::max());
 }
 
+// The data generator's fields take an exponent after the digits; whole numbers are taken exactly.
+TEST(NumberText, ExponentsAndExactWholeNumbers) {
+    const std::pair<const char*, double> read[] = {
+        {"1e3", 1000}, {"2.5E-1", 0.25},   {"-1e+2x", -100},
+        {"1e", 1},     {"1ex", 1},         {"e3", 0},
+        {".5e1", 5},   {"7", 7},           {"1e400", std::numeric_limits<double>::infinity()},
+        {"1e-400", 0}, {"0.0001e-400", 0}, {"12", 12}};
+    for (const auto& [text, value] : read) {
+        EXPECT_EQ(read_number_with_exponent(QString::fromLatin1(text)), value) << text;
+    }
+    EXPECT_EQ(read_number("1e3"), 1); // elsewhere the "e" ends the number
+
+    struct exact_case {
+        const char* text;
+        bool whole;
+        long long value;
+        bool fraction;
+    };
+    const exact_case exact[] = {
+        {"9007199254740993", true, 9007199254740993LL, false},
+        {"9223372036854775807", true, exact_limit, false},
+        {"-9223372036854775807", true, -exact_limit, false},
+        {"9223372036854775808", false, 0, false},
+        {"-9223372036854775808", false, 0, false},
+        {"1e18", true, 1000000000000000000LL, false},
+        {"12.50e1", true, 125, false},
+        {"1.5", false, 0, true},
+        {"1e-1", false, 0, true},
+        {"000.000", true, 0, false},
+        {"x", true, 0, false},
+        {"1e19", false, 0, false},
+    };
+    for (const exact_case& c : exact) {
+        const exact_number n = read_exact_number(QString::fromLatin1(c.text));
+        EXPECT_EQ(n.whole, c.whole) << c.text;
+        EXPECT_EQ(n.value, c.value) << c.text;
+        EXPECT_EQ(n.fraction, c.fraction) << c.text;
+        EXPECT_EQ(n.approximate, read_number_with_exponent(QString::fromLatin1(c.text))) << c.text;
+    }
+}
+
 TEST(NumberText, WholeNumberCutsTowardsZeroAndFitsAnInt) {
     struct Case {
         const char* text;

@@ -128,6 +128,26 @@ TEST(number_generator, writes_the_columns_of_each_mode) {
         {"gaps that step back",
          [](number_settings& s) { s = numbers("1", "1", "7"), s.skip = "-1", s.skip_after = "2"; }, nullptr,
          crlf({"1", "2", "2", "3", "3", "4", "4", "5", "5", "6", "6", "7"}), "Data file data.txt created."},
+        {"whole numbers past 2^53 stay exact",
+         [](number_settings& s) { s = numbers("9007199254740990", "1", "6"); }, nullptr,
+         crlf({"9007199254740990", "9007199254740991", "9007199254740992", "9007199254740993",
+               "9007199254740994", "9007199254740995"}),
+         "Data file data.txt created."},
+        {"gaps up to the largest exact number",
+         [](number_settings& s) {
+             s = numbers("9223372036854775800", "1", "8"), s.skip = "2", s.skip_after = "3";
+         },
+         nullptr,
+         crlf({"9223372036854775800", "9223372036854775801", "9223372036854775802", "9223372036854775805",
+               "9223372036854775806", "9223372036854775807"}),
+         "Data file data.txt created."},
+        {"numbers typed with an exponent",
+         [](number_settings& s) {
+             s = numbers("1e3", "1", "3E0"), s.repeat_each = "1e0", s.num_prefix = "N";
+         },
+         nullptr, crlf({"N1000", "N1000", "N1001"}), "Data file data.txt created."},
+        {"a fraction counts as typed", [](number_settings& s) { s = numbers("-1.5", "1", "3"); }, nullptr,
+         crlf({"-1.5", "-0.5", "0.5"}), "Data file data.txt created."},
         {"a repeating cycle joined to lines",
          [](number_settings& s) {
              s = numbers("1", "1", ""), s.skip = "-3", s.skip_after = "3", s.add_column = true;
@@ -173,6 +193,24 @@ TEST(number_generator, refuses_runs_that_could_never_end_before_writing) {
         {[](number_settings& s) { s = numbers("1", "1", "5"), s.skip = "-3", s.skip_after = "3"; },
          "Skip -3 after 3 never moves the numbering on: the numbers written and skipped must add up to at "
          "least 1."},
+        {[](number_settings& s) { s = numbers("9223372036854775800", "1", "9"); },
+         "The last number 9223372036854775808 is outside the numbers that can be counted exactly "
+         "(-9223372036854775807 to 9223372036854775807)."},
+        {[](number_settings& s) {
+             s = numbers("-9223372036854775808", "1", "1"), s.skip = "2", s.skip_after = "1";
+         },
+         "The Start Number -9223372036854775808 is outside the numbers that can be counted exactly "
+         "(-9223372036854775807 to 9223372036854775807)."},
+        {[](number_settings& s) { s = numbers("1e19", "1", "1"); },
+         "The Start Number 1e19 is outside the numbers that can be counted exactly (-9223372036854775807 to "
+         "9223372036854775807)."},
+        {[](number_settings& s) { s = numbers("1", "1", "1e20"), s.skip = "1", s.skip_after = "5"; },
+         "The Count 1e20 is outside the numbers that can be counted exactly (-9223372036854775807 to "
+         "9223372036854775807)."},
+        {[](number_settings& s) { s = numbers("0.5", "1", "9007199254740993"); },
+         "The Count 9007199254740993 is outside the numbers that can be counted exactly (-9007199254740992 "
+         "to "
+         "9007199254740992)."},
         {[](number_settings& s) {
              s.calendar = true, s.num_prefix = "31-02-2024", s.num_suffix = "1-3-2024";
          },

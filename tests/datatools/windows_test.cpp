@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace mergix;
@@ -48,6 +49,12 @@ protected:
         EXPECT_TRUE(w.grab().save(QString::fromStdString(mergix_test::output_path(name))));
     }
 };
+
+// `lines` as a UTF-16 file with its byte-order mark.
+QByteArray utf16_file(const QStringList& lines, QStringConverter::Encoding order) {
+    QStringEncoder encoder(order, QStringConverter::Flag::WriteBom);
+    return encoder.encode(lines.join(QStringLiteral("\r\n")));
+}
 
 } // namespace
 
@@ -293,6 +300,85 @@ TEST_F(DataToolWindows, VcardWindowBuildsTemplateAndCards) {
     EXPECT_EQ(w.vcard_list->item(2, 2)->text(), "Print, Inc");
     EXPECT_EQ(w.vcard_list->item(10, 1)->text(), "2");
     save_picture(w, "vcard.png");
+}
+
+// Files with a UTF-16 byte-order mark, either byte order, are read as their text by the file tools and the
+// vCard generator; what they write is UTF-8.
+TEST_F(DataToolWindows, Utf16FilesAreReadAsTheirText) {
+    const QString folder = fresh_folder();
+    const QString members =
+        write_file(folder, "members.txt", utf16_file({"No", "1", "2", "3"}, QStringConverter::Utf16LE));
+    const QString codes =
+        write_file(folder, "codes.txt", utf16_file({"Code", "Ä1", "Ö2", "Ü3"}, QStringConverter::Utf16BE));
+    data_generator w(settings);
+
+    type(w.csv, ";");
+    const QString combined = QDir(folder).filePath("datac.txt");
+    prompter->open_answers = {{members, codes}};
+    prompter->save_answers = {combined};
+    press(w, w.PushButton6);
+    EXPECT_EQ(read_file(combined), crlf({"No;Code", "1;Ä1", "2;Ö2", "3;Ü3"}));
+
+    const QString appended = QDir(folder).filePath("appended.txt");
+    prompter->open_answers = {{members, codes}};
+    prompter->save_answers = {appended};
+    press(w, w.PushButton7);
+    EXPECT_EQ(read_file(appended), crlf({"No", "1", "2", "3", "Code", "Ä1", "Ö2", "Ü3"}));
+
+    w.add_rows->click();
+    type(w.start_num, "4");
+    type(w.num_count, "2");
+    prompter->save_answers = {members};
+    press(w, w.PushButton5);
+    EXPECT_EQ(read_file(members), crlf({"No", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(prompter->messages.last(), "Data file members.txt created.");
+
+    vcard v(settings);
+    const QString people =
+        write_file(folder, "people.txt", utf16_file({"Name\tCity", "Ana\tLeón"}, QStringConverter::Utf16LE));
+    prompter->open_answers = {{people}};
+    prompter->yes_no_answers = {true};
+    v.PushButton2->click();
+    EXPECT_EQ(prompter->messages.last(), "Is this a heading ?\rName\tCity");
+    for (const auto& [row, field] : {std::pair{0, 0}, std::pair{10, 1}}) {
+        click_cell(v.vcard_list, row, 0);
+        v.field_names->setCurrentIndex(field);
+        v.add_button->click();
+    }
+    v.single_file->click();
+    const QString chosen = QDir(folder).filePath("address");
+    prompter->save_answers = {chosen};
+    press(v, v.PushButton1);
+    EXPECT_EQ(prompter->messages.last(), "VCARD Generated");
+    EXPECT_EQ(read_file(chosen + ".txt"), crlf({"BEGIN:VCARD", "VERSION:3.0", "N:Ana", "FN:Ana",
+                                                "ADR;TYPE=WORK:;;;León;;;", "END:VCARD"}));
+}
+
+// Running numbers past 2^53 stay six different numbers; past the exact range the run is refused before
+// the save dialog; an exponent reads as its value.
+TEST_F(DataToolWindows, RunningNumbersAreExactAsFarAsTheyGo) {
+    const QString folder = fresh_folder();
+    data_generator w(settings);
+    type(w.start_num, "9007199254740990");
+    type(w.num_count, "6");
+    const QString data = QDir(folder).filePath("data.txt");
+    prompter->save_answers = {data};
+    press(w, w.PushButton5);
+    const QByteArray six = crlf({"9007199254740990", "9007199254740991", "9007199254740992",
+                                 "9007199254740993", "9007199254740994", "9007199254740995"});
+    EXPECT_EQ(read_file(data), six);
+    const qsizetype dialogs = prompter->dialog_filters.size();
+
+    type(w.start_num, "9223372036854775800");
+    type(w.num_count, "1e1");
+    prompter->save_answers = {data};
+    w.PushButton5->click();
+    EXPECT_EQ(prompter->messages.last(),
+              "The last number 9223372036854775809 is outside the numbers that can be counted exactly "
+              "(-9223372036854775807 to 9223372036854775807).");
+    EXPECT_EQ(prompter->dialog_filters.size(), dialogs);
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(read_file(data), six);
 }
 
 TEST_F(DataToolWindows, RefusalsComeBeforeAnyDialog) {
