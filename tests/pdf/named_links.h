@@ -10,13 +10,14 @@
 namespace pdftest {
 
 // Three pages "N1" to "N3"; the first links to the others by name: a name of the catalogue's /Dests (to
-// N2), a string of the name tree /Names /Dests (to N3, through a dictionary with /D), a GoTo action with
-// that string (N3), and a string that names nothing. An outline item goes to N3 by the same string.
+// N2, an array object of its own), a string of the name tree /Names /Dests (to N3, through a dictionary with
+// /D), a GoTo action with that string (N3), and a string that names nothing. An outline item goes to N3 by
+// the same string.
 inline std::string named_links_pdf(const std::string& path) {
     const std::string link = "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [20 100 100 120] ";
     const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << "
                              "/F1 13 0 R >> >> ";
-    write_raw_pdf(path, {"<< /Type /Catalog /Pages 2 0 R /Dests << /Second [4 0 R /Fit] >> /Names << /Dests "
+    write_raw_pdf(path, {"<< /Type /Catalog /Pages 2 0 R /Dests << /Second 16 0 R >> /Names << /Dests "
                          "<< /Names [(third) << /D [5 0 R /XYZ 0 300 0] >>] >> >> /Outlines 14 0 R >>",
                          "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
                          page + "/Contents 6 0 R /Annots [7 0 R 8 0 R 9 0 R 10 0 R] >>",
@@ -27,7 +28,7 @@ inline std::string named_links_pdf(const std::string& path) {
                          stream("BT /F1 24 Tf 20 250 Td (N3) Tj ET"),
                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
                          "<< /Type /Outlines /First 15 0 R /Last 15 0 R /Count 1 >>",
-                         "<< /Title (Third) /Parent 14 0 R /Dest (third) >>"});
+                         "<< /Title (Third) /Parent 14 0 R /Dest (third) >>", "[4 0 R /Fit]"});
     return path;
 }
 
