@@ -223,16 +223,15 @@ result<splice> read_splice(bool insert, const QString& text, int pages, const QS
         }
         return splice{p - 1, p + 1};
     }
+    // The pages before a, the source, then the pages after b, as typed: "5-3" repeats page 4, and "3-"
+    // (b read as 0) is followed by the whole target again.
     const int a = whole_number(text.left(dash));
     const int b = whole_number(text.mid(dash + 1).section(QLatin1Char('-'), 0, 0));
     if (a < 1 || a > pages) {
         return outside(QString::number(a));
     }
-    if (b < 1 || b > pages) {
+    if (b < 0 || b > pages) {
         return outside(QString::number(b));
-    }
-    if (b < a) {
-        return failure(QStringLiteral("Pages %1-%2: the first page comes after the last.").arg(a).arg(b));
     }
     return splice{a - 1, b + 1};
 }
