@@ -4,6 +4,7 @@
 #include "bench_util.h"
 #include "datatools/number_generator.h"
 #include "datatools/vcard_cards.h"
+#include "vcard_people.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -32,31 +33,10 @@ bool numbers_run(long long rows) {
 }
 
 bool vcards_run(long long rows) {
-    const QString data = QString::fromStdString(bench::scratch("people.txt"));
-    {
-        QFile f(data);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return false;
-        }
-        QByteArray chunk;
-        for (long long i = 1; i <= rows; ++i) {
-            chunk += "Name " + QByteArray::number(i) + "\tSurname\tPrint Shop, Ltd\t+91 98450 " +
-                     QByteArray::number(i % 100000) + "\t12 Main Road; Block B\tChennai\t600001\tIndia\r\n";
-            if (chunk.size() > (1 << 20)) {
-                f.write(chunk);
-                chunk.clear();
-            }
-        }
-        f.write(chunk);
-    }
     mergix::vcard_settings s;
-    const int fields[] = {0, 1, 2, -1, 3, -1, -1, 4, -1, -1, 5, 6, 7, -1, -1};
-    for (int r = 0; r < mergix::vcard_rows; ++r) {
-        if (fields[r] >= 0) {
-            s.rows[r].field_id = QString::number(fields[r]);
-        }
+    if (!bench::vcard_people(QString::fromStdString(bench::scratch("people.txt")), rows, s)) {
+        return false;
     }
-    s.data_file = data;
     s.single_file = true;
     const auto start = std::chrono::steady_clock::now();
     const auto r = mergix::run_job(

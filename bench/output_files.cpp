@@ -9,9 +9,8 @@
 #include "pagetools/page_tool_job.h"
 #include "pagetools/split.h"
 #include "pdf/document.h"
+#include "vcard_people.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -24,30 +23,6 @@ namespace fs = std::filesystem;
 
 std::string folder_of(const char* kind, long long count) {
     return bench::scratch(std::string("files_") + kind + "_" + std::to_string(count));
-}
-
-// A data file of `records` people and the vCard settings that read it.
-mergix::vcard_settings vcard_input(const std::string& folder, long long records) {
-    const QString data = QString::fromStdString(folder + "/people.txt");
-    QFile f(data);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::exit(1);
-    }
-    QByteArray chunk;
-    for (long long i = 1; i <= records; ++i) {
-        chunk += "Name " + QByteArray::number(i) + "\tSurname\tPrint Shop, Ltd\t+91 98450 " +
-                 QByteArray::number(i % 100000) + "\t12 Main Road; Block B\tChennai\t600001\tIndia\r\n";
-    }
-    f.write(chunk);
-    mergix::vcard_settings s;
-    const int fields[] = {0, 1, 2, -1, 3, -1, -1, 4, -1, -1, 5, 6, 7, -1, -1};
-    for (int r = 0; r < mergix::vcard_rows; ++r) {
-        if (fields[r] >= 0) {
-            s.rows[r].field_id = QString::number(fields[r]);
-        }
-    }
-    s.data_file = data;
-    return s;
 }
 
 void make_pages(const std::string& path, int pages) {
@@ -76,7 +51,9 @@ double per_file(const char* kind, long long count, bench::child_run& run) {
     const std::string pdf = folder + "/pages.pdf";
     mergix::vcard_settings s;
     if (vcards) {
-        s = vcard_input(folder, count);
+        if (!bench::vcard_people(QString::fromStdString(folder + "/people.txt"), count, s)) {
+            return -1;
+        }
     } else {
         make_pages(pdf, static_cast<int>(count));
     }

@@ -315,24 +315,7 @@ TEST(Split, AFullSmallFileSystemLeavesTheOldFolderAsItWas) {
 TEST(Split, AnInputCutShortWhileItIsSplitFailsTheJobAndNamesIt) {
     clean_test_folder();
     // Larger than what the engine reads into memory at once, so pages are read from the file as they go.
-    const std::string filler = "\n%" + std::string(120 * 1024, 'x') + "\n";
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
-                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    std::string kids;
-    const int pages = 300;
-    for (int i = 1; i <= pages; ++i) {
-        const int page = static_cast<int>(objects.size()) + 1;
-        objects.push_back(
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-            ">> >> /Contents " +
-            std::to_string(page + 1) + " 0 R >>");
-        objects.push_back(
-            pdftest::stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET" + filler));
-        kids += std::to_string(page) + " 0 R ";
-    }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    const std::string in = mergix_test::output_path("big.pdf");
-    pdftest::write_raw_pdf(in, objects);
+    const std::string in = pdftest::labels_pdf("big.pdf", 300, "\n%" + std::string(120 * 1024, 'x') + "\n");
     ASSERT_GT(fs::file_size(in), 33u << 20);
 
     page_tool_settings settings;

@@ -98,8 +98,9 @@ inline std::string stream(const std::string& data, const std::string& entries = 
 }
 
 // One page per entry of `labels`, each showing its label in Helvetica at (72, 720) of a Letter page (labels
-// of "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given).
-inline std::string labels_pdf(const std::string& name, int count) {
+// of "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given). `filler`
+// ends every page's content (a comment makes a file as large as a test needs).
+inline std::string labels_pdf(const std::string& name, int count, const std::string& filler = "") {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     std::string kids;
@@ -109,7 +110,7 @@ inline std::string labels_pdf(const std::string& name, int count) {
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
             ">> >> /Contents " +
             std::to_string(page + 1) + " 0 R >>");
-        objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET"));
+        objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET" + filler));
         kids += std::to_string(page) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";

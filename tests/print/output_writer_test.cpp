@@ -33,15 +33,24 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A job that writes one PDF to `out`, planned before it starts or begun only when it runs.
-job one_pdf_job(const QString& input, const QString& out, bool planned, bool* ran) {
+// A job that writes one PDF to `out`, planned before it starts or begun only when it runs; with `text_out`
+// it writes a text file there first.
+job one_pdf_job(const QString& input, const QString& out, bool planned, bool* ran,
+                const QString& text_out = {}) {
     job j;
-    j.inputs = {input};
+    if (!input.isEmpty()) {
+        j.inputs = {input};
+    }
     if (planned) {
         j.outputs = {out};
     }
-    j.run = [out, ran](job_context& ctx) -> result<QString> {
+    j.run = [out, ran, text_out](job_context& ctx) -> result<QString> {
         *ran = true;
+        if (!text_out.isEmpty()) {
+            if (auto s = ctx.outputs().write_file(text_out, "text"); !s) {
+                return failure(s.message());
+            }
+        }
         if (auto s = ctx.outputs().start_pdf(ctx.document(), out); !s) {
             return failure(s.message());
         }
@@ -241,28 +250,6 @@ mode_t mode_of(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// A job that writes a text and a PDF output.
-job text_and_pdf_job(const QString& text_out, const QString& pdf_out) {
-    job j;
-    j.outputs = {text_out, pdf_out};
-    j.run = [text_out, pdf_out](job_context& ctx) -> result<QString> {
-        if (auto s = ctx.outputs().write_file(text_out, "text"); !s) {
-            return failure(s.message());
-        }
-        if (auto s = ctx.outputs().start_pdf(ctx.document(), pdf_out); !s) {
-            return failure(s.message());
-        }
-        if (!ctx.document().append_page().ok()) {
-            return failure(QStringLiteral("no page"));
-        }
-        if (auto s = ctx.outputs().finish_pdf(ctx.document()); !s) {
-            return failure(s.message());
-        }
-        return QStringLiteral("written");
-    };
-    return j;
-}
-
 } // namespace
 
 TEST(OutputWriter, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
@@ -288,7 +275,8 @@ TEST(OutputWriter, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
             }
         }
         ::umask(c.umask);
-        const job_result r = run_job(text_and_pdf_job(q(text), q(pdf)));
+        bool ran = false;
+        const job_result r = run_job(one_pdf_job({}, q(pdf), true, &ran, q(text)));
         ::umask(022);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         EXPECT_EQ(read_all(text), "text");
