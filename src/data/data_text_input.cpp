@@ -1,13 +1,12 @@
 #include "data/data_text_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
 namespace mergix {
 
 namespace {
-
-constexpr qsizetype block_size = 1 << 20;
 
 // The 256 characters of a single-byte encoding, taken from the C library's converter once.
 std::array<char16_t, 256> single_byte_table(const char* iconv_name) {
@@ -103,8 +102,9 @@ QString file_marked_encoding(const QString& path) {
     return marked_encoding(QByteArrayView(head));
 }
 
-bool data_text_input::open(const QString& path, const QString& encoding) {
+bool data_text_input::open(const QString& path, const QString& encoding, qsizetype block) {
     close();
+    block_ = std::max<qsizetype>(block, 4);
     error_.clear();
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadOnly)) {
@@ -158,7 +158,7 @@ bool data_text_input::fill() {
         buffer_.remove(0, pos_);
         pos_ = 0;
     }
-    QByteArray block(block_size, Qt::Uninitialized);
+    QByteArray block(block_, Qt::Uninitialized);
     const qint64 got = file_.read(block.data(), block.size());
     if (got < 0) {
         error_ = file_.errorString();

@@ -39,8 +39,9 @@ public:
     data_text_input(const data_text_input&) = delete;
     data_text_input& operator=(const data_text_input&) = delete;
 
-    // Opens the file; false (with `error()` set) when it cannot be opened.
-    bool open(const QString& path, const QString& encoding);
+    // Opens the file; false (with `error()` set) when it cannot be opened. The file is read `block` bytes
+    // at a time: a tool that keeps many files open at once reads them in smaller blocks.
+    bool open(const QString& path, const QString& encoding, qsizetype block = 1 << 20);
     void close();
 
     // The next line, valid until the next call; false at the end of the file. A last line without a line end
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<QStringDecoder> decoder_;
     const std::array<char16_t, 256>* table_ = nullptr; // single-byte encodings
     QString buffer_;
+    qsizetype block_ = 1 << 20;
     qsizetype pos_ = 0;
     bool eof_ = true;
     QString error_;

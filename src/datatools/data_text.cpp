@@ -14,7 +14,7 @@ constexpr qsizetype chunk_size = 64 * 1024;
 
 result<void> line_reader::open(const QString& path) {
     path_ = path;
-    failed_ = !input_.open(path, file_marked_encoding(path));
+    failed_ = !input_.open(path, file_marked_encoding(path), chunk_size);
     if (failed_) {
         return failure(unable_to_read(path));
     }

@@ -4,7 +4,7 @@
 // otherwise), as the designer's data reader reads it; the mark itself is no text. Lines end at CR LF, LF
 // or a lone CR; a line end at the very end of a file starts no further line, and an empty file has no
 // lines. Written files are UTF-8 without a byte-order mark, with CR LF between records and none after the
-// last. Both sides stream: a file of any length takes a bounded amount of memory.
+// last. Both sides stream: a file of any length takes some hundred kilobytes of memory.
 #pragma once
 
 #include "base/result.h"

@@ -5,6 +5,7 @@
 #include "datatools_fixture.h"
 #include "generator/run_layout.h"
 
+#include <QStringEncoder>
 #include <random>
 
 using namespace mergix;
@@ -382,8 +383,13 @@ TEST(line_conversions, long_files_keep_every_line_across_read_chunks) {
         bytes += lines.last().toUtf8() + ends[i % 3];
     }
     const QString folder = fresh_folder();
-    const QString in = write_file(folder, "big.txt", bytes);
-    const auto r = run_with(conversion_job(conversion::line_to_tab, {"1"}, in));
-    EXPECT_EQ(r.result.message, "big_tab.txt : Created with 60000 rows and 1 columns.");
-    EXPECT_EQ(read_file(conversion_output(conversion::line_to_tab, in)), crlf(lines));
+    // The same text in UTF-16 after its byte-order mark: characters and line ends fall across the chunks
+    // as well.
+    QStringEncoder utf16(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    for (const QByteArray& file : {bytes, QByteArray(utf16.encode(QString::fromUtf8(bytes)))}) {
+        const QString in = write_file(folder, "big.txt", file);
+        const auto r = run_with(conversion_job(conversion::line_to_tab, {"1"}, in));
+        EXPECT_EQ(r.result.message, "big_tab.txt : Created with 60000 rows and 1 columns.");
+        EXPECT_EQ(read_file(conversion_output(conversion::line_to_tab, in)), crlf(lines));
+    }
 }
