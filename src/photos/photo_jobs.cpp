@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -350,22 +353,28 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
             }
             return outcome;
         };
+        // The photos at work and the bytes they take; a worker takes itself off when its print is written,
+        // so that the next photo starts then, whichever photo ends first. Prints are committed in the
+        // list's order.
+        std::mutex lock;
+        std::condition_variable ended;
+        int busy = 0;
+        qint64 busy_bytes = 0;
         struct pending {
             QString photo;
             QString output;
-            qint64 bytes;
             std::future<result<void>> done;
         };
         std::deque<pending> running;
-        qint64 in_flight = 0;
         const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
         const qint64 budget = s.memory_budget > 0 ? s.memory_budget : photo_memory_budget();
         const QSize print_size = size.value();
+        int done = 0;
         const auto finish_front = [&]() -> result<void> {
             pending p = std::move(running.front());
             running.pop_front();
-            in_flight -= p.bytes;
             const result<void> r = p.done.get();
+            ctx.progress(++done, int(photos.size()), QStringLiteral("Saving photos."));
             if (!r) {
                 ctx.outputs().discard(p.output);
                 not_saved << r.message();
@@ -380,6 +389,15 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
             lines << file_name(p.photo);
             return {};
         };
+        const auto finish_ended = [&]() -> result<void> {
+            while (!running.empty() &&
+                   running.front().done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                if (auto r = finish_front(); !r) {
+                    return r;
+                }
+            }
+            return {};
+        };
         const auto drain = [&] {
             while (!running.empty()) {
                 running.front().done.wait();
@@ -387,18 +405,21 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
                 running.pop_front();
             }
         };
-        int done = 0;
         for (const QString& photo : photos) {
             if (ctx.cancelled()) {
                 break;
             }
             const print_plan plan = plan_print(photo, s.crop, print_size);
-            while (!may_start_photo(int(running.size()), in_flight, plan.bytes, budget, cores)) {
-                if (auto r = finish_front(); !r) {
-                    drain();
-                    return end(failure(r.message()));
-                }
-                ctx.progress(++done, int(photos.size()), QStringLiteral("Saving photos."));
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                ended.wait(hold,
+                           [&] { return may_start_photo(busy, busy_bytes, plan.bytes, budget, cores); });
+                ++busy;
+                busy_bytes += plan.bytes;
+            }
+            if (auto r = finish_ended(); !r) {
+                drain();
+                return end(failure(r.message()));
             }
             const photo_format format = output_format(s.format, photo);
             const QString out = QDir(s.destination).filePath(output_name(photo, format));
@@ -409,17 +430,25 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
                 }
                 return end(failure(temp.message()));
             }
-            running.push_back({photo, out, plan.bytes,
-                               std::async(std::launch::async, print_photo, photo, plan, print_size, format,
-                                          s.resolution, temp.value())});
-            in_flight += plan.bytes;
+            running.push_back({photo, out,
+                               std::async(std::launch::async,
+                                          [&, photo, plan, format, target = temp.value()]() -> result<void> {
+                                              result<void> r = print_photo(photo, plan, print_size, format,
+                                                                           s.resolution, target);
+                                              {
+                                                  const std::lock_guard<std::mutex> hold(lock);
+                                                  --busy;
+                                                  busy_bytes -= plan.bytes;
+                                              }
+                                              ended.notify_one();
+                                              return r;
+                                          })});
         }
         while (!running.empty()) {
             if (auto r = finish_front(); !r) {
                 drain();
                 return end(failure(r.message()));
             }
-            ctx.progress(++done, int(photos.size()), QStringLiteral("Saving photos."));
         }
         if (ctx.cancelled()) {
             return end(failure(QStringLiteral("Saving stopped.")));
