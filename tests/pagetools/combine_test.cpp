@@ -436,4 +436,20 @@ TEST(Combine, LinksToNamedDestinationsGoToTheirPagesInEveryOperation) {
     }
 }
 
+TEST(Combine, APageWhoseKidsLeadBackUpTheTreeIsCombinedAsThePageItIs) {
+    // qpdf, pdfinfo and mutool read one page here.
+    const std::string loop = mergix_test::output_path("loop.pdf");
+    pdftest::write_raw_pdf(
+        loop, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Kids [2 0 R] "
+               "/Resources << /Font << /F1 5 0 R >> >> >>",
+               pdftest::stream("BT /F1 24 Tf 20 20 Td (Loop) Tj ET"),
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    const auto a = labelled("A.pdf", "A", 1);
+    const auto r = run(mergix::combine_job(op(combine_operation::combine), files({loop, a})));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(labels(out_of(loop, "_Combined.pdf")), words("Loop A1"));
+    expect_clean(r.result);
+}
+
 } // namespace
