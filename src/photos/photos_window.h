@@ -2,8 +2,8 @@
 // to the print's shape, turned, adjusted and touched up, and saved at the print size into a destination.
 //
 // The photo on show is `photo` (its file) with the one adjustment and the touch-ups made since it was read.
-// The card shows a copy decoded small; the full-size picture is read and given the same changes only where
-// a file is written (saving one by one, turning).
+// The card shows a copy decoded small; the picture is read again and given the same changes only where a
+// file is written: a save reads no more of it than the print needs, a turn reads it at full size.
 #pragma once
 
 #include "photos/photo_crop.h"
