@@ -2,7 +2,9 @@
 // settings of an extended graphics state, system font entries, image facts and rendered pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,17 +95,19 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-// A rendered page: width x height pixels, 3 bytes (R, G, B) each, rows from the top, no padding.
+// A rendered page: width x height pixels, rows from the top, the start of each `stride` bytes after the
+// one before. A pixel is 3 bytes, R, G, B, which is how QImage::Format_RGB888 takes it. The pixels are the
+// buffer the page was rendered into; copies of the raster share it, and the last one lets it go.
 struct Raster {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> data;
+    std::ptrdiff_t stride = 0;
+    std::shared_ptr<const std::uint8_t> pixels;
 
     // The pixel at column x, row y (origin top-left). x and y must lie inside the raster.
     Rgb pixel(int x, int y) const {
-        const std::size_t at =
-            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-        return {data[at], data[at + 1], data[at + 2]};
+        const std::uint8_t* at = pixels.get() + y * stride + std::ptrdiff_t(x) * 3;
+        return {at[0], at[1], at[2]};
     }
 };
 

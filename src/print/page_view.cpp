@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace mergix {
 
@@ -72,13 +72,11 @@ result<page_picture> preview_document::render(int page, double res) {
     if (!raster.ok()) {
         return failure(QStringLiteral("Page %1 could not be rendered.").arg(page));
     }
-    // The picture takes the rendered pixels over rather than copying them: a page at a high resolution is
-    // many megabytes.
-    auto* pixels = new std::vector<std::uint8_t>(std::move(raster.value.data));
+    // The picture is the buffer the page was rendered into: a page at a high resolution is many megabytes.
+    auto* pixels = new std::shared_ptr<const std::uint8_t>(std::move(raster.value.pixels));
     const QImage image(
-        pixels->data(), raster.value.width, raster.value.height, raster.value.width * 3,
-        QImage::Format_RGB888, [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
-        pixels);
+        pixels->get(), raster.value.width, raster.value.height, raster.value.stride, QImage::Format_RGB888,
+        [](void* owned) { delete static_cast<std::shared_ptr<const std::uint8_t>*>(owned); }, pixels);
     return page_picture{image, page, res};
 }
 

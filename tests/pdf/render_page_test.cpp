@@ -66,7 +66,7 @@ TEST(PdfRender, RasterSizeFollowsTheShownBox) {
         ASSERT_TRUE(raster.ok()) << c.name << ": " << raster.status.message();
         EXPECT_EQ(raster.value.width, c.w150) << c.name;
         EXPECT_EQ(raster.value.height, c.h150) << c.name;
-        EXPECT_EQ(raster.value.data.size(), std::size_t(c.w150) * c.h150 * 3) << c.name;
+        EXPECT_GE(raster.value.stride, std::ptrdiff_t(c.w150) * 3) << c.name;
     }
 }
 
@@ -84,8 +84,14 @@ TEST(PdfRender, PixelsMatchPdftoppm) {
     ASSERT_EQ(reference.width, 1275);
     ASSERT_EQ(reference.height, 1650);
     double total = 0;
-    for (std::size_t i = 0; i < reference.rgb.size(); ++i)
-        total += std::abs(int(static_cast<unsigned char>(reference.rgb[i])) - int(raster.value.data[i]));
+    std::size_t i = 0;
+    for (int y = 0; y < reference.height; ++y) {
+        for (int x = 0; x < reference.width; ++x) {
+            const pdf::Rgb p = raster.value.pixel(x, y);
+            for (const std::uint8_t v : {p.r, p.g, p.b})
+                total += std::abs(int(static_cast<unsigned char>(reference.rgb[i++])) - int(v));
+        }
+    }
     EXPECT_LT(total / double(reference.rgb.size()), 1.0);
 }
 

@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace mergix;
 using namespace mergix_test;
@@ -24,6 +26,22 @@ pdftest::Pixmap media_render(const std::string& file, int dpi) {
     const std::string base = file + ".media" + std::to_string(dpi);
     pdftest::run("pdftoppm -singlefile -r " + std::to_string(dpi) + " '" + file + "' '" + base + "'");
     return pdftest::read_ppm(base + ".ppm");
+}
+
+// The peak resident memory of this process in kB since the last reset_peak_kb, which gives the present one.
+long peak_kb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+long reset_peak_kb() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak_kb();
 }
 
 } // namespace
@@ -79,6 +97,33 @@ TEST(PageView, PictureShowsThePageAsAViewerDoes) {
         const std::size_t at = (static_cast<std::size_t>(y) * poppler.width + x) * 3;
         EXPECT_EQ(poppler.rgb[at] < 128, dark);
     }
+}
+
+// The picture is the bitmap poppler rendered the page into: rendering takes that bitmap and poppler's
+// coverage plane beside it (a third of its size), never a second picture.
+TEST(PageView, PictureIsTheBitmapThePageWasRenderedInto) {
+    const std::string file = make_view_pdf(
+        "colours.pdf", {{a4, nullptr, 0, "1 0 0 rg 40 40 200 200 re f 0 0.5 1 rg 300 500 200 200 re f"}});
+    preview_document doc;
+    ASSERT_TRUE(doc.open(QString::fromStdString(file)).ok());
+    const auto small = doc.render(1, 72);
+    ASSERT_TRUE(small.ok());
+    const pdftest::Pixmap poppler = pdftest::render(file, 1, 72);
+    for (auto [x, y] : {std::pair{140, 702}, std::pair{400, 242}, std::pair{560, 60}}) {
+        const std::size_t at = (static_cast<std::size_t>(y) * poppler.width + x) * 3;
+        EXPECT_EQ(small->image.pixel(x, y), qRgb(poppler.rgb[at], poppler.rgb[at + 1], poppler.rgb[at + 2]))
+            << x << "," << y;
+    }
+
+    const long before = reset_peak_kb();
+    ASSERT_GT(before, 0);
+    const auto large = doc.render(1, 400);
+    const long grown = peak_kb() - before;
+    ASSERT_TRUE(large.ok());
+    const double picture_kb = static_cast<double>(large->image.sizeInBytes()) / 1024;
+    EXPECT_GT(picture_kb, 40000);
+    EXPECT_LT(grown, picture_kb * 1.5) << "a picture of " << picture_kb << " kB";
+    EXPECT_EQ(large->image.pixel(400 * 140 / 72, 400 * 702 / 72), qRgb(255, 0, 0));
 }
 
 TEST(PageView, FilesThatCannotBeReadLeaveNothingOpen) {

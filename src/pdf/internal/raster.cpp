@@ -6,10 +6,12 @@
 namespace pdf {
 
 bool is_gray(const Raster& raster, int tolerance) {
-    for (std::size_t at = 0; at + 2 < raster.data.size(); at += 3) {
-        const std::uint8_t r = raster.data[at], g = raster.data[at + 1], b = raster.data[at + 2];
-        if (std::max({r, g, b}) - std::min({r, g, b}) > tolerance)
-            return false;
+    for (int y = 0; y < raster.height; ++y) {
+        for (int x = 0; x < raster.width; ++x) {
+            const Rgb p = raster.pixel(x, y);
+            if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > tolerance)
+                return false;
+        }
     }
     return true;
 }

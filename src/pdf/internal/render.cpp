@@ -13,11 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
-#include <poppler/cpp/poppler-page.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -25,6 +22,16 @@
 #include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 #include <utility>
+
+// Poppler's own classes: its splash rasteriser renders into a bitmap whose buffer the raster takes over.
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <Stream.h>
+#include <TextOutputDev.h>
+#include <goo/GooString.h>
+#include <goo/gmem.h>
+#include <splash/SplashBitmap.h>
 
 namespace pdf {
 
@@ -156,6 +163,17 @@ QPDFObjectHandle neutral_black_cmyk(QPDF& q) {
     return space;
 }
 
+// Poppler's global parameters (fonts, text encoding), made once for the process and kept: renders and text
+// readings on any thread use them.
+void start_poppler() {
+    static std::once_flag once;
+    std::call_once(once, [] { globalParams = std::make_unique<GlobalParams>(); });
+}
+
+void append_text(void* stream, const char* text, int length) {
+    static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
+}
+
 } // namespace
 
 struct PageRenderer::Impl {
@@ -170,10 +188,17 @@ struct PageRenderer::Impl {
     };
     std::map<std::string, std::unique_ptr<File>> files;
 
-    // The one page copy kept: its file and page, and the copy.
+    // The one page copy kept: its file and page, the bytes qpdf wrote, and poppler's document over them
+    // (declared after the bytes, so that it goes first).
     std::string copy_path;
     int copy_page = 0;
-    std::unique_ptr<poppler::document> copy;
+    std::shared_ptr<Buffer> copy_bytes;
+    std::unique_ptr<PDFDoc> copy;
+
+    void drop_copy() {
+        copy.reset();
+        copy_bytes.reset();
+    }
 
     Result<File*> open(const std::string& path) {
         std::error_code ec;
@@ -187,7 +212,7 @@ struct PageRenderer::Impl {
                 return it->second.get();
             // Changed on disk since it was read: read it again.
             if (copy_path == it->first)
-                copy.reset();
+                drop_copy();
             files.erase(it);
         }
         // A file without a header that qpdf reads is a damaged PDF; one that it cannot read is no PDF.
@@ -236,11 +261,10 @@ struct PageRenderer::Impl {
     }
 
     // A one-page copy of the page with the rule's box as its media box and no other box, for poppler.
-    Result<poppler::document*> page_copy(File& file, const std::string& path, int page,
-                                         const PageView& view) {
+    Result<PDFDoc*> page_copy(File& file, const std::string& path, int page, const PageView& view) {
         if (copy && copy_path == path && copy_page == page)
             return copy.get();
-        copy.reset();
+        drop_copy();
         try {
             if (!file.inherited_pushed) {
                 file.qpdf.pushInheritedAttributesToPage();
@@ -269,23 +293,28 @@ struct PageRenderer::Impl {
             QPDFWriter writer(out);
             writer.setOutputMemory();
             writer.write();
-            std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-            poppler::byte_array bytes(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
-            copy.reset(poppler::document::load_from_data(&bytes));
+            copy_bytes = writer.getBufferSharedPointer();
+            start_poppler();
+            // Poppler reads the bytes where qpdf wrote them.
+            auto* stream = new MemStream(reinterpret_cast<const char*>(copy_bytes->getBuffer()), 0,
+                                         static_cast<Goffset>(copy_bytes->getSize()), Object(objNull));
+            copy = std::make_unique<PDFDoc>(stream);
         } catch (const std::exception& e) {
+            drop_copy();
             return Status{Code::damaged, path + ": " + e.what()};
         }
-        if (!copy)
+        if (!copy->isOk() || copy->getNumPages() < 1 || !copy->getPage(1)) {
+            drop_copy();
             return Status{Code::damaged, path};
+        }
         copy_path = path;
         copy_page = page;
         return copy.get();
     }
 
     struct Target {
-        poppler::document* doc = nullptr;
+        PDFDoc* doc = nullptr; // its page 1 is the page
         PageView view;
-        std::unique_ptr<poppler::page> page;
     };
 
     // The one rule for whether a page can be read, shared by renders and text: qpdf reads the file and
@@ -321,9 +350,6 @@ struct PageRenderer::Impl {
         if (!copied)
             return copied.status;
         t.doc = copied.value;
-        t.page.reset(t.doc->create_page(0));
-        if (!t.page)
-            return Status{Code::damaged, path + ": page " + std::to_string(page)};
         return t;
     }
 };
@@ -351,33 +377,26 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();
-    poppler::page* p = t.value.page.get();
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_paper_color(0xFFFFFFFF);
-    renderer.set_image_format(poppler::image::format_argb32);
+    // Splash renders anti-aliased on white into a bitmap of R, G, B bytes, its rows padded to whole words;
+    // the raster takes the bitmap's buffer over, so that the page exists once, as it was rendered.
+    SplashColor paper = {0xFF, 0xFF, 0xFF};
+    SplashOutputDev out(splashModeRGB8, 4, false, paper);
+    out.setFontAntialias(true);
+    out.setVectorAntialias(true);
+    out.setFreeTypeHinting(false, false);
+    out.startDoc(t.value.doc);
     const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
-    const poppler::image image = renderer.render_page(p, x_dpi, y_dpi, 0, 0, width_px, height_px);
-    if (!image.is_valid() || image.width() != width_px || image.height() != height_px)
+    t.value.doc->displayPageSlice(&out, 1, x_dpi, y_dpi, 0, false, true, false, 0, 0, width_px, height_px);
+    const std::unique_ptr<SplashBitmap> bitmap(out.takeBitmap());
+    if (!bitmap || bitmap->getWidth() != width_px || bitmap->getHeight() != height_px ||
+        bitmap->getMode() != splashModeRGB8 || bitmap->getRowSize() < 3 * width_px || !bitmap->getDataPtr())
         return Status{Code::damaged, path + ": page " + std::to_string(page) + " does not render"};
     Raster raster;
     raster.width = width_px;
     raster.height = height_px;
-    raster.data.resize(std::size_t(width_px) * height_px * 3);
-    const char* data = image.const_data();
-    std::size_t at = 0;
-    for (int y = 0; y < height_px; ++y) {
-        const auto* row =
-            reinterpret_cast<const unsigned char*>(data + std::size_t(y) * image.bytes_per_row());
-        for (int x = 0; x < width_px; ++x) {
-            std::uint32_t argb;
-            std::memcpy(&argb, row + 4 * std::size_t(x), 4);
-            raster.data[at++] = static_cast<std::uint8_t>(argb >> 16);
-            raster.data[at++] = static_cast<std::uint8_t>(argb >> 8);
-            raster.data[at++] = static_cast<std::uint8_t>(argb);
-        }
-    }
+    raster.stride = bitmap->getRowSize();
+    raster.pixels = std::shared_ptr<const std::uint8_t>(
+        bitmap->takeData(), [](const std::uint8_t* data) { gfree(const_cast<std::uint8_t*>(data)); });
     return raster;
 }
 
@@ -386,16 +405,22 @@ Result<std::string> PageRenderer::text(const std::string& path, int page, const 
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();
-    poppler::page* p = t.value.page.get();
     if (!std::isfinite(rect.left) || !std::isfinite(rect.bottom) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top))
         return Status{Code::invalid_argument, "text rectangle"};
     const Rect r = rect.normalized();
     if (r.width() <= 0 || r.height() <= 0)
         return std::string();
-    const poppler::rectf area(r.left, shown.h - r.top, r.width(), r.height());
-    const poppler::byte_array utf8 = p->text(area, poppler::page::non_raw_non_physical_layout).to_utf8();
-    return tidy_text(std::string(utf8.begin(), utf8.end()));
+    // The slice in whole points from the shown page's top-left corner, as poppler takes it; the text comes
+    // in poppler's text encoding, UTF-8.
+    std::string utf8;
+    TextOutputDev text_out(append_text, &utf8, false, 0, false);
+    if (!text_out.isOk())
+        return Status{Code::damaged, path + ": page " + std::to_string(page)};
+    t.value.doc->displayPageSlice(&text_out, 1, 72, 72, 0, false, true, false, static_cast<int>(r.left),
+                                  static_cast<int>(shown.h - r.top), static_cast<int>(r.width()),
+                                  static_cast<int>(r.height()));
+    return tidy_text(utf8);
 }
 
 } // namespace pdf
