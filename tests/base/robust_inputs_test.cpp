@@ -32,6 +32,14 @@ TEST(RobustNumbers, ReadNumberIsANumberOrOutOfRange) {
         if (!std::isfinite(v)) {
             EXPECT_GT(text.size(), 308) << text.left(40).toStdString();
         }
+        // With an exponent, and taken exactly: the same number wherever the double can tell.
+        const double e = read_number_with_exponent(text);
+        EXPECT_FALSE(std::isnan(e)) << text.left(40).toStdString();
+        const exact_number exact = read_exact_number(text);
+        EXPECT_EQ(exact.approximate, e) << text.left(40).toStdString();
+        if (exact.whole) {
+            EXPECT_EQ(static_cast<double>(exact.value), e) << text.left(40).toStdString();
+        }
     }
 }
 

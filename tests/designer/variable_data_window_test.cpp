@@ -173,22 +173,36 @@ TEST_F(VariableDataWindow, ClosingAsksBeforeDroppingUnsavedEdits) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(e.prefix_text->text(), "No. ");
     mergix_test::save_window_picture(w, "designer_unsaved_close.png");
+    w.form().job.elements.push_back(make_element_row({"Text"}));
+    w.show_form();
     prompts->save_answers.push_back(path);
     e.save_settings->click();
     w.close();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(prompts->messages.size(), 1);
 
+    // A job just loaded holds nothing to lose; one loaded into a table that holds rows joins them, and
+    // what the table then holds is saved nowhere.
     variable_data loaded(settings);
     loaded.show();
     prompts->open_answers.push_back({path});
     loaded.elements_tab().load_settings->click();
     EXPECT_EQ(loaded.elements_tab().prefix_text->text(), "No. ");
-    QTest::keyClicks(loaded.elements_tab().prefix_text, "x");
-    prompts->yes_no_answers = {true};
     loaded.close();
     EXPECT_FALSE(loaded.isVisible());
+    EXPECT_EQ(prompts->messages.size(), 1);
+
+    variable_data joined(settings);
+    joined.show();
+    prompts->open_answers = {{path}, {path}};
+    joined.elements_tab().load_settings->click();
+    joined.elements_tab().load_settings->click();
+    EXPECT_EQ(joined.form().job.elements.size(), 2u);
+    prompts->yes_no_answers = {true};
+    joined.close();
+    EXPECT_FALSE(joined.isVisible());
     EXPECT_EQ(prompts->messages.size(), 2);
+    EXPECT_EQ(prompts->messages.last(), "Quit without saving changes ?");
 }
 
 TEST_F(VariableDataWindow, HelpShowsTheVariableDataHelp) {
