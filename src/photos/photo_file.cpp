@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -273,7 +274,7 @@ bool decode_jpeg(jpeg_decode& d) {
             break;
         }
         if (cmyk) {
-            // Inverted CMYK, as Photoshop writes it and Qt's reader takes it.
+            // Inverted CMYK, as Qt's reader takes it.
             auto* line = reinterpret_cast<QRgb*>(d.image.scanLine(y));
             const JSAMPLE* in = d.cmyk.data();
             for (JDIMENSION x = 0; x < w.width; ++x, in += 4) {
@@ -281,6 +282,10 @@ bool decode_jpeg(jpeg_decode& d) {
                 line[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
             }
         }
+    }
+    // Lines libjpeg gave none for are paper.
+    for (int y = int(info.output_scanline - w.top); y < d.image.height(); ++y) {
+        std::fill_n(reinterpret_cast<QRgb*>(d.image.scanLine(y)), d.image.width(), qRgb(255, 255, 255));
     }
     if (info.density_unit == 1) {
         d.dpi = info.X_density;

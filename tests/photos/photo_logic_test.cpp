@@ -11,8 +11,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace mergix::photos;
 
@@ -60,6 +64,40 @@ QByteArray with_orientation(QByteArray jpeg, int orientation) {
     app1[29] = char(orientation);
     jpeg.insert(2, app1);
     return jpeg;
+}
+
+// A CMYK JPEG as prepress programs write it: inverted, with its APP14 marker.
+QByteArray cmyk_jpeg(int w, int h) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> line(size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            JSAMPLE* p = &line[size_t(x) * 4];
+            p[0] = JSAMPLE(255 - x * 255 / w);
+            p[1] = JSAMPLE(255 - y * 255 / h);
+            p[2] = 200;
+            p[3] = 215;
+        }
+        JSAMPROW row = line.data();
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
 }
 
 // The largest difference of a colour component between two pictures of one size, and the mean one.
@@ -337,6 +375,14 @@ TEST(PhotoFile, JpegsAreDecodedUprightPixelForPixelAsQtReadsThem) {
         EXPECT_EQ(some->image.copy(some->on_image(part).toRect()), qt.copy(part))
             << "orientation " << orientation;
     }
+    // CMYK takes Qt's conversion.
+    const QString cmyk = dir.filePath("cmyk.jpg");
+    write_bytes(cmyk, cmyk_jpeg(64, 48));
+    const QImage qt_cmyk = QImage(cmyk).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(qt_cmyk.isNull());
+    const auto ours_cmyk = read_photo_reduced(cmyk, 1, {});
+    ASSERT_TRUE(ours_cmyk.ok());
+    EXPECT_EQ(ours_cmyk->image, qt_cmyk);
     // A PNG named .jpg is read all the same, at full size.
     const QString misnamed = dir.filePath("misnamed.jpg");
     ASSERT_TRUE(coded_photo(40, 30).save(misnamed, "PNG"));
