@@ -54,12 +54,12 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc) {
             return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
         }
         const int r = rotation.value;
-        double w = b.crop ? b.crop->right - b.crop->left : 0;
-        double h = b.crop ? b.crop->top - b.crop->bottom : 0;
-        if (w < 1 && b.media) {
-            w = b.media->right - b.media->left;
-            h = b.media->top - b.media->bottom;
-        }
+        // The crop box unless it is less than 1 pt wide as written, then the media box; either counts by its
+        // size, whatever corners it was written with, as a viewer shows it.
+        const std::optional<pdf::Rect>& sized =
+            b.crop && b.crop->right - b.crop->left >= 1 ? b.crop : b.media;
+        double w = sized ? sized->normalized().width() : 0;
+        double h = sized ? sized->normalized().height() : 0;
         const int turned = pdf::normalize_rotation(r);
         if (turned == 90 || turned == 270) {
             std::swap(w, h);
@@ -158,9 +158,10 @@ result<std::vector<QStringList>> box_rows(const pdf_analysis& a, const QString& 
                                                                                  {"Trim Box", &b.trim},
                                                                                  {"Bleed Box", &b.bleed}};
         for (const auto& [name, box] : named) {
-            if (const auto& r = *box) {
-                rows.push_back({QLatin1String(name), QString::number(n), length(r->left), length(r->bottom),
-                                length(r->right - r->left), length(r->top - r->bottom)});
+            if (*box) {
+                const pdf::Rect r = (*box)->normalized();
+                rows.push_back({QLatin1String(name), QString::number(n), length(r.left), length(r.bottom),
+                                length(r.width()), length(r.height())});
             }
         }
         rows.push_back({});

@@ -47,8 +47,9 @@ job analysis_job(const QString& path, std::shared_ptr<pdf_analysis> out);
 QString pages_report(const pdf_analysis& a, const QString& unit);
 
 // The box table's rows for `page_text` (empty: every page): per page its media, crop, art, trim and bleed
-// box as present (name, page, left, bottom, width, height in the unit), then an empty row. A page the
-// analysis does not have is refused with a message.
+// box as present (name, page, left, bottom, width, height in the unit; a box written with its corners
+// swapped counts as the same box with positive sizes), then an empty row. A page the analysis does not have
+// is refused with a message.
 result<std::vector<QStringList>> box_rows(const pdf_analysis& a, const QString& page_text,
                                           const QString& unit);
 

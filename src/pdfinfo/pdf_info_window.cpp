@@ -117,21 +117,25 @@ void pdf_info::action_button_DropObject(const QStringList& files) {
 }
 
 void pdf_info::analyze() {
+    // Nothing of the file shown before stays on show under the name of the one now read.
+    analysis_ = {};
+    content->clear();
+    property_list->setRowCount(0);
     reading_ = std::make_shared<pdf_analysis>();
     run_->start(analysis_job(pdf_in_, reading_));
 }
 
 void pdf_info::analysed(const job_result& result) {
     if (!result.ok) {
-        // The job has said why; nothing of another file stays on show under this file's name.
-        analysis_ = {};
+        // The job has said why.
         pdf_file->clear();
-        content->clear();
-        property_list->setRowCount(0);
         return;
     }
     analysis_ = *reading_;
     display_pages();
+    if (property_list->isVisible()) {
+        fill_box_table();
+    }
     image_count->clear();
 }
 
@@ -150,6 +154,10 @@ void pdf_info::display_pages() {
 void pdf_info::view_bbox_Action() {
     property_list->show();
     content->hide();
+    fill_box_table();
+}
+
+void pdf_info::fill_box_table() {
     property_list->setRowCount(0);
     const auto rows = box_rows(analysis_, page_no->text(), settings().pref_unit);
     if (!rows) {

@@ -56,6 +56,8 @@ private:
     void analysed(const job_result& result);
     void display_pages();
     void view_bbox_Action();
+    // The box table's rows of the page that page_no names, from what the last analysis read.
+    void fill_box_table();
     void view_page_Action();
 
     pdf_analysis analysis_;

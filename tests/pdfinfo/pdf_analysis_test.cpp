@@ -119,6 +119,12 @@ TEST(PdfAnalysis, ReportsInBothForms) {
          QStringLiteral("Page Size - Min : 8.500 x 11.000 in     Max : 8.500 x 11.000 in") + cr +
              "Page Count : 2     Different Page Orientation" + cr + cr + "Page\tSize (in) & Orientation" +
              cr + "1\t\t8.500 x 11.000\t0" + cr + "2\t\t8.500 x 11.000\t180" + cr},
+        // Boxes written with their corners swapped have the sizes a viewer shows.
+        {"swapped.pdf",
+         {{{{"/MediaBox", "[612 792 0 0]"}}, 0},
+          {{{"/MediaBox", letter}, {"/CropBox", "[600 780 12 12]"}}, 0}},
+         "pt",
+         QStringLiteral("Page Size : 612.000 x 792.000 pt     Rotation : 0") + cr + cr + "Page Count : 2"},
         // Sizes that differ below the shown precision still count as different.
         {"near.pdf",
          {{{{"/MediaBox", "[0 0 595.2756 841.89]"}}, 0}, {{{"/MediaBox", "[0 0 595.276 841.89]"}}, 0}},
@@ -157,7 +163,7 @@ TEST(PdfAnalysis, BoxTableRows) {
 
     const auto last = box_rows(a, "7", "pt");
     ASSERT_TRUE(last);
-    EXPECT_EQ(last->at(1), (QStringList{"Crop Box", "7", "600.00", "0.00", "-588.00", "792.00"}));
+    EXPECT_EQ(last->at(1), (QStringList{"Crop Box", "7", "12.00", "0.00", "588.00", "792.00"}));
 
     const auto all = box_rows(a, "", "pt");
     ASSERT_TRUE(all);

@@ -99,9 +99,20 @@ TEST_F(InfoWindow, SelectedAndDroppedPdfsReportedAndTheirBoxesListed) {
     EXPECT_EQ(w.property_list->rowCount(), 2 + 3);
     EXPECT_EQ(row(w.property_list, 3), (QStringList{"Crop Box", "2", "3.53", "3.53", "289.98", "202.85"}));
     mergix_test::save_window_picture(w, "pdf_info_boxes.png");
+
+    // Another file while the table is on show: the table lists the new file's boxes, never the old ones.
+    prompts->open_answers.push_back({QString::fromStdString(letter)});
+    w.PushButton16->click();
+    EXPECT_EQ(w.property_list->rowCount(), 0);
+    ASSERT_TRUE(wait(w));
+    EXPECT_TRUE(w.property_list->isVisible());
+    ASSERT_EQ(w.property_list->rowCount(), 3);
+    EXPECT_EQ(row(w.property_list, 1), (QStringList{"Trim Box", "1", "3.18", "3.18", "209.55", "273.05"}));
+    EXPECT_EQ(w.content->toPlainText(),
+              "Page Size : 215.900 x 279.400 mm     Rotation : 0\n\nPage Count : 1");
     w.view_page->click();
     EXPECT_FALSE(w.property_list->isVisible());
-    EXPECT_TRUE(w.content->toPlainText().startsWith("Page Size - Min"));
+    EXPECT_TRUE(w.content->toPlainText().startsWith("Page Size : 215.900"));
     mergix_test::save_window_picture(w, "pdf_info_report.png");
 }
 
@@ -111,6 +122,8 @@ TEST_F(InfoWindow, FilesThatCannotBeReadAreReportedAndShowNothing) {
     w.action_button->dropped({QString::fromStdString(good)});
     ASSERT_TRUE(wait(w));
     ASSERT_EQ(w.analysis().pc, 1);
+    w.view_bbox->click();
+    ASSERT_EQ(w.property_list->rowCount(), 2);
 
     const QString damaged = QString::fromStdString(mergix_test::output_path("damaged.pdf"));
     QFile junk(damaged);
@@ -123,6 +136,7 @@ TEST_F(InfoWindow, FilesThatCannotBeReadAreReportedAndShowNothing) {
     EXPECT_EQ(w.analysis().pc, 0);
     EXPECT_TRUE(w.content->toPlainText().isEmpty());
     EXPECT_TRUE(w.pdf_file->text().isEmpty());
+    EXPECT_EQ(w.property_list->rowCount(), 0);
     // Nothing analysed: "View Page" shows nothing, "Bounding Box" says why it lists nothing.
     w.view_page->click();
     EXPECT_TRUE(w.content->toPlainText().isEmpty());
