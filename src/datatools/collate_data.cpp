@@ -114,9 +114,9 @@ job collate_job(const collate_settings& s, const QString& input, const QString& 
                     }
                 }
             }
-            ctx.progress(0, 0, QStringLiteral("Collating."));
+            ctx.progress(set, 0, QStringLiteral("Collating."));
             if (ctx.cancelled()) {
-                return failure(QStringLiteral("Stopped."));
+                return job_stopped();
             }
         }
         if (in.failed()) {

@@ -43,11 +43,11 @@ result<void> merge(const QStringList& files, const QString& join, text_output& o
         if (!is_blank(line)) {
             out.record(line);
         }
+        if (ctx.cancelled()) {
+            return job_stopped();
+        }
         if (++pass % 4096 == 0) {
-            ctx.progress(0, 0, QStringLiteral("Combining."));
-            if (ctx.cancelled()) {
-                return failure(QStringLiteral("Stopped."));
-            }
+            ctx.progress(pass, 0, QStringLiteral("Combining."));
         }
     }
     for (const auto& reader : readers) {
@@ -74,7 +74,7 @@ job combine_job(combine_mode mode, const QStringList& files, const QString& csv,
                 if (i > 0) {
                     out.line_end();
                 }
-                if (auto r = copy_text_file(files[i], out); !r) {
+                if (auto r = copy_text_file(files[i], out, [&ctx] { return ctx.cancelled(); }); !r) {
                     return failure(r.message());
                 }
             }

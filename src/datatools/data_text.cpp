@@ -1,5 +1,6 @@
 #include "datatools/data_text.h"
 
+#include "print/job_runner.h"
 #include "print/output_writer.h"
 
 #include <QFileInfo>
@@ -35,13 +36,16 @@ bool line_reader::failed() const {
     return failed_ || !input_.error().isEmpty();
 }
 
-result<void> copy_text_file(const QString& path, text_output& out) {
+result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
         return failure(unable_to_read(path));
     }
     std::optional<QStringDecoder> utf16;
     for (bool first = true;; first = false) {
+        if (stopped && stopped()) {
+            return job_stopped();
+        }
         const QByteArray chunk = in.read(chunk_size);
         if (chunk.isEmpty()) {
             if (in.error() != QFileDevice::NoError) {

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
 
 namespace mergix {
 
@@ -61,6 +62,8 @@ public:
     void record(const QString& text);
     // Whether a record was written.
     bool has_records() const { return records_ > 0; }
+    // True once a write failed (a full disk): nothing more can make the file whole.
+    bool failed() const { return failed_; }
 
     // Flushes and commits the file; fails with a message naming it when anything could not be written.
     result<void> finish();
@@ -81,8 +84,9 @@ private:
 class text_output;
 
 // Copies the whole text of the file at `path` into `out`: a UTF-16 file as its text (without the mark) in
-// UTF-8, any other file byte for byte. Fails with "Unable to read <name>." when the file cannot be read.
-result<void> copy_text_file(const QString& path, text_output& out);
+// UTF-8, any other file byte for byte. Fails with "Unable to read <name>." when the file cannot be read,
+// and with job_stopped() when `stopped` (asked before each chunk) says the job is being stopped.
+result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped = {});
 
 // The file name up to its first "." (the whole name when it has none): "list.2024.txt" gives "list".
 QString base_name_to_first_dot(const QString& path);

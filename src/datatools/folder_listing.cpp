@@ -45,6 +45,9 @@ job list_folder_job(const QString& folder, const QString& ftypes, const QString&
             return failure(r.message());
         }
         for (const QString& name : names) {
+            if (ctx.cancelled()) {
+                return job_stopped();
+            }
             out.record(name);
         }
         if (auto r = out.finish(); !r) {

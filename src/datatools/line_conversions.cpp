@@ -48,7 +48,7 @@ job conversion_job(conversion kind, const conversion_settings& s, const QString&
                     }
                     row += line;
                     ++values;
-                    if (in.at_end() || (n > 0 && values == n)) {
+                    if (in.at_end() || (n > 0 && values == n) || ctx.cancelled()) {
                         break;
                     }
                 }
@@ -91,11 +91,11 @@ job conversion_job(conversion kind, const conversion_settings& s, const QString&
                 ++rows;
                 widest = std::max(widest, chars + 1);
             }
+            if (ctx.cancelled()) {
+                return job_stopped();
+            }
             if (++done % 4096 == 0) {
-                ctx.progress(0, 0, QStringLiteral("Converting."));
-                if (ctx.cancelled()) {
-                    return failure(QStringLiteral("Stopped."));
-                }
+                ctx.progress(done, 0, QStringLiteral("Converting."));
             }
         }
         if (in.failed()) {

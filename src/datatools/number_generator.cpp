@@ -216,15 +216,18 @@ public:
 
     text_output& out() { return out_; }
 
-    // Between rows: false when the user stopped the run.
+    // After each row of `total` (a join run's count is the old file's lines, not known ahead): false when
+    // the user stopped the run or the file can no longer be written.
     bool go_on(double total) {
-        if (rows_ % report_every == 0) {
-            ctx_.progress(total > 0 && total <= 1e9 ? static_cast<int>(rows_ * 1.0 / total * 1000) : 0,
-                          total > 0 && total <= 1e9 ? 1000 : 0, QStringLiteral("Writing data."));
-            return !ctx_.cancelled();
+        if (++steps_ % report_every == 0) {
+            const bool known = !joins(s_) && total > 0 && total < 9e18;
+            ctx_.progress(steps_, known ? static_cast<long long>(total) : 0, QStringLiteral("Writing data."));
         }
-        return true;
+        return !stopped() && !out_.failed();
     }
+
+    // True once the user stopped the run.
+    bool stopped() const { return ctx_.cancelled(); }
 
     result<void> finish() {
         if (old_.failed()) {
@@ -238,7 +241,7 @@ private:
         if (!QFile::exists(path)) {
             return {};
         }
-        return copy_text_file(path, out_);
+        return copy_text_file(path, out_, [this] { return stopped(); });
     }
 
     const number_settings& s_;
@@ -246,6 +249,7 @@ private:
     line_reader old_;
     text_output out_;
     long long rows_ = 0;
+    long long steps_ = 0;
 };
 
 // The lines a join run will use: the file's lines less the heading line it consumes, at least one.
@@ -289,7 +293,7 @@ result<void> write_calendar(const number_settings& s, number_output& out) {
                         QLatin1String(month_names[d.month() - 1]) + QLatin1Char('\t') +
                         QString::number(d.month()) + QLatin1Char('\t') + QString::number(d.year()));
         if (!out.go_on(total)) {
-            return failure(QStringLiteral("Stopped."));
+            break;
         }
     }
     return {};
@@ -322,7 +326,7 @@ result<void> write_running_in(const number_settings& s, number_output& out, cons
             c = 0;
         }
         if (!out.go_on(static_cast<double>(count))) {
-            return failure(QStringLiteral("Stopped."));
+            break;
         }
     }
     return {};
@@ -342,7 +346,8 @@ result<void> write_random(const number_settings& s, number_output& out, std::uin
     for (double r = 1; r <= count; ++r) {
         QString code = get_number(rules, rng);
         if (s.unique) {
-            while (written.contains(code)) {
+            // Near the last free codes a new one takes many draws.
+            while (written.contains(code) && !out.stopped()) {
                 code = get_number(rules, rng);
             }
             written.insert(code);
@@ -351,7 +356,7 @@ result<void> write_random(const number_settings& s, number_output& out, std::uin
             break;
         }
         if (!out.go_on(count)) {
-            return failure(QStringLiteral("Stopped."));
+            break;
         }
     }
     return {};
@@ -389,7 +394,7 @@ result<void> write_skip_in(const number_settings& s, number_output& out, const n
             return failure(outside);
         }
         if (!out.go_on(static_cast<double>(count))) {
-            return failure(QStringLiteral("Stopped."));
+            break;
         }
     }
     return {};
@@ -559,6 +564,9 @@ job generate_job(const number_settings& s, const QString& output, std::uint64_t 
         }
         if (!written) {
             return failure(written.message());
+        }
+        if (out.stopped()) {
+            return job_stopped();
         }
         if (auto r = out.finish(); !r) {
             return failure(r.message());

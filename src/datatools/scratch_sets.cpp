@@ -29,7 +29,7 @@ job scratch_job(const scratch_settings& s, const QString& output, std::uint64_t 
         std::vector<QString> copies;
         for (const scratch_row& row : s.rows) {
             const long long q = whole_long(read_number_with_exponent(row.quantity), 100000000LL);
-            for (long long i = 0; i < q; ++i) {
+            for (long long i = 0; i < q && !ctx.cancelled(); ++i) {
                 copies.push_back(row.value);
             }
         }
@@ -54,14 +54,13 @@ job scratch_job(const scratch_settings& s, const QString& output, std::uint64_t 
                 shuffled[i] = copies[order[i]];
             }
             copies.swap(shuffled);
-            for (const QString& value : copies) {
-                out.record(value);
+            for (std::size_t i = 0; i < copies.size() && !ctx.cancelled(); ++i) {
+                out.record(copies[i]);
             }
-            ctx.progress(static_cast<int>(std::min(set, 1000000000LL)), static_cast<int>(sets),
-                         QStringLiteral("Writing sets."));
             if (ctx.cancelled()) {
-                return failure(QStringLiteral("Stopped."));
+                return job_stopped();
             }
+            ctx.progress(set, sets, QStringLiteral("Writing sets."));
         }
         if (auto r = out.finish(); !r) {
             return failure(r.message());

@@ -102,17 +102,17 @@ job split_job(const split_settings& s, const QString& input) {
                 out.line_end();
             }
             out.record(first);
-            for (long long i = 2; i <= n && !in.at_end(); ++i) {
+            for (long long i = 2; i <= n && !in.at_end() && !ctx.cancelled(); ++i) {
                 out.record(in.next());
+            }
+            if (ctx.cancelled()) {
+                return job_stopped();
             }
             if (auto r = out.finish(); !r) {
                 return failure(r.message());
             }
             ++pieces;
-            ctx.progress(0, 0, QStringLiteral("Splitting."));
-            if (ctx.cancelled()) {
-                return failure(QStringLiteral("Stopped."));
-            }
+            ctx.progress(pieces, 0, QStringLiteral("Splitting."));
         }
         if (in.failed()) {
             return failure(unable_to_read(input));

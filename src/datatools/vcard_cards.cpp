@@ -275,11 +275,11 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
                     return failure(r.message());
                 }
             }
+            if (ctx.cancelled()) {
+                return job_stopped();
+            }
             if (pass % 1024 == 0) {
-                ctx.progress(0, 0, QStringLiteral("Writing cards."));
-                if (ctx.cancelled()) {
-                    return failure(QStringLiteral("Stopped."));
-                }
+                ctx.progress(pass, 0, QStringLiteral("Writing cards."));
             }
         }
         if (in.failed()) {

@@ -285,14 +285,6 @@ bool variable_data::may_close() {
     return true;
 }
 
-void variable_data::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    tool_window::keyPressEvent(event);
-}
-
 variable_data* variable_data_instance(program_settings& settings) {
     return single_instance<variable_data>([&settings] { return new variable_data(settings); });
 }

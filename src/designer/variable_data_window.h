@@ -21,7 +21,6 @@
 #include "ui/common/tool_window.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -91,8 +90,6 @@ public:
 
 protected:
     bool may_close() override;
-    // Escape does not close the window: the job it holds would be lost.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void create_controls();

@@ -26,6 +26,9 @@ struct item_result {
 result<std::vector<single_page>> page_table(pdf::Document& doc, int pages, job_context& ctx) {
     std::vector<single_page> table;
     for (int page = 1; page <= pages; ++page) {
+        if (ctx.cancelled()) {
+            return job_stopped();
+        }
         ctx.progress(page, pages);
         const auto size = doc.displayed_page_size(page);
         const auto rotation = doc.import_page_rotation(page);
@@ -88,7 +91,7 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, j
     }
     for (const single_side& side : plan->sides) {
         if (ctx.cancelled()) {
-            return failure(QStringLiteral("Stopped."));
+            return job_stopped();
         }
         if (side.stack != open_stack) {
             if (auto finished = ctx.outputs().finish_pdf(doc); !finished) {

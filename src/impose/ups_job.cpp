@@ -62,6 +62,9 @@ result<file_grid> write_ups(job_context& ctx, const ups_settings& s, const std::
     file_grid grid;
     ctx.progress(0, n, QStringLiteral("Laying out pages."));
     for (int i = 1; i <= n; ++i) {
+        if (ctx.cancelled()) {
+            return job_stopped();
+        }
         ctx.progress(i, n);
         const result<ups_layout> layout = layout_ups_page(s, file, pages[static_cast<std::size_t>(i - 1)]);
         if (!layout) {
@@ -99,6 +102,9 @@ result<file_grid> write_turn(job_context& ctx, const ups_settings& s, const std:
     const QString date = today_text();
     ctx.progress(0, sheets, QStringLiteral("Laying out pages."));
     for (int i = 0; i < sheets; ++i) {
+        if (ctx.cancelled()) {
+            return job_stopped();
+        }
         ctx.progress(i + 1, sheets);
         const ups_sheet sheet = plan_turn_sheet(s, file, *layout, i, tumble, {name, date, i + 1, sheets});
         if (const pdf::Status st = write_sheet(ctx.document(), sheet, font); !st.ok()) {
@@ -117,6 +123,9 @@ job ups_job(const ups_settings& settings, const QStringList& files) {
         const ups_writer_kind kind = writer_kind(settings);
         file_grid last;
         for (const QString& file : files) {
+            if (ctx.cancelled()) {
+                return job_stopped();
+            }
             const QString name = QFileInfo(file).fileName();
             const QString output = ups_output(file);
             ctx.set_item(name);

@@ -96,7 +96,7 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
             reversed = !reversed;
         }
         if (ctx.cancelled()) {
-            return failure(fail);
+            return job_stopped();
         }
     }
     if (auto st = ctx.outputs().finish_pdf(doc); !st) {

@@ -22,8 +22,17 @@ int count_of(const QString& text) {
     return value > 0 ? whole_int(value) : 0;
 }
 
-pdf::Status add_blanks(pdf::Document& doc, int count, pdf::Size size) {
+// What the page loops end with when the job is being stopped; the job then returns job_stopped().
+pdf::Status stopped_status() {
+    return {pdf::Code::invalid_argument, "stopped"};
+}
+
+pdf::Status add_blanks(job_context& ctx, int count, pdf::Size size) {
+    pdf::Document& doc = ctx.document();
     for (int i = 0; i < count; ++i) {
+        if (ctx.cancelled()) {
+            return stopped_status();
+        }
         pdf::Status s = doc.append_page();
         if (s.ok())
             s = doc.set_color_space(pdf::device_space::cmyk);
@@ -40,34 +49,37 @@ pdf::Status add_blanks(pdf::Document& doc, int count, pdf::Size size) {
     return {};
 }
 
-pdf::Status import_page(pdf::Document& doc, const pdf_input& in, int page) {
-    pdf::Status s = doc.reopen_import_file(in.file);
-    return s.ok() ? doc.import_pdf_page(page) : s;
+pdf::Status import_page(job_context& ctx, const pdf_input& in, int page) {
+    if (ctx.cancelled()) {
+        return stopped_status();
+    }
+    pdf::Status s = ctx.document().reopen_import_file(in.file);
+    return s.ok() ? ctx.document().import_pdf_page(page) : s;
 }
 
 // The pages of one output. Fails with the message of a failed engine call.
-pdf::Status fill(pdf::Document& doc, const blank_page_settings& settings, const pdf_input& in,
-                 pdf::Size size) {
+pdf::Status fill(job_context& ctx, const blank_page_settings& settings, const pdf_input& in, pdf::Size size) {
+    pdf::Document& doc = ctx.document();
     const int n = in.pages;
-    pdf::Status s = add_blanks(doc, count_of(settings.fblanks), size);
+    pdf::Status s = add_blanks(ctx, count_of(settings.fblanks), size);
     if (!s.ok())
         return s;
     if (const int after = count_of(settings.ablanks); after > 0) {
         const QString listed = page_list_pages(settings.pg_after, n);
         for (int p = 1; p <= n && s.ok(); ++p) {
-            s = import_page(doc, in, p);
+            s = import_page(ctx, in, p);
             if (s.ok() && listed.contains(QLatin1Char(',') + QString::number(p) + QLatin1Char(','))) {
-                s = add_blanks(doc, after, size);
+                s = add_blanks(ctx, after, size);
             }
         }
     } else if (const int every = count_of(settings.vblanks); every > 0) {
         const int group = count_of(settings.vpage);
         for (int p = 1; p <= n && s.ok();) {
             for (int i = 0; i < group && p <= n && s.ok(); ++i, ++p) {
-                s = import_page(doc, in, p);
+                s = import_page(ctx, in, p);
             }
             if (s.ok())
-                s = add_blanks(doc, every, size);
+                s = add_blanks(ctx, every, size);
         }
     } else {
         s = doc.reopen_import_file(in.file);
@@ -76,11 +88,11 @@ pdf::Status fill(pdf::Document& doc, const blank_page_settings& settings, const 
     }
     if (!s.ok())
         return s;
-    s = add_blanks(doc, count_of(settings.lblanks), size);
+    s = add_blanks(ctx, count_of(settings.lblanks), size);
     if (!s.ok())
         return s;
     if (const int m = count_of(settings.mblanks); m > 0 && n % m > 0) {
-        s = add_blanks(doc, m - n % m, size);
+        s = add_blanks(ctx, m - n % m, size);
     }
     return s;
 }
@@ -105,6 +117,9 @@ job blank_page_job(const blank_page_settings& settings, const QStringList& files
         doc.set_import_flags(pdf::import_everything | pdf::import_as_page);
         QStringList written;
         for (const QString& file : files) {
+            if (ctx.cancelled()) {
+                return job_stopped();
+            }
             ctx.set_item(QFileInfo(file).fileName());
             const auto in = ctx.open_input(file);
             if (!in) {
@@ -123,7 +138,7 @@ job blank_page_job(const blank_page_settings& settings, const QStringList& files
             if (status.ok()) {
                 done = ctx.outputs().start_pdf(doc, out);
                 if (done) {
-                    status = fill(doc, settings, in.value(), size.value);
+                    status = fill(ctx, settings, in.value(), size.value);
                     if (status.ok()) {
                         done = ctx.outputs().finish_pdf(doc);
                     } else {
@@ -144,6 +159,9 @@ job blank_page_job(const blank_page_settings& settings, const QStringList& files
                 ctx.tell(done.message());
             }
             static_cast<void>(doc.free_pdf());
+        }
+        if (ctx.cancelled()) {
+            return job_stopped();
         }
         if (written.isEmpty()) {
             return failure(QString());

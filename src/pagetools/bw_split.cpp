@@ -17,7 +17,7 @@ constexpr double test_dpi = 50;
 } // namespace
 
 result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
-                               const std::function<void(int)>& step) {
+                               const std::function<bool(int)>& step) {
     QList<bool> gray;
     bool rendering = false; // the in-memory document of the renders is open
     const auto fail = [&](int p, const pdf::Status& status) -> result<QList<bool>> {
@@ -29,8 +29,11 @@ result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
                            .arg(QString::fromStdString(status.message())));
     };
     for (int p = 1; p <= in.pages; ++p) {
-        if (step) {
-            step(p);
+        if (step && !step(p)) {
+            if (rendering) {
+                static_cast<void>(doc.close_file());
+            }
+            return job_stopped();
         }
         if (auto s = doc.reopen_import_file(in.file); !s.ok()) {
             return fail(p, s);
@@ -91,7 +94,11 @@ result<void> write_pages(job_context& ctx, const pdf_input& in, const QString& o
         return s;
     }
     for (qsizetype i = 0; i < black.size(); ++i) {
-        ctx.progress(static_cast<int>(i), static_cast<int>(black.size()), caption);
+        if (ctx.cancelled()) {
+            ctx.outputs().abandon_pdf(doc);
+            return job_stopped();
+        }
+        ctx.progress(i, black.size(), caption);
         if (black[i] != want_black) {
             continue;
         }
@@ -117,8 +124,10 @@ result<void> bw_split_file(job_context& ctx, const QString& input, bool back) {
         return failure(QString());
     }
     const QString black_caption = QStringLiteral("Separating Black pages in ") + name;
-    const auto gray =
-        gray_pages(ctx.document(), in.value(), [&](int p) { ctx.progress(p - 1, in->pages, black_caption); });
+    const auto gray = gray_pages(ctx.document(), in.value(), [&](int p) {
+        ctx.progress(p - 1, in->pages, black_caption);
+        return !ctx.cancelled();
+    });
     if (!gray) {
         return failure(gray.message());
     }

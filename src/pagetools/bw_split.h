@@ -22,9 +22,10 @@ class Document;
 namespace mergix {
 
 // For each page of the document's current import file (the `pdf_input` `in`), whether it is
-// black-and-white. Uses an in-memory document of `doc`; none may be open.
+// black-and-white. Uses an in-memory document of `doc`; none may be open. `step` is called before each
+// page; when it returns false (the job is being stopped) the test ends with job_stopped().
 result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
-                               const std::function<void(int page)>& step = {});
+                               const std::function<bool(int page)>& step = {});
 
 // Which pages go to the black-and-white file: each by its own test, or with `back` by sheets (pages 1 and
 // 2, 3 and 4, ...), a sheet going whole to colour as soon as one side has colour.

@@ -80,7 +80,7 @@ result<QString> run_combine(job_context& ctx, const combine_settings& s, const Q
         }
         ctx.mark_inputs(row + 1);
         if (ctx.cancelled()) {
-            return failure(fail);
+            return job_stopped();
         }
         ctx.progress(row + 1, files.size(), combining);
     }
@@ -123,7 +123,7 @@ result<QString> run_interleave(job_context& ctx, const QStringList& files, const
             }
         }
         if (ctx.cancelled()) {
-            return failure(fail);
+            return job_stopped();
         }
         ctx.progress(pass + 1, passes, combining);
     }
@@ -185,7 +185,7 @@ result<QString> run_each_with_last(job_context& ctx, const QStringList& files) {
         }
         written << out;
         if (ctx.cancelled()) {
-            return failure(fail);
+            return job_stopped();
         }
     }
     // One output for every file but the last, counted as listed.
@@ -265,6 +265,9 @@ result<QString> run_insert_replace(job_context& ctx, const combine_settings& s, 
             return unable(fail, engine_text(st, target.path));
         }
         for (int p = first; p <= last; ++p) {
+            if (ctx.cancelled()) {
+                return job_stopped();
+            }
             if (auto st = doc.import_pdf_page(p); !st) {
                 return unable(fail, engine_text(st, target.path));
             }

@@ -45,6 +45,9 @@ inline result<std::vector<opened>> open_all(job_context& ctx, const QStringList&
     ctx.progress(0, 0, QStringLiteral("Reading PDF"));
     std::vector<opened> all;
     for (const QString& path : files) {
+        if (ctx.cancelled()) {
+            return job_stopped();
+        }
         auto in = ctx.open_input(path);
         if (!in) {
             return unable(fail, in.message());

@@ -95,7 +95,7 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
                 return unable(fail, engine_text(st, out));
             }
             if (ctx.cancelled()) {
-                return failure(fail);
+                return job_stopped();
             }
         }
         if (auto st = ctx.outputs().finish_pdf(doc); !st) {

@@ -100,6 +100,10 @@ result<void> select_file(job_context& ctx, const QString& input, select_mode mod
     }
     const int total = static_cast<int>(pages->size());
     for (int j = 0; j < total; ++j) {
+        if (ctx.cancelled()) {
+            ctx.outputs().abandon_pdf(doc);
+            return job_stopped();
+        }
         ctx.progress(j, total, select_caption(mode));
         pdf::Status status = doc.reopen_import_file(in->file);
         if (status.ok())
@@ -157,7 +161,7 @@ job page_tool_job(const page_tool_settings& settings, const QStringList& files) 
             // Each file starts on an engine that holds nothing of the one before.
             static_cast<void>(doc.free_pdf());
             if (ctx.cancelled()) {
-                return failure(QStringLiteral("Stopped."));
+                return job_stopped();
             }
         }
         return QString();

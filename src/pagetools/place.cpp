@@ -154,7 +154,7 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
                 ++next_placed;
             }
             if (ctx.cancelled()) {
-                return failure(fail);
+                return job_stopped();
             }
         }
         if (auto st = ctx.outputs().finish_pdf(doc); !st) {

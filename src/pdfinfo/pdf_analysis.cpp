@@ -28,7 +28,7 @@ QString size_text(double w, double h, const QString& unit) {
 
 } // namespace
 
-result<pdf_analysis> analyze_pages(const pdf::Document& doc) {
+result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function<bool()>& go_on) {
     const auto count = doc.import_page_count();
     if (!count.ok() || count.value < 1) {
         return failure(QStringLiteral("The PDF has no pages."));
@@ -36,6 +36,9 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc) {
     pdf_analysis a;
     a.pc = count.value;
     for (int n = 1; n <= a.pc; ++n) {
+        if (go_on && !go_on()) {
+            return job_stopped();
+        }
         page_boxes b;
         const std::pair<std::optional<pdf::Rect>*, pdf::Box> wanted[] = {{&b.media, pdf::Box::media},
                                                                          {&b.crop, pdf::Box::crop},
@@ -91,7 +94,7 @@ job analysis_job(const QString& path, std::shared_ptr<pdf_analysis> out) {
         if (!input) {
             return failure(input.message());
         }
-        auto read = analyze_pages(ctx.document());
+        auto read = analyze_pages(ctx.document(), [&ctx] { return !ctx.cancelled(); });
         if (!read) {
             return failure(read.message());
         }

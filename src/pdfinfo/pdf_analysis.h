@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,8 +37,9 @@ struct pdf_analysis {
     bool diff_rot = false;                                 // a page's rotation differs from page 1's
 };
 
-// Reads every page of the document's current import file.
-result<pdf_analysis> analyze_pages(const pdf::Document& doc);
+// Reads every page of the document's current import file. `go_on` is asked before each page; false (the
+// job is being stopped) ends the reading with job_stopped().
+result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function<bool()>& go_on = {});
 
 // The job of one analysis of `path`: it opens the file through the input check, and on success `out` holds
 // what it read. Its message is empty on success.

@@ -451,7 +451,7 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
             }
         }
         if (ctx.cancelled()) {
-            return end(failure(QStringLiteral("Saving stopped.")));
+            return end(job_stopped());
         }
         return end(completed_text(int(photos.size()) - int(not_saved.size()), not_saved));
     };

@@ -2,7 +2,9 @@
 
 #include "pdf/document.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -20,7 +22,7 @@ result<pdf_input> job_context::open_input(const QString& path, const input_texts
     return open_pdf_input(doc_, path, texts);
 }
 
-void job_context::progress(int done, int total, const QString& caption) {
+void job_context::progress(long long done, long long total, const QString& caption) {
     state_.done = done;
     state_.total = total;
     if (!caption.isEmpty()) {
@@ -48,11 +50,11 @@ void job_context::mark_inputs(int count) {
 }
 
 bool job_context::ask_yes_no(const QString& question) {
-    return handlers_.ask_yes_no && handlers_.ask_yes_no(question);
+    return !cancelled() && handlers_.ask_yes_no && handlers_.ask_yes_no(question);
 }
 
 void job_context::tell(const QString& message) {
-    if (handlers_.tell) {
+    if (!cancelled() && handlers_.tell) {
         handlers_.tell(message);
     }
 }
@@ -102,10 +104,37 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
     }
     r.cancelled = cancel.load();
     r.outputs = writer.completed();
+    if (r.cancelled && !r.ok) {
+        r.message = stopped_message(r.outputs);
+    }
     return r;
 }
 
 } // namespace
+
+failure job_stopped() {
+    return failure(QStringLiteral("Stopped."));
+}
+
+QString stopped_message(const QStringList& finished) {
+    QString text = QStringLiteral("The job was stopped and what it had not finished was discarded.");
+    if (finished.isEmpty()) {
+        return text;
+    }
+    // A batch of many small files names the first few and counts the rest.
+    constexpr qsizetype named = 10;
+    text += QStringLiteral(" The files it finished stay: ");
+    for (qsizetype i = 0; i < std::min(named, finished.size()); ++i) {
+        if (i > 0) {
+            text += QStringLiteral(", ");
+        }
+        text += QFileInfo(finished[i]).fileName();
+    }
+    if (finished.size() > named) {
+        text += QStringLiteral(" and ") + QString::number(finished.size() - named) + QStringLiteral(" more");
+    }
+    return text + QLatin1Char('.');
+}
 
 job per_file_job(const QStringList& files, const std::function<QString(const QString& file)>& output_of) {
     job j;

@@ -5,7 +5,8 @@
 // fails with the message that says why. The context gives it its own pdf::Document (made fresh for the job
 // and used by nothing else), the output writer (output_writer.h) through which it writes every file, the
 // input check (input_check.h), a way to report progress, to ask the user a Yes/No question and to tell the
-// user something before it goes on, and the cancel flag it should look at between steps.
+// user something before it goes on, and the cancel flag it looks at in every loop: at each page, record
+// or file, so that a stop takes effect within a moment however large the job.
 //
 // The result tells the truth: `ok` is the job's own verdict, `message` its own text, and `outputs` lists the
 // files it actually completed. Outputs the job planned (job::outputs) are checked before the job function
@@ -13,7 +14,9 @@
 // The outputs of a batch item appear under their names together when the job ends the item (finish_item)
 // and, for the last item, when the job succeeds. Whatever is not published then (a document still open, a
 // file begun or committed in the item) is removed, so a failed job leaves no output and no temporary file
-// of the batch item it failed on; items it finished before stay and are listed.
+// of the batch item it failed on; items it finished before stay and are listed. A job that stops on the
+// cancel flag ends like a failed one, and its message is the frame's: it was stopped, and the files it
+// finished before stay (named).
 //
 // A tool builds its job from the settings its window read, for example the n-up tool:
 //
@@ -32,6 +35,9 @@
 //                     return mergix::failure(s.message());
 //                 }
 //                 for (int page = 1; page <= input->pages; ++page) {
+//                     if (ctx.cancelled()) {
+//                         return mergix::job_stopped();
+//                     }
 //                     ctx.progress(page, input->pages, QStringLiteral("Laying out pages."));
 //                     ... one sheet; a failed engine call returns a failure that names it ...
 //                 }
@@ -76,11 +82,11 @@ class Document;
 
 namespace mergix {
 
-// Where a job is: `done` of `total` steps (total 0: no count to show), the busy caption and the batch item
-// (a file name) it works on.
+// Where a job is: `done` of `total` steps (total 0: the count of steps done so far, without an end), the
+// busy caption and the batch item (a file name) it works on.
 struct job_progress {
-    int done = 0;
-    int total = 0;
+    long long done = 0;
+    long long total = 0;
     QString caption;
     QString item;
     // How many of the job's listed inputs, from the first, it has taken up (a window's file list shows
@@ -113,8 +119,9 @@ public:
     result<pdf_input> open_input(const QString& path, const input_texts& texts = {});
 
     // Reports `done` of `total` steps with the busy caption `caption`; an empty caption keeps the last one.
-    // A total of 0 shows the caption alone. Cheap enough to call for every page.
-    void progress(int done, int total, const QString& caption = {});
+    // A total of 0 counts the steps done without an end (0 done: the caption alone). Cheap enough to call
+    // for every page; a loop over records reports every few thousand.
+    void progress(long long done, long long total, const QString& caption = {});
 
     // Names the batch item the job works on now (an input's file name; empty when none). The count of the
     // item before ends: the progress bar is hidden until the next report with a total.
@@ -123,15 +130,16 @@ public:
     // Marks the listed inputs up to `count` (from the first) as taken up; see job_progress::marked_inputs.
     void mark_inputs(int count);
 
-    // True once the user or the window asked the job to stop. The job stops at its next step with a
-    // failure of its own wording; what it left unfinished is removed.
-    bool cancelled() const { return cancel_.load(); }
+    // True once the user or the window asked the job to stop. The job stops at its next step and returns
+    // job_stopped(); what it left unfinished is removed. One load of a flag: cheap in any loop.
+    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
-    // Asks the user; the job waits for the answer. True only for Yes.
+    // Asks the user; the job waits for the answer. True only for Yes; No, without asking, once the job is
+    // being stopped.
     bool ask_yes_no(const QString& question);
 
     // Shows `message` to the user now (a refusal, one batch item's result); the job waits until the user
-    // has closed it.
+    // has closed it. Nothing once the job is being stopped: the frame's message says what became of it.
     void tell(const QString& message);
 
     // Ends the current batch item: its committed outputs appear under their names (output_writer::publish).
@@ -150,6 +158,13 @@ private:
     job_progress state_;
 };
 
+// What a job returns when it stops on the cancel flag.
+failure job_stopped();
+
+// The message of a job that was stopped: nothing unfinished was kept, and the files it finished before
+// (`finished`, as the job named them) stay.
+QString stopped_message(const QStringList& finished);
+
 // A tool's job: the files it reads, the files it will write when it knows them before it starts, and its
 // function (its success message, or a failure with the message that says why; an empty text shows
 // nothing, for a job that has told the user already).
@@ -166,7 +181,7 @@ job per_file_job(const QStringList& files, const std::function<QString(const QSt
 struct job_result {
     bool ok = false;        // the job's own verdict
     bool cancelled = false; // a stop was asked for while it ran
-    QString message;        // the job's text for the user; may be empty
+    QString message;        // the job's text for the user (stopped_message when it stopped); may be empty
     QStringList outputs;    // the files it completed, in order, as the job named them
 };
 

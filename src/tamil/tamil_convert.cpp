@@ -102,15 +102,17 @@ std::u32string prepared(QStringView input, bool skip_bom) {
     return s;
 }
 
-// Reports about a hundred times a run, and every step of a text shorter than a hundred characters.
+// Reports about a hundred times a run, and every step of a text shorter than a hundred characters; false
+// when the conversion is to stop.
 class progress_steps {
 public:
     progress_steps(const convert_progress& progress, std::size_t total)
         : progress_(progress), total_(total), step_(total / 100) {}
-    void at(std::size_t done) {
+    bool at(std::size_t done) {
         if (progress_ && (step_ == 0 || done % step_ == 0)) {
-            progress_(qsizetype(done), qsizetype(total_));
+            return progress_(qsizetype(done), qsizetype(total_));
         }
+        return true;
     }
 
 private:
@@ -234,8 +236,7 @@ tam_conversion tau_tam(QStringView input, bool skip_bom, tam_punctuation punctua
     };
     progress_steps steps(progress, n);
     std::size_t i = 0;
-    while (i < n) {
-        steps.at(i);
+    while (i < n && steps.at(i)) {
         const char32_t c = s[i];
         if (c == visarga) {
             r.bytes.append(char(231));
@@ -333,8 +334,7 @@ QString tau_tac(QStringView input, bool skip_bom, const convert_progress& progre
     auto code = [&out](char16_t prefix, int j) { out.append(QChar(char16_t(prefix << 4 | j))); };
     progress_steps steps(progress, n);
     std::size_t i = 0;
-    while (i < n) {
-        steps.at(i);
+    while (i < n && steps.at(i)) {
         const char32_t c = s[i];
         if (c == visarga) {
             out.append(QChar(0xE20D));

@@ -20,7 +20,8 @@ enum class tam_punctuation { mac_roman, windows_latin1 };
 // for every other name (letter case ignored).
 tam_punctuation punctuation_for(const QString& out_file_encoding);
 
-using convert_progress = std::function<void(qsizetype done, qsizetype total)>;
+// Told how far a conversion has come; false stops it there, and its result is then incomplete.
+using convert_progress = std::function<bool(qsizetype done, qsizetype total)>;
 
 struct tam_conversion {
     QByteArray bytes;

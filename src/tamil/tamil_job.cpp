@@ -44,17 +44,19 @@ QString conversion_report(const converted_text& converted) {
 job convert_job(convert_request request, std::shared_ptr<converted_text> out) {
     job j;
     j.run = [request = std::move(request), out = std::move(out)](job_context& ctx) -> result<QString> {
-        convert_progress progress;
-        if (request.show_progress) {
-            progress = [&ctx](qsizetype done, qsizetype total) {
-                // The bar counts in int; scale texts longer than that.
-                const int scale = total > 0x7fffffff ? int(total / 0x7fffffff) + 1 : 1;
-                ctx.progress(int(done / scale), int(total / scale));
-            };
-        }
+        const convert_progress progress = [&ctx, shown = request.show_progress](qsizetype done,
+                                                                                qsizetype total) {
+            if (shown) {
+                ctx.progress(done, total);
+            }
+            return !ctx.cancelled();
+        };
         auto converted = convert_text(request, progress);
         if (!converted) {
             return failure(converted.message());
+        }
+        if (ctx.cancelled()) {
+            return job_stopped();
         }
         *out = std::move(converted).value();
         return QString(); // the window reports once the text is on screen

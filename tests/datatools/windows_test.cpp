@@ -3,11 +3,14 @@
 #include "datatools/vcard_window.h"
 #include "datatools_fixture.h"
 #include "support/test_scopes.h"
+#include "ui/common/tool_run.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
+#include <QWindow>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -216,6 +219,31 @@ TEST_F(DataToolWindows, DataGeneratorButtonsWriteTheirFiles) {
     EXPECT_EQ(read_file(listing), crlf({"members_001.txt", "members_002.txt", "members_003.txt"}));
     EXPECT_EQ(prompter->messages.last(), "list.txt created.");
     save_picture(w, "data_generator_used.png");
+}
+
+// A count of 10^12 would run until the disk is full: closing the window stops it within a second and
+// leaves no file, final or temporary.
+TEST_F(DataToolWindows, ClosingTheDataGeneratorStopsAnEndlessRun) {
+    const QString folder = fresh_folder();
+    data_generator w(settings);
+    w.show();
+    type(w.num_count, "1000000000000");
+    prompter->save_answers = {QDir(folder).filePath("data.txt")};
+    w.PushButton5->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.progress->isVisible(); }, 5000));
+    save_picture(w, "data_generator_running.png");
+
+    prompter->yes_no_answers = {true};
+    QElapsedTimer clock;
+    clock.start();
+    w.windowHandle()->close(); // the close box
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(prompter->messages, (QStringList{tool_run::stop_question(), stopped_message({})}));
+    EXPECT_TRUE(QDir(folder)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 TEST_F(DataToolWindows, VcardWindowBuildsTemplateAndCards) {

@@ -221,6 +221,81 @@ TEST(JobRunner, QuestionsAndMessagesAreAnsweredOnTheWindowThread) {
     EXPECT_EQ(run_job(j).message, "not repeated");
 }
 
+TEST(JobRunner, AStoppedBatchKeepsTheItemsItFinishedAndNamesThem) {
+    const std::string folder = frame_test::fresh_folder("stopped");
+    const QStringList inputs = {q(folder + "/a.pdf"), q(folder + "/b.pdf")};
+    for (const QString& in : inputs) {
+        frame_test::make_pdf(in.toStdString(), 2);
+    }
+    job j = copy_job(inputs);
+    // The second item waits for the stop with its output begun; then nothing more reaches the user.
+    j.run = [inputs, outs = j.outputs](job_context& ctx) -> result<QString> {
+        for (int i = 0; i < inputs.size(); ++i) {
+            ctx.set_item(QFileInfo(inputs[i]).fileName());
+            if (!ctx.open_input(inputs[i])) {
+                return failure(QStringLiteral("open"));
+            }
+            if (auto s = ctx.outputs().start_pdf(ctx.document(), outs[i]); !s) {
+                return failure(s.message());
+            }
+            static_cast<void>(ctx.document().import_pdf_page(1));
+            while (i == 1 && !ctx.cancelled()) {
+                QThread::msleep(1);
+            }
+            if (ctx.cancelled()) {
+                ctx.tell(QStringLiteral("b.pdf: Unable to combine PDFs"));
+                if (ctx.ask_yes_no(QStringLiteral("Go on ?"))) {
+                    return QStringLiteral("went on");
+                }
+                return job_stopped();
+            }
+            if (auto s = ctx.outputs().finish_pdf(ctx.document()); !s) {
+                return failure(s.message());
+            }
+            if (auto s = ctx.finish_item(); !s) {
+                return failure(s.message());
+            }
+        }
+        return QStringLiteral("2 PDFs combined");
+    };
+    job_runner runner;
+    QStringList asked;
+    runner.ask_yes_no = [&asked](const QString& question) {
+        asked << question;
+        return true;
+    };
+    runner.tell = [&asked](const QString& message) { asked << message; };
+    QObject::connect(&runner, &job_runner::progressed, [&runner](const job_progress& p) {
+        if (p.item == "b.pdf") {
+            runner.cancel();
+        }
+    });
+    QSignalSpy finished(&runner, &job_runner::finished);
+    ASSERT_TRUE(runner.start(j));
+    ASSERT_TRUE(finished.wait(10000));
+    const auto r = finished.at(0).at(0).value<job_result>();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.outputs, QStringList{q(folder + "/a_copy.pdf")});
+    EXPECT_EQ(r.message, "The job was stopped and what it had not finished was discarded. The files it "
+                         "finished stay: a_copy.pdf.");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"a.pdf", "a_copy.pdf", "b.pdf"}));
+    EXPECT_EQ(frame_test::page_count(folder + "/a_copy.pdf"), 1);
+
+    // A batch of many files names the first ten and counts the rest.
+    QStringList many;
+    for (int i = 1; i <= 12; ++i) {
+        many << QStringLiteral("/cards/address_%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    EXPECT_EQ(stopped_message(many),
+              "The job was stopped and what it had not finished was discarded. The files it finished stay: "
+              "address_001.txt, address_002.txt, address_003.txt, address_004.txt, address_005.txt, "
+              "address_006.txt, address_007.txt, address_008.txt, address_009.txt, address_010.txt and 2 "
+              "more.");
+    EXPECT_EQ(stopped_message({}), "The job was stopped and what it had not finished was discarded.");
+}
+
 TEST(JobRunner, CancelStopsTheJobAndARunnerGoneAnswersNo) {
     job_runner runner;
     job loop;
@@ -228,7 +303,7 @@ TEST(JobRunner, CancelStopsTheJobAndARunnerGoneAnswersNo) {
         while (!ctx.cancelled()) {
             QThread::msleep(1);
         }
-        return failure(QStringLiteral("Stopped."));
+        return job_stopped();
     };
     QSignalSpy finished(&runner, &job_runner::finished);
     ASSERT_TRUE(runner.start(loop));
@@ -237,7 +312,7 @@ TEST(JobRunner, CancelStopsTheJobAndARunnerGoneAnswersNo) {
     const auto r = finished.at(0).at(0).value<job_result>();
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Stopped.");
+    EXPECT_EQ(r.message, stopped_message({}));
 
     // A runner destroyed while its job waits for an answer answers No and waits for the thread.
     std::atomic<int> answer{-1};

@@ -13,9 +13,12 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -324,6 +327,64 @@ TEST_F(Launcher, AToolThatStaysOpenKeepsTheLauncherOpen) {
     EXPECT_TRUE(launcher.isVisible());
     launcher.PushButton1()->click();
     EXPECT_FALSE(launcher.isVisible());
+}
+
+// Escape, as the keyboard sends it, closes no tool window and leaves its lists and fields as they were; the
+// close box still closes it.
+TEST_F(Launcher, EscapeLeavesEveryToolWindowOpenWithItsLists) {
+    main_menu launcher(state, tool_table());
+    ASSERT_TRUE(launcher.start_up());
+    // What the user has put into the window: every field's text and every list's cells.
+    const auto contents = [](QWidget* window) {
+        QStringList all;
+        for (const QLineEdit* field : window->findChildren<QLineEdit*>()) {
+            all << field->text();
+        }
+        for (const QTableWidget* list : window->findChildren<QTableWidget*>()) {
+            all << QString::number(list->rowCount());
+            for (int row = 0; row < list->rowCount(); ++row) {
+                for (int column = 0; column < list->columnCount(); ++column) {
+                    all << (list->item(row, column) ? list->item(row, column)->text() : QString());
+                }
+            }
+        }
+        return all;
+    };
+    for (const launcher_tool& tool : tool_table()) {
+        if (!tool.make) {
+            continue;
+        }
+        SCOPED_TRACE(tool.name.toStdString());
+        bool checked = false;
+        then([&] {
+            const QPointer<QDialog> window = launcher.open_tool(tool.name);
+            ASSERT_NE(window, nullptr);
+            for (QTableWidget* list : window->findChildren<QTableWidget*>()) {
+                if (list->columnCount() > 0) {
+                    list->setRowCount(list->rowCount() + 1);
+                    list->setItem(list->rowCount() - 1, 0, new QTableWidgetItem(QStringLiteral("kept.pdf")));
+                }
+            }
+            const QStringList before = contents(window);
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(contents(window), before);
+            window->grab().save(QString::fromStdString(
+                mergix_test::output_path("escape_" + tool.name.toStdString() + ".png")));
+            prompter_->yes_no_answers = {true}; // "Quit without saving changes ?" where a tool asks it
+            window->windowHandle()->close();
+            checked = !window->isVisible();
+            if (window->isVisible()) {
+                window->hide(); // ends its modal loop all the same
+            }
+        });
+        launcher.menu(tool.index)->click();
+        prompter_->yes_no_answers.clear();
+        EXPECT_TRUE(checked);
+        EXPECT_TRUE(launcher.open_windows().isEmpty());
+    }
 }
 
 TEST_F(Launcher, EditMenu) {

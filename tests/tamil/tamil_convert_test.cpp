@@ -300,6 +300,7 @@ TEST(TamilConvert, ProgressReportsAboutAHundredTimes) {
     const convert_progress record = [&seen](qsizetype done, qsizetype total) {
         EXPECT_EQ(total, 250);
         seen.push_back(done);
+        return true;
     };
     static_cast<void>(tau_tac(input, false, record));
     ASSERT_EQ(seen.size(), 125u); // every second character

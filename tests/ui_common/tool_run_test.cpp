@@ -1,7 +1,8 @@
 // The tool frame's widgets part on a small tool window: controls and drops refused while a job runs and
 // back after it, the busy caption, progress and file name on the controls, the job's own message through
-// the prompter, a window that will not close mid-job, and the finished PDF handed to the viewer only when
-// the view preference is set.
+// the prompter, a window closed mid-job that asks to stop it (and closes once it has stopped), the count in
+// the busy caption where no bar shows it, and the finished PDF handed to the viewer only when the view
+// preference is set.
 #include "print/frame_fixtures.h"
 #include "support/test_paths.h"
 #include "ui/common/drop_button_widget.h"
@@ -11,12 +12,14 @@
 #include "ui_common_fixture.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <future>
 #include <memory>
 
@@ -110,31 +113,68 @@ TEST_F(ui_common_test, ToolRunRefusesInputWhileAJobRunsAndGivesItBackAfter) {
     EXPECT_EQ(tool.dropped, QStringList{"/tmp/other.pdf"});
 }
 
-TEST_F(ui_common_test, ToolRunKeepsTheWindowOpenWhileAJobRuns) {
+TEST_F(ui_common_test, ClosingTheWindowDuringAJobAsksToStopIt) {
     const std::string folder = frame_test::fresh_folder("close");
+    const QString first = QString::fromStdString(folder + "/a_blank.pdf");
     const QString out = QString::fromStdString(folder + "/report_blank.pdf");
-    std::promise<void> release;
     small_tool tool(settings);
-    QSignalSpy finished(tool.run, &tool_run::finished);
-    job j = waiting_job(release.get_future().share());
-    j.run = [inner = j.run, out](job_context& ctx) -> result<QString> {
-        if (auto s = ctx.outputs().start_pdf(ctx.document(), out); !s) {
-            return failure(s.message());
+    tool.window.show();
+    // A batch: the first file is finished, the second grows a page at a time until the job is stopped.
+    job j;
+    j.outputs = {first, out};
+    j.run = [first, out](job_context& ctx) -> result<QString> {
+        for (const QString& file : {first, out}) {
+            ctx.set_item(QFileInfo(file).fileName());
+            if (auto s = ctx.outputs().start_pdf(ctx.document(), file); !s) {
+                return failure(s.message());
+            }
+            static_cast<void>(ctx.document().append_page());
+            while (file == out) {
+                if (ctx.cancelled()) {
+                    return job_stopped();
+                }
+                static_cast<void>(ctx.document().append_page());
+                QThread::msleep(1);
+            }
+            if (auto s = ctx.outputs().finish_pdf(ctx.document()); !s) {
+                return failure(s.message());
+            }
+            if (auto s = ctx.finish_item(); !s) {
+                return failure(s.message());
+            }
         }
-        static_cast<void>(ctx.document().append_page());
-        return inner(ctx); // ends without finishing the PDF: nothing may remain of it
+        return QStringLiteral("2 files created.");
     };
     ASSERT_TRUE(tool.run->start(j));
-    tool.window.reject();
-    EXPECT_FALSE(tool.window.close());
-    EXPECT_FALSE(tool.window.is_closed());
-    EXPECT_EQ(prompter->messages.count("The job is still running. Please wait until it has finished."), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.file->text() == "report_blank.pdf"; }, 5000));
 
-    release.set_value();
-    ASSERT_TRUE(finished.wait(10000));
-    tool.window.reject();
+    // No: the job goes on and the window stays.
+    tool.window.windowHandle()->close(); // the close box
+    QTest::qWait(50);
+    EXPECT_TRUE(tool.window.isVisible());
+    EXPECT_TRUE(tool.run->running());
+    EXPECT_EQ(prompter->messages, QStringList{tool_run::stop_question()});
+
+    // Yes: the job stops at its next page, tells what stays, and the window closes.
+    prompter->yes_no_answers = {true};
+    QElapsedTimer clock;
+    clock.start();
+    tool.window.windowHandle()->close();
+    tool.window.reject(); // a second request while the job stops asks nothing
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.window.isVisible(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_TRUE(tool.window.is_closed());
-    EXPECT_TRUE(frame_test::listing(folder).empty());
+    EXPECT_EQ(prompter->messages,
+              (QStringList{tool_run::stop_question(), tool_run::stop_question(), stopped_message({first})}));
+    EXPECT_EQ(frame_test::listing(folder), std::vector<std::string>{"a_blank.pdf"});
+    EXPECT_EQ(frame_test::page_count(first.toStdString()), 1);
+
+    // A window with no job closes at once.
+    small_tool idle(settings);
+    idle.window.show();
+    idle.window.windowHandle()->close();
+    EXPECT_FALSE(idle.window.isVisible());
+    EXPECT_EQ(prompter->messages.size(), 3);
 
     // A window destroyed mid-job (the program ends) stops the job and leaves no file behind.
     auto doomed = std::make_unique<small_tool>(settings);
@@ -147,12 +187,61 @@ TEST_F(ui_common_test, ToolRunKeepsTheWindowOpenWhileAJobRuns) {
             static_cast<void>(ctx.document().append_page());
             QThread::msleep(1);
         }
-        return failure(QStringLiteral("Stopped."));
+        return job_stopped();
     };
     ASSERT_TRUE(doomed->run->start(endless));
     QTest::qWait(20);
     doomed.reset();
-    EXPECT_TRUE(frame_test::listing(folder).empty());
+    EXPECT_EQ(frame_test::listing(folder), std::vector<std::string>{"a_blank.pdf"});
+}
+
+// Where no bar shows how far a job has come, the busy caption counts: steps without an end, or a tool
+// without a bar. A count past what a bar holds is shown in thousandths.
+TEST_F(ui_common_test, TheBusyCaptionCountsWhereNoBarDoes) {
+    small_tool tool(settings);
+    tool_window bare(settings);
+    auto* photos = place(new QPushButton("SAVE ALL", &bare), 20, 20, 200, 30);
+    tool_run* bare_run = new tool_run(bare, {.action = photos, .inputs = {}});
+    const struct {
+        bool bar;
+        long long done;
+        long long total;
+        QString busy;    // what the job reports
+        QString caption; // what the button shows
+        int value;       // of the bar, -1: hidden
+        int maximum;
+    } cases[] = {
+        {true, 3, 8, "Laying out pages.", "Laying out pages.", 3, 8},
+        {true, 40960, 0, "Writing data.", "Writing data. 40960", -1, 0},
+        {true, 500000000000, 1000000000000, "Writing data.", "Writing data.", 500, 1000},
+        {false, 2, 5, "Saving photos.", "Saving photos. 2 of 5", -1, 0},
+        {false, 0, 0, "Reading PDF", "Reading PDF", -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        std::promise<void> release;
+        job j;
+        j.run = [&c, done = release.get_future().share()](job_context& ctx) -> result<QString> {
+            ctx.progress(c.done, c.total, c.busy);
+            done.wait();
+            return QString();
+        };
+        tool_run* run = c.bar ? tool.run : bare_run;
+        QAbstractButton* button = c.bar ? static_cast<QAbstractButton*>(tool.action) : photos;
+        QSignalSpy finished(run, &tool_run::finished);
+        ASSERT_TRUE(run->start(j));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return button->text() == c.caption; }, 5000))
+            << button->text().toStdString();
+        if (c.bar) {
+            EXPECT_EQ(tool.progress->isVisibleTo(&tool.window), c.value >= 0);
+            if (c.value >= 0) {
+                EXPECT_EQ(tool.progress->value(), c.value);
+                EXPECT_EQ(tool.progress->maximum(), c.maximum);
+            }
+        }
+        release.set_value();
+        ASSERT_TRUE(finished.wait(10000));
+    }
 }
 
 TEST_F(ui_common_test, ToolRunOpensTheLastPdfOnlyWhenViewVorozadIsSet) {

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QUrl>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace mergix {
@@ -44,14 +46,24 @@ tool_run::tool_run(tool_window& window, tool_run_controls controls)
     connect(&runner_, &job_runner::progressed, this, &tool_run::show_progress);
     connect(&runner_, &job_runner::progressed, this, &tool_run::progressed);
     connect(&runner_, &job_runner::finished, this, &tool_run::end);
-    window.add_close_guard([run = QPointer<tool_run>(this)] {
-        if (run && run->running()) {
-            current_prompter().message(
-                QStringLiteral("The job is still running. Please wait until it has finished."));
-            return false;
-        }
+    window.add_close_guard([run = QPointer<tool_run>(this)] { return !run || run->may_close(); });
+}
+
+QString tool_run::stop_question() {
+    return QStringLiteral("The job is still running. Stop it and close the window? What it has not finished "
+                          "is discarded.");
+}
+
+bool tool_run::may_close() {
+    if (!running()) {
         return true;
-    });
+    }
+    // Asked once: a second close while the job stops waits for it quietly.
+    if (!close_when_done_ && current_prompter().ask_yes_no(stop_question())) {
+        close_when_done_ = true;
+        cancel();
+    }
+    return false;
 }
 
 bool tool_run::start(job j) {
@@ -102,17 +114,29 @@ void tool_run::set_busy(bool busy) {
 }
 
 void tool_run::show_progress(const job_progress& progress) {
+    const bool bar = controls_.progress && progress.total > 0;
     if (!progress.caption.isEmpty()) {
+        QString caption = progress.caption;
+        if (!bar && progress.done > 0) {
+            caption += QLatin1Char(' ') + QString::number(progress.done);
+            if (progress.total > 0) {
+                caption += QStringLiteral(" of ") + QString::number(progress.total);
+            }
+        }
         if (controls_.caption) {
-            controls_.caption->setText(progress.caption);
+            controls_.caption->setText(caption);
         } else if (controls_.action) {
-            controls_.action->setText(progress.caption);
+            controls_.action->setText(caption);
         }
     }
     if (controls_.progress) {
-        if (progress.total > 0) {
-            controls_.progress->setMaximum(progress.total);
-            controls_.progress->setValue(std::min(progress.done, progress.total));
+        if (bar) {
+            // A bar counts in int: a count beyond it is shown in thousandths.
+            const bool scaled = progress.total > std::numeric_limits<int>::max();
+            const long long done = std::clamp(progress.done, 0LL, progress.total);
+            controls_.progress->setMaximum(scaled ? 1000 : static_cast<int>(progress.total));
+            controls_.progress->setValue(scaled ? static_cast<int>(done * 1000.0 / progress.total)
+                                                : static_cast<int>(done));
             controls_.progress->show();
         } else {
             controls_.progress->hide();
@@ -127,6 +151,10 @@ void tool_run::end(const job_result& result) {
         current_prompter().message(result.message);
     }
     emit finished(result);
+    if (std::exchange(close_when_done_, false)) {
+        window_.close();
+        return;
+    }
     if (!result.ok || !window_.settings().view_vorozad) {
         return;
     }

@@ -3,8 +3,14 @@
 // While a job runs, the action control and the drop targets and other controls the tool names refuse input
 // (they are disabled, and a disabled widget takes no drop), the busy caption goes to the action button's
 // caption or to the tool's caption label, the progress to its progress bar, and the batch item's name to
-// its file field. The job's questions and messages reach the user through the prompter. The window refuses
-// to close until the job has ended, so no partial file is ever left behind by a closed window.
+// its file field; where the window has no progress bar for it (none, or a job that counts without an end)
+// the busy caption carries the count ("Writing data. 40960"). The job's questions and messages reach the
+// user through the prompter.
+//
+// Closing the window while a job runs asks whether to stop it. Yes raises the job's cancel flag and keeps
+// the window open until the job has ended at its next page, record or file: its message (what was stopped,
+// which finished files stay) is shown, and then the window closes. No lets the job go on. Either way no
+// partial file is ever left behind by a closed window.
 //
 // When the job ends the controls come back as they were (captions, progress bar at 0 and hidden, file field
 // emptied, enabled states), the job's message is shown through the prompter (exactly its text; nothing when
@@ -69,6 +75,9 @@ public:
     // Asks the running job to stop (see job_context::cancelled).
     void cancel() { runner_.cancel(); }
 
+    // The question asked when the window is closed during a job.
+    static QString stop_question();
+
 signals:
     // The job's progress, for what a tool shows of it beyond the controls above (its file list's marks).
     void progressed(const mergix::job_progress& progress);
@@ -79,6 +88,7 @@ private:
     void show_progress(const job_progress& progress);
     void end(const job_result& result);
     void set_busy(bool busy);
+    bool may_close();
 
     tool_window& window_;
     tool_run_controls controls_;
@@ -87,6 +97,7 @@ private:
     QString action_text_;
     QString caption_text_;
     QList<QPointer<QWidget>> disabled_; // the controls this run disabled
+    bool close_when_done_ = false;      // the user stopped the job by closing the window
 };
 
 // Opens a finished output file in the desktop's viewer. The program's viewer asks the desktop

@@ -4,6 +4,7 @@
 #include "ui/common/measure_widget.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace mergix {
@@ -61,6 +62,15 @@ void tool_window::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+void tool_window::keyPressEvent(QKeyEvent* event) {
+    // A dialog would reject itself on Escape.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace mergix

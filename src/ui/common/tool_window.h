@@ -3,8 +3,10 @@
 // A tool window works on the session's program settings. It remembers the preferred unit it found when it
 // opened and puts it back when it closes (a tool may change the unit while it is open), sets that unit on
 // its measurement fields, opens its help from HELP and closes that help with itself. A window with work
-// that must not be lost refuses to close through `may_close`. The launcher owns the list of open tools and
-// opens each at most once; `single_instance` gives the one window of a type to code that asks for it.
+// that must not be lost refuses to close through `may_close`. Escape never closes a tool window (it would
+// throw away the user's lists and fields): it closes through its close box and its own buttons. The launcher
+// owns the list of open tools and opens each at most once; `single_instance` gives the one window of a type
+// to code that asks for it.
 #pragma once
 
 #include "base/program_settings.h"
@@ -52,6 +54,7 @@ protected:
     virtual void closing() {}
 
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool close_window();
