@@ -38,7 +38,6 @@ job blank_pdf_job(const blank_pdf_settings& settings, const QString& out) {
         const int pages = whole_int(count);
         for (int p = 1; p <= pages; ++p) {
             if (ctx.cancelled()) {
-                ctx.outputs().abandon_pdf(doc);
                 return job_stopped();
             }
             ctx.progress(p - 1, pages);

@@ -95,7 +95,6 @@ result<void> write_pages(job_context& ctx, const pdf_input& in, const QString& o
     }
     for (qsizetype i = 0; i < black.size(); ++i) {
         if (ctx.cancelled()) {
-            ctx.outputs().abandon_pdf(doc);
             return job_stopped();
         }
         ctx.progress(i, black.size(), caption);

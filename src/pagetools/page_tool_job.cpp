@@ -101,7 +101,6 @@ result<void> select_file(job_context& ctx, const QString& input, select_mode mod
     const int total = static_cast<int>(pages->size());
     for (int j = 0; j < total; ++j) {
         if (ctx.cancelled()) {
-            ctx.outputs().abandon_pdf(doc);
             return job_stopped();
         }
         ctx.progress(j, total, select_caption(mode));

@@ -112,7 +112,6 @@ result<void> write_piece(job_context& ctx, const pdf_input& in, const QString& o
     int done = 0;
     for (int p : piece.pages) {
         if (ctx.cancelled()) {
-            ctx.outputs().abandon_pdf(doc);
             return job_stopped();
         }
         ctx.progress(done++, static_cast<int>(piece.pages.size()), piece.caption);
@@ -136,7 +135,6 @@ result<void> write_orientation(job_context& ctx, const pdf_input& in, const QStr
     }
     for (int p = 1; p <= in.pages; ++p) {
         if (ctx.cancelled()) {
-            ctx.outputs().abandon_pdf(doc);
             return job_stopped();
         }
         ctx.progress(p - 1, in.pages, QStringLiteral("Splitting pages"));

@@ -3,9 +3,12 @@
 #include "datatools/number_generator.h"
 #include "datatools/scratch_sets.h"
 #include "datatools_fixture.h"
+#include "support/test_scopes.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -384,4 +387,66 @@ TEST(number_generator, a_failed_write_is_no_success) {
     const auto l = run_with(list_folder_job(folder, "", missing));
     EXPECT_FALSE(l.result.ok);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A run of 10^12 rows, or of codes near the last free ones, stops within a second of the stop and leaves
+// no file: every loop of the generators looks at the flag.
+TEST(number_generator, every_loop_stops_within_a_second) {
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("data.txt");
+    const auto codes = [](const char* digits, const char* count, bool unique) {
+        number_settings s = numbers("", digits, count);
+        s.random_numbers = true;
+        s.unique = unique;
+        return s;
+    };
+    number_settings skipping = numbers("1", "", "1000000000000");
+    skipping.skip = "1";
+    skipping.skip_after = "1";
+    number_settings calendar;
+    calendar.calendar = true;
+    calendar.num_prefix = "01-01-1000";
+    calendar.num_suffix = "31-12-9999";
+    const std::pair<const char*, job> cases[] = {
+        {"running numbers", generate_job(numbers("1", "", "1000000000000"), out, 1)},
+        {"skipped numbers", generate_job(skipping, out, 1)},
+        {"random codes", generate_job(codes("18", "1000000000000", false), out, 1)},
+        {"unique codes", generate_job(codes("7", "10000000", true), out, 1)},
+        {"calendar", generate_job(calendar, out, 1)},
+        {"scratch sets", scratch_job({{{"WIN", "100000"}, {"LOSE", "100000"}}, "1000000000"}, out, 1)},
+    };
+    for (const auto& [name, j] : cases) {
+        SCOPED_TRACE(name);
+        job_runner runner;
+        QElapsedTimer since_stop;
+        QObject::connect(&runner, &job_runner::progressed, [&](const job_progress&) {
+            if (!since_stop.isValid()) {
+                runner.cancel();
+                since_stop.start();
+            }
+        });
+        QSignalSpy finished(&runner, &job_runner::finished);
+        ASSERT_TRUE(runner.start(j));
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_LT(since_stop.elapsed(), 1000);
+        const auto r = finished.at(0).at(0).value<job_result>();
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_EQ(r.message, stopped_message({}));
+        EXPECT_TRUE(QDir(folder)
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
+}
+
+// A full disk ends a run of 10^12 rows at once, with the file named and nothing left of it.
+TEST(number_generator, a_full_disk_ends_an_endless_run) {
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("data.txt");
+    const mergix_test::file_size_limit full(1 << 20);
+    const auto r = run_with(generate_job(numbers("1", "", "1000000000000"), out, 1));
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_EQ(r.result.message, "Unable to write data.txt.");
+    EXPECT_TRUE(QDir(folder)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
