@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <future>
@@ -193,6 +194,36 @@ TEST_F(ui_common_test, ClosingTheWindowDuringAJobAsksToStopIt) {
     QTest::qWait(20);
     doomed.reset();
     EXPECT_EQ(frame_test::listing(folder), std::vector<std::string>{"a_blank.pdf"});
+}
+
+// A job that ends while the stop question is on screen: Yes closes the window at once, and the next job of
+// the window does not close it.
+TEST_F(ui_common_test, AJobThatEndsDuringTheStopQuestionLetsTheWindowClose) {
+    // Answers Yes only once the job has ended behind the question, as a user slow to answer would.
+    struct slow_user : scripted_prompter {
+        tool_run* run = nullptr;
+        bool ask_yes_no(const QString& text) override {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !run->running(); }, 5000));
+            return scripted_prompter::ask_yes_no(text);
+        }
+    };
+    small_tool tool(settings);
+    auto user = std::make_unique<slow_user>();
+    user->run = tool.run;
+    user->yes_no_answers = {true};
+    slow_user* answers = user.get();
+    auto previous = install_prompter(std::move(user));
+    tool.window.show();
+    std::promise<void> release;
+    ASSERT_TRUE(tool.run->start(waiting_job(release.get_future().share())));
+    QTimer::singleShot(20, [&] { release.set_value(); });
+    tool.window.windowHandle()->close();
+    EXPECT_FALSE(tool.window.isVisible());
+    EXPECT_TRUE(tool.window.is_closed());
+    // (The scripted user notes the question when it answers it.)
+    EXPECT_EQ(answers->messages, (QStringList{"Reading report.pdf", "report_blank.pdf file created.",
+                                              tool_run::stop_question()}));
+    install_prompter(std::move(previous));
 }
 
 // Where no bar shows how far a job has come, the busy caption counts: steps without an end, or a tool

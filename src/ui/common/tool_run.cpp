@@ -59,10 +59,15 @@ bool tool_run::may_close() {
         return true;
     }
     // Asked once: a second close while the job stops waits for it quietly.
-    if (!close_when_done_ && current_prompter().ask_yes_no(stop_question())) {
-        close_when_done_ = true;
-        cancel();
+    if (close_when_done_ || !current_prompter().ask_yes_no(stop_question())) {
+        return false;
     }
+    // The job may have ended while the question was shown: nothing is left to wait for.
+    if (!running()) {
+        return true;
+    }
+    close_when_done_ = true;
+    cancel();
     return false;
 }
 
