@@ -253,13 +253,16 @@ private:
 };
 
 // The lines a join run will use: the file's lines less the heading line it consumes, at least one.
-result<long long> join_rows(const number_settings& s, const QString& path) {
+result<long long> join_rows(const number_settings& s, const QString& path, const job_context& ctx) {
     line_reader r;
     if (auto o = r.open(path); !o) {
         return failure(o.message());
     }
     long long lines = 0;
     while (!r.at_end()) {
+        if (ctx.cancelled()) {
+            return job_stopped();
+        }
         r.next();
         ++lines;
     }
@@ -539,7 +542,7 @@ job generate_job(const number_settings& s, const QString& output, std::uint64_t 
         const bool skip_run = value_of(s.skip_after) > 0;
         const bool random_run = !skip_run && !s.calendar && (s.random_numbers || s.random_alpha);
         if (random_run && s.unique && joins(s)) {
-            const auto rows = join_rows(s, output);
+            const auto rows = join_rows(s, output, ctx);
             if (!rows) {
                 return failure(rows.message());
             }
