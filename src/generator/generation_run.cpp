@@ -18,6 +18,7 @@
 #include "job/text_functions.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 #include "print/marks.h"
 #include "print/spot_colors.h"
 
@@ -1253,8 +1254,8 @@ void generation_run::need(const pdf::Status& s) {
 
 void generation_run::need_import(const pdf::Status& s, const QString& path) {
     if (!s.ok()) {
-        throw run_failure(QStringLiteral("Unable to read ") + path + QStringLiteral(" : ") +
-                          QString::fromStdString(s.message()));
+        throw run_failure(QStringLiteral("Unable to read ") + path + QStringLiteral(" : ") + status_words(s) +
+                          QLatin1Char('.'));
     }
 }
 
@@ -1271,8 +1272,8 @@ QString generation_run::no_output_reason() const {
 }
 
 QString generation_run::output_failure(const pdf::Status& s) const {
-    return QStringLiteral("Unable to write ") + out_file_ + QStringLiteral(" : ") +
-           QString::fromStdString(s.message());
+    return QStringLiteral("Unable to write ") + out_file_ + QStringLiteral(" : ") + status_words(s) +
+           QLatin1Char('.');
 }
 
 void generation_run::create_spot() {

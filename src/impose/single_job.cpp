@@ -4,6 +4,7 @@
 #include "impose/single_plan.h"
 #include "impose/single_writer.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,8 @@ result<std::vector<single_page>> page_table(pdf::Document& doc, int pages, job_c
         const auto size = doc.displayed_page_size(page);
         const auto rotation = doc.import_page_rotation(page);
         if (!size || !rotation) {
-            return failure(QString::fromStdString((size ? rotation.status : size.status).message()));
+            return failure(QStringLiteral("Unable to read page %1: ").arg(page) +
+                           status_words(size ? rotation.status : size.status) + QLatin1Char('.'));
         }
         table.push_back({size.value.w, size.value.h, pdf::normalize_rotation(rotation.value)});
     }
@@ -106,7 +108,7 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, j
         }
         if (const pdf::Status drawn = draw_single_side(doc, s, *plan, side, texts, inks); !drawn) {
             return failure(QStringLiteral("Unable to write ") + QFileInfo(done.output).fileName() +
-                           QStringLiteral(": ") + QString::fromStdString(drawn.message()));
+                           QStringLiteral(": ") + status_words(drawn) + QLatin1Char('.'));
         }
         ctx.progress(side.number, static_cast<int>(plan->sides.size()));
     }

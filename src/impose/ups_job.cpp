@@ -5,6 +5,7 @@
 #include "impose/ups_plan.h"
 #include "impose/ups_writer.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 
 #include <QFileInfo>
 #include <vector>
@@ -22,7 +23,7 @@ struct file_grid {
 
 failure sheet_failure(const QString& output, const pdf::Status& status) {
     return failure(QStringLiteral("Unable to write %1: %2")
-                       .arg(QFileInfo(output).fileName(), QString::fromStdString(status.message())));
+                       .arg(QFileInfo(output).fileName(), status_words(status) + QLatin1Char('.')));
 }
 
 // The displayed sizes and rotations of every page of the current import file.

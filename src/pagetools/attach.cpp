@@ -32,11 +32,11 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
     double height = 0;
     for (const opened& o : all.value()) {
         if (auto st = doc.reopen_import_file(o.file); !st) {
-            return unable(fail, engine_text(st, o.path));
+            return unable(fail, engine_text(ctx, st, o.path));
         }
         const auto size = doc.displayed_page_size(1);
         if (!size) {
-            return unable(fail, engine_text(size.status, o.path));
+            return unable(fail, engine_text(ctx, size.status, o.path));
         }
         slot_sizes.push_back(size.value);
         pages = std::max(pages, o.pages);
@@ -69,7 +69,7 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
             st = doc.set_page_height(height);
         }
         if (!st) {
-            return unable(fail, engine_text(st, out));
+            return unable(fail, engine_text(ctx, st, out));
         }
         const bool forward = reversed != s.horizontal;
         double x = 0;
@@ -80,14 +80,14 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
             const pdf::Size cell = slot_sizes[static_cast<std::size_t>(i)];
             if (o.pages >= j) {
                 if (auto rs = doc.reopen_import_file(o.file); !rs) {
-                    return unable(fail, engine_text(rs, o.path));
+                    return unable(fail, engine_text(ctx, rs, o.path));
                 }
                 const auto page = doc.import_page(j);
                 if (!page) {
-                    return unable(fail, engine_text(page.status, o.path));
+                    return unable(fail, engine_text(ctx, page.status, o.path));
                 }
                 if (auto ps = doc.place_template(page.value, x, y, cell.w, cell.h); !ps) {
-                    return unable(fail, engine_text(ps, out));
+                    return unable(fail, engine_text(ctx, ps, out));
                 }
             }
             (s.horizontal ? x : y) += (s.horizontal ? cell.w : cell.h) + gutter;
@@ -104,7 +104,7 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
     }
     for (const opened& o : all.value()) {
         if (auto st = doc.close_import_file(o.file); !st) {
-            return unable(fail, engine_text(st, o.path));
+            return unable(fail, engine_text(ctx, st, o.path));
         }
     }
     return QStringLiteral("Joined PDF named ") + QFileInfo(out).fileName() + QStringLiteral(" created.");

@@ -2,6 +2,7 @@
 
 #include "pagetools/page_tool_job.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -24,9 +25,8 @@ result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
         if (rendering) {
             static_cast<void>(doc.close_file());
         }
-        return failure(QStringLiteral("Unable to read page %1: %2")
-                           .arg(p)
-                           .arg(QString::fromStdString(status.message())));
+        return failure(
+            QStringLiteral("Unable to read page %1: %2").arg(p).arg(status_words(status) + QLatin1Char('.')));
     };
     for (int p = 1; p <= in.pages; ++p) {
         if (step && !step(p)) {

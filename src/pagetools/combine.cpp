@@ -55,28 +55,28 @@ result<QString> run_combine(job_context& ctx, const combine_settings& s, const Q
             return unable(fail, in.message());
         }
         if (auto st = doc.import_pdf_file(doc.page_count() + 1); !st) {
-            return unable(fail, engine_text(st, path));
+            return unable(fail, engine_text(ctx, st, path));
         }
         const int rest = multiple > 0 ? in->pages % multiple : 0;
         if (rest != 0) {
             const auto size = doc.displayed_page_size(in->pages);
             if (!size) {
-                return unable(fail, engine_text(size.status, path));
+                return unable(fail, engine_text(ctx, size.status, path));
             }
             for (int blank = rest; blank < multiple; ++blank) {
                 if (auto st = doc.append_page(); !st) {
-                    return unable(fail, engine_text(st, out));
+                    return unable(fail, engine_text(ctx, st, out));
                 }
                 if (auto st = doc.set_page_width(size.value.w); !st) {
-                    return unable(fail, engine_text(st, path));
+                    return unable(fail, engine_text(ctx, st, path));
                 }
                 if (auto st = doc.set_page_height(size.value.h); !st) {
-                    return unable(fail, engine_text(st, path));
+                    return unable(fail, engine_text(ctx, st, path));
                 }
             }
         }
         if (auto st = doc.close_import_file(in->file); !st) {
-            return unable(fail, engine_text(st, path));
+            return unable(fail, engine_text(ctx, st, path));
         }
         ctx.mark_inputs(row + 1);
         if (ctx.cancelled()) {
@@ -116,10 +116,10 @@ result<QString> run_interleave(job_context& ctx, const QStringList& files, const
     for (int pass = 0; pass < passes; ++pass) {
         for (const opened& o : all.value()) {
             if (auto st = doc.reopen_import_file(o.file); !st) {
-                return unable(fail, engine_text(st, o.path));
+                return unable(fail, engine_text(ctx, st, o.path));
             }
             if (auto st = doc.import_pdf_page(pass % o.pages + 1); !st) {
-                return unable(fail, engine_text(st, o.path));
+                return unable(fail, engine_text(ctx, st, o.path));
             }
         }
         if (ctx.cancelled()) {
@@ -129,7 +129,7 @@ result<QString> run_interleave(job_context& ctx, const QStringList& files, const
     }
     for (const opened& o : all.value()) {
         if (auto st = doc.close_import_file(o.file); !st) {
-            return unable(fail, engine_text(st, o.path));
+            return unable(fail, engine_text(ctx, st, o.path));
         }
     }
     if (auto st = ctx.outputs().finish_pdf(doc); !st) {
@@ -148,10 +148,10 @@ result<void> append_file(job_context& ctx, const QString& path, const QString& f
         return unable(fail, in.message());
     }
     if (auto st = doc.import_pdf_file(doc.page_count() + 1); !st) {
-        return unable(fail, engine_text(st, path));
+        return unable(fail, engine_text(ctx, st, path));
     }
     if (auto st = doc.close_import_file(in->file); !st) {
-        return unable(fail, engine_text(st, path));
+        return unable(fail, engine_text(ctx, st, path));
     }
     return {};
 }
@@ -262,14 +262,14 @@ result<QString> run_insert_replace(job_context& ctx, const combine_settings& s, 
             return {};
         }
         if (auto st = doc.reopen_import_file(target.file); !st) {
-            return unable(fail, engine_text(st, target.path));
+            return unable(fail, engine_text(ctx, st, target.path));
         }
         for (int p = first; p <= last; ++p) {
             if (ctx.cancelled()) {
                 return job_stopped();
             }
             if (auto st = doc.import_pdf_page(p); !st) {
-                return unable(fail, engine_text(st, target.path));
+                return unable(fail, engine_text(ctx, st, target.path));
             }
             ctx.progress(p, target.pages, phase);
         }
@@ -279,17 +279,17 @@ result<QString> run_insert_replace(job_context& ctx, const combine_settings& s, 
         return failure(r.message());
     }
     if (auto st = doc.reopen_import_file(source.file); !st) {
-        return unable(fail, engine_text(st, source.path));
+        return unable(fail, engine_text(ctx, st, source.path));
     }
     if (auto st = doc.import_pdf_file(doc.page_count() + 1); !st) {
-        return unable(fail, engine_text(st, source.path));
+        return unable(fail, engine_text(ctx, st, source.path));
     }
     if (auto r = take_target(cut->from, target.pages); !r) {
         return failure(r.message());
     }
     for (const opened& o : all.value()) {
         if (auto st = doc.close_import_file(o.file); !st) {
-            return unable(fail, engine_text(st, o.path));
+            return unable(fail, engine_text(ctx, st, o.path));
         }
     }
     if (auto st = ctx.outputs().finish_pdf(doc); !st) {

@@ -5,6 +5,7 @@
 #include "base/result.h"
 #include "pagetools/combine.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 #include "print/job_runner.h"
 
 #include <QFileInfo>
@@ -14,9 +15,12 @@
 
 namespace mergix::combine_steps {
 
-// A failed engine step as the user's message: the file it concerns and what went wrong.
-inline QString engine_text(const pdf::Status& s, const QString& file) {
-    return QFileInfo(file).fileName() + QStringLiteral(": ") + QString::fromStdString(s.message());
+// A failed engine step as the user's message: the file it concerns and what went wrong. A write that
+// failed (a full disk) concerns the output being written, whichever input was being copied into it.
+inline QString engine_text(job_context& ctx, const pdf::Status& s, const QString& file) {
+    const QString output = ctx.outputs().pdf_output(ctx.document());
+    const QString& concerned = s.code == pdf::Code::write_failed && !output.isEmpty() ? output : file;
+    return QFileInfo(concerned).fileName() + QStringLiteral(": ") + status_words(s) + QLatin1Char('.');
 }
 
 // `fail` ("Unable to combine PDFs") with the reason after it.

@@ -27,7 +27,8 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
     const auto joined_page = doc.import_page(1);
     const auto joined_size = doc.displayed_page_size(1);
     if (!joined_page || !joined_size) {
-        return unable(fail, engine_text(joined_page ? joined_size.status : joined_page.status, joined_path));
+        return unable(fail,
+                      engine_text(ctx, joined_page ? joined_size.status : joined_page.status, joined_path));
     }
     const pdf::Size j = joined_size.value;
     const QString merging = QStringLiteral("Merging PDFs");
@@ -52,7 +53,7 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
             const auto page = doc.import_page(p);
             const auto size = doc.displayed_page_size(p);
             if (!page || !size) {
-                return unable(fail, engine_text(page ? size.status : page.status, path));
+                return unable(fail, engine_text(ctx, page ? size.status : page.status, path));
             }
             const pdf::Size s = size.value;
             const bool wide = side == join_side::left || side == join_side::right;
@@ -92,7 +93,7 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
                 }
             }
             if (!st) {
-                return unable(fail, engine_text(st, out));
+                return unable(fail, engine_text(ctx, st, out));
             }
             if (ctx.cancelled()) {
                 return job_stopped();
@@ -102,7 +103,7 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
             return unable(fail, st.message());
         }
         if (auto st = doc.close_import_file(in->file); !st) {
-            return unable(fail, engine_text(st, path));
+            return unable(fail, engine_text(ctx, st, path));
         }
         written << out;
     }

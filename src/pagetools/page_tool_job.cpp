@@ -3,6 +3,7 @@
 #include "pagetools/bw_split.h"
 #include "pagetools/split.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ QString page_output(const QString& input, const QString& suffix) {
 
 QString engine_message(const pdf::Status& status, const QString& file) {
     return QStringLiteral("Unable to write %1: %2")
-        .arg(QFileInfo(file).fileName(), QString::fromStdString(status.message()));
+        .arg(QFileInfo(file).fileName(), status_words(status) + QLatin1Char('.'));
 }
 
 namespace {

@@ -109,20 +109,20 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
             const int t = (l - 1) % n + 1;
             const int p = next_placed % q + 1;
             if (auto st = doc.reopen_import_file(target.file); !st) {
-                return unable(fail, engine_text(st, target.path));
+                return unable(fail, engine_text(ctx, st, target.path));
             }
             const auto page = doc.import_page(t);
             const auto size = doc.displayed_page_size(t);
             if (!page || !size) {
-                return unable(fail, engine_text(page ? size.status : page.status, target.path));
+                return unable(fail, engine_text(ctx, page ? size.status : page.status, target.path));
             }
             if (auto st = doc.reopen_import_file(placed.file); !st) {
-                return unable(fail, engine_text(st, placed.path));
+                return unable(fail, engine_text(ctx, st, placed.path));
             }
             const auto over = doc.import_page(p);
             const auto over_size = doc.displayed_page_size(p);
             if (!over || !over_size) {
-                return unable(fail, engine_text(over ? over_size.status : over.status, placed.path));
+                return unable(fail, engine_text(ctx, over ? over_size.status : over.status, placed.path));
             }
             const pdf::Size page_size = size.value;
             const double pw = over_size.value.w * scale;
@@ -148,7 +148,7 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
                 st = doc.place_template(over.value, at.w, at.h, pw, ph);
             }
             if (!st) {
-                return unable(fail, engine_text(st, out));
+                return unable(fail, engine_text(ctx, st, out));
             }
             if (is_listed) {
                 ++next_placed;
@@ -164,7 +164,7 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
     }
     for (const opened& o : all.value()) {
         if (auto st = doc.close_import_file(o.file); !st) {
-            return unable(fail, engine_text(st, o.path));
+            return unable(fail, engine_text(ctx, st, o.path));
         }
     }
     return QStringLiteral("Placed PDF named ") + QFileInfo(written.back()).fileName() +

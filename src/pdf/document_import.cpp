@@ -208,7 +208,8 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             read_rebuilt(*data, path, password);
             warnings = true;
         }
-        if (!header && data->pages.empty()) {
+        // Without a header, only a page tree tells a PDF that has no pages from another kind of file.
+        if (!header && data->pages.empty() && !data->qpdf->getRoot().getKey("/Pages").isDictionary()) {
             return Status(Code::not_a_pdf, path);
         }
     } catch (QPDFExc& e) {

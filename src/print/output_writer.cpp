@@ -2,6 +2,7 @@
 
 #include "base/folder_tree.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ QString name_of(const QString& path) {
 }
 
 QString error_text(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return error_words(error) + QLatin1Char('.');
 }
 
 QString unable(const QString& path, const QString& why) {
@@ -635,11 +636,11 @@ result<void> output_writer::write_file(const QString& path, const QByteArray& by
     QFile file(temp.value());
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                          file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
-    const QString why = file.errorString();
+    const int error = errno;
     file.close();
     if (!written) {
         discard(path);
-        return failure(unable(path, why));
+        return failure(unable(path, error_text(error)));
     }
     return commit(path);
 }
@@ -655,7 +656,7 @@ result<void> output_writer::start_pdf(pdf::Document& doc, const QString& path) {
     const pdf::Status s = doc.create_new_pdf(QFile::encodeName(temp.value()).toStdString());
     if (!s) {
         discard(path);
-        return failure(unable(path, QString::fromStdString(s.message())));
+        return failure(unable(path, status_words(s) + QLatin1Char('.')));
     }
     s_->pdfs.emplace_back(&doc, path);
     return {};
@@ -671,12 +672,7 @@ result<void> output_writer::finish_pdf(pdf::Document& doc) {
         static_cast<void>(doc.free_pdf());
         discard(path);
         // The engine names its target, which is the temporary file; the user knows the final name.
-        std::string detail = s.detail;
-        if (const auto colon = detail.rfind(": "); colon != std::string::npos) {
-            detail = detail.substr(colon + 2);
-        }
-        return failure(unable(path, detail.empty() ? QString::fromLatin1(pdf::code_name(s.code))
-                                                   : QString::fromLocal8Bit(detail.c_str())));
+        return failure(unable(path, status_words(s) + QLatin1Char('.')));
     }
     return commit(path);
 }
@@ -688,6 +684,15 @@ void output_writer::abandon_pdf(pdf::Document& doc) {
     }
     static_cast<void>(doc.free_pdf());
     discard(path);
+}
+
+QString output_writer::pdf_output(const pdf::Document& doc) const {
+    for (const auto& [bound, path] : s_->pdfs) {
+        if (bound == &doc) {
+            return path;
+        }
+    }
+    return {};
 }
 
 const QStringList& output_writer::completed() const {

@@ -130,6 +130,9 @@ public:
     // removes its temporary file. Nothing when none is bound.
     void abandon_pdf(pdf::Document& doc);
 
+    // The output that start_pdf bound to `doc`, as it was named; empty when none is bound.
+    QString pdf_output(const pdf::Document& doc) const;
+
     // The outputs published so far, in order, as they were named.
     const QStringList& completed() const;
 

@@ -134,7 +134,7 @@ TEST(RunThreads, AnOutputThatFailsMidRunEndsTheRunAndLeavesNoFile) {
         }
         EXPECT_EQ(out.status.job_status, "ERROR") << threads;
         EXPECT_EQ(out.message,
-                  "Unable to write " + folder_of(tpl) + "/card_variable.pdf : write_failed: File too large");
+                  "Unable to write " + folder_of(tpl) + "/card_variable.pdf : the file is too large.");
         EXPECT_LT(out.status.cv, 1000) << threads;
         // Nothing is left that could pass for the output, and error.txt has its line.
         EXPECT_EQ(QDir(folder_of(tpl)).entryList(QDir::Files | QDir::Hidden),

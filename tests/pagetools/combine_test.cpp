@@ -4,9 +4,12 @@
 #include "pagetools/combine.h"
 #include "pdf/named_links.h"
 #include "print/frame_fixtures.h"
+#include "support/small_disk.h"
 
 #include <QFileInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -453,3 +456,56 @@ TEST(Combine, APageWhoseKidsLeadBackUpTheTreeIsCombinedAsThePageItIs) {
 }
 
 } // namespace
+
+// A disk that fills while the inputs are copied into the combined file: the message names the output and
+// says why in the user's words, and nothing but the inputs is left.
+TEST(Combine, AFullDiskNamesTheOutputNotAnInput) {
+    const std::string disk = mergix_test::output_path("disk");
+    std::filesystem::remove_all(disk);
+    std::filesystem::create_directories(disk);
+    // Pages whose content does not shrink when deflated: two inputs of some 45 KB each on a disk of 128 KB.
+    std::mt19937 random(7);
+    std::vector<std::string> sources;
+    for (const std::string name : {"A", "B"}) {
+        std::vector<pdftest::PageSpec> pages(9);
+        for (pdftest::PageSpec& p : pages) {
+            std::string noise(5000, ' ');
+            for (char& c : noise) {
+                c = "0123456789abcdef"[random() % 16];
+            }
+            p.content = "BT /F1 24 Tf 20 20 Td (" + name + ") Tj ET\n%" + noise + "\n";
+        }
+        sources.push_back(pdftest::pages_pdf("full_" + name + ".pdf", pages));
+    }
+    const int code = mergix_test::in_small_file_system(disk, "128k", [&] {
+        QStringList inputs;
+        for (const std::string& source : sources) {
+            const std::string in = disk + "/" + std::filesystem::path(source).filename().string();
+            std::filesystem::copy_file(source, in);
+            inputs << q(in);
+        }
+        const auto r = run(mergix::combine_job(op(combine_operation::combine), inputs)).result;
+        const QString out =
+            QFileInfo(mergix::combine_output(inputs.first(), QStringLiteral("_Combined.pdf"))).fileName();
+        int failed = 0;
+        if (r.ok || !r.message.startsWith("Unable to combine PDFs: ") || !r.message.contains(out) ||
+            !r.message.endsWith(": the disk is full.") || r.message.contains("full_B.pdf")) {
+            std::fprintf(stderr, "message: %s\n", r.message.toUtf8().constData());
+            failed = 1;
+        }
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(disk)) {
+            static_cast<void>(e);
+            ++files;
+        }
+        if (files != 2) {
+            std::fprintf(stderr, "%zu files on the disk\n", files);
+            failed = 1;
+        }
+        return failed;
+    });
+    if (code == mergix_test::no_small_disk) {
+        GTEST_SKIP() << "no small file system can be mounted here (no mount namespace)";
+    }
+    EXPECT_EQ(code, 0);
+}

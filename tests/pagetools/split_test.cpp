@@ -6,14 +6,12 @@
 #include "pagetools/page_tool_job.h"
 #include "pagetools/split.h"
 #include "print/frame_fixtures.h"
+#include "support/small_disk.h"
 #include "support/test_scopes.h"
 
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -267,25 +265,7 @@ TEST(Split, AFullSmallFileSystemLeavesTheOldFolderAsItWas) {
     const std::string source = pdftest::labels_pdf("source.pdf", 300);
     const std::string disk = mergix_test::output_path("disk");
     fs::create_directories(disk);
-    std::fflush(nullptr);
-    // The file system is mounted in a mount namespace of the child's own, so nothing of it outlives the
-    // child.
-    const pid_t child = fork();
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0) {
-            const uid_t uid = getuid();
-            const gid_t gid = getgid();
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-                _exit(77);
-            }
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-        }
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") != 0) {
-            _exit(77);
-        }
+    const int code = mergix_test::in_small_file_system(disk, "128k", [&] {
         const std::string in = disk + "/in.pdf";
         fs::copy_file(source, in);
         const std::string folder = earlier_folder(in);
@@ -293,7 +273,7 @@ TEST(Split, AFullSmallFileSystemLeavesTheOldFolderAsItWas) {
         const told_run r = split(in, "1", {true});
         int failed = 0;
         if (r.told.back() != "Unable to split pages in in.pdf" ||
-            !r.told[1].startsWith("Unable to write in_")) {
+            !r.told[1].startsWith("Unable to write in_") || !r.told[1].endsWith(": the disk is full.")) {
             std::fprintf(stderr, "told: %s\n", r.told.join(" | ").toUtf8().constData());
             failed = 1;
         }
@@ -301,15 +281,12 @@ TEST(Split, AFullSmallFileSystemLeavesTheOldFolderAsItWas) {
             std::fprintf(stderr, "the old folder changed or something was left beside it\n");
             failed = 1;
         }
-        _exit(failed);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+        return failed;
+    });
+    if (code == mergix_test::no_small_disk) {
         GTEST_SKIP() << "no small file system can be mounted here (no mount namespace)";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(code, 0);
 }
 
 TEST(Split, AnInputCutShortWhileItIsSplitFailsTheJobAndNamesIt) {

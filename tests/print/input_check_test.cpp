@@ -36,6 +36,20 @@ TEST(InputCheck, EachUnusableFileHasItsMessage) {
     frame_test::make_encrypted(valid, folder + "/open.pdf", "");
     frame_test::write_text_file(folder + "/notes.pdf", "Dear printer,\nplease print this.\n");
     frame_test::write_text_file(folder + "/broken.pdf", "%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\n");
+    // Whole PDFs whose page tree holds no page: no /Pages at all, a tree without /Kids, and one without
+    // the header line.
+    const std::string trailer = "trailer << /Root 1 0 R /Size 3 >>\n%%EOF\n";
+    frame_test::write_text_file(folder + "/no_tree.pdf",
+                                "%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\n" + trailer);
+    frame_test::write_text_file(folder + "/no_kids.pdf",
+                                "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n"
+                                "<< /Type /Pages /Count 0 >>\nendobj\n" +
+                                    trailer);
+    frame_test::write_text_file(
+        folder + "/headless.pdf",
+        "% written without a header\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n"
+        "<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n" +
+            trailer);
 
     const struct {
         const char* file;
@@ -45,6 +59,9 @@ TEST(InputCheck, EachUnusableFileHasItsMessage) {
         {"notes.pdf", "notes.pdf is not a PDF file."},
         {"locked.pdf", "locked.pdf is protected by a password."},
         {"empty.pdf", "empty.pdf has no pages."},
+        {"no_tree.pdf", "no_tree.pdf has no pages."},
+        {"no_kids.pdf", "no_kids.pdf has no pages."},
+        {"headless.pdf", "headless.pdf has no pages."},
         {"broken.pdf", "Unable to read broken.pdf: the file is damaged."},
         {"valid.pdf", "3 pages"},
         {"open.pdf", "3 pages"},

@@ -211,12 +211,10 @@ TEST(OutputWriter, AFailedWriteLeavesTheOldFileAndNoTemporary) {
         const mergix_test::file_size_limit full_disk(2000);
         const result<void> pdf_written = writer.finish_pdf(doc);
         ASSERT_FALSE(pdf_written.ok());
-        EXPECT_TRUE(pdf_written.message().startsWith("Unable to write out.pdf: "))
-            << pdf_written.message().toStdString();
+        EXPECT_EQ(pdf_written.message(), "Unable to write out.pdf: the file is too large.");
         const result<void> text_written = writer.write_file(q(text_out), QByteArray(10000, 'x'));
         ASSERT_FALSE(text_written.ok());
-        EXPECT_TRUE(text_written.message().startsWith("Unable to write out.txt: "))
-            << text_written.message().toStdString();
+        EXPECT_EQ(text_written.message(), "Unable to write out.txt: the file is too large.");
     }
     EXPECT_EQ(read_all(pdf_out), "old pdf");
     EXPECT_EQ(read_all(text_out), "old text");
@@ -225,7 +223,7 @@ TEST(OutputWriter, AFailedWriteLeavesTheOldFileAndNoTemporary) {
 
     // A folder that does not exist: refused with the file's name, nothing made.
     const result<void> nowhere = writer.write_file(q(folder + "/missing/x.txt"), "x");
-    EXPECT_TRUE(nowhere.message().startsWith("Unable to write x.txt: ")) << nowhere.message().toStdString();
+    EXPECT_EQ(nowhere.message(), "Unable to write x.txt: the folder does not exist.");
 }
 
 TEST(OutputWriter, NamesBuiltFromDataStayInTheirFolder) {

@@ -1,0 +1,20 @@
+// Failures in the user's words: why a file could not be written or read, and what went wrong in an engine
+// call, without the engine's code names ("write_failed") or the paths of temporary files.
+#pragma once
+
+#include <QString>
+
+namespace pdf {
+struct Status;
+}
+
+namespace mergix {
+
+// Why a file operation failed with `error` (an errno value): "the disk is full", "permission denied", ...
+QString error_words(int error);
+
+// What went wrong in the failed engine call `status`, in the user's words: for a write that failed the
+// reason as error_words gives it ("the disk is full"), for a damaged file "the file is damaged", and so on.
+QString status_words(const pdf::Status& status);
+
+} // namespace mergix
