@@ -136,38 +136,21 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     };
     pdf_canvas->dropped = [this](const QStringList& files) { preview_DropObject(files); };
     pdf_canvas->clicked = [this](int x, int y) { pdf_canvas_MouseDown(x, y); };
-    connect(pdf_canvas, &pdf_canvas_widget::picture_ready, this, &designer_template_tab::show_picture);
-    connect(pdf_canvas, &pdf_canvas_widget::render_failed, this,
-            [](const QString& message) { current_prompter().message(message); });
-    connect(pdf_view_button, &QPushButton::clicked, this, &designer_template_tab::pdf_view_button_Action);
-    const std::pair<QPushButton*, page_step> steps[] = {{first_button, page_step::first},
-                                                        {Prev_button, page_step::previous},
-                                                        {next_button, page_step::next},
-                                                        {last_button, page_step::last},
-                                                        {go_button, page_step::go}};
-    for (const auto& [button, step] : steps) {
-        connect(button, &QPushButton::clicked, this, [this, step = step] { show_page(step); });
-    }
-    connect(page_field, &QLineEdit::returnPressed, this, [this] { show_page(page_step::go); });
-    connect(zoom, &QSlider::valueChanged, this, [this](int value) {
-        if (!view_.has_picture()) {
-            return;
-        }
-        const QSize range = view_.set_zoom(value);
-        for (auto [bar, m] : {std::pair{hor, range.width()}, std::pair{ver, range.height()}}) {
-            const QSignalBlocker block(bar);
-            bar->setRange(-m, m);
-            bar->setValue(0);
-        }
-        pdf_canvas->update();
+    page_view_ = new pdf_page_view(view_, named_page_view_controls(*this, frame),
+                                   pdf_page_view::page_zoom::kept, this);
+    connect(page_view_, &pdf_page_view::opened, this,
+            [this](int pages) { pdf_view_button->setText(loaded_caption(pages)); });
+    connect(page_view_, &pdf_page_view::open_failed, this, [this](const QString& message) {
+        // Nothing stays half loaded.
+        close_preview();
+        current_prompter().message(message);
     });
-    connect(live, &QCheckBox::toggled, zoom, &QSlider::setTracking);
-    for (QScrollBar* bar : {hor, ver}) {
-        connect(bar, &QScrollBar::valueChanged, this, [this] {
-            view_.scroll(hor->value(), ver->value());
-            pdf_canvas->update();
-        });
-    }
+    connect(page_view_, &pdf_page_view::picture_shown, this, &designer_template_tab::show_paper_size);
+    connect(page_view_, &pdf_page_view::render_failed, this, [this](const QString& message) {
+        show_paper_size();
+        current_prompter().message(message);
+    });
+    connect(pdf_view_button, &QPushButton::clicked, this, &designer_template_tab::pdf_view_button_Action);
     connect(anchor, &QComboBox::currentIndexChanged, this, [this] { reset_points(); });
     connect(measure_mode, &QComboBox::currentIndexChanged, this, &designer_template_tab::set_measure_mode);
     connect(clear_button, &QPushButton::clicked, this, &designer_template_tab::clear_button_Action);
@@ -208,30 +191,14 @@ bool designer_template_tab::eventFilter(QObject* watched, QEvent* event) {
     return designer_tab::eventFilter(watched, event);
 }
 
-bool designer_template_tab::load_preview(const QString& path) {
-    const auto pages = document_.open(path);
-    if (!pages) {
-        pdf_canvas->close_document();
-        enable_nav(false);
-        current_prompter().message(pages.message());
-        return false;
-    }
-    preview_path_ = path;
-    pdf_canvas->set_document(path);
+void designer_template_tab::load_preview(const QString& path) {
     {
         const QSignalBlocker block(zoom);
         zoom->setValue(100);
     }
     view_.z_value = 1;
-    for (QScrollBar* bar : {hor, ver}) {
-        const QSignalBlocker block(bar);
-        bar->setRange(0, 0);
-        bar->setValue(0);
-    }
-    pdf_view_button->setText(loaded_caption(*pages));
-    enable_nav(true);
-    show_page(page_step::first);
-    return true;
+    text_document_.close();
+    page_view_->open(path);
 }
 
 void designer_template_tab::pdf_view_button_Action() {
@@ -256,54 +223,36 @@ void designer_template_tab::preview_DropObject(const QStringList& files) {
 }
 
 void designer_template_tab::close_preview() {
-    document_.close();
-    pdf_canvas->close_document();
-    enable_nav(false);
+    page_view_->close();
+    text_document_.close();
 }
 
 void designer_template_tab::refresh_preview() {
-    if (!document_.is_open()) {
+    if (!viewing()) {
         return;
     }
-    if (!QFileInfo::exists(preview_path_)) {
+    if (!QFileInfo::exists(page_view_->path())) {
         close_preview();
         return;
     }
-    load_preview(preview_path_);
+    load_preview(page_view_->path());
 }
 
 void designer_template_tab::enable_nav(bool on) {
-    for (QWidget* control : std::initializer_list<QWidget*>{first_button, Prev_button, next_button,
-                                                            last_button, go_button, page_field}) {
-        control->setEnabled(on);
-    }
+    page_view_->enable_nav(on);
 }
 
 void designer_template_tab::show_page(page_step step) {
-    if (!document_.is_open()) {
-        return;
-    }
-    request_field_page(*pdf_canvas, *page_field, *view_res, step, document_.page_count());
+    page_view_->show_page(step);
 }
 
-void designer_template_tab::show_picture() {
-    const QImage& picture = pdf_canvas->picture();
-    view_.fit(picture.width(), picture.height());
-    scale_pic();
-    pdf_canvas->repaint();
-}
-
-void designer_template_tab::scale_pic() {
-    const QSize canvas = view_.canvas_size();
-    pdf_canvas->setFixedSize(canvas);
-    hor->setGeometry(0, canvas.height() + 5, canvas.width(), hor->height());
-    ver->setGeometry(canvas.width() + 5, 0, ver->width(), canvas.height());
+void designer_template_tab::show_paper_size() {
     // The size of the picture shown, at the resolution it was rendered at.
     const double res = pdf_canvas->picture_resolution();
+    const bool shown = view_.has_picture() && res > 0;
     const QString& unit = form_.job.unit;
-    px_0->setText(fixed_qtext(72 / res * points_to_unit(view_.pdf_width, unit), 2));
-    py_0->setText(fixed_qtext(72 / res * points_to_unit(view_.pdf_height, unit), 2));
-    place_frame(pdf_canvas->geometry());
+    px_0->setText(shown ? fixed_qtext(72 / res * points_to_unit(view_.pdf_width, unit), 2) : QString());
+    py_0->setText(shown ? fixed_qtext(72 / res * points_to_unit(view_.pdf_height, unit), 2) : QString());
 }
 
 bool designer_template_tab::row_selected() const {
@@ -387,7 +336,12 @@ void designer_template_tab::PushButton8_Action() {
     const auto points = [&unit](const QLineEdit* field) {
         return unit_to_points(read_number(field->text()), unit);
     };
-    const auto text = document_.text_in(1, pdf::Rect{points(px_1), points(py_2), points(px_2), points(py_1)});
+    // The text is read from a document of the window's own, opened for it when first asked.
+    if (!text_document_.is_open() && viewing() && !text_document_.open(page_view_->path())) {
+        text_document_.close();
+    }
+    const auto text =
+        text_document_.text_in(1, pdf::Rect{points(px_1), points(py_2), points(px_2), points(py_1)});
     current_prompter().message(text ? *text : text.message());
 }
 

@@ -12,6 +12,7 @@
 #include "ui/common/color_swatch_widget.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/pdf_canvas_widget.h"
+#include "ui/common/pdf_page_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,9 +37,9 @@ public:
     void place_frame(const QRect& canvas);
 
     // --- the preview ---
-    // Opens `path` as the preview document and asks for its first page; a file that cannot be read is
-    // reported and leaves no document open.
-    bool load_preview(const QString& path);
+    // Opens `path` behind the window as the preview document and asks for its first page; a file that
+    // cannot be read is reported and leaves no document open.
+    void load_preview(const QString& path);
     // The preview button: a PDF chosen in a dialog. A drop on the button or the canvas: the first file.
     void pdf_view_button_Action();
     void preview_DropObject(const QStringList& files);
@@ -47,7 +48,7 @@ public:
     // After a run, which may have written the file the preview shows: the file read again, so that the
     // caption, page count and page buttons follow what it now holds; a file that is gone closes the preview.
     void refresh_preview();
-    bool viewing() const { return document_.is_open(); }
+    bool viewing() const { return page_view_->is_open(); }
     // A page button: moves the page field and asks for the page it names. The page renders behind the
     // window; the canvas shows it, fitted and framed, when it arrives.
     void show_page(page_step step);
@@ -120,19 +121,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The page asked for has arrived: the canvas fitted to it and repainted.
-    void show_picture();
-    // Fits the canvas to the picture, fills the page-size fields and frames the canvas.
-    void scale_pic();
+    // The page-size fields from the picture shown, or empty without one.
+    void show_paper_size();
     void show_points();
     void reset_points();
     bool row_selected() const;
     void pick_color(const QColor& color);
 
     QWidget* preview_area_ = nullptr;
-    preview_document document_;
-    QString preview_path_; // the file the preview shows
     preview_view view_;
+    pdf_page_view* page_view_ = nullptr;
+    preview_document text_document_; // the file shown, for reading its text
     measure_state measure_;
 };
 

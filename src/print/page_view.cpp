@@ -33,6 +33,8 @@ QSize preview_picture_size(const pdf::Size& shown, double res) {
 
 preview_document::preview_document() = default;
 preview_document::~preview_document() = default;
+preview_document::preview_document(preview_document&&) noexcept = default;
+preview_document& preview_document::operator=(preview_document&&) noexcept = default;
 
 result<int> preview_document::open(const QString& path) {
     close();
@@ -135,10 +137,13 @@ QSize preview_view::set_zoom(int slider) {
         return {};
     }
     z_value = slider / 100.0;
-    const int m = static_cast<int>(std::trunc((pdf_width - pdf_width / z_value) / 2));
-    const int k = static_cast<int>(std::trunc((pdf_height - pdf_height / z_value) / 2));
     scroll(0, 0);
-    return {m, k};
+    return scroll_range();
+}
+
+QSize preview_view::scroll_range() const {
+    return {static_cast<int>(std::trunc((pdf_width - pdf_width / z_value) / 2)),
+            static_cast<int>(std::trunc((pdf_height - pdf_height / z_value) / 2))};
 }
 
 void preview_view::scroll(int hor, int ver) {

@@ -43,6 +43,8 @@ class preview_document {
 public:
     preview_document();
     ~preview_document();
+    preview_document(preview_document&&) noexcept;
+    preview_document& operator=(preview_document&&) noexcept;
 
     // Opens `path`, closing the document held before. A file that cannot be read leaves nothing open and
     // gives the message to show.
@@ -81,8 +83,12 @@ struct preview_view {
     QSize canvas_size() const;
     // Works out the shown part from the centre and the zoom, as each paint does.
     void update_shown();
-    // Sets the zoom from the slider (100...1000) and gives the scroll range either side of 0 (x, y).
+    // Sets the zoom from the slider (100...1000), centres the view and gives the scroll range either side
+    // of 0 (x, y).
     QSize set_zoom(int slider);
+    // The scroll range either side of 0 (x, y) at the zoom shown: as far as the shown part stays on the
+    // picture.
+    QSize scroll_range() const;
     void scroll(int hor, int ver);
 };
 

@@ -11,9 +11,8 @@ namespace {
 
 struct render_request {
     std::uint64_t id = 0;
-    std::uint64_t document = 0;
-    QString path; // empty: no file
-    int page = 0; // 0: only let the file go
+    QString path; // a file to open; empty with no page: let the file go
+    int page = 0; // a page to render, from 1; 0 with a path: open only
     double res = 0;
 };
 
@@ -42,20 +41,20 @@ public:
             r = std::move(*state_->waiting);
             state_->waiting.reset();
         }
-        if (r.document != open_) {
-            doc_.close();
-            open_ = 0;
-            if (!r.path.isEmpty()) {
-                const auto opened = doc_.open(r.path);
-                if (!opened) {
-                    reply(r.id, failure(opened.message()));
-                    return;
-                }
-                open_ = r.document;
-            }
-        }
         if (r.page > 0) {
             reply(r.id, doc_.render(r.page, r.res));
+        } else if (r.path.isEmpty()) {
+            doc_.close();
+        } else {
+            // Read whole before the file open until now is let go.
+            preview_document next;
+            const auto opened = next.open(r.path);
+            if (opened) {
+                doc_ = std::move(next);
+            }
+            QMetaObject::invokeMethod(
+                owner_, [owner = owner_, id = r.id, opened] { owner->answer_open(id, opened); },
+                Qt::QueuedConnection);
         }
     }
 
@@ -69,7 +68,6 @@ private:
     std::shared_ptr<shared> state_;
     picture_renderer* owner_;
     preview_document doc_;
-    std::uint64_t open_ = 0; // the document open in doc_; 0 for none
 };
 
 picture_renderer::picture_renderer(QObject* parent)
@@ -90,32 +88,43 @@ picture_renderer::~picture_renderer() {
     delete worker_;
 }
 
-void picture_renderer::set_document(const QString& path) {
-    path_ = path;
-    ++document_;
+void picture_renderer::open_document(const QString& path) {
     ++newest_;
-    busy_ = false;
+    post_request(path, 0, 0);
+    busy_ = true;
 }
 
 void picture_renderer::close_document() {
-    set_document({});
-    post_request(0, 0);
+    ++newest_;
+    post_request({}, 0, 0);
     busy_ = false;
 }
 
 void picture_renderer::request(int page, double res) {
     ++newest_;
-    post_request(page, res);
+    post_request({}, page, res);
     busy_ = true;
 }
 
-void picture_renderer::post_request(int page, double res) {
+void picture_renderer::post_request(const QString& path, int page, double res) {
     {
         const std::lock_guard lock(shared_->mutex);
-        shared_->waiting = render_request{newest_, document_, path_, page, res};
+        shared_->waiting = render_request{newest_, path, page, res};
     }
     QMetaObject::invokeMethod(
         worker_, [w = worker_] { w->take(); }, Qt::QueuedConnection);
+}
+
+void picture_renderer::answer_open(std::uint64_t id, const result<int>& pages) {
+    if (id != newest_) {
+        return;
+    }
+    busy_ = false;
+    if (!pages) {
+        emit open_failed(pages.message());
+        return;
+    }
+    emit document_opened(*pages);
 }
 
 void picture_renderer::answer(std::uint64_t id, const result<page_picture>& picture) {

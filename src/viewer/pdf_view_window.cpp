@@ -132,6 +132,8 @@ void pdf_view::create_controls() {
     }
     save_margins = place_named_button(this, "save_margins", "Save Margins", 665, 484, 135);
     save_margins->setEnabled(false);
+    page_view_ = new pdf_page_view(view_, named_page_view_controls(*this, Frame),
+                                   pdf_page_view::page_zoom::whole, this);
 
     zoom->setRange(100, 1000);
     zoom->setValue(100);
@@ -172,7 +174,7 @@ void pdf_view::Event_Open() {
     live->setChecked(true);
     zoom->setTracking(true);
     zoom->setValue(100);
-    enable_nav(false);
+    page_view_->enable_nav(false);
 }
 
 void pdf_view::connect_controls() {
@@ -180,28 +182,14 @@ void pdf_view::connect_controls() {
     pdf_view_button->dropped = [this](const QStringList& files) { dropped(files, false); };
     pdf_canvas->dropped = [this](const QStringList& files) { dropped(files, true); };
     pdf_canvas->clicked = [this](int x, int y) { pdf_canvas_MouseDown(x, y); };
-    connect(pdf_canvas, &pdf_canvas_widget::picture_ready, this, &pdf_view::show_picture);
-    connect(pdf_canvas, &pdf_canvas_widget::render_failed, this,
+    connect(page_view_, &pdf_page_view::opened, this, &pdf_view::opened);
+    connect(page_view_, &pdf_page_view::open_failed, this,
             [](const QString& message) { current_prompter().message(message); });
-    const std::pair<QPushButton*, page_step> steps[] = {{first_button, page_step::first},
-                                                        {Prev_button, page_step::previous},
-                                                        {next_button, page_step::next},
-                                                        {last_button, page_step::last},
-                                                        {go_button, page_step::go}};
-    for (const auto& [button, step] : steps) {
-        connect(button, &QPushButton::clicked, this, [this, step = step] { show_page(step); });
-    }
-    connect(page_field, &QLineEdit::returnPressed, go_button, &QPushButton::click);
-    connect(zoom, &QSlider::valueChanged, this, &pdf_view::zoom_ValueChanged);
-    connect(live, &QCheckBox::toggled, zoom, &QSlider::setTracking);
-    for (QScrollBar* bar : {hor, ver}) {
-        connect(bar, &QScrollBar::valueChanged, this, [this] {
-            if (view_.has_picture()) {
-                view_.scroll(hor->value(), ver->value());
-                pdf_canvas->update();
-            }
-        });
-    }
+    connect(page_view_, &pdf_page_view::picture_shown, this, &pdf_view::show_paper_size);
+    connect(page_view_, &pdf_page_view::render_failed, this, [this](const QString& message) {
+        show_paper_size();
+        current_prompter().message(message);
+    });
     connect(clear_button, &QPushButton::clicked, this, [this] {
         points_.clear_points();
         show_points(false);
@@ -225,9 +213,7 @@ void pdf_view::connect_controls() {
 }
 
 void pdf_view::closing() {
-    document_.reset();
-    pdf_canvas->close_document();
-    enable_nav(false);
+    page_view_->close();
 }
 
 // ---------------------------------------------------------------- opening
@@ -253,78 +239,27 @@ void pdf_view::dropped(const QStringList& files, bool keep_margins) {
     open_pdf(files.first(), keep_margins);
 }
 
-bool pdf_view::open_pdf(const QString& path, bool keep_margins) {
-    // The new file is read before the one shown is let go, so that a file that cannot be read leaves the
-    // viewer as it was.
-    auto next = std::make_unique<preview_document>();
-    const auto pages = next->open(path);
-    if (!pages) {
-        current_prompter().message(pages.message());
-        return false;
-    }
-    document_ = std::move(next);
-    view_pdf_ = path;
-    if (!keep_margins) {
+void pdf_view::open_pdf(const QString& path, bool keep_margins) {
+    keep_margins_ = keep_margins;
+    page_view_->open(path);
+}
+
+void pdf_view::opened(int pages) {
+    view_pdf_ = page_view_->path();
+    if (!keep_margins_) {
         settings().crop_margins = {};
     }
-    pdf_canvas->set_document(path);
-    pdf_view_button->setText(loaded_caption(*pages));
-    enable_nav(true);
-    first_button->click();
-    return true;
+    pdf_view_button->setText(loaded_caption(pages));
 }
 
-void pdf_view::enable_nav(bool on) {
-    for (QWidget* control : std::initializer_list<QWidget*>{first_button, Prev_button, next_button,
-                                                            last_button, go_button, page_field}) {
-        control->setEnabled(on);
-    }
-}
+// ---------------------------------------------------------------- the page shown
 
-// ---------------------------------------------------------------- pages and the view
-
-void pdf_view::show_page(page_step step) {
-    if (!document_) {
-        return;
-    }
-    request_field_page(*pdf_canvas, *page_field, *view_res, step, document_->page_count());
-}
-
-void pdf_view::show_picture() {
-    const QImage& picture = pdf_canvas->picture();
-    view_.z_value = 1;
-    view_.fit(picture.width(), picture.height());
-    scale_pic();
-    pdf_canvas->repaint();
-}
-
-void pdf_view::scale_pic() {
-    const QSize canvas = view_.canvas_size();
-    pdf_canvas->setFixedSize(canvas);
-    const QRect at = pdf_canvas->geometry();
-    hor->setGeometry(hor->x(), at.top() + canvas.height() + 5, canvas.width(), hor->height());
-    ver->setGeometry(at.left() + canvas.width() + 5, ver->y(), ver->width(), canvas.height());
+void pdf_view::show_paper_size() {
     // The size of the picture, at the resolution it was rendered at.
     const double res = pdf_canvas->picture_resolution();
-    px_0->setText(exact_length_text(view_.pdf_width, res, settings().pref_unit));
-    py_0->setText(exact_length_text(view_.pdf_height, res, settings().pref_unit));
-    place_frame(Frame, at);
-    for (preview_line* line : Frame) {
-        line->raise();
-    }
-}
-
-void pdf_view::zoom_ValueChanged(int value) {
-    if (!document_ || !view_.has_picture()) {
-        return;
-    }
-    const QSize range = view_.set_zoom(value);
-    for (auto [bar, m] : {std::pair{hor, range.width()}, std::pair{ver, range.height()}}) {
-        const QSignalBlocker block(bar);
-        bar->setValue(0);
-        bar->setRange(-m, m);
-    }
-    pdf_canvas->update();
+    const bool shown = view_.has_picture() && res > 0;
+    px_0->setText(shown ? exact_length_text(view_.pdf_width, res, settings().pref_unit) : QString());
+    py_0->setText(shown ? exact_length_text(view_.pdf_height, res, settings().pref_unit) : QString());
 }
 
 // ---------------------------------------------------------------- measuring

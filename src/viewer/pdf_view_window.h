@@ -2,13 +2,14 @@
 // scrolled and paged through, and points, distances, centres and margins measured on the page in the
 // preferred unit.
 //
-// The page is the shared page canvas over print/page_view.h; the measuring rows are viewer_points. Every
-// control stands at its window place; the tab panel only frames them.
+// The page is the shared page view (ui/common/pdf_page_view.h) with the designer's preview; the measuring
+// rows are viewer_points. Every control stands at its window place; the tab panel only frames them.
 #pragma once
 
 #include "print/page_view.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/pdf_canvas_widget.h"
+#include "ui/common/pdf_page_view.h"
 #include "ui/common/tool_window.h"
 #include "viewer/viewer_measuring.h"
 
@@ -31,14 +32,15 @@ public:
     ~pdf_view() override;
 
     // True while a PDF is open in the viewer.
-    bool viewing() const { return document_ != nullptr; }
+    bool viewing() const { return page_view_->is_open(); }
     const QString& view_pdf() const { return view_pdf_; }
     const preview_view& view() const { return view_; }
     const viewer_points& points() const { return points_; }
 
-    // Opens `path` in place of the PDF shown; a file that cannot be read is reported and the PDF shown
-    // stays. `keep_margins` leaves the saved margins as they are (a drop on the canvas).
-    bool open_pdf(const QString& path, bool keep_margins = false);
+    // Opens `path` behind the window in place of the PDF shown, and shows its first page; a file that cannot
+    // be read is reported and the PDF shown stays. `keep_margins` leaves the saved margins as they are (a
+    // drop on the canvas).
+    void open_pdf(const QString& path, bool keep_margins = false);
 
     QPushButton* help_button = nullptr;
     QLabel* copyright_label = nullptr;
@@ -84,11 +86,9 @@ private:
     void Event_Open();
     void pdf_view_button_Action();
     void dropped(const QStringList& files, bool keep_margins);
-    void enable_nav(bool on);
-    void show_page(page_step step);
-    void show_picture();
-    void scale_pic();
-    void zoom_ValueChanged(int value);
+    void opened(int pages);
+    // The paper size of the picture shown, or none.
+    void show_paper_size();
     void pdf_canvas_MouseDown(int x, int y);
     void save_margins_Action();
     // The rows, captions, colours and enabled states from points_; `colours` also colours the labels.
@@ -97,8 +97,9 @@ private:
     std::optional<page_edges> edges_at(const QPoint& window_point) const;
 
     preview_view view_;
-    std::unique_ptr<preview_document> document_;
+    pdf_page_view* page_view_ = nullptr;
     QString view_pdf_;
+    bool keep_margins_ = false; // of the file being opened
     viewer_points points_;
     margin_drag drag_;
 };

@@ -149,6 +149,7 @@ TEST_F(PreviewWindow, ATemplateShownPagedAndMeasured) {
     junk.write("%PDF-1.4 nothing else");
     junk.close();
     t.preview_DropObject({damaged});
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
     EXPECT_TRUE(prompts->messages.value(1).contains("damaged.pdf"));
     EXPECT_FALSE(t.viewing());
     EXPECT_FALSE(t.go_button->isEnabled());
@@ -186,6 +187,7 @@ TEST_F(PreviewWindow, ThePreviewFollowsTheFileARunWrote) {
     w.action_button->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->messages.size() > before; }, 60000));
     EXPECT_EQ(prompts->messages.mid(before).join("|"), "card_variable.pdf created.");
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
 
     EXPECT_TRUE(t.pdf_view_button->text().startsWith("PDF Loaded - 1 "))
         << t.pdf_view_button->text().toStdString();

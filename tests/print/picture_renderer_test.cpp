@@ -35,7 +35,10 @@ TEST(PictureRenderer, APictureArrivesWhileTheEventLoopRuns) {
     QSignalSpy failed(&renderer, &picture_renderer::render_failed);
     timer.start();
 
-    renderer.set_document(slow_pdf());
+    QSignalSpy opened(&renderer, &picture_renderer::document_opened);
+    renderer.open_document(slow_pdf());
+    ASSERT_TRUE(opened.wait(60000));
+    EXPECT_EQ(opened.at(0).value(0).toInt(), 3);
     QElapsedTimer clock;
     clock.start();
     renderer.request(1, 150);
@@ -58,7 +61,9 @@ TEST(PictureRenderer, APictureArrivesWhileTheEventLoopRuns) {
 TEST(PictureRenderer, TheNewestRequestWins) {
     picture_renderer renderer;
     QSignalSpy ready(&renderer, &picture_renderer::picture_ready);
-    renderer.set_document(slow_pdf());
+    QSignalSpy opened(&renderer, &picture_renderer::document_opened);
+    renderer.open_document(slow_pdf());
+    ASSERT_TRUE(opened.wait(60000));
 
     // The slow page first, then, while it renders, two quick ones at once: only the last asked is shown,
     // and the slow page's picture, finished later, is dropped.
@@ -75,7 +80,8 @@ TEST(PictureRenderer, TheNewestRequestWins) {
     renderer.request(1, 150);
     renderer.close_document();
     EXPECT_FALSE(renderer.busy());
-    renderer.set_document(slow_pdf());
+    renderer.open_document(slow_pdf());
+    ASSERT_TRUE(opened.wait(60000));
     renderer.request(2, 72);
     ASSERT_TRUE(ready.wait(120000));
     EXPECT_EQ(ready.count(), 2);
@@ -92,21 +98,27 @@ TEST(PictureRenderer, AFileThatCannotBeReadGivesItsMessage) {
 
     picture_renderer renderer;
     QSignalSpy ready(&renderer, &picture_renderer::picture_ready);
+    QSignalSpy opened(&renderer, &picture_renderer::document_opened);
+    QSignalSpy open_failed(&renderer, &picture_renderer::open_failed);
     QSignalSpy failed(&renderer, &picture_renderer::render_failed);
     struct Case {
         QString path;
         const char* message;
     };
     for (const Case& c : {Case{junk, "Unable to open junk.pdf as a PDF file."},
-                          Case{"/nonexistent/gone.pdf", "Unable to open gone.pdf as a PDF file."},
-                          Case{{}, "No PDF is loaded."}}) {
-        renderer.set_document(c.path);
-        renderer.request(1, 150);
-        ASSERT_TRUE(failed.wait(30000)) << c.message;
-        EXPECT_EQ(failed.takeLast().value(0).toString(), c.message);
+                          Case{"/nonexistent/gone.pdf", "Unable to open gone.pdf as a PDF file."}}) {
+        renderer.open_document(c.path);
+        EXPECT_TRUE(renderer.busy());
+        ASSERT_TRUE(open_failed.wait(30000)) << c.message;
+        EXPECT_EQ(open_failed.takeLast().value(0).toString(), c.message);
         EXPECT_FALSE(renderer.busy());
     }
+    // No file open: a page asked for says so.
+    renderer.request(1, 150);
+    ASSERT_TRUE(failed.wait(30000));
+    EXPECT_EQ(failed.takeLast().value(0).toString(), "No PDF is loaded.");
     EXPECT_EQ(ready.count(), 0);
+    EXPECT_EQ(opened.count(), 0);
     EXPECT_TRUE(renderer.picture().image.isNull());
     EXPECT_EQ(renderer.picture().page, 0);
 }

@@ -44,7 +44,12 @@ TEST(PdfCanvas, ShowsThePageFittedAndPassesPressesOn) {
     std::vector<QPoint> clicks;
     canvas.clicked = [&clicks](int x, int y) { clicks.emplace_back(x, y); };
 
-    canvas.set_document(two_pages());
+    QSignalSpy opened(&canvas, &pdf_canvas_widget::document_opened);
+    canvas.open_document(two_pages());
+    EXPECT_TRUE(canvas.rendering());
+    ASSERT_TRUE(wait_for_picture(&canvas));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).value(0).toInt(), 2);
     canvas.request_page(1, 72);
     EXPECT_TRUE(canvas.rendering());
     ASSERT_TRUE(wait_for_picture(&canvas));
@@ -84,7 +89,8 @@ TEST(PdfCanvas, ShowsTheNewestPageAndKeepsItsPictureOnFailure) {
     QSignalSpy ready(&canvas, &pdf_canvas_widget::picture_ready);
     QSignalSpy failed(&canvas, &pdf_canvas_widget::render_failed);
 
-    canvas.set_document(two_pages());
+    canvas.open_document(two_pages());
+    ASSERT_TRUE(wait_for_picture(&canvas));
     canvas.request_page(2, 150);
     QTest::qWait(50);
     canvas.request_page(1, 72);
@@ -98,14 +104,19 @@ TEST(PdfCanvas, ShowsTheNewestPageAndKeepsItsPictureOnFailure) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("no PDF");
     file.close();
-    canvas.set_document(junk);
-    canvas.request_page(1, 72);
+    // A file that cannot be read: its message, and the file open before goes on rendering.
+    QSignalSpy open_failed(&canvas, &pdf_canvas_widget::open_failed);
+    canvas.open_document(junk);
     ASSERT_TRUE(wait_for_picture(&canvas));
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.at(0).value(0).toString(), "Unable to open junk.pdf as a PDF file.");
+    ASSERT_EQ(open_failed.count(), 1);
+    EXPECT_EQ(open_failed.at(0).value(0).toString(), "Unable to open junk.pdf as a PDF file.");
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(canvas.picture_page(), 1);
     EXPECT_EQ(canvas.picture().size(), QSize(612, 792));
+    canvas.request_page(2, 18);
+    ASSERT_TRUE(wait_for_picture(&canvas));
+    EXPECT_EQ(canvas.picture_page(), 2);
+    EXPECT_EQ(failed.count(), 0);
 }
 
 TEST(PdfCanvas, FrameLinesOnTheCanvasEdges) {

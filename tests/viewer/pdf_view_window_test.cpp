@@ -142,6 +142,15 @@ TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
     EXPECT_EQ(w.view().z_value, 1); // a new page is shown whole, the slider where it was
     EXPECT_EQ(w.zoom->value(), 250);
     EXPECT_EQ(w.px_0->text(), "297.01");
+    // The bars follow the page shown whole: they cannot move the view off it, and a click in the canvas's
+    // lower-right corner measures inside the page.
+    EXPECT_EQ(w.hor->maximum(), 0);
+    EXPECT_EQ(w.ver->minimum(), 0);
+    w.hor->setValue(100);
+    EXPECT_EQ(w.view().pc_x, 877);
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(324, 228));
+    EXPECT_EQ(w.px_1->text(), "296.10");
+    EXPECT_EQ(w.py_1->text(), "208.89");
     mergix_test::save_window_picture(w, "pdf_view_landscape.png");
 
     // A page number past the last is kept to the last page; Return in the field does what GO does.
@@ -187,7 +196,7 @@ TEST_F(ViewerWindow, AMarginBoxDraggedAndSaved) {
     pdf_view w(settings);
     w.show();
     QApplication::processEvents();
-    ASSERT_TRUE(w.open_pdf(three_pages()));
+    w.open_pdf(three_pages());
     ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
     w.measure_mode->setCurrentIndex(3);
     EXPECT_EQ(w.p1_label->text(), "Left Top");
@@ -218,7 +227,7 @@ TEST_F(ViewerWindow, AMarginBoxDraggedAndSaved) {
 TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
     pdf_view w(settings);
     const QString good = three_pages();
-    ASSERT_TRUE(w.open_pdf(good));
+    w.open_pdf(good);
     ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
     const QString folder = QString::fromStdString(mergix_test::output_path("bad/"));
     QFile junk(folder + "damaged.pdf");
@@ -227,6 +236,7 @@ TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
     junk.close();
 
     w.pdf_view_button->dropped({folder + "damaged.pdf"});
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
     w.pdf_canvas->dropped({folder + "photo.jpg"});
     prompts->open_answers.push_back({}); // the dialog cancelled
     w.pdf_view_button->click();
@@ -243,13 +253,50 @@ TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
     w.page_field->setText("3");
     settings.crop_margins = {"1.00", "2.00", "3.00", "4.00"};
     w.pdf_canvas->dropped({one}); // a drop on the canvas keeps the saved margins
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
     EXPECT_EQ(settings.crop_margins[3], "4.00");
     EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 1 page");
     EXPECT_EQ(w.page_field->text(), "1");
-    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
     EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1240, 1753));
     w.close();
     EXPECT_FALSE(w.viewing());
+}
+
+// A file is read behind the window; one whose page cannot be rendered still takes the place of the file
+// shown, which leaves no page of its own on show.
+TEST_F(ViewerWindow, AFileOpensBehindTheWindowAndAPageThatCannotBeShownShowsNone) {
+    pdf_view w(settings);
+    w.show();
+    w.open_pdf(three_pages());
+    // The call came back before the file was read.
+    EXPECT_EQ(w.pdf_view_button->text(), "Select PDF");
+    EXPECT_TRUE(w.pdf_canvas->rendering());
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 3 pages");
+    EXPECT_EQ(w.px_0->text(), "215.90");
+
+    // 200 inches a side: more pixels at 150 dpi than a picture may have.
+    const QString huge =
+        QString::fromStdString(mergix_test::make_view_pdf("huge.pdf", {page_spec{"[0 0 14400 14400]"}}));
+    w.pdf_view_button->dropped({huge});
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(prompts->messages, (QStringList{"Page 1 cannot be shown at 150 dpi."}));
+    EXPECT_EQ(w.view_pdf(), huge);
+    EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 1 page");
+    EXPECT_TRUE(w.pdf_canvas->picture().isNull());
+    EXPECT_FALSE(w.view().has_picture());
+    EXPECT_TRUE(w.px_0->text().isEmpty());
+    EXPECT_FALSE(w.Frame[0]->isVisible());
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(w.px_1->text().isEmpty());
+    mergix_test::save_window_picture(w, "pdf_view_no_page.png");
+
+    // At a resolution that can show it, the page comes.
+    w.view_res->setText("18");
+    w.go_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(3600, 3600));
+    EXPECT_EQ(w.px_0->text(), "5080.00");
 }
 
 TEST_F(ViewerWindow, TheLauncherRowsOpenTheViewerAndTheInformationWindow) {

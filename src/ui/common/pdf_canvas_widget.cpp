@@ -23,6 +23,8 @@ pdf_canvas_widget::pdf_canvas_widget(const preview_view& view, QWidget* parent)
         emit picture_ready();
     });
     connect(renderer_, &picture_renderer::render_failed, this, &pdf_canvas_widget::render_failed);
+    connect(renderer_, &picture_renderer::document_opened, this, &pdf_canvas_widget::document_opened);
+    connect(renderer_, &picture_renderer::open_failed, this, &pdf_canvas_widget::open_failed);
 }
 
 void request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
@@ -39,8 +41,13 @@ void request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineE
     canvas.request_page(move.page, res);
 }
 
-void pdf_canvas_widget::set_document(const QString& path) {
-    renderer_->set_document(path);
+void pdf_canvas_widget::open_document(const QString& path) {
+    renderer_->open_document(path);
+}
+
+void pdf_canvas_widget::clear_picture() {
+    picture_ = {};
+    update();
 }
 
 void pdf_canvas_widget::close_document() {

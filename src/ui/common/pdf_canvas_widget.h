@@ -27,10 +27,13 @@ class pdf_canvas_widget : public QWidget {
 public:
     explicit pdf_canvas_widget(const preview_view& view, QWidget* parent = nullptr);
 
-    // The file whose pages the canvas shows; the picture shown stays until a new one arrives.
-    void set_document(const QString& path);
+    // Opens the file whose pages the canvas shows, behind the window; document_opened or open_failed
+    // follows. The picture shown stays until a new one arrives.
+    void open_document(const QString& path);
     // Lets the file go; the picture stays, and a page still rendering does not arrive.
     void close_document();
+    // Shows no page.
+    void clear_picture();
     // Asks for page `page` at `res` dpi.
     void request_page(int page, double res);
     // True while a requested page has not arrived.
@@ -46,6 +49,10 @@ public:
     std::function<void(const QStringList& files)> dropped;
 
 signals:
+    // The file asked for is open, with `pages` pages.
+    void document_opened(int pages);
+    // The file asked for cannot be read; the file open before stays open.
+    void open_failed(const QString& message);
     // The newest requested page is the picture now.
     void picture_ready();
     // The newest requested page could not be rendered; the picture is what it was.
