@@ -2,8 +2,8 @@
 // split into one-page files, each run in a process of its own. The output writer's checks must cost the
 // same per file at either count, so the time per file at the large count is set against the small one's.
 // The time is the run's CPU time (its own and the kernel's for it): on a machine that others share, the wall
-// time of a run of minutes measures their load more than the run. The small count takes the best of three
-// runs. qpdf --split-pages splits the large PDF in the same run.
+// time of a run of minutes measures their load more than the run. Each count takes the best of three runs,
+// the small and the large count's taken in turn. qpdf --split-pages splits the large PDF in the same run.
 #include "bench_util.h"
 #include "datatools/vcard_cards.h"
 #include "pagetools/page_tool_job.h"
@@ -92,19 +92,24 @@ int main() {
     double worst = 0;
     bench::child_run split_run;
     for (const series& s : {series{"vcards", 1000, 100000}, series{"split", 1000, 16000}}) {
-        bench::child_run small_run;
         bench::child_run large_run;
         double small = 0;
+        double large = 0;
         for (int round = 0; round < 3; ++round) {
-            const double t = per_file(s.kind, s.small, small_run);
-            if (t <= 0) {
+            bench::child_run run;
+            const double t = per_file(s.kind, s.small, run);
+            bench::child_run big_run;
+            const double big = per_file(s.kind, s.large, big_run);
+            if (t <= 0 || big <= 0) {
                 return 1;
             }
-            small = round == 0 ? t : std::min(small, t);
-        }
-        const double large = per_file(s.kind, s.large, large_run);
-        if (large <= 0) {
-            return 1;
+            if (round == 0 || t < small) {
+                small = t;
+            }
+            if (round == 0 || big < large) {
+                large = big;
+                large_run = big_run;
+            }
         }
         const double ratio = large / small;
         std::printf("%s: time per file %lld / %lld files = %.3f\n", s.kind, s.large, s.small, ratio);

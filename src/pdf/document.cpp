@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,22 @@ const internal::DocumentInternals& Document::internals() const {
 // ---- Documents
 // ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// The mode a program's new file gets: 0666 less the process's umask, which only the kernel's status of the
+// process tells without changing it.
+mode_t new_file_mode() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        }
+    }
+    return 0644;
+}
+
+} // namespace
+
 Status Document::create_new_pdf(const std::string& path) {
     Engine& e = *engine_;
     if (e.doc) {
@@ -75,7 +93,9 @@ Status Document::create_new_pdf(const std::string& path) {
     if (fd < 0) {
         return Status(Code::write_failed, path + ": " + std::strerror(errno));
     }
-    fchmod(fd, 0644);
+    struct stat replaced {};
+    fchmod(fd, ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? replaced.st_mode & 07777
+                                                                                   : new_file_mode());
     close(fd);
     auto writer = internal::Writer::to_file(pattern);
     if (!writer) {

@@ -78,6 +78,7 @@ struct file_id {
     std::string canonical;
     bool exists = false;
     bool regular = false;
+    mode_t mode = 0;
     inode_key key;
     off_t size = 0;
     timespec modified{};
@@ -97,6 +98,7 @@ file_id identify(const QString& path) {
     if (::stat(id.canonical.c_str(), &st) == 0) {
         id.exists = true;
         id.regular = S_ISREG(st.st_mode);
+        id.mode = st.st_mode & 07777;
         id.key = {st.st_dev, st.st_ino};
         id.size = st.st_size;
         id.modified = st.st_mtim;
@@ -537,6 +539,11 @@ result<QString> output_writer::begin(const QString& path) {
             s_->leave(folder);
         }
         return failure(unable(path, temp.message()));
+    }
+    // What is written is no more open to others than the file it replaces (the engine's own temporary file
+    // takes this one's bits).
+    if (id.exists && id.regular) {
+        static_cast<void>(::chmod(temp.value().c_str(), id.mode));
     }
     o->folder = folder;
     o->temporary = temp.value();

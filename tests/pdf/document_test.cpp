@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using mergix_test::output_path;
@@ -44,11 +45,21 @@ TEST(PdfDocument, WritesOnlyAtCloseThroughATemporaryFile) {
     EXPECT_EQ(pdftest::run("qpdf --show-npages " + target).output, "2\n");
     EXPECT_EQ(doc.close_file().code, Code::no_document);
 
-    // A second document replaces the file.
+    // A second document replaces the file and keeps its permission bits; a new one takes the umask's.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(doc.create_new_pdf(target));
     ASSERT_TRUE(doc.append_page());
     ASSERT_TRUE(doc.close_file());
     EXPECT_EQ(pdftest::run("qpdf --show-npages " + target).output, "1\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(target);
+    const mode_t before = ::umask(027);
+    ASSERT_TRUE(doc.create_new_pdf(target));
+    ASSERT_TRUE(doc.append_page());
+    ASSERT_TRUE(doc.close_file());
+    ::umask(before);
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(PdfDocument, ZeroPagesGiveAValidEmptyDocument) {

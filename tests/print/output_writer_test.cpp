@@ -57,6 +57,7 @@ job one_pdf_job(const QString& input, const QString& out, bool planned, bool* ra
         if (!ctx.document().append_page().ok()) {
             return failure(QStringLiteral("no page"));
         }
+        ctx.progress(1, 1, QStringLiteral("Writing PDF."));
         if (auto s = ctx.outputs().finish_pdf(ctx.document()); !s) {
             return failure(s.message());
         }
@@ -273,10 +274,21 @@ TEST(OutputWriter, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
             }
         }
         ::umask(c.umask);
+        // While the PDF is written, its temporary files are no more open than the output will be.
+        std::vector<mode_t> midway;
+        job_handlers handlers;
+        handlers.progress = [&](const job_progress&) {
+            for (const std::string& name : listing(folder)) {
+                if (name.front() == '.') {
+                    midway.push_back(mode_of(folder + "/" + name));
+                }
+            }
+        };
         bool ran = false;
-        const job_result r = run_job(one_pdf_job({}, q(pdf), true, &ran, q(text)));
+        const job_result r = run_job(one_pdf_job({}, q(pdf), true, &ran, q(text)), handlers);
         ::umask(022);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(midway, std::vector<mode_t>(3, c.expected)); // the text's, the PDF's and the engine's
         EXPECT_EQ(read_all(text), "text");
         EXPECT_EQ(frame_test::page_count(pdf), 1);
         EXPECT_EQ(mode_of(text), c.expected);
