@@ -18,17 +18,18 @@ struct render_request {
 
 } // namespace
 
-// The one request waiting for the render thread; a newer one takes its place.
+// The one request waiting for the render thread, a newer one in its place, and the renderer that the
+// answers go to, none once it is gone.
 struct picture_renderer::shared {
     std::mutex mutex;
     std::optional<render_request> waiting;
+    picture_renderer* owner = nullptr;
 };
 
 // Lives on the render thread with the document it renders from.
 class picture_renderer::worker : public QObject {
 public:
-    worker(std::shared_ptr<shared> state, picture_renderer* owner)
-        : state_(std::move(state)), owner_(owner) {}
+    explicit worker(std::shared_ptr<shared> state) : state_(std::move(state)) {}
 
     // Answers the waiting request, unless an earlier wake-up took it already.
     void take() {
@@ -52,40 +53,51 @@ public:
             if (opened) {
                 doc_ = std::move(next);
             }
-            QMetaObject::invokeMethod(
-                owner_, [owner = owner_, id = r.id, opened] { owner->answer_open(id, opened); },
-                Qt::QueuedConnection);
+            to_owner([id = r.id, opened](picture_renderer* owner) { owner->answer_open(id, opened); });
         }
     }
 
 private:
     void reply(std::uint64_t id, result<page_picture> picture) {
-        QMetaObject::invokeMethod(
-            owner_, [owner = owner_, id, picture = std::move(picture)] { owner->answer(id, picture); },
-            Qt::QueuedConnection);
+        to_owner([id, picture = std::move(picture)](picture_renderer* owner) { owner->answer(id, picture); });
+    }
+
+    // Posts `answer` to the renderer while it is there; the lock keeps it there until the answer is posted,
+    // and an answer posted to it and not yet taken goes with it.
+    template <typename F>
+    void to_owner(F answer) {
+        const std::lock_guard lock(state_->mutex);
+        if (picture_renderer* owner = state_->owner) {
+            QMetaObject::invokeMethod(
+                owner, [owner, answer = std::move(answer)] { answer(owner); }, Qt::QueuedConnection);
+        }
     }
 
     std::shared_ptr<shared> state_;
-    picture_renderer* owner_;
     preview_document doc_;
 };
 
 picture_renderer::picture_renderer(QObject* parent)
-    : QObject(parent), shared_(std::make_shared<shared>()), worker_(new worker(shared_, this)) {
-    thread_.setObjectName(QStringLiteral("page render"));
-    worker_->moveToThread(&thread_);
-    thread_.start();
+    : QObject(parent), shared_(std::make_shared<shared>()), thread_(new QThread),
+      worker_(new worker(shared_)) {
+    shared_->owner = this;
+    thread_->setObjectName(QStringLiteral("page render"));
+    worker_->moveToThread(thread_);
+    // The thread and its worker go when the thread has ended, which may be after the renderer.
+    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+    thread_->start();
 }
 
 picture_renderer::~picture_renderer() {
     {
         const std::lock_guard lock(shared_->mutex);
         shared_->waiting.reset();
+        shared_->owner = nullptr;
     }
-    thread_.quit();
-    thread_.wait();
-    // The thread has ended: nothing else reaches the worker now.
-    delete worker_;
+    // A file being read or a page being rendered is left to end on its own thread: the window that closes
+    // does not wait for it.
+    thread_->quit();
 }
 
 void picture_renderer::open_document(const QString& path) {

@@ -24,7 +24,7 @@ class picture_renderer : public QObject {
     Q_OBJECT
 public:
     explicit picture_renderer(QObject* parent = nullptr);
-    // Waits for a render that is running; its answer is not given.
+    // A file being read or a page being rendered ends on the render thread, later; its answer is not given.
     ~picture_renderer() override;
 
     // Opens `path` on the render thread, also when it is the file already open there (a file changed on disk
@@ -58,7 +58,7 @@ private:
     void answer_open(std::uint64_t id, const result<int>& pages);
 
     std::shared_ptr<shared> shared_;
-    QThread thread_;
+    QThread* thread_ = nullptr; // goes on its own once it has ended
     worker* worker_ = nullptr;
     std::uint64_t newest_ = 0; // the request whose answer counts
     bool busy_ = false;

@@ -122,3 +122,25 @@ TEST(PictureRenderer, AFileThatCannotBeReadGivesItsMessage) {
     EXPECT_TRUE(renderer.picture().image.isNull());
     EXPECT_EQ(renderer.picture().page, 0);
 }
+
+// A window closed while its page renders closes at once: the page ends on the render thread, unanswered.
+TEST(PictureRenderer, ARendererLetGoWaitsForNoPage) {
+    auto* renderer = new picture_renderer;
+    QSignalSpy opened(renderer, &picture_renderer::document_opened);
+    QSignalSpy ready(renderer, &picture_renderer::picture_ready);
+    renderer->open_document(slow_pdf());
+    ASSERT_TRUE(opened.wait(60000));
+    QElapsedTimer clock;
+    clock.start();
+    renderer->request(1, 150);
+    ASSERT_TRUE(ready.wait(120000));
+    const qint64 render_ms = clock.elapsed();
+
+    renderer->request(1, 150);
+    QTest::qWait(20);
+    clock.restart();
+    delete renderer;
+    const qint64 let_go_ms = clock.elapsed();
+    EXPECT_LT(let_go_ms * 4, render_ms) << "a page renders in " << render_ms << " ms";
+    QTest::qWait(static_cast<int>(render_ms) + 200); // the thread ends and goes
+}
