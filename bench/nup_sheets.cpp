@@ -85,7 +85,7 @@ int main() {
     const std::string ours = mergix::ups_output(QString::fromStdString(source)).toStdString();
     const std::string theirs = bench::scratch("nup_qpdf.pdf");
 
-    mergix::ups_settings s;
+    mergix::ups_form s;
     s.unit = QStringLiteral("mm");
     s.default_font = QStringLiteral("Helvetica");
     s.sh_wd = QStringLiteral("320");
@@ -96,9 +96,15 @@ int main() {
     s.bleed_length = QStringLiteral("1");
     s.bleed_offset = QStringLiteral("1");
     s.duplex = false;
+    const mergix::result<mergix::ups_settings> settings = mergix::read_ups_settings(s);
+    if (!settings) {
+        std::fprintf(stderr, "settings refused: %s\n", settings.message().toStdString().c_str());
+        return 1;
+    }
     const long before_kb = bench::peak_kb();
     const auto start = std::chrono::steady_clock::now();
-    const mergix::job_result r = mergix::run_job(mergix::ups_job(s, {QString::fromStdString(source)}));
+    const mergix::job_result r =
+        mergix::run_job(mergix::ups_job(*settings, {QString::fromStdString(source)}));
     const double our_time = bench::seconds_since(start);
     const long our_kb = bench::peak_kb();
     if (!r.ok) {

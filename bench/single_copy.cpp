@@ -40,7 +40,7 @@ std::string make_input() {
 }
 
 int voroza(const std::string& input) {
-    mergix::single_settings s;
+    mergix::single_form s;
     s.unit = QStringLiteral("pt");
     s.default_font = QStringLiteral("DejaVu Sans");
     s.sh_wd = s.prt_wd = QStringLiteral("700");
@@ -52,7 +52,13 @@ int voroza(const std::string& input) {
     s.cut_stack = false;
     s.bleed_length = QStringLiteral("10");
     s.job_desc = QStringLiteral("[filename] [pageof]");
-    const mergix::job_result r = mergix::run_job(mergix::single_job(s, {QString::fromStdString(input)}));
+    const mergix::result<mergix::single_settings> settings = mergix::read_single_settings(s);
+    if (!settings) {
+        std::fprintf(stderr, "%s\n", settings.message().toLocal8Bit().constData());
+        return 1;
+    }
+    const mergix::job_result r =
+        mergix::run_job(mergix::single_job(*settings, {QString::fromStdString(input)}));
     if (!r.ok) {
         std::fprintf(stderr, "%s\n", r.message.toLocal8Bit().constData());
         return 1;

@@ -71,7 +71,7 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, j
         return failure(plan.message());
     }
     item_result done;
-    const bool stacks = !s.pages_per_stack.isEmpty();
+    const bool stacks = s.stack_files;
     if (stacks) {
         done.folder = single_stack_folder(file);
         if (auto made = prepare_stack_folder(done.folder, ctx); !made) {
@@ -85,7 +85,9 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, j
     ctx.progress(0, static_cast<int>(plan->sides.size()), laying_caption);
     const single_texts texts{QFileInfo(file).fileName(), today_text()};
     single_inks inks;
-    inks.spots = read_spot_colors(s.spot_file);
+    if (s.cut_spot) {
+        inks.spots = {*s.cut_spot};
+    }
     int open_stack = 1;
     done.output = output_of(open_stack);
     if (auto started = ctx.outputs().start_pdf(doc, done.output); !started) {
@@ -131,15 +133,12 @@ job single_job(const single_settings& settings, const QStringList& files) {
     for (const QString& file : files) {
         if (!file.isEmpty()) {
             j.inputs << file;
-            if (settings.pages_per_stack.isEmpty()) {
+            if (!settings.stack_files) {
                 j.outputs << single_output(file);
             }
         }
     }
     j.run = [settings, files, inputs = j.inputs](job_context& ctx) -> result<QString> {
-        if (auto checked = check_single_settings(settings); !checked) {
-            return failure(checked.message());
-        }
         int successes = 0;
         int skipped = 0;
         bool last_ok = false;
@@ -170,7 +169,7 @@ job single_job(const single_settings& settings, const QStringList& files) {
         ctx.set_item(QString());
         QString message;
         if (last_ok) {
-            if (!settings.pages_per_stack.isEmpty()) {
+            if (settings.stack_files) {
                 message = QStringLiteral("Folder ") + QFileInfo(last.folder).completeBaseName() +
                           QStringLiteral(" created with ") + QString::number(last.files) +
                           QStringLiteral(" PDFs.");

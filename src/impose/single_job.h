@@ -14,8 +14,7 @@
 
 namespace mergix {
 
-// The job over `files` (an empty entry is skipped and reported). The settings are checked before anything
-// is read.
+// The job over `files` (an empty entry is skipped and reported), with settings read_single_settings gave.
 job single_job(const single_settings& settings, const QStringList& files);
 
 } // namespace mergix

@@ -11,23 +11,15 @@ namespace mergix {
 
 namespace {
 
-// A length typed in the preferred unit as points, rounded to two decimals as every length of a run is.
-double length(const QString& text, const QString& unit) {
-    return read_number(to_points_abs_text(read_number(text), unit));
-}
-double signed_length(const QString& text, const QString& unit) {
-    return read_number(to_points_text(read_number(text), unit));
-}
-
-// The per-gap gutters of a list field ("5,8"): one per gap, the last item repeated.
-std::vector<double> gap_list(const QString& text, int gaps, const QString& unit) {
+// One gutter for each of `gaps` gaps from the items of a list field, its last item repeated; none without a
+// list.
+std::vector<double> gap_list(const std::vector<double>& items, int gaps) {
     std::vector<double> list;
-    if (!text.contains(QLatin1Char(','))) {
+    if (items.empty()) {
         return list;
     }
-    const QStringList items = text.split(QLatin1Char(','));
     for (int i = 0; i < gaps; ++i) {
-        list.push_back(length(items[std::min<qsizetype>(i, items.size() - 1)], unit));
+        list.push_back(items[std::min<std::size_t>(static_cast<std::size_t>(i), items.size() - 1)]);
     }
     return list;
 }
@@ -69,34 +61,34 @@ double fit_search(bool by_columns, int sheets, double need, const single_geometr
     return factor;
 }
 
-void apply_scale(const single_settings& s, single_geometry& g) {
-    const bool has_x = !s.scale_x.isEmpty();
-    const bool has_y = !s.scale_y.isEmpty();
-    if (has_x) {
-        if (s.percent) {
-            const double f = read_number(s.scale_x) / 100;
+// The scale fields: one given field scales both sides in proportion, two set each side on its own.
+void apply_scale(std::optional<double> scale_x, std::optional<double> scale_y, bool percent,
+                 single_geometry& g) {
+    if (scale_x) {
+        if (percent) {
+            const double f = *scale_x / 100;
             g.place_w *= f;
-            if (!has_y) {
+            if (!scale_y) {
                 g.place_h *= f;
             }
         } else {
-            const double x = length(s.scale_x, s.unit);
-            if (!has_y && g.place_w != 0) {
+            const double x = *scale_x;
+            if (!scale_y && g.place_w != 0) {
                 g.place_h = x / g.place_w * g.place_h;
             }
             g.place_w = x;
         }
     }
-    if (has_y) {
-        if (s.percent) {
-            const double f = read_number(s.scale_y) / 100;
+    if (scale_y) {
+        if (percent) {
+            const double f = *scale_y / 100;
             g.place_h *= f;
-            if (!has_x) {
+            if (!scale_x) {
                 g.place_w *= f;
             }
         } else {
-            const double y = length(s.scale_y, s.unit);
-            if (!has_x && g.place_h != 0) {
+            const double y = *scale_y;
+            if (!scale_x && g.place_h != 0) {
                 g.place_w = y / g.place_h * g.place_w;
             }
             g.place_h = y;
@@ -125,13 +117,10 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
                                "Resize module to set it right."));
         }
     }
-    const QString& u = s.unit;
     single_geometry g;
-    if (s.cut_marks) {
-        g.bl = length(s.bleed, u);
-        g.bll = length(s.bleed_length, u);
-        g.blo = signed_length(s.bleed_offset, u);
-    }
+    g.bl = s.bleed;
+    g.bll = s.mark_length;
+    g.blo = s.mark_offset;
     g.ebl = s.ext_bleed;
     const double read_w = pages.front().w;
     const double read_h = pages.front().h;
@@ -141,14 +130,14 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
         page_w -= 2 * g.bl;
         page_h -= 2 * g.bl;
     }
-    g.ogx = length(s.xg, u);
-    g.ogy = length(s.yg, u);
+    g.ogx = s.gutter_x;
+    g.ogy = s.gutter_y;
 
     const double m = g.bll + g.blo;
     const bool with_marks = s.cut_marks && m > 0;
     if (s.auto_sheet) {
-        const double c = read_number(s.columns);
-        const double r = read_number(s.rows);
+        const double c = s.columns.value_or(0);
+        const double r = s.rows.value_or(0);
         g.osx = c * read_w + (c - 1) * g.ogx;
         g.osy = r * read_h + (r - 1) * g.ogy;
         if (with_marks) {
@@ -158,10 +147,10 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
         g.opx = g.osx;
         g.opy = g.osy;
     } else {
-        g.osx = length(s.sh_wd, u);
-        g.osy = length(s.sh_ht, u);
-        g.opx = length(s.prt_wd, u);
-        g.opy = length(s.prt_ht, u);
+        g.osx = s.sheet_w;
+        g.osy = s.sheet_h;
+        g.opx = s.print_w;
+        g.opy = s.print_h;
     }
     if (with_marks) {
         g.opx -= m;
@@ -170,18 +159,15 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
     g.place_w = page_w;
     g.place_h = page_h;
 
-    if (s.fit_to_page) {
-        if (s.rows.isEmpty() && s.columns.isEmpty()) {
-            return failure(QStringLiteral("Please enter the number of rows and/or columns"));
-        }
+    if (s.fit_to_page && (s.rows || s.columns)) {
         double sx = 100;
         double sy = 100;
-        if (!s.columns.isEmpty()) {
-            const double c = read_number(s.columns);
+        if (s.columns) {
+            const double c = *s.columns;
             sx = g.opx / (c * g.place_w + (c - 1) * g.ogx);
         }
-        if (!s.rows.isEmpty()) {
-            const double r = read_number(s.rows);
+        if (s.rows) {
+            const double r = *s.rows;
             sy = g.opy / (r * g.place_h + (r - 1) * g.ogy);
         }
         const double f = sy >= sx ? sx : sy;
@@ -190,37 +176,37 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
     }
 
     const int sides = s.duplex ? 2 : 1;
-    single_settings scaled = s;
-    if (s.fit_page) {
-        const int sheets = whole_number(s.no_pg);
-        if (sheets < 1) {
-            return failure(QStringLiteral("Please enter the number of sheets to fit to."));
-        }
+    if (s.fit_sheets > 0) {
         const double need = static_cast<double>(pages.size()) / sides;
-        const double by_columns = fit_search(true, sheets, need, g);
-        const double by_rows = fit_search(false, sheets, need, g);
+        const double by_columns = fit_search(true, s.fit_sheets, need, g);
+        const double by_rows = fit_search(false, s.fit_sheets, need, g);
         g.fit_percent = std::floor(100 * std::max(by_columns, by_rows));
-        scaled.scale_x = QString::number(static_cast<long long>(g.fit_percent));
-        scaled.percent = true;
+        apply_scale(g.fit_percent, std::nullopt, true, g);
+    } else {
+        apply_scale(s.scale_x, s.scale_y, s.percent, g);
     }
-    apply_scale(scaled, g);
+    if (!(g.place_w > 0 && g.place_h > 0 && std::isfinite(g.place_w) && std::isfinite(g.place_h))) {
+        return failure(no_scaled_size());
+    }
 
-    g.ocol = s.columns.isEmpty() ? count_fitting(g.opx, g.ogx, g.place_w) : whole_number(s.columns);
-    g.orow = s.rows.isEmpty() ? count_fitting(g.opy, g.ogy, g.place_h) : whole_number(s.rows);
+    g.ocol = s.columns ? whole_int(*s.columns) : count_fitting(g.opx, g.ogx, g.place_w);
+    g.orow = s.rows ? whole_int(*s.rows) : count_fitting(g.opy, g.ogy, g.place_h);
 
-    const bool auto_turn = s.auto_rotate && s.auto_rotate_caption == QLatin1String("Auto Rotate");
-    g.forced_turn = s.auto_rotate && s.auto_rotate_caption == QLatin1String("Rotate");
+    const bool auto_turn = s.rotate == rotate_mode::automatic;
+    g.forced_turn = s.rotate == rotate_mode::every_page;
     int tcol = 0;
     int trow = 0;
     if (auto_turn) {
         tcol = count_fitting(g.opx, g.ogy, g.place_h);
         trow = count_fitting(g.opy, g.ogx, g.place_w);
     }
+    bool given = s.columns && s.rows;
     if (static_cast<long long>(tcol) * trow <= static_cast<long long>(g.ocol) * g.orow) {
         g.cw = g.place_w;
         g.ch = g.place_h;
     } else {
         g.turned = true;
+        given = false;
         g.ocol = tcol;
         g.orow = trow;
         std::swap(g.ogx, g.ogy);
@@ -231,28 +217,27 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
         g.cw = g.place_h;
         g.ch = g.place_w;
     }
-    if (g.ocol <= 0 || g.orow <= 0 || g.place_w <= 0 || g.place_h <= 0) {
+    if (g.ocol <= 0 || g.orow <= 0) {
         return failure(QStringLiteral("Sheet size is small."));
     }
     // A typed grid is not checked against the sheet, but no press sheet holds more cells than this.
-    if (static_cast<long long>(g.ocol) * g.orow > 10000) {
-        return failure(
-            QStringLiteral("Please enter fewer rows and columns: a sheet holds 10000 pages at most."));
+    if (static_cast<long long>(g.ocol) * g.orow > max_cells_per_sheet) {
+        return failure(given ? too_many_given_cells() : too_many_scaled_cells());
     }
 
     // Margins, centring and gutters.
     const auto free_x = [&](double gaps) { return g.osx - g.ocol * g.cw - gaps; };
     g.plm = free_x((g.ocol - 1) * g.ogx) / 2;
     g.pbm = (g.osy - g.orow * g.ch - (g.orow - 1) * g.ogy) / 2;
-    if (!s.left_margin.isEmpty()) {
-        g.plm = length(s.left_margin, u);
+    if (s.left_margin) {
+        g.plm = *s.left_margin;
     }
     g.plmb = s.duplex ? free_x((g.ocol - 1) * g.ogx) - g.plm : g.plm;
-    if (!s.bottom_margin.isEmpty()) {
-        g.pbm = length(s.bottom_margin, u);
+    if (s.bottom_margin) {
+        g.pbm = *s.bottom_margin;
     }
     if (s.plate) {
-        const double grip = length(QString::number(s.pl_g), u);
+        const double grip = s.plate->gripper;
         if (grip + g.bll + g.blo > g.pbm) {
             g.pbm = grip + g.bll + g.blo;
         }
@@ -269,16 +254,16 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
         g.ogy = (g.osy - g.orow * g.ch) / (g.orow + 1);
         g.pbm = g.ogy;
     }
-    g.gax = gap_list(s.xg, g.ocol - 1, u);
-    if (s.xg.contains(QLatin1Char(','))) {
+    g.gax = gap_list(s.gutter_list_x, g.ocol - 1);
+    if (!s.gutter_list_x.empty()) {
         const double gutter_x = sum(g.gax);
-        if (s.left_margin.isEmpty()) {
+        if (!s.left_margin) {
             g.plm = free_x(gutter_x) / 2;
         }
         g.plmb = s.duplex ? free_x(gutter_x) - g.plm : g.plm;
     }
-    g.gay = gap_list(s.yg, g.orow - 1, u);
-    if (s.yg.contains(QLatin1Char(',')) && s.bottom_margin.isEmpty()) {
+    g.gay = gap_list(s.gutter_list_y, g.orow - 1);
+    if (!s.gutter_list_y.empty() && !s.bottom_margin) {
         g.pbm = (g.osy - g.orow * g.ch - sum(g.gay)) / 2;
     }
     return g;
@@ -313,26 +298,24 @@ result<std::vector<single_side_pages>> single_sequence(const single_settings& s,
     };
 
     std::vector<single_side_pages> order;
-    const QString& repeat = s.repeat;
-    const bool by_column = repeat == QLatin1String("Column Wise");
-    const bool by_row = repeat == QLatin1String("Row Wise");
+    const bool by_column = s.repeat == repeat_order::column_wise;
+    const bool by_row = s.repeat == repeat_order::row_wise;
     if (by_column || by_row) {
         const int line = by_column ? g.ocol : g.orow;
-        long long pairs = n / sides;
-        long long common = least_common_multiple(line, pairs);
+        const long long pairs = n / sides;
+        const long long common = least_common_multiple(line, pairs);
         long long sheets = line > 0 ? common / line : 0;
         long long extra = sheets * line * sides - n;
-        bool blanks = false;
         if (extra < 0 || sheets == 0) {
-            // An odd page count whose half the lines divide: count the last page as a pair of its own.
-            pairs = (n + sides - 1) / sides;
-            common = least_common_multiple(line, pairs);
-            sheets = common / line;
-            extra = sheets * line * sides - n;
-            blanks = true;
-        }
-        if (blanks) {
-            p_p.insert(p_p.end(), static_cast<std::size_t>(extra), 0);
+            // An odd page count whose half the lines divide (one page among them): the last page is a
+            // pair of its own with nothing behind it, on one more sheet whose other lines take the pairs
+            // again from the first, so that no sheet is left blank.
+            sheets = (n / sides + line) / line;
+            const long long cycle = n + 1;
+            for (long long i = 0; i < sheets * line * sides - n; ++i) {
+                const long long k = i % cycle;
+                p_p.push_back(k == 0 ? 0 : static_cast<int>(k));
+            }
         } else {
             append_cycle(extra);
         }
@@ -361,15 +344,15 @@ result<std::vector<single_side_pages>> single_sequence(const single_settings& s,
     const int rest = n % per_sheet;
     if (rest > 0) {
         const int need = per_sheet - rest;
-        if (repeat == QLatin1String("Repeat Off")) {
+        if (s.repeat == repeat_order::off) {
             if (!ask || !ask(QStringLiteral("Add ") + QString::number(need) +
                              QStringLiteral(" pages at end and proceed ?"))) {
                 return failure(QString());
             }
             p_p.insert(p_p.end(), static_cast<std::size_t>(need), 0);
-        } else if (per_sheet < n && repeat == QLatin1String("Page Wise")) {
+        } else if (per_sheet < n && s.repeat == repeat_order::page_wise) {
             return failure(QStringLiteral("Invalid Repeat option"));
-        } else if (repeat == QLatin1String("Page Wise")) {
+        } else if (s.repeat == repeat_order::page_wise) {
             p_p.assign(1, 0);
             const int reps = std::max(1, per_sheet / n);
             int page = 1;
@@ -412,7 +395,7 @@ result<std::vector<single_side_pages>> single_sequence(const single_settings& s,
     }
 
     const long long all = total / cells;
-    long long per_stack = s.pages_per_stack.isEmpty() ? all : whole_number(s.pages_per_stack);
+    long long per_stack = s.stack_files ? whole_int(s.pages_per_stack) : all;
     if (per_stack <= 0) {
         per_stack = all;
     }
@@ -440,8 +423,8 @@ single_plan single_place(const single_settings& s, const single_geometry& g,
     single_plan plan;
     plan.geometry = g;
     const int side_count = static_cast<int>(order.size());
-    const bool stacks = !s.pages_per_stack.isEmpty();
-    const double per_stack = read_number(s.pages_per_stack);
+    const bool stacks = s.stack_files;
+    const double per_stack = s.pages_per_stack;
     const int k = whole_int(per_stack);
     if (stacks && k > 0) {
         plan.stack_count = static_cast<int>(std::ceil(side_count / per_stack));
@@ -548,7 +531,7 @@ result<single_plan> make_single_plan(const single_settings& s, const std::vector
 }
 
 QString single_description(const QString& text, const QString& file_name, const QString& date, int side,
-                           int side_count, int stack, const QString& pages_per_stack, bool plate) {
+                           int side_count, int stack, double pages_per_stack, bool plate) {
     QString out = text;
     const auto replace = [&out](const char* key, const QString& value) {
         out.replace(QLatin1String(key), value, Qt::CaseInsensitive);
@@ -562,9 +545,11 @@ QString single_description(const QString& text, const QString& file_name, const 
     replace("[page]", QString::number(side));
     replace("[pageof]", QString::number(side) + QStringLiteral(" of ") + QString::number(side_count));
     replace("[stack]", QString::number(stack));
-    const int k = whole_number(pages_per_stack);
+    const int k = whole_int(pages_per_stack);
     const int m = k == 0 ? 0 : side % k;
-    replace("[stackpage]", m > 0 ? QString::number(m) : pages_per_stack);
+    replace("[stackpage]", m > 0                 ? QString::number(m)
+                           : pages_per_stack > 0 ? QString::number(pages_per_stack)
+                                                 : QString());
     return out;
 }
 

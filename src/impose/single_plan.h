@@ -91,6 +91,6 @@ result<single_plan> make_single_plan(const single_settings& s, const std::vector
 // The description text with its placeholders filled for side `side` of `side_count`: "[pagefb]" (unless
 // `plate`), "[filename]", "[date]", "[page]", "[pageof]", "[stack]", "[stackpage]", letter case ignored.
 QString single_description(const QString& text, const QString& file_name, const QString& date, int side,
-                           int side_count, int stack, const QString& pages_per_stack, bool plate);
+                           int side_count, int stack, double pages_per_stack, bool plate);
 
 } // namespace mergix

@@ -1,6 +1,7 @@
 #include "impose/single_settings.h"
 
 #include "base/number_text.h"
+#include "base/units.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,30 +17,6 @@ double number_of(const QString& text) {
 
 } // namespace
 
-ink_values cmyk_of(const QString& text) {
-    ink_values c;
-    const QStringList fields = text.split(QLatin1Char(' '));
-    for (int i = 0; i < 4 && i < fields.size(); ++i) {
-        c.v[i] = read_number(fields[i]);
-    }
-    return c;
-}
-
-bool is_printing_color(const QString& text) {
-    const QStringList fields = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (fields.isEmpty() || fields.size() > 4) {
-        return false;
-    }
-    for (const QString& field : fields) {
-        bool ok = false;
-        const double v = field.toDouble(&ok);
-        if (!ok || v < 0 || v > 1) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<spot_color> spot_of(const QString& text, const QString& spot_file) {
     if (!text.startsWith(QLatin1String("S-")) || spot_file.isEmpty()) {
         return std::nullopt;
@@ -53,32 +30,158 @@ std::optional<spot_color> spot_of(const QString& text, const QString& spot_file)
     return std::nullopt;
 }
 
-result<void> check_single_settings(const single_settings& s) {
-    if (s.auto_sheet) {
-        if (number_of(s.rows) == 0 || number_of(s.columns) == 0) {
+repeat_order repeat_order_of(const QString& text) {
+    const std::pair<const char*, repeat_order> orders[] = {{"Repeat Off", repeat_order::off},
+                                                           {"Repeat On", repeat_order::on},
+                                                           {"Page Wise", repeat_order::page_wise},
+                                                           {"Column Wise", repeat_order::column_wise},
+                                                           {"Row Wise", repeat_order::row_wise}};
+    for (const auto& [name, order] : orders) {
+        if (text == QLatin1String(name)) {
+            return order;
+        }
+    }
+    return repeat_order::on;
+}
+
+namespace {
+
+// The items of a gutter field that holds a list ("5,8"), as lengths; none for a single gutter.
+std::vector<double> gutter_list(const QString& text, const QString& unit) {
+    std::vector<double> list;
+    if (!text.contains(QLatin1Char(','))) {
+        return list;
+    }
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        list.push_back(field_length(item, unit));
+    }
+    return list;
+}
+
+} // namespace
+
+result<single_settings> read_single_settings(const single_form& f) {
+    const QString& u = f.unit;
+    if (f.auto_sheet) {
+        if (number_of(f.rows) == 0 || number_of(f.columns) == 0) {
             return failure(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
         }
     } else {
-        if (number_of(s.sh_wd) == 0 || number_of(s.sh_ht) == 0 || number_of(s.prt_wd) == 0 ||
-            number_of(s.prt_ht) == 0) {
+        if (number_of(f.sh_wd) == 0 || number_of(f.sh_ht) == 0 || number_of(f.prt_wd) == 0 ||
+            number_of(f.prt_ht) == 0) {
             return failure(QStringLiteral("Please specify Sheet size and Print area"));
         }
-        if (number_of(s.prt_wd) > number_of(s.sh_wd) || number_of(s.prt_ht) > number_of(s.sh_ht)) {
+        if (number_of(f.prt_wd) > number_of(f.sh_wd) || number_of(f.prt_ht) > number_of(f.sh_ht)) {
             return failure(QStringLiteral("Improper Print area"));
         }
     }
-    // Marks in "None", a gradient or an unknown colour would print in no ink at all.
-    if ((s.cut_marks || s.sheet_outline || s.sheet_centre) && !is_printing_color(s.cut_mark_color) &&
-        !spot_of(s.cut_mark_color, s.spot_file)) {
+    // Marks in "None", White, a gradient or an unknown colour would print in no ink at all.
+    const std::optional<spot_color> spot = spot_of(f.cut_mark_color, f.spot_file);
+    if ((f.cut_marks || f.sheet_outline || f.sheet_centre) && !is_printing_color(f.cut_mark_color) && !spot) {
         return failure(QStringLiteral("Please choose a printing colour for the cut marks."));
     }
-    if (s.fit_page && whole_number(s.no_pg) < 1) {
+    if (f.fit_to_page && f.rows.isEmpty() && f.columns.isEmpty()) {
+        return failure(QStringLiteral("Please enter the number of rows and/or columns"));
+    }
+    if (f.fit_page && whole_number(f.no_pg) < 1) {
         return failure(QStringLiteral("Please enter the number of sheets to fit to."));
     }
-    if (!s.pages_per_stack.isEmpty() && read_number(s.pages_per_stack) < 0) {
+    if (!f.pages_per_stack.isEmpty() && read_number(f.pages_per_stack) < 0) {
         return failure(QStringLiteral("Pages per stack cannot be negative."));
     }
-    return {};
+
+    single_settings s;
+    s.font = f.default_font.toStdString();
+    s.auto_sheet = f.auto_sheet;
+    s.sheet_w = field_length(f.sh_wd, u);
+    s.sheet_h = field_length(f.sh_ht, u);
+    s.print_w = field_length(f.prt_wd, u);
+    s.print_h = field_length(f.prt_ht, u);
+
+    s.rows = given_number(f.rows);
+    s.columns = given_number(f.columns);
+    s.fit_to_page = f.fit_to_page;
+    s.fit_sheets = f.fit_page ? whole_number(f.no_pg) : 0;
+    s.percent = f.percent;
+    s.scale_x = f.percent ? given_number(f.scale_x) : given_length(f.scale_x, u);
+    s.scale_y = f.percent ? given_number(f.scale_y) : given_length(f.scale_y, u);
+    if (!f.auto_rotate) {
+        s.rotate = rotate_mode::none;
+    } else if (f.auto_rotate_caption == QLatin1String("Auto Rotate")) {
+        s.rotate = rotate_mode::automatic;
+    } else if (f.auto_rotate_caption == QLatin1String("Rotate")) {
+        s.rotate = rotate_mode::every_page;
+    } else {
+        s.rotate = rotate_mode::none;
+    }
+
+    s.gutter_x = field_length(f.xg, u);
+    s.gutter_y = field_length(f.yg, u);
+    s.gutter_list_x = gutter_list(f.xg, u);
+    s.gutter_list_y = gutter_list(f.yg, u);
+    s.left_margin = given_length(f.left_margin, u);
+    s.bottom_margin = given_length(f.bottom_margin, u);
+    s.centre_page = f.centre_page;
+    s.equal_margins = f.equal_margins;
+
+    s.cut_marks = f.cut_marks;
+    if (f.cut_marks) {
+        s.bleed = field_length(f.bleed, u);
+        s.mark_length = field_length(f.bleed_length, u);
+        s.mark_offset = field_signed_length(f.bleed_offset, u);
+    }
+    s.ext_bleed = f.ext_bleed;
+    s.spine = field_signed_length(f.spine, u);
+    s.folds_h = whole_number(f.fold_h);
+    s.folds_v = whole_number(f.fold_v);
+    s.inner = f.inner;
+    s.top_down = f.top_down;
+    s.cut_color = color_of(f.cut_mark_color);
+    if (f.cut_mark_color.startsWith(QLatin1String("S-"))) {
+        s.cut_spot = spot;
+    }
+
+    s.sheet_centre = f.sheet_centre;
+    s.sheet_outline = f.sheet_outline;
+    s.r_mark = f.r_mark;
+    s.r_offset = field_length(f.r_offset, u);
+    s.top_strip = f.top_strip;
+    s.side_lay = f.side_lay;
+    if (f.job_color_name.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
+        is_printing_color(f.job_color)) {
+        s.job_color = color_of(f.job_color);
+    }
+
+    s.opa = f.opa;
+    s.lmark = f.lmark;
+    s.opa_radius = read_number(to_points_abs_text(read_number(f.opa_dia) / 2, u));
+    s.side_margin = field_length(f.s_margin, u);
+    s.top_margin = field_length(f.t_margin, u);
+    s.white_margin = field_length(f.w_margin, u);
+
+    s.job_desc = f.job_desc;
+    s.job_desc_size = text_size(f.job_desc_size);
+    if (!s.job_desc.isEmpty() && s.job_desc_size == 0) {
+        return failure(no_text_size(QStringLiteral("job description")));
+    }
+    s.job_location = f.job_location;
+    s.plate_desc = f.plate_desc;
+    s.plate_desc_size = text_size(f.plate_desc_size);
+    if (!s.plate_desc.isEmpty() && s.plate_desc_size == 0) {
+        return failure(no_text_size(QStringLiteral("plate description")));
+    }
+    if (f.plate) {
+        const auto length = [&u](double v) { return field_length(QString::number(v), u); };
+        s.plate = single_plate{length(f.pl_x), length(f.pl_y), length(f.pl_o), length(f.pl_g)};
+    }
+
+    s.repeat = repeat_order_of(f.repeat);
+    s.duplex = f.duplex;
+    s.flip_back = f.flip_back;
+    s.cut_stack = f.cut_stack;
+    s.stack_files = !f.pages_per_stack.isEmpty();
+    s.pages_per_stack = s.stack_files ? read_number(f.pages_per_stack) : 0;
+    return s;
 }
 
 QString single_base_name(const QString& input) {

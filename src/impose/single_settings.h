@@ -1,18 +1,24 @@
-// The single-copy imposition tool's settings: what its window holds when a run starts, as the controls hold
-// it (lengths as text in the preferred unit, counts as text, ticks), so that a run reads them exactly as the
-// user typed them. Hidden controls of the window are plain members with the values the window gives them.
+// The single-copy imposition tool's settings: the texts of its window as the user typed them
+// (`single_form`; hidden controls of the window are plain members with the values the window gives them),
+// and the settings a run works with (`single_settings`), read from those texts once, before any file of a
+// batch is touched, by `read_single_settings` with the tool's messages. Lengths of the settings are points,
+// counts whole numbers, colours four ink fractions or a spot colour; the plan and the writer never read a
+// text.
 #pragma once
 
 #include "base/result.h"
+#include "impose/impose_fields.h"
 #include "print/spot_colors.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mergix {
 
-struct single_settings {
+struct single_form {
     QString unit = QStringLiteral("mm"); // the preferred unit of every length text
     QString default_font;
     QString spot_file; // the colour list, for cut marks in a spot colour ("S-" + name)
@@ -97,21 +103,92 @@ struct single_settings {
     QString pages_per_stack; // any text: cut-and-stack files
 };
 
-// The checks made once before a batch, with their messages: sheet and print sizes (or rows and columns for
-// an automatic sheet), the print area within the sheet, a cut-mark colour that prints, a usable sheet count
-// to fit to and stack size.
-result<void> check_single_settings(const single_settings& s);
+// The page orders of the "Repeat" menu; a text that is none of them fills sheets as "Repeat On" does.
+enum class repeat_order { off, on, page_wise, column_wise, row_wise };
+repeat_order repeat_order_of(const QString& text);
 
-// The four numbers of a CMYK colour text ("0 0 0 1"), fields split at single blanks, a missing or unreadable
-// field 0.
-struct ink_values {
-    double v[4] = {0, 0, 0, 0};
+// "Auto Rotate" turns the grid when more pages fit turned; "Rotate" turns every page in an upright grid.
+enum class rotate_mode { none, automatic, every_page };
+
+// A printing plate that carries the sheet, in points.
+struct single_plate {
+    double width = 0, height = 0;
+    double offset = 0;  // the sheet's bottom edge above the plate's
+    double gripper = 0; // the grid keeps this (and the cut marks) clear of the sheet's bottom edge
 };
-ink_values cmyk_of(const QString& text);
 
-// True for a CMYK colour text: one to four numbers of 0 to 1 (not "None", "Gradient", "Random", a spot
-// colour's "S-" name or the empty text a cancelled entry leaves).
-bool is_printing_color(const QString& text);
+struct single_settings {
+    std::string font; // of every text on the sheets
+
+    // Sheet and print area; with `auto_sheet` they are grown from rows and columns of the file's pages.
+    double sheet_w = 0, sheet_h = 0, print_w = 0, print_h = 0;
+    bool auto_sheet = false;
+
+    // Grid, fit and scale. Rows and columns keep a fraction as typed (a fit uses it, the grid its whole
+    // part); the scale is two percentages or two lengths; `fit_sheets` above 0 fits the pages to so many
+    // sheets.
+    std::optional<double> rows, columns;
+    bool fit_to_page = false;
+    int fit_sheets = 0;
+    std::optional<double> scale_x, scale_y;
+    bool percent = false;
+    rotate_mode rotate = rotate_mode::automatic;
+
+    // Gutters (one for every gap, or a list whose last item repeats) and margins.
+    double gutter_x = 0, gutter_y = 0;
+    std::vector<double> gutter_list_x, gutter_list_y; // empty unless the field holds a list ("5,8")
+    std::optional<double> left_margin, bottom_margin;
+    bool centre_page = false;
+    bool equal_margins = false;
+
+    // Bleed and cut marks: bleed, marks' length and offset (sign kept) 0 without cut marks; a spine with
+    // its sign (above 0 marks one).
+    double bleed = 0, mark_length = 0, mark_offset = 0;
+    bool ext_bleed = false;
+    double spine = 0;
+    int folds_h = 0, folds_v = 0;
+    bool cut_marks = false;
+    bool inner = false;
+    bool top_down = true;
+    cmyk_color cut_color{0, 0, 0, 1};
+    std::optional<spot_color> cut_spot; // the marks in this spot colour instead
+
+    // Sheet furniture.
+    bool sheet_centre = false;
+    bool sheet_outline = false;
+    bool r_mark = false;
+    double r_offset = 0;
+    bool top_strip = false;
+    bool side_lay = false;
+    std::optional<cmyk_color> job_color; // the job-ID bar, none without
+
+    // OPA dots and L marks.
+    bool opa = false;
+    bool lmark = false;
+    double opa_radius = 0, side_margin = 0, top_margin = 0, white_margin = 0;
+
+    // Descriptions (empty: none), their placeholders still in them.
+    QString job_desc;
+    double job_desc_size = 10;
+    int job_location = 0; // 0 "Right Bottom", 1 "Bottom Right"
+    QString plate_desc;
+    double plate_desc_size = 36;
+
+    std::optional<single_plate> plate;
+
+    // Page order. `stack_files` writes one file per stack of `pages_per_stack` sides (0: all in one).
+    repeat_order repeat = repeat_order::off;
+    bool duplex = false;
+    bool flip_back = false;
+    bool cut_stack = false;
+    bool stack_files = false;
+    double pages_per_stack = 0;
+};
+
+// The settings of `form`, or the message that refuses them: sheet and print sizes (or rows and columns for
+// an automatic sheet), the print area within the sheet, a cut-mark colour that prints, a usable sheet
+// count to fit to and stack size, a text size for a description.
+result<single_settings> read_single_settings(const single_form& form);
 
 // The spot colour of the list in `spot_file` that an "S-" colour text names; none for another text or a
 // name the list does not hold as a spot colour.

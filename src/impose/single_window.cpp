@@ -290,8 +290,8 @@ QLabel* single_copy::unit_label(int index) const {
     return units_[static_cast<std::size_t>(index)];
 }
 
-single_settings single_copy::read_settings() const {
-    single_settings s;
+single_form single_copy::read_form() const {
+    single_form s;
     s.unit = settings().pref_unit;
     s.default_font = settings().default_font;
     s.spot_file = settings().spot_file;
@@ -357,7 +357,7 @@ void single_copy::action_clicked() {
         current_prompter().open_files(QStringLiteral("Select PDF files to be vorozad for Single Copy"),
                                       QStringLiteral("PDF (*.pdf)"), true, desktop_folder());
     if (!files.isEmpty()) {
-        run_->start(single_job(read_settings(), files));
+        start_job(files);
     }
 }
 
@@ -365,11 +365,16 @@ bool single_copy::start(const QStringList& files) {
     if (files.isEmpty() || !sizes_given()) {
         return false;
     }
-    if (auto checked = check_single_settings(read_settings()); !checked) {
-        current_prompter().message(checked.message());
+    return start_job(files);
+}
+
+bool single_copy::start_job(const QStringList& files) {
+    const auto s = read_single_settings(read_form());
+    if (!s) {
+        current_prompter().message(s.message());
         return false;
     }
-    return run_->start(single_job(read_settings(), files));
+    return run_->start(single_job(*s, files));
 }
 
 void single_copy::grid_changed() {

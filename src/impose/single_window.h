@@ -31,8 +31,8 @@ class single_copy : public tool_window {
 public:
     explicit single_copy(program_settings& settings, QWidget* parent = nullptr);
 
-    // The settings of a run as the controls hold them now.
-    single_settings read_settings() const;
+    // The texts and ticks of the controls now.
+    single_form read_form() const;
 
     // Runs the job over `files` after the size check; false when nothing started.
     bool start(const QStringList& files);
@@ -106,6 +106,7 @@ private:
     void init_defaults();
     bool sizes_given() const;
     void action_clicked();
+    bool start_job(const QStringList& files);
 
     void grid_changed();
     void layout_changed();

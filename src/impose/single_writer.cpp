@@ -18,9 +18,6 @@ constexpr std::uint32_t normal_style = 0x500; // width class 5, weight 400
 double mm(double millimetres) {
     return read_number(mm_to_points_text(millimetres));
 }
-double length(const QString& text, const QString& unit) {
-    return read_number(to_points_abs_text(read_number(text), unit));
-}
 
 // Keeps the first failure of a row of engine calls.
 struct calls {
@@ -32,18 +29,14 @@ struct calls {
     }
 };
 
-std::array<double, 4> colour(const QString& text) {
-    const ink_values c = cmyk_of(text);
-    return {c.v[0], c.v[1], c.v[2], c.v[3]};
-}
 constexpr std::array<double, 4> registration{1, 1, 1, 1};
 constexpr std::array<double, 4> black{0, 0, 0, 1};
 constexpr std::array<double, 4> no_ink{0, 0, 0, 0};
 
 // The stroke colour of the cut marks, the sheet outline and the centre lines: CMYK or a spot colour.
-void stroke_in(pdf::Document& d, calls& c, const QString& text, single_inks& inks) {
-    if (text.startsWith(QLatin1String("S-"))) {
-        const QString name = text.mid(2);
+void stroke_in(pdf::Document& d, calls& c, const single_settings& s, single_inks& inks) {
+    if (s.cut_spot) {
+        const QString& name = s.cut_spot->name;
         if (!inks.registry.handle(name)) {
             static_cast<void>(inks.registry.register_colors(inks.spots, pdf_spot_maker(d)));
         }
@@ -54,7 +47,7 @@ void stroke_in(pdf::Document& d, calls& c, const QString& text, single_inks& ink
             return;
         }
     }
-    c(d.set_stroke_color(colour(text)));
+    c(d.set_stroke_color(s.cut_color));
 }
 
 void tick(pdf::Document& d, calls& c, double x1, double y1, double x2, double y2) {
@@ -85,17 +78,16 @@ std::vector<double> edge_ticks(double edge, double bl, int folds, bool spine, do
 // `inner`), one path stroked in the cut-mark colour with the line width in force.
 void draw_cut_marks(pdf::Document& d, calls& c, const single_settings& s, const single_geometry& g,
                     const single_cell& cell, single_inks& inks) {
-    stroke_in(d, c, s.cut_mark_color, inks);
-    const double spine_value = read_number(s.spine);
-    const double spine_half = length(s.spine, s.unit) / 2;
+    stroke_in(d, c, s, inks);
+    const double spine_half = std::abs(s.spine) / 2;
     const double spine_outer = spine_half + mm(8);
-    const int height_folds = whole_number(g.turned ? s.fold_h : s.fold_v);
-    const int width_folds = whole_number(g.turned ? s.fold_v : s.fold_h);
+    const int height_folds = g.turned ? s.folds_h : s.folds_v;
+    const int width_folds = g.turned ? s.folds_v : s.folds_h;
     const double bl = s.ext_bleed ? 0 : g.bl;
     const double blo = g.blo;
     const double bll = g.bll;
-    const bool side_spine = g.turned && spine_value > 0;
-    const bool row_spine = !g.turned && spine_value > 0;
+    const bool side_spine = g.turned && s.spine > 0;
+    const bool row_spine = !g.turned && s.spine > 0;
     c(d.save_graphic_state());
     c(d.translate(cell.x, cell.y));
     bool drawn = false;
@@ -135,61 +127,19 @@ void draw_cut_marks(pdf::Document& d, calls& c, const single_settings& s, const 
     c(d.restore_graphic_state());
 }
 
-// One side-lay scale at the origin: ticks, base line and slanted line, and its labels.
-void side_lay_scale(pdf::Document& d, calls& c, const std::array<const char*, 6>& labels) {
-    const double step = mm(1);
-    const double shift = mm(0.5);
-    const double longer = mm(25);
-    const double shorter = mm(20);
-    // Ticks at 0.25 and lines at 0.5 are stroked as paths of their own: a width cannot change inside a path.
-    c(d.set_line_width(0.25));
-    double x = 0;
-    for (int k = 1; k <= 9; ++k) {
-        const double up = k % 2 == 1 ? longer : shorter;
-        tick(d, c, x, 0, x, up);
-        tick(d, c, x - shift, 0, x - shift, -up);
-        x -= step;
-    }
-    c(d.stroke_path());
-    c(d.set_line_width(0.5));
-    tick(d, c, 0, 0, -mm(8.5), 0);
-    tick(d, c, -mm(8), longer, -shift, -longer);
-    c(d.stroke_path());
-    const double clearance = mm(25.5);
-    const double xs[6] = {0, -mm(4), -mm(8), -shift, -mm(4.5), -mm(8.5)};
-    for (int i = 0; i < 6; ++i) {
-        const auto w = d.text_width(labels[static_cast<std::size_t>(i)]);
-        c(w.status);
-        const double y = i < 3 ? clearance : -clearance - d.ascent();
-        c(d.write_text(xs[i] - w.value / 2, y, labels[static_cast<std::size_t>(i)]));
-    }
-}
-
-void draw_side_lay(pdf::Document& d, calls& c, const single_settings& s, const single_geometry& g) {
-    c(d.set_stroke_color(registration));
-    c(d.save_graphic_state());
-    c(d.translate(mm(4), mm(30) + g.pbm));
-    c(d.set_font(s.default_font.toStdString(), normal_style, 5).status);
-    side_lay_scale(d, c, {"0.0", "4.0", "8.0", "0.5", "4.5", "8.5"});
-    c(d.translate(g.osx, 0));
-    side_lay_scale(d, c, {"8.0", "4.0", "0.0", "8.5", "4.5", "0.5"});
-    c(d.restore_graphic_state());
-}
-
 // The strip, outline, centre lines, registration targets, colour bar and side-lay marks of a side.
 void draw_furniture(pdf::Document& d, calls& c, const single_settings& s, const single_geometry& g,
                     const single_side& side, single_inks& inks) {
-    if (s.job_color_name.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
-        is_printing_color(s.job_color)) {
-        c(d.set_fill_color(colour(s.job_color)));
+    if (s.job_color) {
+        c(d.set_fill_color(*s.job_color));
         c(d.rectangle(g.osx - mm(5), 0, mm(5), g.osy, pdf::fill_mode::fill));
     }
     if (s.sheet_outline) {
-        stroke_in(d, c, s.cut_mark_color, inks);
+        stroke_in(d, c, s, inks);
         c(d.rectangle(0, 0, g.osx, g.osy, pdf::fill_mode::stroke));
     }
     if (s.sheet_centre) {
-        stroke_in(d, c, s.cut_mark_color, inks);
+        stroke_in(d, c, s, inks);
         for (int k = 1; k < g.ocol; ++k) {
             tick(d, c, k * g.osx / g.ocol, 0, k * g.osx / g.ocol, g.osy);
             c(d.stroke_path());
@@ -200,7 +150,7 @@ void draw_furniture(pdf::Document& d, calls& c, const single_settings& s, const 
         }
     }
     if (s.r_mark) {
-        const double offset = length(s.r_offset, s.unit);
+        const double offset = s.r_offset;
         const double r = mm(3) / 2;
         const double e = mm(1);
         const double cy = g.osy / 2;
@@ -220,14 +170,14 @@ void draw_furniture(pdf::Document& d, calls& c, const single_settings& s, const 
         c(draw_color_bar(d, g.osx / 2, side.top + mm(5), 0, side.left));
     }
     if (s.side_lay) {
-        draw_side_lay(d, c, s, g);
+        c(generator::side_lay_marks(d, g.osx, g.pbm, registration, s.font));
     }
 }
 
 void draw_job_description(pdf::Document& d, calls& c, const single_settings& s, const single_plan& plan,
                           const single_side& side, const single_texts& texts) {
-    const double size = read_number(s.job_desc_size);
-    if (s.job_desc.isEmpty() || size <= 0) {
+    const double size = s.job_desc_size;
+    if (s.job_desc.isEmpty()) {
         return;
     }
     const single_geometry& g = plan.geometry;
@@ -235,7 +185,7 @@ void draw_job_description(pdf::Document& d, calls& c, const single_settings& s, 
         single_description(s.job_desc, texts.file_name, texts.date, side.number,
                            static_cast<int>(plan.sides.size()), side.stack, s.pages_per_stack, false);
     const std::string utf8 = text.toStdString();
-    c(d.set_font(s.default_font.toStdString(), normal_style, size).status);
+    c(d.set_font(s.font, normal_style, size).status);
     c(d.save_graphic_state());
     const double away = g.blo + g.bll + size + d.descent_depth();
     if (s.job_location == 0) {
@@ -261,7 +211,7 @@ void draw_plate_description(pdf::Document& d, calls& c, const single_settings& s
         single_description(s.plate_desc, texts.file_name, texts.date, side.number,
                            static_cast<int>(plan.sides.size()), side.stack, s.pages_per_stack, true)
             .toStdString();
-    const std::string font = s.default_font.toStdString();
+    const std::string& font = s.font;
     c(d.set_font(font, normal_style, 36).status);
     double x = g.osx / 2 - mm(20);
     const double y = -mm(5);
@@ -276,10 +226,7 @@ void draw_plate_description(pdf::Document& d, calls& c, const single_settings& s
         c(d.write_text(x + mm(5) - w.value / 2, y, letters[i]));
         x += mm(10);
     }
-    const double size = read_number(s.plate_desc_size);
-    if (size <= 0) {
-        return;
-    }
+    const double size = s.plate_desc_size;
     c(d.set_font(font, normal_style, size).status);
     c(d.set_fill_color(black));
     const auto w = d.text_width(text);
@@ -287,14 +234,14 @@ void draw_plate_description(pdf::Document& d, calls& c, const single_settings& s
     c(d.write_text((g.osx - w.value) / 2, y - 1.2 * size, text));
 }
 
-void draw_corner_marks(pdf::Document& d, calls& c, const single_settings& s) {
-    const double w = length(s.sh_wd, s.unit);
-    const double h = length(s.sh_ht, s.unit);
-    const double side = length(s.s_margin, s.unit);
-    const double top = length(s.t_margin, s.unit);
-    const double r = read_number(to_points_abs_text(read_number(s.opa_dia) / 2, s.unit));
+void draw_corner_marks(pdf::Document& d, calls& c, const single_settings& s, const single_geometry& g) {
+    const double w = g.osx;
+    const double h = g.osy;
+    const double side = s.side_margin;
+    const double top = s.top_margin;
+    const double r = s.opa_radius;
     if (s.opa) {
-        c(generator::draw_marks(d, generator::opa_marks(side, top, 2 * r, length(s.w_margin, s.unit), w, h)));
+        c(generator::draw_marks(d, generator::opa_marks(side, top, 2 * r, s.white_margin, w, h)));
     }
     if (s.lmark) {
         const double arm = 2 * r;
@@ -317,11 +264,11 @@ pdf::Status draw_single_side(pdf::Document& d, const single_settings& s, const s
     c(d.append_page());
     c(d.set_color_space(pdf::device_space::cmyk));
     if (s.plate) {
-        const double p = length(QString::number(s.pl_x), s.unit);
-        const double q = length(QString::number(s.pl_y), s.unit);
+        const double p = s.plate->width;
+        const double q = s.plate->height;
         c(d.set_page_width(p));
         c(d.set_page_height(q));
-        c(d.translate((p - g.osx) / 2, length(QString::number(s.pl_o), s.unit)));
+        c(d.translate((p - g.osx) / 2, s.plate->offset));
     } else {
         c(d.set_page_width(g.osx));
         c(d.set_page_height(g.osy));
@@ -354,7 +301,7 @@ pdf::Status draw_single_side(pdf::Document& d, const single_settings& s, const s
         }
     }
     if (s.opa || s.lmark) {
-        draw_corner_marks(d, c, s);
+        draw_corner_marks(d, c, s, g);
     }
     draw_plate_description(d, c, s, plan, side, texts);
     return c.first;

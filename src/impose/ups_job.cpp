@@ -45,6 +45,11 @@ QString different_sizes(int a, int b) {
     return QStringLiteral("Pages %1 and %2 are of different sizes.").arg(a).arg(b);
 }
 
+// A file of a batch that its settings cannot lay out ends the batch: the message names it.
+failure refused(const QString& name, const QString& message) {
+    return failure(name + QStringLiteral(": ") + message);
+}
+
 // One file as n-up sheets: one sheet per page.
 result<file_grid> write_ups(job_context& ctx, const ups_settings& s, const std::vector<ups_page>& pages,
                             const QString& name, const QString& output) {
@@ -52,13 +57,12 @@ result<file_grid> write_ups(job_context& ctx, const ups_settings& s, const std::
     if (s.duplex) {
         for (std::size_t k = 1; k < pages.size(); k += 2) {
             if (pages[k].w != pages[k - 1].w || pages[k].h != pages[k - 1].h) {
-                return failure(different_sizes(static_cast<int>(k), static_cast<int>(k + 1)));
+                return refused(name, different_sizes(static_cast<int>(k), static_cast<int>(k + 1)));
             }
         }
     }
     const int n = static_cast<int>(pages.size());
     const ups_file_values file = read_file_values(s, pages.back(), true);
-    const std::string font = s.default_font.toStdString();
     const QString date = today_text();
     file_grid grid;
     ctx.progress(0, n, QStringLiteral("Laying out pages."));
@@ -69,10 +73,10 @@ result<file_grid> write_ups(job_context& ctx, const ups_settings& s, const std::
         ctx.progress(i, n);
         const result<ups_layout> layout = layout_ups_page(s, file, pages[static_cast<std::size_t>(i - 1)]);
         if (!layout) {
-            return failure(layout.message());
+            return refused(name, layout.message());
         }
         const ups_sheet sheet = plan_ups_sheet(s, file, *layout, {name, date, i, n});
-        if (const pdf::Status st = write_sheet(doc, sheet, font); !st.ok()) {
+        if (const pdf::Status st = write_sheet(doc, sheet, s.font); !st.ok()) {
             return sheet_failure(output, st);
         }
         grid = {layout->ocol, layout->orow, layout->total};
@@ -85,21 +89,20 @@ result<file_grid> write_turn(job_context& ctx, const ups_settings& s, const std:
                              const QString& name, const QString& output, bool tumble) {
     const int n = static_cast<int>(pages.size());
     if (n % 2 == 1) {
-        return failure(QStringLiteral("Page count is not even."));
+        return refused(name, QStringLiteral("Page count is not even."));
     }
     for (int i = 2; i <= n; ++i) {
         const ups_page& p = pages[static_cast<std::size_t>(i - 1)];
         if (p.w != pages.front().w || p.h != pages.front().h) {
-            return failure(different_sizes(i - 1, i));
+            return refused(name, different_sizes(i - 1, i));
         }
     }
     const ups_file_values file = read_file_values(s, pages.front(), false);
     const result<turn_layout> layout = layout_turn(s, file, pages.front(), n, tumble);
     if (!layout) {
-        return failure(layout.message());
+        return refused(name, layout.message());
     }
     const int sheets = static_cast<int>(layout->sheets.size());
-    const std::string font = s.default_font.toStdString();
     const QString date = today_text();
     ctx.progress(0, sheets, QStringLiteral("Laying out pages."));
     for (int i = 0; i < sheets; ++i) {
@@ -108,7 +111,7 @@ result<file_grid> write_turn(job_context& ctx, const ups_settings& s, const std:
         }
         ctx.progress(i + 1, sheets);
         const ups_sheet sheet = plan_turn_sheet(s, file, *layout, i, tumble, {name, date, i + 1, sheets});
-        if (const pdf::Status st = write_sheet(ctx.document(), sheet, font); !st.ok()) {
+        if (const pdf::Status st = write_sheet(ctx.document(), sheet, s.font); !st.ok()) {
             return sheet_failure(output, st);
         }
     }

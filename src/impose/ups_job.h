@@ -3,9 +3,10 @@
 //
 // An input that is missing, not a PDF, protected by a password, damaged or without pages is refused by
 // name and makes no output; so does a file the writer refuses (pages of different sizes, an odd page count
-// for work and turn, a sheet too small). The first refused file ends the batch; the outputs of the files
-// before it stay. The success message is the batch's summary: "<output> file created with C columns and
-// R rows." (or "... N cards." for a mixed layout) for one file, "N files vorozad." for several.
+// for work and turn, a sheet too small), named in the message. The first refused file ends the batch; the
+// outputs of the files before it stay. The success message is the batch's summary: "<output> file created
+// with C columns and R rows." (or "... N cards." for a mixed layout) for one file, "N files vorozad." for
+// several.
 #pragma once
 
 #include "impose/ups_settings.h"
@@ -15,7 +16,7 @@
 
 namespace mergix {
 
-// The batch job over `files`. The settings should have passed check_ups_settings.
+// The batch job over `files`, with settings read_ups_settings gave.
 job ups_job(const ups_settings& settings, const QStringList& files);
 
 } // namespace mergix

@@ -19,42 +19,43 @@ int fit(double num, double den) {
     return whole_int(std::floor(q));
 }
 
-bool blank(const QString& text) {
-    return text.isEmpty();
-}
-
-// The scale fields: one filled field scales both sides in proportion, two set each side on its own.
+// The scale fields: one given field scales both sides in proportion, two set each side on its own.
 void scale_page(const ups_settings& s, double& w, double& h) {
-    if (!blank(s.scale_x)) {
+    if (s.scale_x) {
         if (s.percent) {
-            const double f = field_number(s.scale_x) / 100;
+            const double f = *s.scale_x / 100;
             w *= f;
-            if (blank(s.scale_y)) {
+            if (!s.scale_y) {
                 h *= f;
             }
         } else {
-            const double x = field_length(s.scale_x, s.unit);
-            if (blank(s.scale_y) && w != 0) {
+            const double x = *s.scale_x;
+            if (!s.scale_y && w != 0) {
                 h = x / w * h;
             }
             w = x;
         }
     }
-    if (!blank(s.scale_y)) {
+    if (s.scale_y) {
         if (s.percent) {
-            const double f = field_number(s.scale_y) / 100;
+            const double f = *s.scale_y / 100;
             h *= f;
-            if (blank(s.scale_x)) {
+            if (!s.scale_x) {
                 w *= f;
             }
         } else {
-            const double y = field_length(s.scale_y, s.unit);
-            if (blank(s.scale_x) && h != 0) {
+            const double y = *s.scale_y;
+            if (!s.scale_x && h != 0) {
                 w = y / h * w;
             }
             h = y;
         }
     }
+}
+
+// The whole part of a given count.
+int count_of(double typed) {
+    return whole_int(typed);
 }
 
 bool too_many(long long cols, long long rows) {
@@ -66,37 +67,44 @@ bool no_size(double w, double h) {
     return !(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h));
 }
 
-failure no_size_failure() {
-    return failure(QStringLiteral("The scaled page has no size: please check Scale X and Scale Y."));
+// Rounding of the lengths read leaves a grid that exactly fills the sheet a little over it.
+constexpr double tolerance = 0.01;
+
+// Whether a box from `low` to `low + size` lies on a side of the sheet `room` long.
+bool on_sheet(double low, double size, double room) {
+    return low >= -tolerance && low + size <= room + tolerance;
 }
 
-failure too_many_copies() {
-    return failure(QStringLiteral("Too many copies on one sheet: fewer rows and columns, please."));
+const QString& sheet_small() {
+    static const QString text = QStringLiteral("Sheet size is small.");
+    return text;
+}
+
+failure off_sheet() {
+    return failure(QStringLiteral("Copies would lie off the sheet: please check the margins and gutters."));
 }
 
 } // namespace
 
 ups_file_values read_file_values(const ups_settings& s, const ups_page& last, bool auto_allowed) {
     ups_file_values v;
-    if (s.cut_marks) {
-        v.bl = field_length(s.bleed, s.unit);
-        v.bll = field_length(s.bleed_length, s.unit);
-        v.blo = field_signed_length(s.bleed_offset, s.unit);
-    }
-    v.ogx = field_length(s.xg, s.unit);
-    v.ogy = field_length(s.yg, s.unit);
+    v.bl = s.bleed;
+    v.bll = s.mark_length;
+    v.blo = s.mark_offset;
+    v.ogx = s.gutter_x;
+    v.ogy = s.gutter_y;
     const double m = s.cut_marks && v.bll + v.blo > 0 ? 2 * (v.bll + v.blo) : 0;
     if (s.auto_sheet && auto_allowed) {
-        const double c = field_number(s.columns), r = field_number(s.rows);
+        const double c = s.columns.value_or(0), r = s.rows.value_or(0);
         v.osx = c * last.w + (c - 1) * v.ogx + m;
         v.osy = r * last.h + (r - 1) * v.ogy + m;
         v.opx = v.osx;
         v.opy = v.osy;
     } else {
-        v.osx = field_length(s.sh_wd, s.unit);
-        v.osy = field_length(s.sh_ht, s.unit);
-        v.opx = field_length(s.prt_wd, s.unit);
-        v.opy = field_length(s.prt_ht, s.unit);
+        v.osx = s.sheet_w;
+        v.osy = s.sheet_h;
+        v.opx = s.print_w;
+        v.opy = s.print_h;
     }
     v.opx -= m;
     v.opy -= m;
@@ -106,20 +114,17 @@ ups_file_values read_file_values(const ups_settings& s, const ups_page& last, bo
 result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values& file, const ups_page& page) {
     ups_layout l;
     double w = page.w, h = page.h;
-    const double gx = field_length(s.xg, s.unit), gy = field_length(s.yg, s.unit);
+    const double gx = s.gutter_x, gy = s.gutter_y;
     const double osx = file.osx, osy = file.osy, opx = file.opx, opy = file.opy;
 
-    if (s.fit_page) {
-        if (blank(s.rows) && blank(s.columns)) {
-            return failure(QStringLiteral("Please enter the number of rows and/or columns"));
-        }
+    if (s.fit_page && (s.rows || s.columns)) {
         double sx = 100, sy = 100;
-        if (!blank(s.columns)) {
-            const double c = field_number(s.columns);
+        if (s.columns) {
+            const double c = *s.columns;
             sx = opx / (c * w + (c - 1) * gx);
         }
-        if (!blank(s.rows)) {
-            const double r = field_number(s.rows);
+        if (s.rows) {
+            const double r = *s.rows;
             sy = opy / (r * h + (r - 1) * gy);
         }
         const double f = sx <= sy ? sx : sy;
@@ -130,19 +135,21 @@ result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values&
     }
     scale_page(s, w, h);
     if (no_size(w, h)) {
-        return no_size_failure();
+        return failure(no_scaled_size());
     }
 
     double ogx = gx, ogy = gy;
-    int ocol = blank(s.columns) ? fit(opx + ogx, ogx + w) : field_count(s.columns);
-    int orow = blank(s.rows) ? fit(opy + ogy, ogy + h) : field_count(s.rows);
+    int ocol = s.columns ? count_of(*s.columns) : fit(opx + ogx, ogx + w);
+    int orow = s.rows ? count_of(*s.rows) : fit(opy + ogy, ogy + h);
     const int rocol = s.auto_rotate ? fit(opx + ogy, ogy + h) : 0;
     const int rorow = s.auto_rotate ? fit(opy + ogx, ogx + w) : 0;
+    bool given = s.columns && s.rows;
     if (static_cast<long long>(ocol) * orow >= static_cast<long long>(rocol) * rorow) {
         l.cw = w;
         l.ch = h;
     } else {
         l.turned = true;
+        given = false;
         ocol = rocol;
         orow = rorow;
         std::swap(ogx, ogy);
@@ -150,50 +157,56 @@ result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values&
         l.ch = w;
     }
     if (ocol < 1 || orow < 1) {
-        return failure(QStringLiteral("Sheet size is small."));
+        return failure(sheet_small());
     }
     if (too_many(ocol, orow)) {
-        return too_many_copies();
+        return failure(given ? too_many_given_cells() : too_many_scaled_cells());
     }
-    double plm = (osx - ocol * l.cw - (ocol - 1) * ogx) / 2;
-    double pbm = (osy - orow * l.ch - (orow - 1) * ogy) / 2;
+    const double grid_w = ocol * l.cw + (ocol - 1) * ogx;
+    const double grid_h = orow * l.ch + (orow - 1) * ogy;
+    // A grid given by rows and columns may be larger than the sheet: its copies cannot all be printed.
+    if (!on_sheet(0, grid_w, osx) || !on_sheet(0, grid_h, osy)) {
+        return failure(sheet_small());
+    }
+    double plm = (osx - grid_w) / 2;
+    double pbm = (osy - grid_h) / 2;
     l.total = ocol * orow;
 
     if (s.mixed) {
-        const int cols = fit(opx - ocol * l.cw - (ocol - 1) * ogx, l.ch + ogy);
+        const int cols = fit(opx - grid_w, l.ch + ogy);
         if (cols >= 1) {
             l.extra_columns = true;
             l.aocol = cols;
             l.aorow = fit(opy + ogx, ogx + l.cw);
-            plm = (osx - ocol * l.cw - (ocol - 1) * ogx - cols * (l.ch + ogy)) / 2;
+            plm = (osx - grid_w - cols * (l.ch + ogy)) / 2;
         } else {
-            const int rows = fit(opy - orow * l.ch - (orow - 1) * ogy, l.cw + ogx);
+            const int rows = fit(opy - grid_h, l.cw + ogx);
             if (rows >= 1) {
                 l.extra_rows = true;
                 l.aorow = rows;
                 l.aocol = fit(opx + ogy, ogy + l.ch);
-                pbm = (osy - orow * l.ch - (orow - 1) * ogy - rows * (l.cw + ogx)) / 2;
+                pbm = (osy - grid_h - rows * (l.cw + ogx)) / 2;
             }
         }
         if (l.extra_columns || l.extra_rows) {
-            if (l.aocol < 0 || l.aorow < 0) {
+            if (l.aocol < 1 || l.aorow < 1) {
                 l.aocol = l.aorow = 0;
                 l.extra_columns = l.extra_rows = false;
             }
             if (too_many(l.aocol, l.aorow)) {
-                return too_many_copies();
+                return failure(too_many_scaled_cells());
             }
             l.total += l.aocol * l.aorow;
         }
     }
-    if (!blank(s.left_margin)) {
-        plm = field_length(s.left_margin, s.unit);
+    if (s.left_margin) {
+        plm = *s.left_margin;
     }
-    if (!blank(s.bottom_margin)) {
-        pbm = field_length(s.bottom_margin, s.unit);
+    if (s.bottom_margin) {
+        pbm = *s.bottom_margin;
     }
     if (s.plate) {
-        const double g = field_length(s.pl_g, s.unit);
+        const double g = s.plate->gripper;
         if (g + file.bll + file.blo > pbm) {
             pbm = g + file.bll + file.blo;
         }
@@ -210,6 +223,13 @@ result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values&
     if (s.equal_margins && !has_block) {
         ogx = plm = (osx - ocol * l.cw) / (ocol + 1);
         ogy = pbm = (osy - orow * l.ch) / (orow + 1);
+    }
+    // The copies beside the grid (their column is centred up the sheet) or above it (their row across it).
+    const double across = grid_w + (l.extra_columns ? l.aocol * (l.ch + ogy) : 0);
+    const double up = grid_h + (l.extra_rows ? l.aorow * (l.cw + ogx) : 0);
+    if (!on_sheet(plm, ocol * l.cw + (ocol - 1) * ogx, osx) || !on_sheet(plm, across, osx) ||
+        !on_sheet(pbm, orow * l.ch + (orow - 1) * ogy, osy) || !on_sheet(pbm, up, osy)) {
+        return off_sheet();
     }
     l.w = w;
     l.h = h;
@@ -228,7 +248,7 @@ result<turn_layout> layout_turn(const ups_settings& s, const ups_file_values& fi
     double w = first.w, h = first.h;
     scale_page(s, w, h);
     if (no_size(w, h)) {
-        return no_size_failure();
+        return failure(no_scaled_size());
     }
     const double ogx = file.ogx, ogy = file.ogy;
     const double osx = file.osx, osy = file.osy, opx = file.opx, opy = file.opy;
@@ -238,14 +258,15 @@ result<turn_layout> layout_turn(const ups_settings& s, const ups_file_values& fi
             n -= n > 0 ? 1 : -1;
         }
     };
-    int ocol = blank(s.columns) ? fit(opx + ogx, w + ogx) : field_count(s.columns);
-    int orow = blank(s.rows) ? fit(opy + ogy, h + ogy) : field_count(s.rows);
+    int ocol = s.columns ? count_of(*s.columns) : fit(opx + ogx, w + ogx);
+    int orow = s.rows ? count_of(*s.rows) : fit(opy + ogy, h + ogy);
     even(ocol, orow);
+    bool given = s.columns && s.rows;
     t.cw = w;
     t.ch = h;
     if (s.auto_rotate) {
-        int rocol = blank(s.columns) ? fit(opx + ogx, h + ogx) : field_count(s.columns);
-        int rorow = blank(s.rows) ? fit(opy + ogy, w + ogy) : field_count(s.rows);
+        int rocol = s.columns ? count_of(*s.columns) : fit(opx + ogx, h + ogx);
+        int rorow = s.rows ? count_of(*s.rows) : fit(opy + ogy, w + ogy);
         even(rocol, rorow);
         if (static_cast<long long>(ocol) * orow < static_cast<long long>(rocol) * rorow) {
             t.turned = true;
@@ -255,36 +276,45 @@ result<turn_layout> layout_turn(const ups_settings& s, const ups_file_values& fi
             t.ch = w;
         }
     }
+    const QString cannot = tumble ? QStringLiteral("Cannot voroza for Work and Tumble on this sheet size.")
+                                  : QStringLiteral("Cannot voroza for Work and Turn on this sheet size.");
     if (ocol <= 0 || orow <= 0) {
-        return failure(tumble ? QStringLiteral("Cannot voroza for Work and Tumble on this sheet size.")
-                              : QStringLiteral("Cannot voroza for Work and Turn on this sheet size."));
+        return failure(cannot);
     }
     if (too_many(ocol, orow)) {
-        return too_many_copies();
+        return failure(given ? too_many_given_cells() : too_many_scaled_cells());
     }
     double plm = (osx - ocol * t.cw - (ocol - 1) * ogx) / 2;
     double pbm = (osy - orow * t.ch - (orow - 1) * ogy) / 2;
-    if (!blank(s.left_margin)) {
-        plm = field_length(s.left_margin, s.unit);
+    if (plm < -tolerance || pbm < -tolerance) {
+        return failure(cannot);
+    }
+    if (s.left_margin) {
+        plm = *s.left_margin;
     }
     if (!tumble) {
-        if (blank(s.cg)) {
+        if (!s.centre_gutter) {
             t.centre_gutter = osx - ocol * t.cw - (ocol - 2) * ogx - 2 * plm;
         } else {
-            t.centre_gutter = field_length(s.cg, s.unit);
+            t.centre_gutter = *s.centre_gutter;
             plm = (osx - ocol * t.cw - (ocol - 2) * ogx - t.centre_gutter) / 2;
         }
     }
-    if (!blank(s.bottom_margin)) {
-        pbm = field_length(s.bottom_margin, s.unit);
+    if (s.bottom_margin) {
+        pbm = *s.bottom_margin;
     }
     if (tumble) {
-        if (blank(s.cg)) {
+        if (!s.centre_gutter) {
             t.centre_gutter = osy - orow * t.ch - (orow - 2) * ogy - 2 * pbm;
         } else {
-            t.centre_gutter = field_length(s.cg, s.unit);
+            t.centre_gutter = *s.centre_gutter;
             pbm = (osy - orow * t.ch - (orow - 2) * ogy - t.centre_gutter) / 2;
         }
+    }
+    const double across = ocol * t.cw + (ocol - 2) * ogx + (tumble ? ogx : t.centre_gutter);
+    const double up = orow * t.ch + (orow - 2) * ogy + (tumble ? t.centre_gutter : ogy);
+    if (t.centre_gutter < -tolerance || !on_sheet(plm, across, osx) || !on_sheet(pbm, up, osy)) {
+        return off_sheet();
     }
     t.w = w;
     t.h = h;

@@ -45,9 +45,9 @@ struct ups_layout {
     int total = 0; // copies on the sheet
 };
 
-// The grid of the sheet of `page`. Fails with "Please enter the number of rows and/or columns" (Fit to Page
-// without either count), "Sheet size is small." (no copy fits) or when the sheet would hold an impossible
-// number of copies.
+// The grid of the sheet of `page`. Fails with "Sheet size is small." when no copy fits or when the copies
+// of a given grid would not all lie on the sheet, with another message when the margins typed put copies
+// off the sheet, the scale leaves the page no size or the sheet would hold an impossible number of copies.
 result<ups_layout> layout_ups_page(const ups_settings& settings, const ups_file_values& file,
                                    const ups_page& page);
 
@@ -68,8 +68,5 @@ struct turn_layout {
 // voroza for Work and Turn on this sheet size." (or "... Work and Tumble ...") when no cell fits.
 result<turn_layout> layout_turn(const ups_settings& settings, const ups_file_values& file,
                                 const ups_page& first, int page_count, bool tumble);
-
-// The most copies one sheet may hold.
-constexpr int max_cells_per_sheet = 10000;
 
 } // namespace mergix

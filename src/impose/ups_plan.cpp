@@ -1,7 +1,6 @@
 #include "impose/ups_plan.h"
 
 #include "base/number_text.h"
-#include "base/text_helpers.h"
 #include "base/units.h"
 
 namespace mergix {
@@ -26,16 +25,16 @@ ups_text upward_text(const QString& text, double size, double x, double y) {
 }
 
 // The corner marks of the sheet: OPA dots or L marks, sized from the window's fields.
-void corner_marks(const ups_settings& s, double line_width, std::vector<ups_item>& items) {
+void corner_marks(const ups_settings& s, const ups_file_values& f, double line_width,
+                  std::vector<ups_item>& items) {
     if (!s.opa && !s.lmark) {
         return;
     }
-    const double w = field_length(s.sh_wd, s.unit), h = field_length(s.sh_ht, s.unit);
-    const double side = field_length(s.s_margin, s.unit), top = field_length(s.t_margin, s.unit);
-    const double r = read_number(to_points_abs_text(field_number(s.opa_dia) / 2, s.unit));
+    const double w = f.osx, h = f.osy;
+    const double side = s.side_margin, top = s.top_margin;
+    const double r = s.opa_radius;
     if (s.opa) {
-        const double ring = field_length(s.w_margin, s.unit);
-        items.push_back(generator::opa_marks(side, top, 2 * r, ring > 0 ? ring : 0, w, h));
+        items.push_back(generator::opa_marks(side, top, 2 * r, s.white_margin, w, h));
     }
     if (s.lmark) {
         const double l = 2 * r;
@@ -59,7 +58,7 @@ void cell_marks(const ups_settings& s, const ups_file_values& f, double line_wid
     if (!sides.any()) {
         return;
     }
-    ups_strokes st{color_of(s.cut_mark_color), line_width, {}, {}, {}};
+    ups_strokes st{s.cut_color, line_width, {}, {}, {}};
     st.lines = generator::crop_mark_lines(x, y, w, h, f.bl, f.blo, f.bll, sides, side_folds, end_folds);
     items.push_back(std::move(st));
 }
@@ -96,24 +95,23 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
     ups_sheet sheet;
     const double osx = f.osx, osy = f.osy;
     if (s.plate) {
-        sheet.width = field_length(s.pl_x, s.unit);
-        sheet.height = field_length(s.pl_y, s.unit);
-        sheet.origin = translation((sheet.width - osx) / 2, field_length(s.pl_o, s.unit));
+        sheet.width = s.plate->width;
+        sheet.height = s.plate->height;
+        sheet.origin = translation((sheet.width - osx) / 2, s.plate->offset);
     } else {
         sheet.width = osx;
         sheet.height = osy;
     }
     auto& items = sheet.items;
-    const cmyk_color cut_color = color_of(s.cut_mark_color);
+    const cmyk_color cut_color = s.cut_color;
     double line_width = 1;
     const double ocol = l.ocol, orow = l.orow, cw = l.cw, ch = l.ch, ogx = l.ogx, ogy = l.ogy;
     const double plm = l.plm, pbm = l.pbm;
     const double grid_right = ocol * cw + plm + (ocol - 1) * ogx;
 
     // Sheet marks.
-    if (!same_text(s.job_color_picker, QLatin1StringView("None"))) {
-        items.push_back(
-            generator::mark_set{{{color_of(s.job_color), {{false, osx - mm(5), 0, mm(5), osy}}}}, 0, {}});
+    if (s.job_color) {
+        items.push_back(generator::mark_set{{{*s.job_color, {{false, osx - mm(5), 0, mm(5), osy}}}}, 0, {}});
     }
     if (s.sheet_outline) {
         items.push_back(ups_strokes{cut_color, line_width, {}, {}, {pdf::Rect{0, 0, osx, osy}}});
@@ -131,7 +129,7 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
         }
     }
     if (s.r_mark) {
-        const double d = field_length(s.r_offset, s.unit), r = mm(3) / 2, yc = osy / 2, e = mm(1);
+        const double d = s.r_offset, r = mm(3) / 2, yc = osy / 2, e = mm(1);
         const double xl = plm - d, xr = grid_right + d;
         line_width = 0.25;
         ups_strokes st{registration, line_width, {}, {{xl, yc, r}, {xr, yc, r}}, {}};
@@ -144,17 +142,20 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
     if (s.top_strip) {
         items.push_back(ups_color_bar{osx / 2, orow * ch + pbm + (orow - 1) * ogy + mm(5), plm});
     }
+    if (s.side_lay) {
+        items.push_back(ups_side_lay{osx, pbm, cut_color});
+    }
     if (!s.job_desc.isEmpty()) {
         const QString t =
             expand_description(s.job_desc, texts.file_name, texts.date, texts.page, texts.count);
-        items.push_back(upward_text(t, field_number(s.job_desc_size), grid_right + mm(5), mm(5) + pbm));
+        items.push_back(upward_text(t, s.job_desc_size, grid_right + mm(5), mm(5) + pbm));
     }
 
     // The copies: a back (an even page of a duplex job) is laid from the right, mirroring its front.
     const bool back = s.duplex && texts.page % 2 == 0;
     const bool flipped = back && s.flip_back;
-    const int side_folds = whole_int(field_number(l.turned ? s.fold_h : s.fold_v));
-    const int end_folds = whole_int(field_number(l.turned ? s.fold_v : s.fold_h));
+    const int side_folds = l.turned ? s.folds_h : s.folds_v;
+    const int end_folds = l.turned ? s.folds_v : s.folds_h;
     double y = pbm;
     for (int row = 1; row <= l.orow; ++row) {
         double x = back ? osx - plm - cw : plm;
@@ -179,8 +180,8 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
 
     // The turned copies of a mixed layout: boxes ch wide and cw high, gutters turned with them.
     const int extra_turn = back && !s.flip_back ? 270 : 90;
-    const int extra_side_folds = whole_int(field_number(l.turned ? s.fold_v : s.fold_h));
-    const int extra_end_folds = whole_int(field_number(l.turned ? s.fold_h : s.fold_v));
+    const int extra_side_folds = l.turned ? s.folds_v : s.folds_h;
+    const int extra_end_folds = l.turned ? s.folds_h : s.folds_v;
     if (l.extra_columns) {
         double x = back ? plm : grid_right + ogy;
         for (int i = 1; i <= l.aocol; ++i) {
@@ -222,7 +223,7 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
             yy += cw + ogx;
         }
     }
-    corner_marks(s, line_width, items);
+    corner_marks(s, f, line_width, items);
 
     // The plate description under the sheet, with its four process-colour patches.
     if (!s.plate_desc.isEmpty()) {
@@ -239,8 +240,7 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
             items.push_back(ups_text{label, 36, translation(x0 + mm(5), y0), no_ink, true});
             x0 += side;
         }
-        items.push_back(
-            ups_text{t, field_number(s.plate_desc_size), translation(osx / 2, -mm(20)), black, true});
+        items.push_back(ups_text{t, s.plate_desc_size, translation(osx / 2, -mm(20)), black, true});
     }
     return sheet;
 }
@@ -256,7 +256,7 @@ ups_sheet plan_turn_sheet(const ups_settings& s, const ups_file_values& f, const
     const double line_width = 1;
 
     if (s.sheet_centre) {
-        ups_strokes st{color_of(s.cut_mark_color), line_width, {}, {}, {}};
+        ups_strokes st{s.cut_color, line_width, {}, {}, {}};
         st.lines.push_back(tumble ? generator::mark_segment{0, osy / 2, osx, osy / 2}
                                   : generator::mark_segment{osx / 2, 0, osx / 2, osy});
         items.push_back(std::move(st));
@@ -264,14 +264,14 @@ ups_sheet plan_turn_sheet(const ups_settings& s, const ups_file_values& f, const
     if (!s.job_desc.isEmpty()) {
         const QString t =
             expand_description(s.job_desc, texts.file_name, texts.date, texts.page, texts.count);
-        const double size = tumble ? 10 : field_number(s.job_desc_size);
+        const double size = tumble ? 10 : s.job_desc_size;
         items.push_back(
             upward_text(t, size, l.plm + l.ocol * cw + (l.ocol - 1) * ogx + mm(5), l.pbm + mm(5)));
     }
 
     const std::vector<int>& cells = l.sheets[static_cast<std::size_t>(index)];
-    const int side_folds = whole_int(field_number(l.turned ? s.fold_h : s.fold_v));
-    const int end_folds = whole_int(field_number(l.turned ? s.fold_v : s.fold_h));
+    const int side_folds = l.turned ? s.folds_h : s.folds_v;
+    const int end_folds = l.turned ? s.folds_v : s.folds_h;
     std::size_t k = 0;
     const auto cell = [&](double x, double y, int col, int row) {
         const int position = k < cells.size() ? cells[k] : 0;
@@ -320,7 +320,7 @@ ups_sheet plan_turn_sheet(const ups_settings& s, const ups_file_values& f, const
             x += cw + ogx;
         }
     }
-    corner_marks(s, line_width, items);
+    corner_marks(s, f, line_width, items);
     return sheet;
 }
 

@@ -1,7 +1,7 @@
 // The plan of an n-up sheet as data: the page size, the origin of the sheet on it and, in drawing order,
 // the placed copies (each a page shown at its placed size under a matrix), the strokes and fills of the
-// marks, the texts and the colour strip. One writer (ups_writer.h) draws any plan; the tests read the
-// plans as numbers, without a PDF.
+// marks, the texts, the colour strip and the side-lay marks. One writer (ups_writer.h) draws any plan; the
+// tests read the plans as numbers, without a PDF.
 #pragma once
 
 #include "impose/ups_layout.h"
@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace mergix {
-
-using cmyk_color = std::array<double, 4>;
 
 // Page `page` of the input, shown as a viewer shows it, w x h, with its lower-left corner at the origin of
 // `matrix` (which turns and moves it onto the sheet).
@@ -49,7 +47,14 @@ struct ups_color_bar {
     double x = 0, y = 0, margin = 0;
 };
 
-using ups_item = std::variant<ups_placed_page, ups_strokes, generator::mark_set, ups_text, ups_color_bar>;
+// The side-lay marks of a sheet `sheet_width` wide whose grid stands `bottom` above its lower edge.
+struct ups_side_lay {
+    double sheet_width = 0, bottom = 0;
+    cmyk_color color{0, 0, 0, 1};
+};
+
+using ups_item =
+    std::variant<ups_placed_page, ups_strokes, generator::mark_set, ups_text, ups_color_bar, ups_side_lay>;
 
 struct ups_sheet {
     double width = 0, height = 0; // the output page

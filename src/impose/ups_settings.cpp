@@ -1,7 +1,7 @@
 #include "impose/ups_settings.h"
 
-#include "base/color_text.h"
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 #include "base/units.h"
 
 #include <QDir>
@@ -9,24 +9,105 @@
 
 namespace mergix {
 
-double field_number(const QString& text) {
-    return read_number(text);
-}
+result<ups_settings> read_ups_settings(const ups_form& f) {
+    const QString& u = f.unit;
+    if (f.auto_sheet) {
+        if (field_number(f.rows) == 0 || field_number(f.columns) == 0) {
+            return failure(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
+        }
+    } else {
+        const double sw = field_number(f.sh_wd), sh = field_number(f.sh_ht);
+        const double pw = field_number(f.prt_wd), ph = field_number(f.prt_ht);
+        if (sw == 0 || sh == 0 || pw == 0 || ph == 0) {
+            return failure(QStringLiteral("Please specify Sheet size and Print area"));
+        }
+        if (pw > sw || ph > sh) {
+            return failure(QStringLiteral("Improper Print area"));
+        }
+    }
+    // Marks in "None", White or a cancelled colour entry would print in no ink at all.
+    if ((f.cut_marks || f.sheet_outline || f.sheet_centre || f.side_lay) &&
+        !is_printing_color(f.cut_mark_color)) {
+        return failure(QStringLiteral("Please choose a printing colour for the cut marks."));
+    }
+    if (f.fit_page && f.rows.isEmpty() && f.columns.isEmpty()) {
+        return failure(QStringLiteral("Please enter the number of rows and/or columns"));
+    }
 
-double field_length(const QString& text, const QString& unit) {
-    return read_number(to_points_abs_text(read_number(text), unit));
-}
+    ups_settings s;
+    s.font = f.default_font.toStdString();
+    s.auto_sheet = f.auto_sheet;
+    s.sheet_w = field_length(f.sh_wd, u);
+    s.sheet_h = field_length(f.sh_ht, u);
+    s.print_w = field_length(f.prt_wd, u);
+    s.print_h = field_length(f.prt_ht, u);
 
-double field_signed_length(const QString& text, const QString& unit) {
-    return read_number(to_points_text(read_number(text), unit));
-}
+    s.cut_marks = f.cut_marks;
+    s.inner = f.inner;
+    if (f.cut_marks) {
+        s.bleed = field_length(f.bleed, u);
+        s.mark_length = field_length(f.bleed_length, u);
+        s.mark_offset = field_signed_length(f.bleed_offset, u);
+    }
+    s.folds_h = whole_int(field_number(f.fold_h));
+    s.folds_v = whole_int(field_number(f.fold_v));
+    s.cut_color = color_of(f.cut_mark_color);
 
-int field_count(const QString& text) {
-    return whole_number(text);
-}
+    s.rows = given_number(f.rows);
+    s.columns = given_number(f.columns);
+    s.percent = f.percent;
+    s.scale_x = f.percent ? given_number(f.scale_x) : given_length(f.scale_x, u);
+    s.scale_y = f.percent ? given_number(f.scale_y) : given_length(f.scale_y, u);
+    s.gutter_x = field_length(f.xg, u);
+    s.gutter_y = field_length(f.yg, u);
+    s.centre_gutter = given_length(f.cg, u);
+    s.left_margin = given_length(f.left_margin, u);
+    s.bottom_margin = given_length(f.bottom_margin, u);
+    s.centre_page = f.centre_page;
+    s.equal_margins = f.equal_margins;
+    s.fit_page = f.fit_page;
+    s.auto_rotate = f.auto_rotate;
 
-std::array<double, 4> color_of(const QString& colour) {
-    return cmyk_fractions_of(colour);
+    s.mixed = f.mixed;
+    s.duplex = f.duplex;
+    s.flip_back = f.flip_back;
+    s.head = f.head;
+    s.turn = f.turn;
+    s.tumble = f.tumble;
+    s.fill_blanks = f.fill_blanks;
+
+    s.sheet_centre = f.sheet_centre;
+    s.sheet_outline = f.sheet_outline;
+    s.r_mark = f.r_mark;
+    s.r_offset = field_length(f.r_offset, u);
+    s.top_strip = f.top_strip;
+    s.side_lay = f.side_lay;
+    if (!same_text(f.job_color_picker, QLatin1StringView("None"))) {
+        s.job_color = color_of(f.job_color);
+    }
+    s.opa = f.opa;
+    s.lmark = f.lmark;
+    s.opa_radius = read_number(to_points_abs_text(field_number(f.opa_dia) / 2, u));
+    s.side_margin = field_length(f.s_margin, u);
+    s.top_margin = field_length(f.t_margin, u);
+    s.white_margin = field_length(f.w_margin, u);
+
+    s.job_desc = f.job_desc;
+    s.job_desc_size = text_size(f.job_desc_size);
+    if (!s.job_desc.isEmpty() && s.job_desc_size == 0) {
+        return failure(no_text_size(QStringLiteral("job description")));
+    }
+    s.plate_desc = f.plate_desc;
+    s.plate_desc_size = text_size(f.plate_desc_size);
+    if (!s.plate_desc.isEmpty() && s.plate_desc_size == 0) {
+        return failure(no_text_size(QStringLiteral("plate description")));
+    }
+
+    if (f.plate) {
+        s.plate = ups_plate{field_length(f.pl_x, u), field_length(f.pl_y, u), field_length(f.pl_o, u),
+                            field_length(f.pl_g, u)};
+    }
+    return s;
 }
 
 QString ups_output(const QString& input) {
@@ -36,24 +117,6 @@ QString ups_output(const QString& input) {
         name.chop(4);
     }
     return QDir(info.path()).filePath(name + QStringLiteral("_ups.pdf"));
-}
-
-result<void> check_ups_settings(const ups_settings& s) {
-    if (s.auto_sheet) {
-        if (field_number(s.rows) == 0 || field_number(s.columns) == 0) {
-            return failure(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
-        }
-        return {};
-    }
-    const double sw = field_number(s.sh_wd), sh = field_number(s.sh_ht);
-    const double pw = field_number(s.prt_wd), ph = field_number(s.prt_ht);
-    if (sw == 0 || sh == 0 || pw == 0 || ph == 0) {
-        return failure(QStringLiteral("Please specify Sheet size and Print area"));
-    }
-    if (pw > sw || ph > sh) {
-        return failure(QStringLiteral("Improper Print area"));
-    }
-    return {};
 }
 
 ups_writer_kind writer_kind(const ups_settings& s) {

@@ -1,20 +1,21 @@
-// The n-up tool's settings as its window holds them, the one way they are read as numbers and lengths, the
-// output name of an input and the checks made before a batch starts.
-//
-// The settings keep the texts of the window's fields as typed (lengths in `unit`), so that the reading
-// rules below decide what a blank field, a leading number or a unit mean, for the window, the tests and the
-// bench alike.
+// The n-up tool's settings: the texts of its window as the user typed them (`ups_form`), and the settings
+// a run works with (`ups_settings`), read from those texts once, before any file of a batch is touched, by
+// `read_ups_settings` with the tool's messages. Lengths of the settings are points, counts whole numbers,
+// colours four ink fractions; the layout, the sheet plans and the writer never read a text.
 #pragma once
 
 #include "base/result.h"
+#include "impose/impose_fields.h"
 
 #include <QString>
 #include <QStringList>
-#include <array>
+#include <optional>
+#include <string>
 
 namespace mergix {
 
-struct ups_settings {
+// The window's fields as texts, lengths in `unit`.
+struct ups_form {
     QString unit = QStringLiteral("mm"); // the preferred unit of every length text
     QString default_font;
 
@@ -53,6 +54,7 @@ struct ups_settings {
     bool r_mark = false;
     QString r_offset;
     bool top_strip = false;
+    bool side_lay = false;
     QString job_color_picker = QStringLiteral("None"); // the chosen row's name; "None" draws no job-ID bar
     QString job_color = QStringLiteral("0 0 0 1");
     bool opa = false;
@@ -69,27 +71,80 @@ struct ups_settings {
     QString pl_x, pl_y, pl_o, pl_g;
 };
 
-// The reading rules of the fields. A field is blank when its text is empty (a text of blanks is not).
-// The number in a field: its leading number, 0 when it has none.
-double field_number(const QString& text);
-// The length in a field: its number in `unit` as points, rounded to two decimals, made positive.
-double field_length(const QString& text, const QString& unit);
-// The same with the sign kept.
-double field_signed_length(const QString& text, const QString& unit);
-// The count in a field: its number truncated toward zero.
-int field_count(const QString& text);
+// A printing plate that carries the sheet, in points.
+struct ups_plate {
+    double width = 0, height = 0;
+    double offset = 0;  // the sheet's bottom edge above the plate's
+    double gripper = 0; // the grid keeps this (and the cut marks) clear of the sheet's bottom edge
+};
 
-// The four inks of a colour text, cyan, magenta, yellow and black; a missing field is 0.
-std::array<double, 4> color_of(const QString& colour);
+struct ups_settings {
+    std::string font; // of every text on the sheets
+
+    // Sheet and print area. With `auto_sheet` they are worked out for each file from its last page.
+    double sheet_w = 0, sheet_h = 0, print_w = 0, print_h = 0;
+    bool auto_sheet = false;
+
+    // Cut marks: the bleed, the marks' length and their offset from the trim (sign kept), all 0 without.
+    bool cut_marks = false;
+    bool inner = false;
+    double bleed = 0, mark_length = 0, mark_offset = 0;
+    int folds_h = 0, folds_v = 0;
+    cmyk_color cut_color{0, 0, 0, 1};
+
+    // Grid, scale, gutters and margins; a blank field has no value. Rows and columns keep a fraction as
+    // typed (a fit to the page uses it, the grid its whole part); the scale is two percentages or two
+    // lengths.
+    std::optional<double> rows, columns;
+    std::optional<double> scale_x, scale_y;
+    bool percent = false;
+    double gutter_x = 0, gutter_y = 0;
+    std::optional<double> centre_gutter;
+    std::optional<double> left_margin, bottom_margin;
+    bool centre_page = false;
+    bool equal_margins = false;
+    bool fit_page = false;
+    bool auto_rotate = false;
+
+    // Layout modes.
+    bool mixed = false;
+    bool duplex = false;
+    bool flip_back = false;
+    bool head = false;
+    bool turn = false;
+    bool tumble = false;
+    bool fill_blanks = false;
+
+    // Sheet marks.
+    bool sheet_centre = false;
+    bool sheet_outline = false;
+    bool r_mark = false;
+    double r_offset = 0;
+    bool top_strip = false;
+    bool side_lay = false;
+    std::optional<cmyk_color> job_color; // the job-ID bar, none without
+    bool opa = false;
+    bool lmark = false;
+    double opa_radius = 0, side_margin = 0, top_margin = 0, white_margin = 0;
+
+    // Descriptions (empty: none), their placeholders still in them.
+    QString job_desc;
+    double job_desc_size = 10;
+    QString plate_desc;
+    double plate_desc_size = 36;
+
+    std::optional<ups_plate> plate;
+};
+
+// The settings of `form`, or the message that refuses them: the four sizes must be non-zero ("Please
+// specify Sheet size and Print area"), the print area no wider or higher than the sheet ("Improper Print
+// area"); with Auto Sheet Size, rows and columns must both be given instead; Fit to Page needs rows or
+// columns; a description needs a text size.
+result<ups_settings> read_ups_settings(const ups_form& form);
 
 // The n-up output of `input`: "<name>_ups.pdf" in the input's folder, where a final ".pdf" (any letter
 // case) is taken off the name; a name without one is taken whole.
 QString ups_output(const QString& input);
-
-// The checks before any file of a batch is touched: the four sizes must be non-zero ("Please specify Sheet
-// size and Print area"), the print area no wider or higher than the sheet ("Improper Print area"); with
-// Auto Sheet Size, rows and columns must both be given instead.
-result<void> check_ups_settings(const ups_settings& settings);
 
 // The sheet writer a batch uses for every file.
 enum class ups_writer_kind { sheets, turn, tumble };

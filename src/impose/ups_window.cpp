@@ -1,11 +1,13 @@
 #include "impose/ups_window.h"
 
+#include "base/color_menu.h"
 #include "base/file_types.h"
 #include "base/logo_pictures.h"
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
 #include "base/user_folders.h"
+#include "impose/impose_fields.h"
 #include "impose/qt_impose_parts.h"
 #include "impose/ups_job.h"
 #include "impose/ups_presets.h"
@@ -60,12 +62,12 @@ M* length_field(QWidget* page, const QString& text, int left, int top, int width
 }
 
 // Cut marks must print: only rows that stand for process inks stay in the cut-mark colour menu ("None",
-// "Gradient", "Random" and spot colours would give marks in no ink).
+// "Gradient", "Random", "White" and spot colours would give marks in no ink). "Custom" stays: its entry
+// asks for the inks.
 void keep_process_colors(color_picker* picker) {
     for (int i = picker->count() - 1; i >= 0; --i) {
         const QString name = picker->cname.value(i), value = picker->cvalue.value(i);
-        const bool no_ink = name == QLatin1StringView("None") || name == QLatin1StringView("Gradient") ||
-                            name == QLatin1StringView("Random") || value.startsWith(QLatin1StringView("S-"));
+        const bool no_ink = name != custom_color_name() && !is_printing_color(value);
         if (no_ink) {
             picker->removeItem(i);
             picker->cname.removeAt(i);
@@ -190,6 +192,10 @@ void ups_window::build_marks_and_modes(QWidget* page, QPoint o) {
     cut_marks = check_box(page, QStringLiteral("Cut Marks"), true, 520, 385, 89, 20, o);
     inner = check_box(page, QStringLiteral("Inner"), false, 616, 385, 64, 20, o);
     sheet_centre = check_box(page, QStringLiteral("Sheet Centre Mark"), false, 263, 277, 154, 20, o);
+    // Side-lay marks belong to a plate, and the window offers none: the box stays hidden, off.
+    side_lay = check_box(page, QStringLiteral("Side Lay Marks"), false, 182, 335, 121, 20, o);
+    side_lay->setEnabled(false);
+    side_lay->hide();
 
     opa = check_box(page, QStringLiteral("OPA"), false, 65, 393, 56, 20, o);
     lmark = check_box(page, QStringLiteral("L Marks"), false, 133, 393, 76, 20, o);
@@ -444,8 +450,8 @@ void ups_window::lmark_action(bool ticked) {
     lmark_toggled({opa, lmark, opalabel4, w_margin}, ticked, settings().pref_unit);
 }
 
-ups_settings ups_window::read_settings() const {
-    ups_settings s;
+ups_form ups_window::read_form() const {
+    ups_form s;
     s.unit = settings().pref_unit;
     s.default_font = settings().default_font;
     s.sh_wd = sh_wd->text();
@@ -481,6 +487,7 @@ ups_settings ups_window::read_settings() const {
     s.tumble = tumble->isChecked();
     s.fill_blanks = fill_blanks->isChecked();
     s.sheet_centre = sheet_centre->isChecked();
+    s.side_lay = side_lay->isChecked();
     s.opa = opa->isChecked();
     s.lmark = lmark->isChecked();
     s.opa_dia = opa_dia->text();
@@ -524,12 +531,12 @@ void ups_window::start(const QStringList& files) {
     if (pdfs.isEmpty()) {
         return;
     }
-    const ups_settings s = read_settings();
-    if (const auto checked = check_ups_settings(s); !checked) {
-        current_prompter().message(checked.message());
+    const auto s = read_ups_settings(read_form());
+    if (!s) {
+        current_prompter().message(s.message());
         return;
     }
-    run_->start(ups_job(s, pdfs));
+    run_->start(ups_job(*s, pdfs));
 }
 
 QDialog* open_ups_tool(program_settings& settings, QWidget*) {

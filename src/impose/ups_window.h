@@ -34,8 +34,8 @@ class ups_window : public tool_window {
 public:
     explicit ups_window(program_settings& settings, QWidget* parent = nullptr);
 
-    // The settings as the controls hold them now.
-    ups_settings read_settings() const;
+    // The texts and ticks of the controls now.
+    ups_form read_form() const;
 
     // Imposes `files` as a drop or the open dialog hands them over: refused with a message when a sheet
     // or print size is missing or the print area is larger than the sheet; files without the ".pdf"
@@ -85,6 +85,7 @@ public:
     QCheckBox* cut_marks;
     QCheckBox* inner;
     QCheckBox* sheet_centre;
+    QCheckBox* side_lay;
     QCheckBox* opa;
     QCheckBox* lmark;
     QLabel* opalabel4;

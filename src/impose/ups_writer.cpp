@@ -87,6 +87,10 @@ void draw(pdf::Document& d, const ups_color_bar& b, const std::string&, first_fa
     f(draw_color_bar(d, b.x, b.y, 0, b.margin));
 }
 
+void draw(pdf::Document& d, const ups_side_lay& m, const std::string& font, first_failure& f) {
+    f(generator::side_lay_marks(d, m.sheet_width, m.bottom, m.color, font));
+}
+
 } // namespace
 
 pdf::Status write_sheet(pdf::Document& doc, const ups_sheet& sheet, const std::string& font) {

@@ -18,7 +18,63 @@ struct first_failure {
     }
 };
 
+// Millimetres as points, two decimals, as the mark sizes are stored.
+double mm(double v) {
+    return std::round(v / 25.4 * 72 * 100) / 100;
+}
+
+void stroke_line(pdf::Document& d, first_failure& f, double x1, double y1, double x2, double y2) {
+    f(d.move_to(x1, y1));
+    f(d.line_to(x2, y2));
+}
+
+// One side-lay scale at the origin: two staggered rows of ticks, the base line and the slanted line, one
+// path; then its six labels, the upper three above the ticks, the lower three below them.
+void side_lay_scale(pdf::Document& d, first_failure& f, const std::array<const char*, 6>& labels) {
+    const double step = mm(1);
+    const double shift = mm(0.5);
+    const double longer = mm(25);
+    const double shorter = mm(20);
+    f(d.set_line_width(0.25));
+    double x = 0;
+    for (int k = 1; k <= 9; ++k) {
+        const double up = k % 2 == 1 ? longer : shorter;
+        stroke_line(d, f, x, 0, x, up);
+        stroke_line(d, f, x - shift, 0, x - shift, -up);
+        x -= step;
+    }
+    // A width cannot change inside a path: the ticks at 0.25 pt are stroked before the lines at 0.5 pt.
+    f(d.stroke_path());
+    f(d.set_line_width(0.5));
+    stroke_line(d, f, 0, 0, -mm(8.5), 0);
+    stroke_line(d, f, -mm(8), longer, -shift, -longer);
+    f(d.stroke_path());
+    const double clearance = mm(25.5);
+    const double xs[6] = {0, -mm(4), -mm(8), -shift, -mm(4.5), -mm(8.5)};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto w = d.text_width(labels[i]);
+        f(w.status);
+        const double y = i < 3 ? clearance : -clearance - d.ascent();
+        f(d.write_text(xs[i] - w.value / 2, y, labels[i]));
+    }
+}
+
 } // namespace
+
+pdf::Status side_lay_marks(pdf::Document& d, double sheet_width, double bottom,
+                           const std::array<double, 4>& stroke, const std::string& font) {
+    constexpr std::uint32_t normal_style = 0x500; // width class 5, weight 400
+    first_failure f;
+    f(d.save_graphic_state());
+    f(d.set_stroke_color(stroke));
+    f(d.translate(mm(4), mm(30) + bottom));
+    f(d.set_font(font, normal_style, 5).status);
+    side_lay_scale(d, f, {"0.0", "4.0", "8.0", "0.5", "4.5", "8.5"});
+    f(d.translate(sheet_width, 0));
+    side_lay_scale(d, f, {"8.0", "4.0", "0.0", "8.5", "4.5", "0.5"});
+    f(d.restore_graphic_state());
+    return f.status;
+}
 
 pdf::Status cross_hair(pdf::Document& d, double x, double y, double w, double h) {
     first_failure f;
@@ -105,11 +161,6 @@ namespace {
 
 constexpr std::array<double, 4> black{0, 0, 0, 1};
 constexpr std::array<double, 4> white{0, 0, 0, 0};
-
-// Millimetres as points, two decimals, as the mark sizes are stored.
-double mm(double v) {
-    return std::round(v / 25.4 * 72 * 100) / 100;
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "pdf/status.h"
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,5 +85,12 @@ mark_set vertex_marks(double x0, double y0, double w, double h, double g, double
 
 // Paints the marks on the current page.
 pdf::Status draw_marks(pdf::Document& d, const mark_set& marks);
+
+// The side-lay marks of a press sheet `sheet_width` wide whose grid stands `bottom` above the sheet's
+// lower edge (the origin): a scale of 1 mm divisions across the left edge and one across the right edge,
+// 30 mm above the grid's bottom, their lines stroked in `stroke`, their labels in 5 pt `font` in the fill
+// colour in force. The graphics state is left as it was found.
+pdf::Status side_lay_marks(pdf::Document& d, double sheet_width, double bottom,
+                           const std::array<double, 4>& stroke, const std::string& font);
 
 } // namespace mergix::generator

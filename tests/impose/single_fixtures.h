@@ -2,6 +2,7 @@
 // by qpdf), the words of an output page as pdftotext places them, and a look at folders.
 #pragma once
 
+#include "impose/single_settings.h"
 #include "pdf/document.h"
 #include "support/test_paths.h"
 
@@ -19,6 +20,13 @@
 #include <vector>
 
 namespace single_test {
+
+// The settings a run reads from `form`, which must pass.
+inline mergix::single_settings typed(const mergix::single_form& form) {
+    const mergix::result<mergix::single_settings> s = mergix::read_single_settings(form);
+    EXPECT_TRUE(s.ok()) << s.message().toStdString();
+    return s ? *s : mergix::single_settings{};
+}
 
 struct page_spec {
     double w = 200;

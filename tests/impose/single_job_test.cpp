@@ -11,12 +11,12 @@
 namespace {
 
 using namespace single_test;
-using mergix::single_settings;
+using mergix::single_form;
 
-// A 700 pt square sheet with a 2 x 2 grid of 200 x 300 cells: columns at 150 and 350, rows (top down) at 350
-// and 50.
-single_settings points_sheet() {
-    single_settings s;
+// The texts of a 700 pt square sheet with a 2 x 2 grid of 200 x 300 cells: columns at 150 and 350, rows (top
+// down) at 350 and 50.
+single_form points_sheet() {
+    single_form s;
     s.unit = QStringLiteral("pt");
     s.default_font = QStringLiteral("DejaVu Sans");
     s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("700");
@@ -35,7 +35,7 @@ struct batch_run {
     QStringList asked;
 };
 
-batch_run run_batch(const single_settings& s, const QStringList& files, bool answer = true) {
+batch_run run_batch(const single_form& s, const QStringList& files, bool answer = true) {
     batch_run out;
     mergix::job_handlers handlers;
     handlers.ask_yes_no = [&](const QString& q) {
@@ -43,7 +43,14 @@ batch_run run_batch(const single_settings& s, const QStringList& files, bool ans
         return answer;
     };
     handlers.tell = [&](const QString& m) { out.told << m; };
-    out.result = mergix::run_job(mergix::single_job(s, files), handlers);
+    // As the window starts a run: settings that are refused start none.
+    const auto settings = mergix::read_single_settings(s);
+    if (!settings) {
+        out.result.ok = false;
+        out.result.message = settings.message();
+        return out;
+    }
+    out.result = mergix::run_job(mergix::single_job(*settings, files), handlers);
     return out;
 }
 
@@ -87,7 +94,7 @@ TEST_P(single_job_layout, places_every_page_in_its_cell_and_imports_it_once) {
     const std::string folder = fresh_folder("layout");
     const std::string in = folder + "/book.pdf";
     make_labelled(in, same_pages(c.pages));
-    single_settings s = points_sheet();
+    single_form s = points_sheet();
     s.repeat = QString::fromLatin1(c.repeat);
     s.duplex = c.duplex;
     const batch_run r = run_batch(s, {q(in)});
@@ -117,7 +124,7 @@ TEST(single_job, pages_of_every_rotation_keep_their_shape) {
     const std::string in = folder + "/mixed.pdf";
     // Each shown 200 x 300: upright, landscape media turned by 90, 180, -90 and 270.
     make_labelled(in, {{200, 300, 0}, {300, 200, 90}, {200, 300, 180}, {300, 200, -90}, {300, 200, 270}});
-    single_settings s = points_sheet();
+    single_form s = points_sheet();
     s.repeat = QStringLiteral("Repeat On");
     const batch_run r = run_batch(s, {q(in)});
     ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
@@ -144,7 +151,7 @@ TEST(single_job, stack_files_take_their_sides_in_the_stack_folder) {
     const std::string folder = fresh_folder("stacks");
     const std::string in = folder + "/leaflet.pdf";
     make_labelled(in, same_pages(7));
-    single_settings s = points_sheet();
+    single_form s = points_sheet();
     s.rows = s.columns = QStringLiteral("1");
     s.pages_per_stack = QStringLiteral("3");
     const batch_run r = run_batch(s, {q(in)});
@@ -196,7 +203,7 @@ TEST(single_job, a_batch_reports_each_failed_file_and_leaves_it_without_output) 
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("%PDF-1.4\nnot really\n");
     broken.close();
-    const single_settings s = points_sheet();
+    const single_form s = points_sheet();
     const batch_run r = run_batch(
         s, {q(folder + "/a.pdf"), q(folder + "/broken.pdf"), q(folder + "/mixed.pdf"), q(folder + "/c.pdf")});
     ASSERT_TRUE(r.result.ok);
@@ -232,36 +239,35 @@ TEST(single_job, refuses_before_writing) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/x_single_single.pdf"));
 
     struct refusal {
-        void (*change)(single_settings&);
+        void (*change)(single_form&);
         const char* message;
     };
     const refusal refusals[] = {
-        {[](single_settings& s) { s.prt_ht = QStringLiteral("0"); },
-         "Please specify Sheet size and Print area"},
-        {[](single_settings& s) { s.prt_wd = QStringLiteral("701"); }, "Improper Print area"},
-        {[](single_settings& s) {
+        {[](single_form& s) { s.prt_ht = QStringLiteral("0"); }, "Please specify Sheet size and Print area"},
+        {[](single_form& s) { s.prt_wd = QStringLiteral("701"); }, "Improper Print area"},
+        {[](single_form& s) {
              s.cut_marks = true;
              s.cut_mark_color = QStringLiteral("S-Gold");
          },
          "Please choose a printing colour for the cut marks."},
-        {[](single_settings& s) {
+        {[](single_form& s) {
              s.cut_marks = true;
              s.cut_mark_color.clear();
          },
          "Please choose a printing colour for the cut marks."},
-        {[](single_settings& s) {
+        {[](single_form& s) {
              s.auto_sheet = true;
              s.rows.clear();
          },
          "Auto Page Size requires both rows and columns to be specified."},
-        {[](single_settings& s) {
+        {[](single_form& s) {
              s.fit_page = true;
              s.no_pg = QStringLiteral("0");
          },
          "Please enter the number of sheets to fit to."},
     };
     for (const refusal& r : refusals) {
-        single_settings s = points_sheet();
+        single_form s = points_sheet();
         r.change(s);
         const batch_run out = run_batch(s, {q(folder + "/x.pdf")});
         EXPECT_FALSE(out.result.ok);
@@ -288,7 +294,7 @@ TEST(single_job, cut_marks_and_the_job_description_sit_outside_the_grid) {
     const std::string folder = fresh_folder("marks");
     const std::string in = folder + "/card.pdf";
     make_labelled(in, same_pages(4));
-    single_settings s = points_sheet();
+    single_form s = points_sheet();
     s.cut_marks = true;
     s.bleed = QStringLiteral("0");
     s.bleed_length = QStringLiteral("20");
@@ -368,7 +374,7 @@ TEST(single_job, the_bleed_shows_on_the_grid_outer_edges_only) {
     const std::string folder = fresh_folder("bleed");
     const std::string in = folder + "/bleed.pdf";
     make_solid(in, 4, 220, 320);
-    single_settings s = points_sheet();
+    single_form s = points_sheet();
     s.cut_marks = true;
     s.ext_bleed = true;
     s.bleed = QStringLiteral("10");
@@ -394,7 +400,7 @@ TEST(single_job, sheet_furniture_and_marks_stand_where_a_press_needs_them) {
     const std::string folder = fresh_folder("furniture");
     const std::string in = folder + "/job.pdf";
     make_labelled(in, same_pages(4));
-    single_settings s = points_sheet();
+    single_form s = points_sheet();
     s.cut_marks = true;
     s.bleed_length = QStringLiteral("10");
     s.opa = true;
@@ -528,7 +534,7 @@ TEST(single_job, gutter_lists_and_centring_move_the_cells) {
         {"", false, true, false, {25, 250, 475}, {}},
     };
     for (const auto& c : cases) {
-        single_settings s = points_sheet();
+        single_form s = points_sheet();
         s.rows = QStringLiteral("1");
         s.columns = QStringLiteral("3");
         s.xg = QString::fromLatin1(c.xg);
@@ -557,7 +563,7 @@ TEST(single_job, flipped_backs_are_turned_and_the_description_reads_up_the_grid_
     const std::string folder = fresh_folder("flip");
     const std::string in = folder + "/flip.pdf";
     make_labelled(in, same_pages(8));
-    single_settings s = points_sheet();
+    single_form s = points_sheet();
     s.duplex = true;
     s.flip_back = true;
     s.job_desc = QStringLiteral("SIDE [pagefb]");
@@ -599,7 +605,7 @@ TEST(single_job, cut_marks_print_in_a_spot_colour_of_the_list) {
     ASSERT_TRUE(spots.open(QIODevice::WriteOnly));
     spots.write("Gold|1-0 .20 .80 .05\r\nOrange|0-0 .50 1 0\r\n");
     spots.close();
-    single_settings s = points_sheet();
+    single_form s = points_sheet();
     s.spot_file = q(list);
     s.cut_marks = true;
     s.bleed_length = QStringLiteral("20");

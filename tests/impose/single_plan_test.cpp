@@ -1,5 +1,6 @@
 // The single-copy plan against the worked layouts: page orders, geometry, margins and gutters, the places
 // and turns of the cells, stacks and the description placeholders. No PDF is involved.
+#include "impose/single_fixtures.h"
 #include "impose/single_plan.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,9 @@
 
 namespace {
 
+using mergix::single_form;
 using mergix::single_geometry;
 using mergix::single_page;
-using mergix::single_settings;
 
 single_geometry grid(int rows, int cols) {
     single_geometry g;
@@ -44,13 +45,13 @@ class single_order : public ::testing::TestWithParam<order_case> {};
 
 TEST_P(single_order, gives_the_sides_of_the_worked_tables) {
     const order_case& c = GetParam();
-    single_settings s;
+    single_form s;
     s.repeat = QString::fromLatin1(c.repeat);
     s.duplex = c.duplex;
     s.cut_stack = c.cut_stack;
     s.pages_per_stack = QString::fromLatin1(c.per_stack);
-    const auto order =
-        mergix::single_sequence(s, grid(c.rows, c.cols), c.pages, [](const QString&) { return true; });
+    const auto order = mergix::single_sequence(single_test::typed(s), grid(c.rows, c.cols), c.pages,
+                                               [](const QString&) { return true; });
     if (c.expected[0] == '!') {
         ASSERT_FALSE(order.ok());
         EXPECT_EQ(order.message().toStdString(), std::string(c.expected + 1));
@@ -103,20 +104,57 @@ INSTANTIATE_TEST_SUITE_P(
         order_case{"Column Wise", 3, 2, 2, false, false, "", "1 2 1 2 / 3 1 3 1 / 2 3 2 3"},
         order_case{"Row Wise", 3, 3, 2, false, false, "", "1 1 2 2 3 3"},
         order_case{"Column Wise", 3, 2, 3, true, false, "", "1 3 2 1 3 2 / 3 1 2 3 1 2"},
-        // An odd page count whose half the columns divide keeps its last page.
+        // An odd page count whose half the columns divide keeps its last page, with a blank behind it,
+        // and fills its last sheet with the pairs from the first.
         order_case{"Column Wise", 3, 1, 1, true, false, "", "1 / 2 / 3 / 0"},
-        order_case{"Row Wise", 1, 2, 2, true, false, "", "1 1 0 0 / 0 0 0 0"}));
+        order_case{"Row Wise", 1, 2, 2, true, false, "", "1 1 1 1 / 0 0 0 0"},
+        order_case{"Column Wise", 17, 2, 2, true, false, "",
+                   "1 3 1 3 / 4 2 4 2 / 5 7 5 7 / 8 6 8 6 / 9 11 9 11 / 12 10 12 10 / 13 15 13 15 / "
+                   "16 14 16 14 / 17 1 17 1 / 2 0 2 0"}));
+
+// Column and row orders of an odd duplex input: every page shows, and no sheet but the last holds a blank
+// cell (17 A5 pages 2 x 2 on A3 once gave nine blank sides of eighteen, 1,999 pages 1 x 3 a third of
+// their sides blank).
+TEST(single_order_odd_duplex, leaves_blank_cells_on_the_last_sheet_at_most) {
+    struct odd_case {
+        const char* repeat;
+        int pages, rows, cols;
+        std::size_t sides;
+    };
+    const odd_case cases[] = {{"Column Wise", 17, 2, 2, 10},
+                              {"Row Wise", 17, 2, 2, 10},
+                              {"Column Wise", 1999, 1, 3, 668},
+                              {"Row Wise", 1999, 3, 1, 668},
+                              {"Row Wise", 1999, 1, 3, 2000}};
+    for (const odd_case& c : cases) {
+        single_form s;
+        s.repeat = QString::fromLatin1(c.repeat);
+        s.duplex = true;
+        s.cut_stack = false;
+        const auto order = mergix::single_sequence(single_test::typed(s), grid(c.rows, c.cols), c.pages, {});
+        ASSERT_TRUE(order.ok()) << c.repeat;
+        EXPECT_EQ(order->size(), c.sides) << c.repeat << " " << c.pages;
+        std::vector<bool> seen(static_cast<std::size_t>(c.pages) + 1, false);
+        for (std::size_t i = 0; i < order->size(); ++i) {
+            for (int page : (*order)[i].pages) {
+                seen[static_cast<std::size_t>(page)] = true;
+                EXPECT_TRUE(page != 0 || i + 2 >= order->size()) << c.repeat << " side " << i + 1;
+            }
+        }
+        EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), false), 0) << c.repeat << " " << c.pages;
+    }
+}
 
 TEST(single_order, cut_and_stack_backs_alternate_within_every_stack) {
-    single_settings s;
+    single_form s;
     s.cut_stack = true;
     s.duplex = true;
-    const auto whole = mergix::single_sequence(s, grid(2, 2), 16, {});
+    const auto whole = mergix::single_sequence(single_test::typed(s), grid(2, 2), 16, {});
     ASSERT_TRUE(whole.ok());
     EXPECT_EQ(sides_text(*whole), "1 5 9 13 / 6 2 14 10 / 3 7 11 15 / 8 4 16 12");
     // Three sides per stack: the fourth side opens a stack, so it is a front.
     s.pages_per_stack = QStringLiteral("3");
-    const auto odd = mergix::single_sequence(s, grid(1, 1), 6, {});
+    const auto odd = mergix::single_sequence(single_test::typed(s), grid(1, 1), 6, {});
     ASSERT_TRUE(odd.ok());
     std::vector<bool> backs;
     for (const auto& side : *odd) {
@@ -126,23 +164,24 @@ TEST(single_order, cut_and_stack_backs_alternate_within_every_stack) {
 }
 
 TEST(single_order, repeat_off_asks_before_adding_blank_cells) {
-    single_settings s;
+    single_form s;
     s.duplex = false;
     s.cut_stack = false;
     QStringList asked;
-    const auto no = mergix::single_sequence(s, grid(2, 2), 3, [&](const QString& q) {
+    const auto no = mergix::single_sequence(single_test::typed(s), grid(2, 2), 3, [&](const QString& q) {
         asked << q;
         return false;
     });
     EXPECT_EQ(asked, QStringList{QStringLiteral("Add 1 pages at end and proceed ?")});
     ASSERT_FALSE(no.ok());
     EXPECT_TRUE(no.message().isEmpty());
-    const auto yes = mergix::single_sequence(s, grid(2, 2), 3, [](const QString&) { return true; });
+    const auto yes =
+        mergix::single_sequence(single_test::typed(s), grid(2, 2), 3, [](const QString&) { return true; });
     ASSERT_TRUE(yes.ok());
     EXPECT_EQ(sides_text(*yes), "1 2 3 0");
     // Whole sheets need no question.
     asked.clear();
-    ASSERT_TRUE(mergix::single_sequence(s, grid(2, 2), 8, [&](const QString& q) {
+    ASSERT_TRUE(mergix::single_sequence(single_test::typed(s), grid(2, 2), 8, [&](const QString& q) {
                     asked << q;
                     return false;
                 }).ok());
@@ -151,8 +190,8 @@ TEST(single_order, repeat_off_asks_before_adding_blank_cells) {
 
 // ---- Geometry -------------------------------------------------------------------------------------------
 
-single_settings plain(const char* unit = "mm") {
-    single_settings s;
+single_form plain(const char* unit = "mm") {
+    single_form s;
     s.unit = QString::fromLatin1(unit);
     s.cut_marks = false;
     s.duplex = false;
@@ -165,12 +204,12 @@ std::vector<single_page> pages(int n, double w, double h) {
 }
 
 TEST(single_geometry, ext_bleed_takes_the_bleed_off_the_placed_size) {
-    single_settings s = plain();
+    single_form s = plain();
     s.cut_marks = true;
     s.ext_bleed = true;
     s.bleed = QStringLiteral("3");
     s.bleed_length = QStringLiteral("0");
-    const auto g = mergix::single_layout(s, pages(2, 612, 792));
+    const auto g = mergix::single_layout(single_test::typed(s), pages(2, 612, 792));
     ASSERT_TRUE(g.ok());
     EXPECT_DOUBLE_EQ(g->bl, 8.5);
     EXPECT_DOUBLE_EQ(g->place_w, 595);
@@ -178,7 +217,7 @@ TEST(single_geometry, ext_bleed_takes_the_bleed_off_the_placed_size) {
 }
 
 TEST(single_geometry, an_auto_sheet_grows_from_the_grid) {
-    single_settings s = plain();
+    single_form s = plain();
     s.auto_sheet = true;
     s.columns = QStringLiteral("2");
     s.rows = QStringLiteral("3");
@@ -186,7 +225,7 @@ TEST(single_geometry, an_auto_sheet_grows_from_the_grid) {
     s.yg = QStringLiteral("5");
     s.auto_rotate_caption = QStringLiteral("Rotate");
     s.auto_rotate = false;
-    const auto g = mergix::single_layout(s, pages(6, 200, 300));
+    const auto g = mergix::single_layout(single_test::typed(s), pages(6, 200, 300));
     ASSERT_TRUE(g.ok());
     EXPECT_DOUBLE_EQ(g->osx, 2 * 200 + 28.35);
     EXPECT_DOUBLE_EQ(g->osy, 3 * 300 + 2 * 14.17);
@@ -197,10 +236,10 @@ TEST(single_geometry, an_auto_sheet_grows_from_the_grid) {
 }
 
 TEST(single_geometry, the_turned_grid_wins_only_when_it_holds_more) {
-    single_settings s = plain("pt");
+    single_form s = plain("pt");
     s.sh_wd = s.prt_wd = QStringLiteral("300");
     s.sh_ht = s.prt_ht = QStringLiteral("400");
-    const auto turned = mergix::single_layout(s, pages(1, 100, 150));
+    const auto turned = mergix::single_layout(single_test::typed(s), pages(1, 100, 150));
     ASSERT_TRUE(turned.ok());
     EXPECT_TRUE(turned->turned);
     EXPECT_EQ(turned->ocol, 2);
@@ -209,45 +248,57 @@ TEST(single_geometry, the_turned_grid_wins_only_when_it_holds_more) {
     EXPECT_DOUBLE_EQ(turned->ch, 100);
     s.sh_wd = s.prt_wd = QStringLiteral("400");
     s.sh_ht = s.prt_ht = QStringLiteral("300");
-    const auto upright = mergix::single_layout(s, pages(1, 100, 150));
+    const auto upright = mergix::single_layout(single_test::typed(s), pages(1, 100, 150));
     ASSERT_TRUE(upright.ok());
     EXPECT_FALSE(upright->turned);
     EXPECT_EQ(upright->ocol * upright->orow, 8);
 }
 
 TEST(single_geometry, refusals) {
-    single_settings s = plain();
+    single_form s = plain();
     auto mixed = pages(2, 595, 842);
     mixed[1].w += 0.01;
     EXPECT_EQ(
-        mergix::single_layout(s, mixed).message(),
+        mergix::single_layout(single_test::typed(s), mixed).message(),
         "Cannot voroza pages with different page sizes. Please use Scale of Resize module to set it right.");
     s.columns = QStringLiteral("0");
     s.auto_rotate = false; // as the window leaves it once columns are typed
     s.auto_rotate_caption = QStringLiteral("Rotate");
-    EXPECT_EQ(mergix::single_layout(s, pages(1, 100, 100)).message(), "Sheet size is small.");
+    EXPECT_EQ(mergix::single_layout(single_test::typed(s), pages(1, 100, 100)).message(),
+              "Sheet size is small.");
     s.columns = s.rows = QStringLiteral("100000");
-    EXPECT_EQ(mergix::single_layout(s, pages(1, 100, 100)).message(),
+    EXPECT_EQ(mergix::single_layout(single_test::typed(s), pages(1, 100, 100)).message(),
               "Please enter fewer rows and columns: a sheet holds 10000 pages at most.");
     s.columns.clear();
     s.rows.clear();
-    EXPECT_EQ(mergix::single_layout(s, pages(1, 2000, 2000)).message(), "Sheet size is small.");
+    EXPECT_EQ(mergix::single_layout(single_test::typed(s), pages(1, 2000, 2000)).message(),
+              "Sheet size is small.");
+    // A scale that leaves no size, or so small a page that no sheet holds the grid, names the scale.
+    s.percent = true;
+    s.scale_x = QStringLiteral("0");
+    EXPECT_EQ(mergix::single_layout(single_test::typed(s), pages(1, 100, 100)).message(),
+              "The scaled page has no size: please check Scale X and Scale Y.");
+    s.scale_x = QStringLiteral("0.01");
+    s.xg = s.yg = QStringLiteral("0");
+    EXPECT_EQ(mergix::single_layout(single_test::typed(s), pages(1, 100, 100)).message(),
+              "The scaled page is so small that more than 10000 copies would fit on the sheet: please check "
+              "Scale X and Scale Y.");
+    s.scale_x.clear();
     s.fit_to_page = true;
-    EXPECT_EQ(mergix::single_layout(s, pages(1, 100, 100)).message(),
-              "Please enter the number of rows and/or columns");
+    EXPECT_EQ(mergix::read_single_settings(s).message(), "Please enter the number of rows and/or columns");
 }
 
 TEST(single_geometry, scale_and_fit) {
-    single_settings s = plain();
+    single_form s = plain();
     s.scale_x = QStringLiteral("50");
     s.percent = true;
-    auto g = mergix::single_layout(s, pages(1, 200, 300));
+    auto g = mergix::single_layout(single_test::typed(s), pages(1, 200, 300));
     ASSERT_TRUE(g.ok());
     EXPECT_DOUBLE_EQ(g->place_w, 100);
     EXPECT_DOUBLE_EQ(g->place_h, 150);
     s.percent = false;
     s.scale_x = QStringLiteral("100");
-    g = mergix::single_layout(s, pages(1, 200, 300));
+    g = mergix::single_layout(single_test::typed(s), pages(1, 200, 300));
     ASSERT_TRUE(g.ok());
     EXPECT_DOUBLE_EQ(g->place_w, 283.46);
     EXPECT_NEAR(g->place_h, 425.19, 0.01);
@@ -255,25 +306,25 @@ TEST(single_geometry, scale_and_fit) {
     s.scale_x.clear();
     s.fit_page = true;
     s.no_pg = QStringLiteral("1");
-    g = mergix::single_layout(s, pages(20, 595.28, 841.89));
+    g = mergix::single_layout(single_test::typed(s), pages(20, 595.28, 841.89));
     ASSERT_TRUE(g.ok());
     EXPECT_GE(g->ocol * g->orow, 20);
     EXPECT_GT(g->fit_percent, 0);
     // One page that fits already is scaled to fill the print area, never to nothing.
-    g = mergix::single_layout(s, pages(1, 100, 100));
+    g = mergix::single_layout(single_test::typed(s), pages(1, 100, 100));
     ASSERT_TRUE(g.ok());
     EXPECT_EQ(g->ocol * g->orow, 1);
     EXPECT_NEAR(g->place_w, 893, 1); // 315 mm across
 }
 
 TEST(single_geometry, gutter_lists_and_margins) {
-    single_settings s = plain();
+    single_form s = plain();
     s.columns = QStringLiteral("4");
     s.rows = QStringLiteral("1");
     s.auto_rotate = false;
     s.auto_rotate_caption = QStringLiteral("Rotate");
     s.xg = QStringLiteral("5,10");
-    auto g = mergix::single_layout(s, pages(4, 100, 100));
+    auto g = mergix::single_layout(single_test::typed(s), pages(4, 100, 100));
     ASSERT_TRUE(g.ok());
     EXPECT_EQ(g->gax, (std::vector<double>{14.17, 28.35, 28.35}));
     EXPECT_NEAR(g->plm, (g->osx - 400 - 70.87) / 2, 1e-9);
@@ -281,40 +332,40 @@ TEST(single_geometry, gutter_lists_and_margins) {
     s.duplex = true;
     s.columns = QStringLiteral("3");
     s.left_margin = QStringLiteral("10");
-    g = mergix::single_layout(s, pages(4, 100, 100));
+    g = mergix::single_layout(single_test::typed(s), pages(4, 100, 100));
     ASSERT_TRUE(g.ok());
     EXPECT_DOUBLE_EQ(g->plm, 28.35);
     EXPECT_NEAR(g->plmb, g->osx - 300 - 42.52 - 28.35, 1e-9);
     // The sign of a margin is dropped.
     s.left_margin = QStringLiteral("-10");
-    EXPECT_DOUBLE_EQ(mergix::single_layout(s, pages(4, 100, 100))->plm, 28.35);
+    EXPECT_DOUBLE_EQ(mergix::single_layout(single_test::typed(s), pages(4, 100, 100))->plm, 28.35);
     // A plate's gripper keeps the grid off the plate's edge.
     s.cut_marks = true;
     s.bleed_length = QStringLiteral("3");
     s.plate = true;
     s.pl_g = 10;
     s.bottom_margin = QStringLiteral("20");
-    EXPECT_DOUBLE_EQ(mergix::single_layout(s, pages(4, 100, 100))->pbm, 56.69);
+    EXPECT_DOUBLE_EQ(mergix::single_layout(single_test::typed(s), pages(4, 100, 100))->pbm, 56.69);
     s.bottom_margin = QStringLiteral("10");
-    EXPECT_NEAR(mergix::single_layout(s, pages(4, 100, 100))->pbm, 36.85, 1e-9);
+    EXPECT_NEAR(mergix::single_layout(single_test::typed(s), pages(4, 100, 100))->pbm, 36.85, 1e-9);
 }
 
 TEST(single_geometry, centring_boxes_share_the_free_room) {
-    single_settings s = plain("pt");
+    single_form s = plain("pt");
     s.sh_wd = s.prt_wd = QStringLiteral("300");
     s.sh_ht = s.prt_ht = QStringLiteral("300");
     s.auto_rotate = false;
     s.centre_page = true;
-    auto g = mergix::single_layout(s, pages(1, 100, 100));
+    auto g = mergix::single_layout(single_test::typed(s), pages(1, 100, 100));
     ASSERT_TRUE(g.ok());
     EXPECT_DOUBLE_EQ(g->ogx, 0);
     s.sh_wd = QStringLiteral("400");
-    g = mergix::single_layout(s, pages(1, 100, 100));
+    g = mergix::single_layout(single_test::typed(s), pages(1, 100, 100));
     EXPECT_DOUBLE_EQ(g->ogx, 100.0 / 3);
     EXPECT_DOUBLE_EQ(g->plm, 50.0 / 3);
     s.centre_page = false;
     s.equal_margins = true;
-    g = mergix::single_layout(s, pages(1, 100, 100));
+    g = mergix::single_layout(single_test::typed(s), pages(1, 100, 100));
     EXPECT_DOUBLE_EQ(g->ogx, 25);
     EXPECT_DOUBLE_EQ(g->plm, 25);
 }
@@ -322,14 +373,15 @@ TEST(single_geometry, centring_boxes_share_the_free_room) {
 // ---- Places, turns and clips
 // -------------------------------------------------------------------------------
 
-mergix::single_plan plan_of(const single_settings& s, int n, double w, double h) {
-    const auto plan = mergix::make_single_plan(s, pages(n, w, h), [](const QString&) { return true; });
+mergix::single_plan plan_of(const single_form& s, int n, double w, double h) {
+    const auto plan =
+        mergix::make_single_plan(single_test::typed(s), pages(n, w, h), [](const QString&) { return true; });
     EXPECT_TRUE(plan.ok()) << plan.message().toStdString();
     return plan.ok() ? *plan : mergix::single_plan{};
 }
 
 TEST(single_places, rows_run_top_down_and_gutter_lists_count_on_every_row) {
-    single_settings s = plain("pt");
+    single_form s = plain("pt");
     s.sh_wd = s.prt_wd = QStringLiteral("400");
     s.sh_ht = s.prt_ht = QStringLiteral("400");
     s.rows = s.columns = QStringLiteral("2");
@@ -351,7 +403,7 @@ TEST(single_places, rows_run_top_down_and_gutter_lists_count_on_every_row) {
 }
 
 TEST(single_places, backs_start_at_the_back_margin_with_mirrored_gaps) {
-    single_settings s = plain("pt");
+    single_form s = plain("pt");
     s.sh_wd = s.prt_wd = QStringLiteral("500");
     s.sh_ht = s.prt_ht = QStringLiteral("200");
     s.rows = QStringLiteral("1");
@@ -385,7 +437,7 @@ class single_turns : public ::testing::TestWithParam<turn_case> {};
 
 TEST_P(single_turns, follow_the_turn_table) {
     const turn_case& c = GetParam();
-    single_settings s = plain("pt");
+    single_form s = plain("pt");
     s.duplex = c.duplex;
     s.flip_back = c.flip_back;
     s.sh_wd = s.prt_wd = QString::fromLatin1(c.turned_grid ? "300" : "400");
@@ -404,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                       turn_case{true, true, false, 270, 90}, turn_case{true, true, true, 270, 270}));
 
 TEST(single_places, forced_rotation_turns_every_page_into_a_swapped_cell) {
-    single_settings s = plain("pt");
+    single_form s = plain("pt");
     s.sh_wd = s.prt_wd = QStringLiteral("400");
     s.sh_ht = s.prt_ht = QStringLiteral("400");
     s.rows = QStringLiteral("1");
@@ -417,7 +469,7 @@ TEST(single_places, forced_rotation_turns_every_page_into_a_swapped_cell) {
 }
 
 TEST(single_places, the_bleed_shows_on_the_grid_outer_edges_only) {
-    single_settings s = plain("pt");
+    single_form s = plain("pt");
     s.cut_marks = true;
     s.ext_bleed = true;
     s.bleed = QStringLiteral("10");
@@ -447,7 +499,7 @@ class single_stacks : public ::testing::TestWithParam<stack_case> {};
 
 TEST_P(single_stacks, sides_go_into_their_stack_files) {
     const stack_case& c = GetParam();
-    single_settings s = plain("pt");
+    single_form s = plain("pt");
     s.sh_wd = s.prt_wd = s.sh_ht = s.prt_ht = QStringLiteral("100");
     s.cut_stack = false;
     s.pages_per_stack = QString::fromLatin1(c.per_stack);
@@ -473,7 +525,7 @@ TEST(single_description, fills_the_placeholders) {
     const QString date = QStringLiteral("01-02-2026");
     const auto text = [&](const char* t, int side, const char* per_stack = "", bool plate = false) {
         return mergix::single_description(QString::fromLatin1(t), QStringLiteral("job.pdf"), date, side, 4, 2,
-                                          QString::fromLatin1(per_stack), plate)
+                                          QString::fromLatin1(per_stack).toDouble(), plate)
             .toStdString();
     };
     EXPECT_EQ(text("[filename] [pagefb] [page] [pageof]", 3), "job.pdf 2 Front 3 3 of 4");

@@ -6,6 +6,7 @@
 #include "pdf/pdf_tools.h"
 
 #include <array>
+#include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -14,10 +15,10 @@
 
 namespace ups_test {
 
-// Settings in points, every mark off, no grid given; sheet texts in Helvetica.
-inline mergix::ups_settings pt_settings(const QString& sheet_w, const QString& sheet_h,
-                                        const QString& print_w, const QString& print_h) {
-    mergix::ups_settings s;
+// The window's texts in points, every mark off, no grid given; sheet texts in Helvetica.
+inline mergix::ups_form pt_settings(const QString& sheet_w, const QString& sheet_h, const QString& print_w,
+                                    const QString& print_h) {
+    mergix::ups_form s;
     s.unit = QStringLiteral("pt");
     s.default_font = QStringLiteral("Helvetica");
     s.sh_wd = sheet_w;
@@ -28,6 +29,13 @@ inline mergix::ups_settings pt_settings(const QString& sheet_w, const QString& s
     s.auto_rotate = false;
     s.duplex = false;
     return s;
+}
+
+// The settings a run reads from `form`, which must pass.
+inline mergix::ups_settings typed(const mergix::ups_form& form) {
+    const mergix::result<mergix::ups_settings> s = mergix::read_ups_settings(form);
+    EXPECT_TRUE(s.ok()) << s.message().toStdString();
+    return s ? *s : mergix::ups_settings{};
 }
 
 // A page w x h with a black 40 pt square in its lower-left corner and a mid-gray one in its upper-right

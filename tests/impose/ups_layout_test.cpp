@@ -9,6 +9,7 @@
 
 using namespace mergix;
 using ups_test::pt_settings;
+using ups_test::typed;
 
 namespace {
 
@@ -68,20 +69,20 @@ TEST(UpsSettings, OutputNamesAndBatchChecks) {
     for (const auto& [in, out] : names) {
         EXPECT_EQ(ups_output(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
     }
-    ups_settings s = pt_settings("320", "475", "320", "450");
-    EXPECT_TRUE(check_ups_settings(s).ok()); // a print area as wide as the sheet passes
+    ups_form s = pt_settings("320", "475", "320", "450");
+    EXPECT_TRUE(read_ups_settings(s).ok()); // a print area as wide as the sheet passes
     s.prt_wd = QStringLiteral("320.5");
-    EXPECT_EQ(check_ups_settings(s).message(), "Improper Print area");
+    EXPECT_EQ(read_ups_settings(s).message(), "Improper Print area");
     s.prt_ht = QString();
-    EXPECT_EQ(check_ups_settings(s).message(), "Please specify Sheet size and Print area");
+    EXPECT_EQ(read_ups_settings(s).message(), "Please specify Sheet size and Print area");
     s.auto_sheet = true;
     s.columns = QStringLiteral("3");
-    EXPECT_EQ(check_ups_settings(s).message(),
+    EXPECT_EQ(read_ups_settings(s).message(),
               "Auto Page Size requires both rows and columns to be specified.");
 }
 
 TEST(UpsLayout, FileValuesInPoints) {
-    ups_settings s = pt_settings("700", "500", "680", "480");
+    ups_form s = pt_settings("700", "500", "680", "480");
     s.unit = QStringLiteral("mm");
     s.cut_marks = true;
     s.bleed = QStringLiteral("3");
@@ -89,7 +90,7 @@ TEST(UpsLayout, FileValuesInPoints) {
     s.bleed_offset = QStringLiteral("2");
     s.xg = QStringLiteral("5");
     s.yg = QStringLiteral("-3"); // a negative gutter counts as positive
-    ups_file_values v = read_file_values(s, {}, false);
+    ups_file_values v = read_file_values(typed(s), {}, false);
     EXPECT_DOUBLE_EQ(v.ogx, 14.17);
     EXPECT_DOUBLE_EQ(v.ogy, 8.5);
     EXPECT_DOUBLE_EQ(v.bl, 8.5);
@@ -97,22 +98,22 @@ TEST(UpsLayout, FileValuesInPoints) {
     EXPECT_NEAR(v.opx, 1887.88, 1e-9);
     EXPECT_NEAR(v.opy, 1320.95, 1e-9);
     s.bleed_offset = QStringLiteral("-2");
-    v = read_file_values(s, {}, false);
+    v = read_file_values(typed(s), {}, false);
     EXPECT_DOUBLE_EQ(v.blo, -5.67);
     EXPECT_NEAR(v.opx, 1927.56 - 17, 1e-9);
     s.cut_marks = false;
-    v = read_file_values(s, {}, false);
+    v = read_file_values(typed(s), {}, false);
     EXPECT_EQ(v.bl + v.bll + v.blo, 0);
     EXPECT_NEAR(v.opx, 1927.56, 1e-9);
 
     // Auto Sheet Size from the last page.
-    ups_settings a = pt_settings("", "", "", "");
+    ups_form a = pt_settings("", "", "", "");
     a.auto_sheet = true;
     a.columns = QStringLiteral("3");
     a.rows = QStringLiteral("2");
     a.xg = QStringLiteral("10");
     a.yg = QStringLiteral("20");
-    v = read_file_values(a, {200, 300, 0}, true);
+    v = read_file_values(typed(a), {200, 300, 0}, true);
     EXPECT_EQ(v.osx, 620);
     EXPECT_EQ(v.osy, 620);
     EXPECT_EQ(v.opx, 620);
@@ -120,11 +121,11 @@ TEST(UpsLayout, FileValuesInPoints) {
 
 TEST(UpsLayout, GridsOfTypicalJobs) {
     // Auto rotation wins with more copies: gutters turn with the copies.
-    ups_settings s = pt_settings("640", "640", "620", "610");
+    ups_form s = pt_settings("640", "640", "620", "610");
     s.xg = QStringLiteral("10");
     s.yg = QStringLiteral("20");
     s.auto_rotate = true;
-    auto l = layout_ups_page(s, read_file_values(s, {}, true), {200, 300, 0});
+    auto l = layout_ups_page(typed(s), read_file_values(typed(s), {}, true), {200, 300, 0});
     ASSERT_TRUE(l.ok());
     EXPECT_TRUE(l->turned);
     EXPECT_EQ(l->ocol, 2);
@@ -138,11 +139,11 @@ TEST(UpsLayout, GridsOfTypicalJobs) {
     EXPECT_EQ(l->total, 4);
 
     // Mixed layout: one turned column of two copies beside a 3 x 3 grid, centred together.
-    ups_settings m = pt_settings("1200", "700", "1150", "620");
+    ups_form m = pt_settings("1200", "700", "1150", "620");
     m.xg = m.yg = QStringLiteral("10");
     m.mixed = true;
     m.centre_page = true; // would spread the grid over the block: not applied with a block
-    l = layout_ups_page(m, read_file_values(m, {}, true), {300, 200, 0});
+    l = layout_ups_page(typed(m), read_file_values(typed(m), {}, true), {300, 200, 0});
     ASSERT_TRUE(l.ok());
     EXPECT_EQ(l->ocol, 3);
     EXPECT_EQ(l->orow, 3);
@@ -155,71 +156,137 @@ TEST(UpsLayout, GridsOfTypicalJobs) {
     EXPECT_EQ(l->pbm, 40);
 
     // Fit to page with four columns and no gutter: four copies fill the print width.
-    ups_settings f = pt_settings("1000", "1000", "800", "800");
+    ups_form f = pt_settings("1000", "1000", "800", "800");
     f.fit_page = true;
     f.columns = QStringLiteral("4");
-    l = layout_ups_page(f, read_file_values(f, {}, true), {100, 150, 0});
+    l = layout_ups_page(typed(f), read_file_values(typed(f), {}, true), {100, 150, 0});
     ASSERT_TRUE(l.ok());
     EXPECT_DOUBLE_EQ(l->w, 200);
     EXPECT_DOUBLE_EQ(l->h, 300);
     EXPECT_EQ(l->ocol, 4);
 
     // A width in mm scales in proportion.
-    ups_settings sc = pt_settings("1000", "1000", "1000", "1000");
+    ups_form sc = pt_settings("1000", "1000", "1000", "1000");
     sc.unit = QStringLiteral("mm");
     sc.scale_x = QStringLiteral("100");
-    l = layout_ups_page(sc, read_file_values(sc, {}, true), {595.28, 841.89, 0});
+    l = layout_ups_page(typed(sc), read_file_values(typed(sc), {}, true), {595.28, 841.89, 0});
     ASSERT_TRUE(l.ok());
     EXPECT_DOUBLE_EQ(l->w, 283.46);
     EXPECT_NEAR(l->h, 283.46 / 595.28 * 841.89, 1e-9);
     sc.percent = true;
     sc.scale_x = QStringLiteral("50");
-    l = layout_ups_page(sc, read_file_values(sc, {}, true), {200, 100, 0});
+    l = layout_ups_page(typed(sc), read_file_values(typed(sc), {}, true), {200, 100, 0});
     EXPECT_DOUBLE_EQ(l->w, 100);
     EXPECT_DOUBLE_EQ(l->h, 50);
 
     // Centring and equal margins.
-    ups_settings c = pt_settings("1000", "700", "1000", "700");
+    ups_form c = pt_settings("1000", "700", "1000", "700");
     c.centre_page = true;
-    l = layout_ups_page(c, read_file_values(c, {}, true), {300, 200, 0});
+    l = layout_ups_page(typed(c), read_file_values(typed(c), {}, true), {300, 200, 0});
     EXPECT_EQ(l->ocol, 3);
     EXPECT_NEAR(l->ogx, 100.0 / 3, 1e-9);
     EXPECT_NEAR(l->plm, 50.0 / 3, 1e-9);
     c.equal_margins = true;
-    l = layout_ups_page(c, read_file_values(c, {}, true), {300, 200, 0});
+    l = layout_ups_page(typed(c), read_file_values(typed(c), {}, true), {300, 200, 0});
     EXPECT_EQ(l->ogx, 25);
     EXPECT_EQ(l->plm, 25);
     EXPECT_EQ(l->pbm, 25);
 }
 
+// The layout of one page as a run makes it from the window's texts.
+result<ups_layout> layout_of(const ups_form& form, const ups_page& page) {
+    const ups_settings s = typed(form);
+    return layout_ups_page(s, read_file_values(s, page, true), page);
+}
+
 TEST(UpsLayout, Refusals) {
-    ups_settings s = pt_settings("500", "500", "400", "400");
-    EXPECT_EQ(layout_ups_page(s, read_file_values(s, {}, true), {600, 300, 0}).message(),
-              "Sheet size is small.");
-    EXPECT_EQ(layout_ups_page(s, read_file_values(s, {}, true), {0, 0, 0}).message(),
+    ups_form s = pt_settings("500", "500", "400", "400");
+    EXPECT_EQ(layout_of(s, {600, 300, 0}).message(), "Sheet size is small.");
+    EXPECT_EQ(layout_of(s, {0, 0, 0}).message(),
               "The scaled page has no size: please check Scale X and Scale Y.");
-    ups_settings zero = s;
+    ups_form zero = s;
     zero.scale_x = QStringLiteral("0");
     zero.xg = QStringLiteral("10");
-    EXPECT_FALSE(layout_ups_page(zero, read_file_values(zero, {}, true), {100, 100, 0}).ok());
-    EXPECT_FALSE(layout_turn(zero, read_file_values(zero, {}, false), {100, 100, 0}, 2, false).ok());
+    EXPECT_FALSE(layout_of(zero, {100, 100, 0}).ok());
+    EXPECT_FALSE(
+        layout_turn(typed(zero), read_file_values(typed(zero), {}, false), {100, 100, 0}, 2, false).ok());
     s.columns = QStringLiteral("0");
-    EXPECT_EQ(layout_ups_page(s, read_file_values(s, {}, true), {100, 100, 0}).message(),
-              "Sheet size is small.");
+    EXPECT_EQ(layout_of(s, {100, 100, 0}).message(), "Sheet size is small.");
     s.columns = QStringLiteral("100000");
     s.rows = QStringLiteral("100000");
-    EXPECT_FALSE(layout_ups_page(s, read_file_values(s, {}, true), {100, 100, 0}).ok());
+    EXPECT_EQ(layout_of(s, {100, 100, 0}).message(),
+              "Please enter fewer rows and columns: a sheet holds 10000 pages at most.");
     s.columns = s.rows = QString();
+    s.scale_x = QStringLiteral("0.1");
+    s.percent = true;
+    EXPECT_EQ(layout_of(s, {100, 100, 0}).message(),
+              "The scaled page is so small that more than 10000 copies would fit on the sheet: please check "
+              "Scale X and Scale Y.");
+    s.scale_x.clear();
     s.fit_page = true;
-    EXPECT_EQ(layout_ups_page(s, read_file_values(s, {}, true), {100, 100, 0}).message(),
-              "Please enter the number of rows and/or columns");
+    EXPECT_EQ(read_ups_settings(s).message(), "Please enter the number of rows and/or columns");
+}
+
+// Rows and columns typed beyond what the sheet holds, or margins that push the grid over its edge, give
+// no sheet with copies off the paper (3 rows of 300 pt on a 700 pt sheet once stood at y = -100).
+TEST(UpsLayout, GridsThatCannotLieOnTheSheetAreRefused) {
+    struct grid_case {
+        const char *rows, *columns, *left, *bottom, *message;
+    };
+    const grid_case cases[] = {
+        {"3", "", "", "", "Sheet size is small."},
+        {"", "6", "", "", "Sheet size is small."},
+        {"2", "3", "", "", nullptr}, // 600 x 600 of the 700 x 700 sheet: centred, on it
+        {"2", "3", "101", "", "Copies would lie off the sheet: please check the margins and gutters."},
+        {"2", "3", "100", "100", nullptr},
+        {"2", "3", "", "101", "Copies would lie off the sheet: please check the margins and gutters."},
+    };
+    for (const grid_case& c : cases) {
+        ups_form s = pt_settings("700", "700", "700", "700");
+        s.rows = QString::fromLatin1(c.rows);
+        s.columns = QString::fromLatin1(c.columns);
+        s.left_margin = QString::fromLatin1(c.left);
+        s.bottom_margin = QString::fromLatin1(c.bottom);
+        const result<ups_layout> l = layout_of(s, {200, 300, 0});
+        if (c.message) {
+            EXPECT_EQ(l.message(), c.message) << c.rows << " x " << c.columns;
+        } else {
+            ASSERT_TRUE(l.ok()) << l.message().toStdString();
+            EXPECT_GE(l->pbm, 0);
+            EXPECT_LE(l->pbm + l->orow * l->ch, 700 + 0.01);
+        }
+    }
+    // Work and turn likewise: four columns of 200 pt do not fit a 700 pt sheet.
+    ups_form t = pt_settings("700", "700", "700", "700");
+    t.columns = QStringLiteral("4");
+    t.rows = QStringLiteral("1");
+    EXPECT_EQ(layout_turn(typed(t), read_file_values(typed(t), {}, false), {200, 300, 0}, 4, false).message(),
+              "Cannot voroza for Work and Turn on this sheet size.");
+}
+
+// A description's size is read as its magnitude; one of no size is refused before the run; the cut-mark
+// colour must put ink on the sheet.
+TEST(UpsSettings, DescriptionsAndMarkColours) {
+    ups_form s = pt_settings("700", "700", "700", "700");
+    s.job_desc = QStringLiteral("[filename]");
+    s.job_desc_size = QStringLiteral("-12");
+    EXPECT_EQ(typed(s).job_desc_size, 12);
+    s.job_desc_size = QStringLiteral("x");
+    EXPECT_EQ(read_ups_settings(s).message(), "Please enter a text size for the job description.");
+    s.job_desc.clear();
+    EXPECT_TRUE(read_ups_settings(s).ok()); // no description, no size needed
+    s.cut_marks = true;
+    s.cut_mark_color = QStringLiteral("0 0 0 0");
+    EXPECT_EQ(read_ups_settings(s).message(), "Please choose a printing colour for the cut marks.");
+    s.cut_marks = false;
+    EXPECT_TRUE(read_ups_settings(s).ok());
 }
 
 TEST(UpsLayout, WorkAndTurnAndTumbleOrder) {
-    ups_settings s = pt_settings("1000", "700", "960", "660");
+    ups_form s = pt_settings("1000", "700", "960", "660");
     s.xg = s.yg = QStringLiteral("10");
-    const ups_file_values v = read_file_values(s, {}, false);
-    auto t = layout_turn(s, v, {200, 300, 0}, 12, false);
+    const ups_file_values v = read_file_values(typed(s), {}, false);
+    auto t = layout_turn(typed(s), v, {200, 300, 0}, 12, false);
     ASSERT_TRUE(t.ok());
     EXPECT_EQ(t->ocol, 4);
     EXPECT_EQ(t->orow, 2);
@@ -232,32 +299,32 @@ TEST(UpsLayout, WorkAndTurnAndTumbleOrder) {
     EXPECT_EQ(t->positions[13], 0);
 
     s.fill_blanks = true;
-    t = layout_turn(s, v, {200, 300, 0}, 12, false);
+    t = layout_turn(typed(s), v, {200, 300, 0}, 12, false);
     EXPECT_EQ(std::vector<int>(t->positions.begin() + 13, t->positions.end()),
               (std::vector<int>{1, 2, 3, 4}));
-    t = layout_turn(s, v, {200, 300, 0}, 2, false);
+    t = layout_turn(typed(s), v, {200, 300, 0}, 2, false);
     EXPECT_EQ(std::vector<int>(t->positions.begin() + 3, t->positions.end()),
               (std::vector<int>{1, 2, 1, 2, 1, 2}));
 
-    auto u = layout_turn(s, v, {200, 300, 0}, 12, true);
+    auto u = layout_turn(typed(s), v, {200, 300, 0}, 12, true);
     ASSERT_TRUE(u.ok());
     EXPECT_EQ(u->sheets[0], (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(u->centre_gutter, 10);
 
     s.columns = QStringLiteral("5");
-    EXPECT_EQ(layout_turn(s, v, {200, 300, 0}, 12, false)->ocol, 4);
+    EXPECT_EQ(layout_turn(typed(s), v, {200, 300, 0}, 12, false)->ocol, 4);
     s.columns = QStringLiteral("1");
-    EXPECT_EQ(layout_turn(s, v, {200, 300, 0}, 12, false).message(),
+    EXPECT_EQ(layout_turn(typed(s), v, {200, 300, 0}, 12, false).message(),
               "Cannot voroza for Work and Turn on this sheet size.");
     s.columns = QString();
     s.rows = QStringLiteral("1");
-    EXPECT_EQ(layout_turn(s, v, {200, 300, 0}, 12, true).message(),
+    EXPECT_EQ(layout_turn(typed(s), v, {200, 300, 0}, 12, true).message(),
               "Cannot voroza for Work and Tumble on this sheet size.");
 
-    ups_settings r = pt_settings("1000", "800", "980", "780");
+    ups_form r = pt_settings("1000", "800", "980", "780");
     r.xg = r.yg = QStringLiteral("10");
     r.auto_rotate = true;
-    t = layout_turn(r, read_file_values(r, {}, false), {300, 400, 0}, 4, false);
+    t = layout_turn(typed(r), read_file_values(typed(r), {}, false), {300, 400, 0}, 4, false);
     EXPECT_TRUE(t->turned);
     EXPECT_EQ(t->cw, 400);
     EXPECT_EQ(t->ch, 300);
@@ -275,12 +342,12 @@ TEST(UpsPlan, DescriptionsExpandInOrder) {
 }
 
 TEST(UpsPlan, MainGridTurnsForFrontsBacksAndHeads) {
-    ups_settings s = pt_settings("1000", "700", "1000", "700");
+    ups_form s = pt_settings("1000", "700", "1000", "700");
     s.columns = QStringLiteral("2");
     s.rows = QStringLiteral("2");
     s.xg = s.yg = QStringLiteral("10");
     s.duplex = true;
-    const ups_file_values v = read_file_values(s, {}, true);
+    const ups_file_values v = read_file_values(typed(s), {}, true);
     struct row_case {
         const char* what;
         bool flip, head, turned;
@@ -298,20 +365,20 @@ TEST(UpsPlan, MainGridTurnsForFrontsBacksAndHeads) {
         {"turned flipped back", true, false, true, 2, {270, 270, 270, 270}, 460},
     };
     for (const row_case& c : cases) {
-        ups_settings t = s;
+        ups_form t = s;
         t.flip_back = c.flip;
         t.head = c.head;
-        ups_layout l = *layout_ups_page(t, v, {200, 300, 0});
+        ups_layout l = *layout_ups_page(typed(t), v, {200, 300, 0});
         if (c.turned) {
             t.auto_rotate = true;
             t.columns = t.rows = QString();
-            l = *layout_ups_page(t, v, {200, 300, 0});
+            l = *layout_ups_page(typed(t), v, {200, 300, 0});
             ASSERT_TRUE(l.turned);
             l.ocol = 2;
             l.orow = 2;
             l.plm = 240;
         }
-        const auto pages = pages_of(plan_ups_sheet(t, v, l, {QStringLiteral("a.pdf"), {}, c.page, 2}));
+        const auto pages = pages_of(plan_ups_sheet(typed(t), v, l, {QStringLiteral("a.pdf"), {}, c.page, 2}));
         ASSERT_EQ(pages.size(), 4u) << c.what;
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(turn_of(pages[i].matrix), c.turns[i]) << c.what << " cell " << i;
@@ -322,7 +389,7 @@ TEST(UpsPlan, MainGridTurnsForFrontsBacksAndHeads) {
 }
 
 TEST(UpsPlan, CutMarksFaceTheOutside) {
-    ups_settings s = pt_settings("1000", "1000", "1000", "1000");
+    ups_form s = pt_settings("1000", "1000", "1000", "1000");
     s.columns = QStringLiteral("3");
     s.rows = QStringLiteral("2");
     s.cut_marks = true;
@@ -330,9 +397,9 @@ TEST(UpsPlan, CutMarksFaceTheOutside) {
     s.bleed_length = QStringLiteral("5");
     s.bleed_offset = QStringLiteral("3");
     s.fold_v = QStringLiteral("2.9");
-    const ups_file_values v = read_file_values(s, {}, true);
-    const ups_layout l = *layout_ups_page(s, v, {200, 300, 0});
-    const auto strokes = strokes_of(plan_ups_sheet(s, v, l, {QStringLiteral("a.pdf"), {}, 1, 1}));
+    const ups_file_values v = read_file_values(typed(s), {}, true);
+    const ups_layout l = *layout_ups_page(typed(s), v, {200, 300, 0});
+    const auto strokes = strokes_of(plan_ups_sheet(typed(s), v, l, {QStringLiteral("a.pdf"), {}, 1, 1}));
     // Cells in placing order; column 2 of row 1 has only bottom marks; all six cells have some.
     ASSERT_EQ(strokes.size(), 6u);
     const double x = l.plm, y = l.pbm;
@@ -350,14 +417,14 @@ TEST(UpsPlan, CutMarksFaceTheOutside) {
 
     // A back sheet swaps the sides: column 1 stands at the right and gets the right marks.
     s.duplex = true;
-    const auto back = strokes_of(plan_ups_sheet(s, v, l, {QStringLiteral("a.pdf"), {}, 2, 2}));
+    const auto back = strokes_of(plan_ups_sheet(typed(s), v, l, {QStringLiteral("a.pdf"), {}, 2, 2}));
     const double right_edge = 1000 - l.plm;
     EXPECT_DOUBLE_EQ(back[0].lines[0].x1, right_edge + 3);
 }
 
 TEST(UpsPlan, MixedBlockMarksOnABackFollowTheSheetSide) {
     // A 3 x 1 turned row above the grid on a back: its leftmost cell is column 4 and gets the left marks.
-    ups_settings s = pt_settings("1000", "1000", "1000", "1000");
+    ups_form s = pt_settings("1000", "1000", "1000", "1000");
     s.mixed = true;
     s.duplex = true;
     s.rows = QStringLiteral("2");
@@ -365,14 +432,14 @@ TEST(UpsPlan, MixedBlockMarksOnABackFollowTheSheetSide) {
     s.bleed = QStringLiteral("9");
     s.bleed_length = QStringLiteral("5");
     s.xg = s.yg = QStringLiteral("0");
-    const ups_file_values v = read_file_values(s, {}, true);
-    const ups_layout l = *layout_ups_page(s, v, {250, 300, 0});
+    const ups_file_values v = read_file_values(typed(s), {}, true);
+    const ups_layout l = *layout_ups_page(typed(s), v, {250, 300, 0});
     ASSERT_TRUE(l.extra_rows);
     ASSERT_EQ(l.aocol, 3);
     // Fronts, backs, and an even page of a job that is not duplex (a front laid like any other).
     for (const auto& [duplex, page] : {std::pair{true, 1}, std::pair{true, 2}, std::pair{false, 2}}) {
         s.duplex = duplex;
-        const ups_sheet sheet = plan_ups_sheet(s, v, l, {QStringLiteral("a.pdf"), {}, page, 2});
+        const ups_sheet sheet = plan_ups_sheet(typed(s), v, l, {QStringLiteral("a.pdf"), {}, page, 2});
         const auto pages = pages_of(sheet);
         ASSERT_EQ(pages.size(), 6u + 3u);
         double leftmost = 1e9, rightmost = -1e9;
@@ -402,15 +469,15 @@ TEST(UpsPlan, MixedBlockMarksOnABackFollowTheSheetSide) {
 }
 
 TEST(UpsPlan, OpaAndLMarksOnA320By450Sheet) {
-    ups_settings s = pt_settings("320", "450", "300", "400");
+    ups_form s = pt_settings("320", "450", "300", "400");
     s.unit = QStringLiteral("mm");
     s.opa = s.lmark = true;
     s.opa_dia = QStringLiteral("4");
     s.s_margin = QStringLiteral("3");
     s.t_margin = QStringLiteral("13.5");
     s.w_margin = QStringLiteral("2");
-    const ups_file_values v = read_file_values(s, {}, true);
-    const ups_sheet sheet = plan_ups_sheet(s, v, *layout_ups_page(s, v, {200, 200, 0}), {});
+    const ups_file_values v = read_file_values(typed(s), {}, true);
+    const ups_sheet sheet = plan_ups_sheet(typed(s), v, *layout_ups_page(typed(s), v, {200, 200, 0}), {});
     const generator::mark_set* opa = nullptr;
     for (const ups_item& item : sheet.items) {
         if (const auto* m = std::get_if<generator::mark_set>(&item)) {
@@ -433,7 +500,7 @@ TEST(UpsPlan, OpaAndLMarksOnA320By450Sheet) {
 }
 
 TEST(UpsPlan, APlateCarriesTheSheetAndItsGripperLiftsTheGrid) {
-    ups_settings s = pt_settings("720", "1000", "720", "1000");
+    ups_form s = pt_settings("720", "1000", "720", "1000");
     s.unit = QStringLiteral("mm");
     s.plate = true;
     s.pl_x = QStringLiteral("1030");
@@ -441,10 +508,10 @@ TEST(UpsPlan, APlateCarriesTheSheetAndItsGripperLiftsTheGrid) {
     s.pl_o = QStringLiteral("10");
     s.pl_g = QStringLiteral("500");
     s.columns = s.rows = QStringLiteral("1");
-    const ups_file_values v = read_file_values(s, {}, true);
-    const ups_layout l = *layout_ups_page(s, v, {200, 300, 0});
+    const ups_file_values v = read_file_values(typed(s), {}, true);
+    const ups_layout l = *layout_ups_page(typed(s), v, {200, 300, 0});
     EXPECT_DOUBLE_EQ(l.pbm, 1417.32); // the gripper, above the centred margin
-    const ups_sheet sheet = plan_ups_sheet(s, v, l, {});
+    const ups_sheet sheet = plan_ups_sheet(typed(s), v, l, {});
     EXPECT_DOUBLE_EQ(sheet.width, 2919.69);
     EXPECT_DOUBLE_EQ(sheet.origin.e, (2919.69 - 2040.94) / 2); // 155 mm
     EXPECT_DOUBLE_EQ(sheet.origin.f, 28.35);
@@ -459,8 +526,8 @@ TEST(UpsPlan, WorkAndTurnAndTumbleTurnTheBackHalf) {
         {false, false, false, 0, 0, 180},  {false, false, true, 0, 0, 180}, {false, true, false, 90, 270, 90},
         {false, true, true, 270, 90, 270}, {true, false, false, 0, 180, 0}, {true, true, true, 90, 90, 270},
     };
-    const ups_settings base = pt_settings("1000", "1000", "1000", "1000");
-    const ups_file_values v = read_file_values(base, {}, false);
+    const ups_form base = pt_settings("1000", "1000", "1000", "1000");
+    const ups_file_values v = read_file_values(typed(base), {}, false);
     for (const turn_case& c : cases) {
         turn_layout l;
         l.w = 200;
@@ -473,10 +540,10 @@ TEST(UpsPlan, WorkAndTurnAndTumbleTurnTheBackHalf) {
         l.positions = {0, 1, 2};
         l.sheets = {{1, 2}};
         for (const bool flip : {false, true}) {
-            ups_settings s = base;
+            ups_form s = base;
             s.head = c.head;
             s.flip_back = flip;
-            const auto pages = pages_of(plan_turn_sheet(s, v, l, 0, c.tumble, {}));
+            const auto pages = pages_of(plan_turn_sheet(typed(s), v, l, 0, c.tumble, {}));
             ASSERT_EQ(pages.size(), 2u);
             const std::string what = std::string(c.tumble ? "tumble" : "turn") + (c.turned ? " L" : " P") +
                                      (c.head ? " head" : "") + (flip ? " flip" : "");

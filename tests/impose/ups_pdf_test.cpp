@@ -11,6 +11,7 @@
 using namespace mergix;
 using ups_test::placements;
 using ups_test::pt_settings;
+using ups_test::typed;
 
 namespace {
 
@@ -47,11 +48,11 @@ int gray_at(const pdftest::Pixmap& p, double x, double y) {
 
 TEST(UpsPdf, FittedGridShowsEachPageWhereItBelongs) {
     const std::string in = ups_test::marked_pdf("in.pdf", 3, 200, 300);
-    ups_settings s = pt_settings("640", "640", "620", "610");
+    ups_form s = pt_settings("640", "640", "620", "610");
     s.xg = QStringLiteral("10");
     s.yg = QStringLiteral("20");
     s.auto_rotate = true;
-    const job_result r = run_job(ups_job(s, {q(in)}));
+    const job_result r = run_job(ups_job(typed(s), {q(in)}));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.message, "in_ups.pdf file created with 2 columns and 2 rows.");
     const std::string out = out_of(in);
@@ -81,18 +82,18 @@ TEST(UpsPdf, LayoutsPlaceEveryCopy) {
     struct layout_case {
         const char* what;
         const char* file;
-        ups_settings settings;
+        ups_form settings;
         double w, h;
         std::vector<ups_test::placement> expected; // in placing order; only the first few checked
         std::size_t count;
     };
-    ups_settings mixed = pt_settings("1200", "700", "1150", "620");
+    ups_form mixed = pt_settings("1200", "700", "1150", "620");
     mixed.xg = mixed.yg = QStringLiteral("10");
     mixed.mixed = true;
-    ups_settings head = pt_settings("1000", "700", "1000", "700");
+    ups_form head = pt_settings("1000", "700", "1000", "700");
     head.columns = head.rows = QStringLiteral("2");
     head.head = true;
-    ups_settings fixed = pt_settings("1000", "700", "1000", "700");
+    ups_form fixed = pt_settings("1000", "700", "1000", "700");
     fixed.columns = QStringLiteral("3");
     fixed.rows = QStringLiteral("1");
     fixed.left_margin = QStringLiteral("20");
@@ -123,7 +124,7 @@ TEST(UpsPdf, LayoutsPlaceEveryCopy) {
     };
     for (const layout_case& c : cases) {
         const std::string in = ups_test::marked_pdf(c.file, 1, c.w, c.h);
-        ASSERT_TRUE(run_job(ups_job(c.settings, {q(in)})).ok) << c.what;
+        ASSERT_TRUE(run_job(ups_job(typed(c.settings), {q(in)})).ok) << c.what;
         const auto cells = placements(out_of(in), 1);
         ASSERT_EQ(cells.size(), c.count) << c.what;
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
@@ -154,10 +155,10 @@ TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
         sources.push_back(pdftest::pages_pdf(name, {ups_test::marked_page(200, 300, rotate, crop)}));
         files << q(sources.back());
     }
-    ups_settings s = pt_settings("", "", "", "");
+    ups_form s = pt_settings("", "", "", "");
     s.auto_sheet = true;
     s.columns = s.rows = QStringLiteral("1");
-    const job_result r = run_job(ups_job(s, files));
+    const job_result r = run_job(ups_job(typed(s), files));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.message, "6 files vorozad.");
     for (const std::string& src : sources) {
@@ -172,8 +173,8 @@ TEST(UpsPdf, PagesOfMixedSizesAndRotationsEachGetTheirOwnGrid) {
         "mixed_sizes.pdf",
         {ups_test::marked_page(200, 300), ups_test::marked_page(200, 300, -90),
          ups_test::marked_page(100, 100), ups_test::marked_page(300, 500, 0, "[50 50 250 350]")});
-    const ups_settings s = pt_settings("600", "600", "600", "600");
-    const job_result r = run_job(ups_job(s, {q(in)}));
+    const ups_form s = pt_settings("600", "600", "600", "600");
+    const job_result r = run_job(ups_job(typed(s), {q(in)}));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     const std::string out = out_of(in);
     ASSERT_TRUE(pdftest::qpdf_clean(out));
@@ -198,12 +199,12 @@ TEST(UpsPdf, PagesOfMixedSizesAndRotationsEachGetTheirOwnGrid) {
 
 TEST(UpsPdf, DuplexBacksMirrorAndFlip) {
     const std::string in = gray_pages("duplex.pdf", 2, 200, 300);
-    ups_settings s = pt_settings("1000", "400", "1000", "400");
+    ups_form s = pt_settings("1000", "400", "1000", "400");
     s.columns = QStringLiteral("2");
     s.rows = QStringLiteral("1");
     s.left_margin = QStringLiteral("100");
     s.duplex = s.flip_back = true;
-    ASSERT_TRUE(run_job(ups_job(s, {q(in)})).ok);
+    ASSERT_TRUE(run_job(ups_job(typed(s), {q(in)})).ok);
     const std::string out = out_of(in);
     const auto front = placements(out, 1), back = placements(out, 2);
     ASSERT_EQ(back.size(), 2u);
@@ -227,13 +228,13 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     frame_test::write_text_file(text, "not a pdf");
     const std::string sizes = pdftest::pages_pdf(
         "sizes.pdf", {ups_test::marked_page(200, 300), ups_test::marked_page(200, 300.01)});
-    ups_settings s = pt_settings("1000", "1000", "1000", "1000");
+    ups_form s = pt_settings("1000", "1000", "1000", "1000");
     struct refusal {
         std::string file;
-        ups_settings settings;
+        ups_form settings;
         const char* message;
     };
-    ups_settings duplex = s, turn = s;
+    ups_form duplex = s, turn = s;
     duplex.duplex = true;
     turn.turn = true;
     const refusal cases[] = {
@@ -241,13 +242,13 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
         {empty, s, "empty.pdf has no pages."},
         {text, s, "notes.pdf is not a PDF file."},
         {mergix_test::output_path("missing.pdf"), s, "PDF missing.pdf not found"},
-        {sizes, duplex, "Pages 1 and 2 are of different sizes."},
-        {good, turn, "Page count is not even."},
+        {sizes, duplex, "sizes.pdf: Pages 1 and 2 are of different sizes."},
+        {good, turn, "good.pdf: Page count is not even."},
     };
     for (const refusal& c : cases) {
         QFile::remove(q(out_of(good)));
         const QStringList files = c.file == good ? QStringList{q(good)} : QStringList{q(good), q(c.file)};
-        const job_result r = run_job(ups_job(c.settings, files));
+        const job_result r = run_job(ups_job(typed(c.settings), files));
         EXPECT_FALSE(r.ok) << c.message;
         EXPECT_EQ(r.message, c.message);
         EXPECT_FALSE(exists(out_of(c.file))) << c.message;
@@ -257,26 +258,26 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     const std::string a = ups_test::marked_pdf("a.pdf", 1, 200, 300);
     const std::string a_ups = ups_test::marked_pdf("a_ups.pdf", 1, 200, 300);
     const std::string before = pdftest::read_file(a_ups);
-    const job_result same = run_job(ups_job(s, {q(a), q(a_ups)}));
+    const job_result same = run_job(ups_job(typed(s), {q(a), q(a_ups)}));
     EXPECT_FALSE(same.ok);
     EXPECT_TRUE(same.message.contains(QStringLiteral("a_ups.pdf"))) << same.message.toStdString();
     EXPECT_EQ(pdftest::read_file(a_ups), before);
 
     // A sheet too small ends the file: its sheets written so far are gone.
-    ups_settings small = pt_settings("100", "100", "100", "100");
-    const job_result r = run_job(ups_job(small, {q(plain)}));
-    EXPECT_EQ(r.message, "Sheet size is small.");
+    ups_form small = pt_settings("100", "100", "100", "100");
+    const job_result r = run_job(ups_job(typed(small), {q(plain)}));
+    EXPECT_EQ(r.message, "plain.pdf: Sheet size is small.");
     EXPECT_FALSE(exists(out_of(plain)));
 }
 
 TEST(UpsPdf, WorkAndTurnAndTumblePairFrontsWithBacks) {
     const std::string in = gray_pages("pairs.pdf", 4, 200, 300);
-    ups_settings s = pt_settings("1000", "700", "960", "660");
+    ups_form s = pt_settings("1000", "700", "960", "660");
     s.xg = s.yg = QStringLiteral("10");
     s.turn = true;
     s.flip_back = true;
     s.job_desc = QStringLiteral("[filename] [pageof]");
-    job_result r = run_job(ups_job(s, {q(in)}));
+    job_result r = run_job(ups_job(typed(s), {q(in)}));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.message, "pairs_ups.pdf file created with 4 columns and 2 rows.");
     std::string out = out_of(in);
@@ -303,7 +304,7 @@ TEST(UpsPdf, WorkAndTurnAndTumblePairFrontsWithBacks) {
     s.turn = false;
     s.tumble = true;
     s.flip_back = false;
-    r = run_job(ups_job(s, {q(in)}));
+    r = run_job(ups_job(typed(s), {q(in)}));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     cells = placements(out, 1);
     ASSERT_EQ(cells.size(), 4u);
@@ -314,7 +315,7 @@ TEST(UpsPdf, WorkAndTurnAndTumblePairFrontsWithBacks) {
 
 TEST(UpsPdf, EveryMarkAndTextOnOneSheet) {
     const std::string in = ups_test::marked_pdf("marks.pdf", 2, 200, 300);
-    ups_settings s = pt_settings("900", "1000", "800", "900");
+    ups_form s = pt_settings("900", "1000", "800", "900");
     s.cut_marks = s.inner = true;
     s.bleed = QStringLiteral("9");
     s.bleed_length = QStringLiteral("12");
@@ -322,13 +323,13 @@ TEST(UpsPdf, EveryMarkAndTextOnOneSheet) {
     s.fold_h = QStringLiteral("1");
     s.xg = s.yg = QStringLiteral("30");
     s.mixed = true;
-    s.sheet_outline = s.sheet_centre = s.r_mark = s.top_strip = s.opa = true;
+    s.sheet_outline = s.sheet_centre = s.r_mark = s.top_strip = s.opa = s.side_lay = true;
     s.r_offset = QStringLiteral("10");
     s.job_color_picker = QStringLiteral("Cyan");
     s.job_color = QStringLiteral("1 0 0 0");
     s.job_desc = QStringLiteral("[page] [pageof] [filename]");
     s.plate_desc = QStringLiteral("Plate [page]");
-    const job_result r = run_job(ups_job(s, {q(in)}));
+    const job_result r = run_job(ups_job(typed(s), {q(in)}));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.message.right(7), " cards.");
     const std::string out = out_of(in);
@@ -337,19 +338,23 @@ TEST(UpsPdf, EveryMarkAndTextOnOneSheet) {
     const pdftest::Pixmap p = pdftest::render(out, 1);
     EXPECT_LT(p.channel(895, 450, 0), 60); // the cyan job-ID bar at the right edge
     EXPECT_GT(p.channel(895, 450, 2), 200);
+    // The side-lay scales across the left and right edges: "0.0" of the right one centred 4 mm in from it.
+    const auto zero = ups_test::word_box(out, "0.0");
+    EXPECT_NEAR((zero[0] + zero[2]) / 2, 900 - 11.34, 0.5);
+    EXPECT_NE(pdftest::page_text(out, 1).find("4.5"), std::string::npos);
 }
 
 TEST(UpsPdf, MarksPrintOnTheirOwnPlates) {
     pdftest::PageSpec blank;
     blank.media = "[0 0 200 300]";
     const std::string in = pdftest::pages_pdf("blank.pdf", {blank});
-    ups_settings s = pt_settings("600", "600", "600", "600");
+    ups_form s = pt_settings("600", "600", "600", "600");
     s.columns = s.rows = QStringLiteral("1");
     s.cut_marks = true;
     s.bleed_length = QStringLiteral("10");
     s.bleed_offset = QStringLiteral("5");
     s.cut_mark_color = QStringLiteral("0 0 0 1");
-    ASSERT_TRUE(run_job(ups_job(s, {q(in)})).ok);
+    ASSERT_TRUE(run_job(ups_job(typed(s), {q(in)})).ok);
     std::string base = pdftest::separate(out_of(in));
     // The left cut mark of the cell (200, 150): 5 pt off its edge, 10 pt long, on the trim line y = 150.
     const auto ink_near = [](const pdftest::Plate& p, int x, int y) {
@@ -364,7 +369,7 @@ TEST(UpsPdf, MarksPrintOnTheirOwnPlates) {
     EXPECT_EQ(ink_near(pdftest::plate(base, "Black"), 180, 150), 0); // beyond the mark's length
 
     s.cut_mark_color = QStringLiteral("1 0 0 0");
-    ASSERT_TRUE(run_job(ups_job(s, {q(in)})).ok);
+    ASSERT_TRUE(run_job(ups_job(typed(s), {q(in)})).ok);
     base = pdftest::separate(out_of(in));
     EXPECT_GT(ink_near(pdftest::plate(base, "Cyan"), 190, 150), 128);
     EXPECT_EQ(ink_near(pdftest::plate(base, "Black"), 190, 150), 0);

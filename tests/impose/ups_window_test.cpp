@@ -95,11 +95,14 @@ TEST_F(UpsWindow, OpensAtItsPlacesWithItsStartValues) {
     EXPECT_EQ(w.w_margin->text(), "2.00");
     EXPECT_EQ(w.cut_mark_color, "0 0 0 1");
     EXPECT_EQ(w.cut_color_picker->findText(QStringLiteral("None")), -1); // marks always print
+    EXPECT_EQ(w.cut_color_picker->findText(QStringLiteral("White")), -1);
+    EXPECT_NE(w.cut_color_picker->findText(QStringLiteral("Custom")), -1);
     EXPECT_EQ(flags(w.turn), "ticked");
     EXPECT_EQ(flags(w.duplex), "ticked");
     EXPECT_EQ(flags(w.head), "unticked");
     EXPECT_EQ(flags(w.sheet_centre), "unticked hidden");
     EXPECT_EQ(flags(w.fill_blanks), "unticked hidden");
+    EXPECT_EQ(flags(w.side_lay), "unticked disabled hidden"); // side-lay marks belong to a plate
     EXPECT_FALSE(w.plate_desc->isEnabled());
     EXPECT_TRUE(w.progress->isHidden());
     save_picture(w, "ups_window.png");
@@ -157,7 +160,7 @@ TEST_F(UpsWindow, LayoutModesInterlock) {
     EXPECT_EQ(flags(w.turn), "unticked");
     EXPECT_EQ(flags(w.head), "unticked disabled");
     EXPECT_EQ(flags(w.fill_blanks), "ticked hidden");
-    EXPECT_EQ(w.read_settings().tumble, true);
+    EXPECT_EQ(w.read_form().tumble, true);
     w.tumble->setChecked(false); // no mode
     EXPECT_EQ(flags(w.mixed), "unticked");
     EXPECT_EQ(flags(w.duplex), "ticked");
