@@ -24,24 +24,6 @@ struct item_result {
     QString folder; // the stack folder
 };
 
-result<std::vector<single_page>> page_table(pdf::Document& doc, int pages, job_context& ctx) {
-    std::vector<single_page> table;
-    for (int page = 1; page <= pages; ++page) {
-        if (ctx.cancelled()) {
-            return job_stopped();
-        }
-        ctx.progress(page, pages);
-        const auto size = doc.displayed_page_size(page);
-        const auto rotation = doc.import_page_rotation(page);
-        if (!size || !rotation) {
-            return failure(QStringLiteral("Unable to read page %1: ").arg(page) +
-                           status_words(size ? rotation.status : size.status) + QLatin1Char('.'));
-        }
-        table.push_back({size.value.w, size.value.h, pdf::normalize_rotation(rotation.value)});
-    }
-    return table;
-}
-
 // Begins the cut-and-stack folder. An existing one is replaced only after the user's Yes, and never when an
 // input of the job lies in it; the new stack files go into a new folder that takes its place only once they
 // are all written, so that a run that fails leaves it as it was.
@@ -62,13 +44,20 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, j
     if (!input) {
         return failure(input.message());
     }
-    const auto pages = page_table(doc, input->pages, ctx);
+    const int count = input->pages;
+    const auto pages = read_shown_pages(doc, count, QFileInfo(file).fileName(), [&ctx, count](int page) {
+        ctx.progress(page, count);
+        return !ctx.cancelled();
+    });
     if (!pages) {
-        return failure(QFileInfo(file).fileName() + QStringLiteral(": ") + pages.message());
+        return failure(pages.message());
     }
     const auto plan = make_single_plan(s, *pages, [&ctx](const QString& q) { return ctx.ask_yes_no(q); });
     if (!plan) {
-        return failure(plan.message());
+        // A declined question says nothing more; a refusal names its file, one of a batch.
+        return failure(plan.message().isEmpty()
+                           ? QString()
+                           : QFileInfo(file).fileName() + QStringLiteral(": ") + plan.message());
     }
     item_result done;
     const bool stacks = s.stack_files;

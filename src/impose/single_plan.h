@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "impose/impose_pages.h"
 #include "impose/single_settings.h"
 #include "pdf/geometry.h"
 
@@ -17,12 +18,7 @@
 
 namespace mergix {
 
-// One input page as it is shown: its displayed size and its rotation, normalised to 0, 90, 180 or 270.
-struct single_page {
-    double w = 0;
-    double h = 0;
-    int rotation = 0;
-};
+using single_page = shown_page;
 
 // Where the grid of a run sits and how big its cells are.
 struct single_geometry {

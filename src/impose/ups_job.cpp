@@ -26,21 +26,6 @@ failure sheet_failure(const QString& output, const pdf::Status& status) {
                        .arg(QFileInfo(output).fileName(), status_words(status) + QLatin1Char('.')));
 }
 
-// The displayed sizes and rotations of every page of the current import file.
-result<std::vector<ups_page>> survey(pdf::Document& doc, int pages, const QString& name) {
-    std::vector<ups_page> sizes;
-    sizes.reserve(static_cast<std::size_t>(pages));
-    for (int k = 1; k <= pages; ++k) {
-        const pdf::Result<pdf::Size> size = doc.displayed_page_size(k);
-        const pdf::Result<int> rotation = doc.import_page_rotation(k);
-        if (!size || !rotation) {
-            return failure(QStringLiteral("Unable to read %1: the file is damaged.").arg(name));
-        }
-        sizes.push_back({size.value.w, size.value.h, pdf::normalize_rotation(rotation.value)});
-    }
-    return sizes;
-}
-
 QString different_sizes(int a, int b) {
     return QStringLiteral("Pages %1 and %2 are of different sizes.").arg(a).arg(b);
 }
@@ -138,7 +123,8 @@ job ups_job(const ups_settings& settings, const QStringList& files) {
             if (!input) {
                 return failure(input.message());
             }
-            const result<std::vector<ups_page>> pages = survey(doc, input->pages, name);
+            const result<std::vector<ups_page>> pages =
+                read_shown_pages(doc, input->pages, name, [&ctx](int) { return !ctx.cancelled(); });
             if (!pages) {
                 return failure(pages.message());
             }

@@ -4,19 +4,14 @@
 #pragma once
 
 #include "base/result.h"
+#include "impose/impose_pages.h"
 #include "impose/ups_settings.h"
 
 #include <vector>
 
 namespace mergix {
 
-// A page as it is shown: its size after its rotation (a quarter turn exchanges width and height), and that
-// rotation normalised to 0, 90, 180 or 270.
-struct ups_page {
-    double w = 0;
-    double h = 0;
-    int rotation = 0;
-};
+using ups_page = shown_page;
 
 // The values of a file: bleed, cut-mark length and offset (0 without cut marks), gutters, sheet and print
 // area (less the room that the cut marks need around the grid).

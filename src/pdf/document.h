@@ -180,8 +180,9 @@ public:
     // /Rotate of the page as stored (inherited), sign kept.
     Result<int> import_page_rotation(int page) const;
 
-    // The displayed size: the crop box, or the media box when there is no crop box or it is less than 1 pt
-    // wide; width and height exchanged when the normalised rotation is 90 or 270.
+    // The displayed size: the crop box within the media box, or the media box when there is no crop box or
+    // that part of it is less than 1 pt wide; width and height exchanged when the normalised rotation is 90
+    // or 270.
     Result<Size> displayed_page_size(int page) const;
 
     // How page `page` of the current import file prints, judged from its content and the forms and images

@@ -74,11 +74,17 @@ int page_rotation(QPDFObjectHandle page) {
     return 0;
 }
 
-// The box of the page size rule, normalised.
+// The box of the page size rule, normalised. A crop box shows no more than the media box holds: what lies
+// beyond it is no part of the page, so the box is the part of the crop box inside the media box.
 Rect shown_box(QPDFObjectHandle page) {
     const Rect media = page_box(page, Box::media).value_or(default_media).normalized();
     if (auto crop = page_box(page, Box::crop); crop && std::abs(crop->width()) >= 1) {
-        return crop->normalized();
+        const Rect c = crop->normalized();
+        const Rect inside{std::max(c.left, media.left), std::max(c.bottom, media.bottom),
+                          std::min(c.right, media.right), std::min(c.top, media.top)};
+        if (inside.width() >= 1 && inside.height() > 0) {
+            return inside;
+        }
     }
     return media;
 }

@@ -2,6 +2,7 @@
 // batch's messages, refusals and clean-up.
 #include "impose/single_fixtures.h"
 #include "impose/single_job.h"
+#include "pdf/pdf_tools.h"
 #include "support/test_scopes.h"
 
 #include <QFile>
@@ -203,18 +204,29 @@ TEST(single_job, a_batch_reports_each_failed_file_and_leaves_it_without_output) 
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("%PDF-1.4\nnot really\n");
     broken.close();
+    // A page without a media box, or with one of no size, has no size to lay out: the refusal says so,
+    // rather than that the pages differ.
+    pdftest::PageSpec sized, no_box, no_size;
+    sized.media = "[0 0 200 300]";
+    no_box.media.clear();
+    no_size.media = "[0 0 0 0]";
+    const std::string nobox = pdftest::pages_pdf("batch/nobox.pdf", {sized, no_box});
+    const std::string zero = pdftest::pages_pdf("batch/zero.pdf", {no_size, sized});
     const single_form s = points_sheet();
-    const batch_run r = run_batch(
-        s, {q(folder + "/a.pdf"), q(folder + "/broken.pdf"), q(folder + "/mixed.pdf"), q(folder + "/c.pdf")});
+    const batch_run r = run_batch(s, {q(folder + "/a.pdf"), q(folder + "/broken.pdf"),
+                                      q(folder + "/mixed.pdf"), q(nobox), q(zero), q(folder + "/c.pdf")});
     ASSERT_TRUE(r.result.ok);
     EXPECT_EQ(r.result.message, "2 files vorozad for single copy.");
-    ASSERT_EQ(r.told.size(), 2);
+    ASSERT_EQ(r.told.size(), 4);
     EXPECT_TRUE(r.told[0].contains("broken.pdf")) << r.told[0].toStdString();
-    EXPECT_EQ(
-        r.told[1],
-        "Cannot voroza pages with different page sizes. Please use Scale of Resize module to set it right.");
-    EXPECT_EQ(listing(folder), (std::vector<std::string>{"a.pdf", "a_single.pdf", "broken.pdf", "c.pdf",
-                                                         "c_single.pdf", "mixed.pdf"}));
+    EXPECT_EQ(r.told[1],
+              "mixed.pdf: Cannot voroza pages with different page sizes. Please use Scale of Resize "
+              "module to set it right.");
+    EXPECT_EQ(r.told[2], "nobox.pdf: the size of page 2 cannot be read (it has no media box).");
+    EXPECT_EQ(r.told[3], "zero.pdf: the size of page 1 cannot be read (its media box has no size).");
+    EXPECT_EQ(listing(folder),
+              (std::vector<std::string>{"a.pdf", "a_single.pdf", "broken.pdf", "c.pdf", "c_single.pdf",
+                                        "mixed.pdf", "nobox.pdf", "zero.pdf"}));
     // When the last file fails there is no closing message.
     const batch_run last = run_batch(s, {q(folder + "/a.pdf"), q(folder + "/mixed.pdf")});
     EXPECT_TRUE(last.result.message.isEmpty());

@@ -145,13 +145,18 @@ TEST(UpsPdf, LayoutsPlaceEveryCopy) {
 
 TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
     // One file per rotation, each imposed 1-up on a sheet of its own shown size: the sheet looks like the
-    // page in a viewer.
+    // page in a viewer. A crop box larger than the media box shows the media box.
     QStringList files;
     std::vector<std::string> sources;
-    const std::pair<int, std::string> cases[] = {{0, ""},   {90, ""},  {-90, ""},
-                                                 {180, ""}, {270, ""}, {-270, "[10 20 190 280]"}};
+    const std::pair<int, std::string> cases[] = {{0, ""},
+                                                 {90, ""},
+                                                 {-90, ""},
+                                                 {180, ""},
+                                                 {270, ""},
+                                                 {-270, "[10 20 190 280]"},
+                                                 {90, "[-50 -60 400 500]"}};
     for (const auto& [rotate, crop] : cases) {
-        const std::string name = "rot" + std::to_string(rotate) + ".pdf";
+        const std::string name = "rot" + std::to_string(rotate) + (crop.empty() ? "" : "_crop") + ".pdf";
         sources.push_back(pdftest::pages_pdf(name, {ups_test::marked_page(200, 300, rotate, crop)}));
         files << q(sources.back());
     }
@@ -160,12 +165,17 @@ TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
     s.columns = s.rows = QStringLiteral("1");
     const job_result r = run_job(ups_job(typed(s), files));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(r.message, "6 files vorozad.");
+    EXPECT_EQ(r.message, "7 files vorozad.");
     for (const std::string& src : sources) {
         const std::string out = out_of(src);
         ASSERT_TRUE(pdftest::qpdf_clean(out));
         EXPECT_LT(pdftest::mismatch(pdftest::render(out, 1), pdftest::render(src, 1)), 0.002) << src;
     }
+    EXPECT_EQ(ups_test::media_size(out_of(sources.back()), 1), (std::pair<double, double>{300, 200}));
+    const auto cells = placements(out_of(sources.back()), 1);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_NEAR(cells[0].w, 300, 0.01);
+    EXPECT_NEAR(cells[0].h, 200, 0.01);
 }
 
 TEST(UpsPdf, PagesOfMixedSizesAndRotationsEachGetTheirOwnGrid) {
@@ -228,6 +238,9 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     frame_test::write_text_file(text, "not a pdf");
     const std::string sizes = pdftest::pages_pdf(
         "sizes.pdf", {ups_test::marked_page(200, 300), ups_test::marked_page(200, 300.01)});
+    pdftest::PageSpec no_box = ups_test::marked_page(200, 300);
+    no_box.media.clear();
+    const std::string nobox = pdftest::pages_pdf("nobox.pdf", {ups_test::marked_page(200, 300), no_box});
     ups_form s = pt_settings("1000", "1000", "1000", "1000");
     struct refusal {
         std::string file;
@@ -244,6 +257,7 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
         {mergix_test::output_path("missing.pdf"), s, "PDF missing.pdf not found"},
         {sizes, duplex, "sizes.pdf: Pages 1 and 2 are of different sizes."},
         {good, turn, "good.pdf: Page count is not even."},
+        {nobox, s, "nobox.pdf: the size of page 2 cannot be read (it has no media box)."},
     };
     for (const refusal& c : cases) {
         QFile::remove(q(out_of(good)));

@@ -179,12 +179,13 @@ TEST(BlankPdf, MeasuresTheShownFirstPage) {
         {"[0 0 595.28 841.89]", 90, "mm", "297.00", "210.00"},
         {"[0 0 595.28 841.89]", -90, "mm", "297.00", "210.00"},
         {"[0 0 595.28 841.89]", 0, "in", "8.27", "11.69"},
-        {"[0 0 0.5 841.89]", 0, "pt", "612.00", "792.00"},
-        {"", 0, "pt", "612.00", "792.00"},
+        {"[0 0 0.5 841.89]", 0, "pt", "700.00", "900.00"},
+        {"", 0, "pt", "700.00", "900.00"},
     };
     for (const measure_case& c : cases) {
         SCOPED_TRACE(c.width);
         std::vector<pdftest::PageSpec> pages(2);
+        pages[0].media = "[0 0 700 900]"; // the crop box lies within it
         pages[0].crop = c.crop;
         pages[0].rotate = c.rotate;
         pages[1].media = "[0 0 100 100]";

@@ -271,6 +271,7 @@ TEST_F(page_tools_window_test, BlankPdfWindowMeasuresAndCreates) {
     EXPECT_EQ(w.page_nos->text(), "1");
 
     std::vector<pdftest::PageSpec> pages(1);
+    pages[0].media = "[0 0 700 900]";
     pages[0].crop = "[0 0 595.28 841.89]";
     pages[0].rotate = 90;
     const std::string a4 = pdftest::pages_pdf("a4.pdf", pages);

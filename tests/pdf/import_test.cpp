@@ -232,6 +232,7 @@ TEST(PdfImport, LinksAndOutlinesToNamedDestinationsGoToTheCopiedPages) {
 TEST(PdfImport, ReportsBoxesAndRotationAsStored) {
     std::vector<pdftest::PageSpec> specs(10);
     specs[0].crop = "[10 20 310 420]";
+    specs[1].crop = "[-50 100 700 900]"; // shows no more than the media box holds
     specs[2].crop = "[0 0 0.5 792]";
     const int turns[] = {90, -90, 180, -180, 270};
     for (int i = 0; i < 5; ++i) {
@@ -246,7 +247,7 @@ TEST(PdfImport, ReportsBoxesAndRotationAsStored) {
     ASSERT_TRUE(doc.open_import_file(src));
     using R = pdf::Rect;
     EXPECT_EQ(*doc.import_page_box(1, pdf::Box::crop).value, (R{10, 20, 310, 420}));
-    EXPECT_FALSE(doc.import_page_box(2, pdf::Box::crop).value.has_value());
+    EXPECT_EQ(*doc.import_page_box(2, pdf::Box::crop).value, (R{-50, 100, 700, 900}));
     EXPECT_FALSE(doc.import_page_box(1, pdf::Box::trim).value.has_value());
     EXPECT_EQ(*doc.import_page_box(9, pdf::Box::media).value, (R{612, 0, 0, 792}));
     const auto missing = doc.import_page_box(10, pdf::Box::media);
@@ -262,7 +263,7 @@ TEST(PdfImport, ReportsBoxesAndRotationAsStored) {
         int page;
         pdf::Size size;
     };
-    const SizeCase sizes[] = {{1, {300, 400}}, {2, {612, 792}}, {3, {612, 792}}, {4, {792, 612}},
+    const SizeCase sizes[] = {{1, {300, 400}}, {2, {612, 692}}, {3, {612, 792}}, {4, {792, 612}},
                               {5, {792, 612}}, {6, {612, 792}}, {7, {612, 792}}, {8, {792, 612}}};
     for (const auto& c : sizes) {
         EXPECT_EQ(doc.displayed_page_size(c.page).value, c.size) << c.page;
