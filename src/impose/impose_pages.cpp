@@ -30,10 +30,9 @@ result<std::vector<shown_page>> read_shown_pages(pdf::Document& doc, int pages, 
         const pdf::Result<int> rotation = doc.import_page_rotation(k);
         if (!media || !size || !rotation) {
             return unreadable(name, k,
-                              (!media  ? media.status
-                               : !size ? size.status
-                                       : rotation.status)
-                                  .message());
+                              status_words(!media  ? media.status
+                                           : !size ? size.status
+                                                   : rotation.status));
         }
         // The engine takes a letter-sized page where a page has no media box; a layout must not.
         if (media.status.code == pdf::Code::repaired) {
