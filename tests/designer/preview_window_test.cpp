@@ -198,3 +198,17 @@ TEST_F(PreviewWindow, ThePreviewFollowsTheFileARunWrote) {
     EXPECT_EQ(prompts->messages.size(), before + 1); // nothing could not be rendered
     w.close();
 }
+
+// A page asked for while another file opens waits for that file, which opens and shows its first page.
+TEST_F(PreviewWindow, APageAskedForWhileAFileOpensLeavesTheFileOpening) {
+    variable_data w(settings);
+    designer_template_tab& t = w.template_tab();
+    t.load_preview(a4_pdf("opening/three.pdf", 3));
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
+    t.load_preview(a4_pdf("opening/two.pdf", 2));
+    t.show_page(page_step::last);
+    ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
+    EXPECT_EQ(t.pdf_view_button->text(), "PDF Loaded - 2 pages");
+    EXPECT_EQ(t.page_field->text(), "1");
+    EXPECT_EQ(t.pdf_canvas->picture_page(), 1);
+}

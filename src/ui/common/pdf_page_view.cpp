@@ -7,6 +7,7 @@ namespace mergix {
 pdf_page_view::pdf_page_view(preview_view& view, const controls& c, page_zoom zoom, QObject* parent)
     : QObject(parent), view_(view), c_(c), zoom_(zoom) {
     connect(c_.canvas, &pdf_canvas_widget::document_opened, this, [this](int pages) {
+        opening_ = false;
         pages_ = pages;
         // Until its first page arrives the new file shows no page, and nothing of the file before.
         c_.canvas->clear_picture();
@@ -16,6 +17,7 @@ pdf_page_view::pdf_page_view(preview_view& view, const controls& c, page_zoom zo
         c_.nav[0]->click();
     });
     connect(c_.canvas, &pdf_canvas_widget::open_failed, this, [this](const QString& message) {
+        opening_ = false;
         enable_nav(is_open());
         emit open_failed(message);
     });
@@ -48,18 +50,21 @@ pdf_page_view::pdf_page_view(preview_view& view, const controls& c, page_zoom zo
 
 void pdf_page_view::open(const QString& path) {
     path_ = path;
+    opening_ = true;
     enable_nav(false);
     c_.canvas->open_document(path);
 }
 
 void pdf_page_view::close() {
     pages_ = 0;
+    opening_ = false;
     c_.canvas->close_document();
     enable_nav(false);
 }
 
 void pdf_page_view::show_page(page_step step) {
-    if (is_open()) {
+    // A page asked for now would take the place of the file being opened.
+    if (is_open() && !opening_) {
         request_field_page(*c_.canvas, *c_.page_field, *c_.view_res, step, pages_);
     }
 }

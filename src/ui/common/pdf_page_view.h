@@ -53,7 +53,7 @@ public:
     int page_count() const { return pages_; }
     // The file open, or being opened.
     const QString& path() const { return path_; }
-    // A page button: moves the page field and asks for the page it names.
+    // A page button: moves the page field and asks for the page it names (not while a file is opened).
     void show_page(page_step step);
     void enable_nav(bool on);
 
@@ -78,6 +78,7 @@ private:
     page_zoom zoom_;
     QString path_;
     int pages_ = 0;
+    bool opening_ = false;
 };
 
 // The page view's controls of a window that names them as the designer's preview and the viewer do, with
