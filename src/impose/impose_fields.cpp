@@ -60,13 +60,61 @@ bool is_printing_color(const QString& text) {
     return ink;
 }
 
+result<void> check_sheet_texts(const sheet_texts& t) {
+    if (t.auto_sheet) {
+        if (field_number(t.rows) == 0 || field_number(t.columns) == 0) {
+            return failure(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
+        }
+        return {};
+    }
+    const double sw = field_number(t.sh_wd), sh = field_number(t.sh_ht);
+    const double pw = field_number(t.prt_wd), ph = field_number(t.prt_ht);
+    if (sw == 0 || sh == 0 || pw == 0 || ph == 0) {
+        return failure(QStringLiteral("Please specify Sheet size and Print area"));
+    }
+    if (pw > sw || ph > sh) {
+        return failure(QStringLiteral("Improper Print area"));
+    }
+    return {};
+}
+
+corner_marks read_corner_marks(const corner_mark_texts& t, const QString& unit) {
+    corner_marks m;
+    m.opa = t.opa;
+    m.lmark = t.lmark;
+    m.opa_radius = read_number(to_points_abs_text(field_number(t.opa_dia) / 2, unit));
+    m.side_margin = field_length(t.s_margin, unit);
+    m.top_margin = field_length(t.t_margin, unit);
+    m.white_margin = field_length(t.w_margin, unit);
+    return m;
+}
+
+namespace {
+
+// The magnitude of a size's number (a size typed with a sign prints all the same).
 double text_size(const QString& text) {
     const double size = std::abs(field_number(text));
     return std::isfinite(size) ? size : 0;
 }
 
-QString no_text_size(const QString& which) {
-    return QStringLiteral("Please enter a text size for the %1.").arg(which);
+} // namespace
+
+result<descriptions> read_descriptions(const description_texts& t) {
+    descriptions d;
+    d.job_desc = t.job_desc;
+    d.job_desc_size = text_size(t.job_desc_size);
+    d.plate_desc = t.plate_desc;
+    d.plate_desc_size = text_size(t.plate_desc_size);
+    const auto refused = [](const char* which) {
+        return failure(QStringLiteral("Please enter a text size for the %1.").arg(QLatin1String(which)));
+    };
+    if (!d.job_desc.isEmpty() && d.job_desc_size == 0) {
+        return refused("job description");
+    }
+    if (!d.plate_desc.isEmpty() && d.plate_desc_size == 0) {
+        return refused("plate description");
+    }
+    return d;
 }
 
 QString too_many_given_cells() {

@@ -3,6 +3,8 @@
 // colour texts become four ink fractions. The settings readers of both tools use these and nothing else.
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -32,12 +34,55 @@ cmyk_color color_of(const QString& colour);
 // leaves).
 bool is_printing_color(const QString& text);
 
-// The text size of a description: the magnitude of its number (a size typed with a sign prints all the
-// same).
-double text_size(const QString& text);
+// The checks of the sheet and print area before a batch: the four sizes given ("Please specify Sheet size
+// and Print area"), the print area within the sheet ("Improper Print area"); with an automatic sheet,
+// rows and columns instead.
+struct sheet_texts {
+    const QString& sh_wd;
+    const QString& sh_ht;
+    const QString& prt_wd;
+    const QString& prt_ht;
+    bool auto_sheet;
+    const QString& rows;
+    const QString& columns;
+};
+result<void> check_sheet_texts(const sheet_texts& t);
 
-// The message for a description whose size is no size at all.
-QString no_text_size(const QString& which);
+// The OPA dots or L marks at the corners of a sheet, as the window holds them (lengths in the preferred
+// unit) and as a run draws them (points).
+struct corner_mark_texts {
+    bool opa = false;
+    bool lmark = false;
+    QString opa_dia = QStringLiteral("4"), s_margin = QStringLiteral("3"), t_margin = QStringLiteral("12.5"),
+            w_margin = QStringLiteral("2");
+};
+struct corner_marks {
+    bool opa = false;
+    bool lmark = false;
+    double opa_radius = 0, side_margin = 0, top_margin = 0, white_margin = 0;
+};
+corner_marks read_corner_marks(const corner_mark_texts& t, const QString& unit);
+
+// The job and plate descriptions (empty: none), their placeholders still in them, with their text sizes.
+struct description_texts {
+    QString job_desc, job_desc_size = QStringLiteral("10");
+    QString plate_desc, plate_desc_size = QStringLiteral("36");
+};
+struct descriptions {
+    QString job_desc;
+    double job_desc_size = 10;
+    QString plate_desc;
+    double plate_desc_size = 36;
+};
+// A size is read as its magnitude; a description of no size is refused.
+result<descriptions> read_descriptions(const description_texts& t);
+
+// A printing plate that carries the sheet, in points.
+struct impose_plate {
+    double width = 0, height = 0;
+    double offset = 0;  // the sheet's bottom edge above the plate's
+    double gripper = 0; // the grid keeps this (and the cut marks) clear of the sheet's bottom edge
+};
 
 // The refusals of a grid that no sheet can hold: a given grid ("fewer rows and columns"), or pages scaled
 // so small that the grid would.

@@ -8,15 +8,6 @@
 
 namespace mergix {
 
-namespace {
-
-// The number of a length field in the preferred unit, as the window compares them.
-double number_of(const QString& text) {
-    return read_number(text);
-}
-
-} // namespace
-
 std::optional<spot_color> spot_of(const QString& text, const QString& spot_file) {
     if (!text.startsWith(QLatin1String("S-")) || spot_file.isEmpty()) {
         return std::nullopt;
@@ -62,18 +53,10 @@ std::vector<double> gutter_list(const QString& text, const QString& unit) {
 
 result<single_settings> read_single_settings(const single_form& f) {
     const QString& u = f.unit;
-    if (f.auto_sheet) {
-        if (number_of(f.rows) == 0 || number_of(f.columns) == 0) {
-            return failure(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
-        }
-    } else {
-        if (number_of(f.sh_wd) == 0 || number_of(f.sh_ht) == 0 || number_of(f.prt_wd) == 0 ||
-            number_of(f.prt_ht) == 0) {
-            return failure(QStringLiteral("Please specify Sheet size and Print area"));
-        }
-        if (number_of(f.prt_wd) > number_of(f.sh_wd) || number_of(f.prt_ht) > number_of(f.sh_ht)) {
-            return failure(QStringLiteral("Improper Print area"));
-        }
+    if (auto sizes =
+            check_sheet_texts({f.sh_wd, f.sh_ht, f.prt_wd, f.prt_ht, f.auto_sheet, f.rows, f.columns});
+        !sizes) {
+        return failure(sizes.message());
     }
     // Marks in "None", White, a gradient or an unknown colour would print in no ink at all.
     const std::optional<spot_color> spot = spot_of(f.cut_mark_color, f.spot_file);
@@ -152,27 +135,16 @@ result<single_settings> read_single_settings(const single_form& f) {
         s.job_color = color_of(f.job_color);
     }
 
-    s.opa = f.opa;
-    s.lmark = f.lmark;
-    s.opa_radius = read_number(to_points_abs_text(read_number(f.opa_dia) / 2, u));
-    s.side_margin = field_length(f.s_margin, u);
-    s.top_margin = field_length(f.t_margin, u);
-    s.white_margin = field_length(f.w_margin, u);
-
-    s.job_desc = f.job_desc;
-    s.job_desc_size = text_size(f.job_desc_size);
-    if (!s.job_desc.isEmpty() && s.job_desc_size == 0) {
-        return failure(no_text_size(QStringLiteral("job description")));
+    static_cast<corner_marks&>(s) = read_corner_marks(f, u);
+    const result<descriptions> texts = read_descriptions(f);
+    if (!texts) {
+        return failure(texts.message());
     }
+    static_cast<descriptions&>(s) = *texts;
     s.job_location = f.job_location;
-    s.plate_desc = f.plate_desc;
-    s.plate_desc_size = text_size(f.plate_desc_size);
-    if (!s.plate_desc.isEmpty() && s.plate_desc_size == 0) {
-        return failure(no_text_size(QStringLiteral("plate description")));
-    }
     if (f.plate) {
         const auto length = [&u](double v) { return field_length(QString::number(v), u); };
-        s.plate = single_plate{length(f.pl_x), length(f.pl_y), length(f.pl_o), length(f.pl_g)};
+        s.plate = impose_plate{length(f.pl_x), length(f.pl_y), length(f.pl_o), length(f.pl_g)};
     }
 
     s.repeat = repeat_order_of(f.repeat);

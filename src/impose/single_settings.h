@@ -18,7 +18,7 @@
 
 namespace mergix {
 
-struct single_form {
+struct single_form : corner_mark_texts, description_texts {
     QString unit = QStringLiteral("mm"); // the preferred unit of every length text
     QString default_font;
     QString spot_file; // the colour list, for cut marks in a spot colour ("S-" + name)
@@ -73,20 +73,8 @@ struct single_form {
     QString job_color_name = QStringLiteral("None"); // the row shown by the job colour picker
     QString job_color = QStringLiteral("None");
 
-    // OPA dots and L marks.
-    bool opa = false;
-    bool lmark = false;
-    QString opa_dia = QStringLiteral("4.00");
-    QString s_margin = QStringLiteral("3.00");
-    QString t_margin = QStringLiteral("12.50");
-    QString w_margin = QStringLiteral("2.00");
-
-    // Descriptions.
-    QString job_desc;
-    QString job_desc_size = QStringLiteral("10");
+    // OPA dots, L marks and descriptions are those of the bases.
     int job_location = 0; // 0 "Right Bottom", 1 "Bottom Right"
-    QString plate_desc;
-    QString plate_desc_size = QStringLiteral("36");
 
     // Plate: chosen when `plate` is set; lengths in the preferred unit.
     bool plate = false;
@@ -110,14 +98,8 @@ repeat_order repeat_order_of(const QString& text);
 // "Auto Rotate" turns the grid when more pages fit turned; "Rotate" turns every page in an upright grid.
 enum class rotate_mode { none, automatic, every_page };
 
-// A printing plate that carries the sheet, in points.
-struct single_plate {
-    double width = 0, height = 0;
-    double offset = 0;  // the sheet's bottom edge above the plate's
-    double gripper = 0; // the grid keeps this (and the cut marks) clear of the sheet's bottom edge
-};
-
-struct single_settings {
+// With the corner marks and the descriptions of their bases.
+struct single_settings : corner_marks, descriptions {
     std::string font; // of every text on the sheets
 
     // Sheet and print area; with `auto_sheet` they are grown from rows and columns of the file's pages.
@@ -162,19 +144,9 @@ struct single_settings {
     bool side_lay = false;
     std::optional<cmyk_color> job_color; // the job-ID bar, none without
 
-    // OPA dots and L marks.
-    bool opa = false;
-    bool lmark = false;
-    double opa_radius = 0, side_margin = 0, top_margin = 0, white_margin = 0;
-
-    // Descriptions (empty: none), their placeholders still in them.
-    QString job_desc;
-    double job_desc_size = 10;
     int job_location = 0; // 0 "Right Bottom", 1 "Bottom Right"
-    QString plate_desc;
-    double plate_desc_size = 36;
 
-    std::optional<single_plate> plate;
+    std::optional<impose_plate> plate;
 
     // Page order. `stack_files` writes one file per stack of `pages_per_stack` sides (0: all in one).
     repeat_order repeat = repeat_order::off;

@@ -25,8 +25,8 @@ ups_text upward_text(const QString& text, double size, double x, double y) {
 }
 
 // The corner marks of the sheet: OPA dots or L marks, sized from the window's fields.
-void corner_marks(const ups_settings& s, const ups_file_values& f, double line_width,
-                  std::vector<ups_item>& items) {
+void plan_corner_marks(const ups_settings& s, const ups_file_values& f, double line_width,
+                       std::vector<ups_item>& items) {
     if (!s.opa && !s.lmark) {
         return;
     }
@@ -223,7 +223,7 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
             yy += cw + ogx;
         }
     }
-    corner_marks(s, f, line_width, items);
+    plan_corner_marks(s, f, line_width, items);
 
     // The plate description under the sheet, with its four process-colour patches.
     if (!s.plate_desc.isEmpty()) {
@@ -320,7 +320,7 @@ ups_sheet plan_turn_sheet(const ups_settings& s, const ups_file_values& f, const
             x += cw + ogx;
         }
     }
-    corner_marks(s, f, line_width, items);
+    plan_corner_marks(s, f, line_width, items);
     return sheet;
 }
 

@@ -11,19 +11,10 @@ namespace mergix {
 
 result<ups_settings> read_ups_settings(const ups_form& f) {
     const QString& u = f.unit;
-    if (f.auto_sheet) {
-        if (field_number(f.rows) == 0 || field_number(f.columns) == 0) {
-            return failure(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
-        }
-    } else {
-        const double sw = field_number(f.sh_wd), sh = field_number(f.sh_ht);
-        const double pw = field_number(f.prt_wd), ph = field_number(f.prt_ht);
-        if (sw == 0 || sh == 0 || pw == 0 || ph == 0) {
-            return failure(QStringLiteral("Please specify Sheet size and Print area"));
-        }
-        if (pw > sw || ph > sh) {
-            return failure(QStringLiteral("Improper Print area"));
-        }
+    if (auto sizes =
+            check_sheet_texts({f.sh_wd, f.sh_ht, f.prt_wd, f.prt_ht, f.auto_sheet, f.rows, f.columns});
+        !sizes) {
+        return failure(sizes.message());
     }
     // Marks in "None", White or a cancelled colour entry would print in no ink at all.
     if ((f.cut_marks || f.sheet_outline || f.sheet_centre || f.side_lay) &&
@@ -85,27 +76,17 @@ result<ups_settings> read_ups_settings(const ups_form& f) {
     if (!same_text(f.job_color_picker, QLatin1StringView("None"))) {
         s.job_color = color_of(f.job_color);
     }
-    s.opa = f.opa;
-    s.lmark = f.lmark;
-    s.opa_radius = read_number(to_points_abs_text(field_number(f.opa_dia) / 2, u));
-    s.side_margin = field_length(f.s_margin, u);
-    s.top_margin = field_length(f.t_margin, u);
-    s.white_margin = field_length(f.w_margin, u);
+    static_cast<corner_marks&>(s) = read_corner_marks(f, u);
 
-    s.job_desc = f.job_desc;
-    s.job_desc_size = text_size(f.job_desc_size);
-    if (!s.job_desc.isEmpty() && s.job_desc_size == 0) {
-        return failure(no_text_size(QStringLiteral("job description")));
+    const result<descriptions> texts = read_descriptions(f);
+    if (!texts) {
+        return failure(texts.message());
     }
-    s.plate_desc = f.plate_desc;
-    s.plate_desc_size = text_size(f.plate_desc_size);
-    if (!s.plate_desc.isEmpty() && s.plate_desc_size == 0) {
-        return failure(no_text_size(QStringLiteral("plate description")));
-    }
+    static_cast<descriptions&>(s) = *texts;
 
     if (f.plate) {
-        s.plate = ups_plate{field_length(f.pl_x, u), field_length(f.pl_y, u), field_length(f.pl_o, u),
-                            field_length(f.pl_g, u)};
+        s.plate = impose_plate{field_length(f.pl_x, u), field_length(f.pl_y, u), field_length(f.pl_o, u),
+                               field_length(f.pl_g, u)};
     }
     return s;
 }

@@ -15,7 +15,7 @@
 namespace mergix {
 
 // The window's fields as texts, lengths in `unit`.
-struct ups_form {
+struct ups_form : corner_mark_texts, description_texts {
     QString unit = QStringLiteral("mm"); // the preferred unit of every length text
     QString default_font;
 
@@ -57,28 +57,14 @@ struct ups_form {
     bool side_lay = false;
     QString job_color_picker = QStringLiteral("None"); // the chosen row's name; "None" draws no job-ID bar
     QString job_color = QStringLiteral("0 0 0 1");
-    bool opa = false;
-    bool lmark = false;
-    QString opa_dia = QStringLiteral("4"), s_margin = QStringLiteral("3"), t_margin = QStringLiteral("12.5"),
-            w_margin = QStringLiteral("2");
-
-    // Descriptions.
-    QString job_desc, job_desc_size = QStringLiteral("10");
-    QString plate_desc, plate_desc_size = QStringLiteral("36");
 
     // A printing plate that carries the sheet: its width, height, offset and gripper.
     bool plate = false;
     QString pl_x, pl_y, pl_o, pl_g;
 };
 
-// A printing plate that carries the sheet, in points.
-struct ups_plate {
-    double width = 0, height = 0;
-    double offset = 0;  // the sheet's bottom edge above the plate's
-    double gripper = 0; // the grid keeps this (and the cut marks) clear of the sheet's bottom edge
-};
-
-struct ups_settings {
+// With the corner marks and the descriptions of their bases.
+struct ups_settings : corner_marks, descriptions {
     std::string font; // of every text on the sheets
 
     // Sheet and print area. With `auto_sheet` they are worked out for each file from its last page.
@@ -123,17 +109,8 @@ struct ups_settings {
     bool top_strip = false;
     bool side_lay = false;
     std::optional<cmyk_color> job_color; // the job-ID bar, none without
-    bool opa = false;
-    bool lmark = false;
-    double opa_radius = 0, side_margin = 0, top_margin = 0, white_margin = 0;
 
-    // Descriptions (empty: none), their placeholders still in them.
-    QString job_desc;
-    double job_desc_size = 10;
-    QString plate_desc;
-    double plate_desc_size = 36;
-
-    std::optional<ups_plate> plate;
+    std::optional<impose_plate> plate;
 };
 
 // The settings of `form`, or the message that refuses them: the four sizes must be non-zero ("Please
