@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,7 +28,6 @@
 #include <SplashOutputDev.h>
 #include <Stream.h>
 #include <TextOutputDev.h>
-#include <goo/GooString.h>
 #include <goo/gmem.h>
 #include <splash/SplashBitmap.h>
 
