@@ -34,6 +34,10 @@ struct TextState : internal::DocumentListener {
     // The font last selected with Tf in the open text object.
     FontFace* tf_face = nullptr;
     double tf_size = -1;
+    // Working memory of every line written, kept from line to line.
+    std::u32string chars;
+    std::vector<PlacedGlyph> glyphs;
+    std::string ops;
 
     void document_started() override { fonts.begin_document(); }
     Status before_close(ObjectSink& sink) override { return fonts.embed_used(sink); }
@@ -67,20 +71,27 @@ Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, doub
     Result<std::string> name = in.add_resource("Font", object);
     if (!name)
         return name.status;
-    std::string ops;
+    std::string& ops = st.ops;
+    ops.clear();
     if (!in.text_object_open() || st.tf_face != face || st.tf_size != size) {
-        ops += "/" + name.value + " " + pdf_number(size) + " Tf\n";
+        ops += '/';
+        ops += name.value;
+        ops += ' ';
+        internal::append_number(ops, size);
+        ops += " Tf\n";
         st.tf_face = face;
         st.tf_size = size;
     }
     const Matrix m = Matrix{1, 0, 0, 1, x, y} * in.text_transform();
     internal::append_matrix(ops, m);
     ops += " Tm\n";
-    if (rise != 0)
-        ops += pdf_number(rise) + " Ts\n";
+    if (rise != 0) {
+        internal::append_number(ops, rise);
+        ops += " Ts\n";
+    }
     if (!shaped.maps_one_to_one)
         ops += begin_actual_text(shaped.chars);
-    ops += show_glyphs(*face, size, glyphs, rise);
+    append_shown_glyphs(ops, *face, size, glyphs, rise);
     if (!shaped.maps_one_to_one)
         ops += end_actual_text();
     if (rise != 0)
@@ -131,7 +142,9 @@ Result<double> Document::text_width(std::string_view text) const {
     if (!text_ || !text_->face)
         return Result<double>(Status(Code::no_font), 0.0);
     const FontFace& f = *text_->face;
-    const ShapedText& shaped = f.shape(drawable_chars(decode_utf8(text)));
+    decode_utf8(text, text_->chars);
+    keep_drawable(text_->chars);
+    const ShapedText& shaped = f.shape(text_->chars);
     return shaped.advance * text_->size / f.units_per_em();
 }
 
@@ -166,9 +179,12 @@ Status Document::write_text(double x, double y, std::string_view text) {
     if (!st.face)
         return Status(Code::no_font);
     FontFace* face = st.face;
-    const ShapedText& shaped = face->shape(drawable_chars(decode_utf8(text)));
+    decode_utf8(text, st.chars);
+    keep_drawable(st.chars);
+    const ShapedText& shaped = face->shape(st.chars);
     double width = 0;
-    const std::vector<PlacedGlyph> glyphs = place_glyphs(*face, shaped, st.size, 0, &width);
+    std::vector<PlacedGlyph>& glyphs = st.glyphs;
+    place_glyphs(*face, shaped, st.size, 0, glyphs, &width);
     if (Status s = show(st, internals(), face, st.size, x, y, 0, shaped, glyphs); !s)
         return s;
     if (glyphs.empty() || st.size <= 0 || !(st.style_flags & (underlined | struck | double_underlined)))

@@ -101,16 +101,22 @@ void each_dark_run(const zint_symbol& s, int row, on_run&& run) {
             c += 57; // light as far as the word reaches
             continue;
         }
-        c += std::countr_zero(ahead);
+        const int light = std::countr_zero(ahead);
+        c += light;
         if (c >= s.width) {
             return;
         }
         const int first = c;
-        for (;;) {
-            const int dark = std::countr_one(modules_from(s, row, c));
-            c += dark;
-            if (dark < 57) { // the run ends inside the word
-                break;
+        // The word read holds at least 57 modules: a run that ends before them ends there.
+        const int dark = std::countr_one(ahead >> light);
+        c += dark;
+        if (light + dark >= 57) { // the run may go on past the modules read
+            for (;;) {
+                const int more = std::countr_one(modules_from(s, row, c));
+                c += more;
+                if (more < 57) {
+                    break;
+                }
             }
         }
         c = std::min(c, s.width);
@@ -147,39 +153,44 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
     out.height = 0;
     out.first_dark = s.width;
     out.last_dark = 0;
-    // A rectangle that ends at the top of the row being read: its columns and where it is in `rects`.
-    struct open_rect {
-        int left;
-        int right;
+    // The run that starts at a column in the row last read: that row, the run's end and its rectangle.
+    struct run_above {
+        int row;
+        int end;
         std::size_t index;
     };
     // The thread's own working lists, kept from symbol to symbol.
     thread_local std::vector<pdf::Rect> rects;
-    thread_local std::vector<open_rect> open; // by column
-    thread_local std::vector<open_rect> next;
+    thread_local std::vector<run_above> above; // by column
     rects.clear();
-    open.clear();
+    above.assign(static_cast<std::size_t>(std::max(s.width, 0)), run_above{-1, 0, 0});
     row_heights(s, heights);
     double top = 0;
     for (int r = 0; r < s.rows; ++r) {
         const double bottom = top + heights[static_cast<std::size_t>(r)];
-        next.clear();
-        std::size_t o = 0;
+        int row_first = -1;
+        int row_last = 0;
+        // Each run reads and then replaces only the entry of its own first column, which no other run of
+        // the row starts at.
         each_dark_run(s, r, [&](int start, int c) {
-            out.first_dark = std::min(out.first_dark, start);
-            out.last_dark = std::max(out.last_dark, c);
-            while (o < open.size() && open[o].left < start) {
-                ++o;
+            if (row_first < 0) {
+                row_first = start;
             }
-            if (o < open.size() && open[o].left == start && open[o].right == c) {
-                rects[open[o].index].top = bottom;
-                next.push_back(open[o]);
+            row_last = c;
+            run_above& a = above[static_cast<std::size_t>(start)];
+            if (a.row == r - 1 && a.end == c) {
+                rects[a.index].top = bottom;
             } else {
+                a.index = rects.size();
                 rects.push_back(pdf::Rect{static_cast<double>(start), top, static_cast<double>(c), bottom});
-                next.push_back({start, c, rects.size() - 1});
             }
+            a.row = r;
+            a.end = c;
         });
-        open.swap(next);
+        if (row_first >= 0) {
+            out.first_dark = std::min(out.first_dark, row_first);
+            out.last_dark = std::max(out.last_dark, row_last);
+        }
         top = bottom;
     }
     out.height = top;

@@ -79,8 +79,15 @@ bool same_font(const font_state& a, const font_state& b) {
 } // namespace
 
 void select_font(draw_target& target, const QString& family, std::uint32_t style, double size) {
-    const QByteArray name = family.toUtf8();
-    target.set_font(std::string_view(name.constData(), static_cast<std::size_t>(name.size())), style, size);
+    // Rows select the same few families again and again: the last one's UTF-8 serves again.
+    thread_local QString last_family;
+    thread_local QByteArray last_name;
+    if (family != last_family || last_name.isNull()) {
+        last_family = family;
+        last_name = family.toUtf8();
+    }
+    target.set_font(std::string_view(last_name.constData(), static_cast<std::size_t>(last_name.size())),
+                    style, size);
 }
 
 double width_of(draw_target& target, const QString& text) {
@@ -92,25 +99,33 @@ measured_markup split_markup(const font_state& start, const font_state& element,
                              const QString& text, bool empty_runs) {
     measured_markup out;
     font_state state = start;
-    for (const QString& piece : text.split(QLatin1Char('~'))) {
+    const auto take = [&](const QString& piece) {
         const piece_kind kind = kind_of(piece);
         if (kind == piece_kind::empty && !empty_runs) {
-            continue;
+            return;
         }
         if (kind == piece_kind::colour) {
             out.pieces.push_back({markup_piece::kind::colour, {}, {}, 0, parse_cmyk(piece.mid(3))});
-            continue;
+            return;
         }
         if (kind == piece_kind::element_colour) {
             out.pieces.push_back({markup_piece::kind::element_colour, {}, {}, 0, {}});
-            continue;
+            return;
         }
         if (apply_font_code(kind, piece, element, state)) {
-            continue;
+            return;
         }
         font_state font = state;
         font.size = state.size * scale;
         out.pieces.push_back({markup_piece::kind::run, piece, std::move(font), 0, {}});
+    };
+    // Most lines hold no code at all: one piece, the line itself.
+    if (!text.contains(QLatin1Char('~'))) {
+        take(text);
+    } else {
+        for (const QString& piece : text.split(QLatin1Char('~'))) {
+            take(piece);
+        }
     }
     out.end = state;
     return out;

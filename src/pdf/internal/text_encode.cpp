@@ -6,10 +6,14 @@
 
 namespace pdf {
 
-using internal::pdf_number;
-
 std::u32string decode_utf8(std::string_view s) {
     std::u32string out;
+    decode_utf8(s, out);
+    return out;
+}
+
+void decode_utf8(std::string_view s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
@@ -48,7 +52,6 @@ std::u32string decode_utf8(std::string_view s) {
         out += c;
         i += len;
     }
-    return out;
 }
 
 std::string encode_utf8(std::u32string_view text) {
@@ -74,18 +77,25 @@ std::string encode_utf8(std::u32string_view text) {
 }
 
 std::u32string drawable_chars(std::u32string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (char32_t c : text) {
-        if (c >= 0x20)
-            out += c;
-    }
+    std::u32string out(text);
+    keep_drawable(out);
     return out;
+}
+
+void keep_drawable(std::u32string& text) {
+    std::erase_if(text, [](char32_t c) { return c < 0x20; });
 }
 
 std::vector<PlacedGlyph> place_glyphs(const FontFace& face, const ShapedText& text, double size,
                                       double char_spacing, double* width) {
     std::vector<PlacedGlyph> out;
+    place_glyphs(face, text, size, char_spacing, out, width);
+    return out;
+}
+
+void place_glyphs(const FontFace& face, const ShapedText& text, double size, double char_spacing,
+                  std::vector<PlacedGlyph>& out, double* width) {
+    out.clear();
     out.reserve(text.glyphs.size());
     const double scale = size / face.units_per_em();
     double pen = 0;
@@ -95,7 +105,6 @@ std::vector<PlacedGlyph> place_glyphs(const FontFace& face, const ShapedText& te
     }
     if (width)
         *width = pen;
-    return out;
 }
 
 namespace {
@@ -112,8 +121,14 @@ void append_hex4(std::string& out, unsigned v) {
 std::string show_glyphs(const FontFace& face, double size, const std::vector<PlacedGlyph>& glyphs,
                         double base_rise) {
     std::string out;
+    append_shown_glyphs(out, face, size, glyphs, base_rise);
+    return out;
+}
+
+void append_shown_glyphs(std::string& out, const FontFace& face, double size,
+                         const std::vector<PlacedGlyph>& glyphs, double base_rise) {
     if (glyphs.empty() || size <= 0)
-        return out;
+        return;
     double rise = base_rise;
     double position = 0; // where the next glyph would be drawn without an adjustment
     bool open = false;
@@ -125,7 +140,7 @@ std::string show_glyphs(const FontFace& face, double size, const std::vector<Pla
                 out += in_hex ? ">] TJ\n" : "] TJ\n";
                 open = in_hex = false;
             }
-            out += pdf_number(wanted_rise);
+            internal::append_number(out, wanted_rise);
             out += " Ts\n";
             rise = wanted_rise;
         }
@@ -141,7 +156,7 @@ std::string show_glyphs(const FontFace& face, double size, const std::vector<Pla
                 out += '>';
                 in_hex = false;
             }
-            out += pdf_number(t);
+            internal::append_number(out, t);
             position -= t * size / 1000.0;
         }
         if (!in_hex) {
@@ -153,10 +168,9 @@ std::string show_glyphs(const FontFace& face, double size, const std::vector<Pla
     }
     out += in_hex ? ">] TJ\n" : "] TJ\n";
     if (std::abs(rise - base_rise) > 1e-9) {
-        out += pdf_number(base_rise);
+        internal::append_number(out, base_rise);
         out += " Ts\n";
     }
-    return out;
 }
 
 std::string begin_actual_text(std::u32string_view text) {

@@ -10,11 +10,15 @@
 
 namespace pdf {
 
-// UTF-8 to code points; a malformed sequence becomes U+FFFD.
+// UTF-8 to code points; a malformed sequence becomes U+FFFD. The second form decodes into `out`, whose
+// memory serves again.
 std::u32string decode_utf8(std::string_view utf8);
+void decode_utf8(std::string_view utf8, std::u32string& out);
 std::string encode_utf8(std::u32string_view text);
 // The characters that are drawn: U+0000-U+001F are dropped (they take no room).
 std::u32string drawable_chars(std::u32string_view text);
+// The same in place.
+void keep_drawable(std::u32string& text);
 
 // A glyph at its place relative to the origin of its run, in points; y is the raise above the baseline.
 struct PlacedGlyph {
@@ -27,12 +31,18 @@ struct PlacedGlyph {
 // the advance plus `char_spacing` after every glyph. The sum of the advances is returned in `width`.
 std::vector<PlacedGlyph> place_glyphs(const FontFace& face, const ShapedText& text, double size,
                                       double char_spacing, double* width = nullptr);
+// The same into `out`, whose memory serves again.
+void place_glyphs(const FontFace& face, const ShapedText& text, double size, double char_spacing,
+                  std::vector<PlacedGlyph>& out, double* width = nullptr);
 
 // Operators that show `glyphs` of `face` (selected at `size` with Tf) from the current text position: TJ
 // arrays whose adjustments put every glyph exactly at its x, and Ts changes for raised glyphs; the rise is
 // `base_rise` again at the end.
 std::string show_glyphs(const FontFace& face, double size, const std::vector<PlacedGlyph>& glyphs,
                         double base_rise = 0);
+// The same operators appended to `out`.
+void append_shown_glyphs(std::string& out, const FontFace& face, double size,
+                         const std::vector<PlacedGlyph>& glyphs, double base_rise = 0);
 
 // Marked content that gives viewers the exact text of glyphs that cannot be mapped back one by one.
 std::string begin_actual_text(std::u32string_view text);
