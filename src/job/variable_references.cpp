@@ -36,6 +36,15 @@ QString padded(long long n, long long digits) {
     return n < 0 ? QLatin1Char('-') + s : s;
 }
 
+// How a marker is looked for: one of ASCII characters other than letters ("[", "]", "<<", the usual ones)
+// matches the same characters whether letter case counts or not, and the search that counts it is the
+// faster by far.
+Qt::CaseSensitivity marker_case(const QString& marker) {
+    const bool has_case = std::any_of(marker.begin(), marker.end(),
+                                      [](QChar ch) { return ch.unicode() >= 0x80 || ch.isLetter(); });
+    return has_case ? Qt::CaseInsensitive : Qt::CaseSensitive;
+}
+
 // A text being resolved. `fixed` holds, per character, the origin of a value inserted by the run or from the
 // data (0 for job text); only job text is scanned for markers again.
 struct marked_text {
@@ -58,13 +67,14 @@ struct marked_text {
         }
         return true;
     }
-    bool marker_at(qsizetype pos, const QString& marker) const {
+    // `cs` is the marker's marker_case.
+    bool marker_at(qsizetype pos, const QString& marker, Qt::CaseSensitivity cs) const {
         return pos >= 0 && pos + marker.size() <= text.size() &&
-               same_text(QStringView(text).mid(pos, marker.size()), marker) && free_at(pos, marker.size());
+               QStringView(text).mid(pos, marker.size()).compare(marker, cs) == 0 &&
+               free_at(pos, marker.size());
     }
-    qsizetype find(const QString& marker) const {
-        for (qsizetype pos = text.indexOf(marker, 0, Qt::CaseInsensitive); pos >= 0;
-             pos = text.indexOf(marker, pos + 1, Qt::CaseInsensitive)) {
+    qsizetype find(const QString& marker, Qt::CaseSensitivity cs) const {
+        for (qsizetype pos = text.indexOf(marker, 0, cs); pos >= 0; pos = text.indexOf(marker, pos + 1, cs)) {
             if (free_at(pos, marker.size())) {
                 return pos;
             }
@@ -344,12 +354,14 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
         }
         return text;
     };
-    if (v_end.isEmpty() || !text.contains(v_end, Qt::CaseInsensitive)) {
+    const Qt::CaseSensitivity start_case = marker_case(v_start);
+    const Qt::CaseSensitivity end_case = marker_case(v_end);
+    if (v_end.isEmpty() || !text.contains(v_end, end_case)) {
         return unchanged();
     }
     marked_text t{text, std::vector<char>(size_t(text.size()), 0)};
     for (int replacements = 0;; ++replacements) {
-        const qsizetype e = t.find(v_end);
+        const qsizetype e = t.find(v_end, end_case);
         if (e < 0) {
             if (data_mask) {
                 data_mask->resize(t.fixed.size());
@@ -367,7 +379,7 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
         qsizetype s = -1;
         if (!v_start.isEmpty()) {
             for (qsizetype p = e - v_start.size(); p >= 0; --p) {
-                if (t.marker_at(p, v_start)) {
+                if (t.marker_at(p, v_start, start_case)) {
                     s = p;
                     break;
                 }

@@ -234,4 +234,9 @@ TEST(VariableReferences, MarkerEdgeCases) {
     s.v_end = QStringLiteral(")}");
     EXPECT_EQ(text_resolver(s, {}).get_text(QStringLiteral("{(city)} [city]"), record, c),
               QStringLiteral("Leeds [city]"));
+    // Markers with letters are found in either case, as the names are.
+    s.v_start = QStringLiteral("Ab");
+    s.v_end = QStringLiteral("\u00C9z");
+    EXPECT_EQ(text_resolver(s, {}).get_text(QStringLiteral("aBcity\u00E9Z abCITY\u00C9z"), record, c),
+              QStringLiteral("Leeds Leeds"));
 }
