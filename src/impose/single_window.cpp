@@ -1,7 +1,6 @@
 #include "impose/single_window.h"
 
 #include "base/file_types.h"
-#include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
 #include "base/user_folders.h"
@@ -31,7 +30,7 @@ const QString tool_caption = QStringLiteral("Voroza Single Copy");
 
 } // namespace
 
-single_copy::single_copy(program_settings& settings, QWidget* parent) : tool_window(settings, parent) {
+single_copy::single_copy(program_settings& settings, QWidget* parent) : impose_window(settings, parent) {
     setWindowTitle(tool_caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
@@ -196,23 +195,10 @@ void single_copy::build() {
 }
 
 void single_copy::connect_handlers() {
-    connect(rows, &QLineEdit::textChanged, this, [this] { grid_changed(); });
-    connect(columns, &QLineEdit::textChanged, this, [this] { grid_changed(); });
+    connect_shared(units_[10]);
     connect(layout, &QLineEdit::textChanged, this, [this] { layout_changed(); });
-    connect(centre_page, &QCheckBox::toggled, this, &single_copy::centre_page_changed);
-    connect(equal_margins, &QCheckBox::toggled, this, &single_copy::equal_margins_changed);
-    connect(percent, &QCheckBox::toggled, this, &single_copy::percent_changed);
     connect(duplex, &QCheckBox::toggled, this, &single_copy::duplex_changed);
     connect(cut_marks, &QCheckBox::toggled, this, &single_copy::cut_marks_changed);
-    connect(opa, &QCheckBox::toggled, this, &single_copy::opa_changed);
-    connect(lmark, &QCheckBox::toggled, this, &single_copy::lmark_changed);
-    connect(BevelButton1, &QPushButton::clicked, this, &single_copy::switch_sizes);
-    connect(set_names, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0) {
-            load_defaults(set_names->itemText(index));
-        }
-    });
-    connect(cut_color_picker, &QComboBox::currentIndexChanged, this, &single_copy::cut_color_changed);
     connect(action_button, &QPushButton::clicked, this, &single_copy::action_clicked);
     action_button->accepts = [](const QStringList& files) {
         return !files.isEmpty() && std::all_of(files.begin(), files.end(),
@@ -222,19 +208,9 @@ void single_copy::connect_handlers() {
 }
 
 void single_copy::event_open() {
-    copyright_label->setText(copyright_text());
-    for (QLineEdit* e : {rows, columns, xg, yg, static_cast<QLineEdit*>(left_margin),
-                         static_cast<QLineEdit*>(bottom_margin)}) {
-        e->clear();
-    }
+    open_shared();
     repeat->setCurrentIndex(0);
     duplex->setChecked(true);
-    fold_h->setText(QStringLiteral("0"));
-    fold_v->setText(QStringLiteral("0"));
-    opa_dia->setText(QStringLiteral("4mm"));
-    s_margin->setText(QStringLiteral("3mm"));
-    t_margin->setText(QStringLiteral("12.5mm"));
-    w_margin->setText(QStringLiteral("2mm"));
     init_defaults();
     progress->hide();
     for (QLabel* label : units_) {
@@ -257,10 +233,8 @@ void single_copy::init_defaults() {
 
 void single_copy::load_defaults(const QString& name) {
     if (name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) != 0) {
-        show_preset(
-            sheet_preset_fields(settings().sheet_presets, name, settings().pref_unit),
-            {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset},
-            cut_color_picker, cut_mark_color);
+        show_preset(sheet_preset_fields(settings().sheet_presets, name, settings().pref_unit),
+                    preset_fields(bleed_offset), cut_color_picker, cut_mark_color);
     } else {
         sh_wd->setText(QStringLiteral("320.00mm"));
         sh_ht->setText(QStringLiteral("475.00mm"));
@@ -341,14 +315,6 @@ single_form single_copy::read_form() const {
     return s;
 }
 
-bool single_copy::sizes_given() const {
-    if (!mergix::sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
-        current_prompter().message(sizes_message());
-        return false;
-    }
-    return true;
-}
-
 void single_copy::action_clicked() {
     if (!sizes_given()) {
         return;
@@ -377,10 +343,6 @@ bool single_copy::start_job(const QStringList& files) {
     return run_->start(single_job(*s, files));
 }
 
-void single_copy::grid_changed() {
-    grid_given(rows, columns, auto_rotate);
-}
-
 void single_copy::layout_changed() {
     if (cut_marks->isChecked()) {
         inner->setChecked(!layout->text().isEmpty());
@@ -391,8 +353,9 @@ void single_copy::layout_changed() {
     }
 }
 
-void single_copy::centre_page_changed(bool on) {
-    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, on);
+// The sheet centre mark stays in view here, and the inner marks stay ticked when Equal Margins gives way.
+void single_copy::centre_page_action(bool on) {
+    lock_spacing(spacing(), on);
     if (on) {
         equal_margins->setChecked(false);
         sheet_centre->setChecked(true);
@@ -400,23 +363,6 @@ void single_copy::centre_page_changed(bool on) {
     } else {
         sheet_centre->setChecked(false);
     }
-}
-
-void single_copy::equal_margins_changed(bool on) {
-    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, on);
-    if (on) {
-        centre_page->setChecked(false);
-    }
-}
-
-void single_copy::percent_changed(bool on) {
-    units_[10]->setText(on ? QStringLiteral("%") : settings().pref_unit);
-}
-
-void single_copy::switch_sizes() {
-    mergix::switch_sizes(sh_wd, sh_ht, prt_wd, prt_ht);
-    sh_wd->setFocus();
-    sh_wd->selectAll();
 }
 
 void single_copy::duplex_changed(bool on) {
@@ -440,18 +386,6 @@ void single_copy::cut_marks_changed(bool on) {
         inner->setChecked(false);
         inner->setEnabled(false);
     }
-}
-
-void single_copy::opa_changed(bool on) {
-    opa_toggled({opa, lmark, opalabel4, w_margin}, on, settings().pref_unit);
-}
-
-void single_copy::lmark_changed(bool on) {
-    lmark_toggled({opa, lmark, opalabel4, w_margin}, on, settings().pref_unit);
-}
-
-void single_copy::cut_color_changed() {
-    take_cut_color(cut_color_picker, cut_mark_color);
 }
 
 QDialog* open_single_copy_tool(program_settings& settings, QWidget*) {

@@ -3,7 +3,6 @@
 #include "base/color_menu.h"
 #include "base/file_types.h"
 #include "base/logo_pictures.h"
-#include "base/product.h"
 #include "base/prompter.h"
 #include "base/units.h"
 #include "base/user_folders.h"
@@ -78,7 +77,7 @@ void keep_process_colors(color_picker* picker) {
 
 } // namespace
 
-ups_window::ups_window(program_settings& settings, QWidget* parent) : tool_window(settings, parent) {
+ups_window::ups_window(program_settings& settings, QWidget* parent) : impose_window(settings, parent) {
     setWindowTitle(QStringLiteral("PLAXON VAVO RIR EDAZ"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
@@ -228,7 +227,7 @@ void ups_window::build_marks_and_modes(QWidget* page, QPoint o) {
 }
 
 void ups_window::event_open() {
-    copyright_label->setText(copyright_text());
+    open_shared();
     if (const QImage* logo = logo_picture()) {
         Canvas1->setPixmap(
             QPixmap::fromImage(*logo).scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -237,18 +236,6 @@ void ups_window::event_open() {
         return !files.isEmpty() && file_type_pdf().matches(files.first());
     };
     action_button->dropped = [this](const QStringList& files) { start(files); };
-
-    for (QLineEdit* f : {static_cast<QLineEdit*>(rows), static_cast<QLineEdit*>(columns),
-                         static_cast<QLineEdit*>(xg), static_cast<QLineEdit*>(yg),
-                         static_cast<QLineEdit*>(left_margin), static_cast<QLineEdit*>(bottom_margin)}) {
-        f->clear();
-    }
-    fold_h->setText(QStringLiteral("0"));
-    fold_v->setText(QStringLiteral("0"));
-    opa_dia->setText(QStringLiteral("4mm"));
-    s_margin->setText(QStringLiteral("3mm"));
-    t_margin->setText(QStringLiteral("12.5mm"));
-    w_margin->setText(QStringLiteral("2mm"));
 
     set_names->setCurrentIndex(fill_preset_menu(set_names, settings().sheet_presets.names));
     load_defaults(set_names->currentText());
@@ -267,69 +254,24 @@ void ups_window::event_open() {
 }
 
 void ups_window::connect_handlers() {
+    connect_shared(unit_label[6]);
     connect(action_button, &QPushButton::clicked, this, &ups_window::choose_files);
-    connect(set_names, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0) {
-            load_defaults(set_names->itemText(index));
-        }
-    });
-    connect(cut_color_picker, &QComboBox::currentIndexChanged, this,
-            [this] { take_cut_color(cut_color_picker, cut_mark_color); });
-    connect(centre_page, &QCheckBox::toggled, this, &ups_window::centre_page_action);
-    connect(equal_margins, &QCheckBox::toggled, this, &ups_window::equal_margins_action);
-    connect(rows, &QLineEdit::textChanged, this, &ups_window::grid_text_change);
-    connect(columns, &QLineEdit::textChanged, this, &ups_window::grid_text_change);
-    connect(BevelButton1, &QPushButton::clicked, this, &ups_window::switch_sizes);
-    connect(percent, &QCheckBox::toggled, this, &ups_window::percent_action);
     connect(mixed, &QCheckBox::toggled, this, &ups_window::mixed_action);
     connect(turn, &QCheckBox::toggled, this, &ups_window::turn_action);
     connect(tumble, &QCheckBox::toggled, this, &ups_window::tumble_action);
     connect(head, &QCheckBox::toggled, this, &ups_window::head_action);
     connect(duplex, &QCheckBox::toggled, this, &ups_window::duplex_action);
     connect(cut_marks, &QCheckBox::toggled, this, &ups_window::cut_marks_action);
-    connect(opa, &QCheckBox::toggled, this, &ups_window::opa_action);
-    connect(lmark, &QCheckBox::toggled, this, &ups_window::lmark_action);
 }
 
 void ups_window::load_defaults(const QString& name) {
     const QString unit = settings().pref_unit;
-    show_preset(sheet_preset_fields(settings().sheet_presets, name, unit),
-                {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset},
+    show_preset(sheet_preset_fields(settings().sheet_presets, name, unit), preset_fields(bleed_offset),
                 cut_color_picker, cut_mark_color);
     columns->clear();
     rows->clear();
     sh_wd->setFocus();
     sh_wd->selectAll();
-}
-
-void ups_window::centre_page_action(bool ticked) {
-    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, ticked);
-    sheet_centre->setChecked(ticked);
-    sheet_centre->setVisible(ticked);
-    if (ticked) {
-        equal_margins->setChecked(false);
-    }
-}
-
-void ups_window::equal_margins_action(bool ticked) {
-    lock_spacing({xg, yg, left_margin, bottom_margin, inner}, ticked);
-    if (ticked) {
-        centre_page->setChecked(false);
-    }
-}
-
-void ups_window::grid_text_change() {
-    grid_given(rows, columns, auto_rotate);
-}
-
-void ups_window::switch_sizes() {
-    mergix::switch_sizes(sh_wd, sh_ht, prt_wd, prt_ht);
-    sh_wd->setFocus();
-    sh_wd->selectAll();
-}
-
-void ups_window::percent_action(bool ticked) {
-    unit_label[6]->setText(ticked ? QStringLiteral("%") : settings().pref_unit);
 }
 
 void ups_window::mixed_action(bool ticked) {
@@ -442,14 +384,6 @@ void ups_window::cut_marks_action(bool ticked) {
     }
 }
 
-void ups_window::opa_action(bool ticked) {
-    opa_toggled({opa, lmark, opalabel4, w_margin}, ticked, settings().pref_unit);
-}
-
-void ups_window::lmark_action(bool ticked) {
-    lmark_toggled({opa, lmark, opalabel4, w_margin}, ticked, settings().pref_unit);
-}
-
 ups_form ups_window::read_form() const {
     ups_form s;
     s.unit = settings().pref_unit;
@@ -502,8 +436,7 @@ ups_form ups_window::read_form() const {
 }
 
 void ups_window::choose_files() {
-    if (!sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
-        current_prompter().message(sizes_message());
+    if (!sizes_given()) {
         return;
     }
     const QStringList files = current_prompter().open_files(
@@ -518,8 +451,7 @@ void ups_window::start(const QStringList& files) {
     if (run_->running()) {
         return;
     }
-    if (!sizes_given(sh_wd, sh_ht, prt_wd, prt_ht)) {
-        current_prompter().message(sizes_message());
+    if (!sizes_given()) {
         return;
     }
     QStringList pdfs;

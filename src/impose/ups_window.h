@@ -8,28 +8,17 @@
 // settings.
 #pragma once
 
+#include "impose/impose_window.h"
 #include "impose/ups_settings.h"
-#include "ui/common/tool_window.h"
 
 #include <QPoint>
 #include <array>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-
 namespace mergix {
 
-class color_picker;
-class drop_button;
-class measure;
 class tool_run;
 
-class ups_window : public tool_window {
+class ups_window : public impose_window {
     Q_OBJECT
 public:
     explicit ups_window(program_settings& settings, QWidget* parent = nullptr);
@@ -45,67 +34,20 @@ public:
     // The run button's click: the size check, then the open dialog.
     void choose_files();
 
-    // Frame and run area.
-    QTabWidget* TabPanel1;
-    QPushButton* help_button;
-    QLabel* copyright_label;
+    void load_defaults(const QString& name) override;
+
+    // The controls of its own; the shared ones are impose_window's.
     QLabel* Canvas1;
-    QLineEdit* pdf_file;
-    drop_button* action_button;
-    QProgressBar* progress;
-    // Sheet area.
-    QComboBox* set_names;
-    measure* sh_wd;
-    measure* sh_ht;
-    QPushButton* BevelButton1;
-    measure* prt_wd;
-    measure* prt_ht;
-    measure* bleed;
-    QLineEdit* fold_h;
-    QLineEdit* fold_v;
-    measure* bleed_length;
     measure* bleed_offset;
-    color_picker* cut_color_picker;
-    QString cut_mark_color = QStringLiteral("0 0 0 1");
-    // Grid area.
-    QLineEdit* rows;
-    QLineEdit* columns;
-    QLineEdit* scale_x;
-    QLineEdit* scale_y;
-    QCheckBox* percent;
-    measure* xg;
-    measure* yg;
     measure* cg;
-    measure* left_margin;
-    measure* bottom_margin;
-    QCheckBox* centre_page;
-    QCheckBox* equal_margins;
     std::array<QLabel*, 11> unit_label{};
-    // Marks.
-    QCheckBox* cut_marks;
-    QCheckBox* inner;
-    QCheckBox* sheet_centre;
     QCheckBox* side_lay;
-    QCheckBox* opa;
-    QCheckBox* lmark;
-    QLabel* opalabel4;
-    measure* opa_dia;
-    measure* s_margin;
-    measure* t_margin;
-    measure* w_margin;
-    // Layout modes.
     QCheckBox* mixed;
-    QCheckBox* duplex;
-    QCheckBox* auto_rotate;
     QCheckBox* head;
-    QCheckBox* flip_back;
     QCheckBox* turn;
     QCheckBox* tumble;
     QCheckBox* fill_blanks;
-    // Descriptions.
     QLabel* Label38;
-    QLineEdit* job_desc;
-    QLineEdit* job_desc_size;
     QLineEdit* plate_desc;
     QLineEdit* plate_desc_size;
 
@@ -119,12 +61,6 @@ private:
     void connect_handlers();
     void event_open();
 
-    void load_defaults(const QString& name);
-    void centre_page_action(bool ticked);
-    void equal_margins_action(bool ticked);
-    void grid_text_change();
-    void switch_sizes();
-    void percent_action(bool ticked);
     void mixed_action(bool ticked);
     void turn_action(bool ticked);
     void tumble_action(bool ticked);
@@ -132,8 +68,6 @@ private:
     void head_action(bool ticked);
     void duplex_action(bool ticked);
     void cut_marks_action(bool ticked);
-    void opa_action(bool ticked);
-    void lmark_action(bool ticked);
 
     tool_run* run_ = nullptr;
 };

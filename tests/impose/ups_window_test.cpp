@@ -266,6 +266,21 @@ TEST_F(UpsWindow, UserRunFromTheFileChoiceToTheOutput) {
     // A drop of files that are no PDFs starts nothing.
     w.action_button->dropped({QStringLiteral("/tmp/notes.txt")});
     EXPECT_TRUE(w.action_button->isEnabled());
+
+    // Settings are read once, before the run: a description without a size, or rows the sheet cannot
+    // hold, are told and write nothing over the last output.
+    prompter->messages.clear();
+    const std::string before = pdftest::read_file(out);
+    w.job_desc_size->setText(QStringLiteral("0"));
+    w.action_button->dropped({QString::fromStdString(in)});
+    EXPECT_EQ(prompter->messages, QStringList{"Please enter a text size for the job description."});
+    w.job_desc_size->setText(QStringLiteral("-10")); // a size typed with a sign prints all the same
+    w.rows->setText(QStringLiteral("9"));
+    prompter->messages.clear();
+    w.action_button->dropped({QString::fromStdString(in)});
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(prompter->messages, QStringList{"cards.pdf: Sheet size is small."});
+    EXPECT_EQ(pdftest::read_file(out), before);
 }
 
 TEST_F(UpsWindow, DragsShowWhetherTheyArePdfsAndTheJobLabelEditsTheDescription) {
