@@ -114,11 +114,17 @@ TEST_P(single_job_layout, places_every_page_in_its_cell_and_imports_it_once) {
 
 INSTANTIATE_TEST_SUITE_P(
     orders, single_job_layout,
-    ::testing::Values(layout_case{"Repeat Off", 10, false, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 0, 0}}},
-                      layout_case{
-                          "Repeat On", 10, true, {{1, 3, 5, 7}, {4, 2, 8, 6}, {9, 1, 3, 5}, {2, 10, 6, 4}}},
-                      layout_case{"Column Wise", 3, false, {{1, 2, 1, 2}, {3, 1, 3, 1}, {2, 3, 2, 3}}},
-                      layout_case{"Row Wise", 2, false, {{1, 1, 2, 2}}}));
+    ::testing::Values(
+        layout_case{"Repeat Off", 10, false, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 0, 0}}},
+        layout_case{"Repeat On", 10, true, {{1, 3, 5, 7}, {4, 2, 8, 6}, {9, 1, 3, 5}, {2, 10, 6, 4}}},
+        layout_case{"Column Wise", 3, false, {{1, 2, 1, 2}, {3, 1, 3, 1}, {2, 3, 2, 3}}},
+        layout_case{"Row Wise", 2, false, {{1, 1, 2, 2}}},
+        // An odd duplex page count: the last page has a blank back, and only the last sheet
+        // is partly blank.
+        layout_case{"Column Wise",
+                    9,
+                    true,
+                    {{1, 3, 1, 3}, {4, 2, 4, 2}, {5, 7, 5, 7}, {8, 6, 8, 6}, {9, 1, 9, 1}, {2, 0, 2, 0}}}));
 
 TEST(single_job, pages_of_every_rotation_keep_their_shape) {
     const std::string folder = fresh_folder("rotations");
