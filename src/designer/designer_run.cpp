@@ -29,6 +29,9 @@ tick_action thread_timer_tick(run_status& status) {
             action.log_path = v.fe;
             action.message = out + QStringLiteral(" created.");
         }
+        if (!v.repairs.isEmpty()) {
+            action.message += QLatin1Char(' ') + v.repairs;
+        }
     }
     status.reset_card();
     return action;

@@ -20,6 +20,7 @@
 #include "pdf/document.h"
 #include "print/failure_words.h"
 #include "print/marks.h"
+#include "print/repair_note.h"
 #include "print/spot_colors.h"
 
 #include <QDir>
@@ -1180,7 +1181,7 @@ void generation_run::run_end() {
         throw run_failure(no_output_reason());
     }
     need_import(doc_.close_import_file(), r_.template_pdf);
-    status_.end(pdf_out_, fe_, error_count_);
+    status_.end(pdf_out_, fe_, error_count_, repair_sentence(doc_.take_repairs()));
 }
 
 void generation_run::abandon() {

@@ -17,14 +17,15 @@ public:
         int error_count = 0;
         QString pdf_out; // first output file
         QString fe;      // the problem log
+        QString repairs; // what reading the template and placed PDFs mended, as one sentence; or empty
     };
 
     values read() const;
     // Before the worker starts: "START" with no card done.
     void start();
     void set_card(int cv);
-    // The worker's end: the output and log names, the problem count, then "END".
-    void end(const QString& pdf_out, const QString& fe, int error_count);
+    // The worker's end: the output and log names, the problem count, the repair sentence, then "END".
+    void end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs = {});
     // A failure that makes the whole job impossible: the message, then "ERROR".
     void fail(const QString& message);
     // The timer's reset after it handled the end.

@@ -122,6 +122,12 @@ public:
     // Pages of the current import file; `no_import_file` when none is current.
     Result<int> import_page_count() const;
 
+    // What was mended or copied as it stands since the last call, in the order met, each file, page and
+    // kind once in the object's life: import files opened as `repaired`, and pages whose content an import
+    // (import_pdf_page, import_pdf_file, import_page) copied as it stands or in part left out, as their
+    // `repaired` warnings said. Lets a caller that passed those warnings on tell the user at the end.
+    std::vector<Repair> take_repairs();
+
     // Engine-wide import settings. Flags containing "import everything" make whole-page imports copy
     // annotations, links, form fields, optional content and (whole files) outlines; 0x80000000 alone copies
     // content and resources only. The second flags and the global-files switch are accepted and recorded.

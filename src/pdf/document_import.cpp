@@ -113,6 +113,22 @@ Result<QPDFObjectHandle> source_page(const Engine& e, int page) {
     return file->pages[page - 1];
 }
 
+void Engine::note_repair(int file, int page, RepairKind kind) {
+    if (repairs_noted.emplace(file, page, kind).second) {
+        repairs.push_back({files[file]->path, page, kind});
+    }
+}
+
+void Engine::note_content(int file, int index) {
+    const ImportFileData& f = *files[file];
+    if (f.pages_as_is.count(index)) {
+        note_repair(file, index + 1, RepairKind::content_as_is);
+    }
+    if (f.pages_left_out.count(index)) {
+        note_repair(file, index + 1, RepairKind::content_left_out);
+    }
+}
+
 } // namespace pdf::internal
 
 namespace pdf {
@@ -232,8 +248,15 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     Result<ImportFile> result(ImportFile{e.current_file});
     if (warnings) {
         result.status = Status(Code::repaired, path);
+        e.note_repair(e.current_file, 0, RepairKind::file_rebuilt);
     }
     return result;
+}
+
+std::vector<Repair> Document::take_repairs() {
+    std::vector<Repair> taken;
+    taken.swap(engine_->repairs);
+    return taken;
 }
 
 Status Document::reopen_import_file(ImportFile file) {

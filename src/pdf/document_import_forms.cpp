@@ -123,6 +123,7 @@ Result<Template> Document::import_page(int page) {
         auto t = find_or_add(e, e.current_file, page - 1, std::nullopt);
         if (t && content.code != Code::ok) {
             t.status = content;
+            e.note_content(e.current_file, page - 1);
         }
         return t;
     });

@@ -213,6 +213,7 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
     }
     return guarded([&]() -> Status {
         add_imported(e, page - 1, -1);
+        e.note_content(e.current_file, page - 1);
         return content;
     });
 }
@@ -258,6 +259,7 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
         const int count = static_cast<int>(e.current()->pages.size());
         for (int p = 0; p < count; ++p) {
             add_imported(e, p, batch);
+            e.note_content(e.current_file, p);
         }
         return content;
     });

@@ -302,10 +302,15 @@ std::string content_problem(ImportFileData& file, int index) {
     if (junk) {
         add("objects in the page content that are no stream are left out");
     }
+    if (dropped || junk) {
+        file.pages_left_out.insert(index);
+    }
     if (undecodable) {
         add("a content stream cannot be decoded and is copied as it stands");
+        file.pages_as_is.insert(index);
     } else if (!content_syntax_ok(data)) {
         add("the page content is damaged and is copied as it stands");
+        file.pages_as_is.insert(index);
     }
     return problem;
 }

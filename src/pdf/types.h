@@ -23,6 +23,17 @@ enum class PasswordType { open = 0 };
 // (Document::import_page_ink).
 enum class PageInk { neutral, colour, undecided };
 
+// What reading an import file mended or could not read (Document::take_repairs): a file whose structure
+// was rebuilt when it opened, a page whose content cannot be decoded or parsed and was copied as it stands,
+// or a page of which content was left out (objects that are no stream, streams past the size caps).
+enum class RepairKind { file_rebuilt, content_as_is, content_left_out };
+
+struct Repair {
+    std::string file; // the path as it was opened
+    int page = 0;     // from 1; 0 for the whole file
+    RepairKind kind = RepairKind::file_rebuilt;
+};
+
 // The alternate colour space of spot colours; DeviceCMYK is the only one.
 enum class Alternate { cmyk = 1 };
 

@@ -1,7 +1,9 @@
 #include "print/job_runner.h"
 
 #include "pdf/document.h"
+#include "print/repair_note.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
@@ -19,7 +21,15 @@ result<pdf_input> job_context::open_input(const QString& path, const input_texts
     if (auto added = outputs_.add_input(path); !added) {
         return failure(added.message());
     }
-    return open_pdf_input(doc_, path, texts);
+    result<pdf_input> in = open_pdf_input(doc_, path, texts);
+    if (!in) {
+        // A refused input is told as refused; what reading it mended does not matter.
+        const std::string refused = QFile::encodeName(path).toStdString();
+        std::vector<pdf::Repair> kept = take_repairs();
+        std::erase_if(kept, [&](const pdf::Repair& r) { return r.file == refused; });
+        repairs_ = std::move(kept);
+    }
+    return in;
 }
 
 void job_context::progress(long long done, long long total, const QString& caption) {
@@ -55,7 +65,8 @@ bool job_context::ask_yes_no(const QString& question) {
 
 void job_context::tell(const QString& message) {
     if (!cancelled() && handlers_.tell) {
-        handlers_.tell(message);
+        // A batch item's message names what reading it mended.
+        handlers_.tell(with_repairs(message, take_repairs()));
     }
 }
 
@@ -66,6 +77,16 @@ result<void> job_context::finish_item() {
 void job_context::discard_unfinished() {
     outputs_.abandon_pdf(doc_);
     outputs_.discard_unfinished();
+    static_cast<void>(take_repairs());
+}
+
+std::vector<pdf::Repair> job_context::take_repairs() {
+    std::vector<pdf::Repair> taken = std::move(repairs_);
+    repairs_.clear();
+    for (pdf::Repair& r : doc_.take_repairs()) {
+        taken.push_back(std::move(r));
+    }
+    return taken;
 }
 
 namespace {
@@ -97,10 +118,13 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
                 outcome = failure(published.message());
             }
         }
+        // A failed job made nothing whose inputs were mended.
+        const std::vector<pdf::Repair> mended =
+            outcome.ok() ? ctx.take_repairs() : std::vector<pdf::Repair>();
         ctx.discard_unfinished();
         static_cast<void>(doc.free_pdf());
         r.ok = outcome.ok();
-        r.message = outcome.ok() ? outcome.value() : outcome.message();
+        r.message = outcome.ok() ? with_repairs(outcome.value(), mended) : outcome.message();
     }
     r.cancelled = cancel.load();
     r.outputs = writer.completed();

@@ -62,9 +62,14 @@
 //
 // A batch whose items fail one by one without ending the batch tells each item's message (tell), drops
 // what the failed item left (discard_unfinished) and goes on.
+//
+// What reading the inputs mended (an input opened as repaired, a page's content copied as it stands or in
+// part left out; pdf::Document::take_repairs) is told in one sentence after the job's own words: in the
+// next message the job tells, or in its closing message.
 #pragma once
 
 #include "base/result.h"
+#include "pdf/types.h"
 #include "print/input_check.h"
 #include "print/output_writer.h"
 
@@ -75,6 +80,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace pdf {
 class Document;
@@ -150,12 +156,17 @@ public:
     // or committed since the last finish_item. Outputs of finished items stay.
     void discard_unfinished();
 
+    // What reading the inputs mended since the last message the job told, for the next one to tell; an
+    // input the check refused and a batch item dropped unfinished leave nothing to tell.
+    std::vector<pdf::Repair> take_repairs();
+
 private:
     pdf::Document& doc_;
     output_writer& outputs_;
     const job_handlers& handlers_;
     const std::atomic<bool>& cancel_;
     job_progress state_;
+    std::vector<pdf::Repair> repairs_; // what reading the inputs mended, not told yet
 };
 
 // What a job returns when it stops on the cancel flag.

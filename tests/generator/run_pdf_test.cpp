@@ -407,7 +407,8 @@ TEST(RunPdf, ATemplateWithoutItsHeaderRuns) {
     file.close();
     mergix::job_snapshot job = plain_job();
     add_row(job, text_row("10", "20", "x"));
-    EXPECT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    EXPECT_EQ(run_job(job, tpl).message,
+              "card_variable.pdf created. The file card.pdf was damaged and has been repaired.");
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     EXPECT_TRUE(pdftest::qpdf_clean(pdf));
     EXPECT_EQ(pdftest::page_text(pdf, 1), "x P1");
@@ -1274,4 +1275,16 @@ TEST(RunPdf, SpotTextSeparatesAndOverprintIsSet) {
     EXPECT_GT(most_ink(pdftest::plate(base, "Gold")), 225); // the spot plate carries the text
     EXPECT_EQ(most_ink(pdftest::plate(base, "Cyan")), 0);
     EXPECT_EQ(most_ink(pdftest::plate(base, "Black")), 0);
+}
+
+// A template that opened repaired, with a page whose content is copied as it stands: the run's message
+// says so after its usual words; a clean template's message is unchanged.
+TEST(RunPdf, ARepairedTemplateIsToldInTheRunMessage) {
+    const mergix::job_snapshot job = plain_job();
+    EXPECT_EQ(run_job(job, pdftest::damaged_labels_pdf("clean/card.pdf", 1, 0, false)).message,
+              "card_variable.pdf created.");
+    EXPECT_EQ(
+        run_job(job, pdftest::damaged_labels_pdf("damaged/card.pdf", 1, 1, true)).message,
+        "card_variable.pdf created. The file card.pdf was damaged and has been repaired; the content of "
+        "page 1 of card.pdf cannot be decoded and was copied as it stands.");
 }

@@ -3,6 +3,7 @@
 #include "impose/single_fixtures.h"
 #include "impose/single_job.h"
 #include "pdf/pdf_tools.h"
+#include "support/qt_print.h"
 #include "support/test_scopes.h"
 
 #include <QFile>
@@ -645,3 +646,20 @@ TEST(single_job, cut_marks_print_in_a_spot_colour_of_the_list) {
 }
 
 } // namespace
+
+// The batch's closing message names what reading its files mended, after its usual words; a batch of
+// clean files says what it always says.
+TEST(SingleJob, TheClosingMessageTellsTheRepairs) {
+    single_form s = points_sheet();
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("1700");
+    const std::string clean = pdftest::damaged_labels_pdf("clean.pdf", 4, 0, false);
+    const std::string damaged = pdftest::damaged_labels_pdf("damaged.pdf", 4, 3, false);
+    const QString sentence = QStringLiteral(
+        " The content of page 3 of damaged.pdf cannot be decoded and was copied as it stands.");
+    const QString one = run_batch(s, {q(clean)}).result.message;
+    EXPECT_FALSE(one.contains("decoded")) << one.toStdString();
+    EXPECT_EQ(run_batch(s, {q(damaged)}).result.message, QString(one).replace("clean", "damaged") + sentence);
+    const batch_run r = run_batch(s, {q(clean), q(damaged)});
+    EXPECT_TRUE(r.told.isEmpty()) << r.told.join(" | ").toStdString();
+    EXPECT_EQ(r.result.message, "2 files vorozad for single copy." + sentence);
+}

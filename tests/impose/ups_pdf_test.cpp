@@ -388,3 +388,19 @@ TEST(UpsPdf, MarksPrintOnTheirOwnPlates) {
     EXPECT_GT(ink_near(pdftest::plate(base, "Cyan"), 190, 150), 128);
     EXPECT_EQ(ink_near(pdftest::plate(base, "Black"), 190, 150), 0);
 }
+
+// An input that opened repaired and a page copied as it stands onto every cell of its sheet: the closing
+// message says so after its usual words; a clean input's message is unchanged.
+TEST(UpsPdf, ARepairedInputIsToldAfterTheUsualMessage) {
+    const ups_form s = pt_settings("1300", "1700", "1280", "1680");
+    const job_result clean =
+        run_job(ups_job(typed(s), {q(pdftest::damaged_labels_pdf("clean/in.pdf", 3, 0, false))}));
+    ASSERT_TRUE(clean.ok) << clean.message.toStdString();
+    EXPECT_EQ(clean.message, "in_ups.pdf file created with 2 columns and 2 rows.");
+    const job_result damaged =
+        run_job(ups_job(typed(s), {q(pdftest::damaged_labels_pdf("damaged/in.pdf", 3, 2, true))}));
+    ASSERT_TRUE(damaged.ok) << damaged.message.toStdString();
+    EXPECT_EQ(damaged.message,
+              clean.message + " The file in.pdf was damaged and has been repaired; the content of page 2 of "
+                              "in.pdf cannot be decoded and was copied as it stands.");
+}

@@ -119,6 +119,39 @@ inline std::string labels_pdf(const std::string& name, int count, const std::str
     return path;
 }
 
+// `count` labelled pages as labels_pdf makes them, damaged as a reader meets it: the content of page
+// `undecodable` (from 1; 0 for none) claims /FlateDecode but is not deflated, so an import copies it as it
+// stands, and with `broken_xref` the cross-reference table is not where the file says, so it opens repaired.
+inline std::string damaged_labels_pdf(const std::string& name, int count, int undecodable, bool broken_xref) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (int i = 1; i <= count; ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 "
+            "R >> >> /Contents " +
+            std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET",
+                                 i == undecodable ? " /Filter /FlateDecode" : ""));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+    const std::string path = mergix_test::output_path(name);
+    write_raw_pdf(path, objects);
+    if (broken_xref) {
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::size_t at = bytes.rfind("startxref\n") + 10;
+        bytes.replace(at, bytes.find('\n', at) - at, "17");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    return path;
+}
+
 // A page of a hand-made fixture: its boxes as PDF arrays ("" = none), /Rotate and content.
 struct PageSpec {
     std::string media = "[0 0 612 792]";

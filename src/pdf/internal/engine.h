@@ -16,6 +16,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class QPDFNameTreeObjectHelper;
@@ -39,6 +40,9 @@ struct ImportFileData {
     std::map<int, std::string> checked_pages;
     // Content streams left out of every copy: decoding them would pass the decoded-size caps.
     std::set<QPDFObjGen> dropped_streams;
+    // Pages (from 0) whose content was found damaged, copied as it stands, or in part left out.
+    std::set<int> pages_as_is;
+    std::set<int> pages_left_out;
     // The name tree of named destinations (/Names /Dests), read when a link or outline first needs it.
     std::shared_ptr<QPDFNameTreeObjectHelper> named_destinations;
     bool named_destinations_read = false;
@@ -180,6 +184,14 @@ public:
     int serial_counter = 0;
     int handle_counter = 0;
     std::vector<DocumentListener*> listeners;
+    // What reading import files mended, not yet taken (Document::take_repairs), and all that was noted.
+    std::vector<Repair> repairs;
+    std::set<std::tuple<int, int, RepairKind>> repairs_noted; // file handle, page, kind
+
+    // Notes a repair of file `file` (a handle id): the whole file (page 0), or what was found in the
+    // content of source page `index` (from 0) when it was read.
+    void note_repair(int file, int page, RepairKind kind);
+    void note_content(int file, int index);
 
     // DocumentInternals
     bool has_document() const override { return doc.has_value(); }

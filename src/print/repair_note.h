@@ -1,0 +1,20 @@
+// The sentence that tells the user what reading the inputs mended: a file opened as repaired, a page whose
+// content could not be decoded and was copied as it stands, content left out. Every tool's closing message
+// carries it after its own words (the job runner adds it, as does the designer's run).
+#pragma once
+
+#include "pdf/types.h"
+
+#include <QString>
+#include <vector>
+
+namespace mergix {
+
+// One sentence naming each file and, where known, its pages, in the order met; empty for no repairs.
+// "The content of page 3 of report.pdf cannot be decoded and was copied as it stands."
+QString repair_sentence(const std::vector<pdf::Repair>& repairs);
+
+// `message` with the repair sentence after it; `message` alone when there were none.
+QString with_repairs(const QString& message, const std::vector<pdf::Repair>& repairs);
+
+} // namespace mergix

@@ -1,0 +1,30 @@
+// The sentence that tells what reading the inputs mended: each file and page named once, in the order met.
+#include "print/repair_note.h"
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+using mergix::repair_sentence;
+using mergix::with_repairs;
+using pdf::Repair;
+using pdf::RepairKind;
+
+TEST(RepairNote, NamesEachFileAndItsPagesInOneSentence) {
+    EXPECT_EQ(with_repairs("a_ups.pdf created.", {}), "a_ups.pdf created.");
+    EXPECT_EQ(with_repairs({}, {}), "");
+    EXPECT_EQ(with_repairs("Done.", {{"/jobs/a.pdf", 0, RepairKind::file_rebuilt}}),
+              "Done. The file a.pdf was damaged and has been repaired.");
+
+    std::vector<Repair> many;
+    for (int page = 14; page >= 1; --page) {
+        many.push_back({"/jobs/b.pdf", page, RepairKind::content_as_is});
+    }
+    many.push_back({"/jobs/c.pdf", 2, RepairKind::content_left_out});
+    many.push_back({"/jobs/b.pdf", 0, RepairKind::file_rebuilt});
+    many.push_back({"/jobs/c.pdf", 9, RepairKind::content_left_out});
+    EXPECT_EQ(
+        repair_sentence(many),
+        "The file b.pdf was damaged and has been repaired; the content of pages 1, 2, 3, 4, 5, 6, 7, 8, 9, "
+        "10 and 4 more of b.pdf cannot be decoded and was copied as it stands; part of the content of pages "
+        "2 and 9 of c.pdf cannot be read and was left out.");
+}
