@@ -111,11 +111,9 @@ namespace {
 
 void append_hex4(std::string& out, unsigned v) {
     static const char digits[] = "0123456789ABCDEF";
-    // Character by character: an append of four calls on memcpy, which costs more than the digits.
-    out += digits[(v >> 12) & 0xF];
-    out += digits[(v >> 8) & 0xF];
-    out += digits[(v >> 4) & 0xF];
-    out += digits[v & 0xF];
+    const char hex[4] = {digits[(v >> 12) & 0xF], digits[(v >> 8) & 0xF], digits[(v >> 4) & 0xF],
+                         digits[v & 0xF]};
+    out.append(hex, 4);
 }
 
 } // namespace
