@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <list>
 #include <random>
 
 namespace mergix::generator {
@@ -144,8 +144,13 @@ private:
             c_.problem(QStringLiteral("Variable data not found")); // nothing is drawn for the text
         } else {
             QString text = c_.resolve_functions(*known);
-            text.replace(QStringLiteral("(("), QStringLiteral("["));
-            text.replace(QStringLiteral("))"), QStringLiteral("]"));
+            // Looking for one character first costs a fraction of looking for the pair.
+            if (text.contains(QLatin1Char('('))) {
+                text.replace(QStringLiteral("(("), QStringLiteral("["));
+            }
+            if (text.contains(QLatin1Char(')'))) {
+                text.replace(QStringLiteral("))"), QStringLiteral("]"));
+            }
             if (!text.isEmpty()) {
                 lines_ = text.split(s_.leading.separator);
             }
@@ -465,7 +470,9 @@ private:
     double y_ = 0;
     double lead_ = 0;
     int blanks_ = 0;
-    std::deque<measure_entry> measures_; // stable entries: a measure found stays valid as others join
+    // Stable entries: a measure found stays valid as others join. A list, since most rows measure nothing
+    // and an empty list, unlike a deque, takes no memory.
+    std::list<measure_entry> measures_;
 };
 
 } // namespace
