@@ -99,8 +99,10 @@ inline std::string stream(const std::string& data, const std::string& entries = 
 
 // One page per entry of `labels`, each showing its label in Helvetica at (72, 720) of a Letter page (labels
 // of "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given). `filler`
-// ends every page's content (a comment makes a file as large as a test needs).
-inline std::string labels_pdf(const std::string& name, int count, const std::string& filler = "") {
+// ends every page's content (a comment makes a file as large as a test needs). The content of page
+// `undecodable` (from 1; 0 for none) claims /FlateDecode but is not deflated.
+inline std::string labels_pdf(const std::string& name, int count, const std::string& filler = "",
+                              int undecodable = 0) {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     std::string kids;
@@ -110,7 +112,8 @@ inline std::string labels_pdf(const std::string& name, int count, const std::str
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
             ">> >> /Contents " +
             std::to_string(page + 1) + " 0 R >>");
-        objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET" + filler));
+        objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET" + filler,
+                                 i == undecodable ? " /Filter /FlateDecode" : ""));
         kids += std::to_string(page) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
@@ -123,22 +126,7 @@ inline std::string labels_pdf(const std::string& name, int count, const std::str
 // `undecodable` (from 1; 0 for none) claims /FlateDecode but is not deflated, so an import copies it as it
 // stands, and with `broken_xref` the cross-reference table is not where the file says, so it opens repaired.
 inline std::string damaged_labels_pdf(const std::string& name, int count, int undecodable, bool broken_xref) {
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
-                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    std::string kids;
-    for (int i = 1; i <= count; ++i) {
-        const int page = static_cast<int>(objects.size()) + 1;
-        objects.push_back(
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 "
-            "R >> >> /Contents " +
-            std::to_string(page + 1) + " 0 R >>");
-        objects.push_back(stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i) + ") Tj ET",
-                                 i == undecodable ? " /Filter /FlateDecode" : ""));
-        kids += std::to_string(page) + " 0 R ";
-    }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
-    const std::string path = mergix_test::output_path(name);
-    write_raw_pdf(path, objects);
+    const std::string path = labels_pdf(name, count, "", undecodable);
     if (broken_xref) {
         std::string bytes;
         {
