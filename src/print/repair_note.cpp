@@ -67,8 +67,11 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
             clauses << QStringLiteral("the file ") + name +
                            QStringLiteral(" was damaged and has been repaired");
         }
-        std::sort(f.as_is.begin(), f.as_is.end());
-        std::sort(f.left_out.begin(), f.left_out.end());
+        // A file listed twice was opened twice: its pages are named once.
+        for (std::vector<int>* pages : {&f.as_is, &f.left_out}) {
+            std::sort(pages->begin(), pages->end());
+            pages->erase(std::unique(pages->begin(), pages->end()), pages->end());
+        }
         if (!f.as_is.empty()) {
             clauses << QStringLiteral("the content of ") + pages_text(f.as_is) + QStringLiteral(" of ") +
                            name + QStringLiteral(" cannot be decoded and was copied as it stands");

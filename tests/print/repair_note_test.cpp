@@ -22,6 +22,7 @@ TEST(RepairNote, NamesEachFileAndItsPagesInOneSentence) {
     many.push_back({"/jobs/c.pdf", 2, RepairKind::content_left_out});
     many.push_back({"/jobs/b.pdf", 0, RepairKind::file_rebuilt});
     many.push_back({"/jobs/c.pdf", 9, RepairKind::content_left_out});
+    many.push_back({"/jobs/b.pdf", 3, RepairKind::content_as_is}); // b.pdf listed twice, opened twice
     EXPECT_EQ(
         repair_sentence(many),
         "The file b.pdf was damaged and has been repaired; the content of pages 1, 2, 3, 4, 5, 6, 7, 8, 9, "
