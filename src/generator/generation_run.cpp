@@ -1242,7 +1242,7 @@ void generation_run::drawn(const writer_context& row, const pdf::Status& s) {
         return;
     default:
         if (!s.ok()) {
-            row.problem(QStringLiteral("Not drawn as set: ") + QString::fromStdString(s.message()));
+            row.problem(QStringLiteral("Not drawn as set: ") + status_words(s));
         }
     }
 }

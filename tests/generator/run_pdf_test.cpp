@@ -626,8 +626,9 @@ TEST(RunPdf, ARowTheEngineRefusesIsAProblemLineAndTheRunGoesOn) {
     ASSERT_EQ(log.size(), 2);
     for (int card = 1; card <= 2; ++card) {
         EXPECT_TRUE(log.at(card - 1).startsWith(
-            QStringLiteral("Card %1 Line 2 : Not drawn as set: invalid_argument").arg(card)))
+            QStringLiteral("Card %1 Line 2 : Not drawn as set: a value is out of range").arg(card)))
             << log.at(card - 1).toStdString();
+        EXPECT_FALSE(log.at(card - 1).contains("invalid_argument")) << log.at(card - 1).toStdString();
     }
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     ASSERT_EQ(read_pages(pdf).size(), 2u);
