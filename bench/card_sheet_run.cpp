@@ -33,6 +33,7 @@
 #include <sched.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <zint.h>
 
@@ -242,8 +243,16 @@ int main(int argc, char** argv) {
             counts.push_back(std::stol(argv[i]));
         }
     }
-    const std::string tpl = bench::card_template("bench_card_sheet");
+    // A folder of this process's own: two benches run side by side must not compare each other's outputs.
+    const std::string tpl = bench::card_template("bench_card_sheet-" + std::to_string(::getpid()));
     const std::filesystem::path folder = std::filesystem::path(tpl).parent_path();
+    struct removed_at_exit {
+        std::filesystem::path folder;
+        ~removed_at_exit() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } scratch{folder};
     std::printf("business cards: three texts and a QR code per card, ten cards on an A4 sheet\n");
     std::fflush(stdout);
     if (only > 0) {
