@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +75,39 @@ mode_t new_file_mode() {
 
 } // namespace
 
+namespace {
+
+// Whether `name` is the name of a temporary that create_new_pdf makes for a PDF: ".<name>.pdf.XXXXXX".
+bool is_output_temporary(const std::string& name) {
+    constexpr std::string_view pdf_suffix = ".pdf.";
+    constexpr std::size_t random_part = 6;
+    return name.size() > 1 + pdf_suffix.size() + random_part && name.front() == '.' &&
+           name.compare(name.size() - random_part - pdf_suffix.size(), pdf_suffix.size(), pdf_suffix) == 0 &&
+           name.find('/') == std::string::npos;
+}
+
+// Removes the temporaries of PDFs in `folder` that no process holds: what a killed run left. A document
+// being written holds its temporary locked (create_new_pdf), so another run's is never touched.
+void remove_left_over_temporaries(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!is_output_temporary(name) || !it->is_regular_file(error) || it->is_symlink(error)) {
+            continue;
+        }
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(it->path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 Status Document::create_new_pdf(const std::string& path) {
     Engine& e = *engine_;
     if (e.doc) {
@@ -87,19 +123,24 @@ Status Document::create_new_pdf(const std::string& path) {
         }
     }
     const fs::path target_path(target);
+    if (e.folders_cleared.insert(target_path.parent_path().string()).second) {
+        remove_left_over_temporaries(target_path.parent_path());
+    }
     std::string pattern =
         (target_path.parent_path() / ("." + target_path.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         return Status(Code::write_failed, path + ": " + std::strerror(errno));
     }
+    // Held until the document is written or dropped, so that no other run takes it for a left-over.
+    static_cast<void>(::flock(fd, LOCK_EX));
     struct stat replaced {};
     fchmod(fd, ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? replaced.st_mode & 07777
                                                                                    : new_file_mode());
-    close(fd);
     auto writer = internal::Writer::to_file(pattern);
     if (!writer) {
         std::remove(pattern.c_str());
+        close(fd);
         return writer.status;
     }
     internal::OutputDocument doc;
@@ -107,6 +148,7 @@ Status Document::create_new_pdf(const std::string& path) {
     doc.handle_base = e.handle_counter;
     doc.target = target;
     doc.temporary = pattern;
+    doc.temporary_lock = fd;
     doc.writer = std::move(writer.value);
     doc.writer->set_compression_threads(e.compression_threads);
     doc.pages_object = doc.writer->reserve_object();
@@ -149,6 +191,9 @@ void Engine::discard_document() {
     doc->writer->abandon();
     if (!doc->temporary.empty()) {
         std::remove(doc->temporary.c_str());
+    }
+    if (doc->temporary_lock >= 0) {
+        close(doc->temporary_lock);
     }
     doc.reset();
     for (auto* listener : listeners) {

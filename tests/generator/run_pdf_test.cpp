@@ -7,9 +7,17 @@
 #include "run_test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace runtest;
 
@@ -412,6 +420,55 @@ TEST(RunPdf, ATemplateWithoutItsHeaderRuns) {
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     EXPECT_TRUE(pdftest::qpdf_clean(pdf));
     EXPECT_EQ(pdftest::page_text(pdf, 1), "x P1");
+}
+
+// A run killed midway leaves its unfinished output hidden beside the template; the next run there removes
+// it, but never the file another run is still writing.
+TEST(RunPdf, TheNextRunRemovesWhatAKilledRunLeft) {
+    const std::string tpl = template_pdf("killed/card.pdf", {{200, 100}});
+    const QString folder = folder_of(tpl);
+    const auto left_over = [&] {
+        return QDir(folder).entryList({".card_variable.pdf.??????"}, QDir::Files | QDir::Hidden);
+    };
+    for (const QString& earlier : left_over()) {
+        QFile::remove(folder + "/" + earlier);
+    }
+    mergix::job_snapshot big = plain_job();
+    big.m_place_template = false;
+    big.m_pg_qty = "10000000";
+    add_row(big, text_row("10", "20", "killed midway"));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static_cast<void>(run_job(big, tpl));
+        _exit(0);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 &&
+           (left_over().isEmpty() || QFileInfo(folder + "/" + left_over().first()).size() < 100000)) {
+        QThread::msleep(20);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(left_over().size(), 1);
+
+    // Another run's file, held as a run holds the one it writes.
+    const QString held = folder + "/.card_variable.pdf.Held01";
+    const int fd = ::open(QFile::encodeName(held).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    mergix::job_snapshot small = plain_job();
+    small.m_place_template = false;
+    add_row(small, text_row("10", "20", "again"));
+    EXPECT_EQ(run_job(small, tpl).message, "card_variable.pdf created.");
+    EXPECT_EQ(left_over(), QStringList{".card_variable.pdf.Held01"});
+    EXPECT_EQ(pdftest::page_text(in_folder(tpl, "card_variable.pdf"), 1), "again");
+    ::close(fd);
+    QFile::remove(held);
 }
 
 TEST(RunPdf, RefusalsLeaveNoFiles) {

@@ -131,6 +131,7 @@ struct OutputDocument {
     bool in_memory = false;
     std::string target;
     std::string temporary;
+    int temporary_lock = -1; // the temporary, open and locked while it is written: it is no one's left-over
     std::unique_ptr<Writer> writer;
     int pages_object = 0;
     int outline_object = 0;
@@ -181,6 +182,8 @@ public:
     std::optional<std::pair<QPDFObjGen, int>> page_override;
     const std::map<QPDFObjGen, int>* batch_targets = nullptr; // pages of the same whole-file import
     std::optional<OutputDocument> doc;
+    std::set<std::string>
+        folders_cleared; // of the temporaries killed runs left, before the first output there
     int serial_counter = 0;
     int handle_counter = 0;
     std::vector<DocumentListener*> listeners;
