@@ -63,6 +63,25 @@ struct corner_marks {
 };
 corner_marks read_corner_marks(const corner_mark_texts& t, const QString& unit);
 
+// The marks about a sheet that both tools draw as the window ticks them: the sheet's centre and outline, the
+// registration marks (at `r_offset` points), the colour strip at the top, the side-lay marks and the job-ID
+// bar (none without a colour). `read_sheet_furniture` reads them from a window's form, the offset in `unit`.
+struct sheet_furniture {
+    bool sheet_centre = false;
+    bool sheet_outline = false;
+    bool r_mark = false;
+    double r_offset = 0;
+    bool top_strip = false;
+    bool side_lay = false;
+    std::optional<cmyk_color> job_color;
+};
+template <class Form>
+sheet_furniture read_sheet_furniture(const Form& f, const QString& unit,
+                                     std::optional<cmyk_color> job_color) {
+    return {f.sheet_centre, f.sheet_outline, f.r_mark, field_length(f.r_offset, unit),
+            f.top_strip,    f.side_lay,      job_color};
+}
+
 // The job and plate descriptions (empty: none), their placeholders still in them, with their text sizes.
 struct description_texts {
     QString job_desc, job_desc_size = QStringLiteral("10");

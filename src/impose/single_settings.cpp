@@ -124,16 +124,10 @@ result<single_settings> read_single_settings(const single_form& f) {
         s.cut_spot = spot;
     }
 
-    s.sheet_centre = f.sheet_centre;
-    s.sheet_outline = f.sheet_outline;
-    s.r_mark = f.r_mark;
-    s.r_offset = field_length(f.r_offset, u);
-    s.top_strip = f.top_strip;
-    s.side_lay = f.side_lay;
-    if (f.job_color_name.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
-        is_printing_color(f.job_color)) {
-        s.job_color = color_of(f.job_color);
-    }
+    const bool job_bar = f.job_color_name.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
+                         is_printing_color(f.job_color);
+    static_cast<sheet_furniture&>(s) =
+        read_sheet_furniture(f, u, job_bar ? std::optional(color_of(f.job_color)) : std::nullopt);
 
     static_cast<corner_marks&>(s) = read_corner_marks(f, u);
     const result<descriptions> texts = read_descriptions(f);

@@ -98,8 +98,8 @@ repeat_order repeat_order_of(const QString& text);
 // "Auto Rotate" turns the grid when more pages fit turned; "Rotate" turns every page in an upright grid.
 enum class rotate_mode { none, automatic, every_page };
 
-// With the corner marks and the descriptions of their bases.
-struct single_settings : corner_marks, descriptions {
+// With the corner marks, the sheet furniture and the descriptions of their bases.
+struct single_settings : corner_marks, sheet_furniture, descriptions {
     std::string font; // of every text on the sheets
 
     // Sheet and print area; with `auto_sheet` they are grown from rows and columns of the file's pages.
@@ -134,15 +134,6 @@ struct single_settings : corner_marks, descriptions {
     bool top_down = true;
     cmyk_color cut_color{0, 0, 0, 1};
     std::optional<spot_color> cut_spot; // the marks in this spot colour instead
-
-    // Sheet furniture.
-    bool sheet_centre = false;
-    bool sheet_outline = false;
-    bool r_mark = false;
-    double r_offset = 0;
-    bool top_strip = false;
-    bool side_lay = false;
-    std::optional<cmyk_color> job_color; // the job-ID bar, none without
 
     int job_location = 0; // 0 "Right Bottom", 1 "Bottom Right"
 

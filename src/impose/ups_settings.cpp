@@ -67,15 +67,10 @@ result<ups_settings> read_ups_settings(const ups_form& f) {
     s.tumble = f.tumble;
     s.fill_blanks = f.fill_blanks;
 
-    s.sheet_centre = f.sheet_centre;
-    s.sheet_outline = f.sheet_outline;
-    s.r_mark = f.r_mark;
-    s.r_offset = field_length(f.r_offset, u);
-    s.top_strip = f.top_strip;
-    s.side_lay = f.side_lay;
-    if (!same_text(f.job_color_picker, QLatin1StringView("None"))) {
-        s.job_color = color_of(f.job_color);
-    }
+    static_cast<sheet_furniture&>(s) = read_sheet_furniture(
+        f, u,
+        same_text(f.job_color_picker, QLatin1StringView("None")) ? std::nullopt
+                                                                 : std::optional(color_of(f.job_color)));
     static_cast<corner_marks&>(s) = read_corner_marks(f, u);
 
     const result<descriptions> texts = read_descriptions(f);

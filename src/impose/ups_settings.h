@@ -63,8 +63,8 @@ struct ups_form : corner_mark_texts, description_texts {
     QString pl_x, pl_y, pl_o, pl_g;
 };
 
-// With the corner marks and the descriptions of their bases.
-struct ups_settings : corner_marks, descriptions {
+// With the corner marks, the sheet furniture and the descriptions of their bases.
+struct ups_settings : corner_marks, sheet_furniture, descriptions {
     std::string font; // of every text on the sheets
 
     // Sheet and print area. With `auto_sheet` they are worked out for each file from its last page.
@@ -100,15 +100,6 @@ struct ups_settings : corner_marks, descriptions {
     bool turn = false;
     bool tumble = false;
     bool fill_blanks = false;
-
-    // Sheet marks.
-    bool sheet_centre = false;
-    bool sheet_outline = false;
-    bool r_mark = false;
-    double r_offset = 0;
-    bool top_strip = false;
-    bool side_lay = false;
-    std::optional<cmyk_color> job_color; // the job-ID bar, none without
 
     std::optional<impose_plate> plate;
 };
