@@ -1314,6 +1314,40 @@ TEST(RunPdf, EveryBarCodeTypeDrawsItsSymbology) {
 }
 #endif
 
+// Code 128 data beyond ASCII: the bars carry the characters as the symbology's character set (Latin-1)
+// says, so that a reader that follows the standard alone reads what was written, and the line under the
+// bars shows the data as written.
+TEST(RunPdf, Code128DataBeyondAsciiReadsAndPrintsAsWritten) {
+    const std::string tpl = template_pdf("code128_latin1/card.pdf", {{300, 150}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.records.field_names = {"code"};
+    const QStringList codes = {QString::fromUtf8("C00259-\u00d6"), QString::fromUtf8("Caf\u00e9 12"),
+                               QString::fromUtf8("Stra\u00dfe 5\u00c4")};
+    for (const QString& code : codes) {
+        job.records.rows.push_back({code});
+    }
+    job.m_pg_qty = QString::number(codes.size());
+    add_row(job, {"Code 128", "20", "60", "LB", "0", "260", "60", "[code]", "DejaVu Sans", "12,0,3",
+                  "0 0 0 0,0 0 0 1,0,100,100,0"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(read_pages(pdf).size(), static_cast<std::size_t>(codes.size()));
+    for (int i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(QString::fromStdString(pdftest::page_text(pdf, i + 1)), codes[i]);
+#ifdef MERGIX_HAVE_ZXING
+        const pdftest::Pixmap page = pdftest::render(pdf, i + 1, 300);
+        const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
+        for (const auto how : {mergix_test::reading::strictly, mergix_test::reading::with_format}) {
+            const QString expected = how == mergix_test::reading::strictly ? codes[i] : "Code128 " + codes[i];
+            EXPECT_EQ(mergix_test::read_barcode(gray.data(), page.width, page.height, page.width, how),
+                      expected);
+        }
+#endif
+    }
+}
+
 // The run's own spot colours: text in a registered spot lands on that plate alone, with overprint set.
 TEST(RunPdf, SpotTextSeparatesAndOverprintIsSet) {
     const std::string tpl = template_pdf("spot_text/card.pdf", {{300, 200}});

@@ -15,13 +15,26 @@ namespace {
 
 using symbol_ptr = std::unique_ptr<zint_symbol, void (*)(zint_symbol*)>;
 
+bool within_latin1(const QString& data) {
+    return std::all_of(data.begin(), data.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+// Code 128 carries ISO 8859-1: data within it is handed to zint as text, which zint encodes as those
+// characters and gives back as the human-readable text. Other data goes as its UTF-8 bytes.
+bool as_latin1_text(int symbology, const QString& data) {
+    return symbology == BARCODE_CODE128 && within_latin1(data);
+}
+
 // Zint's defaults set and the data encoded; zint's status. Data beyond ASCII is marked as UTF-8 (ECI 26)
 // where the symbology can say so, since a reader otherwise takes the bytes for Latin-1 or guesses.
-int encode_into(zint_symbol& symbol, int symbology, const QByteArray& bytes, int option1, int option3) {
+int encode_into(zint_symbol& symbol, int symbology, const QString& data, int option1, int option3) {
+    const QByteArray bytes = data.toUtf8();
     symbol.symbology = symbology;
-    if (std::any_of(bytes.begin(), bytes.end(),
-                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-        (ZBarcode_Cap(symbology, ZINT_CAP_ECI) & ZINT_CAP_ECI) != 0) {
+    if (as_latin1_text(symbology, data)) {
+        symbol.input_mode = UNICODE_MODE;
+    } else if (std::any_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+               (ZBarcode_Cap(symbology, ZINT_CAP_ECI) & ZINT_CAP_ECI) != 0) {
         symbol.eci = 26;
     }
     if (option1 != 0) {
@@ -274,6 +287,22 @@ guarded_form learn_form(const zint_symbol& s, const std::vector<std::pair<int, i
     return form;
 }
 
+// The line under the bars: zint's own, as UTF-8. Zint reads data handed as bytes one character a byte, so
+// the text of Code 128 data beyond Latin-1 (encoded as its UTF-8 bytes) is the data as written, control
+// characters as blanks as zint shows them.
+QString readable_text(const zint_symbol& s, const QString& data) {
+    if (s.symbology != BARCODE_CODE128 || as_latin1_text(s.symbology, data)) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(s.text));
+    }
+    QString text = data;
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
 symbol_store& local_store() {
     thread_local symbol_store store;
     return store;
@@ -289,7 +318,7 @@ encoded_barcode encode_barcode(int symbology, const QString& data, int option1, 
         out.error_text = QStringLiteral("Insufficient memory");
         return out;
     }
-    out.error = encode_into(*symbol, symbology, data.toUtf8(), option1, option3);
+    out.error = encode_into(*symbol, symbology, data, option1, option3);
     if (out.error == 0) {
         out.error = ZBarcode_Buffer_Vector(symbol.get(), 0);
     }
@@ -317,7 +346,7 @@ const encoded_barcode& encode_guarded(int symbology, const QString& data, int op
         out.error_text = QStringLiteral("Insufficient memory");
         return out;
     }
-    out.error = encode_into(*symbol, symbology, data.toUtf8(), option1, option3);
+    out.error = encode_into(*symbol, symbology, data, option1, option3);
     if (out.error != 0) {
         out.error_text = QString::fromUtf8(symbol->errtxt);
         return out;
@@ -374,14 +403,14 @@ void encode_symbol(const barcode_key& key, barcode_symbol& result) {
         out.dark = {};
         return;
     }
-    out.error = encode_into(*symbol, key.symbology, key.data.toUtf8(), key.option1, key.option3);
+    out.error = encode_into(*symbol, key.symbology, key.data, key.option1, key.option3);
     if (out.error != 0) {
         out.error_text = QString::fromUtf8(symbol->errtxt);
         out.dark = {};
         return;
     }
     read_modules(*symbol, store.heights, out);
-    out.text = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
+    out.text = readable_text(*symbol, key.data);
 }
 
 const barcode_symbol& encode_symbol(const barcode_key& key) {
