@@ -98,4 +98,29 @@ QString expand_placeholders(const QString& text) {
     }
 }
 
+QString tsv_value(const QString& value, bool* changed) {
+    QString out = value;
+    bool replaced = false;
+    for (QChar& c : out) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            c = QLatin1Char(' ');
+            replaced = true;
+        }
+    }
+    if (changed) {
+        *changed = replaced;
+    }
+    return out;
+}
+
+QString blanked_note(long long count, const QString& one, const QString& many) {
+    if (count <= 0) {
+        return QString();
+    }
+    return QString::number(count) +
+           (count == 1 ? QLatin1Char(' ') + one + QStringLiteral(" holding Tab, CR or LF was")
+                       : QLatin1Char(' ') + many + QStringLiteral(" holding Tab, CR or LF were")) +
+           QStringLiteral(" written with blanks in their place.");
+}
+
 } // namespace mergix

@@ -43,6 +43,15 @@ double cos_deg(double degrees);
 // True when `text` holds one of `characters` (the separators a stored line cannot hold as text).
 bool holds_any_of(QStringView text, QStringView characters);
 
+// `value` as one field of a Tab-separated record: a Tab, CR or LF inside it would split the record or the
+// line, so each is written as a blank; `changed` is set when a character was replaced.
+QString tsv_value(const QString& value, bool* changed = nullptr);
+
+// The closing note of a file whose values had such characters blanked: "1 value holding Tab, CR or LF was
+// written with blanks in their place." or "3 values holding ... were ...", with `one` and `many` naming what
+// was counted; empty for a count of 0.
+QString blanked_note(long long count, const QString& one, const QString& many);
+
 // Every CR LF and every lone CR turned into LF.
 QString normalize_line_ends(const QString& text);
 

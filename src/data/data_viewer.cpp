@@ -14,15 +14,6 @@ namespace {
 // Row numbers typed into the view rows are held here before they are checked against the record count.
 constexpr long long view_limit = 1000000000000000LL;
 
-QString one_line(QString value) {
-    for (QChar& c : value) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return value;
-}
-
 } // namespace
 
 QString expand_view_rows(const QString& view_rows, int count) {
@@ -119,7 +110,7 @@ result<void> save_records(const QString& path, const data_records& records) {
         QStringList out;
         out.reserve(fields.size());
         for (qsizetype k = 0; k < fields.size(); ++k) {
-            out.append(one_line(fields.value(k)));
+            out.append(tsv_value(fields.value(k)));
         }
         return out.join(QLatin1Char('\t')).toUtf8();
     };

@@ -1,6 +1,7 @@
 #include "data/mysql_export.h"
 
 #include "base/number_text.h"
+#include "base/text_helpers.h"
 
 #include <QHash>
 #include <QSaveFile>
@@ -13,21 +14,6 @@ QString quote_identifier(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QLatin1String("``"));
     return QLatin1Char('`') + quoted + QLatin1Char('`');
-}
-
-QString tsv_value(const QString& value, bool* changed) {
-    QString out = value;
-    bool replaced = false;
-    for (QChar& c : out) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            c = QLatin1Char(' ');
-            replaced = true;
-        }
-    }
-    if (changed) {
-        *changed = replaced;
-    }
-    return out;
 }
 
 mysql_session::~mysql_session() {

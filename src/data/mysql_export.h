@@ -20,9 +20,6 @@ namespace mergix {
 // `name` as a quoted MySQL identifier: in backquotes, every backquote inside doubled.
 QString quote_identifier(const QString& name);
 
-// One value as the export file writes it (see above); `changed` is set when a character was replaced.
-QString tsv_value(const QString& value, bool* changed = nullptr);
-
 // The connection as the export window takes it from its fields. A host that is an absolute path names the
 // server's local socket.
 struct mysql_connection_params {

@@ -1,5 +1,6 @@
 #include "datatools/folder_listing.h"
 
+#include "base/text_helpers.h"
 #include "datatools/data_text.h"
 
 #include <QDir>
@@ -44,16 +45,25 @@ job list_folder_job(const QString& folder, const QString& ftypes, const QString&
         if (auto r = out.start(ctx.outputs(), output); !r) {
             return failure(r.message());
         }
+        long long blanked = 0;
         for (const QString& name : names) {
             if (ctx.cancelled()) {
                 return job_stopped();
             }
-            out.record(name);
+            // A name may hold a Tab or a line break: it would split its line and shift every record after it.
+            bool changed = false;
+            out.record(tsv_value(name, &changed));
+            blanked += changed ? 1 : 0;
         }
         if (auto r = out.finish(); !r) {
             return failure(r.message());
         }
-        return file_name_of(output) + QStringLiteral(" created.");
+        QString message = file_name_of(output) + QStringLiteral(" created.");
+        if (blanked > 0) {
+            message +=
+                QLatin1Char('\r') + blanked_note(blanked, QStringLiteral("name"), QStringLiteral("names"));
+        }
+        return message;
     };
     return j;
 }

@@ -13,7 +13,9 @@ namespace mergix {
 // entries are taken as typed, blanks included).
 QStringList listed_entries(const QString& folder, const QString& ftypes);
 
-// Writes the listed names of `folder` into `output`; the message is the output's name and " created.".
+// Writes the listed names of `folder` into `output`, one line each; a Tab, CR or LF in a name is written as
+// a blank. The message is the output's name and " created.", and when names held such characters, a CR and
+// how many.
 job list_folder_job(const QString& folder, const QString& ftypes, const QString& output);
 
 } // namespace mergix

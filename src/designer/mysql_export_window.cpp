@@ -3,6 +3,7 @@
 #include "base/file_types.h"
 #include "base/program_settings.h"
 #include "base/prompter.h"
+#include "base/text_helpers.h"
 #include "data/data_choice.h"
 #include "ui/common/place.h"
 #include "ui/common/tool_window.h"
@@ -140,10 +141,8 @@ void get_sql::convert_button_Action() {
     QString message = QStringLiteral("Tab Separated Vaule file named ") + QFileInfo(path).fileName() +
                       QStringLiteral(" created.");
     if (r.blanked > 0) {
-        message += QLatin1Char('\r') + QString::number(r.blanked) +
-                   (r.blanked == 1 ? QStringLiteral(" value holding Tab, CR or LF was")
-                                   : QStringLiteral(" values holding Tab, CR or LF were")) +
-                   QStringLiteral(" written with blanks in their place.");
+        message +=
+            QLatin1Char('\r') + blanked_note(r.blanked, QStringLiteral("value"), QStringLiteral("values"));
     }
     current_prompter().message(message);
 }

@@ -1,4 +1,5 @@
 // The MySQL export against a private server started by the test script (MERGIX_TEST_MYSQL_SOCKET).
+#include "base/text_helpers.h"
 #include "data/data_file_reader.h"
 #include "data/mysql_export.h"
 #include "designer/mysql_test_server.h"

@@ -376,6 +376,37 @@ TEST(folder_listing, lists_names_with_the_wanted_extensions) {
     EXPECT_EQ(read_file(inside), crlf({"a.pdf", "b.jpg", "c.PDF", "sub"}));
 }
 
+// A name holding a Tab or a line break stays one record of one field: every line after it keeps its place,
+// and the closing message says how many names were written with blanks.
+TEST(folder_listing, a_name_with_a_tab_or_line_break_stays_one_record) {
+    const QString folder = fresh_folder("odd names");
+    for (const char* name : {"a\tb.pdf", "c\nd.pdf", "e\rf.pdf", "g.pdf"}) {
+        write_file(folder, name, "x");
+    }
+    const QString out = QDir(fresh_folder("out")).filePath("list.txt");
+    const auto r = run_with(list_folder_job(folder, "pdf", out));
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_EQ(r.result.message,
+              "list.txt created.\r3 names holding Tab, CR or LF were written with blanks in their place.");
+    const QByteArray written = read_file(out);
+    const QList<QByteArray> lines = written.split('\n');
+    ASSERT_EQ(lines.size(), 4) << written.toStdString();
+    QStringList names;
+    for (const QByteArray& line : lines) {
+        const QString record = QString::fromUtf8(line.endsWith('\r') ? line.chopped(1) : line);
+        EXPECT_FALSE(record.contains('\t') || record.contains('\r')) << record.toStdString();
+        names << record;
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"a b.pdf", "c d.pdf", "e f.pdf", "g.pdf"}));
+
+    QFile::remove(QDir(folder).filePath("c\nd.pdf"));
+    QFile::remove(QDir(folder).filePath("e\rf.pdf"));
+    EXPECT_EQ(run_with(list_folder_job(folder, "", out)).result.message,
+              "list.txt created.\r1 name holding Tab, CR or LF was written with blanks in their place.");
+    EXPECT_EQ(read_file(out), crlf({"a b.pdf", "g.pdf"}));
+}
+
 TEST(number_generator, a_failed_write_is_no_success) {
     const QString folder = fresh_folder();
     const QString missing = QDir(folder).filePath("no such folder/data.txt");
