@@ -114,7 +114,7 @@ result<void> write_pages(job_context& ctx, const pdf_input& in, const QString& o
 
 } // namespace
 
-result<void> bw_split_file(job_context& ctx, const QString& input, bool back) {
+result<QString> bw_split_file(job_context& ctx, const QString& input, bool back) {
     const QString name = QFileInfo(input).fileName();
     ctx.progress(0, 0, QStringLiteral("Reading ") + name);
     const auto in = ctx.open_input(input);
@@ -131,18 +131,28 @@ result<void> bw_split_file(job_context& ctx, const QString& input, bool back) {
         return failure(gray.message());
     }
     const QList<bool> black = black_white_sides(gray.value(), back);
-    if (auto s = write_pages(ctx, in.value(), page_output(input, QStringLiteral("_Black.pdf")), black, true,
-                             black_caption);
-        !s) {
-        return s;
-    }
-    if (auto s = write_pages(ctx, in.value(), page_output(input, QStringLiteral("_Color.pdf")), black, false,
-                             QStringLiteral("Separating Color pages in ") + name);
-        !s) {
-        return s;
+    // A side without pages is not written: a PDF of no pages opens in no viewer.
+    const struct {
+        bool black;
+        const char* suffix;
+        const char* kind;
+        QString caption;
+    } sides[] = {{true, "_Black.pdf", "B&W", black_caption},
+                 {false, "_Color.pdf", "Color", QStringLiteral("Separating Color pages in ") + name}};
+    QString note;
+    for (const auto& side : sides) {
+        const QString out = page_output(input, QLatin1String(side.suffix));
+        if (!black.contains(side.black)) {
+            note += QStringLiteral(" %1 has no %2 pages: %3 was not written.")
+                        .arg(name, QLatin1String(side.kind), QFileInfo(out).fileName());
+            continue;
+        }
+        if (auto s = write_pages(ctx, in.value(), out, black, side.black, side.caption); !s) {
+            return failure(s.message());
+        }
     }
     static_cast<void>(ctx.document().close_import_file(in->file));
-    return {};
+    return note;
 }
 
 } // namespace mergix

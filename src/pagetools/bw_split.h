@@ -31,7 +31,9 @@ result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
 // 2, 3 and 4, ...), a sheet going whole to colour as soon as one side has colour.
 QList<bool> black_white_sides(const QList<bool>& gray, bool back);
 
-// Writes the two files of `input`. Fails with an empty message when it has told the user why.
-result<void> bw_split_file(job_context& ctx, const QString& input, bool back);
+// Writes the two files of `input`; a side without pages is not written. The result is what the closing
+// message adds: for each side not written, " <name> has no B&W pages: <base>_Black.pdf was not written."
+// (or "Color" and "_Color.pdf"), else empty. Fails with an empty message when it has told the user why.
+result<QString> bw_split_file(job_context& ctx, const QString& input, bool back);
 
 } // namespace mergix

@@ -134,12 +134,21 @@ job page_tool_job(const page_tool_settings& settings, const QStringList& files) 
             ctx.set_item(name);
             ctx.progress(0, 0, QStringLiteral("Reading PDF"));
             result<void> done;
+            QString note; // what the closing message adds
             switch (settings.option) {
             case page_option::split:
-                done = split_file(ctx, file, settings.pages);
+                if (auto split = split_file(ctx, file, settings.pages); split) {
+                    note = split.value();
+                } else {
+                    done = failure(split.message());
+                }
                 break;
             case page_option::black_white:
-                done = bw_split_file(ctx, file, settings.back);
+                if (auto bw = bw_split_file(ctx, file, settings.back); bw) {
+                    note = bw.value();
+                } else {
+                    done = failure(bw.message());
+                }
                 break;
             default:
                 done = select_file(ctx, file, mode_of(settings.option), options);
@@ -150,7 +159,7 @@ job page_tool_job(const page_tool_settings& settings, const QStringList& files) 
             }
             const option_texts texts = texts_of(settings.option, name);
             if (done) {
-                ctx.tell(texts.done);
+                ctx.tell(texts.done + note);
             } else {
                 if (!done.message().isEmpty()) {
                     ctx.tell(done.message());

@@ -4,10 +4,12 @@
 #include "pagetools/page_select.h"
 #include "pagetools/page_tool_job.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <utility>
 
 namespace mergix {
 
@@ -167,7 +169,32 @@ result<void> write_orientation(job_context& ctx, const pdf_input& in, const QStr
 
 } // namespace
 
-result<void> split_file(job_context& ctx, const QString& input, const QString& text) {
+namespace {
+
+// How many pages of the input are portrait (shown at least as high as wide) and how many landscape.
+result<std::pair<int, int>> count_orientations(pdf::Document& doc, const pdf_input& in) {
+    std::pair<int, int> counts{0, 0};
+    for (int p = 1; p <= in.pages; ++p) {
+        pdf::Status status = doc.reopen_import_file(in.file);
+        if (status.ok()) {
+            const auto shown = doc.displayed_page_size(p);
+            status = shown.status;
+            if (status.ok()) {
+                ++(shown.value.h >= shown.value.w ? counts.first : counts.second);
+            }
+        }
+        if (!status.ok()) {
+            return failure(QStringLiteral("Unable to read page %1: %2")
+                               .arg(p)
+                               .arg(status_words(status) + QLatin1Char('.')));
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+result<QString> split_file(job_context& ctx, const QString& input, const QString& text) {
     const auto in = ctx.open_input(input);
     if (!in) {
         ctx.tell(in.message());
@@ -181,8 +208,23 @@ result<void> split_file(job_context& ctx, const QString& input, const QString& t
     const QString folder = split_folder(input);
     const QString base = QFileInfo(input).completeBaseName();
     QList<split_piece> pieces = plan->pieces;
+    QString note;
     if (plan->by_orientation) {
-        pieces = {{QStringLiteral("Portrait"), {}}, {QStringLiteral("Landscape"), {}}};
+        // An orientation without pages gets no file: a PDF of no pages opens in no viewer.
+        const auto counts = count_orientations(ctx.document(), in.value());
+        if (!counts) {
+            return failure(counts.message());
+        }
+        pieces.clear();
+        for (const auto& [side, count] : {std::pair{QStringLiteral("Portrait"), counts->first},
+                                          std::pair{QStringLiteral("Landscape"), counts->second}}) {
+            if (count > 0) {
+                pieces.push_back({side, {}});
+            } else {
+                note += QStringLiteral(" %1 has no %2 pages: %3_%2.pdf was not written.")
+                            .arg(QFileInfo(input).fileName(), side, base);
+            }
+        }
     }
     QStringList outputs;
     for (const split_piece& piece : pieces) {
@@ -200,17 +242,19 @@ result<void> split_file(job_context& ctx, const QString& input, const QString& t
         return failure(QString());
     }
     if (auto ready = prepare_folder(ctx, folder); !ready) {
-        return ready;
+        return failure(ready.message());
     }
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const auto written = plan->by_orientation ? write_orientation(ctx, in.value(), outputs[i], i == 0)
-                                                  : write_piece(ctx, in.value(), outputs[i], pieces[i]);
+        const auto written =
+            plan->by_orientation
+                ? write_orientation(ctx, in.value(), outputs[i], pieces[i].name == QStringLiteral("Portrait"))
+                : write_piece(ctx, in.value(), outputs[i], pieces[i]);
         if (!written) {
-            return written;
+            return failure(written.message());
         }
     }
     static_cast<void>(ctx.document().close_import_file(in->file));
-    return {};
+    return note;
 }
 
 } // namespace mergix

@@ -35,7 +35,9 @@ result<split_plan> plan_split(const QString& text, int page_count);
 QString split_folder(const QString& input);
 
 // Splits `input` as `text` says. Asks before it replaces an existing split folder; the refusals it tells
-// itself. Fails with an empty message when it has told the user why, or with the message to show.
-result<void> split_file(job_context& ctx, const QString& input, const QString& text);
+// itself. An orientation without pages gets no file; the result is what the closing message adds for it
+// (" <name> has no Landscape pages: <base>_Landscape.pdf was not written."), else empty. Fails with an
+// empty message when it has told the user why, or with the message to show.
+result<QString> split_file(job_context& ctx, const QString& input, const QString& text);
 
 } // namespace mergix

@@ -674,6 +674,12 @@ result<void> output_writer::finish_pdf(pdf::Document& doc) {
     if (path.isEmpty()) {
         return failure(QStringLiteral("Unable to write the PDF: it was not started."));
     }
+    // A PDF without pages opens in no viewer: it is never written.
+    if (doc.page_count() < 1) {
+        static_cast<void>(doc.free_pdf());
+        discard(path);
+        return failure(unable(path, QStringLiteral("it has no pages.")));
+    }
     const pdf::Status s = doc.close_file();
     if (!s) {
         static_cast<void>(doc.free_pdf());

@@ -121,9 +121,10 @@ public:
     // when `doc` already has a document open, leaving it open.
     result<void> start_pdf(pdf::Document& doc, const QString& path);
 
-    // Writes the document that start_pdf bound to `doc` (close_file) and commits its output. On failure the
-    // document and the temporary file are gone and the message names the file. Several documents may be
-    // bound at once, each to its own output.
+    // Writes the document that start_pdf bound to `doc` (close_file) and commits its output. A document
+    // without pages is refused ("Unable to write <name>: it has no pages."): no viewer opens such a file. On
+    // failure the document and the temporary file are gone and the message names the file. Several documents
+    // may be bound at once, each to its own output.
     result<void> finish_pdf(pdf::Document& doc);
 
     // Discards the document that start_pdf bound to `doc` (free_pdf: its import files close too) and

@@ -4,6 +4,8 @@
 #include "pagetools/bw_split.h"
 #include "pagetools/page_tool_job.h"
 
+#include <QFileInfo>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -112,13 +114,33 @@ TEST(BlackWhite, SheetsGoWholeToColourWhenOneSideHasColour) {
     EXPECT_EQ(black_white_sides({true, false, false, true}, false), (QList<bool>{true, false, false, true}));
 }
 
-TEST(BlackWhite, AllGreyInputWritesAnEmptyColourFile) {
+// A side without pages is not written (no viewer opens a PDF of no pages), and the message says why.
+TEST(BlackWhite, ASideWithoutPagesIsNotWrittenAndTheMessageSaysSo) {
     clean_test_folder();
-    const std::string in = pdftest::labels_pdf("plain.pdf", 3);
-    const told_run r = separate(in, false);
-    EXPECT_EQ(r.told, QStringList{"plain.pdf separated into B&W and Color pages."});
-    EXPECT_EQ(page_labels(mergix_test::output_path("plain_Black.pdf")), "1,2,3");
-    const std::string colour = mergix_test::output_path("plain_Color.pdf");
+    const std::string grey = pdftest::labels_pdf("plain.pdf", 3);
+    const told_run r = separate(grey, false);
+    EXPECT_EQ(r.told,
+              QStringList{"plain.pdf separated into B&W and Color pages. plain.pdf has no Color pages: "
+                          "plain_Color.pdf was not written."});
+    const std::string black = mergix_test::output_path("plain_Black.pdf");
+    EXPECT_EQ(page_labels(black), "1,2,3");
+    EXPECT_TRUE(pdftest::qpdf_clean(black));
+    EXPECT_FALSE(QFileInfo::exists(q(mergix_test::output_path("plain_Color.pdf"))));
+    EXPECT_EQ(r.result.outputs, QStringList{q(black)});
+
+    // By sheets, every sheet of book.pdf's first four pages has a colour side: no B&W file.
+    const std::string book = neutral_and_colour_pdf();
+    const std::string four = mergix_test::output_path("four.pdf");
+    ASSERT_EQ(
+        std::system(
+            ("qpdf --empty --pages " + pdftest::quoted(book) + " 3-6 -- " + pdftest::quoted(four)).c_str()),
+        0);
+    const told_run sheets = separate(four, true);
+    EXPECT_EQ(sheets.told,
+              QStringList{"four.pdf separated into B&W and Color pages. four.pdf has no B&W pages: "
+                          "four_Black.pdf was not written."});
+    EXPECT_FALSE(QFileInfo::exists(q(mergix_test::output_path("four_Black.pdf"))));
+    const std::string colour = mergix_test::output_path("four_Color.pdf");
+    EXPECT_EQ(page_labels(colour), "3,4,5,6");
     EXPECT_TRUE(pdftest::qpdf_clean(colour));
-    EXPECT_EQ(pdftest::output_of("qpdf --show-npages " + pdftest::quoted(colour)), "0\n");
 }

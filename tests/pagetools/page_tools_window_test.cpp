@@ -131,7 +131,8 @@ TEST_F(page_tools_window_test, PageToolPlacesOpeningStateAndInterlocks) {
     const QString help = help_text(help_kind::page);
     for (QRadioButton* option : w.even_odd) {
         const QString caption = option->text().replace("&&", "&");
-        EXPECT_EQ(help.contains('"' + caption + '"', Qt::CaseInsensitive), option->isVisible()) << caption.toStdString();
+        EXPECT_EQ(help.contains('"' + caption + '"', Qt::CaseInsensitive), option->isVisible())
+            << caption.toStdString();
     }
     save_picture(w, "page_tool_window.png");
 
@@ -209,9 +210,10 @@ TEST_F(page_tools_window_test, PageToolRunsEachOptionFromItsControls) {
     w.even_odd[8]->click();
     EXPECT_TRUE(w.back->isChecked());
     run_to_end(w.run(), [&] { drop(w.action_button, {q(a)}); });
-    EXPECT_EQ(prompter->messages, QStringList{"a.pdf separated into B&W and Color pages."});
+    EXPECT_EQ(prompter->messages, QStringList{"a.pdf separated into B&W and Color pages. a.pdf has no Color "
+                                              "pages: a_Color.pdf was not written."});
     EXPECT_EQ(page_labels(mergix_test::output_path("a_Black.pdf")), "1,2,3,4");
-    EXPECT_EQ(viewed.last(), q(mergix_test::output_path("a_Color.pdf")));
+    EXPECT_EQ(viewed.last(), q(mergix_test::output_path("a_Black.pdf")));
 }
 
 TEST_F(page_tools_window_test, BlankPageWindowInterlocksAndRun) {

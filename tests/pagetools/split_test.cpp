@@ -68,15 +68,19 @@ TEST(Split, FileNamesAndPagesOfEachForm) {
         {10, "S2", "in_1.pdf:1,3,5,7,9;in_2.pdf:2,4,6,8,10;"},
         {12, "s3", "in_1.pdf:1,4,7,10;in_2.pdf:2,5,8,11;in_3.pdf:3,6,9,12;"},
         {4, "S1", "in_1.pdf:1,2,3,4;"},
-        {4, "PL", "in_Landscape.pdf:;in_Portrait.pdf:1,2,3,4;"},
+        {4, "PL", "in_Portrait.pdf:1,2,3,4;"},
     };
     for (const split_case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string in = pdftest::labels_pdf("in.pdf", c.pages);
         std::filesystem::remove_all(split_folder(q(in)).toStdString());
         const told_run r = split(in, c.text);
-        EXPECT_EQ(r.told,
-                  QStringList{"in.pdf split and saved as separated PDFs in a folder named 'Pages from in'"});
+        // An orientation without pages gets no file (a PDF of no pages opens in no viewer), and is told.
+        const QString none =
+            c.text[0] == 'P' ? " in.pdf has no Landscape pages: in_Landscape.pdf was not written." : "";
+        EXPECT_EQ(
+            r.told,
+            QStringList{"in.pdf split and saved as separated PDFs in a folder named 'Pages from in'" + none});
         EXPECT_EQ(split_listing(in), c.files);
     }
 }

@@ -222,6 +222,15 @@ TEST(OutputWriter, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(listing(folder), (std::vector<std::string>{"out.pdf", "out.txt"}));
     EXPECT_TRUE(writer.completed().isEmpty());
 
+    // A PDF without pages opens in no viewer: refused, the old file kept, no temporary left.
+    output_writer second;
+    ASSERT_TRUE(second.start_pdf(doc, q(pdf_out)).ok());
+    const result<void> empty = second.finish_pdf(doc);
+    EXPECT_EQ(empty.message(), "Unable to write out.pdf: it has no pages.");
+    EXPECT_TRUE(second.publish().ok());
+    EXPECT_EQ(read_all(pdf_out), "old pdf");
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"out.pdf", "out.txt"}));
+
     // A folder that does not exist: refused with the file's name, nothing made.
     const result<void> nowhere = writer.write_file(q(folder + "/missing/x.txt"), "x");
     EXPECT_EQ(nowhere.message(), "Unable to write x.txt: the folder does not exist.");
