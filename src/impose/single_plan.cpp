@@ -372,6 +372,13 @@ result<std::vector<single_side_pages>> single_sequence(const single_settings& s,
                     page -= sides;
                 }
             }
+        } else if (s.duplex && n % 2 == 1) {
+            // An odd last page gets a blank behind it, and the pairs start again from the first: every
+            // front keeps its own back.
+            for (int i = 0; i < need; ++i) {
+                const int k = i % (n + 1);
+                p_p.push_back(k == 0 ? 0 : k);
+            }
         } else {
             append_cycle(need);
         }

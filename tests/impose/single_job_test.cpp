@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -60,23 +62,33 @@ QString q(const std::string& path) {
     return QString::fromStdString(path);
 }
 
-// Every cell of every side shows its page's label inside the cell, and a blank cell shows none.
-void expect_cells(const std::string& out, const std::vector<std::vector<int>>& sides) {
+// The label each cell of output page `side` shows, row by row from the top left, "" for a blank cell.
+std::vector<std::string> cell_labels(const std::string& out, int side) {
     const double cells_x[2] = {150, 350};
     const double cells_y[2] = {350, 50};
-    for (std::size_t side = 0; side < sides.size(); ++side) {
-        const auto words = words_of(out, static_cast<int>(side) + 1, 700);
-        for (std::size_t cell = 0; cell < 4; ++cell) {
-            const double x = cells_x[cell % 2];
-            const double y = cells_y[cell / 2];
-            std::string found;
-            for (const word& w : words) {
-                if (w.cx() > x && w.cx() < x + 200 && w.cy() > y && w.cy() < y + 300) {
-                    found = w.text;
-                }
+    const auto words = words_of(out, side, 700);
+    std::vector<std::string> labels;
+    for (std::size_t cell = 0; cell < 4; ++cell) {
+        const double x = cells_x[cell % 2];
+        const double y = cells_y[cell / 2];
+        std::string found;
+        for (const word& w : words) {
+            if (w.cx() > x && w.cx() < x + 200 && w.cy() > y && w.cy() < y + 300) {
+                found = w.text;
             }
+        }
+        labels.push_back(found);
+    }
+    return labels;
+}
+
+// Every cell of every side shows its page's label inside the cell, and a blank cell shows none.
+void expect_cells(const std::string& out, const std::vector<std::vector<int>>& sides) {
+    for (std::size_t side = 0; side < sides.size(); ++side) {
+        const auto labels = cell_labels(out, static_cast<int>(side) + 1);
+        for (std::size_t cell = 0; cell < 4; ++cell) {
             const int page = sides[side][cell];
-            EXPECT_EQ(found, page ? "P" + std::to_string(page) : "")
+            EXPECT_EQ(labels[cell], page ? "P" + std::to_string(page) : "")
                 << "side " << side + 1 << " cell " << cell + 1;
         }
     }
@@ -126,6 +138,44 @@ INSTANTIATE_TEST_SUITE_P(
                     9,
                     true,
                     {{1, 3, 1, 3}, {4, 2, 4, 2}, {5, 7, 5, 7}, {8, 6, 8, 6}, {9, 1, 9, 1}, {2, 0, 2, 0}}}));
+
+// Repeat On, duplex: the copies that fill the last sheet keep every front with its own back. Read back
+// from the printed sheets: behind the front cell of page p (same row, other column once turned over) lies
+// page p + 1, or nothing behind an odd last page.
+TEST(single_job, repeat_on_duplex_keeps_every_front_with_its_own_back) {
+    for (const int pages : {17, 10}) {
+        SCOPED_TRACE(pages);
+        const std::string folder = fresh_folder("repeat_on_" + std::to_string(pages));
+        const std::string in = folder + "/book.pdf";
+        make_labelled(in, same_pages(pages));
+        single_form s = points_sheet();
+        s.repeat = QStringLiteral("Repeat On");
+        s.duplex = true;
+        const batch_run r = run_batch(s, {q(in)});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out = folder + "/book_single.pdf";
+        ASSERT_TRUE(qpdf_clean(out));
+        const int sides = facts_of(out).pages;
+        ASSERT_EQ(sides, pages == 17 ? 6 : 4);
+        std::set<std::string> seen;
+        for (int front = 1; front < sides; front += 2) {
+            const auto fronts = cell_labels(out, front);
+            const auto backs = cell_labels(out, front + 1);
+            for (std::size_t cell = 0; cell < 4; ++cell) {
+                const std::string& back = backs[cell ^ 1];
+                SCOPED_TRACE("sheet " + std::to_string(front / 2 + 1) + " cell " + std::to_string(cell + 1));
+                ASSERT_FALSE(fronts[cell].empty());
+                const int p = std::stoi(fronts[cell].substr(1));
+                EXPECT_EQ(p % 2, 1);
+                EXPECT_EQ(back, p < pages ? "P" + std::to_string(p + 1) : "");
+                seen.insert(fronts[cell]);
+                seen.insert(back);
+            }
+        }
+        seen.erase("");
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(pages));
+    }
+}
 
 TEST(single_job, pages_of_every_rotation_keep_their_shape) {
     const std::string folder = fresh_folder("rotations");

@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         order_case{"Repeat Off", 10, 2, 2, true, false, "", "1 3 5 7 / 4 2 8 6 / 9 0 0 0 / 0 10 0 0"},
         order_case{"Repeat On", 10, 2, 2, false, false, "", "1 2 3 4 / 5 6 7 8 / 9 10 1 2"},
         order_case{"Repeat On", 10, 2, 2, true, false, "", "1 3 5 7 / 4 2 8 6 / 9 1 3 5 / 2 10 6 4"},
+        // An odd page count: a blank behind the last page, then whole pairs from the first.
+        order_case{"Repeat On", 17, 2, 2, true, false, "",
+                   "1 3 5 7 / 4 2 8 6 / 9 11 13 15 / 12 10 16 14 / 17 1 3 5 / 2 0 6 4"},
+        order_case{"Repeat On", 3, 2, 2, true, false, "", "1 3 1 3 / 0 2 0 2"},
         order_case{"Page Wise", 10, 2, 2, false, false, "", "!Invalid Repeat option"},
         order_case{"Page Wise", 10, 2, 2, true, false, "", "!Invalid Repeat option"},
         order_case{"Column Wise", 10, 2, 2, false, false, "",
