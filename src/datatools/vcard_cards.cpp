@@ -177,6 +177,42 @@ QStringList card_lines(const vcard_template& t, const QStringList& record) {
     return lines;
 }
 
+QString one_line_record(const QStringList& lines) {
+    QString out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            out += QLatin1Char('|');
+        }
+        // Every backslash of a line already stands in an escape pair, so "\|" cannot be read as one.
+        QString line = lines[i];
+        line.replace(QLatin1Char('|'), QLatin1String("\\|"));
+        out += line;
+    }
+    return out;
+}
+
+QStringList one_line_record_lines(const QString& record) {
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        const QChar c = record[i];
+        if (c == QLatin1Char('\\') && i + 1 < record.size()) {
+            const QChar next = record[++i];
+            if (next != QLatin1Char('|')) {
+                line += c;
+            }
+            line += next;
+        } else if (c == QLatin1Char('|')) {
+            lines << line;
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    lines << line;
+    return lines;
+}
+
 QString fold_line(const QString& line) {
     QString out;
     int octets = 0;
@@ -243,7 +279,7 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
                     }
                 }
             } else {
-                text = lines.join(QLatin1Char('|'));
+                text = one_line_record(lines);
             }
             if (s.single_file) {
                 if (pass == 1) {

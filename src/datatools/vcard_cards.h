@@ -46,6 +46,15 @@ QString row_value(const vcard_template& t, int row, const QStringList& record);
 // The lines of the card of `record` (without line ends, unfolded); empty when its name is blank.
 QStringList card_lines(const vcard_template& t, const QStringList& record);
 
+// The one-line record of a card: its lines joined by "|". The values in the lines are escaped as vCard
+// writes them (a backslash doubled, "\;", "\,"), and a "|" inside a line is written as "\|" the same way,
+// so that the record splits back into the card's lines.
+QString one_line_record(const QStringList& lines);
+
+// The card lines of a one-line record: split at every "|" that no backslash escapes, "\|" read as "|";
+// the vCard escapes of the values are left as they are.
+QStringList one_line_record_lines(const QString& record);
+
 // A content line folded at 75 octets: CR LF and a blank before each continuation.
 QString fold_line(const QString& line);
 

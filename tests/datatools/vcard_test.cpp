@@ -194,6 +194,46 @@ TEST(vcard_cards, writes_numbered_files_and_one_line_texts) {
     EXPECT_EQ(data_file_fields(data).value(), (QStringList{"A", "B"}));
 }
 
+// A "|" inside a value is written as "\\|": each line of the one-line file splits back into the card's lines,
+// which a vCard reader takes with every value as the data file held it.
+TEST(vcard_cards, a_bar_inside_a_value_reads_back_as_written) {
+    const QString folder = fresh_folder();
+    const QString first_record = "Ann|Lee\tx\tSales | North\tHead\\|of\t\t\t\tA|1\t\t\t\t\t\ta@b.example\t"
+                                 "https://x.example/?a|b\\";
+    const QString data = write_file(folder, "d.txt", crlf({first_record, "Bo\tKim"}));
+    vcard_settings s;
+    s.rows = by_position();
+    s.data_file = data;
+    s.single_file = true;
+    const QString chosen = QDir(folder).filePath("out.vcf");
+    ASSERT_TRUE(run_with(vcard_job(s, vcard_form::text, chosen)).result.ok);
+    const QList<QByteArray> records = read_file(QDir(folder).filePath("out.vcf.txt")).split('\n');
+    ASSERT_EQ(records.size(), 2);
+    QByteArray cards;
+    for (const QByteArray& record : records) {
+        const QString text = QString::fromUtf8(record.endsWith('\r') ? record.chopped(1) : record);
+        const QStringList lines = one_line_record_lines(text);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.first(), "BEGIN:VCARD");
+        EXPECT_EQ(lines.last(), "END:VCARD");
+        EXPECT_EQ(one_line_record(lines), text);
+        cards += lines.join("\r\n").toUtf8() + "\r\n";
+    }
+    EXPECT_EQ(one_line_record_lines(QString::fromUtf8(records[0].chopped(1))),
+              card_lines(s.rows, first_record.split('\t')));
+    const QString joined = write_file(folder, "cards.vcf", cards);
+    const QJsonArray parsed = parsed_cards(joined);
+    ASSERT_EQ(parsed.size(), 2);
+    const QJsonObject first = parsed[0].toObject();
+    EXPECT_EQ(first["family"].toString(), "Ann|Lee");
+    EXPECT_EQ(first["email"].toString(), "a@b.example");
+    EXPECT_EQ(first["org"].toArray()[0].toString(), "Sales | North");
+    EXPECT_EQ(first["title"].toString(), "Head\\|of");
+    EXPECT_EQ(first["adr"].toArray()[2].toString(), "A|1");
+    EXPECT_EQ(first["url"].toString(), "https://x.example/?a|b\\");
+    EXPECT_EQ(parsed[1].toObject()["family"].toString(), "Bo");
+}
+
 TEST(vcard_cards, a_killed_run_leaves_no_file_the_next_run_keeps) {
     const QString folder = fresh_folder();
     QStringList records;
