@@ -86,7 +86,8 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
                 if (!page) {
                     return unable(fail, engine_text(ctx, page.status, o.path));
                 }
-                if (auto ps = doc.place_template(page.value, x, y, cell.w, cell.h); !ps) {
+                if (auto ps = doc.place_template(page.value, x, y, cell.w, cell.h, pdf::Carry::annotations);
+                    !ps) {
                     return unable(fail, engine_text(ctx, ps, out));
                 }
             }

@@ -67,27 +67,27 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
             if (st) {
                 switch (side) {
                 case join_side::left:
-                    st = doc.place_template(joined_page.value, 0, 0, j.w, j.h);
+                    st = doc.place_template(joined_page.value, 0, 0, j.w, j.h, pdf::Carry::annotations);
                     if (st) {
-                        st = doc.place_template(page.value, j.w, 0, s.w, s.h);
+                        st = doc.place_template(page.value, j.w, 0, s.w, s.h, pdf::Carry::annotations);
                     }
                     break;
                 case join_side::right:
-                    st = doc.place_template(page.value, 0, 0, s.w, s.h);
+                    st = doc.place_template(page.value, 0, 0, s.w, s.h, pdf::Carry::annotations);
                     if (st) {
-                        st = doc.place_template(joined_page.value, s.w, 0, j.w, j.h);
+                        st = doc.place_template(joined_page.value, s.w, 0, j.w, j.h, pdf::Carry::annotations);
                     }
                     break;
                 case join_side::top:
-                    st = doc.place_template(page.value, 0, 0, s.w, s.h);
+                    st = doc.place_template(page.value, 0, 0, s.w, s.h, pdf::Carry::annotations);
                     if (st) {
-                        st = doc.place_template(joined_page.value, 0, s.h, j.w, j.h);
+                        st = doc.place_template(joined_page.value, 0, s.h, j.w, j.h, pdf::Carry::annotations);
                     }
                     break;
                 case join_side::bottom:
-                    st = doc.place_template(joined_page.value, 0, 0, j.w, j.h);
+                    st = doc.place_template(joined_page.value, 0, 0, j.w, j.h, pdf::Carry::annotations);
                     if (st) {
-                        st = doc.place_template(page.value, 0, j.h, s.w, s.h);
+                        st = doc.place_template(page.value, 0, j.h, s.w, s.h, pdf::Carry::annotations);
                     }
                     break;
                 }

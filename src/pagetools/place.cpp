@@ -139,13 +139,13 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
                 st = doc.set_page_height(page_size.h);
             }
             if (st && is_listed && !s.foreground) {
-                st = doc.place_template(over.value, at.w, at.h, pw, ph);
+                st = doc.place_template(over.value, at.w, at.h, pw, ph, pdf::Carry::annotations);
             }
             if (st) {
-                st = doc.place_template(page.value, 0, 0, page_size.w, page_size.h);
+                st = doc.place_template(page.value, 0, 0, page_size.w, page_size.h, pdf::Carry::annotations);
             }
             if (st && is_listed && s.foreground) {
-                st = doc.place_template(over.value, at.w, at.h, pw, ph);
+                st = doc.place_template(over.value, at.w, at.h, pw, ph, pdf::Carry::annotations);
             }
             if (!st) {
                 return unable(fail, engine_text(ctx, st, out));

@@ -129,7 +129,28 @@ result<void> write_piece(job_context& ctx, const pdf_input& in, const QString& o
     return ctx.outputs().finish_pdf(doc);
 }
 
-// The pages of one orientation, each drawn upright at its shown size on a page of that size.
+// True when page `p` of the current import file, copied as it stands, shows in a viewer as it shows laid out
+// upright at its shown size: it is not turned, and the page size rule takes its crop box (or it has none).
+bool shows_as_it_stands(pdf::Document& doc, int p) {
+    const auto rotation = doc.import_page_rotation(p);
+    const auto media = doc.import_page_box(p, pdf::Box::media);
+    const auto crop = doc.import_page_box(p, pdf::Box::crop);
+    if (!rotation.ok() || pdf::normalize_rotation(rotation.value) != 0 || !media.ok() || !crop.ok() ||
+        !media.value) {
+        return false;
+    }
+    if (!crop.value) {
+        return true;
+    }
+    const pdf::Rect c = crop.value->normalized();
+    const pdf::Rect m = media.value->normalized();
+    return std::abs(crop.value->width()) >= 1 && std::min(c.right, m.right) - std::max(c.left, m.left) >= 1 &&
+           std::min(c.top, m.top) - std::max(c.bottom, m.bottom) > 0;
+}
+
+// The pages of one orientation. A page shown as it stands is copied as the other forms copy it; a turned page
+// (or one whose crop box is too narrow to show) is drawn upright at its shown size on a page of that size,
+// its annotations turned with it.
 result<void> write_orientation(job_context& ctx, const pdf_input& in, const QString& out, bool portrait) {
     pdf::Document& doc = ctx.document();
     if (auto s = ctx.outputs().start_pdf(doc, out); !s) {
@@ -146,17 +167,22 @@ result<void> write_orientation(job_context& ctx, const pdf_input& in, const QStr
             if (!shown.ok()) {
                 status = shown.status;
             } else if ((shown.value.h >= shown.value.w) == portrait) {
-                // The template shows the page turned by its /Rotate, as a viewer shows it.
-                const auto tmpl = doc.import_page(p);
-                status = tmpl.status;
-                if (status.ok())
-                    status = doc.append_page();
-                if (status.ok())
-                    status = doc.set_page_width(shown.value.w);
-                if (status.ok())
-                    status = doc.set_page_height(shown.value.h);
-                if (status.ok())
-                    status = doc.place_template(tmpl.value, 0, 0, shown.value.w, shown.value.h);
+                if (shows_as_it_stands(doc, p)) {
+                    status = doc.import_pdf_page(p);
+                } else {
+                    // The template shows the page turned by its /Rotate, as a viewer shows it.
+                    const auto tmpl = doc.import_page(p);
+                    status = tmpl.status;
+                    if (status.ok())
+                        status = doc.append_page();
+                    if (status.ok())
+                        status = doc.set_page_width(shown.value.w);
+                    if (status.ok())
+                        status = doc.set_page_height(shown.value.h);
+                    if (status.ok())
+                        status = doc.place_template(tmpl.value, 0, 0, shown.value.w, shown.value.h,
+                                                    pdf::Carry::annotations);
+                }
             }
         }
         if (!status.ok()) {

@@ -222,6 +222,9 @@ Status Document::close_file() {
             }
         }
     }
+    if (Status s = e.write_page_annots(); !s) {
+        return fail(s);
+    }
     internal::OutputDocument& d = *e.doc;
     internal::Writer& w = *d.writer;
     for (auto* listener : e.listeners) {
@@ -437,7 +440,11 @@ Status Engine::end_page() {
         }
         dict += " >>";
     }
-    dict += " >> /Contents " + std::to_string(contents) + " 0 R >>";
+    dict += " >> /Contents " + std::to_string(contents) + " 0 R";
+    if (page.annots_object) {
+        dict += " /Annots " + std::to_string(page.annots_object) + " 0 R";
+    }
+    dict += " >>";
     if (Status s = w.write_object(page.object, dict); !s) {
         return s;
     }

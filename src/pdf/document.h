@@ -58,6 +58,12 @@ struct MediaStateDeleter {
 constexpr std::uint32_t import_everything = 0x0FFFFFFE;
 constexpr std::uint32_t import_as_page = 0x80000000;
 
+// What a placed template brings onto the page besides the content of its source page.
+enum class Carry {
+    content,     // the content only: cards, sheets of many copies
+    annotations, // also the page's annotations (links, form fields, notes), moved, scaled and turned with it
+};
+
 class Document {
 public:
     // An empty engine: no document, no import files, default settings.
@@ -214,7 +220,16 @@ public:
 
     // Draws the template's shown page with its lower-left corner at (x, y), scaled to width x height. A size
     // of 0 keeps the proportions (both 0: natural size); a negative size mirrors.
-    Status place_template(Template tmpl, double x, double y, double width, double height);
+    //
+    // With Carry::annotations (and the import flags of "import everything") the source page's annotations
+    // go onto the page with it, copied when its import file closes: their rectangles and other places
+    // (quad points, lines, vertices, ink) moved, scaled and turned as the page is; links rewritten to where
+    // their target pages are in the output (a page laid out: the first page it was laid out on), links to
+    // pages left out losing their destination; fields merged into the output's AcroForm as imports merge
+    // them. An annotation that lies wholly outside the shown box is left out; a link reaching past it is cut
+    // to it; others stay whole.
+    Status place_template(Template tmpl, double x, double y, double width, double height,
+                          Carry carry = Carry::content);
 
     // Width and height of the template's box in page space, unrotated; {0, 0} for an invalid handle.
     Size template_size(Template tmpl) const;

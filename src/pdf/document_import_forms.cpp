@@ -7,6 +7,20 @@ namespace pdf {
 
 namespace internal {
 
+Matrix form_matrix(const TemplateData& t) {
+    const Rect& b = t.box;
+    switch (t.shown_rotation) {
+    case 90:
+        return {0, -1, 1, 0, -b.bottom, b.right};
+    case 180:
+        return {-1, 0, 0, -1, b.right, b.top};
+    case 270:
+        return {0, 1, -1, 0, b.top, -b.left};
+    default:
+        return {1, 0, 0, 1, -b.left, -b.bottom};
+    }
+}
+
 Status Engine::write_template(TemplateData& t) {
     return guarded([&]() -> Status {
         ImportFileData& file = *files[t.file];
@@ -14,20 +28,7 @@ Status Engine::write_template(TemplateData& t) {
         QPDFPageObjectHelper helper(page);
         ObjectCopier& c = copier(t.file);
         const Rect& b = t.box;
-        Matrix m;
-        switch (t.shown_rotation) {
-        case 90:
-            m = {0, -1, 1, 0, -b.bottom, b.right};
-            break;
-        case 180:
-            m = {-1, 0, 0, -1, b.right, b.top};
-            break;
-        case 270:
-            m = {0, 1, -1, 0, b.top, -b.left};
-            break;
-        default:
-            m = {1, 0, 0, 1, -b.left, -b.bottom};
-        }
+        const Matrix m = form_matrix(t);
         std::string dict = " /Type /XObject /Subtype /Form /FormType 1 /BBox " + rect_text(b) + " /Matrix [" +
                            pdf_number(m.a) + " " + pdf_number(m.b) + " " + pdf_number(m.c) + " " +
                            pdf_number(m.d) + " " + pdf_number(m.e) + " " + pdf_number(m.f) + "]";
@@ -146,7 +147,7 @@ Result<Template> Document::rotate_template(Template tmpl, int rotation, bool as_
     return guarded([&]() { return find_or_add(e, file, page, normalize_rotation(rotation)); });
 }
 
-Status Document::place_template(Template tmpl, double x, double y, double width, double height) {
+Status Document::place_template(Template tmpl, double x, double y, double width, double height, Carry carry) {
     Engine& e = *engine_;
     if (!internal::all_writable({x, y, width, height})) {
         return Status(Code::invalid_argument, "number out of range");
@@ -181,6 +182,11 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
     const double sx = width / shown.w, sy = height / shown.h;
     if (!internal::all_writable({sx, sy})) {
         return Status(Code::invalid_argument, "template too small to be scaled to that size");
+    }
+    if (carry == Carry::annotations && (e.import_flags & import_everything)) {
+        if (Status s = guarded([&]() { return e.lay_out(*t, Matrix{sx, 0, 0, sy, x, y}); }); !s) {
+            return s;
+        }
     }
     const std::string name = e.resource("XObject", t->object);
     e.put("q\n" + pdf_number(sx) + " 0 0 " + pdf_number(sy) + " " + pdf_number(x) + " " + pdf_number(y) +

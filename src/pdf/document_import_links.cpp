@@ -3,7 +3,9 @@
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/page_tree.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 
@@ -44,79 +46,190 @@ QPDFObjectHandle explicit_destination(ImportFileData& file, QPDFObjectHandle des
     return found.isArray() ? found : QPDFObjectHandle::newNull();
 }
 
+namespace {
+
+double transformed_x(const Matrix& m, double x, double y) {
+    return m.a * x + m.c * y + m.e;
+}
+
+double transformed_y(const Matrix& m, double x, double y) {
+    return m.b * x + m.d * y + m.f;
+}
+
+// An explicit destination [page /Kind ...] whose coordinates are those of a page now laid out by `m`,
+// with the coordinates of where that place landed. A page turned a quarter turns a fit to its width into a
+// fit to its height.
+QPDFObjectHandle moved_destination(QPDFObjectHandle dest, const Matrix& m) {
+    const int n = dest.getArrayNItems();
+    if (n < 2 || !dest.getArrayItem(1).isName()) {
+        return dest;
+    }
+    const std::string kind = dest.getArrayItem(1).getName();
+    auto number = [&](int i) -> std::optional<double> {
+        if (i < n && dest.getArrayItem(i).isNumber()) {
+            return dest.getArrayItem(i).getNumericValue();
+        }
+        return std::nullopt;
+    };
+    auto value = [](std::optional<double> v) {
+        return v ? QPDFObjectHandle::newReal(*v, 6, true) : QPDFObjectHandle::newNull();
+    };
+    const bool straight = m.b == 0 && m.c == 0;
+    const bool turned = m.a == 0 && m.d == 0;
+    std::vector<QPDFObjectHandle> items{dest.getArrayItem(0)};
+    if (kind == "/XYZ") {
+        const auto l = number(2);
+        const auto t = number(3);
+        std::optional<double> x, y;
+        if (l && t) {
+            x = transformed_x(m, *l, *t);
+            y = transformed_y(m, *l, *t);
+        } else if (straight) {
+            x = l ? std::optional(m.a * *l + m.e) : std::nullopt;
+            y = t ? std::optional(m.d * *t + m.f) : std::nullopt;
+        } else if (turned) {
+            x = t ? std::optional(m.c * *t + m.e) : std::nullopt;
+            y = l ? std::optional(m.b * *l + m.f) : std::nullopt;
+        }
+        items.push_back(dest.getArrayItem(1));
+        items.push_back(value(x));
+        items.push_back(value(y));
+        items.push_back(n > 4 ? dest.getArrayItem(4) : QPDFObjectHandle::newNull());
+    } else if (kind == "/FitH" || kind == "/FitBH" || kind == "/FitV" || kind == "/FitBV") {
+        const bool across = kind == "/FitH" || kind == "/FitBH"; // the coordinate is a top
+        const bool bounded = kind == "/FitBH" || kind == "/FitBV";
+        const auto v = number(2);
+        std::optional<double> moved;
+        bool now_across = across;
+        if (straight) {
+            moved = v ? std::optional(across ? m.d * *v + m.f : m.a * *v + m.e) : std::nullopt;
+        } else if (turned) {
+            now_across = !across;
+            moved = v ? std::optional(across ? m.c * *v + m.e : m.b * *v + m.f) : std::nullopt;
+        }
+        items.push_back(QPDFObjectHandle::newName(now_across ? (bounded ? "/FitBH" : "/FitH")
+                                                             : (bounded ? "/FitBV" : "/FitV")));
+        items.push_back(value(moved));
+    } else if (kind == "/FitR" && n >= 6) {
+        double x[4], y[4];
+        const double l = number(2).value_or(0), b = number(3).value_or(0);
+        const double r = number(4).value_or(0), t = number(5).value_or(0);
+        const double px[4] = {l, r, r, l}, py[4] = {b, b, t, t};
+        for (int i = 0; i < 4; ++i) {
+            x[i] = transformed_x(m, px[i], py[i]);
+            y[i] = transformed_y(m, px[i], py[i]);
+        }
+        items.push_back(dest.getArrayItem(1));
+        items.push_back(value(*std::min_element(x, x + 4)));
+        items.push_back(value(*std::min_element(y, y + 4)));
+        items.push_back(value(*std::max_element(x, x + 4)));
+        items.push_back(value(*std::max_element(y, y + 4)));
+    } else {
+        return dest; // /Fit and /FitB need no place
+    }
+    return QPDFObjectHandle::newArray(items);
+}
+
+} // namespace
+
+void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHandle& copy) {
+    QPDFObjectHandle dest = annot.getKey("/Dest");
+    QPDFObjectHandle action = annot.getKey("/A");
+    const bool go_to = action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo");
+    if (go_to) {
+        dest = action.getKey("/D");
+    }
+    if (dest.isNull()) {
+        return;
+    }
+    // A named destination is written as the page it names: the output has no name tree for it.
+    QPDFObjectHandle page_dest = explicit_destination(file, dest);
+    const QPDFObjGen target = page_dest.isArray() && page_dest.getArrayNItems() > 0
+                                  ? page_dest.getArrayItem(0).getObjGen()
+                                  : QPDFObjGen();
+    const bool kept = page_targets.count(target) || (batch_targets && batch_targets->count(target));
+    auto changed = [&]() -> QPDFObjectHandle& {
+        if (!copy.isInitialized()) {
+            copy = annot.shallowCopy();
+        }
+        return copy;
+    };
+    if (!kept) {
+        changed().removeKey("/Dest");
+        if (go_to) {
+            copy.removeKey("/A");
+        }
+        return;
+    }
+    const bool in_batch = batch_targets && batch_targets->count(target);
+    const auto moved = laid_out_targets.find(target);
+    if (!in_batch && moved != laid_out_targets.end()) {
+        page_dest = moved_destination(page_dest, moved->second);
+    } else if (dest.isArray()) {
+        return;
+    }
+    if (go_to) {
+        QPDFObjectHandle go = action.shallowCopy();
+        go.replaceKey("/D", page_dest);
+        changed().replaceKey("/A", go);
+    } else {
+        changed().replaceKey("/Dest", page_dest);
+    }
+}
+
+void Engine::note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot) {
+    QPDFObjectHandle top = annot;
+    for (int depth = 0; depth < 32 && top.getKey("/Parent").isDictionary(); ++depth) {
+        top = top.getKey("/Parent");
+    }
+    if (top.isIndirect() && !c.copied(top.getObjGen())) {
+        const std::string name = top.getKey("/T").isString() ? top.getKey("/T").getUTF8Value() : "";
+        if (!name.empty()) {
+            std::string unique = name;
+            for (int n = 2; doc->field_names.count(unique); ++n) {
+                unique = name + "_" + std::to_string(n);
+            }
+            if (unique != name) {
+                QPDFObjectHandle copy = top.shallowCopy();
+                copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(unique));
+                c.reference_replaced(top, copy);
+            }
+            doc->field_names.insert(unique);
+        }
+    }
+    const int number = top.isIndirect() ? c.reference(top) : 0;
+    if (number && doc->field_objects.insert(number).second) {
+        doc->fields.push_back(number);
+    }
+    if (doc->acroform_entries.empty()) {
+        QPDFObjectHandle form = file.qpdf->getRoot().getKey("/AcroForm");
+        if (form.isDictionary()) {
+            for (const char* key : {"/DR", "/DA", "/NeedAppearances", "/Q"}) {
+                if (QPDFObjectHandle v = form.getKey(key); !v.isNull()) {
+                    doc->acroform_entries += std::string(" ") + key + " " + c.text(v);
+                }
+            }
+        }
+    }
+}
+
+bool is_field(QPDFObjectHandle annot) {
+    return annot.getKey("/Subtype").isNameAndEquals("/Widget") || annot.hasKey("/FT");
+}
+
 std::string Engine::copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot) {
     if (!annot.isIndirect()) {
         return c.text(annot);
     }
     if (!c.copied(annot.getObjGen()) && annot.getKey("/Subtype").isNameAndEquals("/Link")) {
-        QPDFObjectHandle dest = annot.getKey("/Dest");
-        QPDFObjectHandle action = annot.getKey("/A");
-        const bool go_to = action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo");
-        if (go_to) {
-            dest = action.getKey("/D");
-        }
-        if (!dest.isNull()) {
-            // A named destination is written as the page it names: the output has no name tree for it.
-            QPDFObjectHandle page_dest = explicit_destination(file, dest);
-            const QPDFObjGen target = page_dest.isArray() && page_dest.getArrayNItems() > 0
-                                          ? page_dest.getArrayItem(0).getObjGen()
-                                          : QPDFObjGen();
-            const bool kept = page_targets.count(target) || (batch_targets && batch_targets->count(target));
-            if (!kept) {
-                QPDFObjectHandle copy = annot.shallowCopy();
-                copy.removeKey("/Dest");
-                if (go_to) {
-                    copy.removeKey("/A");
-                }
-                c.reference_replaced(annot, copy);
-            } else if (!dest.isArray()) {
-                QPDFObjectHandle copy = annot.shallowCopy();
-                if (go_to) {
-                    QPDFObjectHandle go = action.shallowCopy();
-                    go.replaceKey("/D", page_dest);
-                    copy.replaceKey("/A", go);
-                } else {
-                    copy.replaceKey("/Dest", page_dest);
-                }
-                c.reference_replaced(annot, copy);
-            }
+        QPDFObjectHandle copy;
+        map_link(file, annot, copy);
+        if (copy.isInitialized()) {
+            c.reference_replaced(annot, copy);
         }
     }
-    const bool field = annot.getKey("/Subtype").isNameAndEquals("/Widget") || annot.hasKey("/FT");
-    if (field) {
-        QPDFObjectHandle top = annot;
-        for (int depth = 0; depth < 32 && top.getKey("/Parent").isDictionary(); ++depth) {
-            top = top.getKey("/Parent");
-        }
-        if (top.isIndirect() && !c.copied(top.getObjGen())) {
-            const std::string name = top.getKey("/T").isString() ? top.getKey("/T").getUTF8Value() : "";
-            if (!name.empty()) {
-                std::string unique = name;
-                for (int n = 2; doc->field_names.count(unique); ++n) {
-                    unique = name + "_" + std::to_string(n);
-                }
-                if (unique != name) {
-                    QPDFObjectHandle copy = top.shallowCopy();
-                    copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(unique));
-                    c.reference_replaced(top, copy);
-                }
-                doc->field_names.insert(unique);
-            }
-        }
-        const int number = top.isIndirect() ? c.reference(top) : 0;
-        if (number && doc->field_objects.insert(number).second) {
-            doc->fields.push_back(number);
-        }
-        if (doc->acroform_entries.empty()) {
-            QPDFObjectHandle form = file.qpdf->getRoot().getKey("/AcroForm");
-            if (form.isDictionary()) {
-                for (const char* key : {"/DR", "/DA", "/NeedAppearances", "/Q"}) {
-                    if (QPDFObjectHandle v = form.getKey(key); !v.isNull()) {
-                        doc->acroform_entries += std::string(" ") + key + " " + c.text(v);
-                    }
-                }
-            }
-        }
+    if (is_field(annot)) {
+        note_field(c, file, annot);
     }
     return c.text(annot);
 }

@@ -122,6 +122,16 @@ Status Engine::flush_file(int file) {
             page_targets.emplace(files[file]->pages[entry.source_page].getObjGen(), entry.object);
         }
     }
+    // A page that is in the output only laid out: links go to the first page it was laid out on.
+    laid_out_targets.clear();
+    for (const auto& out : doc->laid_out) {
+        if (out.file == file) {
+            const QPDFObjGen id = files[file]->pages[out.source_page].getObjGen();
+            if (page_targets.emplace(id, out.page_object).second) {
+                laid_out_targets.emplace(id, out.matrix);
+            }
+        }
+    }
     Status result;
     for (const auto& page : doc->pages) {
         if (page.imported < 0) {
@@ -139,6 +149,9 @@ Status Engine::flush_file(int file) {
         }
     }
     if (result) {
+        result = write_laid_out(file);
+    }
+    if (result) {
         for (auto& import : doc->file_imports) {
             if (import.file == file && !import.done) {
                 import.done = true;
@@ -150,6 +163,7 @@ Status Engine::flush_file(int file) {
         }
     }
     page_targets.clear();
+    laid_out_targets.clear();
     return result;
 }
 

@@ -23,6 +23,9 @@ Rect shown_box(QPDFObjectHandle page);
 
 Size shown_size(const TemplateData& t);
 
+// The form matrix of template `t`: its source page space to the shown page, lower-left corner at (0, 0).
+Matrix form_matrix(const TemplateData& t);
+
 // Source page `page` (from 1) of the current import file.
 Result<QPDFObjectHandle> source_page(const Engine& e, int page);
 
@@ -42,6 +45,9 @@ Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out);
 // GoTo action, stands for: the array as it stands, or the one that a name stands for in the catalogue's
 // /Dests or a string in the name tree /Names /Dests. Null when there is none or it cannot be found.
 QPDFObjectHandle explicit_destination(ImportFileData& file, QPDFObjectHandle dest);
+
+// A widget or a field that is its own widget.
+bool is_field(QPDFObjectHandle annot);
 
 // Reads the content of source pages `first` to `last` (from 0, not included) that were not read yet: the
 // quick way where it passes, the careful way for the rest.

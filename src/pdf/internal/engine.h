@@ -81,6 +81,7 @@ struct PageState {
     bool in_text = false;
     Matrix deferred;
     std::map<std::string, std::map<int, std::string>, std::less<>> resources;
+    int annots_object = 0; // the /Annots array of the page, once a page laid out on it brings annotations
 };
 
 // One page of the output, kept for the page tree until the document closes: small, since a run may make
@@ -96,6 +97,20 @@ struct ImportedPage {
     int file = -1;
     int source_page = 0; // index from 0
     int batch = -1;      // index of its whole-file import in OutputDocument::file_imports
+    bool written = false;
+};
+
+// A source page laid out on a drawn page with its annotations (place_template with Carry::annotations):
+// where it went, so that links find it, and what its annotations become, copied when its import file is
+// flushed.
+struct LaidOutPage {
+    int file = -1;
+    int source_page = 0;   // index from 0
+    int page_object = 0;   // the drawn page
+    int annots_object = 0; // that page's /Annots array; 0 when the source page has no annotations
+    int order = 0;         // placements in the order made: later ones lie on top
+    Matrix matrix;         // source page space to output page space
+    Rect clip;             // the shown box as it lands on the output page
     bool written = false;
 };
 
@@ -158,6 +173,9 @@ struct OutputDocument {
     std::vector<int> ocgs_off;
     std::map<std::pair<int, int>, int> copies; // (file, source page) -> times written
     std::set<int> field_objects;
+    std::vector<LaidOutPage> laid_out;
+    // Per /Annots array of a drawn page: its annotations with the order of the placement they came with.
+    std::map<int, std::vector<std::pair<int, int>>> page_annots;
 };
 
 class Engine final : public DocumentInternals {
@@ -181,6 +199,9 @@ public:
     std::map<QPDFObjGen, int> page_targets;
     std::optional<std::pair<QPDFObjGen, int>> page_override;
     const std::map<QPDFObjGen, int>* batch_targets = nullptr; // pages of the same whole-file import
+    // Source pages that are in the output only laid out on a drawn page, with where they landed: the places
+    // that links to them point at move with them.
+    std::map<QPDFObjGen, Matrix> laid_out_targets;
     std::optional<OutputDocument> doc;
     std::set<std::string>
         folders_cleared; // of the temporaries killed runs left, before the first output there
@@ -224,6 +245,17 @@ public:
     ObjectCopier& copier(int file);
     Status write_template(TemplateData& t);
     std::string copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
+    // The link `annot` as it goes into the output: its destination written as the page it names (moved with
+    // a page laid out), or left out when that page is not in the output. `copy` is the shallow copy that is
+    // changed, made when still null; it stays null when the link goes as it stands.
+    void map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHandle& copy);
+    // Registers the form field of widget or field `annot` with the output's AcroForm, renaming a copy that
+    // would take a name already there.
+    void note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
+    // Notes template `t` placed under `placement` on the current page with its annotations.
+    Status lay_out(const TemplateData& t, const Matrix& placement);
+    Status write_laid_out(int file);
+    Status write_page_annots();
     Status write_outline(int file, FileImport& import);
     void discard_document();
     ImportFileData* current() const;

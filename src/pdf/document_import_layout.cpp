@@ -1,0 +1,304 @@
+// Annotations of source pages laid out on drawn pages: moved, scaled and turned with the page, their links
+// sent to where the target pages are in the output, their fields merged into the output's AcroForm.
+#include "pdf/internal/document_import.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pdf::internal {
+
+namespace {
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+Point apply(const Matrix& m, double x, double y) {
+    return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
+}
+
+// The smallest upright rectangle that holds `r` transformed by `m`.
+Rect bounds(const Rect& r, const Matrix& m) {
+    const Point p[4] = {apply(m, r.left, r.bottom), apply(m, r.right, r.bottom), apply(m, r.right, r.top),
+                        apply(m, r.left, r.top)};
+    Rect out{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (const Point& q : p) {
+        out.left = std::min(out.left, q.x);
+        out.right = std::max(out.right, q.x);
+        out.bottom = std::min(out.bottom, q.y);
+        out.top = std::max(out.top, q.y);
+    }
+    return out;
+}
+
+QPDFObjectHandle number(double v) {
+    return QPDFObjectHandle::newReal(pdf_number(v));
+}
+
+QPDFObjectHandle rect_object(const Rect& r) {
+    return QPDFObjectHandle::newArray({number(r.left), number(r.bottom), number(r.right), number(r.top)});
+}
+
+std::optional<Rect> rect_of(QPDFObjectHandle value) {
+    if (!value.isArray() || value.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle item = value.getArrayItem(i);
+        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
+            return std::nullopt;
+        }
+        v[i] = item.getNumericValue();
+    }
+    return Rect{v[0], v[1], v[2], v[3]}.normalized();
+}
+
+// An array of x y pairs (quad points, a line, vertices, an ink stroke) with every pair transformed; null
+// when it holds anything but numbers in pairs.
+QPDFObjectHandle moved_points(QPDFObjectHandle points, const Matrix& m) {
+    const int n = points.getArrayNItems();
+    if (n % 2 != 0) {
+        return QPDFObjectHandle::newNull();
+    }
+    std::vector<QPDFObjectHandle> out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; i += 2) {
+        QPDFObjectHandle x = points.getArrayItem(i);
+        QPDFObjectHandle y = points.getArrayItem(i + 1);
+        if (!x.isNumber() || !y.isNumber()) {
+            return QPDFObjectHandle::newNull();
+        }
+        const Point p = apply(m, x.getNumericValue(), y.getNumericValue());
+        out.push_back(number(p.x));
+        out.push_back(number(p.y));
+    }
+    return QPDFObjectHandle::newArray(out);
+}
+
+// True when `r` (an annotation's place on the output page) meets the shown box `clip`: overlaps it, or for a
+// rectangle of no width or height, touches it.
+bool meets(const Rect& r, const Rect& clip) {
+    const bool across = r.width() > 0 ? r.left < clip.right && r.right > clip.left
+                                      : r.left >= clip.left && r.left <= clip.right;
+    const bool up = r.height() > 0 ? r.bottom < clip.top && r.top > clip.bottom
+                                   : r.bottom >= clip.bottom && r.bottom <= clip.top;
+    return across && up;
+}
+
+// A shallow copy of `annot` at its place on the output page: its rectangle and every other place a viewer
+// reads moved by `m`; a link's rectangle cut to `clip`.
+QPDFObjectHandle moved_annotation(QPDFObjectHandle annot, const Rect& rect, const Matrix& m,
+                                  const Rect& clip) {
+    QPDFObjectHandle copy = annot.shallowCopy();
+    Rect moved = bounds(rect, m);
+    // The rectangle differences (the inner rectangle of a square, circle, free text or caret) turn with it.
+    if (std::optional<Rect> rd = rect_of(annot.getKey("/RD"))) {
+        const Rect inner = bounds(
+            Rect{rect.left + rd->left, rect.bottom + rd->bottom, rect.right - rd->right, rect.top - rd->top},
+            m);
+        copy.replaceKey(
+            "/RD",
+            rect_object({std::max(0.0, inner.left - moved.left), std::max(0.0, inner.bottom - moved.bottom),
+                         std::max(0.0, moved.right - inner.right), std::max(0.0, moved.top - inner.top)}));
+    }
+    if (annot.getKey("/Subtype").isNameAndEquals("/Link")) {
+        moved = {std::max(moved.left, clip.left), std::max(moved.bottom, clip.bottom),
+                 std::min(moved.right, clip.right), std::min(moved.top, clip.top)};
+        moved.right = std::max(moved.right, moved.left);
+        moved.top = std::max(moved.top, moved.bottom);
+    }
+    copy.replaceKey("/Rect", rect_object(moved));
+    for (const char* key : {"/QuadPoints", "/L", "/Vertices", "/CL"}) {
+        if (QPDFObjectHandle points = annot.getKey(key); points.isArray()) {
+            copy.replaceKey(key, moved_points(points, m));
+        }
+    }
+    if (QPDFObjectHandle ink = annot.getKey("/InkList"); ink.isArray()) {
+        std::vector<QPDFObjectHandle> strokes;
+        for (auto& stroke : ink.aitems()) {
+            if (stroke.isArray()) {
+                strokes.push_back(moved_points(stroke, m));
+            }
+        }
+        copy.replaceKey("/InkList", QPDFObjectHandle::newArray(strokes));
+    }
+    return copy;
+}
+
+} // namespace
+
+Status Engine::lay_out(const TemplateData& t, const Matrix& placement) {
+    QPDFObjectHandle page = files[t.file]->pages[t.page];
+    PageState& p = *doc->page;
+    LaidOutPage out;
+    out.file = t.file;
+    out.source_page = t.page;
+    out.page_object = p.object;
+    out.matrix = form_matrix(t) * placement * p.gs.ctm;
+    out.clip = bounds(t.box, out.matrix);
+    out.order = static_cast<int>(doc->laid_out.size());
+    if (QPDFObjectHandle annots = page.getKey("/Annots"); annots.isArray() && annots.getArrayNItems() > 0) {
+        if (!p.annots_object) {
+            p.annots_object = doc->writer->reserve_object();
+        }
+        out.annots_object = p.annots_object;
+    }
+    doc->laid_out.push_back(out);
+    return {};
+}
+
+Status Engine::write_laid_out(int file) {
+    return guarded([&]() -> Status {
+        ImportFileData& source = *files[file];
+        ObjectCopier& shared = copier(file);
+        for (LaidOutPage& out : doc->laid_out) {
+            if (out.file != file || out.written) {
+                continue;
+            }
+            out.written = true;
+            QPDFObjectHandle page = source.pages[out.source_page];
+            QPDFObjectHandle annots = page.getKey("/Annots");
+            if (!out.annots_object || !annots.isArray()) {
+                continue;
+            }
+            // The first copy of a page takes the file's copier, so that a field whose widgets lie on several
+            // pages stays one field; later copies get fields of their own.
+            int& copies = doc->copies[{file, out.source_page}];
+            std::unique_ptr<ObjectCopier> fresh;
+            ObjectCopier* c = &shared;
+            if (copies > 0) {
+                fresh = std::make_unique<ObjectCopier>(shared);
+                c = fresh.get();
+            }
+            ++copies;
+            page_override = std::make_pair(page.getObjGen(), out.page_object);
+
+            // What stays: what meets the shown box; a popup goes with the annotation it belongs to.
+            std::vector<QPDFObjectHandle> items;
+            std::vector<Rect> rects;
+            for (auto& annot : annots.aitems()) {
+                if (std::optional<Rect> r =
+                        annot.isDictionary() ? rect_of(annot.getKey("/Rect")) : std::nullopt) {
+                    items.push_back(annot);
+                    rects.push_back(*r);
+                }
+            }
+            std::vector<bool> keep(items.size());
+            std::set<QPDFObjGen> left_out;
+            auto is_popup = [](QPDFObjectHandle a) {
+                return a.getKey("/Subtype").isNameAndEquals("/Popup") && a.getKey("/Parent").isDictionary();
+            };
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                keep[i] = is_popup(items[i]) || meets(bounds(rects[i], out.matrix), out.clip);
+                if (!keep[i] && items[i].isIndirect()) {
+                    left_out.insert(items[i].getObjGen());
+                }
+            }
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (is_popup(items[i]) && left_out.count(items[i].getKey("/Parent").getObjGen())) {
+                    keep[i] = false;
+                    left_out.insert(items[i].getObjGen());
+                }
+            }
+            auto& listed = doc->page_annots[out.annots_object];
+            std::vector<std::pair<int, QPDFObjectHandle>> direct;
+            std::vector<QPDFObjectHandle> fields;
+            std::set<QPDFObjGen> in_list;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (keep[i] && items[i].isIndirect()) {
+                    in_list.insert(items[i].getObjGen());
+                }
+            }
+            auto place = [&](QPDFObjectHandle annot, const Rect& rect) {
+                QPDFObjectHandle copy = moved_annotation(annot, rect, out.matrix, out.clip);
+                if (annot.getKey("/Subtype").isNameAndEquals("/Link")) {
+                    map_link(source, annot, copy);
+                }
+                for (const char* key : {"/IRT", "/Popup", "/Parent"}) {
+                    if (QPDFObjectHandle other = annot.getKey(key);
+                        other.isIndirect() && left_out.count(other.getObjGen())) {
+                        copy.removeKey(key);
+                    }
+                }
+                // A field that is its own widget is renamed here: its copy stands in for it.
+                const bool own_field = is_field(annot) && !annot.getKey("/Parent").isDictionary();
+                if (own_field && annot.isIndirect() && annot.getKey("/T").isString() &&
+                    !c->copied(annot.getObjGen())) {
+                    const std::string name = annot.getKey("/T").getUTF8Value();
+                    std::string unique = name;
+                    for (int n = 2; doc->field_names.count(unique); ++n) {
+                        unique = name + "_" + std::to_string(n);
+                    }
+                    if (unique != name) {
+                        copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(unique));
+                    }
+                    doc->field_names.insert(unique);
+                }
+                if (is_field(annot)) {
+                    fields.push_back(annot);
+                }
+                if (annot.isIndirect()) {
+                    return c->reference_replaced(annot, copy);
+                }
+                const int number = doc->writer->reserve_object();
+                direct.emplace_back(number, copy);
+                return number;
+            };
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (keep[i]) {
+                    listed.emplace_back(out.order, place(items[i], rects[i]));
+                }
+                // A popup that only the annotation names moves with it all the same.
+                QPDFObjectHandle popup = items[i].getKey("/Popup");
+                if (keep[i] && popup.isIndirect() && popup.isDictionary() &&
+                    !in_list.count(popup.getObjGen()) && !c->copied(popup.getObjGen())) {
+                    if (std::optional<Rect> r = rect_of(popup.getKey("/Rect"))) {
+                        place(popup, *r);
+                    }
+                }
+            }
+            for (auto& field : fields) {
+                note_field(*c, source, field);
+            }
+            Status s;
+            for (auto& [number, copy] : direct) {
+                if (s) {
+                    s = doc->writer->write_object(number, c->text(copy));
+                }
+            }
+            if (s && fresh) {
+                s = fresh->flush();
+            }
+            page_override.reset();
+            if (!s) {
+                return s;
+            }
+        }
+        return shared.flush();
+    });
+}
+
+Status Engine::write_page_annots() {
+    for (const LaidOutPage& out : doc->laid_out) {
+        if (out.annots_object) {
+            doc->page_annots[out.annots_object]; // an array for every page that was given one
+        }
+    }
+    for (auto& [object, annots] : doc->page_annots) {
+        std::stable_sort(annots.begin(), annots.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string body = "[";
+        for (const auto& [order, number] : annots) {
+            body += std::to_string(number) + " 0 R ";
+        }
+        body += "]";
+        if (Status s = doc->writer->write_object(object, body); !s) {
+            return s;
+        }
+    }
+    return {};
+}
+
+} // namespace pdf::internal

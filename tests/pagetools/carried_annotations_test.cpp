@@ -1,0 +1,301 @@
+// What a page carries goes with it through the tools that lay it out on a new page (join, attach, place, a
+// turned page of the orientation split) and through those that copy it: links to the pages where they are
+// now (coordinates moved with them), links to pages left out going nowhere, URI links, form fields with
+// their widgets, notes with their popups, highlights with their quad points. Read back with qpdf's JSON.
+#include "combine_fixtures.h"
+#include "page_tools_fixture.h"
+#include "pagetools/combine.h"
+#include "pagetools/page_tool_job.h"
+#include "pagetools/split.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using combine_test::files;
+using combine_test::q;
+using mergix::combine_operation;
+using mergix::combine_settings;
+
+// Page 1 (300 x 400): a link to page 2 at a place on it, a text field that is its own widget, a URI link, a
+// note with its popup (reaching past the page, as popups do), a highlight. Page 2 (turned by `rotate`): a
+// link back to page 1 and a square wholly outside the page. Page 3: a link to page 1.
+std::string marked_pdf(const std::string& name, int rotate = 0) {
+    const std::string path = mergix_test::output_path(name);
+    const std::string page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 "
+        "0 R >> >> ";
+    pdftest::write_raw_pdf(
+        path,
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+         "<< /Type /Pages /Kids [3 0 R 12 0 R 16 0 R] /Count 3 >>",
+         page + "/Contents 4 0 R /Annots [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R] >>",
+         pdftest::stream("BT /F1 24 Tf 20 20 Td (M1) Tj ET"),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Annot /Subtype /Link /Rect [20 300 120 320] /Border [0 0 0] /Dest [12 0 R /XYZ 10 390 0] "
+         ">>",
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Ann) /F 4 /Rect [20 200 220 230] /P 3 0 R "
+         ">>",
+         "<< /Type /Annot /Subtype /Link /Rect [20 100 120 120] /Border [0 0 0] /A << /S /URI /URI "
+         "(https://example.org/) >> >>",
+         "<< /Type /Annot /Subtype /Text /Rect [250 350 270 370] /Contents (Note) /Popup 10 0 R /P 3 0 R >>",
+         "<< /Type /Annot /Subtype /Popup /Rect [300 300 400 380] /Parent 9 0 R >>",
+         "<< /Type /Annot /Subtype /Highlight /Rect [20 50 120 70] /QuadPoints [20 70 120 70 20 50 120 50] "
+         ">>",
+         page + "/Contents 15 0 R /Annots [13 0 R 14 0 R] /Rotate " + std::to_string(rotate) + " >>",
+         "<< /Type /Annot /Subtype /Link /Rect [20 300 120 320] /Border [0 0 0] /Dest [3 0 R /Fit] >>",
+         "<< /Type /Annot /Subtype /Square /Rect [320 420 340 440] >>",
+         pdftest::stream("BT /F1 24 Tf 20 20 Td (M2) Tj ET"), page + "/Contents 17 0 R /Annots [18 0 R] >>",
+         pdftest::stream("BT /F1 24 Tf 20 20 Td (M3) Tj ET"),
+         "<< /Type /Annot /Subtype /Link /Rect [20 300 120 320] /Border [0 0 0] /Dest [3 0 R /FitH 390] >>"});
+    return path;
+}
+
+// One page (100 x 400) with a URI link and a text field of its own.
+std::string joined_pdf(const std::string& name) {
+    const std::string path = mergix_test::output_path(name);
+    pdftest::write_raw_pdf(
+        path,
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 400] /Contents 4 0 R /Annots [5 0 R 6 0 R] >>",
+         pdftest::stream("0 0 1 rg 10 10 80 380 re f"),
+         "<< /Type /Annot /Subtype /Link /Rect [10 10 50 30] /A << /S /URI /URI (https://j.example/) >> >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (j) /Rect [10 50 90 70] >>"});
+    return path;
+}
+
+std::string num(const QJsonValue& v) {
+    const double d = std::round(v.toDouble() * 100) / 100;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", d == 0 ? 0.0 : d);
+    return text;
+}
+
+std::string numbers(const QJsonValue& v) {
+    std::string out;
+    for (const QJsonValue& item : v.toArray()) {
+        out += (out.empty() ? "" : " ") + (item.isDouble() ? num(item) : item.toString().toStdString());
+    }
+    return out;
+}
+
+// An output read back through `qpdf --json`: per page, one line per annotation: its subtype, its field
+// name, its rectangle, where a link goes ("-> 2 XYZ 110 390 0": page 2 of the output; "uri ..."; "nowhere"),
+// its quad points; and "(P wrong)" when its /P is not the page that lists it.
+struct read_back {
+    std::vector<std::vector<std::string>> pages;
+    std::vector<std::string> fields; // full names of the AcroForm's fields, with their page
+};
+
+read_back read_annotations(const std::string& path) {
+    const std::string text = pdftest::output_of("qpdf --json " + pdftest::quoted(path));
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    const QJsonObject objects = json["qpdf"].toArray()[1].toObject();
+    auto object = [&](const QJsonValue& ref) { return objects["obj:" + ref.toString()].toObject()["value"]; };
+    auto resolved = [&](const QJsonValue& v) {
+        return v.isString() && v.toString().endsWith(QStringLiteral(" R")) ? object(v) : v;
+    };
+    std::vector<QString> page_refs;
+    for (const QJsonValue& p : json["pages"].toArray()) {
+        page_refs.push_back(p.toObject()["object"].toString());
+    }
+    auto page_number = [&](const QJsonValue& ref) {
+        for (std::size_t i = 0; i < page_refs.size(); ++i) {
+            if (page_refs[i] == ref.toString()) {
+                return std::to_string(i + 1);
+            }
+        }
+        return std::string("?");
+    };
+    read_back out;
+    for (const QString& ref : page_refs) {
+        std::vector<std::string> lines;
+        for (const QJsonValue& a : resolved(object(ref).toObject()["/Annots"]).toArray()) {
+            const QJsonObject annot = resolved(a).toObject();
+            std::string line = annot["/Subtype"].toString().mid(1).toStdString();
+            if (annot.contains("/T")) {
+                line += " " + annot["/T"].toString().mid(2).toStdString();
+            }
+            line += " [" + numbers(annot["/Rect"]) + "]";
+            if (line.rfind("Link", 0) == 0) {
+                const QJsonObject action = resolved(annot["/A"]).toObject();
+                QJsonArray dest = resolved(annot["/Dest"]).toArray();
+                if (action["/S"].toString() == "/GoTo") {
+                    dest = resolved(action["/D"]).toArray();
+                }
+                if (action["/S"].toString() == "/URI") {
+                    line += " uri " + action["/URI"].toString().mid(2).toStdString();
+                } else if (!dest.isEmpty()) {
+                    line += " -> " + page_number(dest[0]);
+                    QJsonArray rest = dest;
+                    rest.removeFirst();
+                    line += " " + numbers(rest);
+                } else {
+                    line += " nowhere";
+                }
+            }
+            if (annot.contains("/QuadPoints")) {
+                line += " quads " + numbers(annot["/QuadPoints"]);
+            }
+            if (annot.contains("/P") && annot["/P"].toString() != ref) {
+                line += " (P wrong)";
+            }
+            lines.push_back(line);
+        }
+        out.pages.push_back(lines);
+    }
+    for (const QJsonValue& f : json["acroform"].toObject()["fields"].toArray()) {
+        out.fields.push_back(f.toObject()["fullname"].toString().toStdString() + "@" +
+                             std::to_string(f.toObject()["pageposfrom1"].toInt()));
+    }
+    return out;
+}
+
+using lines = std::vector<std::string>;
+
+// The annotations of marked.pdf's first page moved by (dx, dy), its link going to output page `to` (0:
+// nowhere).
+lines first_page(double dx, double dy, int to, const std::string& name = "name") {
+    auto r = [&](double l, double b, double rr, double t) {
+        return "[" + num(l + dx) + " " + num(b + dy) + " " + num(rr + dx) + " " + num(t + dy) + "]";
+    };
+    const std::string link =
+        to ? " -> " + std::to_string(to) + " /XYZ " + num(10 + dx) + " " + num(390 + dy) + " 0"
+           : std::string(" nowhere");
+    return {"Link " + r(20, 300, 120, 320) + link,
+            "Widget " + name + " " + r(20, 200, 220, 230),
+            "Link " + r(20, 100, 120, 120) + " uri https://example.org/",
+            "Text " + r(250, 350, 270, 370),
+            "Popup " + r(300, 300, 400, 380),
+            "Highlight " + r(20, 50, 120, 70) + " quads " + num(20 + dx) + " " + num(70 + dy) + " " +
+                num(120 + dx) + " " + num(70 + dy) + " " + num(20 + dx) + " " + num(50 + dy) + " " +
+                num(120 + dx) + " " + num(50 + dy)};
+}
+
+void expect_clean(const std::string& out) {
+    EXPECT_TRUE(pdftest::qpdf_clean(out)) << out;
+}
+
+} // namespace
+
+TEST(CarriedAnnotations, JoinMovesThePagesAnnotationsWithThemAndLinksFollowTheirPages) {
+    const auto m = marked_pdf("marked.pdf");
+    const auto j = joined_pdf("J.pdf");
+    combine_settings s;
+    s.operation = combine_operation::join;
+    s.side = mergix::join_side::left;
+    const auto r = combine_test::run(mergix::combine_job(s, files({m, j})));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = mergix::combine_output(q(m), QStringLiteral("_Join_left.pdf")).toStdString();
+    expect_clean(out);
+    const read_back got = read_annotations(out);
+    ASSERT_EQ(got.pages.size(), 3u);
+    // Every page: the joined page's link and field at the left (a field of its own on each page), the input
+    // page moved 100 to the right; the square outside page 2 is left out.
+    lines p1 = {"Link [10 10 50 30] uri https://j.example/", "Widget j [10 50 90 70]"};
+    for (const auto& l : first_page(100, 0, 2)) {
+        p1.push_back(l);
+    }
+    EXPECT_EQ(got.pages[0], p1);
+    EXPECT_EQ(got.pages[1], (lines{"Link [10 10 50 30] uri https://j.example/", "Widget j_2 [10 50 90 70]",
+                                   "Link [120 300 220 320] -> 1 /Fit"}));
+    EXPECT_EQ(got.pages[2], (lines{"Link [10 10 50 30] uri https://j.example/", "Widget j_3 [10 50 90 70]",
+                                   "Link [120 300 220 320] -> 1 /FitH 390"}));
+    EXPECT_EQ(got.fields, (lines{"j@1", "name@1", "j_2@2", "j_3@3"}));
+}
+
+TEST(CarriedAnnotations, AttachAndPlaceLayTheirPagesOutWithTheirAnnotations) {
+    const auto m = marked_pdf("marked.pdf");
+    const auto j = joined_pdf("J.pdf");
+    {
+        SCOPED_TRACE("attach");
+        combine_settings s;
+        s.operation = combine_operation::attach;
+        s.horizontal = true;
+        s.gutter = "0";
+        const auto r = combine_test::run(mergix::combine_job(s, files({m, j})));
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out = r.result.outputs.front().toStdString();
+        expect_clean(out);
+        const read_back got = read_annotations(out);
+        ASSERT_EQ(got.pages.size(), 3u);
+        lines p1 = first_page(0, 0, 2);
+        p1.push_back("Link [310 10 350 30] uri https://j.example/");
+        p1.push_back("Widget j [310 50 390 70]");
+        EXPECT_EQ(got.pages[0], p1);
+        EXPECT_EQ(got.pages[1], (lines{"Link [20 300 120 320] -> 1 /Fit"}));
+        EXPECT_EQ(got.fields, (lines{"name@1", "j@1"}));
+    }
+    {
+        SCOPED_TRACE("place");
+        combine_settings s;
+        s.operation = combine_operation::place;
+        s.plx = "10";
+        s.ply = "10";
+        s.scale = "50";
+        s.unit = "pt";
+        s.pages = "1";
+        const auto r = combine_test::run(mergix::combine_job(s, files({m, j})));
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out = r.result.outputs.front().toStdString();
+        expect_clean(out);
+        const read_back got = read_annotations(out);
+        ASSERT_EQ(got.pages.size(), 3u);
+        lines p1 = first_page(0, 0, 2);
+        p1.push_back("Link [15 15 35 25] uri https://j.example/");
+        p1.push_back("Widget j [15 35 55 45]");
+        EXPECT_EQ(got.pages[0], p1);
+        EXPECT_EQ(got.pages[1], (lines{"Link [20 300 120 320] -> 1 /Fit"}));
+        EXPECT_EQ(got.pages[2], (lines{"Link [20 300 120 320] -> 1 /FitH 390"}));
+    }
+}
+
+TEST(CarriedAnnotations, OrientationSplitCopiesUprightPagesAndTurnsTheAnnotationsOfTurnedOnes) {
+    pagetools_test::clean_test_folder();
+    const auto m = marked_pdf("in.pdf", 90);
+    mergix::page_tool_settings settings;
+    settings.option = mergix::page_option::split;
+    settings.pages = "PL";
+    const auto r = pagetools_test::run_told(mergix::page_tool_job(settings, {q(m)}));
+    ASSERT_EQ(r.told.size(), 1) << r.told.join("|").toStdString();
+    const std::string folder = mergix::split_folder(q(m)).toStdString();
+    const std::string portrait = folder + "/in_Portrait.pdf";
+    const std::string landscape = folder + "/in_Landscape.pdf";
+    expect_clean(portrait);
+    expect_clean(landscape);
+    // Pages 1 and 3, as the range split copies them: page 2 is not there, page 1 is.
+    const read_back up = read_annotations(portrait);
+    ASSERT_EQ(up.pages.size(), 2u);
+    EXPECT_EQ(up.pages[0], first_page(0, 0, 0));
+    EXPECT_EQ(up.pages[1], (lines{"Link [20 300 120 320] -> 1 /FitH 390"}));
+    EXPECT_EQ(up.fields, (lines{"name@1"}));
+    // Page 2, turned a quarter clockwise onto a 400 x 300 page: (x, y) lands at (y, 300 - x).
+    const read_back turned = read_annotations(landscape);
+    ASSERT_EQ(turned.pages.size(), 1u);
+    EXPECT_EQ(turned.pages[0], (lines{"Link [300 180 320 280] nowhere"}));
+    EXPECT_EQ(pagetools_test::page_sizes(landscape), "400 x 300");
+}
+
+TEST(CarriedAnnotations, TheRangeSplitKeepsThemAsTheOrientationSplitDoes) {
+    pagetools_test::clean_test_folder();
+    const auto m = marked_pdf("in.pdf");
+    mergix::page_tool_settings settings;
+    settings.option = mergix::page_option::split;
+    settings.pages = "1-2,3-3";
+    const auto r = pagetools_test::run_told(mergix::page_tool_job(settings, {q(m)}));
+    ASSERT_EQ(r.told.size(), 1) << r.told.join("|").toStdString();
+    const std::string folder = mergix::split_folder(q(m)).toStdString();
+    expect_clean(folder + "/in_1-2.pdf");
+    expect_clean(folder + "/in_3-3.pdf");
+    const read_back a = read_annotations(folder + "/in_1-2.pdf");
+    ASSERT_EQ(a.pages.size(), 2u);
+    EXPECT_EQ(a.pages[0], first_page(0, 0, 2));
+    EXPECT_EQ(a.pages[1], (lines{"Link [20 300 120 320] -> 1 /Fit", "Square [320 420 340 440]"}));
+    EXPECT_EQ(read_annotations(folder + "/in_3-3.pdf").pages,
+              (std::vector<lines>{{"Link [20 300 120 320] nowhere"}}));
+}
