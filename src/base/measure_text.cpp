@@ -25,7 +25,7 @@ QString measure_leaving_text(const QString& text, zero_form zero) {
     if (is_max_or_min(text)) {
         return text;
     }
-    const double value = read_number(text);
+    const double value = read_number_with_exponent(text);
     if (value != 0) {
         return fixed_qtext(value, 2);
     }

@@ -2,7 +2,8 @@
 //
 // A measurement field holds a number in the preferred unit, or "max" or "min". A number typed with one of
 // the suffixes "in", "mm", "cm" or "pt" is converted into the preferred unit as soon as the suffix is
-// complete; on leaving the field a number is written with two decimals.
+// complete; on leaving the field a number is written with two decimals. Numbers are read with their
+// exponent ("1e3mm" is 1000 mm), as read_number_with_exponent reads them, whatever the user's locale.
 #pragma once
 
 #include <QString>

@@ -25,8 +25,8 @@ inline double read_number(const char* text) {
 }
 
 // read_number with an exponent part after the digits: "1e3" reads 1000, "2.5E-1" 0.25; an "e" without
-// digits after it is no exponent ("1e" reads 1). For the tools whose fields take a number as typed in
-// any of these forms (the data generator and its file tools).
+// digits after it is no exponent ("1e" reads 1). For the fields that take a number as typed in any of
+// these forms: the data generator and its file tools, the length fields and the CMYK fields.
 double read_number_with_exponent(const QString& text);
 
 // The largest whole number that the tools count and write exactly.

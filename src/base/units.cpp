@@ -175,7 +175,7 @@ double unit_to_points(double value, const QString& unit) {
 
 QString parse_measure_dec(const QString& text, int places, const QString& unit) {
     if (!text.isEmpty() && text.back() >= QLatin1Char('0') && text.back() <= QLatin1Char('9')) {
-        return fixed_qtext(read_number(text), places);
+        return fixed_qtext(read_number_with_exponent(text), places);
     }
     if (is_unit_word(text.trimmed())) {
         return QString();
@@ -188,7 +188,7 @@ QString parse_measure_dec(const QString& text, int places, const QString& unit) 
     if (text.size() < 2 || suffix == unit_kind::unknown) {
         return QStringLiteral("0");
     }
-    const double v = read_number(text.left(text.size() - 2).trimmed());
+    const double v = read_number_with_exponent(text.left(text.size() - 2).trimmed());
     return fixed_qtext(convert(v, suffix, target), places);
 }
 

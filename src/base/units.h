@@ -34,6 +34,7 @@ double unit_to_points(double value, const QString& unit);
 // - a unit word alone, or an unknown unit: empty;
 // - text ending in a unit word: its number converted from that unit ("10 mm" in "in" gives "0.39");
 // - anything else: "0".
+// Numbers are read with their exponent, as read_number_with_exponent reads them ("1e3mm" is 1000 mm).
 QString parse_measure_dec(const QString& text, int places, const QString& unit);
 inline QString parse_measure(const QString& text, const QString& unit) {
     return parse_measure_dec(text, 2, unit);

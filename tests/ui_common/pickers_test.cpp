@@ -79,6 +79,25 @@ TEST_F(ui_common_test, CmykEntryOpensFromTheHandOver) {
     EXPECT_EQ(d.colour(), ".36 .05 1 0");
 }
 
+// An ink typed with an exponent is read as the number fields read it: "5e1" is 50 %, slider and colour alike.
+TEST_F(ui_common_test, CmykEntryReadsAnExponent) {
+    cmyk_values d("0 0 0 0");
+    d.ink_editor->cyan->setText("5e1");
+    d.ink_editor->magenta->setText("2.5E1");
+    d.ink_editor->yellow->setText("1e2");
+    d.ink_editor->black->setText("1e-1");
+    EXPECT_EQ(d.ink_editor->cyan_slider->value(), 50);
+    EXPECT_EQ(d.ink_editor->magenta_slider->value(), 25);
+    EXPECT_EQ(d.ink_editor->yellow_slider->value(), 100);
+    EXPECT_EQ(d.ink_editor->percents(), (cmyk_percents{50, 25, 100, 0.1}));
+    d.ok_button->click();
+    EXPECT_EQ(d.colour(), ".50 .25 1 0");
+    cmyk_values refused("0 0 0 0");
+    refused.ink_editor->cyan->setText("1e3");
+    refused.ok_button->click();
+    EXPECT_EQ(prompter->messages, QStringList{"Color values must be between 0 and 100."});
+}
+
 TEST_F(ui_common_test, CmykEntryRefusesOutOfRangeAndAsksAboutBlack) {
     cmyk_values d("0 0 0 0");
     d.ink_editor->cyan->setText("150");

@@ -18,7 +18,7 @@ namespace {
 // The position a slider takes for the text of its field: the number cut to its whole part, within 0 to 100.
 int ink_slider_value(const QLineEdit* field) {
     // Cut to the slider's range before the conversion, so a huge number cannot overflow the int.
-    return static_cast<int>(std::clamp(std::trunc(read_number(field->text())), 0.0, 100.0));
+    return static_cast<int>(std::clamp(std::trunc(read_number_with_exponent(field->text())), 0.0, 100.0));
 }
 
 } // namespace
@@ -76,7 +76,7 @@ cmyk_percents cmyk_editor::percents() const {
     cmyk_percents p{};
     const auto f = fields();
     for (int i = 0; i < 4; ++i) {
-        p[i] = read_number(f[i]->text());
+        p[i] = read_number_with_exponent(f[i]->text());
     }
     return p;
 }
