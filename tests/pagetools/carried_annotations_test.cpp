@@ -4,6 +4,7 @@
 // their widgets, notes with their popups, highlights with their quad points. Read back with qpdf's JSON.
 #include "combine_fixtures.h"
 #include "page_tools_fixture.h"
+#include "pagetools/blank_page.h"
 #include "pagetools/combine.h"
 #include "pagetools/page_tool_job.h"
 #include "pagetools/split.h"
@@ -298,4 +299,59 @@ TEST(CarriedAnnotations, TheRangeSplitKeepsThemAsTheOrientationSplitDoes) {
     EXPECT_EQ(a.pages[1], (lines{"Link [20 300 120 320] -> 1 /Fit", "Square [320 420 340 440]"}));
     EXPECT_EQ(read_annotations(folder + "/in_3-3.pdf").pages,
               (std::vector<lines>{{"Link [20 300 120 320] nowhere"}}));
+}
+
+TEST(CarriedAnnotations, ToolsThatCopyWholePagesKeepEveryAnnotationAndField) {
+    pagetools_test::clean_test_folder();
+    const auto m = marked_pdf("in.pdf");
+    const lines second = {"Link [20 300 120 320] -> 1 /Fit", "Square [320 420 340 440]"};
+    auto third = [](int to) {
+        return lines{"Link [20 300 120 320] -> " + std::to_string(to) + " /FitH 390"};
+    };
+    auto second_to = [](int to) {
+        return lines{"Link [20 300 120 320] -> " + std::to_string(to) + " /Fit", "Square [320 420 340 440]"};
+    };
+    auto page_tool = [&](mergix::page_option option, const char* pages) {
+        mergix::page_tool_settings s;
+        s.option = option;
+        s.pages = pages;
+        return mergix::page_tool_job(s, {q(m)});
+    };
+    combine_settings combine;
+    mergix::blank_page_settings blanks;
+    blanks.fblanks = "1";
+    struct row {
+        std::string name;
+        mergix::job job;
+        std::vector<lines> expected;
+        std::vector<std::string> fields;
+    };
+    const std::vector<row> rows = {
+        {"select",
+         page_tool(mergix::page_option::select, "3,1"),
+         {third(2), first_page(0, 0, 0)},
+         {"name@2"}},
+        {"reverse",
+         page_tool(mergix::page_option::reverse, ""),
+         {third(3), second_to(3), first_page(0, 0, 2)},
+         {"name@3"}},
+        {"blank pages",
+         mergix::blank_page_job(blanks, {q(m)}),
+         {{}, first_page(0, 0, 3), second_to(2), third(2)},
+         {"name@2"}},
+        {"combine",
+         mergix::combine_job(combine, files({m, m})),
+         {first_page(0, 0, 2), second, third(1), first_page(0, 0, 5, "name_2"), second_to(4), third(4)},
+         {"name@1", "name_2@4"}},
+    };
+    for (const row& rw : rows) {
+        SCOPED_TRACE(rw.name);
+        const auto r = combine_test::run(rw.job, {true});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out = r.result.outputs.front().toStdString();
+        expect_clean(out);
+        const read_back got = read_annotations(out);
+        EXPECT_EQ(got.pages, rw.expected);
+        EXPECT_EQ(got.fields, rw.fields);
+    }
 }
