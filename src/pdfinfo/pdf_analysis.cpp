@@ -56,17 +56,16 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function
         if (!rotation.ok()) {
             return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
         }
-        const int r = rotation.value;
-        // The crop box unless it is less than 1 pt wide as written, then the media box; either counts by its
-        // size, whatever corners it was written with, as a viewer shows it.
-        const std::optional<pdf::Rect>& sized =
-            b.crop && b.crop->right - b.crop->left >= 1 ? b.crop : b.media;
-        double w = sized ? sized->normalized().width() : 0;
-        double h = sized ? sized->normalized().height() : 0;
-        const int turned = pdf::normalize_rotation(r);
-        if (turned == 90 || turned == 270) {
-            std::swap(w, h);
+        // The size a viewer shows, by the engine's one rule for every tool: the crop box within the media
+        // box (the media box when there is no crop box or that part of it is less than 1 pt wide), turned by
+        // the page's rotation. The rotation is listed as it shows: 0, 90, 180 or 270.
+        const auto shown = doc.displayed_page_size(n);
+        if (!shown.ok()) {
+            return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
         }
+        const double w = shown.value.w;
+        const double h = shown.value.h;
+        const int r = pdf::normalize_rotation(rotation.value);
         if (n == 1) {
             a.min_wd = a.max_wd = w;
             a.min_ht = a.max_ht = h;

@@ -1,9 +1,10 @@
 // The PDF information tool's logic: reading a PDF's page count, page boxes and rotations, the summary report
 // of its page sizes and orientations, and the table of page boxes.
 //
-// Sizes in the report are the displayed sizes (crop box, or the media box when there is no crop box or it
-// is less than 1 pt wide, turned by the page's rotation); the box table shows the boxes as the pages store
-// them, unrotated.
+// Sizes in the report are the sizes a viewer shows (pdf::Document::displayed_page_size: the crop box within
+// the media box, or the media box when there is no crop box or that part of it is less than 1 pt wide,
+// turned by the page's rotation), and rotations are as they show (0, 90, 180 or 270, "450" is 90); the box
+// table shows the boxes as the pages store them, unrotated.
 #pragma once
 
 #include "base/result.h"
@@ -30,11 +31,11 @@ struct page_boxes {
 struct pdf_analysis {
     int pc = 0;                     // pages
     std::vector<double> pg_w, pg_h; // displayed width and height of page n at n - 1, points
-    std::vector<int> pg_r;          // /Rotate of page n as the file stores it
+    std::vector<int> pg_r;          // /Rotate of page n as shown: 0, 90, 180 or 270
     std::vector<page_boxes> boxes;
     double min_wd = 0, min_ht = 0, max_wd = 0, max_ht = 0; // widths and heights taken independently
     bool diff_size = false;                                // a page's size differs from page 1's
-    bool diff_rot = false;                                 // a page's rotation differs from page 1's
+    bool diff_rot = false;                                 // a page shows turned otherwise than page 1
 };
 
 // Reads every page of the document's current import file. `go_on` is asked before each page; false (the

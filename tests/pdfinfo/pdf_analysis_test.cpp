@@ -4,6 +4,7 @@
 #include "pdf/document.h"
 #include "pdfinfo/info_fixtures.h"
 #include "pdfinfo/pdf_analysis.h"
+#include "print/page_view.h"
 #include "support/qt_print.h"
 
 #include <QFile>
@@ -42,22 +43,36 @@ std::vector<info_page> mixed_pages() {
     };
 }
 
+// The mixed pages and crop boxes that reach beyond the media box: all of it (shown as the media box, turned
+// by 450, which shows as 90) and partly.
+std::vector<info_page> beyond_media_pages() {
+    std::vector<info_page> pages = mixed_pages();
+    pages.push_back({{{"/MediaBox", "[0 0 600 800]"}, {"/CropBox", "[-50 -50 700 900]"}}, 450});
+    pages.push_back({{{"/MediaBox", "[0 0 600 800]"}, {"/CropBox", "[100 -50 700 700]"}}, 0});
+    return pages;
+}
+
 } // namespace
 
 TEST(PdfAnalysis, BoxesRotationsAndSizesMatchPdfinfo) {
-    const std::string path = mergix_test::make_info_pdf("mixed.pdf", mixed_pages());
+    const std::string path = mergix_test::make_info_pdf("mixed.pdf", beyond_media_pages());
     const pdf_analysis a = analysed(path);
-    ASSERT_EQ(a.pc, 6);
+    ASSERT_EQ(a.pc, 8);
     const auto info = mergix_test::read_pdfinfo(path, a.pc);
     for (int n = 1; n <= a.pc; ++n) {
         SCOPED_TRACE("page " + std::to_string(n));
         const auto i = static_cast<std::size_t>(n - 1);
         const auto& theirs = info[i];
-        EXPECT_EQ(pdf::normalize_rotation(a.pg_r[i]), theirs.rot);
+        EXPECT_EQ(a.pg_r[i], theirs.rot);
         const page_boxes& b = a.boxes[i];
-        // pdfinfo shows a box a page lacks as the box it defaults to: crop to media, the others to crop.
+        // pdfinfo shows a box a page lacks as the box it defaults to: crop to media, the others to crop;
+        // and a box as far as it lies within the one it defaults to (the box table shows them as stored).
+        const auto within = [](const pdf::Rect& r, const pdf::Rect& outer) {
+            return pdf::Rect{std::max(r.left, outer.left), std::max(r.bottom, outer.bottom),
+                             std::min(r.right, outer.right), std::min(r.top, outer.top)};
+        };
         const pdf::Rect media = *b.media;
-        const pdf::Rect crop = b.crop.value_or(media);
+        const pdf::Rect crop = within(b.crop.value_or(media), media);
         const std::pair<const char*, pdf::Rect> expected[] = {{"MediaBox", media},
                                                               {"CropBox", crop},
                                                               {"BleedBox", b.bleed.value_or(crop)},
@@ -81,11 +96,31 @@ TEST(PdfAnalysis, BoxesRotationsAndSizesMatchPdfinfo) {
             EXPECT_NEAR(a.pg_h[i], turned ? theirs.w : theirs.h, 0.01);
         }
     }
-    EXPECT_EQ(a.pg_r, (std::vector<int>{0, 90, -90, 180, 270, -180}));
+    EXPECT_EQ(a.pg_r, (std::vector<int>{0, 90, 270, 180, 270, 180, 90, 0}));
+    EXPECT_DOUBLE_EQ(a.pg_w[6], 800);
+    EXPECT_DOUBLE_EQ(a.pg_h[6], 600);
+    EXPECT_DOUBLE_EQ(a.pg_w[7], 500);
+    EXPECT_DOUBLE_EQ(a.pg_h[7], 700);
     EXPECT_TRUE(a.diff_size);
     EXPECT_TRUE(a.diff_rot);
     EXPECT_FALSE(a.boxes[1].crop);
     EXPECT_FALSE(a.boxes[1].trim);
+}
+
+// Every page shows in the viewer at the size the report gives it.
+TEST(PdfAnalysis, SizesAreTheViewersForEveryBoxSet) {
+    const std::string path = mergix_test::make_info_pdf("viewed.pdf", beyond_media_pages());
+    const pdf_analysis a = analysed(path);
+    preview_document viewer;
+    ASSERT_EQ(viewer.open(QString::fromStdString(path)).value(), a.pc);
+    for (int n = 1; n <= a.pc; ++n) {
+        SCOPED_TRACE("page " + std::to_string(n));
+        const auto picture = viewer.render(n, 144);
+        ASSERT_TRUE(picture.ok()) << picture.message().toStdString();
+        const auto i = static_cast<std::size_t>(n - 1);
+        EXPECT_EQ(picture->image.width(), static_cast<int>(a.pg_w[i] * 2));
+        EXPECT_EQ(picture->image.height(), static_cast<int>(a.pg_h[i] * 2));
+    }
 }
 
 TEST(PdfAnalysis, ReportsInBothForms) {
@@ -119,10 +154,24 @@ TEST(PdfAnalysis, ReportsInBothForms) {
          QStringLiteral("Page Size - Min : 8.500 x 11.000 in     Max : 8.500 x 11.000 in") + cr +
              "Page Count : 2     Different Page Orientation" + cr + cr + "Page\tSize (in) & Orientation" +
              cr + "1\t\t8.500 x 11.000\t0" + cr + "2\t\t8.500 x 11.000\t180" + cr},
+        // The size a viewer shows: the crop box within the media box (600 x 800 pt); rotations as they
+        // show, so 90 and 450 are one orientation.
+        {"beyond.pdf",
+         {{{{"/MediaBox", "[0 0 600 800]"}, {"/CropBox", "[-50 -50 700 900]"}}, 90},
+          {{{"/MediaBox", "[0 0 600 800]"}}, 450}},
+         "mm",
+         QStringLiteral("Page Size : 282.222 x 211.667 mm     Rotation : 90") + cr + cr + "Page Count : 2"},
+        {"minus.pdf",
+         {{{{"/MediaBox", "[0 0 600 800]"}, {"/CropBox", "[-50 -50 700 900]"}}, 0},
+          {{{"/MediaBox", "[0 0 600 800]"}}, -90}},
+         "mm",
+         QStringLiteral("Page Size - Min : 211.667 x 211.667 mm     Max : 282.222 x 282.222 mm") + cr +
+             "Page Count : 2     Different Page Orientation" + cr + cr + "Page\tSize (mm) & Orientation" +
+             cr + "1\t\t211.667 x 282.222\t0" + cr + "2\t\t282.222 x 211.667\t270" + cr},
         // Boxes written with their corners swapped have the sizes a viewer shows.
         {"swapped.pdf",
          {{{{"/MediaBox", "[612 792 0 0]"}}, 0},
-          {{{"/MediaBox", letter}, {"/CropBox", "[600 780 12 12]"}}, 0}},
+          {{{"/MediaBox", "[0 0 700 900]"}, {"/CropBox", "[612 792 0 0]"}}, 0}},
          "pt",
          QStringLiteral("Page Size : 612.000 x 792.000 pt     Rotation : 0") + cr + cr + "Page Count : 2"},
         // Sizes that differ below the shown precision still count as different.
