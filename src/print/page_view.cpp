@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/units.h"
+#include "print/input_check.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -26,6 +27,15 @@ double preview_resolution(const QString& text) {
     return std::clamp(read_number(text), preview_min_resolution, preview_max_resolution);
 }
 
+result<double> typed_resolution(const QString& text) {
+    const double res = read_number(text);
+    if (!(res >= preview_min_resolution && res <= preview_max_resolution)) {
+        return failure(QStringLiteral("Resolution must be between %1 and %2 dpi.")
+                           .arg(plain_qtext(preview_min_resolution), plain_qtext(preview_max_resolution)));
+    }
+    return res;
+}
+
 QSize preview_picture_size(const pdf::Size& shown, double res) {
     const double scale = res / 72;
     return {static_cast<int>(std::trunc(scale * shown.w)), static_cast<int>(std::trunc(scale * shown.h))};
@@ -44,9 +54,15 @@ result<int> preview_document::open(const QString& path) {
         return failure(cannot);
     }
     doc->set_import_flags(0x80000000u);
-    const auto file = doc->open_import_file(path.toStdString());
-    if (!file.ok() || !doc->import_pdf_file(1) || doc->page_count() < 1) {
-        return failure(cannot);
+    // Why a file does not open is told as every tool tells it: missing, not a PDF, protected by a password,
+    // damaged, or without pages.
+    const input_texts texts;
+    const auto in = open_pdf_input(*doc, path, texts);
+    if (!in) {
+        return failure(in.message());
+    }
+    if (!doc->import_pdf_file(1) || doc->page_count() < 1) {
+        return failure(texts.unreadable.arg(QFileInfo(path).fileName()));
     }
     doc_ = std::move(doc);
     pages_ = doc_->page_count();
@@ -65,9 +81,15 @@ result<page_picture> preview_document::render(int page, double res) {
     page = std::clamp(page, 1, pages_);
     res = std::clamp(res, preview_min_resolution, preview_max_resolution);
     const auto shown = doc_->displayed_page_size(page);
-    const QSize size = shown.ok() ? preview_picture_size(shown.value, res) : QSize();
-    if (size.width() < 1 || size.height() < 1 ||
-        static_cast<double>(size.width()) * size.height() > max_picture_pixels) {
+    if (!shown.ok()) {
+        return failure(QStringLiteral("Page %1 could not be rendered.").arg(page));
+    }
+    if (!(shown.value.w > 0 && shown.value.h > 0)) {
+        return failure(QStringLiteral("Page %1 has no size.").arg(page));
+    }
+    // A page narrower than a pixel still shows as one.
+    const QSize size = preview_picture_size(shown.value, res).expandedTo(QSize(1, 1));
+    if (static_cast<double>(size.width()) * size.height() > max_picture_pixels) {
         return failure(QStringLiteral("Page %1 cannot be shown at %2 dpi.").arg(page).arg(res));
     }
     auto raster = doc_->render_page(page, size.width(), size.height());

@@ -26,6 +26,10 @@ constexpr double preview_max_resolution = 1200;
 // The resolution from the text of its field: its leading number, limited to the accepted range.
 double preview_resolution(const QString& text);
 
+// The resolution typed in its field, its leading number; one outside the accepted range (no number
+// included) is refused with "Resolution must be between 18 and 1200 dpi.".
+result<double> typed_resolution(const QString& text);
+
 // The picture size of a page shown at `res` dpi: trunc(res / 72 x side) for each side of the page's shown
 // size (crop box or media box, turned by /Rotate).
 QSize preview_picture_size(const pdf::Size& shown, double res);
@@ -47,12 +51,15 @@ public:
     preview_document& operator=(preview_document&&) noexcept;
 
     // Opens `path`, closing the document held before. A file that cannot be read leaves nothing open and
-    // gives the message to show.
+    // gives the message to show, the input check's (input_check.h): the file is missing, is not a PDF, is
+    // protected by a password, is damaged or has no pages.
     result<int> open(const QString& path);
     void close();
     bool is_open() const { return pages_ > 0; }
     int page_count() const { return pages_; }
     // Page `page` (limited to the document's pages) rendered at `res` dpi (limited to the accepted range).
+    // A page of no width or height is refused with "Page <n> has no size.", one whose picture would be too
+    // large with "Page <n> cannot be shown at <res> dpi.".
     result<page_picture> render(int page, double res);
     // The text of page `page` inside `rect` (points from the shown page's bottom-left corner).
     result<QString> text_in(int page, const pdf::Rect& rect);

@@ -1,5 +1,6 @@
 // Pages rendered behind the window: the picture arrives by a signal while the event loop goes on, only the
 // newest request is answered, and a file that cannot be read gives its message and no picture.
+#include "pdf/pdf_tools.h"
 #include "print/picture_renderer.h"
 #include "print/view_pdf_fixture.h"
 
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -105,8 +107,20 @@ TEST(PictureRenderer, AFileThatCannotBeReadGivesItsMessage) {
         QString path;
         const char* message;
     };
-    for (const Case& c : {Case{junk, "Unable to open junk.pdf as a PDF file."},
-                          Case{"/nonexistent/gone.pdf", "Unable to open gone.pdf as a PDF file."}}) {
+    // Each cause in the words every tool uses for its input.
+    const std::string empty = output_path("page_view/empty.pdf");
+    pdftest::write_raw_pdf(empty,
+                           {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+    const std::string locked = output_path("page_view/locked.pdf");
+    const std::string plain = pdftest::labels_pdf("plain.pdf", 1);
+    ASSERT_EQ(std::system(("qpdf --encrypt secret owner 256 -- " + pdftest::quoted(plain) + " " +
+                           pdftest::quoted(locked))
+                              .c_str()),
+              0);
+    for (const Case& c : {Case{junk, "Unable to read junk.pdf: the file is damaged."},
+                          Case{"/nonexistent/gone.pdf", "PDF gone.pdf not found"},
+                          Case{QString::fromStdString(empty), "empty.pdf has no pages."},
+                          Case{QString::fromStdString(locked), "locked.pdf is protected by a password."}}) {
         renderer.open_document(c.path);
         EXPECT_TRUE(renderer.busy());
         ASSERT_TRUE(open_failed.wait(30000)) << c.message;

@@ -109,7 +109,7 @@ TEST(PdfCanvas, ShowsTheNewestPageAndKeepsItsPictureOnFailure) {
     canvas.open_document(junk);
     ASSERT_TRUE(wait_for_picture(&canvas));
     ASSERT_EQ(open_failed.count(), 1);
-    EXPECT_EQ(open_failed.at(0).value(0).toString(), "Unable to open junk.pdf as a PDF file.");
+    EXPECT_EQ(open_failed.at(0).value(0).toString(), "junk.pdf is not a PDF file.");
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(canvas.picture_page(), 1);
     EXPECT_EQ(canvas.picture().size(), QSize(612, 792));

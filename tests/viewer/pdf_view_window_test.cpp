@@ -3,6 +3,7 @@
 #include "base/program_settings.h"
 #include "base/scripted_prompter.h"
 #include "designer/window_places.h"
+#include "pdf/pdf_tools.h"
 #include "print/view_pdf_fixture.h"
 #include "shell/tool_table.h"
 #include "support/qt_print.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -240,8 +242,8 @@ TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
     w.pdf_canvas->dropped({folder + "photo.jpg"});
     prompts->open_answers.push_back({}); // the dialog cancelled
     w.pdf_view_button->click();
-    EXPECT_EQ(prompts->messages,
-              (QStringList{"Unable to open damaged.pdf as a PDF file.", "photo.jpg is not a PDF file."}));
+    EXPECT_EQ(prompts->messages, (QStringList{"Unable to read damaged.pdf: the file is damaged.",
+                                              "photo.jpg is not a PDF file."}));
     EXPECT_EQ(w.view_pdf(), good);
     EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 3 pages");
     EXPECT_TRUE(w.next_button->isEnabled());
@@ -260,6 +262,60 @@ TEST_F(ViewerWindow, UnreadableFilesLeaveTheShownPdf) {
     EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1240, 1753));
     w.close();
     EXPECT_FALSE(w.viewing());
+}
+
+// What the viewer cannot show it names: a file protected by a password or without pages (in the words of
+// every tool's input check), a resolution outside what it renders (with the range), a page of no size.
+TEST_F(ViewerWindow, SaysWhyAFileAPageOrAResolutionIsRefused) {
+    pdf_view w(settings);
+    w.show();
+    const QString good = three_pages();
+    w.open_pdf(good);
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    ASSERT_EQ(w.pdf_canvas->picture().size(), QSize(1275, 1650));
+
+    const std::string folder = mergix_test::output_path("refused/");
+    const std::string empty = folder + "empty.pdf";
+    pdftest::write_raw_pdf(empty,
+                           {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+    const std::string locked = folder + "locked.pdf";
+    ASSERT_EQ(std::system(("qpdf --encrypt secret owner 256 -- " + pdftest::quoted(good.toStdString()) + " " +
+                           pdftest::quoted(locked))
+                              .c_str()),
+              0);
+    for (const std::string& file : {locked, empty}) {
+        w.pdf_view_button->dropped({QString::fromStdString(file)});
+        ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    }
+    EXPECT_EQ(prompts->messages,
+              (QStringList{"locked.pdf is protected by a password.", "empty.pdf has no pages."}));
+    EXPECT_EQ(w.view_pdf(), good);
+
+    // A resolution outside 18...1200 dpi renders nothing: the field goes back to the picture's.
+    prompts->messages.clear();
+    for (const char* typed : {"2400", "10", "abc"}) {
+        w.view_res->setText(typed);
+        QTest::mouseClick(w.go_button, Qt::LeftButton);
+        EXPECT_FALSE(w.pdf_canvas->rendering()) << typed;
+        EXPECT_EQ(w.view_res->text(), "150") << typed;
+    }
+    EXPECT_EQ(prompts->messages, QStringList(3, "Resolution must be between 18 and 1200 dpi."));
+    EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1275, 1650));
+    w.view_res->setText("300");
+    QTest::mouseClick(w.next_button, Qt::LeftButton);
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(3508, 2479));
+
+    // A page of no width says so, whatever the resolution.
+    prompts->messages.clear();
+    w.view_res->setText("150");
+    const QString flat =
+        QString::fromStdString(mergix_test::make_view_pdf("flat.pdf", {page_spec{"[0 0 0 792]"}}));
+    w.pdf_view_button->dropped({flat});
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(prompts->messages, QStringList{"Page 1 has no size."});
+    EXPECT_TRUE(w.pdf_canvas->picture().isNull());
+    mergix_test::save_window_picture(w, "pdf_view_no_size.png");
 }
 
 // A file is read behind the window; one whose page cannot be rendered still takes the place of the file

@@ -27,18 +27,21 @@ pdf_canvas_widget::pdf_canvas_widget(const preview_view& view, QWidget* parent)
     connect(renderer_, &picture_renderer::open_failed, this, &pdf_canvas_widget::open_failed);
 }
 
-void request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
-                        page_step step, int count) {
+result<void> request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
+                                page_step step, int count) {
+    const result<double> res = typed_resolution(res_field.text());
+    if (!res) {
+        const double shown = canvas.picture_resolution();
+        res_field.setText(plain_qtext(shown > 0 ? shown : preview_resolution(res_field.text())));
+        return failure(res.message());
+    }
     const page_move move = move_page(step, page_field.text(), count);
     if (move.field != page_field.text()) {
         page_field.setText(move.field);
         page_field.repaint();
     }
-    const double res = preview_resolution(res_field.text());
-    if (read_number(res_field.text()) != res) {
-        res_field.setText(plain_qtext(res));
-    }
-    canvas.request_page(move.page, res);
+    canvas.request_page(move.page, res.value());
+    return {};
 }
 
 void pdf_canvas_widget::open_document(const QString& path) {

@@ -71,10 +71,11 @@ private:
 };
 
 // Asks `canvas` for page `step` of a document of `count` pages at the resolution `res_field` holds. A page
-// number outside the document is kept inside it and a resolution outside the preview's range is corrected;
-// the fields then say what is shown.
-void request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
-                        page_step step, int count);
+// number outside the document is kept inside it, and the page field then says what is shown. A resolution
+// outside the preview's range asks for no page: the field goes back to the resolution of the picture shown
+// and the refusal, which names the range, is the result.
+result<void> request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
+                                page_step step, int count);
 
 // One of the four lines of a line array over a page view (its frame, a dragged box), told apart by its
 // index; placed in its parent's coordinates.

@@ -1,5 +1,7 @@
 #include "ui/common/pdf_page_view.h"
 
+#include "base/prompter.h"
+
 #include <QSignalBlocker>
 
 namespace mergix {
@@ -65,7 +67,9 @@ void pdf_page_view::close() {
 void pdf_page_view::show_page(page_step step) {
     // A page asked for now would take the place of the file being opened.
     if (is_open() && !opening_) {
-        request_field_page(*c_.canvas, *c_.page_field, *c_.view_res, step, pages_);
+        if (auto asked = request_field_page(*c_.canvas, *c_.page_field, *c_.view_res, step, pages_); !asked) {
+            current_prompter().message(asked.message());
+        }
     }
 }
 
