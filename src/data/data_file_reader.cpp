@@ -63,6 +63,7 @@ public:
         line_no_ = 0;
         unclosed_from_ = -1;
         first_unclosed_ = 0;
+        first_long_ = 0;
         if (!input_.open(path, encoding)) {
             error = input_.error();
             return false;
@@ -74,6 +75,11 @@ public:
     QString error() const { return input_.error(); }
     // The line of the first quote that was never closed; 0 when every quote closed.
     qsizetype first_unclosed() const { return first_unclosed_; }
+    // The first line with a field longer than a run prints (0 for none), that field's length and whether
+    // the line held a field separator.
+    qsizetype first_long() const { return first_long_; }
+    qsizetype first_long_length() const { return first_long_length_; }
+    bool first_long_separated() const { return first_long_separated_; }
 
     // The next record's fields; `strip_bom_first` removes a leading U+FEFF from its line before it is split.
     bool next(QStringList& fields, bool strip_bom_first = false) {
@@ -85,6 +91,7 @@ public:
         if (strip_bom_first && line.startsWith(QChar(bom))) {
             line.remove(0, 1);
         }
+        const qsizetype line_no = line_no_;
         if (sep_.isEmpty()) {
             append_split_at_tab(fields, line);
         } else if (sep_ == QLatin1String(",")) {
@@ -99,6 +106,16 @@ public:
                 }
                 append_split_at_tab(fields, QStringView(line).mid(from, at - from));
                 from = at + sep_.size();
+            }
+        }
+        if (first_long_ == 0 && line.size() > longest_printed_text) {
+            for (const QString& f : fields) {
+                if (f.size() > longest_printed_text) {
+                    first_long_ = line_no;
+                    first_long_length_ = f.size();
+                    first_long_separated_ = fields.size() > 1;
+                    break;
+                }
             }
         }
         return true;
@@ -165,6 +182,9 @@ private:
     qsizetype line_no_ = 0;       // of the last line read
     qsizetype unclosed_from_ = -1;
     qsizetype first_unclosed_ = 0;
+    qsizetype first_long_ = 0;
+    qsizetype first_long_length_ = 0;
+    bool first_long_separated_ = false;
 };
 
 // The message of a file with a quote that was never closed.
@@ -173,11 +193,32 @@ QString unclosed_quote_message(qsizetype line) {
            QStringLiteral(" : a quote is never closed; it is read as a character.");
 }
 
-// Adds the unclosed-quote message to what the reader tells the user.
+// 10485760 as "10,485,760".
+QString grouped_digits(qsizetype n) {
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, QLatin1Char(','));
+    }
+    return digits;
+}
+
+// Adds the unclosed-quote message, and the message of a line with a field too long to print, to what the
+// reader tells the user.
 void tell_unclosed(data_read_result& result, const field_source& source) {
-    if (source.first_unclosed() > 0) {
-        const QString m = unclosed_quote_message(source.first_unclosed());
+    const auto add = [&result](const QString& m) {
         result.message = result.message.isEmpty() ? m : result.message + QLatin1Char('\r') + m;
+    };
+    if (source.first_unclosed() > 0) {
+        add(unclosed_quote_message(source.first_unclosed()));
+    }
+    if (source.first_long() > 0) {
+        static_assert(longest_printed_text == 1048576, "the words below name the limit");
+        const QString length = grouped_digits(source.first_long_length());
+        add(QStringLiteral("Line ") + QString::number(source.first_long()) + QStringLiteral(" : ") +
+            (source.first_long_separated()
+                 ? QStringLiteral("a field of %1 characters").arg(length)
+                 : QStringLiteral("%1 characters with no field separator").arg(length)) +
+            QStringLiteral("; no card prints a field of more than 1,048,576 characters."));
     }
 }
 

@@ -9,6 +9,9 @@
 
 namespace mergix {
 
+// The longest text a run prints of a field, or of any resolved text: a longer one is no card's text.
+constexpr qsizetype longest_printed_text = 1 << 20;
+
 // The fields of a data file: their names (from the heading line, or "Fld1", "Fld2" ...) and one entry per
 // record holding the field values in the same order.
 struct data_records {

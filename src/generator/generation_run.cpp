@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <cmath>
@@ -626,6 +627,7 @@ void generation_run::prepare_rows() {
         c.resolve_known_variables = [this](const QString& text) {
             return resolver_->get_known_text(text, record_, counters_);
         };
+        c.resolution_stopped = [this] { return resolver_->last_stop() != text_resolver::stop::none; };
         c.variable_start = m_.m_var_start;
         c.variable_end = m_.m_var_end;
         c.spot_color = [this](const QString& name) -> std::optional<pdf::ColorSpace> {
@@ -910,7 +912,9 @@ void generation_run::card_row_pass() {
             continue;
         }
         if (const QString& condition = row.context.row[col_if]; !condition.isEmpty()) {
+            resolver_->line = row.context.row_index;
             const bool holds = get_filter(*resolver_, condition, record_, counters_);
+            resolver_->line = -1;
             take_resolver_problems();
             if (!holds) {
                 continue;
@@ -986,6 +990,9 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
         return;
     }
     writer_context& c = row.context;
+    // The resolver's problem lines name the row.
+    resolver_->line = c.row_index;
+    const auto no_line = qScopeGuard([this] { resolver_->line = -1; });
     switch (entry->step) {
     case row_step::write: {
         c.card = cv_;

@@ -53,6 +53,9 @@ struct writer_context {
     // The same for the text writer, which draws nothing for a text whose reference names nothing: none
     // then. Without it resolve_variables serves.
     std::function<std::optional<QString>(const QString&)> resolve_known_variables;
+    // Whether the last resolution stopped short (a text that refers to itself or grows past its limit): it
+    // gave no text, and its problem line is the run's.
+    std::function<bool()> resolution_stopped;
     // The text functions ("@@name{...}") evaluated; called only for texts that hold "@@".
     std::function<QString(const QString&)> call_function;
     // The markers around variable names.
@@ -110,6 +113,7 @@ struct writer_context {
     QString resolved(const QString& text) const;
     QString resolve_vars(const QString& text) const;
     std::optional<QString> resolve_known_vars(const QString& text) const;
+    bool stopped_short() const { return resolution_stopped && resolution_stopped(); }
     QString resolve_functions(const QString& text) const;
 
     // Writes "Card <card> Line <row + 1> : <problem>".

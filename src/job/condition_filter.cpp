@@ -102,6 +102,9 @@ bool get_filter(text_resolver& resolver, const QString& condition, const record_
                 run_counters& counters) {
     std::vector<char> data_mask;
     const QString resolved = resolver.get_text(condition, record, counters, &data_mask);
+    if (resolver.last_stop() != text_resolver::stop::none) {
+        return false; // a condition that cannot be read holds for nothing; the problem line says why
+    }
     const condition_parts parts = split_condition(resolved, data_mask);
     if (parts.op.isEmpty()) {
         return true;

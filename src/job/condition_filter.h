@@ -31,7 +31,8 @@ condition_parts split_condition(const QString& resolved, const std::vector<char>
 // The comparison of two resolved, trimmed sides.
 bool compare_condition(const QString& left, const QString& op, const QString& right);
 
-// Whether the condition holds for `record` (empty: no data).
+// Whether the condition holds for `record` (empty: no data). One whose resolution stops short holds for
+// nothing.
 bool get_filter(text_resolver& resolver, const QString& condition, const record_view& record,
                 run_counters& counters);
 

@@ -12,9 +12,6 @@ namespace mergix {
 
 namespace {
 
-// The longest text a resolution may grow to before it is taken as runaway.
-constexpr qsizetype max_text_length = 1 << 20;
-
 // Counters and page numbers stay well inside an int however far a job moves them; offsets and totals read
 // from the settings inside a long long.
 constexpr long long page_limit = 2000000000;
@@ -338,7 +335,7 @@ std::optional<QString> text_resolver::get_known_text(const QString& text, const 
                                                      run_counters& counters) {
     bool unknown = false;
     QString resolved = resolve(text, record, counters, nullptr, &unknown);
-    if (unknown) {
+    if (unknown || last_stop_ != stop::none) {
         return std::nullopt;
     }
     return resolved;
@@ -348,6 +345,26 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
                                std::vector<char>* data_mask, bool* unknown) {
     const QString& v_start = settings_.v_start;
     const QString& v_end = settings_.v_end;
+    last_stop_ = stop::none;
+    // A stopped resolution gives no text at all: neither the cell as written nor a part of the record's
+    // text may stand on the card as if it were the record's.
+    auto stopped = [&](stop why, const QString& words) {
+        last_stop_ = why;
+        QString where = QStringLiteral("Card ") + QString::number(counters.cv);
+        if (line >= 0) {
+            where += QStringLiteral(" Line ") + QString::number(line + 1);
+        }
+        problems.append(where + QStringLiteral(" : ") + words);
+        if (data_mask) {
+            data_mask->clear();
+        }
+        return QString();
+    };
+    static_assert(max_text_length == 1048576, "the words below name the limit");
+    const auto too_long = [&] {
+        return stopped(stop::too_long,
+                       QStringLiteral("Not drawn as set: the text would pass 1,048,576 characters"));
+    };
     auto unchanged = [&] {
         if (data_mask) {
             data_mask->assign(size_t(text.size()), 0);
@@ -361,8 +378,15 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
     }
     marked_text t{text, std::vector<char>(size_t(text.size()), 0)};
     for (int replacements = 0;; ++replacements) {
+        // The references still to come may shorten the text again, but not by so much.
+        if (t.text.size() > 2 * max_text_length) {
+            return too_long();
+        }
         const qsizetype e = t.find(v_end, end_case);
         if (e < 0) {
+            if (t.text.size() > max_text_length) {
+                return too_long();
+            }
             if (data_mask) {
                 data_mask->resize(t.fixed.size());
                 for (size_t i = 0; i < t.fixed.size(); ++i) {
@@ -371,10 +395,9 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
             }
             return t.text;
         }
-        if (replacements >= max_replacements || t.text.size() > max_text_length) {
-            problems.append(QStringLiteral("Card ") + QString::number(counters.cv) +
-                            QStringLiteral(" : Variable references refer to themselves in ") + text);
-            return unchanged();
+        if (replacements >= max_replacements) {
+            return stopped(stop::refers_to_itself,
+                           QStringLiteral("Variable references refer to themselves in ") + text);
         }
         qsizetype s = -1;
         if (!v_start.isEmpty()) {

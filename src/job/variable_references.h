@@ -82,6 +82,16 @@ class text_resolver {
 public:
     // Replacements one call makes at most; a text that refers to itself stops there.
     static constexpr int max_replacements = 10000;
+    // The longest text a resolution may give; a longer one is not the record's text and stops there.
+    static constexpr qsizetype max_text_length = longest_printed_text;
+
+    // Why the last resolution stopped short: a stopped one gives no text (get_text the empty text,
+    // get_known_text none) and a problem line.
+    enum class stop { none, refers_to_itself, too_long };
+    stop last_stop() const { return last_stop_; }
+
+    // The element row (from 0) whose cells are being resolved, named in the problem lines; -1 for none.
+    int line = -1;
 
     text_resolver(resolve_settings settings, name_map constants);
 
@@ -95,7 +105,7 @@ public:
 
     // The text writer's resolution: every reference is resolved as get_text does, effects included, but a
     // name found nowhere (no "Variable" row, system variable, constant or data field of that name) makes
-    // the whole text unknown: none.
+    // the whole text unknown: none. A resolution that stops short gives none too (see last_stop).
     std::optional<QString> get_known_text(const QString& text, const record_view& record,
                                           run_counters& counters);
 
@@ -136,6 +146,7 @@ private:
     QString whole_record(const QString& name, const record_view& record) const;
 
     resolve_settings settings_;
+    stop last_stop_ = stop::none;
     name_map constants_;
     QHash<QString, qsizetype> field_index_; // folded name -> first position
 };

@@ -370,6 +370,47 @@ TEST(DataFileReader, GroupingByUnknownNameIsRefused) {
     EXPECT_TRUE(r.message.isEmpty());
 }
 
+// A line too long for any card to print, a 10 MB line without a separator (the wrong separator set, or a
+// file that is no list), is read as it stands, and the reader says which line it is and what it holds.
+TEST(DataFileReader, LinesTooLongToPrintAreTold) {
+    const QByteArray huge(10 << 20, 'x');
+    const QByteArray field(1048577, 'y');
+    const QByteArray fits(1048576, 'z');
+    const struct {
+        const char* separator;
+        const char* group;
+        QByteArray file;
+        QString message;
+    } cases[] = {
+        {"", "1", "Name\r\n" + huge + "\r\nAnn\r\n",
+         "Line 2 : 10,485,760 characters with no field separator; no card prints a field of more than "
+         "1,048,576 characters."},
+        {",", "1", "Name,City\r\nAnn,Leeds\r\nBob," + field + "\r\n" + huge + "\r\n",
+         "Line 3 : a field of 1,048,577 characters; no card prints a field of more than 1,048,576 "
+         "characters."},
+        {"", "2", "Name\r\nAnn\r\n" + huge + "\r\n",
+         "Maximum Lines : 2\rLine 3 : 10,485,760 characters with no field separator; no card prints a field "
+         "of more than 1,048,576 characters."},
+        {"", "1", "Name\tCity\r\n" + fits + "\tLeeds\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        data_read_settings s;
+        s.field_sep = QString::fromUtf8(c.separator);
+        s.group = QString::fromUtf8(c.group);
+        const data_read_result r = read_with(c.file, s, true);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        qsizetype longest = 0;
+        for (qsizetype i = 0; i < r.records.rows.size(); ++i) {
+            const record_view row = r.records.rows[i];
+            for (qsizetype k = 0; k < row.size(); ++k) {
+                longest = std::max(longest, row[k].size());
+            }
+        }
+        EXPECT_EQ(longest, c.message.isEmpty() ? fits.size() : huge.size()); // nothing cut or lost
+    }
+}
+
 TEST(DataFileReader, MissingFileIsReportedNotRead) {
     const data_read_result r =
         select_datafile(QStringLiteral("/nonexistent/folder/data.txt"), {}, answer(true));

@@ -1348,6 +1348,35 @@ TEST(RunPdf, Code128DataBeyondAsciiReadsAndPrintsAsWritten) {
     }
 }
 
+// A text whose resolution runs away is left out, never drawn as the cell was written or cut short: a value
+// that would make the text pass its limit, and a constant that refers to itself. The bar code of the same
+// value is left out too, with its own line, and the other records are drawn as usual.
+TEST(RunPdf, TextsPastTheirLimitAreNotDrawn) {
+    const std::string tpl = template_pdf("runaway/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.records.field_names = {"Name", "City"};
+    job.records.rows = {{QString(2000000, QLatin1Char('x')), "Paris"}, {"Ann", "Leeds"}};
+    job.m_pg_qty = "2";
+    job.konstant[QStringLiteral("loop")] = {QStringLiteral("loop"), QStringLiteral("a[loop]")};
+    add_row(job, text_row("10", "150", "Hello [Name] [City]"));
+    add_row(job, {"Code 128", "10", "60", "LB", "0", "200", "40", "[Name]", "DejaVu Sans", "10,0,2",
+                  "0 0 0 0,0 0 0 1,0,100,100,0"});
+    add_row(job, text_row("10", "20", "Loop [loop]"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 4 errors. Please check error.txt for details.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(read_pages(pdf).size(), 2u);
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "Hello Ann Leeds Ann");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              (QStringList{"Card 1 Line 1 : Not drawn as set: the text would pass 1,048,576 characters",
+                           "Card 1 Line 2 : Not drawn as set: the text would pass 1,048,576 characters",
+                           "Card 1 Line 3 : Variable references refer to themselves in Loop [loop]",
+                           "Card 2 Line 3 : Variable references refer to themselves in Loop [loop]"}));
+}
+
 // The run's own spot colours: text in a registered spot lands on that plate alone, with overprint set.
 TEST(RunPdf, SpotTextSeparatesAndOverprintIsSet) {
     const std::string tpl = template_pdf("spot_text/card.pdf", {{300, 200}});

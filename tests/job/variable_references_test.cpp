@@ -212,13 +212,39 @@ TEST(VariableReferences, SelfReferenceEndsWithAProblemLine) {
     constants.set(QStringLiteral("b"), QStringLiteral("[a]"));
     text_resolver r(job_settings(), constants);
     run_counters c = job_counters();
-    EXPECT_EQ(r.get_text(QStringLiteral("go [a]"), {}, c), QStringLiteral("go [a]"));
+    // No text at all: neither the cell as written nor what was resolved of it.
+    EXPECT_EQ(r.get_text(QStringLiteral("go [a]"), {}, c), QString());
+    EXPECT_EQ(r.last_stop(), text_resolver::stop::refers_to_itself);
     ASSERT_EQ(r.problems.size(), 1);
-    EXPECT_TRUE(r.problems[0].startsWith(QStringLiteral("Card 7 : "))) << r.problems[0].toStdString();
-    // A value that refers to itself without growing ends the same way.
+    EXPECT_EQ(r.problems[0], QStringLiteral("Card 7 : Variable references refer to themselves in go [a]"));
+    // A value that refers to itself without growing ends the same way; the row being resolved is named.
     c.vars.set(QStringLiteral("loop"), QStringLiteral("[loop]"));
-    EXPECT_EQ(r.get_text(QStringLiteral("[loop]"), {}, c), QStringLiteral("[loop]"));
-    EXPECT_EQ(r.problems.size(), 2);
+    r.line = 2;
+    EXPECT_EQ(r.get_known_text(QStringLiteral("[loop]"), {}, c), std::nullopt);
+    ASSERT_EQ(r.problems.size(), 2);
+    EXPECT_EQ(r.problems[1],
+              QStringLiteral("Card 7 Line 3 : Variable references refer to themselves in [loop]"));
+    EXPECT_EQ(r.get_text(QStringLiteral("[a"), {}, c), QStringLiteral("[a"));
+    EXPECT_EQ(r.last_stop(), text_resolver::stop::none);
+}
+
+// A value that makes the text pass its limit is not the record's text: none, whether more references
+// follow it or not, and a text at the limit is whole.
+TEST(VariableReferences, TextPastItsLimitIsNone) {
+    resolve_settings s = job_settings();
+    s.field_names = {QStringLiteral("Name"), QStringLiteral("City")};
+    text_resolver r(s, {});
+    run_counters c = job_counters();
+    const QString limit(text_resolver::max_text_length - 9, QLatin1Char('x'));
+    const QStringList fits = {limit, QStringLiteral("Paris")};
+    EXPECT_EQ(r.get_text(QStringLiteral("Hi [Name] [City]"), fits, c).size(), text_resolver::max_text_length);
+    EXPECT_EQ(r.last_stop(), text_resolver::stop::none);
+    for (const QString& text : {QStringLiteral("Hello [Name] [City]"), QStringLiteral("Hello [Name] and more")}) {
+        EXPECT_EQ(r.get_text(text, fits, c), QString());
+        EXPECT_EQ(r.last_stop(), text_resolver::stop::too_long);
+    }
+    EXPECT_EQ(r.problems, QStringList(2, QStringLiteral("Card 7 : Not drawn as set: the text would pass "
+                                                        "1,048,576 characters")));
 }
 
 TEST(VariableReferences, MarkerEdgeCases) {

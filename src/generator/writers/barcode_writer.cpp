@@ -118,7 +118,9 @@ public:
     void draw() {
         const std::optional<QString> known = c_.resolve_known_vars(c_.cell(col_text));
         if (!known) {
-            c_.problem(QStringLiteral("Variable data not found")); // a symbol of the rest would mislead
+            if (!c_.stopped_short()) {
+                c_.problem(QStringLiteral("Variable data not found")); // a symbol of the rest would mislead
+            }
             return;
         }
         data_ = *known;

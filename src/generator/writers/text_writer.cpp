@@ -141,7 +141,9 @@ private:
         if (text_cell.isEmpty()) {
             lines_ = {c_.resolve_vars(c_.variable_start + QStringLiteral("$number") + c_.variable_end)};
         } else if (const std::optional<QString> known = c_.resolve_known_vars(text_cell); !known) {
-            c_.problem(QStringLiteral("Variable data not found")); // nothing is drawn for the text
+            if (!c_.stopped_short()) {
+                c_.problem(QStringLiteral("Variable data not found")); // nothing is drawn for the text
+            }
         } else {
             QString text = c_.resolve_functions(*known);
             // Looking for one character first costs a fraction of looking for the pair.
