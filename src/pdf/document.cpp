@@ -1,5 +1,6 @@
 // Documents, output pages, settings and the internal interface of pdf::Document.
 #include "pdf/internal/engine.h"
+#include "pdf/temporary_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,39 +76,6 @@ mode_t new_file_mode() {
 
 } // namespace
 
-namespace {
-
-// Whether `name` is the name of a temporary that create_new_pdf makes for a PDF: ".<name>.pdf.XXXXXX".
-bool is_output_temporary(const std::string& name) {
-    constexpr std::string_view pdf_suffix = ".pdf.";
-    constexpr std::size_t random_part = 6;
-    return name.size() > 1 + pdf_suffix.size() + random_part && name.front() == '.' &&
-           name.compare(name.size() - random_part - pdf_suffix.size(), pdf_suffix.size(), pdf_suffix) == 0 &&
-           name.find('/') == std::string::npos;
-}
-
-// Removes the temporaries of PDFs in `folder` that no process holds: what a killed run left. A document
-// being written holds its temporary locked (create_new_pdf), so another run's is never touched.
-void remove_left_over_temporaries(const fs::path& folder) {
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!is_output_temporary(name) || !it->is_regular_file(error) || it->is_symlink(error)) {
-            continue;
-        }
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink(it->path().c_str());
-        }
-        ::close(fd);
-    }
-}
-
-} // namespace
-
 Status Document::create_new_pdf(const std::string& path) {
     Engine& e = *engine_;
     if (e.doc) {
@@ -123,17 +91,29 @@ Status Document::create_new_pdf(const std::string& path) {
         }
     }
     const fs::path target_path(target);
-    if (e.folders_cleared.insert(target_path.parent_path().string()).second) {
-        remove_left_over_temporaries(target_path.parent_path());
+    const std::string folder = target_path.parent_path().string();
+    if (e.folders_cleared.insert(folder).second) {
+        remove_left_over_temporaries(folder);
     }
     std::string pattern =
-        (target_path.parent_path() / ("." + target_path.filename().string() + ".XXXXXX")).string();
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return Status(Code::write_failed, path + ": " + std::strerror(errno));
+        (target_path.parent_path() / temporary_name(target_path.filename().string(), "XXXXXX")).string();
+    // The folder is held while the temporary is made and locked, so that no run's clean-up can take it
+    // for a left-over in between; the temporary is then held locked until it is renamed or dropped.
+    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        static_cast<void>(::flock(folder_fd, LOCK_SH));
     }
-    // Held until the document is written or dropped, so that no other run takes it for a left-over.
-    static_cast<void>(::flock(fd, LOCK_EX));
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    const int error = errno;
+    if (fd >= 0) {
+        static_cast<void>(::flock(fd, LOCK_EX));
+    }
+    if (folder_fd >= 0) {
+        ::close(folder_fd);
+    }
+    if (fd < 0) {
+        return Status(Code::write_failed, path + ": " + std::strerror(error));
+    }
     struct stat replaced {};
     fchmod(fd, ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? replaced.st_mode & 07777
                                                                                    : new_file_mode());

@@ -75,8 +75,10 @@ public:
     // ---- Documents -------------------------------------------------------------------------------------
 
     // Starts a new empty output document bound to `path`. The file is written into a temporary file in the
-    // target's folder and renamed over `path` by `close_file`, replacing an existing file, whose permission
-    // bits it takes; a new file gets those of any new file of the user (0666 less the umask). Fails with
+    // target's folder (pdf/temporary_files.h), held locked while it is written, and renamed over `path` by
+    // `close_file`, replacing an existing file, whose permission bits it takes; a new file gets those of any
+    // new file of the user (0666 less the umask). The first document of an engine in a folder removes there
+    // the temporaries killed runs left (remove_left_over_temporaries). Fails with
     // `document_open` when a document is open, `output_is_input` when `path` is (by canonical path) an open
     // import file, `write_failed` when the temporary file cannot be made.
     Status create_new_pdf(const std::string& path);

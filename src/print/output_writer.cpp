@@ -2,6 +2,7 @@
 
 #include "base/folder_tree.h"
 #include "pdf/document.h"
+#include "pdf/temporary_files.h"
 #include "print/failure_words.h"
 
 #include <QDir>
@@ -10,13 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,14 +47,6 @@ QString error_text(int error) {
 
 QString unable(const QString& path, const QString& why) {
     return QStringLiteral("Unable to write ") + name_of(path) + QStringLiteral(": ") + why;
-}
-
-// What marks the names of the writer's temporary files and folders, and of the engine's temporary files
-// beside them (the engine puts "." and its own suffix around the name it is given).
-constexpr std::string_view temporary_mark = ".mergix-tmp-";
-
-bool is_temporary_name(std::string_view name) {
-    return name.size() > 1 && name.front() == '.' && name.find(temporary_mark) != std::string_view::npos;
 }
 
 struct inode_key {
@@ -167,6 +158,7 @@ struct output_writer::state {
         std::string staging;               // the new folder; empty once in place or removed
         std::vector<std::size_t> begun;    // outputs begun in it
         std::vector<std::size_t> finished; // outputs renamed into it, completed once it is in place
+        int lock = -1;                     // the new folder, open with a shared lock while it is written
     };
 
     // A folder the writer has temporaries in.
@@ -229,24 +221,24 @@ struct output_writer::state {
 
     std::string random_name(const std::string& name) {
         static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string out = "." + name.substr(0, 150) + std::string(temporary_mark);
+        std::string tail;
         for (int i = 0; i < 6; ++i) {
-            out += letters[random() % (sizeof letters - 1)];
+            tail += letters[random() % (sizeof letters - 1)];
         }
-        return out;
+        return pdf::temporary_name(name, tail);
     }
 
-    // Takes a shared lock on `folder` for a temporary of this job. The first time in a folder that no one
-    // else holds, it removes the temporaries that a killed job left there.
+    // Takes a shared lock on `folder` for a temporary of this job. The first time in a folder, it removes
+    // the temporaries that a killed job left there, unless another job holds it.
     void enter(const std::string& folder) {
         folder_use& use = folders[folder];
         if (use.fd < 0) {
+            if (!use.cleared) {
+                pdf::remove_left_over_temporaries(folder);
+                use.cleared = true;
+            }
             use.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (use.fd >= 0) {
-                if (!use.cleared && ::flock(use.fd, LOCK_EX | LOCK_NB) == 0) {
-                    remove_stale(folder);
-                }
-                use.cleared = true;
                 static_cast<void>(::flock(use.fd, LOCK_SH));
             }
         }
@@ -261,23 +253,6 @@ struct output_writer::state {
         if (it->second.fd >= 0) {
             ::close(it->second.fd);
             it->second.fd = -1;
-        }
-    }
-
-    static void remove_stale(const std::string& folder) {
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir) {
-            return;
-        }
-        std::vector<std::string> stale;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (is_temporary_name(entry->d_name)) {
-                stale.push_back(folder + "/" + entry->d_name);
-            }
-        }
-        ::closedir(dir);
-        for (const std::string& path : stale) {
-            remove_entry(path);
         }
     }
 
@@ -328,15 +303,24 @@ struct output_writer::state {
             outputs[i].committed = false;
             unfinished.erase(i);
         }
+        release(s);
         remove_entry(s.staging);
         s.staging.clear();
         s.finished.clear();
         leave(fs::path(s.canonical).parent_path().string());
     }
 
+    static void release(folder_swap& s) {
+        if (s.lock >= 0) {
+            ::close(s.lock);
+            s.lock = -1;
+        }
+    }
+
     // Puts the new folder of `s` where the earlier one lies and removes the earlier one.
     result<void> put_in_place(folder_swap& s) {
         const std::string parent = fs::path(s.canonical).parent_path().string();
+        release(s);
         struct stat st {};
         int moved = -1;
         if (::lstat(s.canonical.c_str(), &st) != 0) {
@@ -496,9 +480,19 @@ result<void> output_writer::replace_folder(const QString& folder) {
         return failure(QStringLiteral("Unable to create the folder ") + native + QStringLiteral(": ") +
                        staging.message());
     }
+    state::folder_swap swap;
+    swap.path = folder;
+    swap.canonical = id.canonical;
+    swap.staging = staging.value();
+    // Held while it is written, so that no clean-up takes it, or the engine's temporaries in it, for what a
+    // killed job left.
+    swap.lock = ::open(swap.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (swap.lock >= 0) {
+        static_cast<void>(::flock(swap.lock, LOCK_SH));
+    }
     s_->swap_of[id.canonical] = static_cast<int>(s_->swaps.size());
     s_->open_swaps.push_back(static_cast<int>(s_->swaps.size()));
-    s_->swaps.push_back({folder, id.canonical, staging.value(), {}, {}});
+    s_->swaps.push_back(std::move(swap));
     return {};
 }
 

@@ -12,8 +12,9 @@
 //
 // A published file that replaces one keeps that file's permission bits; a new one gets the mode of any new
 // file of the user (0666 less the umask, or the folder's default access list). Temporary files are hidden
-// (".<name>.mergix-tmp-XXXXXX"); while a job has any in a folder it holds a shared lock on the folder, and
-// the first job to write in a folder that nobody else holds removes what a killed job left there.
+// (".<name>.mergix-tmp-XXXXXX", pdf/temporary_files.h); while a job has any in a folder it holds a shared
+// lock on the folder, and the first job to write in a folder that nobody else holds removes what a killed
+// job left there, and nothing else.
 //
 // A folder of outputs that replaces an earlier one (replace_folder) is written as a hidden new folder beside
 // it and put in its place only when its outputs are published, so the earlier folder stays as it was until

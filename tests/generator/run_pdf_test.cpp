@@ -428,7 +428,7 @@ TEST(RunPdf, TheNextRunRemovesWhatAKilledRunLeft) {
     const std::string tpl = template_pdf("killed/card.pdf", {{200, 100}});
     const QString folder = folder_of(tpl);
     const auto left_over = [&] {
-        return QDir(folder).entryList({".card_variable.pdf.??????"}, QDir::Files | QDir::Hidden);
+        return QDir(folder).entryList({".card_variable.pdf.mergix-tmp-??????"}, QDir::Files | QDir::Hidden);
     };
     for (const QString& earlier : left_over()) {
         QFile::remove(folder + "/" + earlier);
@@ -457,7 +457,7 @@ TEST(RunPdf, TheNextRunRemovesWhatAKilledRunLeft) {
     ASSERT_EQ(left_over().size(), 1);
 
     // Another run's file, held as a run holds the one it writes.
-    const QString held = folder + "/.card_variable.pdf.Held01";
+    const QString held = folder + "/.card_variable.pdf.mergix-tmp-Held01";
     const int fd = ::open(QFile::encodeName(held).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
@@ -465,7 +465,7 @@ TEST(RunPdf, TheNextRunRemovesWhatAKilledRunLeft) {
     small.m_place_template = false;
     add_row(small, text_row("10", "20", "again"));
     EXPECT_EQ(run_job(small, tpl).message, "card_variable.pdf created.");
-    EXPECT_EQ(left_over(), QStringList{".card_variable.pdf.Held01"});
+    EXPECT_EQ(left_over(), QStringList{".card_variable.pdf.mergix-tmp-Held01"});
     EXPECT_EQ(pdftest::page_text(in_folder(tpl, "card_variable.pdf"), 1), "again");
     ::close(fd);
     QFile::remove(held);

@@ -1,0 +1,113 @@
+#include "pdf/temporary_files.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pdf {
+
+namespace {
+
+constexpr std::size_t random_length = 6;
+// Room for the engine's temporary of a writer's temporary of a file of this length, within 255 bytes.
+constexpr std::size_t longest_kept_name = 150;
+
+bool letter_or_digit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether the entry `name` of the folder open as `folder` is held: open with a lock of its own, or a
+// file that cannot be opened to tell.
+bool held(int folder, const char* name, int flags) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags);
+    if (fd < 0) {
+        return true;
+    }
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+std::string temporary_name(std::string_view name, std::string_view random) {
+    std::size_t cut = std::min(name.size(), longest_kept_name);
+    // Never in the middle of a character.
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    std::string out;
+    out.reserve(1 + cut + temporary_mark.size() + random.size());
+    out += '.';
+    out += name.substr(0, cut);
+    out += temporary_mark;
+    out += random;
+    return out;
+}
+
+bool is_temporary_name(std::string_view name) {
+    const std::size_t tail = temporary_mark.size() + random_length;
+    if (name.size() < 2 + tail || name.front() != '.' || name.find('/') != std::string_view::npos) {
+        return false;
+    }
+    if (name.compare(name.size() - tail, temporary_mark.size(), temporary_mark) != 0) {
+        return false;
+    }
+    for (const char c : name.substr(name.size() - random_length)) {
+        if (!letter_or_digit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void remove_left_over_temporaries(const std::string& folder) {
+    const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) {
+        return;
+    }
+    // Held while the folder is read, so that no run begins a temporary here meanwhile; refused while a run
+    // writes here.
+    if (::flock(dir_fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(dir_fd);
+        return;
+    }
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    if (DIR* dir = ::fdopendir(::dup(dir_fd))) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (!is_temporary_name(entry->d_name)) {
+                continue;
+            }
+            struct stat st {};
+            if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;
+            }
+            if (S_ISREG(st.st_mode)) {
+                files.emplace_back(entry->d_name);
+            } else if (S_ISDIR(st.st_mode)) {
+                folders.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& name : files) {
+        if (!held(dir_fd, name.c_str(), 0)) {
+            ::unlinkat(dir_fd, name.c_str(), 0);
+        }
+    }
+    for (const std::string& name : folders) {
+        if (!held(dir_fd, name.c_str(), O_DIRECTORY)) {
+            std::error_code error;
+            std::filesystem::remove_all(std::filesystem::path(folder) / name, error);
+        }
+    }
+    ::close(dir_fd);
+}
+
+} // namespace pdf

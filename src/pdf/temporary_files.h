@@ -1,0 +1,36 @@
+// The program's temporary files and folders, and the removal of those a killed run left.
+//
+// Whatever the program writes goes first into a hidden temporary beside its final name, named
+// ".<name>.mergix-tmp-XXXXXX" (six letters or digits): the output writer's files and folders
+// (print/output_writer.h) and the engine's own temporary of a PDF (create_new_pdf) have that one shape,
+// which no user gives a file. A run that is killed leaves its temporaries behind; the next run that writes
+// in the folder removes them. Nothing else in a folder is ever removed, however much its name looks like
+// one: ".thesis.pdf.backup" and ".offer.pdf.190301" are the user's.
+//
+// A temporary that is still being written is told from a left-over by its locks: a run holds a shared
+// `flock` on each folder it has temporaries in while it writes there (the output writer) or an exclusive one
+// on the temporary file itself (the engine), and neither lock outlives the process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pdf {
+
+// What marks the program's temporaries, between the name they stand for and six random letters or digits.
+inline constexpr std::string_view temporary_mark = ".mergix-tmp-";
+
+// The name of a temporary for the file or folder `name`, ending in `random` (six letters or digits, or
+// mkstemp's "XXXXXX"). A long name is cut so that the engine's temporary of a writer's temporary still fits
+// the file system's limit.
+std::string temporary_name(std::string_view name, std::string_view random);
+
+// Whether `name` (a name in a folder, no path) has the shape temporary_name gives.
+bool is_temporary_name(std::string_view name);
+
+// Removes from `folder` the temporaries a killed run left: the files and folders named as temporaries that
+// no process holds. Nothing at all while a run holds the folder (its temporaries there cannot be told from
+// dead ones); a file someone holds locked stays. Symbolic links are never followed nor removed.
+void remove_left_over_temporaries(const std::string& folder);
+
+} // namespace pdf

@@ -1,0 +1,228 @@
+// What each tool's job, and the designer's run, removes from the folder it writes in: the temporaries a
+// killed run of the program left there, and nothing of the user's, however much a hidden file's name looks
+// like a temporary.
+#include "generator/run_test_support.h"
+#include "impose/single_job.h"
+#include "impose/single_settings.h"
+#include "impose/ups_fixtures.h"
+#include "impose/ups_job.h"
+#include "pagetools/blank_page.h"
+#include "pagetools/blank_pdf.h"
+#include "pagetools/combine.h"
+#include "pagetools/page_tool_job.h"
+#include "pdf/pdf_tools.h"
+#include "print/frame_fixtures.h"
+#include "print/job_runner.h"
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mergix;
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Hidden files and a folder of the user's whose names look like the temporaries of the program, or like
+// those it once made (".<name>.pdf." and six characters), each with contents of its own.
+const std::map<std::string, std::string> users_files = {
+    {".thesis.pdf.backup", "the thesis, kept"},
+    {".draft.pdf.v2-old", "an older draft"},
+    {".offer.pdf.190301", "the offer of 1 March"},
+    {".plan.pdf.backup", "the plan"},
+    {".a.pdf.abcdef", "a note on a.pdf"},
+    {".a.pdf.mergix-tmp-", "no random part"},
+    {".a.pdf.mergix-tmp-ab_cd!", "not letters and digits"},
+    {"a.pdf.mergix-tmp-abcdef", "not hidden"},
+    {".old.pdf.Xy12z9/inside.pdf", "a hidden folder's file"},
+};
+
+// What killed runs of the program left: a PDF half written, a split's new folder half filled.
+const std::vector<std::string> left_overs = {".a.pdf.mergix-tmp-Zq81xk", ".Pages from a.mergix-tmp-k3j2h1"};
+
+void plant(const std::string& folder) {
+    for (const auto& [name, text] : users_files) {
+        fs::create_directories(fs::path(folder + "/" + name).parent_path());
+        frame_test::write_text_file(folder + "/" + name, text);
+    }
+    frame_test::write_text_file(folder + "/" + left_overs[0], "%PDF-1.7\n% cut short");
+    fs::create_directories(folder + "/" + left_overs[1]);
+    frame_test::write_text_file(folder + "/" + left_overs[1] + "/a_1-1.pdf", "%PDF-1.7\n");
+}
+
+job_result run_answering_yes(const job& j) {
+    job_handlers handlers;
+    handlers.ask_yes_no = [](const QString&) { return true; };
+    return run_job(j, handlers);
+}
+
+combine_settings combining(combine_operation o) {
+    combine_settings s;
+    s.operation = o;
+    s.after = QStringLiteral("1");
+    s.replace_page = QStringLiteral("1");
+    s.pages = QStringLiteral("1");
+    return s;
+}
+
+page_tool_settings paging(page_option o, const char* pages = "1") {
+    page_tool_settings s;
+    s.option = o;
+    s.pages = QString::fromLatin1(pages);
+    return s;
+}
+
+single_form single_sheet(const char* per_stack) {
+    single_form s;
+    s.unit = QStringLiteral("pt");
+    s.default_font = QStringLiteral("DejaVu Sans");
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("700");
+    s.rows = s.columns = QStringLiteral("1");
+    s.auto_rotate = false;
+    s.cut_marks = false;
+    s.duplex = false;
+    s.cut_stack = false;
+    s.pages_per_stack = QString::fromLatin1(per_stack);
+    return s;
+}
+
+// One run of a tool in `folder`, which holds a.pdf (two pages) and b.pdf (one): its message when it failed,
+// empty when it wrote its outputs.
+struct tool_case {
+    const char* name;
+    std::function<std::string(const std::string& folder)> run;
+};
+
+std::string verdict(const job_result& r) {
+    return r.ok && !r.outputs.isEmpty() ? std::string() : "failed: " + r.message.toStdString();
+}
+
+std::string tool_job(const job& j) {
+    return verdict(run_answering_yes(j));
+}
+
+QStringList a_and_b(const std::string& folder) {
+    return {q(folder + "/a.pdf"), q(folder + "/b.pdf")};
+}
+
+const tool_case tools[] = {
+    {"combine",
+     [](const std::string& f) {
+         return tool_job(combine_job(combining(combine_operation::combine), a_and_b(f)));
+     }},
+    {"interleave",
+     [](const std::string& f) {
+         return tool_job(combine_job(combining(combine_operation::interleave), a_and_b(f)));
+     }},
+    {"each with the last",
+     [](const std::string& f) {
+         return tool_job(combine_job(combining(combine_operation::each_with_last), a_and_b(f)));
+     }},
+    {"insert",
+     [](const std::string& f) {
+         return tool_job(combine_job(combining(combine_operation::insert), a_and_b(f)));
+     }},
+    {"replace",
+     [](const std::string& f) {
+         return tool_job(combine_job(combining(combine_operation::replace), a_and_b(f)));
+     }},
+    {"join",
+     [](const std::string& f) {
+         return tool_job(combine_job(combining(combine_operation::join), a_and_b(f)));
+     }},
+    {"attach",
+     [](const std::string& f) {
+         return tool_job(combine_job(combining(combine_operation::attach), a_and_b(f)));
+     }},
+    {"place",
+     [](const std::string& f) {
+         return tool_job(combine_job(combining(combine_operation::place), a_and_b(f)));
+     }},
+    {"page selection",
+     [](const std::string& f) {
+         return tool_job(page_tool_job(paging(page_option::select), {q(f + "/a.pdf")}));
+     }},
+    {"even pages",
+     [](const std::string& f) {
+         return tool_job(page_tool_job(paging(page_option::even), {q(f + "/a.pdf")}));
+     }},
+    {"reverse",
+     [](const std::string& f) {
+         return tool_job(page_tool_job(paging(page_option::reverse), {q(f + "/a.pdf")}));
+     }},
+    {"delete pages",
+     [](const std::string& f) {
+         return tool_job(page_tool_job(paging(page_option::remove), {q(f + "/a.pdf")}));
+     }},
+    {"split",
+     [](const std::string& f) {
+         return tool_job(page_tool_job(paging(page_option::split), {q(f + "/a.pdf")}));
+     }},
+    {"black and colour pages",
+     [](const std::string& f) {
+         return tool_job(page_tool_job(paging(page_option::black_white), {q(f + "/a.pdf")}));
+     }},
+    {"blank pages",
+     [](const std::string& f) {
+         blank_page_settings s;
+         s.fblanks = QStringLiteral("1");
+         return tool_job(blank_page_job(s, {q(f + "/a.pdf")}));
+     }},
+    {"blank PDF",
+     [](const std::string& f) {
+         blank_pdf_settings s;
+         s.width = s.height = QStringLiteral("100");
+         return tool_job(blank_pdf_job(s, q(f + "/new.pdf")));
+     }},
+    {"n-up",
+     [](const std::string& f) {
+         return tool_job(ups_job(ups_test::typed(ups_test::pt_settings("1300", "900", "1280", "880")),
+                                 {q(f + "/a.pdf")}));
+     }},
+    {"single copy",
+     [](const std::string& f) {
+         const auto s = read_single_settings(single_sheet(""));
+         return s ? tool_job(single_job(*s, {q(f + "/a.pdf")})) : s.message().toStdString();
+     }},
+    {"single copy in stacks",
+     [](const std::string& f) {
+         const auto s = read_single_settings(single_sheet("1"));
+         return s ? tool_job(single_job(*s, {q(f + "/a.pdf")})) : s.message().toStdString();
+     }},
+    {"designer's run",
+     [](const std::string& f) {
+         mergix::job_snapshot m = runtest::plain_job();
+         runtest::add_row(m, runtest::text_row("10", "20", "a card"));
+         const runtest::run_outcome r = runtest::run_job(m, f + "/a.pdf");
+         return r.message == "a_variable.pdf created." ? std::string() : r.message.toStdString();
+     }},
+};
+
+} // namespace
+
+TEST(OwnTemporaries, EveryToolRemovesWhatAKilledRunLeftAndNothingOfTheUsers) {
+    int n = 0;
+    for (const tool_case& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        const std::string folder = frame_test::fresh_folder("tool" + std::to_string(++n));
+        frame_test::make_pdf(folder + "/a.pdf", 2);
+        frame_test::make_pdf(folder + "/b.pdf", 1);
+        plant(folder);
+
+        EXPECT_EQ(tool.run(folder), "");
+
+        for (const auto& [name, text] : users_files) {
+            EXPECT_EQ(frame_test::read_all(folder + "/" + name), text) << name;
+        }
+        for (const std::string& name : left_overs) {
+            EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
+        }
+    }
+}
