@@ -1,5 +1,7 @@
 #include "designer/designer_run.h"
 
+#include "print/repair_note.h"
+
 #include <QFileInfo>
 #include <exception>
 
@@ -29,9 +31,7 @@ tick_action thread_timer_tick(run_status& status) {
             action.log_path = v.fe;
             action.message = out + QStringLiteral(" created.");
         }
-        if (!v.repairs.isEmpty()) {
-            action.message += QLatin1Char(' ') + v.repairs;
-        }
+        action.message = followed_by(action.message, v.repairs);
     }
     status.reset_card();
     return action;

@@ -90,11 +90,22 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
 }
 
 QString with_repairs(const QString& message, const std::vector<pdf::Repair>& repairs) {
-    const QString sentence = repair_sentence(repairs);
+    return followed_by(message, repair_sentence(repairs));
+}
+
+QString followed_by(const QString& message, const QString& sentence) {
     if (sentence.isEmpty()) {
         return message;
     }
-    return message.isEmpty() ? sentence : message + QLatin1Char(' ') + sentence;
+    if (message.isEmpty()) {
+        return sentence;
+    }
+    const QChar last = message.back();
+    if (last == QLatin1Char('\n') || last == QLatin1Char('\r')) {
+        return message + sentence;
+    }
+    const bool ended = last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?');
+    return message + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + sentence;
 }
 
 } // namespace mergix

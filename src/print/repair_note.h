@@ -17,4 +17,8 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs);
 // `message` with the repair sentence after it; `message` alone when there were none.
 QString with_repairs(const QString& message, const std::vector<pdf::Repair>& repairs);
 
+// `sentence` after `message` as a sentence of its own: a message that ends without a full stop (a file
+// name, a quoted folder) gets one first, so "… in a_Combined.pdf" reads "… in a_Combined.pdf. The file …".
+QString followed_by(const QString& message, const QString& sentence);
+
 } // namespace mergix

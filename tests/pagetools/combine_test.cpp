@@ -517,7 +517,7 @@ TEST(Combine, ARepairedInputIsToldAfterTheUsualMessage) {
     const auto r = run(mergix::combine_job(op(combine_operation::combine), files({a, b}))).result;
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.message,
-              "2 PDFs combined in A_Combined.pdf The file B.pdf was damaged and has been repaired.");
+              "2 PDFs combined in A_Combined.pdf. The file B.pdf was damaged and has been repaired.");
     EXPECT_EQ(labels(r.outputs.first().toStdString()), (std::vector<std::string>{"A1", "A2", "P1", "P2"}));
     EXPECT_EQ(run(mergix::combine_job(op(combine_operation::combine), files({a, a}))).result.message,
               "2 PDFs combined in A_Combined.pdf");

@@ -85,6 +85,17 @@ TEST(Split, FileNamesAndPagesOfEachForm) {
     }
 }
 
+// A damaged input: the repair sentence follows the folder's message as a sentence of its own.
+TEST(Split, ARepairedInputIsToldAfterTheFolderMessage) {
+    clean_test_folder();
+    const std::string in = pdftest::damaged_labels_pdf("in.pdf", 2, 0, true);
+    const told_run r = split(in, "1");
+    EXPECT_EQ(r.told,
+              QStringList{"in.pdf split and saved as separated PDFs in a folder named 'Pages from in'. "
+                          "The file in.pdf was damaged and has been repaired."});
+    EXPECT_EQ(split_listing(in), "in_1-1.pdf:1;in_2-2.pdf:2;");
+}
+
 TEST(Split, RefusedTextsWriteNothingAndMakeNoFolder) {
     clean_test_folder();
     struct refusal {

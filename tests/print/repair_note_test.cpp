@@ -14,6 +14,17 @@ TEST(RepairNote, NamesEachFileAndItsPagesInOneSentence) {
     EXPECT_EQ(with_repairs({}, {}), "");
     EXPECT_EQ(with_repairs("Done.", {{"/jobs/a.pdf", 0, RepairKind::file_rebuilt}}),
               "Done. The file a.pdf was damaged and has been repaired.");
+    // A message that ends without a full stop gets one: the repair sentence is a sentence of its own.
+    const std::vector<Repair> rebuilt = {{"/jobs/b.pdf", 0, RepairKind::file_rebuilt}};
+    const std::pair<const char*, const char*> endings[] = {
+        {"2 PDFs combined in a_Combined.pdf", "2 PDFs combined in a_Combined.pdf. The file b.pdf"},
+        {"in a folder named 'Pages from a'", "in a folder named 'Pages from a'. The file b.pdf"},
+        {"Stopped?", "Stopped? The file b.pdf"},
+        {"First line\r", "First line\rThe file b.pdf"},
+    };
+    for (const auto& [message, told] : endings) {
+        EXPECT_EQ(with_repairs(message, rebuilt), QString(told) + " was damaged and has been repaired.");
+    }
 
     std::vector<Repair> many;
     for (int page = 14; page >= 1; --page) {
