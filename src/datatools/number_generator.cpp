@@ -3,13 +3,16 @@
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "datatools/data_text.h"
+#include "datatools/unique_draws.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -341,19 +344,70 @@ result<void> write_running(const number_settings& s, number_output& out) {
                         : write_running_in(s, out, plan, plan.start.approximate);
 }
 
-result<void> write_random(const number_settings& s, number_output& out, std::uint64_t seed) {
+// How many keys the codes of `rules` have (0: more than 64 bits hold, they are told by fingerprint).
+std::uint64_t code_keys(const code_rules& rules) {
+    if (rules.length > 12) {
+        return 0;
+    }
+    const std::uint64_t base = rules.numbers ? 10 : 36;
+    std::uint64_t keys = 1;
+    for (int i = 0; i < rules.length; ++i) {
+        keys *= base;
+    }
+    return keys;
+}
+
+// The key of `code`: its digits as a number, or its characters as the digits of a number in base 36.
+std::uint64_t code_key(const code_rules& rules, const QString& code) {
+    if (rules.length > 12) {
+        return code_fingerprint(reinterpret_cast<const char16_t*>(code.utf16()),
+                                static_cast<std::size_t>(code.size()));
+    }
+    const std::uint64_t base = rules.numbers ? 10 : 36;
+    std::uint64_t key = 0;
+    for (const QChar c : code) {
+        const char16_t u = c.unicode();
+        key = key * base + (u <= u'9' ? u - u'0' : u - u'A' + 10);
+    }
+    return key;
+}
+
+// `count` codes; with Unique none twice. `kept` is how many codes the run can write at most, which sizes
+// what it keeps to tell them apart.
+result<void> write_random(const number_settings& s, number_output& out, std::uint64_t seed, double kept) {
     const double count = joins(s) ? join_count : value_of(s.num_count);
     const code_rules rules = code_rules_for(s);
     std::mt19937_64 rng(seed);
-    QSet<QString> written;
+    const std::function<bool()> stopped = [&out] { return out.stopped(); };
+    const auto keep = static_cast<std::uint64_t>(std::clamp(kept, 0.0, 1e18));
+    std::optional<unique_numbers> numbers;
+    std::optional<seen_keys> codes;
+    if (s.unique && rules.numbers && !rules.unique_digits) {
+        numbers.emplace(rules.min_num, rules.max_num, keep);
+    } else if (s.unique) {
+        codes.emplace(code_keys(rules), keep);
+    }
     for (double r = 1; r <= count; ++r) {
-        QString code = get_number(rules, rng);
-        if (s.unique) {
+        QString code;
+        if (numbers) {
+            const auto n = numbers->next(rng, stopped);
+            if (!n) {
+                break;
+            }
+            code = digits_text(*n, rules.length);
+        } else {
+            code = get_number(rules, rng);
             // Near the last free codes a new one takes many draws.
-            while (written.contains(code) && !out.stopped()) {
+            while (codes) {
+                const auto added = codes->add(code_key(rules, code), stopped);
+                if (!added || out.stopped()) {
+                    return {};
+                }
+                if (*added) {
+                    break;
+                }
                 code = get_number(rules, rng);
             }
-            written.insert(code);
         }
         if (out.row(s.num_prefix + code + s.num_suffix)) {
             break;
@@ -431,7 +485,7 @@ QString get_number(const code_rules& rules, std::mt19937_64& rng) {
     };
     QString code;
     if (rules.numbers && !rules.unique_digits) {
-        return number_text(static_cast<double>(in_range(rules.min_num, rules.max_num)), rules.length);
+        return digits_text(in_range(rules.min_num, rules.max_num), rules.length);
     }
     for (int i = 0; i < rules.length; ++i) {
         for (;;) {
@@ -541,13 +595,14 @@ job generate_job(const number_settings& s, const QString& output, std::uint64_t 
         }
         const bool skip_run = value_of(s.skip_after) > 0;
         const bool random_run = !skip_run && !s.calendar && (s.random_numbers || s.random_alpha);
+        double rows = joins(s) ? join_count : std::floor(value_of(s.num_count));
         if (random_run && s.unique && joins(s)) {
-            const auto rows = join_rows(s, output, ctx);
-            if (!rows) {
-                return failure(rows.message());
+            const auto lines = join_rows(s, output, ctx);
+            if (!lines) {
+                return failure(lines.message());
             }
-            if (const QString refusal = unique_refusal(code_rules_for(s), static_cast<double>(rows.value()));
-                !refusal.isEmpty()) {
+            rows = static_cast<double>(lines.value());
+            if (const QString refusal = unique_refusal(code_rules_for(s), rows); !refusal.isEmpty()) {
                 return failure(refusal);
             }
         }
@@ -561,7 +616,7 @@ job generate_job(const number_settings& s, const QString& output, std::uint64_t 
         } else if (s.calendar) {
             written = write_calendar(s, out);
         } else if (random_run) {
-            written = write_random(s, out, seed);
+            written = write_random(s, out, seed, rows);
         } else {
             written = write_running(s, out);
         }

@@ -2,6 +2,7 @@
 #include "datatools/folder_listing.h"
 #include "datatools/number_generator.h"
 #include "datatools/scratch_sets.h"
+#include "datatools/unique_draws.h"
 #include "datatools_fixture.h"
 #include "support/test_scopes.h"
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
+#include <set>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -296,6 +299,115 @@ TEST(number_generator, random_codes_keep_their_rules) {
     EXPECT_EQ(lines, (QStringList{"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}));
 }
 
+// Unique codes of every kind come once each, up to the whole range; every number of a range is as likely
+// in every place of the run, also the last ones, picked from the few left free.
+TEST(number_generator, unique_codes_never_repeat_and_every_number_is_as_likely) {
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("codes.txt");
+    const auto unique_run = [&](number_settings s, long long count) {
+        s.unique = true;
+        s.num_count = QString::number(count);
+        const auto r = run_with(generate_job(s, out, 11));
+        EXPECT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const QStringList lines = QString::fromUtf8(read_file(out)).split("\r\n");
+        EXPECT_EQ(lines.size(), count);
+        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), count);
+        return lines;
+    };
+    number_settings whole_range = numbers("0", "4", "");
+    whole_range.random_numbers = true;
+    QStringList all = unique_run(whole_range, 10000);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all.first(), "0000");
+    EXPECT_EQ(all.last(), "9999");
+    number_settings wide = numbers("1", "15", ""); // kept in a hash set, not a bitmap of 10^15
+    wide.random_numbers = true;
+    unique_run(wide, 200000);
+    number_settings alpha = numbers("", "2", "");
+    alpha.random_alpha = true;
+    unique_run(alpha, 36 * 36);
+    number_settings long_alpha = numbers("", "14", ""); // told apart by fingerprint
+    long_alpha.random_alpha = true;
+    unique_run(long_alpha, 20000);
+    number_settings distinct_digits = numbers("", "3", "");
+    distinct_digits.random_numbers = true, distinct_digits.unique_digits = true;
+    unique_run(distinct_digits, 720);
+
+    // 100 numbers in 4000 orders: each number takes the first and the last place some 40 times.
+    std::vector<int> first(100), last(100);
+    for (std::uint64_t seed = 0; seed < 4000; ++seed) {
+        std::mt19937_64 rng(seed);
+        unique_numbers draws(0, 99, 100);
+        std::vector<long long> order;
+        while (const auto n = draws.next(rng, {})) {
+            order.push_back(*n);
+        }
+        ASSERT_EQ(order.size(), 100u);
+        ++first[order.front()];
+        ++last[order.back()];
+        std::sort(order.begin(), order.end());
+        ASSERT_EQ(std::unique(order.begin(), order.end()), order.end());
+    }
+    for (int n = 0; n < 100; ++n) {
+        EXPECT_GT(first[n], 15) << n;
+        EXPECT_LT(first[n], 70) << n;
+        EXPECT_GT(last[n], 15) << n;
+        EXPECT_LT(last[n], 70) << n;
+    }
+}
+
+// Random numbers of up to 18 digits are whole numbers to their last digit.
+TEST(number_generator, long_random_numbers_are_exact) {
+    number_settings s = numbers("1", "18", "");
+    s.random_numbers = true;
+    const code_rules rules = code_rules_for(s);
+    std::mt19937_64 rng(3);
+    std::set<QChar> last_digits;
+    for (int i = 0; i < 200; ++i) {
+        const QString n = get_number(rules, rng);
+        ASSERT_EQ(n.size(), 18);
+        last_digits.insert(n.back());
+    }
+    EXPECT_EQ(last_digits.size(), 10u);
+}
+
+// What a unique run keeps grows with the codes it writes, a few bytes each, not with how long it has run:
+// a million numbers of 8 or 15 digits take some tens of megabytes.
+TEST(number_generator, unique_codes_keep_little_memory) {
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("codes.txt");
+    const auto resident_kb = [] {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly)) {
+            return 0LL;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+            }
+        }
+        return 0LL;
+    };
+    for (const char* digits : {"8", "15"}) {
+        SCOPED_TRACE(digits);
+        number_settings s = numbers("1", digits, "1000000");
+        s.random_numbers = true, s.unique = true;
+        job_runner runner;
+        const long long before = resident_kb();
+        long long most = before;
+        QObject::connect(&runner, &job_runner::progressed,
+                         [&](const job_progress&) { most = std::max(most, resident_kb()); });
+        QSignalSpy finished(&runner, &job_runner::finished);
+        ASSERT_TRUE(runner.start(generate_job(s, out, 5)));
+        ASSERT_TRUE(finished.wait(60000));
+        EXPECT_TRUE(finished.at(0).at(0).value<job_result>().ok);
+        if (before == 0) {
+            GTEST_SKIP() << "no /proc/self/status here";
+        }
+        EXPECT_LT(most - before, 64 * 1024);
+    }
+}
+
 TEST(number_generator, a_generated_file_reads_back_in_the_designer) {
     const QString folder = fresh_folder();
     const QString out = QDir(folder).filePath("codes.txt");
@@ -438,27 +550,37 @@ TEST(number_generator, every_loop_stops_within_a_second) {
     calendar.calendar = true;
     calendar.num_prefix = "01-01-1000";
     calendar.num_suffix = "31-12-9999";
-    const std::pair<const char*, job> cases[] = {
-        {"running numbers", generate_job(numbers("1", "", "1000000000000"), out, 1)},
-        {"skipped numbers", generate_job(skipping, out, 1)},
-        {"random codes", generate_job(codes("18", "1000000000000", false), out, 1)},
-        {"unique codes", generate_job(codes("7", "10000000", true), out, 1)},
-        {"calendar", generate_job(calendar, out, 1)},
-        {"scratch sets", scratch_job({{{"WIN", "100000"}, {"LOSE", "100000"}}, "1000000000"}, out, 1)},
+    number_settings whole_range = codes("8", "100000000", true);
+    whole_range.start_num = "0";
+    // Each loop is stopped once it has written `rows` rows: a unique run that has kept millions of codes
+    // stops as soon as one that has just begun.
+    const struct {
+        const char* name;
+        job j;
+        long long rows;
+    } cases[] = {
+        {"running numbers", generate_job(numbers("1", "", "1000000000000"), out, 1), 1},
+        {"skipped numbers", generate_job(skipping, out, 1), 1},
+        {"random codes", generate_job(codes("18", "1000000000000", false), out, 1), 1},
+        {"unique codes", generate_job(codes("7", "10000000", true), out, 1), 1},
+        {"unique codes after millions", generate_job(codes("12", "100000000000", true), out, 1), 3000000},
+        {"unique numbers of a whole range", generate_job(whole_range, out, 1), 3000000},
+        {"calendar", generate_job(calendar, out, 1), 1},
+        {"scratch sets", scratch_job({{{"WIN", "100000"}, {"LOSE", "100000"}}, "1000000000"}, out, 1), 1},
     };
-    for (const auto& [name, j] : cases) {
+    for (const auto& [name, j, rows] : cases) {
         SCOPED_TRACE(name);
         job_runner runner;
         QElapsedTimer since_stop;
-        QObject::connect(&runner, &job_runner::progressed, [&](const job_progress&) {
-            if (!since_stop.isValid()) {
+        QObject::connect(&runner, &job_runner::progressed, [&](const job_progress& p) {
+            if (!since_stop.isValid() && p.done >= rows) {
                 runner.cancel();
                 since_stop.start();
             }
         });
         QSignalSpy finished(&runner, &job_runner::finished);
         ASSERT_TRUE(runner.start(j));
-        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_TRUE(finished.wait(60000));
         EXPECT_LT(since_stop.elapsed(), 1000);
         const auto r = finished.at(0).at(0).value<job_result>();
         EXPECT_TRUE(r.cancelled);

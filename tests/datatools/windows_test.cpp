@@ -246,6 +246,19 @@ TEST_F(DataToolWindows, ClosingTheDataGeneratorStopsAnEndlessRun) {
                     .isEmpty());
 }
 
+// More unique numbers than the range holds: refused with both counts, before any dialog asks for a file.
+TEST_F(DataToolWindows, AUniqueCountPastTheRangeIsRefusedBeforeTheSaveDialog) {
+    data_generator w(settings);
+    w.random_numbers->click();
+    w.unique->click();
+    type(w.no_digits, "2");
+    type(w.num_count, "150");
+    press(w, w.PushButton5);
+    EXPECT_EQ(prompter->messages, QStringList{"Only 100 different codes can be made with these settings, and "
+                                              "150 unique codes are asked for."});
+    EXPECT_TRUE(prompter->dialogs.empty());
+}
+
 TEST_F(DataToolWindows, VcardWindowBuildsTemplateAndCards) {
     const QString folder = fresh_folder();
     vcard w(settings);

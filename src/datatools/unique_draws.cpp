@@ -1,0 +1,191 @@
+#include "datatools/unique_draws.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+namespace mergix {
+
+namespace {
+
+// A bitmap is chosen where it takes no more than the hash set of the codes the run may keep would (some
+// 16 bytes a code), and always up to a megabyte; never above 2^32 keys (512 MB), where a run long enough
+// to need it would first fill the disk.
+constexpr std::uint64_t hash_bytes_per_key = 16;
+constexpr std::uint64_t small_bitmap_keys = std::uint64_t{8} << 20;
+constexpr std::uint64_t largest_bitmap_keys = std::uint64_t{1} << 32;
+constexpr int first_slot_bits = 10;
+constexpr std::uint64_t stop_check_every = std::uint64_t{1} << 20;
+
+bool use_bitmap(std::uint64_t keys, std::uint64_t count) {
+    if (keys == 0 || keys > largest_bitmap_keys) {
+        return false;
+    }
+    const std::uint64_t bitmap_bytes = keys / 8 + 8;
+    return keys <= small_bitmap_keys || bitmap_bytes <= count * hash_bytes_per_key ||
+           count > std::numeric_limits<std::uint64_t>::max() / hash_bytes_per_key;
+}
+
+// Fibonacci hashing: the top bits of the key times 2^64 over the golden ratio.
+std::uint64_t slot_of(std::uint64_t key, int shift) {
+    return (key * 0x9E3779B97F4A7C15ULL) >> shift;
+}
+
+bool asked_to_stop(const std::function<bool()>& stopped, std::uint64_t i) {
+    return i % stop_check_every == 0 && stopped && stopped();
+}
+
+} // namespace
+
+seen_keys::seen_keys(std::uint64_t keys, std::uint64_t count) : keys_(keys) {
+    if (use_bitmap(keys, count)) {
+        bits_.assign((keys + 63) / 64, 0);
+    } else {
+        slots_.assign(std::size_t{1} << first_slot_bits, 0);
+        shift_ = 64 - first_slot_bits;
+    }
+}
+
+std::optional<bool> seen_keys::add(std::uint64_t key, const std::function<bool()>& stopped) {
+    if (bits_.empty()) {
+        return add_hashed(key, stopped);
+    }
+    std::uint64_t& word = bits_[key / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (key % 64);
+    if (word & bit) {
+        return false;
+    }
+    word |= bit;
+    ++size_;
+    return true;
+}
+
+std::optional<bool> seen_keys::add_hashed(std::uint64_t key, const std::function<bool()>& stopped) {
+    // A slot holds key + 1; the one key that has no such value shares its mark with key - 1, which costs
+    // at most a draw again, never a repeat.
+    const std::uint64_t stored = key == std::numeric_limits<std::uint64_t>::max() ? key : key + 1;
+    const std::uint64_t mask = slots_.size() - 1;
+    for (std::uint64_t i = slot_of(stored, shift_);; i = (i + 1) & mask) {
+        if (slots_[i] == stored) {
+            return false;
+        }
+        if (slots_[i] == 0) {
+            // At most 7 in 10 slots are used, so that a look-up ends after a few.
+            if ((size_ + 1) * 10 > slots_.size() * 7) {
+                if (!grow(stopped)) {
+                    return std::nullopt;
+                }
+                return add_hashed(key, stopped);
+            }
+            slots_[i] = stored;
+            ++size_;
+            return true;
+        }
+    }
+}
+
+bool seen_keys::grow(const std::function<bool()>& stopped) {
+    std::vector<std::uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, 0);
+    --shift_;
+    const std::uint64_t mask = slots_.size() - 1;
+    std::uint64_t moved = 0;
+    for (const std::uint64_t stored : old) {
+        if (stored == 0) {
+            continue;
+        }
+        if (asked_to_stop(stopped, ++moved)) {
+            return false;
+        }
+        std::uint64_t i = slot_of(stored, shift_);
+        while (slots_[i] != 0) {
+            i = (i + 1) & mask;
+        }
+        slots_[i] = stored;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint32_t>> seen_keys::take_free(const std::function<bool()>& stopped) {
+    std::vector<std::uint32_t> free;
+    free.reserve(static_cast<std::size_t>(keys_ - size_));
+    for (std::uint64_t w = 0; w < bits_.size(); ++w) {
+        if (asked_to_stop(stopped, w + 1)) {
+            return std::nullopt;
+        }
+        std::uint64_t unmarked = ~bits_[w];
+        while (unmarked != 0) {
+            const std::uint64_t key = w * 64 + static_cast<std::uint64_t>(std::countr_zero(unmarked));
+            if (key >= keys_) {
+                break;
+            }
+            free.push_back(static_cast<std::uint32_t>(key));
+            unmarked &= unmarked - 1;
+        }
+    }
+    std::vector<std::uint64_t>().swap(bits_);
+    return free;
+}
+
+std::uint64_t code_fingerprint(const char16_t* text, std::size_t size) {
+    // FNV-1a over the characters, then a final mix so that codes that differ in one place spread over
+    // every bit.
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (std::size_t i = 0; i < size; ++i) {
+        h = (h ^ text[i]) * 0x100000001b3ULL;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+unique_numbers::unique_numbers(long long low, long long high, std::uint64_t count)
+    : low_(low), high_(high), span_(static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) + 1),
+      seen_(span_, std::min(count, span_)) {}
+
+std::optional<long long> unique_numbers::next(std::mt19937_64& rng, const std::function<bool()>& stopped) {
+    if (!listed_ && seen_.bitmap() && span_ >= 64 && (span_ - seen_.size()) * 32 <= span_) {
+        // Few numbers are left free: drawing until one of them comes would take ever more draws.
+        auto free = seen_.take_free(stopped);
+        if (!free) {
+            return std::nullopt;
+        }
+        free_ = std::move(*free);
+        listed_ = true;
+    }
+    if (listed_) {
+        // One of the free numbers, each as likely; the last one takes its place in the list.
+        if (free_.empty()) {
+            return std::nullopt;
+        }
+        const std::size_t i = std::uniform_int_distribution<std::size_t>(0, free_.size() - 1)(rng);
+        const std::uint64_t offset = free_[i];
+        free_[i] = free_.back();
+        free_.pop_back();
+        return static_cast<long long>(static_cast<std::uint64_t>(low_) + offset);
+    }
+    if (seen_.size() >= span_) {
+        return std::nullopt;
+    }
+    std::uniform_int_distribution<long long> in_range(low_, high_);
+    for (std::uint64_t draws = 1;; ++draws) {
+        const long long n = in_range(rng);
+        const auto added =
+            seen_.add(static_cast<std::uint64_t>(n) - static_cast<std::uint64_t>(low_), stopped);
+        if (!added) {
+            return std::nullopt;
+        }
+        if (*added) {
+            return n;
+        }
+        if (asked_to_stop(stopped, draws)) {
+            return std::nullopt;
+        }
+    }
+}
+
+} // namespace mergix

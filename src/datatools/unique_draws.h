@@ -1,0 +1,73 @@
+// Random codes drawn without repeats, in memory bounded by the codes a run keeps rather than by how long it
+// runs.
+//
+// A unique run tells a new code from one it wrote before by the code's key: its number, or its place among
+// all codes of its length. Where the keys are few against the codes the run may write, they are marked in a
+// bitmap of all keys (one bit each); otherwise in a hash set of the keys written, which grows with them.
+// Codes too long for a key of 64 bits are kept by a 64-bit fingerprint: two codes with the same
+// fingerprint only make the second be drawn again, so no code is ever written twice.
+//
+// Whole numbers of a range are drawn by unique_numbers: each draw is uniform over the numbers not drawn yet.
+// While most of the range is free a number is drawn and drawn again when it was written before, exactly as
+// one would by hand; once less than a 32nd of the range is free the free numbers are listed and one of them
+// is picked, so the last numbers of a run over the whole range cost no more than the first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace mergix {
+
+class seen_keys {
+public:
+    // For keys 0 .. `keys` - 1 (0: any 64-bit key) of a run that keeps at most `count` codes.
+    seen_keys(std::uint64_t keys, std::uint64_t count);
+
+    // Marks `key`: true when it is new. Empty when `stopped` said stop while the set grew.
+    std::optional<bool> add(std::uint64_t key, const std::function<bool()>& stopped);
+
+    // How many keys are marked.
+    std::uint64_t size() const { return size_; }
+
+    // True when the keys are marked in a bitmap of all of them.
+    bool bitmap() const { return !bits_.empty(); }
+
+    // The keys not marked, in order, when they are kept in a bitmap (which has at most 2^32 keys); empty
+    // when `stopped` said stop. Frees the bitmap: nothing can be added after.
+    std::optional<std::vector<std::uint32_t>> take_free(const std::function<bool()>& stopped);
+
+private:
+    std::optional<bool> add_hashed(std::uint64_t key, const std::function<bool()>& stopped);
+    bool grow(const std::function<bool()>& stopped);
+
+    std::uint64_t keys_ = 0;
+    std::uint64_t size_ = 0;
+    std::vector<std::uint64_t> bits_;  // the bitmap, when it is used
+    std::vector<std::uint64_t> slots_; // the hash set: key + 1 in each used slot, 0 in a free one
+    int shift_ = 0;                    // 64 less the number of bits of a slot's index
+};
+
+// The 64-bit fingerprint of a code's characters.
+std::uint64_t code_fingerprint(const char16_t* text, std::size_t size);
+
+// Whole numbers of `low` .. `high` without repeats, for a run of at most `count` numbers.
+class unique_numbers {
+public:
+    unique_numbers(long long low, long long high, std::uint64_t count);
+
+    // The next number drawn from `rng`; empty when `stopped` said stop or no number is left.
+    std::optional<long long> next(std::mt19937_64& rng, const std::function<bool()>& stopped);
+
+private:
+    long long low_;
+    long long high_;
+    std::uint64_t span_; // high - low + 1
+    seen_keys seen_;
+    bool listed_ = false;
+    std::vector<std::uint32_t> free_; // the free numbers less low, once listed
+};
+
+} // namespace mergix
