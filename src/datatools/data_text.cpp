@@ -1,11 +1,16 @@
 #include "datatools/data_text.h"
 
+#include "print/failure_words.h"
 #include "print/job_runner.h"
 #include "print/output_writer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace mergix {
 
@@ -65,7 +70,9 @@ result<void> copy_text_file(const QString& path, text_output& out, const std::fu
 }
 
 text_output::~text_output() {
-    file_.close();
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
 }
 
 result<void> text_output::start(output_writer& writer, const QString& path) {
@@ -73,26 +80,42 @@ result<void> text_output::start(output_writer& writer, const QString& path) {
     path_ = path;
     records_ = 0;
     failed_ = false;
+    error_ = 0;
     buffer_.clear();
     const auto temp = writer.begin(path);
     if (!temp) {
         return failure(temp.message());
     }
-    file_.setFileName(temp.value());
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = ::open(QFile::encodeName(temp.value()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
         writer.discard(path);
-        return failure(QStringLiteral("Unable to create ") + file_name_of(path) + QStringLiteral("."));
+        return failure(QStringLiteral("Unable to create ") + file_name_of(path) + QStringLiteral(": ") +
+                       error_words(error) + QStringLiteral("."));
     }
     return {};
 }
 
 void text_output::flush_buffer() {
-    if (!buffer_.isEmpty()) {
-        if (file_.write(buffer_) != buffer_.size()) {
+    const char* data = buffer_.constData();
+    qsizetype left = failed_ ? 0 : buffer_.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, data, static_cast<std::size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_ = errno;
             failed_ = true;
+            break;
         }
-        buffer_.clear();
+        data += written;
+        left -= written;
     }
+    buffer_.clear();
 }
 
 void text_output::write(const QString& text) {
@@ -123,11 +146,14 @@ void text_output::record(const QString& text) {
 
 result<void> text_output::finish() {
     flush_buffer();
-    const bool flushed = file_.flush();
-    file_.close();
-    if (failed_ || !flushed || file_.error() != QFileDevice::NoError) {
+    if (fd_ >= 0 && ::close(fd_) != 0 && !failed_) {
+        error_ = errno;
+        failed_ = true;
+    }
+    fd_ = -1;
+    if (failed_) {
         writer_->discard(path_);
-        return failure(QStringLiteral("Unable to write ") + file_name_of(path_) + QStringLiteral("."));
+        return failure(unable_to_write(path_, error_));
     }
     return writer_->commit(path_);
 }
@@ -140,6 +166,14 @@ QString base_name_to_first_dot(const QString& path) {
 
 QString file_name_of(const QString& path) {
     return QFileInfo(path).fileName();
+}
+
+QString unable_to_write(const QString& path, int error) {
+    if (error == 0) {
+        return QStringLiteral("Unable to write ") + file_name_of(path) + QStringLiteral(".");
+    }
+    return QStringLiteral("Unable to write ") + file_name_of(path) + QStringLiteral(": ") +
+           error_words(error) + QStringLiteral(".");
 }
 
 QString unable_to_read(const QString& path) {

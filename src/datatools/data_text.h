@@ -11,7 +11,6 @@
 #include "data/data_text_input.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <functional>
 
@@ -65,7 +64,8 @@ public:
     // True once a write failed (a full disk): nothing more can make the file whole.
     bool failed() const { return failed_; }
 
-    // Flushes and commits the file; fails with a message naming it when anything could not be written.
+    // Flushes and commits the file; fails with a message naming it, and saying why ("Unable to write
+    // out.txt: the disk is full."), when anything could not be written.
     result<void> finish();
 
     const QString& path() const { return path_; }
@@ -75,10 +75,11 @@ private:
 
     output_writer* writer_ = nullptr;
     QString path_;
-    QFile file_;
+    int fd_ = -1; // the output's temporary file
     QByteArray buffer_;
     long long records_ = 0;
     bool failed_ = false;
+    int error_ = 0; // the errno of the first write that failed
 };
 
 class text_output;
@@ -93,6 +94,10 @@ QString base_name_to_first_dot(const QString& path);
 
 // The name of `path` without its folder.
 QString file_name_of(const QString& path);
+
+// "Unable to write <name>: <why>.", the reason in the words of failure_words.h (error_words); "Unable to
+// write <name>." when `error` is 0.
+QString unable_to_write(const QString& path, int error);
 
 // "Unable to read <name>.": the message of a file that could not be opened or read to its end.
 QString unable_to_read(const QString& path);

@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "datatools/collate_data.h"
 #include "datatools/data_text.h"
+#include "print/output_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,9 +71,10 @@ job split_job(const split_settings& s, const QString& input) {
             for (const QFileInfo& f : earlier) {
                 stale << f.absoluteFilePath();
             }
-        } else if (!QDir().mkpath(folder)) {
-            return failure(QStringLiteral("Unable to create the folder Split Files from ") + base +
-                           QStringLiteral("."));
+        } else if (auto r = ctx.outputs().replace_folder(folder); !r) {
+            // A new folder is made as the pieces' folder of the writer: it appears only with all of them,
+            // and a run that fails leaves none.
+            return failure(r.message());
         }
         const long long n = whole_long(read_number_with_exponent(s.per_file), 1000000000LL);
         QSet<QString> used;

@@ -30,11 +30,14 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 namespace mergix::generator {
 
@@ -119,13 +122,20 @@ public:
         : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(pass_target_),
           older_(older), seed_(seed), random_(seed), pass_(true), look_ahead_(&look_ahead),
           barcodes_(&look_ahead.pass_source()) {}
-    ~generation_run() { end_look_ahead(); }
+    ~generation_run() {
+        end_look_ahead();
+        close_log();
+    }
 
     void run();
     // After a failure: the unfinished output discarded, error.txt closed.
     void abandon();
 
 private:
+    // Closes error.txt; the errno of a failed close, 0 when it closed well or was not open.
+    int close_log();
+    // "Unable to <what> <error.txt's path> : <why>.", the reason as failure_words.h words it.
+    QString log_failure(const char* what, int error) const;
     // Several threads: the pass and the pool that encode the bar codes ahead. The run and the pass take a
     // thread each; of the others a third compress pages and the rest, and one more, encode bar codes, and
     // a job without bar codes compresses on all of them.
@@ -200,7 +210,7 @@ private:
     draw_target& target_; // what the writers draw on
     const bool older_;    // the older form of the run
 
-    QFile log_;
+    int log_ = -1; // error.txt, written line by line as the run meets its problems
     QString fe_;
     QString template_folder_; // error.txt, placed PDFs and images are looked up beside the template
     int error_count_ = 0;
@@ -431,10 +441,10 @@ void generation_run::open_log() {
     if (pass_) {
         return;
     }
-    log_.setFileName(fe_);
-    if (!log_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw run_refusal(QStringLiteral("Unable to create ") + fe_ + QStringLiteral(" : ") +
-                          log_.errorString());
+    close_log();
+    log_ = ::open(QFile::encodeName(fe_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (log_ < 0) {
+        throw run_refusal(log_failure("create", errno));
     }
 }
 
@@ -1167,10 +1177,8 @@ void generation_run::split(int cv) {
 
 void generation_run::run_end() {
     end_look_ahead();
-    log_.close();
-    if (log_.error() != QFileDevice::NoError) {
-        throw run_failure(QStringLiteral("Unable to write ") + fe_ + QStringLiteral(" : ") +
-                          log_.errorString());
+    if (const int error = close_log(); error != 0) {
+        throw run_failure(log_failure("write", error));
     }
     if (doc_open_) {
         end_page();
@@ -1195,9 +1203,21 @@ void generation_run::abandon() {
     end_look_ahead();
     static_cast<void>(doc_.free_pdf()); // the run has failed already; freeing cannot fail
     doc_open_ = false;
-    if (log_.isOpen()) {
-        log_.close();
+    close_log();
+}
+
+int generation_run::close_log() {
+    if (log_ < 0) {
+        return 0;
     }
+    const int closed = ::close(log_);
+    log_ = -1;
+    return closed == 0 ? 0 : errno;
+}
+
+QString generation_run::log_failure(const char* what, int error) const {
+    return QStringLiteral("Unable to ") + QLatin1String(what) + QLatin1Char(' ') + fe_ +
+           QStringLiteral(" : ") + error_words(error) + QLatin1Char('.');
 }
 
 // ---------------------------------------------------------------- pages and the engine
@@ -1342,9 +1362,13 @@ void generation_run::log_line(const QString& line) {
         return;
     }
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    if (log_.write(bytes) != bytes.size()) {
-        throw run_failure(QStringLiteral("Unable to write ") + fe_ + QStringLiteral(" : ") +
-                          log_.errorString());
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written =
+            ::write(log_, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (written == 0 || (written < 0 && errno != EINTR)) {
+            throw run_failure(log_failure("write", written == 0 ? EIO : errno));
+        }
+        done += std::max<ssize_t>(written, 0);
     }
     ++error_count_;
 }

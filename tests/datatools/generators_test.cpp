@@ -598,7 +598,7 @@ TEST(number_generator, a_full_disk_ends_an_endless_run) {
     const mergix_test::file_size_limit full(1 << 20);
     const auto r = run_with(generate_job(numbers("1", "", "1000000000000"), out, 1));
     EXPECT_FALSE(r.result.ok);
-    EXPECT_EQ(r.result.message, "Unable to write data.txt.");
+    EXPECT_EQ(r.result.message, "Unable to write data.txt: the file is too large.");
     EXPECT_TRUE(QDir(folder)
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                     .isEmpty());

@@ -5,6 +5,7 @@
 #include "generator/writers/writer_cells.h"
 #include "job/element_kinds.h"
 #include "run_test_support.h"
+#include "support/small_disk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,9 +14,14 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -656,6 +662,59 @@ TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRun) {
         << out.message.toStdString();
     EXPECT_NE(out.message, QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : 0"));
     EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+}
+
+// error.txt that cannot be made says why in the words of every other failed write: on a read-only disk,
+// and in a folder the user may not write in (as a user other than root, who may write anywhere).
+TEST(RunPdf, AnErrorLogThatCannotBeMadeSaysWhy) {
+    const std::string tpl = template_pdf("log_refused/card.pdf", {{200, 100}});
+    const std::string disk = folder_of(tpl).toStdString() + "/disk";
+    std::filesystem::create_directories(disk);
+    const auto refusal = [&](const std::string& folder, const std::function<bool()>& fault) {
+        std::filesystem::copy_file(tpl, folder + "/card.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (!fault()) {
+            return 78;
+        }
+        const run_outcome out = run_job(plain_job(), folder + "/card.pdf");
+        const QString expected = QString::fromStdString("Unable to create " + folder + "/error.txt : ");
+        if (out.status.job_status != "ERROR" || !out.message.startsWith(expected) ||
+            exists(folder + "/card_variable.pdf")) {
+            return 1;
+        }
+        const QString why = out.message.mid(expected.size());
+        return why == "the disk is read-only." ? 10 : why == "permission denied." ? 11 : 2;
+    };
+    const int read_only = mergix_test::in_small_file_system(disk, "1m", [&] {
+        return refusal(disk, [&] {
+            return mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        });
+    });
+    std::fflush(nullptr);
+    const std::string closed = folder_of(tpl).toStdString() + "/closed";
+    std::filesystem::create_directories(closed);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(refusal(closed, [&] {
+            return chmod(closed.c_str(), 0555) == 0 &&
+                   (geteuid() != 0 ||
+                    (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0));
+        }));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(closed.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != 78) {
+        EXPECT_EQ(WEXITSTATUS(status), 11);
+    }
+    if (read_only == mergix_test::no_small_disk) {
+        GTEST_SKIP() << "no small file system can be mounted here (no mount namespace)";
+    }
+    EXPECT_EQ(read_only, 10);
+    if (WEXITSTATUS(status) == 78) {
+        GTEST_SKIP() << "no user other than root can be taken here";
+    }
 }
 
 TEST(RunPdf, AFractionalGridStillGetsPages) {
