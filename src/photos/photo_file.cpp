@@ -12,6 +12,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
 #include <mutex>
 #include <tiffio.h>
 #include <vector>
@@ -22,6 +24,11 @@ namespace {
 
 QString unable_read(const QString& path) {
     return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() + QStringLiteral(".");
+}
+
+QString cut_short(const QString& path) {
+    return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() +
+           QStringLiteral(" to its end: the file is cut short or damaged.");
 }
 
 QString unable_write(const QString& path) {
@@ -51,9 +58,11 @@ result<QImage> read_tiff(const QString& path) {
         return failure(unable_read(path));
     }
     std::vector<uint32_t> raster(size_t(w) * h);
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+    // Stopping at the first strip or tile that cannot be read: a picture missing part of its pixels is never
+    // taken for the photo.
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 1)) {
         TIFFClose(tif);
-        return failure(unable_read(path));
+        return failure(cut_short(path));
     }
     QImage image(int(w), int(h), extra > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (uint32_t y = 0; y < h; ++y) {
@@ -106,18 +115,37 @@ result<void> write_tiff(const QString& path, const QImage& source, int dpi) {
     return {};
 }
 
-// libjpeg's fatal errors jump back to the decoder; its warnings (a file cut short, say) are not shown, as
-// Qt's reader shows none: the picture decoded so far is taken.
+// libjpeg's fatal errors jump back to the decoder. Of its warnings, those that say the data ends early or is
+// corrupt mark the photo damaged: libjpeg would go on and give grey for what it could not decode.
 struct jpeg_failure {
     jpeg_error_mgr manager;
     std::jmp_buf back;
+    bool damaged = false;
 };
 
 [[noreturn]] void jpeg_fail(j_common_ptr info) {
     std::longjmp(reinterpret_cast<jpeg_failure*>(info->err)->back, 1);
 }
 
-void jpeg_quiet(j_common_ptr, int) {}
+void jpeg_warning(j_common_ptr info, int level) {
+    if (level >= 0) {
+        return; // trace messages
+    }
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL:
+        reinterpret_cast<jpeg_failure*>(info->err)->damaged = true;
+        break;
+    default:
+        break;
+    }
+}
 
 // The file's bytes reach libjpeg in large blocks: its fast Huffman decoder runs only while a few kilobytes
 // are buffered, which the 4 kB of its own file reader seldom are.
@@ -133,7 +161,8 @@ boolean source_fill(j_decompress_ptr info) {
     auto* src = reinterpret_cast<jpeg_file_source*>(info->src);
     size_t n = std::fread(src->buffer.data(), 1, src->buffer.size(), src->file);
     if (n == 0) {
-        // A file cut short ends as if its end marker came, as libjpeg's own reader does.
+        // A file cut short ends as if its end marker came, and is told, as libjpeg's own reader does.
+        WARNMS(info, JWRN_JPEG_EOF);
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
         n = 2;
@@ -194,7 +223,9 @@ struct jpeg_decode {
     QSize stored;  // the picture's size as stored
     QImage image;
     std::vector<JSAMPLE> cmyk; // one line of a CMYK photo
+    std::vector<JSAMPLE> rest; // a line past the part wanted
     int dpi = 0;
+    bool damaged = false; // the data ends early or is corrupt
 };
 
 // The rows and columns (first, end) of the output of libjpeg that `d` needs.
@@ -229,7 +260,7 @@ bool decode_jpeg(jpeg_decode& d) {
     jpeg_failure failure;
     info.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = jpeg_fail;
-    failure.manager.emit_message = jpeg_quiet;
+    failure.manager.emit_message = jpeg_warning;
     jpeg_create_decompress(&info);
     if (setjmp(failure.back)) {
         jpeg_destroy_decompress(&info);
@@ -287,6 +318,19 @@ bool decode_jpeg(jpeg_decode& d) {
     for (int y = int(info.output_scanline - w.top); y < d.image.height(); ++y) {
         std::fill_n(reinterpret_cast<QRgb*>(d.image.scanLine(y)), d.image.width(), qRgb(255, 255, 255));
     }
+    // The data past the part wanted is read too, to its end marker, so that a photo cut short or corrupt
+    // below the crop is told as well. Skipping to the very end would not read it: the last line is decoded.
+    if (info.output_scanline < info.output_height) {
+        if (info.output_scanline + 1 < info.output_height) {
+            jpeg_skip_scanlines(&info, info.output_height - 1 - info.output_scanline);
+        }
+        d.rest.resize(size_t(info.output_width) * size_t(info.output_components));
+        JSAMPROW row = d.rest.data();
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    if (info.output_scanline == info.output_height) {
+        jpeg_finish_decompress(&info);
+    }
     if (info.density_unit == 1) {
         d.dpi = info.X_density;
     } else if (info.density_unit == 2) {
@@ -295,7 +339,7 @@ bool decode_jpeg(jpeg_decode& d) {
     d.covered = QRect(int(w.left) * d.reduction, int(w.top) * d.reduction, int(w.width) * d.reduction,
                       int(w.bottom - w.top) * d.reduction)
                     .intersected(QRect(QPoint(), d.stored));
-    jpeg_abort_decompress(&info);
+    d.damaged = failure.damaged;
     jpeg_destroy_decompress(&info);
     return true;
 }
@@ -311,9 +355,9 @@ void upright(QImage& image, QImageIOHandler::Transformations t) {
     }
 }
 
-// A JPEG decoded by libjpeg at 1/`reduction`, upright, no more of it than `region` needs; nothing when
-// libjpeg cannot read it.
-std::optional<decoded_photo> read_jpeg(const QString& path, int reduction, const QRect& region) {
+// A JPEG decoded by libjpeg at 1/`reduction`, upright, no more of it than `region` needs; a failure naming
+// the photo when its data ends early or is corrupt; nothing when libjpeg cannot read it at all.
+std::optional<result<decoded_photo>> read_jpeg(const QString& path, int reduction, const QRect& region) {
     jpeg_decode d;
     d.reduction = reduction;
     d.turn = QImageReader(path).transformation();
@@ -329,10 +373,14 @@ std::optional<decoded_photo> read_jpeg(const QString& path, int reduction, const
     if (!ok) {
         return std::nullopt;
     }
+    if (d.damaged) {
+        return result<decoded_photo>(failure(cut_short(path)));
+    }
     const int dpi = d.dpi > 0 ? d.dpi : 72;
     upright(d.image, d.turn);
     set_resolution(d.image, dpi);
-    return decoded_photo{std::move(d.image), reduction, upright_rect(d.covered, d.stored, d.turn).topLeft()};
+    return result<decoded_photo>(
+        decoded_photo{std::move(d.image), reduction, upright_rect(d.covered, d.stored, d.turn).topLeft()});
 }
 
 // Photos are larger than the picture Qt's reader allows by default (128 MB: a 7000 x 5000 photo is 140 MB).
@@ -422,6 +470,29 @@ result<QImage> read_photo(const QString& path, QSize fit) {
         }
         return std::move(full->image);
     }
+    if (format_of(path) == photo_format::jpeg) {
+        // The reduced decoding of the print, so that a preview reads the same density and refuses the same
+        // damaged files; then scaled the rest of the way.
+        const QSize size = photo_size(path);
+        if (size.isValid() && !size.isEmpty()) {
+            const QSize shown = size.width() > fit.width() || size.height() > fit.height()
+                                    ? size.scaled(fit, Qt::KeepAspectRatio)
+                                    : size;
+            auto jpeg = read_jpeg(path, print_reduction(size, shown), {});
+            if (jpeg && !*jpeg) {
+                return failure(jpeg->message());
+            }
+            if (jpeg) {
+                QImage image = std::move(jpeg->value().image);
+                if (image.size() != shown) {
+                    const int dpi = resolution_of(image);
+                    image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    set_resolution(image, dpi);
+                }
+                return image;
+            }
+        }
+    }
     if (format_of(path) == photo_format::tiff) {
         auto tiff = read_tiff(path);
         if (!tiff) {
@@ -447,6 +518,7 @@ result<decoded_photo> read_photo_reduced(const QString& path, int reduction, con
         if (auto jpeg = read_jpeg(path, reduction, part)) {
             return std::move(*jpeg);
         }
+        // Not a JPEG libjpeg can read at all: Qt's reader may know what the file really is.
     }
     auto image = format == photo_format::tiff ? read_tiff(path) : read_with_qt(path, {});
     if (!image) {

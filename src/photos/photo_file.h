@@ -25,8 +25,10 @@ inline bool is_photo(const QString& path) {
 }
 
 // The photo in `path` as an RGB picture (ARGB where it has transparency), turned upright as its Exif
-// orientation says, with the file's resolution (72 dpi when it gives none). With `fit` not empty the picture
-// is decoded scaled to fit inside it (for a preview), never enlarged.
+// orientation says, with the file's resolution (72 dpi when it gives none: a JPEG without a JFIF density or
+// with its units 0). With `fit` not empty the picture is decoded scaled to fit inside it (for a preview),
+// never enlarged. A photo that cannot be decoded to its end (cut short, corrupt data) is refused with a
+// message naming it, never taken with what its decoder made up for the rest.
 result<QImage> read_photo(const QString& path, QSize fit = {});
 
 // A photo as decoded for a print: `image` has 1/`reduction` of the photo's pixels each way (libjpeg's
@@ -45,8 +47,9 @@ struct decoded_photo {
 };
 
 // The photo in `path` decoded at 1/`reduction` of its size (1, 2, 4 or 8) when it is a JPEG, and of it only
-// the blocks that hold `region` (full-size pixels, upright; empty for the whole photo). PNG, TIFF and a file
-// that only its name calls a JPEG are read whole at full size, `reduction` 1.
+// the blocks that hold `region` (full-size pixels, upright; empty for the whole photo); the data past them
+// is still read to its end, so that damage anywhere refuses the photo as read_photo does. PNG, TIFF and a
+// file that only its name calls a JPEG are read whole at full size, `reduction` 1.
 result<decoded_photo> read_photo_reduced(const QString& path, int reduction, const QRect& region);
 
 // The largest reduction of 1, 2, 4 and 8 at which `crop` (in full-size photo pixels) still has at least

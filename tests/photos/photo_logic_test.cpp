@@ -8,9 +8,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -116,6 +118,113 @@ std::pair<int, double> difference(const QImage& a, const QImage& b) {
         }
     }
     return {most, sum / (3.0 * a.width() * a.height())};
+}
+
+// A JPEG written by libjpeg itself: `progressive` or not, with the JFIF density `unit` (0: none, 1: per inch,
+// 2: per cm) and `x`:`y`, or no JFIF segment at all.
+QByteArray libjpeg_file(const QImage& img, bool progressive, bool jfif = true, int unit = 1, int x = 300,
+                        int y = 300) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(img.width());
+    c.image_height = JDIMENSION(img.height());
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    c.write_JFIF_header = jfif ? TRUE : FALSE;
+    c.density_unit = UINT8(unit);
+    c.X_density = UINT16(x);
+    c.Y_density = UINT16(y);
+    if (progressive) {
+        jpeg_simple_progression(&c);
+    }
+    jpeg_start_compress(&c, TRUE);
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
+    for (int row = 0; row < rgb.height(); ++row) {
+        JSAMPROW line = const_cast<JSAMPROW>(rgb.constScanLine(row));
+        jpeg_write_scanlines(&c, &line, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+// What libjpeg itself makes of a file, decoded to its end: no fatal error, its warnings, size and density.
+struct libjpeg_reading {
+    bool ok = false;
+    long warnings = 0;
+    QSize size;
+    int density_unit = -1;
+    int x_density = 0;
+};
+
+struct libjpeg_errors {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+void libjpeg_no_output(j_common_ptr) {}
+
+[[noreturn]] void libjpeg_fatal(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<libjpeg_errors*>(info->err)->back, 1);
+}
+
+bool libjpeg_decode(const QByteArray& bytes, libjpeg_reading& r, std::vector<JSAMPLE>& line) {
+    jpeg_decompress_struct d;
+    libjpeg_errors e;
+    d.err = jpeg_std_error(&e.manager);
+    e.manager.error_exit = libjpeg_fatal;
+    e.manager.output_message = libjpeg_no_output;
+    jpeg_create_decompress(&d);
+    if (setjmp(e.back)) {
+        r.warnings = e.manager.num_warnings;
+        jpeg_destroy_decompress(&d);
+        return false;
+    }
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d, TRUE);
+    jpeg_start_decompress(&d);
+    line.resize(size_t(d.output_width) * size_t(d.output_components));
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = line.data();
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    r.size = QSize(int(d.image_width), int(d.image_height));
+    r.density_unit = d.density_unit;
+    r.x_density = d.X_density;
+    r.warnings = e.manager.num_warnings;
+    jpeg_destroy_decompress(&d);
+    return true;
+}
+
+libjpeg_reading libjpeg_read(const QByteArray& bytes) {
+    libjpeg_reading r;
+    std::vector<JSAMPLE> line;
+    r.ok = libjpeg_decode(bytes, r, line);
+    return r;
+}
+
+// A photo with detail everywhere, so that its compressed data is spread over the whole file.
+QImage busy_photo(int w, int h) {
+    QImage img = coded_photo(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if ((x / 3 + y / 5) % 2 == 0) {
+                img.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+            }
+        }
+    }
+    return img;
 }
 
 } // namespace
@@ -344,6 +453,90 @@ TEST(PhotoFile, ReadsJpegPngAndTiffWithTheirResolution) {
     EXPECT_EQ(output_format(format_choice::jpeg, "a.png"), photo_format::jpeg);
     EXPECT_EQ(output_name("/x/my.photo.jpg", photo_format::jpeg), QString("my.photo.jpg"));
     EXPECT_EQ(output_name("/x/scan.tif", photo_format::png), QString("scan.png"));
+}
+
+// A JPEG cut short or with corrupt data is never taken for the photo: libjpeg itself warns on each of them,
+// and every way the window and the prints read a photo refuses it with its name, also where only a part
+// above the damage is wanted.
+TEST(PhotoFile, AJpegCutShortOrCorruptIsRefusedByName) {
+    QTemporaryDir dir;
+    const QImage picture = busy_photo(320, 240);
+    for (const bool progressive : {false, true}) {
+        const QByteArray whole = libjpeg_file(picture, progressive);
+        ASSERT_EQ(libjpeg_read(whole).warnings, 0);
+        const QString intact = dir.filePath("intact.jpg");
+        write_bytes(intact, whole);
+        EXPECT_TRUE(read_photo(intact).ok());
+        EXPECT_TRUE(read_photo(intact, QSize(100, 100)).ok());
+        EXPECT_TRUE(read_photo_reduced(intact, 4, {}).ok());
+        EXPECT_TRUE(read_photo_reduced(intact, 1, QRect(0, 0, 32, 32)).ok());
+
+        std::vector<std::pair<std::string, QByteArray>> damaged;
+        for (const int percent : {30, 70, 95}) {
+            damaged.emplace_back("cut at " + std::to_string(percent) + " %",
+                                 whole.left(whole.size() * percent / 100));
+        }
+        damaged.emplace_back("end marker missing", whole.chopped(2));
+        QByteArray marker = whole;
+        marker.insert(whole.size() * 2 / 3, "\xFF\xD3", 2);
+        damaged.emplace_back("a marker inside the data", marker);
+        for (const auto& [what, bytes] : damaged) {
+            SCOPED_TRACE(what + (progressive ? ", progressive" : ", baseline"));
+            const libjpeg_reading truth = libjpeg_read(bytes);
+            EXPECT_TRUE(!truth.ok || truth.warnings > 0);
+            const QString path = dir.filePath("IMG 7.jpg");
+            write_bytes(path, bytes);
+            const QString told =
+                "Unable to read the photo IMG 7.jpg to its end: the file is cut short or damaged.";
+            EXPECT_EQ(read_photo(path).message(), told);
+            EXPECT_EQ(read_photo(path, QSize(100, 100)).message(), told);
+            EXPECT_EQ(read_photo_reduced(path, 4, {}).message(), told);
+            EXPECT_EQ(read_photo_reduced(path, 1, QRect(0, 0, 32, 32)).message(), told);
+        }
+    }
+}
+
+// PNG and TIFF photos cut short are refused likewise.
+TEST(PhotoFile, APngOrTiffCutShortIsRefused) {
+    QTemporaryDir dir;
+    for (const char* name : {"p.png", "p.tif"}) {
+        SCOPED_TRACE(name);
+        const QString path = make_photo(dir.filePath(name), busy_photo(320, 240));
+        ASSERT_TRUE(read_photo(path).ok());
+        const QByteArray whole = bytes_of(path);
+        write_bytes(path, whole.left(whole.size() * 6 / 10));
+        const auto r = read_photo(path);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.message().contains(QFileInfo(path).fileName())) << r.message().toStdString();
+        EXPECT_FALSE(read_photo(path, QSize(100, 100)).ok());
+        EXPECT_FALSE(read_photo_reduced(path, 1, {}).ok());
+    }
+}
+
+// A JPEG's density as its JFIF segment gives it; without one, or with units 0 (an aspect ratio only), the
+// photo counts as 72 dpi, in the preview as in the print.
+TEST(PhotoFile, AJpegWithoutADensityCountsAs72Dpi) {
+    QTemporaryDir dir;
+    struct row {
+        const char* what;
+        bool jfif;
+        int unit, x, y;
+        int dpi;
+    } rows[] = {
+        {"300 per inch", true, 1, 300, 300, 300}, {"118 per cm", true, 2, 118, 118, 300},
+        {"units 0, 1:1", true, 0, 1, 1, 72},      {"units 0, 2:1", true, 0, 2, 1, 72},
+        {"no JFIF segment", false, 0, 1, 1, 72},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QByteArray bytes = libjpeg_file(coded_photo(64, 48), false, r.jfif, r.unit, r.x, r.y);
+        EXPECT_EQ(libjpeg_read(bytes).density_unit, r.unit);
+        const QString path = dir.filePath("d.jpg");
+        write_bytes(path, bytes);
+        EXPECT_EQ(resolution_of(read_photo(path).value()), r.dpi);
+        EXPECT_EQ(resolution_of(read_photo(path, QSize(16, 16)).value()), r.dpi);
+        EXPECT_EQ(resolution_of(read_photo_reduced(path, 2, {})->image), r.dpi);
+    }
 }
 
 TEST(PhotoFile, JpegsAreDecodedUprightPixelForPixelAsQtReadsThem) {
@@ -663,6 +856,40 @@ TEST(PhotoSave, AllAtOnceWithTheIndexList) {
     EXPECT_EQ(jfif_density(bytes_of(dir.filePath("out/c.jpg"))), 300);
     EXPECT_EQ(bytes_of(dir.filePath("out/list.txt")), QByteArray("a.jpg\r\nb.png\r\nc.tif\r\n"));
     EXPECT_FALSE(QFile::exists(dir.filePath("out/d.jpg")));
+}
+
+// A batch goes on past a JPEG cut short: the photo is named and not counted, and the prints saved are whole
+// JPEGs that libjpeg decodes to their end without a warning, at the density asked for.
+TEST(PhotoSave, AllLeavesOutAJpegCutShortAndSavesTheRest) {
+    QTemporaryDir dir;
+    QStringList photos;
+    photos << make_photo(dir.filePath("a.jpg"), busy_photo(400, 300));
+    const QByteArray whole = libjpeg_file(busy_photo(400, 300), false);
+    write_bytes(dir.filePath("cut.jpg"), whole.left(whole.size() / 2));
+    photos << dir.filePath("cut.jpg");
+    photos << make_photo(dir.filePath("c.jpg"), busy_photo(300, 400));
+    save_settings s;
+    s.destination = dir.filePath("out");
+    s.width_mm = 35;
+    s.height_mm = 45;
+    s.crop.card = card_size(35, 45).value();
+    s.crop.print_width = 35;
+    s.crop.print_height = 45;
+    const auto r = mergix::run_job(save_all_job(s, photos), {});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message,
+              QString("Job completed: 2 of 3 photos saved, 1 not saved.\n"
+                      "Unable to read the photo cut.jpg to its end: the file is cut short or damaged."));
+    EXPECT_FALSE(QFile::exists(dir.filePath("out/cut.jpg")));
+    for (const char* name : {"a.jpg", "c.jpg"}) {
+        SCOPED_TRACE(name);
+        const libjpeg_reading print = libjpeg_read(bytes_of(dir.filePath(QString("out/") + name)));
+        EXPECT_TRUE(print.ok);
+        EXPECT_EQ(print.warnings, 0);
+        EXPECT_EQ(print.size, QSize(413, 531));
+        EXPECT_EQ(print.density_unit, 1);
+        EXPECT_EQ(print.x_density, 300);
+    }
 }
 
 TEST(PhotoSave, AllDecodesAsManyPhotosAtOnceAsTheMemoryBudgetHolds) {

@@ -349,6 +349,46 @@ TEST(PhotosWindow, APhotoThatCannotBeReadShowsNothingAndIsNeverSavedAsAnother) {
     w.close();
 }
 
+// "Original" shows 72 for a JPEG that gives no density (JFIF units 0, 1:1); a JPEG cut short is named when it
+// comes up and never saved.
+TEST(PhotosWindow, AJpegWithoutADensityIs72DpiAndOneCutShortIsNamed) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    QByteArray plain = bytes_of(make_photo(dir.filePath("a.jpg"), 120, 90));
+    ASSERT_EQ(plain.mid(6, 5), QByteArray("JFIF\0", 5));
+    plain[13] = 0; // units: none, aspect 1:1
+    plain[14] = 0;
+    plain[15] = 1;
+    plain[16] = 0;
+    plain[17] = 1;
+    write_bytes(dir.filePath("a.jpg"), plain);
+    const QByteArray whole = bytes_of(make_photo(dir.filePath("b.jpg"), 400, 300));
+    write_bytes(dir.filePath("b.jpg"), whole.left(whole.size() * 6 / 10));
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    pick_home(w, prompts, dir.path());
+    ASSERT_EQ(w.photo, dir.filePath("a.jpg"));
+    EXPECT_EQ(w.o_res->text(), QString("72"));
+    save_picture(w, "photos_window_no_density.png");
+    w.PushButton5->click();
+    EXPECT_EQ(prompts.get()->messages.last(),
+              QString("Unable to read the photo b.jpg to its end: the file is cut short or damaged."));
+    EXPECT_TRUE(w.photo.isEmpty());
+    EXPECT_TRUE(card_is_blank(w.card));
+
+    pick_home(w, prompts, dir.path());
+    w.all->setChecked(true);
+    QSignalSpy done(w.runner(), &tool_run::finished);
+    w.PushButton6->click();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(prompts.get()->messages.last(),
+              QString("Job completed: 1 of 2 photos saved, 1 not saved.\n"
+                      "Unable to read the photo b.jpg to its end: the file is cut short or damaged."));
+    EXPECT_EQ(QDir(dir.filePath("Edited Pictures")).entryList(QDir::Files), QStringList{"a.jpg"});
+    w.close();
+}
+
 TEST(PhotosWindow, APhotoEditedElsewhereWhileOnShowIsLeftAsEdited) {
     mergix_test::scripted_prompts prompts;
     QTemporaryDir dir;
