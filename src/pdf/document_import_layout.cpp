@@ -127,7 +127,71 @@ QPDFObjectHandle moved_annotation(QPDFObjectHandle annot, const Rect& rect, cons
     return copy;
 }
 
+std::optional<Matrix> matrix_of(QPDFObjectHandle value) {
+    if (value.isNull()) {
+        return Matrix{};
+    }
+    if (!value.isArray() || value.getArrayNItems() != 6) {
+        return std::nullopt;
+    }
+    double v[6];
+    for (int i = 0; i < 6; ++i) {
+        QPDFObjectHandle item = value.getArrayItem(i);
+        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
+            return std::nullopt;
+        }
+        v[i] = item.getNumericValue();
+    }
+    return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+// True when a viewer, fitting an appearance into the moved rectangle, would show it as the page shows it:
+// the page is only moved and scaled.
+bool upright(const Matrix& m) {
+    return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
+
 } // namespace
+
+Status Engine::wrap_appearances(ObjectCopier& c, QPDFObjectHandle annot, const Matrix& m) {
+    QPDFObjectHandle ap = annot.getKey("/AP");
+    if (!ap.isDictionary()) {
+        return {};
+    }
+    std::vector<QPDFObjectHandle> streams;
+    for (const char* key : {"/N", "/R", "/D"}) {
+        QPDFObjectHandle v = ap.getKey(key);
+        if (v.isStream()) {
+            streams.push_back(v);
+        } else if (v.isDictionary()) {
+            for (auto& [state, stream] : v.ditems()) {
+                if (stream.isStream()) {
+                    streams.push_back(stream);
+                }
+            }
+        }
+    }
+    for (QPDFObjectHandle& stream : streams) {
+        QPDFObjectHandle dict = stream.getDict();
+        const std::optional<Rect> box = rect_of(dict.getKey("/BBox"));
+        const std::optional<Matrix> own = matrix_of(dict.getKey("/Matrix"));
+        // Only a form can be drawn inside another; any other appearance is left to the viewer as it is.
+        if (!box || !own || !dict.getKey("/Subtype").isNameAndEquals("/Form") || !stream.isIndirect()) {
+            continue;
+        }
+        const int original = c.reference(stream);
+        const int wrapper = doc->writer->reserve_object();
+        std::string entries =
+            " /Type /XObject /Subtype /Form /BBox " + rect_text(bounds(*box, *own)) + " /Matrix [";
+        append_matrix(entries, Matrix{m.a, m.b, m.c, m.d, 0, 0});
+        entries += "] /Resources << /XObject << /A0 " + std::to_string(original) + " 0 R >> >>";
+        if (Status s = doc->writer->write_stream(wrapper, entries, "/A0 Do", false); !s) {
+            return s;
+        }
+        c.alias(stream.getObjGen(), wrapper);
+    }
+    return {};
+}
 
 Status Engine::lay_out(const TemplateData& t, const Matrix& placement) {
     QPDFObjectHandle page = files[t.file]->pages[t.page];
@@ -211,6 +275,7 @@ Status Engine::write_laid_out(int file) {
                     in_list.insert(items[i].getObjGen());
                 }
             }
+            Status failed;
             auto place = [&](QPDFObjectHandle annot, const Rect& rect) {
                 QPDFObjectHandle copy = moved_annotation(annot, rect, out.matrix, out.clip);
                 if (annot.getKey("/Subtype").isNameAndEquals("/Link")) {
@@ -239,6 +304,22 @@ Status Engine::write_laid_out(int file) {
                 if (is_field(annot)) {
                     fields.push_back(annot);
                 }
+                // A page turned or mirrored: the appearances are seen through a form that turns them too,
+                // and a widget's own rotation turns with the page for a viewer that draws it anew.
+                if (!upright(out.matrix)) {
+                    if (Status s = wrap_appearances(*c, annot, out.matrix); !s) {
+                        failed = s;
+                    }
+                    QPDFObjectHandle mk = annot.getKey("/MK");
+                    if (mk.isDictionary() && out.matrix.a * out.matrix.d - out.matrix.b * out.matrix.c > 0) {
+                        const double turn = std::atan2(out.matrix.b, out.matrix.a) * 180 / std::acos(-1.0);
+                        const int own = mk.getKey("/R").isInteger() ? mk.getKey("/R").getIntValueAsInt() : 0;
+                        QPDFObjectHandle moved = mk.shallowCopy();
+                        moved.replaceKey("/R", QPDFObjectHandle::newInteger(normalize_rotation(
+                                                   own + 90 * static_cast<int>(std::lround(turn / 90)))));
+                        copy.replaceKey("/MK", moved);
+                    }
+                }
                 if (annot.isIndirect()) {
                     return c->reference_replaced(annot, copy);
                 }
@@ -262,7 +343,7 @@ Status Engine::write_laid_out(int file) {
             for (auto& field : fields) {
                 note_field(*c, source, field);
             }
-            Status s;
+            Status s = failed;
             for (auto& [number, copy] : direct) {
                 if (s) {
                     s = doc->writer->write_object(number, c->text(copy));

@@ -56,7 +56,7 @@ std::string marked_pdf(const std::string& name, int rotate = 0) {
     return path;
 }
 
-// One page (100 x 400) with a URI link and a text field of its own.
+// One page (100 x 400) with a URI link reaching past its right edge and a text field of its own.
 std::string joined_pdf(const std::string& name) {
     const std::string path = mergix_test::output_path(name);
     pdftest::write_raw_pdf(
@@ -65,7 +65,7 @@ std::string joined_pdf(const std::string& name) {
          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 400] /Contents 4 0 R /Annots [5 0 R 6 0 R] >>",
          pdftest::stream("0 0 1 rg 10 10 80 380 re f"),
-         "<< /Type /Annot /Subtype /Link /Rect [10 10 50 30] /A << /S /URI /URI (https://j.example/) >> >>",
+         "<< /Type /Annot /Subtype /Link /Rect [10 10 150 30] /A << /S /URI /URI (https://j.example/) >> >>",
          "<< /Type /Annot /Subtype /Widget /FT /Tx /T (j) /Rect [10 50 90 70] >>"});
     return path;
 }
@@ -196,16 +196,17 @@ TEST(CarriedAnnotations, JoinMovesThePagesAnnotationsWithThemAndLinksFollowTheir
     expect_clean(out);
     const read_back got = read_annotations(out);
     ASSERT_EQ(got.pages.size(), 3u);
-    // Every page: the joined page's link and field at the left (a field of its own on each page), the input
-    // page moved 100 to the right; the square outside page 2 is left out.
-    lines p1 = {"Link [10 10 50 30] uri https://j.example/", "Widget j [10 50 90 70]"};
+    // Every page: the joined page's link (cut to its page) and field at the left (a field of its own on each
+    // page), the input page moved 100 to the right with its popup reaching past it; the square outside page 2
+    // is left out.
+    lines p1 = {"Link [10 10 100 30] uri https://j.example/", "Widget j [10 50 90 70]"};
     for (const auto& l : first_page(100, 0, 2)) {
         p1.push_back(l);
     }
     EXPECT_EQ(got.pages[0], p1);
-    EXPECT_EQ(got.pages[1], (lines{"Link [10 10 50 30] uri https://j.example/", "Widget j_2 [10 50 90 70]",
+    EXPECT_EQ(got.pages[1], (lines{"Link [10 10 100 30] uri https://j.example/", "Widget j_2 [10 50 90 70]",
                                    "Link [120 300 220 320] -> 1 /Fit"}));
-    EXPECT_EQ(got.pages[2], (lines{"Link [10 10 50 30] uri https://j.example/", "Widget j_3 [10 50 90 70]",
+    EXPECT_EQ(got.pages[2], (lines{"Link [10 10 100 30] uri https://j.example/", "Widget j_3 [10 50 90 70]",
                                    "Link [120 300 220 320] -> 1 /FitH 390"}));
     EXPECT_EQ(got.fields, (lines{"j@1", "name@1", "j_2@2", "j_3@3"}));
 }
@@ -226,7 +227,7 @@ TEST(CarriedAnnotations, AttachAndPlaceLayTheirPagesOutWithTheirAnnotations) {
         const read_back got = read_annotations(out);
         ASSERT_EQ(got.pages.size(), 3u);
         lines p1 = first_page(0, 0, 2);
-        p1.push_back("Link [310 10 350 30] uri https://j.example/");
+        p1.push_back("Link [310 10 400 30] uri https://j.example/");
         p1.push_back("Widget j [310 50 390 70]");
         EXPECT_EQ(got.pages[0], p1);
         EXPECT_EQ(got.pages[1], (lines{"Link [20 300 120 320] -> 1 /Fit"}));
@@ -248,7 +249,7 @@ TEST(CarriedAnnotations, AttachAndPlaceLayTheirPagesOutWithTheirAnnotations) {
         const read_back got = read_annotations(out);
         ASSERT_EQ(got.pages.size(), 3u);
         lines p1 = first_page(0, 0, 2);
-        p1.push_back("Link [15 15 35 25] uri https://j.example/");
+        p1.push_back("Link [15 15 60 25] uri https://j.example/");
         p1.push_back("Widget j [15 35 55 45]");
         EXPECT_EQ(got.pages[0], p1);
         EXPECT_EQ(got.pages[1], (lines{"Link [20 300 120 320] -> 1 /Fit"}));
@@ -354,4 +355,41 @@ TEST(CarriedAnnotations, ToolsThatCopyWholePagesKeepEveryAnnotationAndField) {
         EXPECT_EQ(got.pages, rw.expected);
         EXPECT_EQ(got.fields, rw.fields);
     }
+}
+
+TEST(CarriedAnnotations, ATurnedPagesFieldShowsTurnedAsTheViewerShowedItInTheInput) {
+    pagetools_test::clean_test_folder();
+    const std::string in = mergix_test::output_path("in.pdf");
+    // A field whose appearance is a blue bar with a black end, on a page turned a quarter.
+    pdftest::write_raw_pdf(
+        in,
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Rotate 90 /Contents 4 0 R /Annots [5 0 R] >>",
+         pdftest::stream("0 g 20 20 40 40 re f"),
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (bar) /F 4 /Rect [50 200 250 260] /MK << /R 0 >> "
+         "/AP << /N 6 0 R >> >>",
+         pdftest::stream("0 0 1 rg 0 0 200 60 re f 0 g 0 0 30 60 re f",
+                         " /Type /XObject /Subtype /Form /BBox [0 0 200 60]")});
+    mergix::page_tool_settings settings;
+    settings.option = mergix::page_option::split;
+    settings.pages = "P";
+    const auto r = pagetools_test::run_told(mergix::page_tool_job(settings, {q(in)}));
+    ASSERT_EQ(r.told.size(), 1) << r.told.join("|").toStdString();
+    const std::string out = mergix::split_folder(q(in)).toStdString() + "/in_Landscape.pdf";
+    expect_clean(out);
+    const read_back got = read_annotations(out);
+    EXPECT_EQ(got.pages, (std::vector<lines>{{"Widget bar [200 50 260 250]"}}));
+    EXPECT_EQ(got.fields, (lines{"bar@1"}));
+    // The widget's own rotation turns with the page, for a viewer that draws its appearance anew.
+    QPDF pdf;
+    pdf.processFile(out.c_str());
+    QPDFObjectHandle page = pdf.getAllPages().at(0);
+    QPDFObjectHandle widget = page.getKey("/Annots").getArrayItem(0);
+    EXPECT_EQ(widget.getKey("/MK").getKey("/R").getIntValue(), 270);
+    const pdftest::Pixmap shown = pdftest::render(in, 1, 36);
+    const pdftest::Pixmap turned = pdftest::render(out, 1, 36);
+    ASSERT_EQ(shown.width, turned.width);
+    ASSERT_EQ(shown.height, turned.height);
+    EXPECT_LT(pdftest::mismatch(shown, turned), 0.002);
 }

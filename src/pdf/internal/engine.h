@@ -255,6 +255,9 @@ public:
     // Notes template `t` placed under `placement` on the current page with its annotations.
     Status lay_out(const TemplateData& t, const Matrix& placement);
     Status write_laid_out(int file);
+    // Writes, for each form appearance of `annot`, a form that shows it turned by the linear part of `m`,
+    // and makes copier `c` refer to that form wherever it would refer to the appearance.
+    Status wrap_appearances(ObjectCopier& c, QPDFObjectHandle annot, const Matrix& m);
     Status write_page_annots();
     Status write_outline(int file, FileImport& import);
     void discard_document();
