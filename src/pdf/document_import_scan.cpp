@@ -9,10 +9,15 @@
 #include <condition_variable>
 #include <deque>
 #include <libdeflate.h>
+#include <memory>
 #include <mutex>
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pdf::internal {
 
@@ -80,6 +85,37 @@ constexpr std::array<bool, 256> stretch_ends() {
 
 constexpr std::array<bool, 256> ends_stretch = stretch_ends();
 
+// The first byte at or after `i` that ends a stretch, or `n`. Content is mostly such stretches (numbers and
+// path operators), so they are skipped 16 bytes at a time where the processor can: each of ( ) < > [ ] { }
+// and of / % I is found by one compare, the pairs ( ), < >, [ {, ] } each by one byte or'ed with the bit they
+// differ in, which no other byte gives.
+std::size_t stretch_end(const char* d, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i bit0 = _mm_set1_epi8(0x01), bit1 = _mm_set1_epi8(0x02), bit5 = _mm_set1_epi8(0x20);
+    const __m128i parens = _mm_set1_epi8(')'), angles = _mm_set1_epi8('>'), opens = _mm_set1_epi8('{'),
+                  closes = _mm_set1_epi8('}'), slash = _mm_set1_epi8('/'), percent = _mm_set1_epi8('%'),
+                  id = _mm_set1_epi8('I');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i upper = _mm_or_si128(v, bit5);
+        __m128i hit = _mm_cmpeq_epi8(_mm_or_si128(v, bit0), parens);
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_or_si128(v, bit1), angles));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(upper, opens));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(upper, closes));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, slash));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, percent));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, id));
+        if (const int mask = _mm_movemask_epi8(hit); mask != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    while (i < n && !ends_stretch[static_cast<unsigned char>(d[i])]) {
+        ++i;
+    }
+    return i;
+}
+
 bool content_syntax_ok(std::string_view d) {
     auto cls = [](char c) { return classes[static_cast<unsigned char>(c)]; };
     auto space = [&](char c) { return cls(c) == white; };
@@ -121,9 +157,7 @@ bool content_syntax_ok(std::string_view d) {
         if (open.empty()) {
             // Outside arrays and dictionaries the numbers and operators need no reading: only a delimiter or
             // an ID word changes what follows.
-            while (i < n && !ends_stretch[static_cast<unsigned char>(d[i])]) {
-                ++i;
-            }
+            i = stretch_end(d.data(), i, n);
             if (i == n) {
                 break;
             }
@@ -354,8 +388,38 @@ bool quick_candidate(ImportFileData& file, int index, QuickPage& out) {
     return file.qpdf->numWarnings() == warnings;
 }
 
+// The bytes a reader inflates pages into, kept from page to page and never cleared: the bytes past what was
+// written are not set, as a string's resize would set them on every page.
+class PageBytes {
+public:
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {bytes_.get(), size_}; }
+    void clear() { size_ = 0; }
+
+    // Room for `n` bytes after the present ones.
+    char* room(std::size_t n) {
+        if (n > capacity_ - size_) {
+            const std::size_t capacity = std::max(size_ + n, capacity_ * 2);
+            auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+            std::copy_n(bytes_.get(), size_, bytes.get());
+            bytes_ = std::move(bytes);
+            capacity_ = capacity;
+        }
+        return bytes_.get() + size_;
+    }
+    void grow(std::size_t n) { size_ += n; }
+    void append(const char* data, std::size_t n) {
+        std::copy_n(data, n, room(n));
+        size_ += n;
+    }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0, size_ = 0;
+};
+
 // Inflates the page's streams joined by line ends into `data` and scans them.
-bool quick_ok(const QuickPage& page, libdeflate_decompressor* inflater, std::string& data) {
+bool quick_ok(const QuickPage& page, libdeflate_decompressor* inflater, PageBytes& data) {
     data.clear();
     for (const auto& [raw, deflated] : page.streams) {
         const auto* in = raw->getBuffer();
@@ -371,10 +435,9 @@ bool quick_ok(const QuickPage& page, libdeflate_decompressor* inflater, std::str
                 if (room > max_content_bytes - at) {
                     return false;
                 }
-                data.resize(at + room);
                 std::size_t used_in = 0, made = 0;
-                const libdeflate_result r = libdeflate_zlib_decompress_ex(
-                    inflater, in, size, data.data() + at, room, &used_in, &made);
+                const libdeflate_result r =
+                    libdeflate_zlib_decompress_ex(inflater, in, size, data.room(room), room, &used_in, &made);
                 if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
                     continue;
                 }
@@ -386,16 +449,16 @@ bool quick_ok(const QuickPage& page, libdeflate_decompressor* inflater, std::str
                         return false;
                     }
                 }
-                data.resize(at + made);
+                data.grow(made);
                 break;
             }
         }
         if (data.size() >= max_content_bytes) {
             return false;
         }
-        data += '\n';
+        data.append("\n", 1);
     }
-    return content_syntax_ok(data);
+    return content_syntax_ok(data.view());
 }
 
 // Threads that read pages for every import of the process, kept between files: threads started and
@@ -450,7 +513,7 @@ public:
 private:
     struct Reader {
         libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-        std::string data;
+        PageBytes data;
         ~Reader() { libdeflate_free_decompressor(inflater); }
     };
 

@@ -1219,6 +1219,59 @@ TEST(PdfRobustInputs, DamagedPagesAmongManyAreFoundAndTheFirstNamed) {
     EXPECT_LE(check_rank(whole), check_rank(input));
 }
 
+// The reading of deflated pages skips runs of numbers and operators many bytes at a time: a delimiter or an
+// inline image's ID is found at whatever place it stands in such a run, and bytes next to the delimiters
+// (Y, _, =, ?, z, |) are told apart from them.
+TEST(PdfRobustInputs, DamageIsFoundAtEveryPlaceInALongRunOfOperators) {
+    struct Token {
+        const char* text;
+        bool damaged;
+    };
+    const Token tokens[] = {
+        {")", true},     {"}", true},    {"{", true},        {"]", true},     {">", true},
+        {"(open", true}, {"<0a", true},  {"[1 2", true},     {"/a#zz", true}, {"ID 1 2", true},
+        {"Y", false},    {"_", false},   {"=", false},       {"?", false},    {"z|;", false},
+        {"%c\n", false}, {"XID", false}, {"[1 (a)]", false}, {"<0a>", false}, {"/Name", false},
+    };
+    constexpr int places = 35; // past two runs of 16 bytes
+    const std::string run = "0 0 0 1 k 1 0 0 1 35.43 24.09 cm 12 7 1 1 re f ";
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    int count = 0;
+    for (const Token& token : tokens) {
+        for (int at = 0; at < places; ++at) {
+            const int page = static_cast<int>(objects.size()) + 1;
+            kids += std::to_string(page) + " 0 R ";
+            ++count;
+            objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
+                              " 0 R >>");
+            const std::string content =
+                run.substr(0, static_cast<std::size_t>(at)) + " " + token.text + " " + run;
+            objects.push_back(stream_object(deflated(content), " /Filter /FlateDecode"));
+        }
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) +
+                 " /MediaBox [0 0 612 792] >>";
+    const std::string input = output_path("long_runs_damaged.pdf");
+    media_test::write_file(input, raw_pdf(objects));
+
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(input));
+    ASSERT_TRUE(doc.create_new_pdf());
+    ASSERT_TRUE(doc.import_pdf_file(1));
+    int page = 0;
+    for (const Token& token : tokens) {
+        for (int at = 0; at < places; ++at) {
+            ++page;
+            const auto t = doc.import_page(page);
+            ASSERT_TRUE(t) << t.status.message();
+            EXPECT_EQ(t.status.code, token.damaged ? Code::repaired : Code::ok)
+                << "'" << token.text << "' at " << at << ": " << t.status.message();
+        }
+    }
+    ASSERT_TRUE(doc.close_file());
+}
+
 TEST(PdfRobustInputs, TextAndRenderOfFieldsInALoopOrNestedTooDeepComeBack) {
     // Built with qpdf: one page with a text field whose field tree loops (a -> b -> a) or runs 20,000
     // levels deep; poppler reads such a tree recursively.
