@@ -95,6 +95,66 @@ TEST(PdfRender, PixelsMatchPdftoppm) {
     EXPECT_LT(total / double(reference.rgb.size()), 1.0);
 }
 
+// The pages of a file render from one copy of the whole file, with fonts and glyphs kept from page to page:
+// every page, in any order and again, is the picture a copy of that page alone gives, and its text the same.
+TEST(PdfRender, PagesOfOneFileMatchPagesRenderedAlone) {
+    const std::string text = "BT /F1 18 Tf 0 0 0 1 k 60 700 Td (Shared fonts, page ";
+    FixturePage plain{letter, std::nullopt, 0, text + "one) Tj ET 0.2 0.7 0 0.1 k 72 72 300 200 re f\n",
+                      false};
+    FixturePage turned{a4, pdf::Rect{30, 40, 500, 760}, 90,
+                       text + "two) Tj 0 -30 Td (more text) Tj ET 0 0 0 1 k 40 60 100 100 re f\n", false};
+    FixturePage inherited{letter, std::nullopt, 270, text + "three) Tj ET 1 0 0 RG 4 w 90 90 m 500 600 l S\n",
+                          true};
+    FixturePage again = plain;
+    again.content = text + "four) Tj ET 0 0 0 0.5 k 100 300 200 50 re f\n";
+    const std::string file = out("shared_fonts.pdf");
+    make_pdf(file, {plain, turned, inherited, again});
+
+    struct Shown {
+        pdf::Raster raster;
+        std::string text;
+    };
+    auto render_all = [&](pdf::PageRenderer& renderer) {
+        std::vector<Shown> shown;
+        for (const int page : {1, 2, 3, 4, 2, 1}) {
+            const auto size = renderer.shown_size(file, page);
+            EXPECT_TRUE(size.ok()) << size.status.message();
+            auto raster = renderer.render(file, page, at_dpi(size.value.w, 100), at_dpi(size.value.h, 100));
+            EXPECT_TRUE(raster.ok()) << page << ": " << raster.status.message();
+            auto words = renderer.text(file, page, pdf::Rect{0, 0, size.value.w, size.value.h});
+            EXPECT_TRUE(words.ok()) << page << ": " << words.status.message();
+            shown.push_back({raster.value, words.value});
+        }
+        return shown;
+    };
+    pdf::PageRenderer whole;
+    const std::vector<Shown> together = render_all(whole);
+    pdf::PageRenderer alone_renderer;
+    alone_renderer.render_pages_alone(true);
+    const std::vector<Shown> alone = render_all(alone_renderer);
+    ASSERT_EQ(together.size(), alone.size());
+    for (std::size_t i = 0; i < together.size(); ++i) {
+        SCOPED_TRACE(i);
+        const pdf::Raster& a = together[i].raster;
+        const pdf::Raster& b = alone[i].raster;
+        ASSERT_TRUE(a.pixels && b.pixels);
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        long differing = 0;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const pdf::Rgb p = a.pixel(x, y), q = b.pixel(x, y);
+                differing += p.r != q.r || p.g != q.g || p.b != q.b;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(together[i].text, alone[i].text);
+        EXPECT_NE(together[i].text.find("Shared fonts, page"), std::string::npos) << together[i].text;
+    }
+    // Neutral black on the page turned a quarter: the K-only square is grey.
+    EXPECT_TRUE(pdf::is_gray(together[1].raster, 0));
+}
+
 TEST(PdfRender, ContentLandsWhereAViewerShowsIt) {
     // A black square in the top-left corner of the shown box; rendered at 72 dpi (one pixel a point).
     struct Case {

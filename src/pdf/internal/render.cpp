@@ -141,8 +141,8 @@ constexpr double cmyk_corners[16][3] = {
     {0, 0, 0},
 };
 
-// The /DefaultCMYK space that makes poppler convert DeviceCMYK by cmyk_corners.
-QPDFObjectHandle neutral_black_cmyk(QPDF& q) {
+// The function of the /DefaultCMYK space that makes poppler convert DeviceCMYK by cmyk_corners.
+QPDFObjectHandle neutral_black_function(QPDF& q) {
     std::string samples;
     for (const auto& corner : cmyk_corners)
         for (const double v : corner) {
@@ -156,6 +156,12 @@ QPDFObjectHandle neutral_black_cmyk(QPDF& q) {
     function.getDict().replaceKey("/Range", QPDFObjectHandle::parse("[0 1 0 1 0 1]"));
     function.getDict().replaceKey("/Size", QPDFObjectHandle::parse("[2 2 2 2]"));
     function.getDict().replaceKey("/BitsPerSample", QPDFObjectHandle::newInteger(16));
+    return function;
+}
+
+// The space itself, written in place where a page names it: poppler reads it again for every colour a page
+// sets in DeviceCMYK, and one object fewer to fetch counts there.
+QPDFObjectHandle neutral_black_space(QPDFObjectHandle function) {
     QPDFObjectHandle space = QPDFObjectHandle::parse("[/DeviceN [/Cyan /Magenta /Yellow /Black] /DeviceRGB]");
     space.appendItem(function);
     return space;
@@ -172,6 +178,71 @@ void append_text(void* stream, const char* text, int length) {
     static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
 }
 
+// Poppler's document over bytes qpdf wrote, and the output device its pages render through (declared in the
+// order they are let go in reverse: the device, then the document, then the bytes it reads).
+struct PopplerCopy {
+    std::shared_ptr<Buffer> bytes;
+    std::unique_ptr<PDFDoc> doc;
+    std::unique_ptr<SplashOutputDev> device; // made at the first render
+
+    ~PopplerCopy() { reset(); }
+
+    void reset() {
+        device.reset();
+        doc.reset();
+        bytes.reset();
+    }
+
+    // Poppler over `bytes`; false when it cannot read them as a document of `pages` pages.
+    bool read(std::shared_ptr<Buffer> written, int pages) {
+        start_poppler();
+        bytes = std::move(written);
+        auto* stream = new MemStream(reinterpret_cast<const char*>(bytes->getBuffer()), 0,
+                                     static_cast<Goffset>(bytes->getSize()), Object(objNull));
+        doc = std::make_unique<PDFDoc>(stream);
+        return doc->isOk() && doc->getNumPages() == pages;
+    }
+
+    // Anti-aliased on white into R, G, B bytes, its rows padded to whole words. Fonts are loaded and glyphs
+    // rasterised once for all pages that render through it.
+    SplashOutputDev& splash() {
+        if (!device) {
+            SplashColor paper = {0xFF, 0xFF, 0xFF};
+            device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, paper);
+            device->setFontAntialias(true);
+            device->setVectorAntialias(true);
+            device->setFreeTypeHinting(false, false);
+            device->startDoc(doc.get());
+        }
+        return *device;
+    }
+};
+
+// Gives page `copied` (a page of `out`) the rule's box as its media box and no other box, and the neutral
+// black (by `black`, a function of `out`) as its /DefaultCMYK unless it has one of its own.
+void show_as_viewed(QPDFObjectHandle copied, const PageView& view, QPDFObjectHandle black) {
+    const QPDFObjectHandle box = QPDFObjectHandle::parse(box_array(view.box.normalized()));
+    copied.replaceKey("/MediaBox", box);
+    copied.removeKey("/CropBox");
+    copied.replaceKey("/Rotate", QPDFObjectHandle::newInteger(view.rotation));
+    QPDFObjectHandle resources = copied.getKey("/Resources");
+    if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+        copied.replaceKey("/Resources", resources);
+    }
+    QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
+    if (!spaces.isDictionary()) {
+        spaces = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/ColorSpace", spaces);
+    }
+    if (!spaces.hasKey("/DefaultCMYK"))
+        spaces.replaceKey("/DefaultCMYK", neutral_black_space(black));
+}
+
+// Files larger than this render page by page, from copies of one page each: a copy of the whole file is
+// held in memory while its pages render.
+constexpr std::uintmax_t max_whole_copy_bytes = std::uintmax_t(128) << 20;
+
 } // namespace
 
 struct PageRenderer::Impl {
@@ -180,22 +251,23 @@ struct PageRenderer::Impl {
         std::shared_ptr<Buffer> rebuilt; // a file qpdf wrote anew before its pages could be read
         std::vector<QPDFPageObjectHelper> pages;
         bool inherited_pushed = false;
-        std::string key; // canonical path
+        bool whole_failed = false; // no copy of the whole file could be made: its pages are copied alone
+        std::string key;           // canonical path
         std::uintmax_t size = 0;
         std::filesystem::file_time_type modified;
     };
     std::map<std::string, std::unique_ptr<File>> files;
+    bool pages_alone = false;
 
-    // The one page copy kept: its file and page, the bytes qpdf wrote, and poppler's document over them
-    // (declared after the bytes, so that it goes first).
+    // The one copy kept: of the whole file at copy_path (copy_page 0), or of its page copy_page alone.
     std::string copy_path;
     int copy_page = 0;
-    std::shared_ptr<Buffer> copy_bytes;
-    std::unique_ptr<PDFDoc> copy;
+    PopplerCopy copy;
 
     void drop_copy() {
         copy.reset();
-        copy_bytes.reset();
+        copy_path.clear();
+        copy_page = 0;
     }
 
     Result<File*> open(const std::string& path) {
@@ -258,60 +330,87 @@ struct PageRenderer::Impl {
         return raw;
     }
 
-    // A one-page copy of the page with the rule's box as its media box and no other box, for poppler.
-    Result<PDFDoc*> page_copy(File& file, const std::string& path, int page, const PageView& view) {
-        if (copy && copy_path == path && copy_page == page)
-            return copy.get();
+    void push_inherited(File& file) {
+        if (!file.inherited_pushed) {
+            file.qpdf.pushInheritedAttributesToPage();
+            file.inherited_pushed = true;
+        }
+    }
+
+    static std::shared_ptr<Buffer> written(QPDF& out) {
+        QPDFWriter writer(out);
+        writer.setOutputMemory();
+        // The streams as qpdf read them, neither decoded nor compressed anew: poppler decodes them.
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setCompressStreams(false);
+        writer.write();
+        return writer.getBufferSharedPointer();
+    }
+
+    // A copy of every page of the file, each as page_copy makes it, in one document for poppler: the
+    // objects the pages share (fonts above all) are poppler's once, and its output device keeps their glyphs
+    // for every page. Only the pages and what they use are copied, not the file's catalog: no form, no
+    // optional content settings, no scripts. False when the file cannot be copied whole (a page or an
+    // object that qpdf cannot copy, a copy poppler does not read page for page).
+    bool whole_copy(File& file) {
+        if (copy_path == file.key && copy_page == 0)
+            return true;
+        if (pages_alone || file.whole_failed || file.size > max_whole_copy_bytes)
+            return false;
         drop_copy();
         try {
-            if (!file.inherited_pushed) {
-                file.qpdf.pushInheritedAttributesToPage();
-                file.inherited_pushed = true;
-            }
+            push_inherited(file);
+            QPDF out;
+            out.emptyPDF();
+            QPDFPageDocumentHelper helper(out);
+            for (auto& page : file.pages)
+                helper.addPage(page, false);
+            const std::vector<QPDFPageObjectHelper> copied = helper.getAllPages();
+            if (copied.size() != file.pages.size())
+                throw std::runtime_error("pages lost in the copy");
+            const QPDFObjectHandle black = neutral_black_function(out);
+            for (std::size_t i = 0; i < copied.size(); ++i)
+                show_as_viewed(copied[i].getObjectHandle(), view_of(file.pages[i]), black);
+            if (!copy.read(written(out), static_cast<int>(copied.size())))
+                throw std::runtime_error("poppler does not read the copy");
+        } catch (const std::exception&) {
+            drop_copy();
+            file.whole_failed = true;
+            return false;
+        }
+        copy_path = file.key;
+        copy_page = 0;
+        return true;
+    }
+
+    // A one-page copy of the page with the rule's box as its media box and no other box, for poppler.
+    Result<PDFDoc*> page_copy(File& file, const std::string& path, int page, const PageView& view) {
+        if (copy.doc && copy_path == path && copy_page == page)
+            return copy.doc.get();
+        drop_copy();
+        try {
+            push_inherited(file);
             QPDF out;
             out.emptyPDF();
             QPDFPageDocumentHelper(out).addPage(file.pages[page - 1], false);
             QPDFObjectHandle copied = QPDFPageDocumentHelper(out).getAllPages().front().getObjectHandle();
-            const QPDFObjectHandle box = QPDFObjectHandle::parse(box_array(view.box.normalized()));
-            copied.replaceKey("/MediaBox", box);
-            copied.removeKey("/CropBox");
-            copied.replaceKey("/Rotate", QPDFObjectHandle::newInteger(view.rotation));
-            QPDFObjectHandle resources = copied.getKey("/Resources");
-            if (!resources.isDictionary()) {
-                resources = QPDFObjectHandle::newDictionary();
-                copied.replaceKey("/Resources", resources);
+            show_as_viewed(copied, view, neutral_black_function(out));
+            if (!copy.read(written(out), 1) || !copy.doc->getPage(1)) {
+                drop_copy();
+                return Status{Code::damaged, path};
             }
-            QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
-            if (!spaces.isDictionary()) {
-                spaces = QPDFObjectHandle::newDictionary();
-                resources.replaceKey("/ColorSpace", spaces);
-            }
-            if (!spaces.hasKey("/DefaultCMYK"))
-                spaces.replaceKey("/DefaultCMYK", neutral_black_cmyk(out));
-            QPDFWriter writer(out);
-            writer.setOutputMemory();
-            writer.write();
-            copy_bytes = writer.getBufferSharedPointer();
-            start_poppler();
-            // Poppler reads the bytes where qpdf wrote them.
-            auto* stream = new MemStream(reinterpret_cast<const char*>(copy_bytes->getBuffer()), 0,
-                                         static_cast<Goffset>(copy_bytes->getSize()), Object(objNull));
-            copy = std::make_unique<PDFDoc>(stream);
         } catch (const std::exception& e) {
             drop_copy();
             return Status{Code::damaged, path + ": " + e.what()};
         }
-        if (!copy->isOk() || copy->getNumPages() < 1 || !copy->getPage(1)) {
-            drop_copy();
-            return Status{Code::damaged, path};
-        }
         copy_path = path;
         copy_page = page;
-        return copy.get();
+        return copy.doc.get();
     }
 
     struct Target {
-        PDFDoc* doc = nullptr; // its page 1 is the page
+        PopplerCopy* copy = nullptr;
+        int page = 1; // the page in copy's document
         PageView view;
     };
 
@@ -344,10 +443,21 @@ struct PageRenderer::Impl {
         const Size shown = t.view.shown();
         if (!(shown.w >= 1e-3 && shown.h >= 1e-3))
             return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
+        // A page poppler does not read from the whole copy is read from a copy of its own, as it would be
+        // from a file that cannot be copied whole.
+        if (whole_copy(f)) {
+            if (copy.doc->getPage(page)) {
+                t.copy = &copy;
+                t.page = page;
+                return t;
+            }
+            f.whole_failed = true;
+        }
         auto copied = page_copy(f, f.key, page, t.view);
         if (!copied)
             return copied.status;
-        t.doc = copied.value;
+        t.copy = &copy;
+        t.page = 1;
         return t;
     }
 };
@@ -357,7 +467,14 @@ PageRenderer::PageRenderer() : impl_(std::make_unique<Impl>()) {}
 PageRenderer::~PageRenderer() = default;
 
 void PageRenderer::clear() {
+    const bool alone = impl_->pages_alone;
     impl_ = std::make_unique<Impl>();
+    impl_->pages_alone = alone;
+}
+
+void PageRenderer::render_pages_alone(bool alone) {
+    impl_->drop_copy();
+    impl_->pages_alone = alone;
 }
 
 Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
@@ -375,16 +492,11 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();
-    // Splash renders anti-aliased on white into a bitmap of R, G, B bytes, its rows padded to whole words;
-    // the raster takes the bitmap's buffer over, so that the page exists once, as it was rendered.
-    SplashColor paper = {0xFF, 0xFF, 0xFF};
-    SplashOutputDev out(splashModeRGB8, 4, false, paper);
-    out.setFontAntialias(true);
-    out.setVectorAntialias(true);
-    out.setFreeTypeHinting(false, false);
-    out.startDoc(t.value.doc);
+    // The raster takes the bitmap's buffer over, so that the page exists once, as it was rendered.
+    SplashOutputDev& out = t.value.copy->splash();
     const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
-    t.value.doc->displayPageSlice(&out, 1, x_dpi, y_dpi, 0, false, true, false, 0, 0, width_px, height_px);
+    t.value.copy->doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, false, 0, 0,
+                                        width_px, height_px);
     const std::unique_ptr<SplashBitmap> bitmap(out.takeBitmap());
     if (!bitmap || bitmap->getWidth() != width_px || bitmap->getHeight() != height_px ||
         bitmap->getMode() != splashModeRGB8 || bitmap->getRowSize() < 3 * width_px || !bitmap->getDataPtr())
@@ -415,9 +527,9 @@ Result<std::string> PageRenderer::text(const std::string& path, int page, const 
     TextOutputDev text_out(append_text, &utf8, false, 0, false);
     if (!text_out.isOk())
         return Status{Code::damaged, path + ": page " + std::to_string(page)};
-    t.value.doc->displayPageSlice(&text_out, 1, 72, 72, 0, false, true, false, static_cast<int>(r.left),
-                                  static_cast<int>(shown.h - r.top), static_cast<int>(r.width()),
-                                  static_cast<int>(r.height()));
+    t.value.copy->doc->displayPageSlice(&text_out, t.value.page, 72, 72, 0, false, true, false,
+                                        static_cast<int>(r.left), static_cast<int>(shown.h - r.top),
+                                        static_cast<int>(r.width()), static_cast<int>(r.height()));
     return tidy_text(utf8);
 }
 
