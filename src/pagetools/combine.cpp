@@ -275,6 +275,13 @@ result<QString> run_insert_replace(job_context& ctx, const combine_settings& s, 
         }
         return {};
     };
+    // The target's bookmarks to the pages it keeps go with them; the source's come with its pages.
+    if (auto st = doc.reopen_import_file(target.file); !st) {
+        return unable(fail, engine_text(ctx, st, target.path));
+    }
+    if (auto st = doc.import_outline(); !st) {
+        return unable(fail, engine_text(ctx, st, target.path));
+    }
     if (auto r = take_target(1, cut->before); !r) {
         return failure(r.message());
     }

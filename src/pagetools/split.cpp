@@ -182,6 +182,8 @@ result<void> write_orientation(job_context& ctx, const pdf_input& in, const QStr
                     if (status.ok())
                         status = doc.place_template(tmpl.value, 0, 0, shown.value.w, shown.value.h,
                                                     pdf::Carry::annotations);
+                    if (status.ok())
+                        status = doc.label_as_import_page(p);
                 }
             }
         }

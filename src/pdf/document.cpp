@@ -232,6 +232,9 @@ Status Document::close_file() {
         }
     }
     std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(d.pages_object) + " 0 R";
+    if (d.outline.size() > 1) {
+        d.outline = internal::ordered_outline(d);
+    }
     if (!d.outline.empty()) {
         for (std::size_t i = 0; i < d.outline.size(); ++i) {
             std::string body =
@@ -254,6 +257,13 @@ Status Document::close_file() {
             return fail(s);
         }
         catalog += " /Outlines " + std::to_string(d.outline_object) + " 0 R";
+    }
+    const Result<int> labels = e.write_page_labels();
+    if (!labels) {
+        return fail(labels.status);
+    }
+    if (labels.value) {
+        catalog += " /PageLabels " + std::to_string(labels.value) + " 0 R";
     }
     if (!d.fields.empty()) {
         catalog += " /AcroForm << /Fields [";

@@ -159,6 +159,21 @@ public:
     // import_pdf_page copies it: `repaired` names the first page with a warning and counts the others.
     Status import_pdf_file(int dest, double scale_x = 1.0, double scale_y = 1.0);
 
+    // The outline of the current import file goes into the output with the entries that lead to pages of
+    // the file in the output (to the first copy of a page imported twice), and the entries above them; an
+    // entry whose page was left out goes, with what lies below it, unless an entry below leads to a page
+    // there. Written when the file closes, with the pages imported from it by then. The output's top-level
+    // entries follow the pages they lead to: the entries of one import keep their order, and those of
+    // another go in before the first whose page comes after theirs.
+    Status import_outline();
+
+    // Page labels: with "import everything", an imported page shows in the output the label it has in its
+    // file ("iii", "X-2"; a page of a file without labels its page number there), and `label_as_import_page`
+    // gives the current drawn page the label of page `page` of the current import file (a page that shows
+    // it, turned). Every other page is numbered by its place in the output. The output has labels only
+    // when a page came from a file that has them.
+    Status label_as_import_page(int page);
+
     // Removes output page `page`; later pages move up. `page_out_of_range` outside 1...page_count().
     Status delete_page(int page);
 

@@ -119,6 +119,14 @@ void Engine::note_repair(int file, int page, RepairKind kind) {
     }
 }
 
+void Engine::note_restrictions(int file) {
+    if (doc && !doc->in_memory) {
+        for (const RepairKind kind : files[file]->restrictions) {
+            note_repair(file, 0, kind);
+        }
+    }
+}
+
 void Engine::note_content(int file, int index) {
     const ImportFileData& f = *files[file];
     if (f.pages_as_is.count(index)) {
@@ -241,6 +249,24 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         return header ? Status(Code::damaged, path + ": " + e.what()) : Status(Code::not_a_pdf, path);
     } catch (std::exception& e) {
         return header ? Status(Code::damaged, path + ": " + e.what()) : Status(Code::not_a_pdf, path);
+    }
+    // The output is not encrypted: what the owner password forbids is told when pages of the file go out.
+    try {
+        QPDF& q = *data->qpdf;
+        if (q.isEncrypted()) {
+            if (!q.allowPrintLowRes() || !q.allowPrintHighRes()) {
+                data->restrictions.push_back(RepairKind::print_restricted);
+            }
+            if (!q.allowModifyAssembly() || !q.allowModifyForm() || !q.allowModifyAnnotation() ||
+                !q.allowModifyOther()) {
+                data->restrictions.push_back(RepairKind::change_restricted);
+            }
+            if (!q.allowExtractAll()) {
+                data->restrictions.push_back(RepairKind::copy_restricted);
+            }
+        }
+    } catch (std::exception&) {
+        // Permissions that cannot be read restrict nothing qpdf would keep from us.
     }
     Engine& e = *engine_;
     e.files.push_back(std::move(data));

@@ -22,6 +22,7 @@ Matrix form_matrix(const TemplateData& t) {
 }
 
 Status Engine::write_template(TemplateData& t) {
+    note_restrictions(t.file);
     return guarded([&]() -> Status {
         ImportFileData& file = *files[t.file];
         QPDFObjectHandle page = file.pages[t.page];

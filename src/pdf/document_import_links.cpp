@@ -234,6 +234,19 @@ std::string Engine::copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFO
     return c.text(annot);
 }
 
+namespace {
+
+// An outline item as the output holds it: its entries but the links to others, the page it (or the first
+// item below it) leads to, and the items below it that stay.
+struct OutlineNode {
+    std::string entries; // /Title, /Dest
+    int count_sign = 1;  // -1: shown closed
+    int page = 0;        // output page object; 0: none
+    std::vector<OutlineNode> kids;
+};
+
+} // namespace
+
 Status Engine::write_outline(int file, FileImport& import) {
     return guarded([&]() -> Status {
         if (!internal::outline_is_tree(*files[file]->qpdf)) {
@@ -248,11 +261,12 @@ Status Engine::write_outline(int file, FileImport& import) {
         if (!doc->outline_object) {
             doc->outline_object = w.reserve_object();
         }
-        Status status;
-        // Entries of one item: title, destination mapped to the copied page, children written now.
-        std::function<std::string(QPDFOutlineObjectHelper&, int, int)> entries;
-        entries = [&](QPDFOutlineObjectHelper& item, int self, int depth) {
-            std::string text = " /Title " + QPDFObjectHandle::newUnicodeString(item.getTitle()).unparse();
+        // An item with its destination mapped to the copied page; of the outline of pages imported one by
+        // one, none for an item that leads to no page there and has none below it that does.
+        std::function<std::optional<OutlineNode>(QPDFOutlineObjectHelper&, int)> build;
+        build = [&](QPDFOutlineObjectHelper& item, int depth) -> std::optional<OutlineNode> {
+            OutlineNode node;
+            node.entries = " /Title " + QPDFObjectHandle::newUnicodeString(item.getTitle()).unparse();
             QPDFObjectHandle dest = item.getObjectHandle().getKey("/Dest");
             if (QPDFObjectHandle action = item.getObjectHandle().getKey("/A");
                 dest.isNull() && action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
@@ -262,45 +276,69 @@ Status Engine::write_outline(int file, FileImport& import) {
             if (dest.isArray() && dest.getArrayNItems() > 0) {
                 const auto target = import.pages.find(dest.getArrayItem(0).getObjGen());
                 if (target != import.pages.end()) {
-                    text += " /Dest [" + std::to_string(target->second) + " 0 R";
+                    node.page = target->second;
+                    node.entries += " /Dest [" + std::to_string(target->second) + " 0 R";
                     for (int i = 1; i < dest.getArrayNItems(); ++i) {
-                        text += " " + c.text(dest.getArrayItem(i));
+                        node.entries += " " + c.text(dest.getArrayItem(i));
                     }
-                    text += "]";
+                    node.entries += "]";
                 }
             }
-            std::vector<QPDFOutlineObjectHelper> kids = item.getKids();
-            if (!kids.empty() && depth < 50) {
-                std::vector<int> numbers;
-                for (std::size_t i = 0; i < kids.size(); ++i) {
-                    numbers.push_back(w.reserve_object());
-                }
-                for (std::size_t i = 0; i < kids.size(); ++i) {
-                    std::string body = "<< /Parent " + std::to_string(self) + " 0 R" +
-                                       entries(kids[i], numbers[i], depth + 1);
-                    if (i > 0) {
-                        body += " /Prev " + std::to_string(numbers[i - 1]) + " 0 R";
-                    }
-                    if (i + 1 < kids.size()) {
-                        body += " /Next " + std::to_string(numbers[i + 1]) + " 0 R";
-                    }
-                    body += " >>";
-                    if (Status s = w.write_object(numbers[i], body); !s) {
-                        status = s;
+            if (depth < 50) {
+                for (auto& kid : item.getKids()) {
+                    if (auto k = build(kid, depth + 1)) {
+                        node.kids.push_back(std::move(*k));
                     }
                 }
-                const int count = static_cast<int>(kids.size());
-                text += " /First " + std::to_string(numbers.front()) + " 0 R /Last " +
-                        std::to_string(numbers.back()) + " 0 R /Count " +
-                        std::to_string(item.getCount() < 0 ? -count : count);
             }
-            return text;
+            if (!node.page && !node.kids.empty()) {
+                node.page = node.kids.front().page;
+            }
+            if (import.selective && !node.page && node.kids.empty()) {
+                return std::nullopt;
+            }
+            node.count_sign = item.getCount() < 0 ? -1 : 1;
+            return node;
         };
+        Status status;
+        // The links of a node to the nodes below it, which are written now.
+        std::function<std::string(const OutlineNode&, int)> below;
+        below = [&](const OutlineNode& node, int self) -> std::string {
+            if (node.kids.empty()) {
+                return {};
+            }
+            std::vector<int> numbers;
+            for (std::size_t i = 0; i < node.kids.size(); ++i) {
+                numbers.push_back(w.reserve_object());
+            }
+            for (std::size_t i = 0; i < node.kids.size(); ++i) {
+                std::string body = "<< /Parent " + std::to_string(self) + " 0 R" + node.kids[i].entries +
+                                   below(node.kids[i], numbers[i]);
+                if (i > 0) {
+                    body += " /Prev " + std::to_string(numbers[i - 1]) + " 0 R";
+                }
+                if (i + 1 < node.kids.size()) {
+                    body += " /Next " + std::to_string(numbers[i + 1]) + " 0 R";
+                }
+                body += " >>";
+                if (Status s = w.write_object(numbers[i], body); !s) {
+                    status = s;
+                }
+            }
+            return " /First " + std::to_string(numbers.front()) + " 0 R /Last " +
+                   std::to_string(numbers.back()) + " 0 R /Count " +
+                   std::to_string(node.count_sign * static_cast<int>(node.kids.size()));
+        };
+        const int group = static_cast<int>(&import - doc->file_imports.data());
         for (auto& top : outlines.getTopLevelOutlines()) {
-            OutlineTop entry;
-            entry.object = w.reserve_object();
-            entry.entries = entries(top, entry.object, 0);
-            doc->outline.push_back(std::move(entry));
+            if (auto node = build(top, 0)) {
+                OutlineTop entry;
+                entry.object = w.reserve_object();
+                entry.entries = node->entries + below(*node, entry.object);
+                entry.group = group;
+                entry.page = node->page;
+                doc->outline.push_back(std::move(entry));
+            }
         }
         if (!status) {
             return status;

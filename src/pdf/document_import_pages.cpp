@@ -155,6 +155,9 @@ Status Engine::flush_file(int file) {
         for (auto& import : doc->file_imports) {
             if (import.file == file && !import.done) {
                 import.done = true;
+                if (import.selective) {
+                    import.pages = page_targets;
+                }
                 if (Status s = write_outline(file, import); !s) {
                     result = s;
                     break;
@@ -205,6 +208,10 @@ void add_imported(Engine& e, int page, int batch) {
     e.doc->pages.push_back({entry.object, static_cast<int>(e.doc->imported_pages.size() - 1)});
     if (batch >= 0) {
         e.doc->file_imports[batch].pages.emplace(file.pages[page].getObjGen(), entry.object);
+    }
+    e.note_restrictions(e.current_file);
+    if (e.import_flags & import_everything) {
+        static_cast<void>(e.labels_of(e.current_file));
     }
 }
 

@@ -33,7 +33,53 @@ struct file_repairs {
     bool rebuilt = false;
     std::vector<int> as_is;
     std::vector<int> left_out;
+    QStringList forbidden; // what its owner password forbids: "printing", "changes", "copying"
 };
+
+// "a", "a and b", "a, b and c".
+QString listed(QStringList items) {
+    if (items.size() < 2) {
+        return items.join(QString());
+    }
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// "The owner password of locked.pdf forbids printing and changes; the pages copied from it carry no such
+// restriction." Files that forbid the same are named together.
+QString restriction_sentence(const std::vector<file_repairs>& files) {
+    std::vector<std::pair<QStringList, QStringList>> groups; // what is forbidden, by which files
+    int count = 0;
+    for (const file_repairs& f : files) {
+        if (f.forbidden.isEmpty()) {
+            continue;
+        }
+        ++count;
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == f.forbidden; });
+        if (it == groups.end()) {
+            groups.push_back({f.forbidden, {}});
+            it = groups.end() - 1;
+        }
+        it->second << QFileInfo(f.path).fileName();
+    }
+    if (groups.empty()) {
+        return {};
+    }
+    QStringList clauses;
+    for (const auto& [forbidden, names] : groups) {
+        const bool one = names.size() == 1;
+        clauses << (one ? QStringLiteral("the owner password of ")
+                        : QStringLiteral("the owner passwords of ")) +
+                       listed(names) + (one ? QStringLiteral(" forbids ") : QStringLiteral(" forbid ")) +
+                       listed(forbidden);
+    }
+    QString sentence = clauses.join(QStringLiteral("; ")) + QStringLiteral("; the pages copied from ") +
+                       (count == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                       QStringLiteral(" carry no such restriction.");
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
 
 } // namespace
 
@@ -58,6 +104,17 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         case pdf::RepairKind::content_left_out:
             it->left_out.push_back(r.page);
             break;
+        case pdf::RepairKind::print_restricted:
+        case pdf::RepairKind::change_restricted:
+        case pdf::RepairKind::copy_restricted: {
+            const QString what = r.kind == pdf::RepairKind::print_restricted    ? QStringLiteral("printing")
+                                 : r.kind == pdf::RepairKind::change_restricted ? QStringLiteral("changes")
+                                                                                : QStringLiteral("copying");
+            if (!it->forbidden.contains(what)) {
+                it->forbidden << what;
+            }
+            break;
+        }
         }
     }
     QStringList clauses;
@@ -81,12 +138,13 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
                            QStringLiteral(" of ") + name + QStringLiteral(" cannot be read and was left out");
         }
     }
+    const QString restricted = restriction_sentence(files);
     if (clauses.isEmpty()) {
-        return {};
+        return restricted;
     }
     QString sentence = clauses.join(QStringLiteral("; ")) + QLatin1Char('.');
     sentence[0] = sentence[0].toUpper();
-    return sentence;
+    return restricted.isEmpty() ? sentence : sentence + QLatin1Char(' ') + restricted;
 }
 
 QString with_repairs(const QString& message, const std::vector<pdf::Repair>& repairs) {

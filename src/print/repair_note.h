@@ -1,6 +1,7 @@
 // The sentence that tells the user what reading the inputs mended: a file opened as repaired, a page whose
-// content could not be decoded and was copied as it stands, content left out. Every tool's closing message
-// carries it after its own words (the job runner adds it, as does the designer's run).
+// content could not be decoded and was copied as it stands, content left out; and the one that tells what
+// restrictions of an input's owner password its copied pages lost. Every tool's closing message carries
+// them after its own words (the job runner adds them, as does the designer's run).
 #pragma once
 
 #include "pdf/types.h"
@@ -11,7 +12,10 @@
 namespace mergix {
 
 // One sentence naming each file and, where known, its pages, in the order met; empty for no repairs.
-// "The content of page 3 of report.pdf cannot be decoded and was copied as it stands."
+// "The content of page 3 of report.pdf cannot be decoded and was copied as it stands." Then one naming the
+// files whose owner password restricts what the output, which is not encrypted, does not:
+// "The owner password of locked.pdf forbids printing and changes; the pages copied from it carry no such
+// restriction."
 QString repair_sentence(const std::vector<pdf::Repair>& repairs);
 
 // `message` with the repair sentence after it; `message` alone when there were none.

@@ -40,3 +40,21 @@ TEST(RepairNote, NamesEachFileAndItsPagesInOneSentence) {
         "10 and 4 more of b.pdf cannot be decoded and was copied as it stands; part of the content of pages "
         "2 and 9 of c.pdf cannot be read and was left out.");
 }
+
+TEST(RepairNote, NamesTheFilesWhoseOwnerRestrictionsTheOutputDoesNotCarry) {
+    EXPECT_EQ(
+        with_repairs("Done.", {{"/jobs/a.pdf", 0, RepairKind::print_restricted},
+                               {"/jobs/a.pdf", 0, RepairKind::change_restricted},
+                               {"/jobs/a.pdf", 0, RepairKind::copy_restricted}}),
+        "Done. The owner password of a.pdf forbids printing, changes and copying; the pages copied from "
+        "it carry no such restriction.");
+    // Files that forbid the same are named together; what was mended comes first, in a sentence of its own.
+    EXPECT_EQ(
+        repair_sentence({{"/jobs/a.pdf", 0, RepairKind::change_restricted},
+                         {"/jobs/b.pdf", 2, RepairKind::content_as_is},
+                         {"/jobs/c.pdf", 0, RepairKind::print_restricted},
+                         {"/jobs/b.pdf", 0, RepairKind::change_restricted}}),
+        "The content of page 2 of b.pdf cannot be decoded and was copied as it stands. The owner "
+        "passwords of a.pdf and b.pdf forbid changes; the owner password of c.pdf forbids printing; the "
+        "pages copied from them carry no such restriction.");
+}

@@ -23,6 +23,15 @@ class QPDFNameTreeObjectHelper;
 
 namespace pdf::internal {
 
+// One range of a file's page labels: from page `first` (from 0) on, the labels `prefix` followed by the
+// number start, start + 1, ... in `style` (D, R, r, A, a; empty: the prefix alone).
+struct LabelRange {
+    int first = 0;
+    std::string style;
+    std::string prefix; // the bytes of the PDF string
+    long long start = 1;
+};
+
 struct ImportFileData {
     bool open = true;
     std::string path;
@@ -46,6 +55,11 @@ struct ImportFileData {
     // The name tree of named destinations (/Names /Dests), read when a link or outline first needs it.
     std::shared_ptr<QPDFNameTreeObjectHelper> named_destinations;
     bool named_destinations_read = false;
+    // The catalogue's /PageLabels as ranges by first page, read at the first import of one of its pages
+    // (empty: the file has none); kept after the file closes, for the output's labels.
+    std::optional<std::vector<LabelRange>> labels;
+    // What the owner password of an encrypted file forbids: noted when its pages go into a file.
+    std::vector<RepairKind> restrictions;
 };
 
 struct TemplateData {
@@ -131,13 +145,17 @@ struct ShadingData {
 struct OutlineTop {
     int object = 0;
     std::string entries; // /Title, /Dest, /First, /Last, /Count
+    int group = 0;       // the import it came with: entries of one import keep their order
+    int page = 0;        // the output page object it (or the first entry below it) leads to; 0: none
 };
 
-// Pages of one whole-file import and where their outline goes.
+// Pages of one whole-file import and where their outline goes; or, `selective`, the outline of a file
+// whose pages were imported one by one, to the pages of it in the output (known when it is written).
 struct FileImport {
     int file = -1;
     std::map<QPDFObjGen, int> pages; // source page -> output page object
     bool done = false;
+    bool selective = false;
 };
 
 struct OutputDocument {
@@ -176,7 +194,15 @@ struct OutputDocument {
     std::vector<LaidOutPage> laid_out;
     // Per /Annots array of a drawn page: its annotations with the order of the placement they came with.
     std::map<int, std::vector<std::pair<int, int>>> page_annots;
+    // Page labels: set once a page came from a file that has labels; drawn pages that show a page of an
+    // import file (label_as_import_page) by page object, with that file and page (from 0).
+    bool labelled = false;
+    std::map<int, std::pair<int, int>> label_sources;
 };
+
+// The output's top-level outline entries in the order they are written: by the pages they lead to, the
+// entries of one import in their order.
+std::vector<OutlineTop> ordered_outline(const OutputDocument& d);
 
 class Engine final : public DocumentInternals {
 public:
@@ -216,6 +242,14 @@ public:
     // content of source page `index` (from 0) when it was read.
     void note_repair(int file, int page, RepairKind kind);
     void note_content(int file, int index);
+    // Notes what the owner password of file `file` forbids, when its pages go into a file.
+    void note_restrictions(int file);
+
+    // The page labels of file `file`, read at the first call; marks the open document labelled when it
+    // has some and pages carry what they are imported with.
+    const std::vector<LabelRange>& labels_of(int file);
+    // The open document's /PageLabels number tree as an object; 0 when it has no labels to carry.
+    Result<int> write_page_labels();
 
     // DocumentInternals
     bool has_document() const override { return doc.has_value(); }

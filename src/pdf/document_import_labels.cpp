@@ -1,0 +1,174 @@
+// Page labels of imported pages: each output page shows the label its source page has ("iii", "X-2"), and
+// a page the output makes itself its place in the output, written as one /PageLabels number tree.
+#include "pdf/internal/document_import.h"
+
+#include <algorithm>
+#include <qpdf/QPDFNumberTreeObjectHelper.hh>
+
+namespace pdf {
+
+namespace internal {
+
+namespace {
+
+// Label numbers stay well inside what a reader takes, however large a file's /St.
+constexpr long long max_label_start = 1LL << 30;
+
+// The ranges of the file's /PageLabels tree, sorted by first page; empty for none or a tree that cannot be
+// read. The source is not mended in place.
+std::vector<LabelRange> read_labels(ImportFileData& file) {
+    std::vector<LabelRange> ranges;
+    try {
+        QPDFObjectHandle tree = file.qpdf->getRoot().getKey("/PageLabels");
+        if (!tree.isDictionary()) {
+            return ranges;
+        }
+        const long long pages = static_cast<long long>(file.pages.size());
+        QPDFNumberTreeObjectHelper labels(tree, *file.qpdf, false);
+        for (auto [key, value] : labels) {
+            if (key < 0 || key >= pages || !value.isDictionary()) {
+                continue;
+            }
+            LabelRange r;
+            r.first = static_cast<int>(key);
+            if (QPDFObjectHandle s = value.getKey("/S"); s.isName()) {
+                const std::string name = s.getName();
+                if (name == "/D" || name == "/R" || name == "/r" || name == "/A" || name == "/a") {
+                    r.style = name.substr(1);
+                }
+            }
+            if (QPDFObjectHandle p = value.getKey("/P"); p.isString()) {
+                r.prefix = p.getStringValue();
+            }
+            if (QPDFObjectHandle st = value.getKey("/St"); st.isInteger()) {
+                r.start = std::clamp(st.getIntValue(), 1LL, max_label_start);
+            }
+            ranges.push_back(std::move(r));
+        }
+    } catch (std::exception&) {
+        return {}; // a damaged tree: the pages show their numbers, as a viewer shows them
+    }
+    // A damaged tree may list keys out of order or twice: the first of a key counts.
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const LabelRange& a, const LabelRange& b) { return a.first < b.first; });
+    ranges.erase(std::unique(ranges.begin(), ranges.end(),
+                             [](const LabelRange& a, const LabelRange& b) { return a.first == b.first; }),
+                 ranges.end());
+    return ranges;
+}
+
+// A page's label: the prefix and the number in the style; no style is the prefix alone.
+struct Label {
+    const std::string* style;
+    const std::string* prefix;
+    long long number;
+};
+
+const std::string decimal = "D";
+const std::string none;
+
+// Page `index` (from 0) of a file with `ranges`: its label, or, before the first range and in a file
+// without labels, its page number, which is what a viewer shows for it.
+Label label_in(const std::vector<LabelRange>& ranges, int index) {
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), index,
+                                  [](int i, const LabelRange& r) { return i < r.first; });
+    if (after == ranges.begin()) {
+        return {&decimal, &none, index + 1LL};
+    }
+    const LabelRange& r = *(after - 1);
+    return {&r.style, &r.prefix, r.start + (index - r.first)};
+}
+
+} // namespace
+
+const std::vector<LabelRange>& Engine::labels_of(int file) {
+    ImportFileData& f = *files[file];
+    if (!f.labels) {
+        f.labels = f.qpdf ? read_labels(f) : std::vector<LabelRange>();
+    }
+    if (doc && !f.labels->empty()) {
+        doc->labelled = true;
+    }
+    return *f.labels;
+}
+
+Result<int> Engine::write_page_labels() {
+    if (!doc->labelled) {
+        return 0;
+    }
+    static const std::vector<LabelRange> unread;
+    const auto source_label = [&](int file, int index) {
+        const auto& labels = files[file]->labels;
+        return label_in(labels ? *labels : unread, index);
+    };
+    Writer& w = *doc->writer;
+    const int object = w.reserve_object();
+    if (Status s = w.begin_object(object); !s) {
+        return s;
+    }
+    w.append("<< /Nums [");
+    std::string part;
+    std::optional<Label> last;
+    for (std::size_t i = 0; i < doc->pages.size(); ++i) {
+        const OutputPage& page = doc->pages[i];
+        Label label{&decimal, &none, static_cast<long long>(i) + 1};
+        if (page.imported >= 0) {
+            const ImportedPage& entry = doc->imported_pages[page.imported];
+            label = source_label(entry.file, entry.source_page);
+        } else if (auto it = doc->label_sources.find(page.object); it != doc->label_sources.end()) {
+            label = source_label(it->second.first, it->second.second);
+        }
+        // A range goes on while the style and prefix stay and the numbers follow each other.
+        const bool goes_on = last && *last->style == *label.style && *last->prefix == *label.prefix &&
+                             (label.style->empty() || label.number == last->number + 1);
+        last = label;
+        if (goes_on) {
+            continue;
+        }
+        part += std::to_string(i) + " <<";
+        if (!label.style->empty()) {
+            part += " /S /" + *label.style;
+        }
+        if (!label.prefix->empty()) {
+            part += " /P " + pdf_string(*label.prefix);
+        }
+        if (!label.style->empty() && label.number != 1) {
+            part += " /St " + std::to_string(label.number);
+        }
+        part += " >> ";
+        if (part.size() > 65536) {
+            w.append(part);
+            part.clear();
+        }
+    }
+    w.append(part + "] >>");
+    if (Status s = w.end_object(); !s) {
+        return s;
+    }
+    return object;
+}
+
+} // namespace internal
+
+Status Document::label_as_import_page(int page) {
+    internal::Engine& e = *engine_;
+    if (!e.doc) {
+        return Status(Code::no_document);
+    }
+    if (!e.doc->page || e.doc->editing) {
+        return Status(Code::no_page);
+    }
+    auto src = internal::source_page(e, page);
+    if (!src) {
+        return src.status;
+    }
+    return internal::guarded([&]() -> Status {
+        if (e.import_flags & import_everything) {
+            static_cast<void>(e.labels_of(e.current_file));
+            e.doc->label_sources[e.doc->page->object] = {e.current_file, page - 1};
+        }
+        return {};
+    });
+}
+
+} // namespace pdf
