@@ -4,8 +4,10 @@
 #include "base/text_helpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTextStream>
 #include <cmath>
 #include <optional>
@@ -574,18 +576,93 @@ script_result save_script_file(const designer_job& job, const QString& path) {
     return file.commit() ? script_result::done : script_result::cannot_write;
 }
 
-script_result load_script_file(job_form& form, const QString& path, bool old) {
+namespace {
+
+// The end of the line that starts at `from`: the position of its line end (size() when it has none) and
+// the position after it.
+std::pair<qsizetype, qsizetype> line_at(const QString& text, qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n')) {
+            return {i, i + 1};
+        }
+        if (text[i] == QLatin1Char('\r')) {
+            return {i, i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? i + 2 : i + 1};
+        }
+    }
+    return {text.size(), text.size()};
+}
+
+// The items line of a whole settings script. A whole one is the section name line and the items line,
+// which ends with the "|" of its last item and a line end; nothing but blank lines may follow. A file that
+// holds the section name alone holds no items.
+script_result read_items_line(const QString& path, QString& items) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return script_result::cannot_open;
     }
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    const QString first = in.readLine();
-    if (!same_text(first, section_name)) {
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return script_result::cannot_open;
+    }
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    QStringDecoder decode(marked.value_or(QStringConverter::Utf8));
+    const QString text = decode(bytes);
+    const auto [first_end, items_from] = line_at(text, 0);
+    if (!same_text(QStringView(text).left(first_end), section_name)) {
         return script_result::invalid_file;
     }
-    const QString items = in.atEnd() ? QString() : in.readLine();
+    if (decode.hasError()) {
+        return script_result::unreadable;
+    }
+    const auto [items_end, rest_from] = line_at(text, items_from);
+    items = text.mid(items_from, items_end - items_from);
+    if (items_from == text.size()) {
+        return script_result::done;
+    }
+    // Blanks after the last "|" are an empty item of their own, as the readers take it.
+    if (items_end == text.size() ||
+        (!items.trimmed().isEmpty() && !items.trimmed().endsWith(QLatin1Char('|')))) {
+        return script_result::cut_short;
+    }
+    for (qsizetype i = rest_from; i < text.size(); ++i) {
+        if (!text[i].isSpace()) {
+            return script_result::more_than_a_job;
+        }
+    }
+    return script_result::done;
+}
+
+} // namespace
+
+QString load_failure_message(script_result result, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    switch (result) {
+    case script_result::invalid_file:
+        return QStringLiteral("Invalid file.");
+    case script_result::cannot_open:
+        return QStringLiteral("Unable to open ") + name + QLatin1Char('.');
+    case script_result::cut_short:
+        return QStringLiteral("Unable to load ") + name +
+               QStringLiteral(" : the file ends before the job does; it may have been cut short. The job "
+                              "was left as it was.");
+    case script_result::unreadable:
+        return QStringLiteral("Unable to load ") + name +
+               QStringLiteral(" : the file holds bytes that are not text. The job was left as it was.");
+    case script_result::more_than_a_job:
+        return QStringLiteral("Unable to load ") + name +
+               QStringLiteral(" : the file holds more than one job. The job was left as it was.");
+    case script_result::done:
+    case script_result::cannot_write:
+        break;
+    }
+    return QString();
+}
+
+script_result load_script_file(job_form& form, const QString& path, bool old) {
+    QString items;
+    if (const script_result r = read_items_line(path, items); r != script_result::done) {
+        return r;
+    }
     if (old) {
         load_script_old(form, items);
     } else if (!form.job.elements.empty()) {

@@ -38,15 +38,29 @@ void append_script(job_form& form, const QString& items_line);
 // Applies an items line in the older section form (cells separated by "^", Text escapes "&&" and "$$").
 void load_script_old(job_form& form, const QString& items_line);
 
-// Saving and loading through files, as the Save and Load buttons do.
-enum class script_result { done, invalid_file, cannot_open, cannot_write };
+// Saving and loading through files, as the Save and Load buttons do. A file that is not whole is refused:
+// its items line has no line end or does not end with the "|" of an item (cut short), its bytes are no
+// text in its encoding (UTF-8 unless a byte-order mark names another), or more than blank lines follow.
+enum class script_result {
+    done,
+    invalid_file,
+    cannot_open,
+    cannot_write,
+    cut_short,
+    unreadable,
+    more_than_a_job
+};
+
+// What the Load button tells the user of a refused file (empty for done).
+QString load_failure_message(script_result result, const QString& path);
 
 // Writes the job to `path`, replacing an existing file only once the new one is complete.
 script_result save_script_file(const designer_job& job, const QString& path);
 
-// Reads `path`: refuses a file whose first line is not "variable_data" (letter case ignored) and leaves the
-// form as it was; otherwise applies the items line with the older reader when `old` is set, the appending
-// reader when the table already holds rows, else the full reader. Selects the first row afterwards.
+// Reads `path`: refuses a file whose first line is not "variable_data" (letter case ignored), or one that
+// is not whole, and leaves the form as it was; otherwise applies the items line with the older reader when
+// `old` is set, the appending reader when the table already holds rows, else the full reader. Selects the
+// first row afterwards.
 script_result load_script_file(job_form& form, const QString& path, bool old);
 
 } // namespace mergix

@@ -156,19 +156,11 @@ void variable_data::load_settings_Action() {
     // A job loaded into a table that holds rows already joins them: what the table then holds is saved
     // nowhere.
     const bool joins = !form_->job.elements.empty() && !elements_tab_->old_script->isChecked();
-    switch (load_script_file(*form_, files.first(), elements_tab_->old_script->isChecked())) {
-    case script_result::invalid_file:
-        current_prompter().message(QStringLiteral("Invalid file."));
-        break;
-    case script_result::cannot_open:
-        current_prompter().message(QStringLiteral("Unable to open ") + QFileInfo(files.first()).fileName() +
-                                   QStringLiteral("."));
-        break;
-    default:
-        if (!joins) {
-            saved_script_ = write_script(form_->job);
-        }
-        break;
+    const script_result r = load_script_file(*form_, files.first(), elements_tab_->old_script->isChecked());
+    if (r != script_result::done) {
+        current_prompter().message(load_failure_message(r, files.first()));
+    } else if (!joins) {
+        saved_script_ = write_script(form_->job);
     }
     show_form();
 }

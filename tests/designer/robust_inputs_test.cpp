@@ -155,7 +155,10 @@ TEST(RobustJobScript, FilesOfEveryShapeAreReadOrRefused) {
         for (const bool old : {false, true}) {
             job_form form = make_form();
             const script_result r = load_script_file(form, path, old);
-            EXPECT_TRUE(r == script_result::done || r == script_result::invalid_file) << n;
+            EXPECT_NE(r, script_result::cannot_open) << n;
+            if (r != script_result::done) {
+                EXPECT_EQ(write_script(form.job), write_script(make_form().job)) << n; // left as it was
+            }
             expect_usable(form, "file " + std::to_string(n));
         }
     }

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace mergix;
 using mergix_test::click_cell;
@@ -380,6 +381,89 @@ TEST_F(VariableDataWindow, SaveAndLoadThroughTheButtons) {
     loaded_elements.load_settings->click();
     EXPECT_EQ(prompts->messages.last(), "Invalid file.");
     EXPECT_EQ(loaded.form().job.elements.size(), 2u);
+}
+
+// A job file that is not whole, cut short anywhere or "variable_data" followed by bytes that are no job, is
+// refused by name through the Load button, and the window keeps its job, the element rows included.
+TEST_F(VariableDataWindow, LoadRefusesAJobFileThatIsNotWhole) {
+    const QString saved = QString::fromStdString(mergix_test::output_path("whole_job.txt"));
+    QFile::remove(saved);
+    auto w = window_with_rows({"Text", "Code 128", "QR Code"});
+    w->form().job.elements[0][col_text] = QString::fromUtf8("Gr\u00fc\u00dfe aus [City]");
+    w->show_form();
+    w->elements_tab().prefix_text->setText("No. ");
+    w->layout_tab().layout->setChecked(true);
+    w->layout_tab().cols->setText("4");
+    prompts->save_answers.push_back(saved);
+    w->elements_tab().save_settings->click();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    ASSERT_GT(whole.size(), 500);
+
+    std::mt19937 random(48);
+    QByteArray noise(4000, 0);
+    for (char& c : noise) {
+        c = static_cast<char>(random() & 0xFF);
+    }
+    const QString cut_short = " : the file ends before the job does; it may have been cut short. The job was "
+                              "left as it was.";
+    const QString no_text = " : the file holds bytes that are not text. The job was left as it was.";
+    struct Case {
+        QByteArray bytes;
+        QString words;
+    };
+    std::vector<Case> cases;
+    for (const int percent : {10, 25, 50, 75, 90, 99}) {
+        cases.push_back({whole.left(whole.size() * percent / 100), cut_short});
+    }
+    cases.push_back({whole.left(whole.size() - 2), cut_short}); // all but the line end
+    cases.push_back({"variable_data\r\n" + noise, no_text});
+    cases.push_back({"variable_data\r\n" + noise + "|\r\n", no_text});
+    cases.push_back({"variable_data\r\n" + QByteArray(noise).replace('\n', ' ').replace('\r', ' '), no_text});
+    cases.push_back({whole + whole, " : the file holds more than one job. The job was left as it was."});
+
+    for (const bool with_rows : {false, true}) {
+        auto target = with_rows ? window_with_rows({"Line"}) : std::make_unique<variable_data>(settings);
+        target->elements_tab().suffix_text->setText("/A");
+        const QString before = write_script(target->form().job);
+        int n = 0;
+        for (const Case& c : cases) {
+            const std::string name = "not_whole_" + std::to_string(++n) + ".txt";
+            const QString path = QString::fromStdString(mergix_test::output_path(name));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+            out.close();
+            prompts->open_answers.push_back({path});
+            target->elements_tab().load_settings->click();
+            EXPECT_EQ(prompts->messages.last(), "Unable to load " + QString::fromStdString(name) + c.words)
+                << name;
+            EXPECT_EQ(write_script(target->form().job), before) << name;
+            EXPECT_EQ(target->elements_tab().variable_box->rowCount(), with_rows ? 1 : 0) << name;
+            EXPECT_EQ(target->elements_tab().prefix_text->text(), "") << name;
+        }
+        if (!with_rows) {
+            mergix_test::save_window_picture(*target, "designer_refused_load.png");
+        }
+    }
+
+    // The whole file loads, and so does one written without its last line end's CR, or by hand with LF.
+    const qsizetype messages = prompts->messages.size();
+    for (const QByteArray& bytes : {whole, whole.left(whole.size() - 2) + "\n", whole + "\r\n\r\n"}) {
+        const QString path = QString::fromStdString(mergix_test::output_path("whole_again.txt"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        variable_data loaded(settings);
+        prompts->open_answers.push_back({path});
+        loaded.elements_tab().load_settings->click();
+        EXPECT_EQ(loaded.form().job.elements, w->form().job.elements);
+        EXPECT_EQ(loaded.layout_tab().cols->text(), "4");
+    }
+    EXPECT_EQ(prompts->messages.size(), messages);
 }
 
 TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
