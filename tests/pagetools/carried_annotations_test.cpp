@@ -80,7 +80,9 @@ std::string num(const QJsonValue& v) {
 std::string numbers(const QJsonValue& v) {
     std::string out;
     for (const QJsonValue& item : v.toArray()) {
-        out += (out.empty() ? "" : " ") + (item.isDouble() ? num(item) : item.toString().toStdString());
+        out += (out.empty() ? "" : " ") + (item.isDouble() ? num(item)
+                                           : item.isNull() ? "null"
+                                                           : item.toString().toStdString());
     }
     return out;
 }
@@ -392,4 +394,39 @@ TEST(CarriedAnnotations, ATurnedPagesFieldShowsTurnedAsTheViewerShowedItInTheInp
     ASSERT_EQ(shown.width, turned.width);
     ASSERT_EQ(shown.height, turned.height);
     EXPECT_LT(pdftest::mismatch(shown, turned), 0.002);
+}
+
+TEST(CarriedAnnotations, OddAnnotationsOfALaidOutPageGoOrStayWithoutHarm) {
+    // Items that are no annotation, a rectangle that is no rectangle, quad points that are not pairs, a link
+    // written in the array itself (to its own page, with a place left open), a popup that is its own
+    // parent, a reply to a square that lies outside the page.
+    const std::string odd = mergix_test::output_path("odd.pdf");
+    pdftest::write_raw_pdf(
+        odd,
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R /Annots [(junk) null 5 0 R "
+         "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [3 0 R /XYZ null 300 null] >> 6 0 R 7 0 R "
+         "8 0 R 9 0 R] >>",
+         pdftest::stream("0 g 10 10 50 50 re f"), "<< /Type /Annot /Subtype /Text /Rect (abc) >>",
+         "<< /Type /Annot /Subtype /Highlight /Rect [20 20 40 40] /QuadPoints [20 40 40] >>",
+         "<< /Type /Annot /Subtype /Popup /Rect [50 50 60 60] /Parent 7 0 R >>",
+         "<< /Type /Annot /Subtype /Square /Rect [500 500 510 510] >>",
+         "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /IRT 8 0 R >>"});
+    const auto j = joined_pdf("J.pdf");
+    combine_settings s;
+    s.operation = combine_operation::join;
+    s.side = mergix::join_side::left;
+    const auto r = combine_test::run(mergix::combine_job(s, files({odd, j})));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = r.result.outputs.front().toStdString();
+    expect_clean(out);
+    QPDF pdf;
+    pdf.processFile(out.c_str());
+    QPDFObjectHandle page = pdf.getAllPages().at(0);
+    QPDFObjectHandle reply = page.getKey("/Annots").getArrayItem(5);
+    EXPECT_FALSE(reply.hasKey("/IRT")); // the square it answered is not on the page
+    EXPECT_EQ(read_annotations(out).pages,
+              (std::vector<lines>{{"Link [10 10 100 30] uri https://j.example/", "Widget j [10 50 90 70]",
+                                   "Link [100 0 110 10] -> 1 /XYZ null 300 null", "Highlight [120 20 140 40]",
+                                   "Popup [150 50 160 60]", "Text [200 100 220 120]"}}));
 }
