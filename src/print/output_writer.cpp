@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -132,6 +133,28 @@ void remove_entry(const std::string& path) {
     }
 }
 
+// What a folder of outputs takes over from the folder it replaces.
+struct replaced_folder {
+    mode_t folder_mode = 0;
+    mode_t file_bits = 0; // the group's and others' bits that every file it held has
+};
+
+// The group's and others' bits that every file directly in `folder` has; for a folder without files, the
+// reading and writing bits it grants (`folder_mode`) itself.
+mode_t shared_file_bits(const std::string& folder, mode_t folder_mode) {
+    mode_t bits = 077;
+    bool any = false;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            bits &= st.st_mode;
+            any = true;
+        }
+    }
+    return any ? bits : folder_mode & 066;
+}
+
 } // namespace
 
 struct output_writer::state {
@@ -159,6 +182,8 @@ struct output_writer::state {
         std::vector<std::size_t> begun;    // outputs begun in it
         std::vector<std::size_t> finished; // outputs renamed into it, completed once it is in place
         int lock = -1;                     // the new folder, open with a shared lock while it is written
+        std::optional<mode_t> mode;        // of the folder it replaces, which it takes when put in place
+        mode_t new_file_bits = 07777;      // what a file new in it may have of the bits a new file gets
     };
 
     // A folder the writer has temporaries in.
@@ -320,6 +345,9 @@ struct output_writer::state {
     // Puts the new folder of `s` where the earlier one lies and removes the earlier one.
     result<void> put_in_place(folder_swap& s) {
         const std::string parent = fs::path(s.canonical).parent_path().string();
+        if (s.mode) {
+            static_cast<void>(::chmod(s.staging.c_str(), *s.mode));
+        }
         release(s);
         struct stat st {};
         int moved = -1;
@@ -449,6 +477,7 @@ result<void> output_writer::replace_folder(const QString& folder) {
         return failure(unable(folder, QStringLiteral("it is already an output of this run.")));
     }
     struct stat st {};
+    std::optional<replaced_folder> replaced;
     if (::lstat(id.canonical.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) {
             return failure(QStringLiteral("Not a Directory"));
@@ -459,6 +488,8 @@ result<void> output_writer::replace_folder(const QString& folder) {
             return failure(QStringLiteral("Unable to delete ") + native +
                            QStringLiteral(": it holds an input of this run."));
         }
+        replaced = replaced_folder{static_cast<mode_t>(st.st_mode & 07777),
+                                   shared_file_bits(id.canonical, st.st_mode)};
         // Whatever the folder holds must go when the new one takes its place: a folder inside whose
         // entries cannot be removed refuses the job now, before anything is written.
         for (const fs::path& inner : collect_folder_tree(fs::path(id.canonical)).folders) {
@@ -484,6 +515,13 @@ result<void> output_writer::replace_folder(const QString& folder) {
     swap.path = folder;
     swap.canonical = id.canonical;
     swap.staging = staging.value();
+    if (replaced) {
+        // The new folder is no more open than the one it replaces, and takes its bits when it is put in
+        // place; until then it stays open to its owner, who writes into it.
+        swap.mode = replaced->folder_mode;
+        swap.new_file_bits = 0700 | replaced->file_bits;
+        static_cast<void>(::chmod(swap.staging.c_str(), replaced->folder_mode | 0700));
+    }
     // Held while it is written, so that no clean-up takes it, or the engine's temporaries in it, for what a
     // killed job left.
     swap.lock = ::open(swap.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -535,9 +573,12 @@ result<QString> output_writer::begin(const QString& path) {
         return failure(unable(path, temp.message()));
     }
     // What is written is no more open to others than the file it replaces (the engine's own temporary file
-    // takes this one's bits).
+    // takes this one's bits), nor, new in a folder that replaces another, than that folder's files were.
     if (id.exists && id.regular) {
         static_cast<void>(::chmod(temp.value().c_str(), id.mode));
+    } else if (o->replaced >= 0 && (o->mode & ~s_->swaps[o->replaced].new_file_bits) != 0) {
+        o->mode &= s_->swaps[o->replaced].new_file_bits;
+        static_cast<void>(::chmod(temp.value().c_str(), o->mode));
     }
     o->folder = folder;
     o->temporary = temp.value();

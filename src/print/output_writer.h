@@ -18,7 +18,10 @@
 //
 // A folder of outputs that replaces an earlier one (replace_folder) is written as a hidden new folder beside
 // it and put in its place only when its outputs are published, so the earlier folder stays as it was until
-// then, and a job that fails leaves neither the new folder nor, when there was none, an empty one.
+// then, and a job that fails leaves neither the new folder nor, when there was none, an empty one. It takes
+// the permission bits of the folder it replaces (a new one gets the umask's mode), and a file in it keeps
+// the bits of the file of its name in the earlier folder; one of a new name is no more open to the group
+// and others than every file of the earlier folder was (than the earlier folder itself, when it held none).
 //
 // An input that changes while the job reads it (its size or modification time differ from when it was
 // added) fails the publishing of the item, and of the job, with a message naming the file.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -302,6 +303,60 @@ TEST(Split, AFullSmallFileSystemLeavesTheOldFolderAsItWas) {
         GTEST_SKIP() << "no small file system can be mounted here (no mount namespace)";
     }
     EXPECT_EQ(code, 0);
+}
+
+namespace {
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST(Split, AReplacedFolderKeepsItsModeAndItsPiecesAreNoMoreOpenThanItsOldOnes) {
+    clean_test_folder();
+    struct mode_case {
+        mode_t umask;
+        mode_t folder; // of the earlier folder; 0: none there
+        mode_t pieces; // of its pieces
+        const char* text;
+        mode_t expected_folder;
+        mode_t expected_pieces;
+    } cases[] = {
+        {022, 0700, 0600, "2", 0700, 0600}, // the same pieces again
+        {022, 0700, 0600, "1", 0700, 0600}, // pieces of new names
+        {022, 0755, 0644, "2", 0755, 0644}, {022, 0755, 0644, "1", 0755, 0644},
+        {022, 0750, 0640, "1", 0750, 0640}, {002, 0700, 0600, "1", 0700, 0600},
+        {022, 0, 0, "1", 0755, 0644}, // a first split: the umask's modes
+        {077, 0, 0, "1", 0700, 0600},
+    };
+    const mode_t before = ::umask(022);
+    for (const mode_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.folder) + " " + c.text);
+        const std::string in = pdftest::labels_pdf("in.pdf", 4);
+        const std::string folder = split_folder(q(in)).toStdString();
+        fs::remove_all(folder);
+        if (c.folder != 0) {
+            ASSERT_EQ(split(in, "2").told.size(), 1);
+            for (const std::string& piece : names_in(folder)) {
+                ASSERT_EQ(::chmod((folder + "/" + piece).c_str(), c.pieces), 0);
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+        }
+        ::umask(c.umask);
+        const told_run r = split(in, c.text, {true});
+        ::umask(022);
+        ASSERT_EQ(r.told.back(),
+                  "in.pdf split and saved as separated PDFs in a folder named 'Pages from in'");
+        EXPECT_EQ(mode_of(folder), c.expected_folder);
+        const std::vector<std::string> pieces = names_in(folder);
+        EXPECT_EQ(pieces.size(), std::string(c.text) == "1" ? 4u : 2u);
+        for (const std::string& piece : pieces) {
+            EXPECT_EQ(mode_of(folder + "/" + piece), c.expected_pieces) << piece;
+        }
+    }
+    ::umask(before);
 }
 
 TEST(Split, AnInputCutShortWhileItIsSplitFailsTheJobAndNamesIt) {
