@@ -173,6 +173,10 @@ double unit_to_points(double value, const QString& unit) {
     return to_points(value, kind_of(unit));
 }
 
+double convert_length(double value, const QString& from, const QString& to) {
+    return convert(value, kind_of(from), kind_of(to));
+}
+
 QString parse_measure_dec(const QString& text, int places, const QString& unit) {
     if (!text.isEmpty() && text.back() >= QLatin1Char('0') && text.back() <= QLatin1Char('9')) {
         return fixed_qtext(read_number_with_exponent(text), places);

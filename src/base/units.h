@@ -29,6 +29,9 @@ QString points_to_unit_text(double points, const QString& unit);
 // A value in the unit as points, unrounded; 0 for an unknown unit.
 double unit_to_points(double value, const QString& unit);
 
+// A length in unit `from` in unit `to`, unrounded; 0 when either unit is unknown.
+double convert_length(double value, const QString& from, const QString& to);
+
 // Measurement text as a number text in the unit, with `places` decimals:
 // - text ending in a digit: its leading number, taken to be in the unit already ("12" gives "12.00");
 // - a unit word alone, or an unknown unit: empty;

@@ -569,10 +569,13 @@ void defaults_window::load_defaults(const QString& name) {
                     continue;
                 }
                 const double v = read_number(line.value);
+                const double shown = field == bleed_offset ? v : std::abs(v);
                 if (line.value.isEmpty()) {
                     field->setText(QString());
+                } else if (auto* length = qobject_cast<measure*>(field)) {
+                    length->set_length(shown); // held as stored, shown rounded
                 } else {
-                    field->setText(fixed_qtext(field == bleed_offset ? v : std::abs(v), 2));
+                    field->setText(fixed_qtext(shown, 2));
                 }
             }
         }
@@ -609,13 +612,13 @@ void defaults_window::add_setting() {
     f.pl_ht = pl_ht->text();
     f.pl_o = pl_o->text();
     f.pl_g = pl_g->text();
-    f.sh_wd = sh_wd->text();
-    f.sh_ht = sh_ht->text();
-    f.prt_wd = prt_wd->text();
-    f.prt_ht = prt_ht->text();
-    f.bleed = bleed->text();
-    f.bleed_length = bleed_length->text();
-    f.bleed_offset = bleed_offset->text();
+    f.sh_wd = sh_wd->held_text();
+    f.sh_ht = sh_ht->held_text();
+    f.prt_wd = prt_wd->held_text();
+    f.prt_ht = prt_ht->held_text();
+    f.bleed = bleed->held_text();
+    f.bleed_length = bleed_length->held_text();
+    f.bleed_offset = bleed_offset->held_text();
     f.cut_mark_color = cut_color_picker->currentIndex() >= 0 ? cut_color_picker->currentText() : QString();
     const preset_pair pair = plate ? plate_pair() : sheet_pair();
     if (!store_preset(pair.presets, f.name, build_preset_record(f)).replaced) {
@@ -677,8 +680,9 @@ void defaults_window::unit_changed() {
     }
     last_units = unit_label[0]->text();
     load_units();
+    // Each field shows the length it holds in the new unit: its rounded text is never converted again.
     for (QLineEdit* f : sheet_fields()) {
-        f->setText(parse_measure(f->text() + last_units, settings().pref_unit));
+        static_cast<measure*>(f)->show_in_unit(settings().pref_unit);
     }
 }
 

@@ -111,11 +111,71 @@ TEST_F(DefaultsWindow, UnitSwitchConvertsTheSheetFields) {
     EXPECT_EQ(w.sh_wd->text(), "12.60");
     EXPECT_EQ(w.bleed_length->text(), "0.04");
     w.unit->setCurrentText("mm");
-    EXPECT_EQ(w.sh_wd->text(), "320.04");
+    EXPECT_EQ(w.sh_wd->text(), "320.00");
     w.unit->setCurrentText("pt");
     EXPECT_EQ(settings.pref_unit, "pt");
     w.reject();
     EXPECT_EQ(settings.pref_unit, "mm");
+}
+
+// The fields hold the lengths they were given: any round of unit switches shows them as they were, and a
+// preset stores the length held, never a rounded text converted again (1 mm never becomes 1.02 mm).
+TEST_F(DefaultsWindow, UnitSwitchesAndBackChangeNothing) {
+    const std::vector<std::vector<const char*>> rounds = {
+        {"in", "mm"}, {"cm", "mm"}, {"pt", "mm"}, {"in", "cm", "pt", "in", "mm"}, {"in", "in", "pt", "mm"}};
+    for (const auto& round : rounds) {
+        defaults_window w(settings);
+        QTest::keyClicks(w.set_name, "Job");
+        QTest::keyClicks(w.sh_wd, "320");
+        QTest::keyClicks(w.sh_ht, "0.04in"); // 1.016 mm
+        w.sh_wd->finish_editing();
+        w.sh_ht->finish_editing();
+        const QStringList before = {w.sh_wd->text(), w.sh_ht->text(), w.bleed_length->text(),
+                                    w.bleed_offset->text()};
+        EXPECT_EQ(before, (QStringList{"320.00", "1.02", "1.00", "1.00"}));
+        for (const char* unit : round) {
+            w.unit->setCurrentText(unit);
+        }
+        EXPECT_EQ(
+            (QStringList{w.sh_wd->text(), w.sh_ht->text(), w.bleed_length->text(), w.bleed_offset->text()}),
+            before)
+            << round.front();
+        w.add_button->click();
+        const QString record = settings.sheet_presets.blocks.value(0);
+        EXPECT_TRUE(record.contains("\rJob:sh_wd:320.00\rJob:sh_ht:1.016\r")) << record.toStdString();
+        EXPECT_TRUE(record.contains("\rJob:bleed_length:1.00\rJob:bleed_offset:1.00\r")) << record.toStdString();
+        w.reject();
+        settings.sheet_presets = {};
+    }
+
+    // Opened in inches, the 1 mm cut marks show 0.04 and come back as 1.00 mm, stored so.
+    settings.pref_unit = "in";
+    defaults_window w(settings);
+    EXPECT_EQ(w.bleed_length->text(), "0.04");
+    QTest::keyClicks(w.set_name, "Inch");
+    w.add_button->click();
+    const QString in_inches = settings.sheet_presets.blocks.value(0);
+    EXPECT_TRUE(in_inches.contains("\rInch:bleed_length:0.03937007874015748\r")) << in_inches.toStdString();
+    w.unit->setCurrentText("mm");
+    EXPECT_EQ(w.bleed_length->text(), "1.00");
+    prompter->yes_no_answers = {true}; // "Replace existing Inch ?"
+    w.add_button->click();
+    const QString in_mm = settings.sheet_presets.blocks.value(0);
+    EXPECT_TRUE(in_mm.contains("\rInch:pref_unit:mm\r")) << in_mm.toStdString();
+    EXPECT_TRUE(in_mm.contains("\rInch:bleed_length:1.00\r")) << in_mm.toStdString();
+
+    // A preset stored in inches, shown again, holds its stored length: in millimetres it is 1.00 again.
+    settings.sheet_presets = {};
+    w.reject();
+    settings.pref_unit = "mm";
+    write_file("defaults.txt", QByteArray("default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n") +
+                                   in_inches.toUtf8() + "\r\n");
+    defaults_window again(settings);
+    EXPECT_EQ(again.unit->currentText(), "in");
+    EXPECT_EQ(again.bleed_length->text(), "0.04");
+    again.unit->setCurrentText("mm");
+    EXPECT_EQ(again.bleed_length->text(), "1.00");
+    again.reject();
 }
 
 TEST_F(DefaultsWindow, PointPresetKeepsAValidUnit) {

@@ -4,11 +4,16 @@
 // "72pt") into their unit (set_unit) as soon as the suffix is complete (also when code sets such a text), and
 // write a number with two decimals when the focus leaves them. `measure_n` also writes a zero as "0.00"
 // ("-0.00"). Read and write them through text() and setText(); the rules are in measure_text.h.
+//
+// A field holds the length it was given, in the unit it was given in, beside the text that shows it rounded
+// to two decimals: a unit switch (show_in_unit) shows that length in the new unit, never its rounded text
+// converted, so that switching and switching back changes nothing, and held_text() is what is stored.
 #pragma once
 
 #include "base/measure_text.h"
 
 #include <QLineEdit>
+#include <optional>
 
 namespace mergix {
 
@@ -21,8 +26,29 @@ public:
     void finish_editing();
 
     // The unit the field's numbers are in, which a typed suffix converts to (the window's preferred unit).
-    void set_unit(const QString& unit) { unit_ = unit; }
+    // A length held before the field had a unit is taken to be in it.
+    void set_unit(const QString& unit);
     const QString& unit() const { return unit_; }
+
+    // Takes `unit` and shows the held length in it with two decimals; a field holding no length ("max", an
+    // empty text) keeps its text.
+    void show_in_unit(const QString& unit);
+
+    // Holds `value` (in the field's unit) and shows it with two decimals.
+    void set_length(double value);
+
+    // The held length as a text in the field's unit: the text shown when it reads as exactly that length,
+    // else the length in full (the plain form); the text itself when the field holds no length.
+    QString held_text() const;
+
+    // What the field shows and holds, to be given to another field (the Switch button).
+    struct shown_length {
+        QString text;
+        std::optional<double> value;
+        QString unit;
+    };
+    shown_length shown() const { return {text(), held_, held_unit_}; }
+    void show(const shown_length& s);
 
 protected:
     measure(zero_form zero, QWidget* parent);
@@ -30,8 +56,16 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Shows `text` without taking it for a new length.
+    void show_text(const QString& text);
+    void hold_text(const QString& text);
+    double held_in_unit() const;
+
     zero_form zero_;
     QString unit_;
+    std::optional<double> held_; // the length given, in held_unit_; none for "max", "min", an empty text
+    QString held_unit_;
+    bool showing_ = false;
 };
 
 class measure_n : public measure {
