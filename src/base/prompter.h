@@ -20,6 +20,10 @@ public:
     // A modal box with the buttons "Yes" and "No"; true only for Yes.
     virtual bool ask_yes_no(const QString& text) = 0;
 
+    // Takes the Yes/No question on screen away, for a question that has become moot (the job it asks
+    // about has ended): its ask_yes_no returns false. Nothing when no question is shown.
+    virtual void withdraw_question() {}
+
     // Files chosen in an open dialog titled `caption` that opens in the folder `start` (empty: the user's
     // home folder); empty when cancelled. `filter` is a Qt name filter ("PDF (*.pdf)").
     virtual QStringList open_files(const QString& caption, const QString& filter, bool multiple,

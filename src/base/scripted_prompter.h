@@ -30,8 +30,12 @@ public:
     std::deque<QString> save_answers;
     std::deque<QString> folder_answers;
 
+    // How many times a question on screen was taken away.
+    int withdrawn = 0;
+
     void message(const QString& text) override;
     bool ask_yes_no(const QString& text) override;
+    void withdraw_question() override { ++withdrawn; }
     QStringList open_files(const QString& caption, const QString& filter, bool multiple,
                            const QString& start) override;
     QString save_file(const QString& caption, const QString& default_name, const QString& filter,

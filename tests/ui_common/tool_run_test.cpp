@@ -7,6 +7,7 @@
 #include "support/test_paths.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/place.h"
+#include "ui/common/qt_prompter.h"
 #include "ui/common/tool_run.h"
 #include "ui/common/tool_window.h"
 #include "ui_common_fixture.h"
@@ -14,7 +15,9 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -196,14 +199,81 @@ TEST_F(ui_common_test, ClosingTheWindowDuringAJobAsksToStopIt) {
     EXPECT_EQ(frame_test::listing(folder), std::vector<std::string>{"a_blank.pdf"});
 }
 
-// A job that ends while the stop question is on screen: Yes closes the window at once, and the next job of
-// the window does not close it.
-TEST_F(ui_common_test, AJobThatEndsDuringTheStopQuestionLetsTheWindowClose) {
-    // Answers Yes only once the job has ended behind the question, as a user slow to answer would.
+// A job that ends by itself while the stop question is on screen takes the question away: the job's
+// message is shown, the window stays open (nobody said Yes to anything), and the next close closes it
+// without a question. Through the program's own boxes.
+TEST_F(ui_common_test, AStopQuestionWhoseJobHasEndedGoesAway) {
+    small_tool tool(settings);
+    auto previous = install_prompter(std::make_unique<qt_prompter>());
+    tool.window.show();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    job j;
+    j.run = [released](job_context& ctx) -> result<QString> {
+        ctx.progress(2, 5, QStringLiteral("Laying out pages."));
+        released.wait();
+        return QStringLiteral("report_blank.pdf file created.");
+    };
+    ASSERT_TRUE(tool.run->start(j));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Laying out pages."; }, 5000));
+
+    // The user reads the question; the job ends meanwhile. What the boxes on screen show is noted, and
+    // a question still up after the job's message is answered No so that the test ends.
+    QPointer<QMessageBox> question;
+    QString told;
+    bool question_up_with_message = true;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        if (box->text() == tool_run::stop_question()) {
+            if (!question) {
+                question = box;
+                box->grab().save(
+                    QString::fromStdString(mergix_test::output_path("tool_run_stop_question.png")));
+                release.set_value();
+            } else if (!told.isEmpty()) {
+                for (QAbstractButton* b : box->buttons()) {
+                    if (b->text() == "No") {
+                        b->click();
+                    }
+                }
+            }
+        } else if (told.isEmpty()) {
+            told = box->text();
+            question_up_with_message = question && question->isVisible();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    user.start();
+    tool.window.windowHandle()->close(); // the close box: returns once the question has gone
+    user.stop();
+    EXPECT_EQ(told, "report_blank.pdf file created.");
+    EXPECT_FALSE(question_up_with_message);
+    EXPECT_TRUE(question.isNull() || !question->isVisible());
+    EXPECT_TRUE(tool.window.isVisible());
+    EXPECT_FALSE(tool.window.is_closed());
+    EXPECT_FALSE(tool.run->running());
+    EXPECT_TRUE(tool.action->isEnabled());
+    EXPECT_EQ(tool.action->text(), "Add Blank Pages");
+    tool.window.grab().save(QString::fromStdString(mergix_test::output_path("tool_run_after_question.png")));
+
+    tool.window.windowHandle()->close();
+    EXPECT_FALSE(tool.window.isVisible());
+    EXPECT_TRUE(tool.window.is_closed());
+    install_prompter(std::move(previous));
+}
+
+// The same through the scripted prompter, with a user who answers Yes only after the job has ended: the
+// answer comes to a question already taken away, and the window stays.
+TEST_F(ui_common_test, AnAnswerToAWithdrawnStopQuestionDoesNothing) {
     struct slow_user : scripted_prompter {
         tool_run* run = nullptr;
         bool ask_yes_no(const QString& text) override {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !run->running(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !run->running() && withdrawn > 0; }, 5000));
             return scripted_prompter::ask_yes_no(text);
         }
     };
@@ -218,11 +288,19 @@ TEST_F(ui_common_test, AJobThatEndsDuringTheStopQuestionLetsTheWindowClose) {
     ASSERT_TRUE(tool.run->start(waiting_job(release.get_future().share())));
     QTimer::singleShot(20, [&] { release.set_value(); });
     tool.window.windowHandle()->close();
-    EXPECT_FALSE(tool.window.isVisible());
-    EXPECT_TRUE(tool.window.is_closed());
+    EXPECT_TRUE(tool.window.isVisible());
+    EXPECT_FALSE(tool.window.is_closed());
+    EXPECT_EQ(answers->withdrawn, 1);
     // (The scripted user notes the question when it answers it.)
     EXPECT_EQ(answers->messages, (QStringList{"Reading report.pdf", "report_blank.pdf file created.",
                                               tool_run::stop_question()}));
+    // The window's next job runs and ends as any other.
+    std::promise<void> second;
+    second.set_value();
+    QSignalSpy finished(tool.run, &tool_run::finished);
+    ASSERT_TRUE(tool.run->start(waiting_job(second.get_future().share())));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(tool.window.isVisible());
     install_prompter(std::move(previous));
 }
 

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace mergix {
 
@@ -39,8 +40,19 @@ bool qt_prompter::ask_yes_no(const QString& text) {
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
+    const QPointer<QMessageBox> outer = std::exchange(question_, &box);
+    withdrawn_ = false;
     box.exec();
-    return box.clickedButton() == yes;
+    const bool withdrawn = std::exchange(withdrawn_, false);
+    question_ = outer;
+    return !withdrawn && box.clickedButton() == yes;
+}
+
+void qt_prompter::withdraw_question() {
+    if (question_) {
+        withdrawn_ = true;
+        question_->done(QDialog::Rejected);
+    }
 }
 
 QStringList qt_prompter::open_files(const QString& caption, const QString& filter, bool multiple,

@@ -59,10 +59,18 @@ bool tool_run::may_close() {
         return true;
     }
     // Asked once: a second close while the job stops waits for it quietly.
-    if (close_when_done_ || !current_prompter().ask_yes_no(stop_question())) {
+    if (close_when_done_ || asking_) {
         return false;
     }
-    // The job may have ended while the question was shown: nothing is left to wait for.
+    asking_ = true;
+    question_withdrawn_ = false;
+    const bool stop = current_prompter().ask_yes_no(stop_question());
+    asking_ = false;
+    // A job that ended while the question was shown took the question away, answered or not.
+    if (std::exchange(question_withdrawn_, false) || !stop) {
+        return false;
+    }
+    // The job may have ended as Yes was given: nothing is left to wait for.
     if (!running()) {
         return true;
     }
@@ -151,6 +159,10 @@ void tool_run::show_progress(const job_progress& progress) {
 }
 
 void tool_run::end(const job_result& result) {
+    if (asking_) {
+        question_withdrawn_ = true;
+        current_prompter().withdraw_question();
+    }
     set_busy(false);
     if (!result.message.isEmpty()) {
         current_prompter().message(result.message);

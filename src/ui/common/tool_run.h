@@ -10,7 +10,10 @@
 // Closing the window while a job runs asks whether to stop it. Yes raises the job's cancel flag and keeps
 // the window open until the job has ended at its next page, record or file: its message (what was stopped,
 // which finished files stay) is shown, and then the window closes. No lets the job go on. Either way no
-// partial file is ever left behind by a closed window.
+// partial file is ever left behind by a closed window. A job that ends by itself while the question is on
+// screen takes the question away: the window ends the job as always (its message shown, the PDF viewed)
+// and stays open, since the user was only asked about a running job and never answered; the next close
+// closes it at once.
 //
 // When the job ends the controls come back as they were (captions, progress bar at 0 and hidden, file field
 // emptied, enabled states), the job's message is shown through the prompter (exactly its text; nothing when
@@ -98,6 +101,8 @@ private:
     QString caption_text_;
     QList<QPointer<QWidget>> disabled_; // the controls this run disabled
     bool close_when_done_ = false;      // the user stopped the job by closing the window
+    bool asking_ = false;               // the stop question is on screen
+    bool question_withdrawn_ = false;   // the job ended while it was
 };
 
 // Opens a finished output file in the desktop's viewer. The program's viewer asks the desktop
