@@ -314,7 +314,7 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
             if (ctx.cancelled()) {
                 return job_stopped();
             }
-            if (pass % 1024 == 0) {
+            if (pass % 64 == 0) {
                 ctx.progress(pass, 0, QStringLiteral("Writing cards."));
             }
         }

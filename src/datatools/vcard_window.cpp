@@ -80,7 +80,8 @@ vcard::vcard(program_settings& settings, QWidget* parent) : tool_window(settings
     progress->setGeometry(50, 562, 400, 14);
     progress->hide();
 
-    run_ = new tool_run(*this, {.progress = progress, .inputs = {TabPanel1}});
+    card_run_ = new tool_run(*this, {.action = PushButton1, .progress = progress, .inputs = {TabPanel1}});
+    text_run_ = new tool_run(*this, {.action = PushButton3, .progress = progress, .inputs = {TabPanel1}});
 
     connect(new_button, &QPushButton::clicked, this, [this] { new_button_Action(); });
     connect(add_button, &QPushButton::clicked, this, [this] { add_button_Action(); });
@@ -220,11 +221,11 @@ void vcard::generate(vcard_form form) {
     s.data_file = data_file_;
     s.heading = head_;
     s.single_file = single_file->isChecked();
-    run_->start(vcard_job(s, form, chosen));
+    (form == vcard_form::card ? card_run_ : text_run_)->start(vcard_job(s, form, chosen));
 }
 
 bool vcard::running() const {
-    return run_->running();
+    return card_run_->running() || text_run_->running();
 }
 
 vcard* vcard_instance(program_settings& settings) {

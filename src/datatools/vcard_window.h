@@ -60,7 +60,9 @@ private:
 
     QString data_file_; // the chosen data file; empty: none
     bool head_ = false;
-    tool_run* run_ = nullptr;
+    // One run for each of the two buttons: the pressed one shows the count of cards written.
+    tool_run* card_run_ = nullptr;
+    tool_run* text_run_ = nullptr;
 };
 
 vcard* vcard_instance(program_settings& settings);

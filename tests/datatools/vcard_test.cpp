@@ -248,7 +248,7 @@ TEST(vcard_cards, a_killed_run_leaves_no_file_the_next_run_keeps) {
     const QString out = QDir(folder).filePath("address.txt");
     write_file(folder, "address.txt", "the cards of an earlier run");
 
-    // Killed after 2,048 cards: the earlier file stays as it was, beside the killed run's hidden temporary.
+    // Killed after 128 cards: the earlier file stays as it was, beside the killed run's hidden temporary.
     ASSERT_TRUE(frame_test::kill_midway(vcard_job(s, vcard_form::card, chosen), 2));
     EXPECT_EQ(read_file(out), "the cards of an earlier run");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);

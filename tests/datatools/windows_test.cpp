@@ -259,6 +259,41 @@ TEST_F(DataToolWindows, AUniqueCountPastTheRangeIsRefusedBeforeTheSaveDialog) {
     EXPECT_TRUE(prompter->dialogs.empty());
 }
 
+// A long vCard run shows on its button how many cards are written so far, and stops when the window closes.
+TEST_F(DataToolWindows, TheVcardWindowCountsTheCardsWhileItRuns) {
+    const QString folder = fresh_folder();
+    QStringList records;
+    for (int i = 1; i <= 100000; ++i) {
+        records << QString("Name %1\tSurname").arg(i);
+    }
+    const QString data = write_file(folder, "people.txt", crlf(records));
+    vcard w(settings);
+    w.show();
+    prompter->open_answers = {{data}};
+    prompter->yes_no_answers = {false};
+    w.PushButton2->click();
+    click_cell(w.vcard_list, 0, 0);
+    w.field_names->setCurrentIndex(0);
+    w.add_button->click();
+    prompter->save_answers = {QDir(folder).filePath("address")};
+    w.PushButton1->click(); // a card file for each record
+    const auto written = [&] {
+        const QString caption = w.PushButton1->text();
+        return caption.startsWith("Writing cards. ") ? caption.mid(15).toLongLong() : 0LL;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 0; }, 10000));
+    const long long first = written();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > first; }, 10000)); // it counts on
+    EXPECT_FALSE(w.PushButton3->isEnabled());
+    save_picture(w, "vcard_running.png");
+
+    prompter->yes_no_answers = {true};
+    w.windowHandle()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(prompter->messages.at(1), tool_run::stop_question());
+}
+
 TEST_F(DataToolWindows, VcardWindowBuildsTemplateAndCards) {
     const QString folder = fresh_folder();
     vcard w(settings);
