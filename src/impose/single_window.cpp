@@ -125,7 +125,7 @@ void single_copy::build() {
     left_margin = field(new measure(page), 585, 229, 60);
     unit(5, 649, 229);
     bottom_margin = field(new measure(page), 684, 229, 60);
-    caption("Bottom", 752, 229, 43);
+    fit_caption(caption("Bottom", 752, 229, 43));
     small(caption("Leave blank to centre", 588, 248, 157, centre), 10);
     centre_page = box("Center Individual page", 486, 272, 169);
     equal_margins = box("Equal Margins", 691, 272, 111);

@@ -1,7 +1,8 @@
 #include "pagetools/page_tool_tab_widget.h"
 
+#include "ui/common/place.h"
+
 #include <QEvent>
-#include <QFontMetrics>
 
 namespace mergix {
 
@@ -12,13 +13,7 @@ QLabel* fixed_tab_page::caption(const QString& text, int left, int top, int widt
 }
 
 QLabel* fixed_tab_page::sized(QLabel* label, int size) {
-    QFont font = label->font();
-    font.setPixelSize(size);
-    while (size > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
-        font.setPixelSize(--size);
-    }
-    label->setFont(font);
-    return label;
+    return fit_caption_pixels(label, size);
 }
 
 void fixed_tab_page::apply(const std::pair<QWidget*, QRect>& place) {

@@ -98,9 +98,7 @@ void pdf_view::create_controls() {
         this, "Label28",
         QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"), 434,
         225, 396, centred);
-    QFont hint_font = Label28->font();
-    hint_font.setPixelSize(11); // sizes count in the units of the places
-    Label28->setFont(hint_font);
+    fit_caption_pixels(Label28, 11); // sizes count in the units of the places
     pdf_view_button = place_named(this, new drop_button(QStringLiteral("Select PDF")), "pdf_view_button", 435,
                                   142, 396, 78);
     pdf_view_button->setFocusPolicy(Qt::NoFocus);

@@ -26,14 +26,34 @@ QPushButton* place_named_button(QWidget* parent, const char* name, const char* t
     return button;
 }
 
-QLabel* fit_caption_font(QLabel* label, int points) {
+QLabel* fit_caption(QLabel* label) {
     QFont f = label->font();
-    f.setPointSize(points);
-    while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width()) {
-        f.setPointSize(f.pointSize() - 1);
+    const bool pixels = f.pointSize() < 0;
+    int size = pixels ? f.pixelSize() : f.pointSize();
+    while (size > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width()) {
+        --size;
+        if (pixels) {
+            f.setPixelSize(size);
+        } else {
+            f.setPointSize(size);
+        }
     }
     label->setFont(f);
     return label;
+}
+
+QLabel* fit_caption_font(QLabel* label, int points) {
+    QFont f = label->font();
+    f.setPointSize(points);
+    label->setFont(f);
+    return fit_caption(label);
+}
+
+QLabel* fit_caption_pixels(QLabel* label, int pixels) {
+    QFont f = label->font();
+    f.setPixelSize(pixels);
+    label->setFont(f);
+    return fit_caption(label);
 }
 
 } // namespace mergix

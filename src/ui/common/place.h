@@ -45,4 +45,11 @@ QLabel* place_caption(QWidget* parent, const QString& text, int left, int top, i
 // text.
 QLabel* fit_caption_font(QLabel* label, int points);
 
+// Sets `label`'s font to `pixels` high, made smaller (down to 6 pixels) where the label is too narrow for
+// its text.
+QLabel* fit_caption_pixels(QLabel* label, int pixels);
+
+// Makes `label`'s own font smaller (down to 6 points or pixels) where the label is too narrow for its text.
+QLabel* fit_caption(QLabel* label);
+
 } // namespace mergix
