@@ -24,12 +24,11 @@ using mergix::combine_settings;
 
 // Page 1 (300 x 400): a link to page 2 at a place on it, a text field that is its own widget, a URI link, a
 // note with its popup (reaching past the page, as popups do), a highlight. Page 2 (turned by `rotate`): a
-// link back to page 1 and a square wholly outside the page. Page 3: a link to page 1.
-std::string marked_pdf(const std::string& name, int rotate = 0) {
+// link back to page 1 and a square wholly outside the page; its media box `media2`. Page 3: a link to page 1.
+std::string marked_pdf(const std::string& name, int rotate = 0, const std::string& media2 = "[0 0 300 400]") {
     const std::string path = mergix_test::output_path(name);
-    const std::string page =
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 "
-        "0 R >> >> ";
+    const std::string resources = "/Resources << /Font << /F1 5 0 R >> >> ";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] " + resources;
     pdftest::write_raw_pdf(
         path,
         {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
@@ -47,7 +46,8 @@ std::string marked_pdf(const std::string& name, int rotate = 0) {
          "<< /Type /Annot /Subtype /Popup /Rect [300 300 400 380] /Parent 9 0 R >>",
          "<< /Type /Annot /Subtype /Highlight /Rect [20 50 120 70] /QuadPoints [20 70 120 70 20 50 120 50] "
          ">>",
-         page + "/Contents 15 0 R /Annots [13 0 R 14 0 R] /Rotate " + std::to_string(rotate) + " >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox " + media2 + " " + resources +
+             "/Contents 15 0 R /Annots [13 0 R 14 0 R] /Rotate " + std::to_string(rotate) + " >>",
          "<< /Type /Annot /Subtype /Link /Rect [20 300 120 320] /Border [0 0 0] /Dest [3 0 R /Fit] >>",
          "<< /Type /Annot /Subtype /Square /Rect [320 420 340 440] >>",
          pdftest::stream("BT /F1 24 Tf 20 20 Td (M2) Tj ET"), page + "/Contents 17 0 R /Annots [18 0 R] >>",
@@ -283,6 +283,20 @@ TEST(CarriedAnnotations, OrientationSplitCopiesUprightPagesAndTurnsTheAnnotation
     ASSERT_EQ(turned.pages.size(), 1u);
     EXPECT_EQ(turned.pages[0], (lines{"Link [300 180 320 280] nowhere"}));
     EXPECT_EQ(pagetools_test::page_sizes(landscape), "400 x 300");
+
+    // A turned page among upright ones: the links between them go both ways, the place on the turned page
+    // turned with it ((x, y) lands at (y, 400 - x) of a 350 x 400 page).
+    const auto mixed = marked_pdf("mixed.pdf", 90, "[0 0 400 350]");
+    const auto again = pagetools_test::run_told(mergix::page_tool_job(settings, {q(mixed)}));
+    ASSERT_EQ(again.told.size(), 1) << again.told.join("|").toStdString();
+    const read_back all =
+        read_annotations(mergix::split_folder(q(mixed)).toStdString() + "/mixed_Portrait.pdf");
+    ASSERT_EQ(all.pages.size(), 3u);
+    lines first = first_page(0, 0, 2);
+    first[0] = "Link [20 300 120 320] -> 2 /XYZ 390 390 0";
+    EXPECT_EQ(all.pages[0], first);
+    EXPECT_EQ(all.pages[1], (lines{"Link [300 280 320 380] -> 1 /Fit"}));
+    EXPECT_EQ(all.pages[2], (lines{"Link [20 300 120 320] -> 1 /FitH 390"}));
 }
 
 TEST(CarriedAnnotations, TheRangeSplitKeepsThemAsTheOrientationSplitDoes) {
