@@ -355,6 +355,20 @@ TEST(JobScript, LoadButtonChoosesTheReader) {
     EXPECT_EQ(form.job.settings.num_start, "5");
     EXPECT_EQ(form.editor.crow, -1);
 
+    // Whole files as other editors keep them: a byte-order mark, UTF-16, Mac line ends, blanks after.
+    QByteArray utf16 = "\xFF\xFE";
+    for (const char c : QByteArray("variable_data\r\nnum_start~6|\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    for (const QByteArray& whole :
+         {QByteArray("\xEF\xBB\xBFvariable_data\r\nnum_start~6|\r\n"), utf16,
+          QByteArray("variable_data\rnum_start~6|\r"), QByteArray("variable_data\nnum_start~6| \n\n")}) {
+        job_form other = make_form();
+        EXPECT_EQ(load_script_file(other, write_file("other_editor.txt", whole), false), script_result::done);
+        EXPECT_EQ(other.job.settings.num_start, "6");
+    }
+
     for (const QByteArray& bad : {QByteArray(" variable_data\nnum_start~5|\n"), QByteArray(),
                                   QByteArray("other_section\nnum_start~5|\n")}) {
         job_form untouched = make_form();

@@ -1405,6 +1405,19 @@ TEST(RunPdf, Code128DataBeyondAsciiReadsAndPrintsAsWritten) {
         }
 #endif
     }
+
+    // Beyond Latin-1 Code 128 has no characters of its own: the bars hold the UTF-8 bytes, which a
+    // reader that guesses reads back, and the line under them is the data as written.
+    job.records.rows = {{QString::fromUtf8("\u20ac12")}};
+    job.m_pg_qty = "1";
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    EXPECT_EQ(QString::fromStdString(pdftest::page_text(pdf, 1)), QString::fromUtf8("\u20ac12"));
+#ifdef MERGIX_HAVE_ZXING
+    const pdftest::Pixmap page = pdftest::render(pdf, 1, 300);
+    const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
+    EXPECT_EQ(mergix_test::decode_barcode(gray.data(), page.width, page.height, page.width),
+              QString::fromUtf8("\u20ac12"));
+#endif
 }
 
 // A text whose resolution runs away is left out, never drawn as the cell was written or cut short: a value
