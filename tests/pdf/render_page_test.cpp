@@ -155,6 +155,66 @@ TEST(PdfRender, PagesOfOneFileMatchPagesRenderedAlone) {
     EXPECT_TRUE(pdf::is_gray(together[1].raster, 0));
 }
 
+// Paint laid over the white paper as splash lays it: half-covered edges, constant alpha, a blend mode, a
+// knockout group and a luminosity soft mask give pdftoppm's pixels exactly (RGB only, so that no CMYK
+// conversion differs).
+TEST(PdfRender, TransparencyOverThePaperIsPdftoppms) {
+    const std::string file = out("transparency.pdf");
+    {
+        QPDF q;
+        q.emptyPDF();
+        auto form = [&](const std::string& dict, const std::string& content) {
+            QPDFObjectHandle x = QPDFObjectHandle::newStream(&q, content);
+            x.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            x.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+            x.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 400 400]"));
+            x.getDict().replaceKey("/Group", QPDFObjectHandle::parse(dict));
+            return x;
+        };
+        QPDFObjectHandle knockout = form("<< /S /Transparency /I false /K true >>",
+                                         "0.3 0.6 0.9 rg 50 150 300 100 re f 1 1 0 rg 0 0 400 40 re f");
+        QPDFObjectHandle mask = form("<< /S /Transparency /CS /DeviceGray >>",
+                                     "0 g 0 0 400 400 re f 1 g 200 200 m 380 200 l 290 380 l f");
+        QPDFObjectHandle states = QPDFObjectHandle::parse(
+            "<< /A << /ca 0.5 /CA 0.5 >> /M << /ca 0.7 /BM /Multiply >> /S << /BM /Normal >> >>");
+        states.getKey("/S").replaceKey("/SMask", QPDFObjectHandle::parse("<< /S /Luminosity >>"));
+        states.getKey("/S").getKey("/SMask").replaceKey("/G", mask);
+        QPDFObjectHandle page = QPDFObjectHandle::parse(
+            "<< /Type /Page /MediaBox [0 0 400 400] /Group << /S /Transparency /CS /DeviceRGB >> >>");
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/ExtGState", states);
+        resources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+        resources.getKey("/XObject").replaceKey("/K", knockout);
+        page.replaceKey("/Resources", resources);
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(
+                                         &q, "1 0 0 rg 20.3 20.7 200 200 re f /A gs 0 0 1 rg 100 100 200 "
+                                             "200 re f 0 0 0 RG 3 w 10 390 m 390 10 l S /M gs 0 1 0 rg "
+                                             "150 50 150 300 re f /S gs /K Do\n"));
+        QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(q.makeIndirectObject(page)), false);
+        QPDFWriter writer(q, file.c_str());
+        writer.write();
+    }
+    pdf::PageRenderer renderer;
+    const auto raster = renderer.render(file, 1, 800, 800);
+    ASSERT_TRUE(raster.ok()) << raster.status.message();
+    ASSERT_EQ(run("pdftoppm -r 144 -singlefile '" + file + "' '" + out("transparency") + "'").status, 0);
+    const Pixmap reference = read_ppm(out("transparency.ppm"));
+    ASSERT_EQ(reference.width, 800);
+    ASSERT_EQ(reference.height, 800);
+    long differing = 0, partly = 0;
+    std::size_t i = 0;
+    for (int y = 0; y < reference.height; ++y) {
+        for (int x = 0; x < reference.width; ++x, i += 3) {
+            const pdf::Rgb p = raster.value.pixel(x, y);
+            const auto* r = reinterpret_cast<const unsigned char*>(reference.rgb.data() + i);
+            differing += p.r != r[0] || p.g != r[1] || p.b != r[2];
+            partly += p.r != 255 && p.r != 0 && p.g != 255 && p.g != 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(partly, 1000); // the page mixes paint and paper
+}
+
 TEST(PdfRender, ContentLandsWhereAViewerShowsIt) {
     // A black square in the top-left corner of the shown box; rendered at 72 dpi (one pixel a point).
     struct Case {

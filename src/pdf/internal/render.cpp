@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -203,12 +205,12 @@ struct PopplerCopy {
         return doc->isOk() && doc->getNumPages() == pages;
     }
 
-    // Anti-aliased on white into R, G, B bytes, its rows padded to whole words. Fonts are loaded and glyphs
-    // rasterised once for all pages that render through it.
+    // Anti-aliased into R, G, B bytes, its rows padded to whole words, with the coverage of each pixel beside
+    // them for composite_on_white. Fonts are loaded and glyphs rasterised once for all pages that render
+    // through it.
     SplashOutputDev& splash() {
         if (!device) {
-            SplashColor paper = {0xFF, 0xFF, 0xFF};
-            device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, paper);
+            device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, nullptr);
             device->setFontAntialias(true);
             device->setVectorAntialias(true);
             device->setFreeTypeHinting(false, false);
@@ -217,6 +219,50 @@ struct PopplerCopy {
         return *device;
     }
 };
+
+// The page as splash composites it over white paper (its output device does so when it is given a paper
+// colour), pixel for pixel the same: an unpainted pixel white, a painted one kept, one painted in part
+// (255 - a) * white + a * colour over 255, rounded as splash rounds. Splash looks at every pixel; here most
+// pages' runs of 16 pixels all unpainted or all painted are filled or passed in one step.
+void composite_on_white(SplashBitmap& bitmap) {
+    const int w = bitmap.getWidth(), h = bitmap.getHeight();
+    const std::ptrdiff_t row = bitmap.getRowSize();
+    unsigned char* const data = bitmap.getDataPtr();
+    const unsigned char* const alpha = bitmap.getAlphaPtr();
+    const auto div255 = [](int x) { return static_cast<unsigned char>((x + (x >> 8) + 0x80) >> 8); };
+    for (int y = 0; y < h; ++y) {
+        unsigned char* const p = data + y * row;
+        const unsigned char* const q = alpha + static_cast<std::ptrdiff_t>(y) * w;
+        for (int x = 0; x < w;) {
+            const int end = std::min(w, x + 16);
+            if (end - x == 16) {
+                std::uint64_t a[2];
+                std::memcpy(a, q + x, sizeof a);
+                if ((a[0] | a[1]) == 0) {
+                    std::memset(p + 3 * x, 0xFF, 48);
+                    x = end;
+                    continue;
+                }
+                if ((a[0] & a[1]) == ~std::uint64_t(0)) {
+                    x = end;
+                    continue;
+                }
+            }
+            for (; x < end; ++x) {
+                const int a = q[x];
+                unsigned char* const c = p + 3 * x;
+                if (a == 0) {
+                    c[0] = c[1] = c[2] = 0xFF;
+                } else if (a != 255) {
+                    const int paper = (255 - a) * 255;
+                    c[0] = div255(paper + a * c[0]);
+                    c[1] = div255(paper + a * c[1]);
+                    c[2] = div255(paper + a * c[2]);
+                }
+            }
+        }
+    }
+}
 
 // Gives page `copied` (a page of `out`) the rule's box as its media box and no other box, and the neutral
 // black (by `black`, a function of `out`) as its /DefaultCMYK unless it has one of its own.
@@ -499,8 +545,10 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
                                         width_px, height_px);
     const std::unique_ptr<SplashBitmap> bitmap(out.takeBitmap());
     if (!bitmap || bitmap->getWidth() != width_px || bitmap->getHeight() != height_px ||
-        bitmap->getMode() != splashModeRGB8 || bitmap->getRowSize() < 3 * width_px || !bitmap->getDataPtr())
+        bitmap->getMode() != splashModeRGB8 || bitmap->getRowSize() < 3 * width_px || !bitmap->getDataPtr() ||
+        !bitmap->getAlphaPtr())
         return Status{Code::damaged, path + ": page " + std::to_string(page) + " does not render"};
+    composite_on_white(*bitmap);
     Raster raster;
     raster.width = width_px;
     raster.height = height_px;
