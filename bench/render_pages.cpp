@@ -1,19 +1,26 @@
-// Rendering the pages of a PDF at 150 dpi as the viewer does, against poppler's pdftoppm -r 150 and
-// mutool draw -r 150 on the same pages in the same run: 20 pages of text and 20 pages of vector drawing.
+// Rendering the pages of a PDF at 150 dpi as the viewer does, against poppler's pdftoppm -r 150 (its pictures
+// written to /dev/null) and mutool draw -r 150 (no output) on the same pages in the same run: 20 pages of
+// text in embedded fonts, 20 pages of vector drawing and 20 pages of text in the base-14 fonts, not embedded.
 // Each contender runs as a process of its own, so that its time and its peak memory are its own; ours is
-// bench_render_engine, the engine alone.
+// bench_render_engine, the engine alone. Times are CPU times (user + system), the median of 5 rounds taken
+// in turns; peak memory is measured at 1 page and at all 20, so that the fixed cost of the libraries and the
+// cost of more pages are apart.
 #include "bench_util.h"
 #include "pdf/document.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int pages = 20;
+constexpr int rounds = 5;
 constexpr const char* dpi = "150";
 const double black[] = {0, 0, 0, 1};
 
@@ -60,52 +67,144 @@ std::string make_source(const char* name, void (*draw)(pdf::Document&, int)) {
     return path;
 }
 
-struct contender {
-    const char* name;
-    std::vector<std::string> argv;
-    bench::child_run best{1e9, 0, 0, true};
-};
-
-void print_ratio(const char* peer, const contender& ours, const contender& theirs) {
-    std::printf("vs %s: time ratio %.2f, memory ratio %.2f\n", peer, ours.best.seconds / theirs.best.seconds,
-                static_cast<double>(ours.best.peak_kb) / static_cast<double>(theirs.best.peak_kb));
+// A4 pages of text in Helvetica, Times, Helvetica Bold and Courier, none embedded, as many manuals are
+// written: the renderers find the fonts on the system. The engine embeds every font it writes, so the file is
+// written here by hand.
+std::string base14_source() {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    const char* faces[] = {"Helvetica", "Times-Roman", "Helvetica-Bold", "Courier"};
+    for (const char* face : faces) {
+        objects.push_back(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + face +
+                          " /Encoding /WinAnsiEncoding >>");
+    }
+    std::string kids;
+    for (int page = 0; page < pages; ++page) {
+        const int number = static_cast<int>(objects.size()) + 1;
+        kids += std::to_string(number) + " 0 R ";
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F0 3 0 R "
+            "/F1 4 0 R /F2 5 0 R /F3 6 0 R >> >> /Contents " +
+            std::to_string(number + 1) + " 0 R >>");
+        std::string content;
+        for (int line = 0; line < 64; ++line) {
+            content += "BT /F" + std::to_string(line % 4) + " 9 Tf 40 " + std::to_string(800 - line * 12) +
+                       " Td (Page " + std::to_string(page + 1) + ", line " + std::to_string(line + 1) +
+                       ": the quick brown fox jumps over the lazy dog 0123456789) Tj ET\n";
+        }
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "endstream");
+    }
+    objects[1] = "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>";
+    std::string file = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(file.size());
+        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = file.size();
+    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        file += entry;
+    }
+    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    const std::string path = bench::scratch("render_base14.pdf");
+    std::ofstream(path, std::ios::binary) << file;
+    return path;
 }
 
-bool bench_set(const char* title, const std::string& source) {
+// Runs `argv` as run_process does, its standard output and error going to /dev/null.
+bench::child_run run_quiet(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    return bench::in_child([&args] {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
+            return 126;
+        }
+        execvp(args[0], args.data());
+        return 127;
+    });
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct contender {
+    const char* name;
+    std::vector<std::string> all;   // every page
+    std::vector<std::string> first; // page 1 alone
+    std::vector<double> cpu, wall;
+    long peak_all = 0, peak_first = 0;
+};
+
+bench::child_run must_run(const contender& c, const std::vector<std::string>& argv,
+                          const std::string& source) {
+    const bench::child_run r = run_quiet(argv);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s failed on %s\n", c.name, source.c_str());
+        std::exit(1);
+    }
+    return r;
+}
+
+void bench_set(const char* title, const std::string& source) {
     const std::string ours =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_render_engine").string();
-    const std::string out = bench::scratch("render_out");
     std::vector<contender> sides = {
-        {"ours", {ours, dpi, source}},
-        {"pdftoppm", {"pdftoppm", "-r", dpi, source, out}},
-        {"mutool draw", {"mutool", "draw", "-q", "-r", dpi, "-o", out + "-%d.ppm", source}},
+        {"ours", {ours, dpi, source}, {ours, dpi, source, "1"}, {}, {}},
+        {"pdftoppm", {"pdftoppm", "-r", dpi, source}, {"pdftoppm", "-r", dpi, "-l", "1", source}, {}, {}},
+        {"mutool draw",
+         {"mutool", "draw", "-q", "-r", dpi, source},
+         {"mutool", "draw", "-q", "-r", dpi, source, "1"},
+         {},
+         {}},
     };
     // One warm-up of each, so that all read the file and the fonts from the cache.
     for (const contender& c : sides) {
-        bench::run_process(c.argv);
+        must_run(c, c.all, source);
     }
-    // The fastest of several runs of each, taken in turns: other work on the machine only ever adds time.
-    constexpr int rounds = 5;
+    std::vector<double> ratio_pdftoppm, ratio_mutool;
     for (int i = 0; i < rounds; ++i) {
+        std::vector<double> cpu;
         for (contender& c : sides) {
-            const bench::child_run r = bench::run_process(c.argv);
-            if (!r.ok) {
-                std::fprintf(stderr, "%s failed on %s\n", c.name, source.c_str());
-                return false;
-            }
-            c.best.seconds = std::min(c.best.seconds, r.seconds);
-            c.best.peak_kb = std::max(c.best.peak_kb, r.peak_kb);
+            const bench::child_run r = must_run(c, c.all, source);
+            c.cpu.push_back(r.cpu_seconds);
+            c.wall.push_back(r.seconds);
+            c.peak_all = std::max(c.peak_all, r.peak_kb);
+            cpu.push_back(r.cpu_seconds);
+            const bench::child_run one = must_run(c, c.first, source);
+            c.peak_first = std::max(c.peak_first, one.peak_kb);
         }
+        ratio_pdftoppm.push_back(cpu[0] / cpu[1]);
+        ratio_mutool.push_back(cpu[0] / cpu[2]);
     }
-    std::printf("%s: %d A4 pages at %s dpi (1240 x 1753 pixels), fastest of %d runs\n", title, pages, dpi,
+    std::printf("%s: %d A4 pages at %s dpi (1240 x 1753 pixels), median of %d rounds\n", title, pages, dpi,
                 rounds);
     for (const contender& c : sides) {
-        std::printf("  %-11s: %.1f ms per page, peak %ld kB\n", c.name, c.best.seconds / pages * 1000,
-                    c.best.peak_kb);
+        std::printf("  %-11s: %.1f ms CPU per page (%.1f ms wall), peak %ld kB at 1 page, %ld kB at %d pages "
+                    "(+%ld kB)\n",
+                    c.name, median(c.cpu) / pages * 1000, median(c.wall) / pages * 1000, c.peak_first,
+                    c.peak_all, pages, c.peak_all - c.peak_first);
     }
-    print_ratio("mutool draw", sides[0], sides[2]);
-    print_ratio("pdftoppm", sides[0], sides[1]);
-    return true;
+    auto print_ratio = [&](const char* peer, const contender& theirs, const std::vector<double>& ratios) {
+        const contender& us = sides[0];
+        const long added_us = us.peak_all - us.peak_first, added_them = theirs.peak_all - theirs.peak_first;
+        std::printf("  memory added from 1 to %d pages: ours %+ld kB, %s %+ld kB\n", pages, added_us, peer,
+                    added_them);
+        std::printf("vs %s: time ratio %.2f, memory ratio %.2f\n", peer, median(ratios),
+                    static_cast<double>(us.peak_all) / static_cast<double>(theirs.peak_all));
+    };
+    print_ratio("mutool draw", sides[2], ratio_mutool);
+    print_ratio("pdftoppm", sides[1], ratio_pdftoppm);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -113,9 +212,11 @@ bool bench_set(const char* title, const std::string& source) {
 int main() {
     const std::string text = make_source("render_text.pdf", draw_text_page);
     const std::string vector = make_source("render_vector.pdf", draw_vector_page);
-    if (!bench_set("text pages", text)) {
-        return 1;
-    }
+    const std::string base14 = base14_source();
+    bench_set("text pages", text);
     std::printf("\n");
-    return bench_set("vector pages", vector) ? 0 : 1;
+    bench_set("vector pages", vector);
+    std::printf("\n");
+    bench_set("text pages in base-14 fonts, not embedded", base14);
+    return 0;
 }

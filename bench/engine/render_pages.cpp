@@ -1,18 +1,21 @@
-// The render the render_pages benchmark times: every page of a PDF rendered at a resolution as the viewer's
-// page view renders it (the file imported whole into a document in memory, each page at its shown size),
+// The render the render_pages benchmark times: the pages of a PDF rendered at a resolution as the viewer's
+// page view renders them (the file imported whole into a document in memory, each page at its shown size),
 // by the PDF engine alone, as a program of its own as small as the peers' command-line tools.
 //
-//     bench_render_engine RESOLUTION INPUT
+//     bench_render_engine RESOLUTION INPUT [PAGES]
+//
+// PAGES: how many pages from the first, all when not given.
 #include "../bench_util.h"
 #include "pdf/document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s RESOLUTION INPUT\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s RESOLUTION INPUT [PAGES]\n", argv[0]);
         return 2;
     }
     const double scale = std::atof(argv[1]) / 72;
@@ -21,7 +24,8 @@ int main(int argc, char** argv) {
     doc.set_import_flags(0x80000000u);
     bench::need(doc.open_import_file(argv[2]).status, "open_import_file");
     bench::need(doc.import_pdf_file(1), "import_pdf_file");
-    for (int page = 1; page <= doc.page_count(); ++page) {
+    const int last = argc == 4 ? std::min(std::atoi(argv[3]), doc.page_count()) : doc.page_count();
+    for (int page = 1; page <= last; ++page) {
         const auto shown = doc.displayed_page_size(page);
         bench::need(shown.status, "displayed_page_size");
         const auto picture = doc.render_page(page, static_cast<int>(std::trunc(scale * shown.value.w)),
