@@ -170,8 +170,9 @@ public:
     // Page labels: with "import everything", an imported page shows in the output the label it has in its
     // file ("iii", "X-2"; a page of a file without labels its page number there), and `label_as_import_page`
     // gives the current drawn page the label of page `page` of the current import file (a page that shows
-    // it, turned). Every other page is numbered by its place in the output. The output has labels only
-    // when a page came from a file that has them.
+    // it, turned). Every other page is numbered by its place in the output, or, where such a number is the
+    // label of a page taken from a file, on from the highest number those labels show, so that no label
+    // stands for two pages. The output has labels only when a page came from a file that has them.
     Status label_as_import_page(int page);
 
     // Removes output page `page`; later pages move up. `page_out_of_range` outside 1...page_count().

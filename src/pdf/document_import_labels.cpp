@@ -1,9 +1,11 @@
 // Page labels of imported pages: each output page shows the label its source page has ("iii", "X-2"), and
-// a page the output makes itself its place in the output, written as one /PageLabels number tree.
+// a page the output makes itself a number no other page shows (its place in the output where that is
+// free), written as one /PageLabels number tree.
 #include "pdf/internal/document_import.h"
 
 #include <algorithm>
 #include <qpdf/QPDFNumberTreeObjectHelper.hh>
+#include <unordered_set>
 
 namespace pdf {
 
@@ -79,6 +81,22 @@ Label label_in(const std::vector<LabelRange>& ranges, int index) {
     return {&r.style, &r.prefix, r.start + (index - r.first)};
 }
 
+// The number a label reads as when it is nothing but digits ("12", a prefix "1" before the decimal 2), as
+// a page the output makes itself would be numbered; none for any other label.
+std::optional<long long> number_shown(const Label& label) {
+    std::string text;
+    if (*label.style == "D") {
+        text = *label.prefix + std::to_string(label.number);
+    } else if (label.style->empty()) {
+        text = *label.prefix;
+    }
+    if (text.empty() || text.size() > 18 || text[0] == '0' ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoll(text);
+}
+
 } // namespace
 
 const std::vector<LabelRange>& Engine::labels_of(int file) {
@@ -97,10 +115,41 @@ Result<int> Engine::write_page_labels() {
         return 0;
     }
     static const std::vector<LabelRange> unread;
-    const auto source_label = [&](int file, int index) {
+    // The label a page takes from its file; none for a page the output made itself.
+    const auto source_label = [&](const OutputPage& page) -> std::optional<Label> {
+        int file = -1, index = 0;
+        if (page.imported >= 0) {
+            const ImportedPage& entry = doc->imported_pages[page.imported];
+            file = entry.file;
+            index = entry.source_page;
+        } else if (auto it = doc->label_sources.find(page.object); it != doc->label_sources.end()) {
+            file = it->second.first;
+            index = it->second.second;
+        } else {
+            return std::nullopt;
+        }
         const auto& labels = files[file]->labels;
         return label_in(labels ? *labels : unread, index);
     };
+    // A page of its own is numbered by its place; where such a number is the label of a page taken from a
+    // file, the pages of its own are numbered on from the highest number among those labels instead, so
+    // that no label stands for two pages.
+    std::unordered_set<long long> taken;
+    long long highest = 0;
+    std::vector<long long> own;
+    for (std::size_t i = 0; i < doc->pages.size(); ++i) {
+        if (const auto label = source_label(doc->pages[i])) {
+            if (const auto n = number_shown(*label)) {
+                taken.insert(*n);
+                highest = std::max(highest, *n);
+            }
+        } else {
+            own.push_back(static_cast<long long>(i) + 1);
+        }
+    }
+    const bool on_from_highest =
+        std::any_of(own.begin(), own.end(), [&](long long place) { return taken.count(place) > 0; }) &&
+        highest + static_cast<long long>(own.size()) < max_label_start * 2;
     Writer& w = *doc->writer;
     const int object = w.reserve_object();
     if (Status s = w.begin_object(object); !s) {
@@ -109,14 +158,13 @@ Result<int> Engine::write_page_labels() {
     w.append("<< /Nums [");
     std::string part;
     std::optional<Label> last;
+    long long own_count = 0;
     for (std::size_t i = 0; i < doc->pages.size(); ++i) {
-        const OutputPage& page = doc->pages[i];
         Label label{&decimal, &none, static_cast<long long>(i) + 1};
-        if (page.imported >= 0) {
-            const ImportedPage& entry = doc->imported_pages[page.imported];
-            label = source_label(entry.file, entry.source_page);
-        } else if (auto it = doc->label_sources.find(page.object); it != doc->label_sources.end()) {
-            label = source_label(it->second.first, it->second.second);
+        if (const auto from_file = source_label(doc->pages[i])) {
+            label = *from_file;
+        } else if (on_from_highest) {
+            label.number = highest + ++own_count;
         }
         // A range goes on while the style and prefix stay and the numbers follow each other.
         const bool goes_on = last && *last->style == *label.style && *last->prefix == *label.prefix &&

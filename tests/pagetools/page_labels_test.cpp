@@ -155,21 +155,28 @@ TEST(PageLabels, PageToolsKeepTheLabelOfEveryPageTheyTake) {
     }
 }
 
-TEST(PageLabels, BlankPagesAreNumberedByTheirPlaceAndFilesWithoutLabelsStayWithout) {
+TEST(PageLabels, BlankPagesGetNumbersNoOtherPageShowsAndFilesWithoutLabelsStayWithout) {
     pagetools_test::clean_test_folder();
     const auto f = front_matter("F.pdf");
+    // i, ii, then 1 to 5 after the front matter.
+    const auto b = labelled("B.pdf", "B", 7);
+    pdftest::set_page_labels(b, "<< /Nums [0 << /S /r >> 2 << /S /D >>] >>");
     const auto u = labelled("U.pdf", "U", 3);
     mergix::blank_page_settings s;
     s.fblanks = "1";
     s.ablanks = "1";
     s.pg_after = "3";
-    const auto run = pagetools_test::run_told(mergix::blank_page_job(s, {q(f), q(u)}));
+    const auto run = pagetools_test::run_told(mergix::blank_page_job(s, {q(f), q(b), q(u)}));
     expect_clean(run.result);
-    ASSERT_EQ(run.result.outputs.size(), 2);
+    ASSERT_EQ(run.result.outputs.size(), 3);
+    // By their place in the output, which no page of F shows.
     EXPECT_EQ(page_labels(run.result.outputs[0].toStdString()),
               (strings{"1", "i", "ii", "iii", "5", "X-1", "X-2", "Z", "AA", "Cover"}));
+    // Places 1 and 5 are labels of B's pages: the blank pages are numbered on from its last, 5.
+    EXPECT_EQ(page_labels(run.result.outputs[1].toStdString()),
+              (strings{"6", "i", "ii", "1", "7", "2", "3", "4", "5"}));
     // No /PageLabels at all: a viewer numbers the pages as before.
-    EXPECT_EQ(page_labels(run.result.outputs[1].toStdString()), strings(5, ""));
+    EXPECT_EQ(page_labels(run.result.outputs[2].toStdString()), strings(5, ""));
 }
 
 TEST(PageLabels, DamagedLabelTreesLeaveThePagesNumbered) {
