@@ -161,10 +161,11 @@ job page_tool_job(const page_tool_settings& settings, const QStringList& files) 
             if (done) {
                 ctx.tell(texts.done + note);
             } else {
+                // What the item left is gone before the user reads why: a full disk has its room back.
+                ctx.discard_unfinished();
                 if (!done.message().isEmpty()) {
                     ctx.tell(done.message());
                 }
-                ctx.discard_unfinished();
                 ctx.tell(texts.failed);
             }
             // Each file starts on an engine that holds nothing of the one before.

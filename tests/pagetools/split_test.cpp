@@ -286,11 +286,31 @@ TEST(Split, AFullSmallFileSystemLeavesTheOldFolderAsItWas) {
         fs::copy_file(source, in);
         const std::string folder = earlier_folder(in);
         const std::string before = tree_of(folder);
-        const told_run r = split(in, "1", {true});
+        // What the disk holds while each message is on screen: its room is back by then.
+        QStringList told;
+        QStringList disk_then;
+        job_handlers handlers;
+        handlers.ask_yes_no = [](const QString&) { return true; };
+        handlers.tell = [&](const QString& m) {
+            told << m;
+            std::string names;
+            for (const std::string& name : names_in(disk)) {
+                names += name + " ";
+            }
+            disk_then << QString::fromStdString(names);
+        };
+        page_tool_settings settings;
+        settings.option = page_option::split;
+        settings.pages = "1";
+        static_cast<void>(run_job(page_tool_job(settings, {q(in)}), handlers));
         int failed = 0;
-        if (r.told.back() != "Unable to split pages in in.pdf" ||
-            !r.told[1].startsWith("Unable to write in_") || !r.told[1].endsWith(": the disk is full.")) {
-            std::fprintf(stderr, "told: %s\n", r.told.join(" | ").toUtf8().constData());
+        if (told.size() != 2 || told.back() != "Unable to split pages in in.pdf" ||
+            !told[0].startsWith("Unable to write in_") || !told[0].endsWith(": the disk is full.")) {
+            std::fprintf(stderr, "told: %s\n", told.join(" | ").toUtf8().constData());
+            failed = 1;
+        }
+        if (disk_then != QStringList(told.size(), QStringLiteral("Pages from in in.pdf "))) {
+            std::fprintf(stderr, "the disk while told: %s\n", disk_then.join(" | ").toUtf8().constData());
             failed = 1;
         }
         if (tree_of(folder) != before || names_in(disk) != input_and_folder) {
