@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -241,16 +242,30 @@ void fit_menu(QComboBox* box) {
 }
 
 void fit_headings(QTableWidget* table) {
-    QFont font = table->horizontalHeader()->font();
+    QHeaderView* header = table->horizontalHeader();
+    // While a row is selected the header paints the headings of its sections bold: they are fitted in bold,
+    // into the label room the style leaves inside each section.
+    QFont font = header->font();
+    const bool bold = header->highlightSections();
+    font.setBold(bold);
     // The last column stretches: it has the room it needs.
     for (int c = 0; c + 1 < table->columnCount(); ++c) {
         const QTableWidgetItem* item = table->horizontalHeaderItem(c);
-        const int room = table->columnWidth(c) - 8; // the section's own margins
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.rect = QRect(0, 0, table->columnWidth(c), std::max(header->height(), 20));
+        option.section = c;
+        option.orientation = Qt::Horizontal;
+        if (bold) {
+            option.state |= QStyle::State_On;
+        }
+        const int room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
         if (item && room > 0) {
             font = font_fitting(font, {item->text()}, room);
         }
     }
-    table->horizontalHeader()->setFont(font);
+    font.setBold(false);
+    header->setFont(font);
 }
 
 void use_grid_lines(QTableWidget* table) {
