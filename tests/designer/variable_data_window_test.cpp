@@ -529,6 +529,18 @@ TEST_F(VariableDataWindow, DataFileFeedsTheFieldMenu) {
     e.font_name->setCurrentIndex(2);
     EXPECT_EQ(w->form().job.elements[0][col_font], "Courier*");
     EXPECT_TRUE(w->form().job.elements[1][col_font].isEmpty());
+
+    // A line of 10 MB without a separator: the data are kept, and the user is told which line it is.
+    w->data_tab().data_file->data_button->click(); // "Clear Data File"
+    const QString long_line =
+        data_file("long_line.txt", "Name\r\n" + QByteArray(10 << 20, 'x') + "\r\nAnn\r\n");
+    prompts->open_answers.push_back({long_line});
+    prompts->yes_no_answers.push_back(true);
+    w->data_tab().data_file->data_button->click();
+    EXPECT_EQ(prompts->messages.last(),
+              "Line 2 : 10,485,760 characters with no field separator; no card prints a "
+              "field of more than 1,048,576 characters.");
+    EXPECT_EQ(w->data().records.rows.size(), 2u);
 }
 
 TEST_F(VariableDataWindow, DataTabWorksOnTheWindowsDataAndJob) {
