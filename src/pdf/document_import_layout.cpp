@@ -217,6 +217,11 @@ Status Engine::write_laid_out(int file) {
     return guarded([&]() -> Status {
         ImportFileData& source = *files[file];
         ObjectCopier& shared = copier(file);
+        // A page that qpdf cannot read ends the copy with an exception: the next copy must not take its page.
+        struct override_reset {
+            std::optional<std::pair<QPDFObjGen, int>>& target;
+            ~override_reset() { target.reset(); }
+        } reset{page_override};
         for (LaidOutPage& out : doc->laid_out) {
             if (out.file != file || out.written) {
                 continue;
