@@ -70,8 +70,9 @@ std::optional<bool> seen_keys::add_hashed(std::uint64_t key, const std::function
             return false;
         }
         if (slots_[i] == 0) {
-            // At most 7 in 10 slots are used, so that a look-up ends after a few.
-            if ((size_ + 1) * 10 > slots_.size() * 7) {
+            // At most 4 in 5 slots are used: a look-up runs along a few neighbouring slots, most often
+            // within one cache line, and the set takes 10 to 20 bytes a key.
+            if ((size_ + 1) * 5 > slots_.size() * 4) {
                 if (!grow(stopped)) {
                     return std::nullopt;
                 }
