@@ -268,7 +268,7 @@ TEST(Permissions, EveryToolThatCopiesPagesTellsOfTheRestrictionsItsOutputDoesNot
     {
         const auto run = combine_test::run(mergix::combine_job(op(combine_operation::combine), {q(a), q(l)}));
         expect_clean(run.result);
-        EXPECT_EQ(run.result.message, "2 PDFs combined in A_Combined.pdf " + one);
+        EXPECT_EQ(run.result.message, "2 PDFs combined in A_Combined.pdf. " + one);
         // The output is not encrypted, and nothing is lost of the pages.
         EXPECT_EQ(pdftest::run("qpdf --show-encryption " +
                                pdftest::quoted(run.result.outputs.front().toStdString()))
@@ -283,7 +283,7 @@ TEST(Permissions, EveryToolThatCopiesPagesTellsOfTheRestrictionsItsOutputDoesNot
         expect_clean(run.result);
         EXPECT_EQ(
             run.result.message,
-            "3 PDFs combined in locked_Combined.pdf The owner password of locked.pdf forbids printing and "
+            "3 PDFs combined in locked_Combined.pdf. The owner password of locked.pdf forbids printing and "
             "changes; the owner password of nocopy.pdf forbids copying; the pages copied from them carry no "
             "such restriction.");
     }
