@@ -395,6 +395,31 @@ void allow_large_photos() {
     });
 }
 
+// Whether a PNG's `head` (its first bytes) gives a density: a pHYs chunk in pixels per metre before the image
+// data. Qt's reader leaves a picture without one at the screen's resolution, which is no property of the
+// photo.
+bool png_gives_density(const QByteArray& head) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!head.startsWith(signature)) {
+        return true; // not a PNG: what Qt's reader gives stands
+    }
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+    qsizetype at = signature.size();
+    while (at + 8 <= head.size()) {
+        const quint32 length = (quint32(byte(at)) << 24) | (quint32(byte(at + 1)) << 16) |
+                               (quint32(byte(at + 2)) << 8) | quint32(byte(at + 3));
+        const QByteArray type = head.mid(at + 4, 4);
+        if (type == "pHYs") {
+            return length >= 9 && at + 8 + 9 <= head.size() && byte(at + 8 + 8) == 1;
+        }
+        if (type == "IDAT" || type == "IEND") {
+            return false;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
 // The photo in `path` through Qt's reader, upright, scaled to fit inside `fit` when that is valid.
 result<QImage> read_with_qt(const QString& path, QSize fit) {
     allow_large_photos();
@@ -410,7 +435,9 @@ result<QImage> read_with_qt(const QString& path, QSize fit) {
     if (!reader.read(&image) || image.isNull()) {
         return failure(unable_read(path));
     }
-    const int dpi = resolution_of(image);
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(1 << 16) : QByteArray();
+    const int dpi = png_gives_density(head) ? resolution_of(image) : 72;
     if (image.hasAlphaChannel()) {
         image = image.convertToFormat(QImage::Format_ARGB32);
     } else if (image.format() != QImage::Format_RGB32) {

@@ -537,6 +537,15 @@ TEST(PhotoFile, AJpegWithoutADensityCountsAs72Dpi) {
         EXPECT_EQ(resolution_of(read_photo(path, QSize(16, 16)).value()), r.dpi);
         EXPECT_EQ(resolution_of(read_photo_reduced(path, 2, {})->image), r.dpi);
     }
+    // A PNG without its pHYs chunk likewise.
+    const QString png = make_photo(dir.filePath("p.png"), coded_photo(64, 48, 240));
+    QByteArray bytes = bytes_of(png);
+    const qsizetype phys = bytes.indexOf("pHYs");
+    ASSERT_GT(phys, 4);
+    bytes.remove(phys - 4, 4 + 4 + 9 + 4);
+    write_bytes(png, bytes);
+    EXPECT_EQ(resolution_of(read_photo(png).value()), 72);
+    EXPECT_EQ(resolution_of(read_photo(png, QSize(16, 16)).value()), 72);
 }
 
 TEST(PhotoFile, JpegsAreDecodedUprightPixelForPixelAsQtReadsThem) {
