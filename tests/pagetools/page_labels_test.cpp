@@ -155,6 +155,23 @@ TEST(PageLabels, PageToolsKeepTheLabelOfEveryPageTheyTake) {
     }
 }
 
+TEST(PageLabels, TheOrientationSplitKeepsTheLabelsOfThePagesItTurns) {
+    pagetools_test::clean_test_folder();
+    // Page 2 is turned by its /Rotate, so it shows as a landscape page and is laid out upright.
+    std::vector<pdftest::PageSpec> pages(3);
+    pages[1].rotate = 90;
+    const std::string in = pdftest::pages_pdf("O.pdf", pages);
+    pdftest::set_page_labels(in, "<< /Nums [0 << /S /A /P (Plate ) >>] >>");
+    page_tool_settings settings;
+    settings.option = page_option::split;
+    settings.pages = "PL";
+    const auto run = pagetools_test::run_told(mergix::page_tool_job(settings, {q(in)}));
+    expect_clean(run.result);
+    ASSERT_EQ(run.result.outputs.size(), 2);
+    EXPECT_EQ(page_labels(run.result.outputs[0].toStdString()), (strings{"Plate A", "Plate C"}));
+    EXPECT_EQ(page_labels(run.result.outputs[1].toStdString()), (strings{"Plate B"}));
+}
+
 TEST(PageLabels, BlankPagesGetNumbersNoOtherPageShowsAndFilesWithoutLabelsStayWithout) {
     pagetools_test::clean_test_folder();
     const auto f = front_matter("F.pdf");
