@@ -306,10 +306,10 @@ result<std::vector<single_side_pages>> single_sequence(const single_settings& s,
         const long long common = least_common_multiple(line, pairs);
         long long sheets = line > 0 ? common / line : 0;
         long long extra = sheets * line * sides - n;
-        if (extra < 0 || sheets == 0) {
-            // An odd page count whose half the lines divide (one page among them): the last page is a
-            // pair of its own with nothing behind it, on one more sheet whose other lines take the pairs
-            // again from the first, so that no sheet is left blank.
+        if ((s.duplex && n % 2 == 1) || extra < 0 || sheets == 0) {
+            // An odd duplex page count: the last page is a pair of its own with nothing behind it, and the
+            // lines of the last sheet that are left take the pairs again from the first, so that every front
+            // keeps its own back and no sheet is left blank.
             sheets = (n / sides + line) / line;
             const long long cycle = n + 1;
             for (long long i = 0; i < sheets * line * sides - n; ++i) {

@@ -139,26 +139,32 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {{1, 3, 1, 3}, {4, 2, 4, 2}, {5, 7, 5, 7}, {8, 6, 8, 6}, {9, 1, 9, 1}, {2, 0, 2, 0}}}));
 
-// Repeat On, duplex: the copies that fill the last sheet keep every front with its own back. Read back
-// from the printed sheets: behind the front cell of page p (same row, other column once turned over) lies
-// page p + 1, or nothing behind an odd last page.
-TEST(single_job, repeat_on_duplex_keeps_every_front_with_its_own_back) {
-    for (const int pages : {17, 10}) {
-        SCOPED_TRACE(pages);
-        const std::string folder = fresh_folder("repeat_on_" + std::to_string(pages));
+// Duplex in every repeat order that fills the last sheet with copies: every front keeps its own back. Read
+// back from the printed sheets: behind the front cell of page p (same row, other column once turned over)
+// lies page p + 1, or nothing behind an odd last page.
+TEST(single_job, duplex_repeats_keep_every_front_with_its_own_back) {
+    struct pair_case {
+        const char* repeat;
+        int pages;
+        int sides;
+    };
+    for (const pair_case& c :
+         {pair_case{"Repeat On", 17, 6}, pair_case{"Repeat On", 10, 4}, pair_case{"Column Wise", 17, 10},
+          pair_case{"Row Wise", 17, 10}, pair_case{"Row Wise", 10, 10}}) {
+        SCOPED_TRACE(std::string(c.repeat) + " " + std::to_string(c.pages));
+        const std::string folder = fresh_folder("pairs_" + std::to_string(c.pages));
         const std::string in = folder + "/book.pdf";
-        make_labelled(in, same_pages(pages));
+        make_labelled(in, same_pages(c.pages));
         single_form s = points_sheet();
-        s.repeat = QStringLiteral("Repeat On");
+        s.repeat = QString::fromLatin1(c.repeat);
         s.duplex = true;
         const batch_run r = run_batch(s, {q(in)});
         ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
         const std::string out = folder + "/book_single.pdf";
         ASSERT_TRUE(qpdf_clean(out));
-        const int sides = facts_of(out).pages;
-        ASSERT_EQ(sides, pages == 17 ? 6 : 4);
+        ASSERT_EQ(facts_of(out).pages, c.sides);
         std::set<std::string> seen;
-        for (int front = 1; front < sides; front += 2) {
+        for (int front = 1; front < c.sides; front += 2) {
             const auto fronts = cell_labels(out, front);
             const auto backs = cell_labels(out, front + 1);
             for (std::size_t cell = 0; cell < 4; ++cell) {
@@ -167,13 +173,13 @@ TEST(single_job, repeat_on_duplex_keeps_every_front_with_its_own_back) {
                 ASSERT_FALSE(fronts[cell].empty());
                 const int p = std::stoi(fronts[cell].substr(1));
                 EXPECT_EQ(p % 2, 1);
-                EXPECT_EQ(back, p < pages ? "P" + std::to_string(p + 1) : "");
+                EXPECT_EQ(back, p < c.pages ? "P" + std::to_string(p + 1) : "");
                 seen.insert(fronts[cell]);
                 seen.insert(back);
             }
         }
         seen.erase("");
-        EXPECT_EQ(seen.size(), static_cast<std::size_t>(pages));
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.pages));
     }
 }
 

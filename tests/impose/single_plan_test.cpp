@@ -107,7 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Column and row orders.
         order_case{"Column Wise", 3, 2, 2, false, false, "", "1 2 1 2 / 3 1 3 1 / 2 3 2 3"},
         order_case{"Row Wise", 3, 3, 2, false, false, "", "1 1 2 2 3 3"},
-        order_case{"Column Wise", 3, 2, 3, true, false, "", "1 3 2 1 3 2 / 3 1 2 3 1 2"},
+        // An odd duplex page count keeps every front with its own back: a blank behind the last page,
+        // then the pairs again from the first.
+        order_case{"Column Wise", 3, 2, 3, true, false, "", "1 3 1 1 3 1 / 2 0 2 2 0 2"},
+        order_case{"Row Wise", 3, 3, 2, true, false, "", "1 1 3 3 1 1 / 2 2 0 0 2 2"},
+        order_case{"Column Wise", 17, 1, 3, true, false, "",
+                   "1 3 5 / 6 4 2 / 7 9 11 / 12 10 8 / 13 15 17 / 0 16 14"},
         // An odd page count whose half the columns divide keeps its last page, with a blank behind it,
         // and fills its last sheet with the pairs from the first.
         order_case{"Column Wise", 3, 1, 1, true, false, "", "1 / 2 / 3 / 0"},
