@@ -1,3 +1,4 @@
+#include "base/process_start.h"
 #include "settings/qt_secret_store.h"
 #include "shell/main_menu_window.h"
 #include "ui/common/qt_prompter.h"
@@ -5,6 +6,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    mergix::prepare_process();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mergix"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
