@@ -116,6 +116,33 @@ std::size_t stretch_end(const char* d, std::size_t i, std::size_t n) {
     return i;
 }
 
+// The first byte at or after `i` that is neither a hex digit nor white space, or `n`: the end of a hex
+// string's digits. Text shown as glyph numbers is mostly such strings, read 16 bytes at a time where the
+// processor can.
+std::size_t hex_end(const char* d, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+    // Bytes from `low` to `low + count - 1`.
+    const auto in_range = [](__m128i v, char low, char count) {
+        const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
+        return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(static_cast<char>(count - 1))), x);
+    };
+    const __m128i bit5 = _mm_set1_epi8(0x20), blank = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i ok = _mm_or_si128(in_range(v, '0', 10), in_range(_mm_or_si128(v, bit5), 'a', 6));
+        ok = _mm_or_si128(ok, _mm_or_si128(in_range(v, '\t', 2), in_range(v, '\f', 2))); // \t \n, \f \r
+        ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, zero)));
+        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ok)); mask != 0xFFFF) {
+            return i + static_cast<std::size_t>(__builtin_ctz(~mask));
+        }
+    }
+#endif
+    while (i < n && (classes[static_cast<unsigned char>(d[i])] & (hex_digit | white)) != 0) {
+        ++i;
+    }
+    return i;
+}
+
 bool content_syntax_ok(std::string_view d) {
     auto cls = [](char c) { return classes[static_cast<unsigned char>(c)]; };
     auto space = [&](char c) { return cls(c) == white; };
@@ -212,14 +239,11 @@ bool content_syntax_ok(std::string_view d) {
             open.push_back('<');
             i += 2;
         } else if (c == '<') {
-            for (++i; i < n && d[i] != '>'; ++i) {
-                if (!hex(d[i]) && !space(d[i])) {
-                    return false;
-                }
-            }
-            if (i++ >= n) {
+            i = hex_end(d.data(), i + 1, n);
+            if (i >= n || d[i] != '>') {
                 return false;
             }
+            ++i;
         } else if (c == '>') {
             if (i + 1 >= n || d[i + 1] != '>' || open.empty() || open.back() != '<') {
                 return false;

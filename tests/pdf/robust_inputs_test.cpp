@@ -1228,10 +1228,32 @@ TEST(PdfRobustInputs, DamageIsFoundAtEveryPlaceInALongRunOfOperators) {
         bool damaged;
     };
     const Token tokens[] = {
-        {")", true},     {"}", true},    {"{", true},        {"]", true},     {">", true},
-        {"(open", true}, {"<0a", true},  {"[1 2", true},     {"/a#zz", true}, {"ID 1 2", true},
-        {"Y", false},    {"_", false},   {"=", false},       {"?", false},    {"z|;", false},
-        {"%c\n", false}, {"XID", false}, {"[1 (a)]", false}, {"<0a>", false}, {"/Name", false},
+        {")", true},
+        {"}", true},
+        {"{", true},
+        {"]", true},
+        {">", true},
+        {"(open", true},
+        {"<0a", true},
+        {"[1 2", true},
+        {"/a#zz", true},
+        {"ID 1 2", true},
+        {"Y", false},
+        {"_", false},
+        {"=", false},
+        {"?", false},
+        {"z|;", false},
+        {"%c\n", false},
+        {"XID", false},
+        {"[1 (a)]", false},
+        {"<0a>", false},
+        {"/Name", false},
+        // Hex strings of glyph numbers longer than 16 bytes: a bad digit anywhere in them, or no end.
+        {"[<00260058005600570052005000480055000300140a>] TJ", false},
+        {"[<0026005800 5600\t5700\r\n52005000AbCdEf00030014>] TJ", false},
+        {"[<002600580056005700520050g0480055000300140a>] TJ", true},
+        {"[<00260058005600570052005000480055000300140a=>] TJ", true},
+        {"[<0026005800560057005200500048005500030014", true},
     };
     constexpr int places = 35; // past two runs of 16 bytes
     const std::string run = "0 0 0 1 k 1 0 0 1 35.43 24.09 cm 12 7 1 1 re f ";
