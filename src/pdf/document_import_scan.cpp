@@ -18,6 +18,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace pdf::internal {
 
@@ -89,7 +92,7 @@ constexpr std::array<bool, 256> ends_stretch = stretch_ends();
 // path operators), so they are skipped 16 bytes at a time where the processor can: each of ( ) < > [ ] { }
 // and of / % I is found by one compare, the pairs ( ), < >, [ {, ] } each by one byte or'ed with the bit they
 // differ in, which no other byte gives.
-std::size_t stretch_end(const char* d, std::size_t i, std::size_t n) {
+std::size_t stretch_end_sse2(const char* d, std::size_t i, std::size_t n) {
 #if defined(__SSE2__)
     const __m128i bit0 = _mm_set1_epi8(0x01), bit1 = _mm_set1_epi8(0x02), bit5 = _mm_set1_epi8(0x20);
     const __m128i parens = _mm_set1_epi8(')'), angles = _mm_set1_epi8('>'), opens = _mm_set1_epi8('{'),
@@ -114,6 +117,42 @@ std::size_t stretch_end(const char* d, std::size_t i, std::size_t n) {
         ++i;
     }
     return i;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MERGIX_SCAN_AVX2 1
+// The same, 32 bytes at a time on processors with AVX2.
+__attribute__((target("avx2"))) std::size_t stretch_end_avx2(const char* d, std::size_t i, std::size_t n) {
+    const __m256i bit0 = _mm256_set1_epi8(0x01), bit1 = _mm256_set1_epi8(0x02), bit5 = _mm256_set1_epi8(0x20);
+    const __m256i parens = _mm256_set1_epi8(')'), angles = _mm256_set1_epi8('>'),
+                  opens = _mm256_set1_epi8('{'), closes = _mm256_set1_epi8('}'),
+                  slash = _mm256_set1_epi8('/'), percent = _mm256_set1_epi8('%'), id = _mm256_set1_epi8('I');
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i upper = _mm256_or_si256(v, bit5);
+        __m256i hit = _mm256_cmpeq_epi8(_mm256_or_si256(v, bit0), parens);
+        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(_mm256_or_si256(v, bit1), angles));
+        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(upper, opens));
+        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(upper, closes));
+        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, slash));
+        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, percent));
+        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, id));
+        if (const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit)); mask != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+    }
+    return stretch_end_sse2(d, i, n);
+}
+#endif
+
+std::size_t stretch_end(const char* d, std::size_t i, std::size_t n) {
+#if defined(MERGIX_SCAN_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        return stretch_end_avx2(d, i, n);
+    }
+#endif
+    return stretch_end_sse2(d, i, n);
 }
 
 // The first byte at or after `i` that is neither a hex digit nor white space, or `n`: the end of a hex
