@@ -1,8 +1,9 @@
 // Combining 100 files of 50 pages by whole-file import, against qpdf (--empty --pages ... --) and mutool
 // merge on the same files in the same run: once of small vector pages, once of card sheets with embedded
 // fonts. Each combine runs as a process of its own, in turn, a few times (ours is bench_combine_pdfs, the
-// engine alone in a program as small as the peers' tools); it prints the median time and peak memory of each
-// and the median of the per-round ratios.
+// engine alone in a program as small as the peers' tools); it prints the median wall and CPU time (user +
+// system, all threads: the time on one core) and peak memory of each, and the median of the per-round ratios,
+// the time ratio by CPU time.
 #include "bench_util.h"
 #include "card_job.h"
 #include "generator/generation_run.h"
@@ -93,8 +94,8 @@ void compare(const char* name, const std::string& source, const std::string& sel
     qpdf_argv.push_back("--");
     qpdf_argv.push_back(by_qpdf);
 
-    std::vector<double> t_ours, t_qpdf, t_mutool, m_ours, m_qpdf, m_mutool, rt_qpdf, rm_qpdf, rt_mutool,
-        rm_mutool;
+    std::vector<double> t_ours, t_qpdf, t_mutool, c_ours, c_qpdf, c_mutool, m_ours, m_qpdf, m_mutool, rt_qpdf,
+        rm_qpdf, rt_mutool, rm_mutool, rw_qpdf, rw_mutool;
     (void)run(ours_argv); // warm the file cache
     for (int r = 0; r < rounds; ++r) {
         const bench::child_run o = run(ours_argv);
@@ -103,23 +104,29 @@ void compare(const char* name, const std::string& source, const std::string& sel
         t_ours.push_back(o.seconds);
         t_qpdf.push_back(q.seconds);
         t_mutool.push_back(m.seconds);
+        c_ours.push_back(o.cpu_seconds);
+        c_qpdf.push_back(q.cpu_seconds);
+        c_mutool.push_back(m.cpu_seconds);
         m_ours.push_back(double(o.peak_kb));
         m_qpdf.push_back(double(q.peak_kb));
         m_mutool.push_back(double(m.peak_kb));
-        rt_qpdf.push_back(o.seconds / q.seconds);
+        rw_qpdf.push_back(o.seconds / q.seconds);
+        rw_mutool.push_back(o.seconds / m.seconds);
+        rt_qpdf.push_back(o.cpu_seconds / q.cpu_seconds);
         rm_qpdf.push_back(double(o.peak_kb) / double(q.peak_kb));
-        rt_mutool.push_back(o.seconds / m.seconds);
+        rt_mutool.push_back(o.cpu_seconds / m.cpu_seconds);
         rm_mutool.push_back(double(o.peak_kb) / double(m.peak_kb));
     }
     const bool clean = std::system(("qpdf --check '" + ours + "' > /dev/null").c_str()) == 0;
     std::printf("combining %d files of 50 %s (median of %d rounds)\n", copies, name, rounds);
-    auto row = [](const char* who, const std::string& file, double s, double kb) {
-        std::printf("  %-6s: %.3f s, peak memory %.0f KiB, %llu bytes\n", who, s, kb,
+    auto row = [](const char* who, const std::string& file, double s, double cpu, double kb) {
+        std::printf("  %-6s: %.3f s wall, %.3f s CPU, peak memory %.0f KiB, %llu bytes\n", who, s, cpu, kb,
                     static_cast<unsigned long long>(std::filesystem::file_size(file)));
     };
-    row("ours", ours, median(t_ours), median(m_ours));
-    row("qpdf", by_qpdf, median(t_qpdf), median(m_qpdf));
-    row("mutool", by_mutool, median(t_mutool), median(m_mutool));
+    row("ours", ours, median(t_ours), median(c_ours), median(m_ours));
+    row("qpdf", by_qpdf, median(t_qpdf), median(c_qpdf), median(m_qpdf));
+    row("mutool", by_mutool, median(t_mutool), median(c_mutool), median(m_mutool));
+    std::printf("  wall time ratio: %.2f of qpdf's, %.2f of mutool's\n", median(rw_qpdf), median(rw_mutool));
     std::printf("  our output %s qpdf --check\n", clean ? "passes" : "FAILS");
     std::printf("vs qpdf: time ratio %.2f, memory ratio %.2f\n", median(rt_qpdf), median(rm_qpdf));
     std::printf("vs mutool: time ratio %.2f, memory ratio %.2f\n", median(rt_mutool), median(rm_mutool));
