@@ -334,7 +334,7 @@ void designer_template_tab::pick_color(const QColor& color) {
 void designer_template_tab::PushButton8_Action() {
     const QString& unit = form_.job.unit;
     const auto points = [&unit](const QLineEdit* field) {
-        return unit_to_points(read_number(field->text()), unit);
+        return unit_to_points(read_number_with_exponent(field->text()), unit);
     };
     // The text is read from a document of the window's own, opened for it when first asked.
     if (!text_document_.is_open() && viewing() && !text_document_.open(page_view_->path())) {

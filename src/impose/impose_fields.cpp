@@ -10,15 +10,15 @@
 namespace mergix {
 
 double field_number(const QString& text) {
-    return read_number(text);
+    return read_number_with_exponent(text);
 }
 
 double field_length(const QString& text, const QString& unit) {
-    return read_number(to_points_abs_text(read_number(text), unit));
+    return read_number(to_points_abs_text(field_number(text), unit));
 }
 
 double field_signed_length(const QString& text, const QString& unit) {
-    return read_number(to_points_text(read_number(text), unit));
+    return read_number(to_points_text(field_number(text), unit));
 }
 
 int field_count(const QString& text) {

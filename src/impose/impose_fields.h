@@ -14,7 +14,7 @@ namespace mergix {
 using cmyk_color = std::array<double, 4>;
 
 // A field is blank when its text is empty (a text of blanks is not).
-// The number in a field: its leading number, 0 when it has none.
+// The number in a field: its leading number with its exponent ("1e3" is 1000), 0 when it has none.
 double field_number(const QString& text);
 // The length in a field: its number in `unit` as points, rounded to two decimals, made positive.
 double field_length(const QString& text, const QString& unit);

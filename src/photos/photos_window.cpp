@@ -781,8 +781,8 @@ photos::format_choice photos_window::chosen_format() const {
 photos::save_settings photos_window::read_save_settings(QString* refusal) {
     photos::save_settings s;
     s.destination = destinationfolder;
-    s.width_mm = read_number(dow->text());
-    s.height_mm = read_number(doh->text());
+    s.width_mm = read_number_with_exponent(dow->text());
+    s.height_mm = read_number_with_exponent(doh->text());
     s.resolution = whole_number(res->text());
     s.format = chosen_format();
     s.crop.card = card->size();

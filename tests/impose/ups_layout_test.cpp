@@ -1,4 +1,5 @@
 // The n-up layouts and sheet plans of typical jobs, as numbers: no PDF is written here.
+#include "impose/impose_fields.h"
 #include "impose/ups_fixtures.h"
 #include "impose/ups_layout.h"
 #include "impose/ups_plan.h"
@@ -79,6 +80,18 @@ TEST(UpsSettings, OutputNamesAndBatchChecks) {
     s.columns = QStringLiteral("3");
     EXPECT_EQ(read_ups_settings(s).message(),
               "Auto Page Size requires both rows and columns to be specified.");
+}
+
+// The imposition fields read a number with its exponent, as the length fields show it once left: a field
+// still holding "1e3" when a run starts is 1000, never 1.
+TEST(UpsSettings, FieldsReadAnExponent) {
+    EXPECT_DOUBLE_EQ(field_number("5e-1"), 0.5);
+    EXPECT_DOUBLE_EQ(field_length("1e3", "mm"), 2834.65);
+    EXPECT_DOUBLE_EQ(field_signed_length("-2.54E1", "mm"), -72);
+    EXPECT_DOUBLE_EQ(given_length("1e1", "pt").value(), 10);
+    EXPECT_TRUE(check_sheet_texts({"1e3", "7e2", "9.5e2", "6e2", false, "", ""}).ok());
+    EXPECT_EQ(check_sheet_texts({"1e3", "7e2", "2e3", "6e2", false, "", ""}).message(),
+              "Improper Print area");
 }
 
 TEST(UpsLayout, FileValuesInPoints) {
