@@ -1,5 +1,7 @@
 #include "base/text_lines.h"
 
+#include "base/error_words.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -31,16 +33,16 @@ text_file_read read_text_file(const QString& path) {
 QString write_text_file(const QString& path, const QString& text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+        return error_words_of_text(file.errorString());
     }
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return reason;
+        return error_words_of_text(reason);
     }
     if (!file.commit()) {
-        return file.errorString();
+        return error_words_of_text(file.errorString());
     }
     return QString();
 }

@@ -18,7 +18,8 @@ struct text_file_read {
 text_file_read read_text_file(const QString& path);
 
 // Writes `text` as UTF-8 (no byte-order mark) through a temporary file that replaces `path` only once it
-// is complete, so a failed write leaves the old file as it was. Empty on success, else the reason.
+// is complete, so a failed write leaves the old file as it was. Empty on success, else the reason in the
+// words of error_words ("the disk is full").
 QString write_text_file(const QString& path, const QString& text);
 
 } // namespace mergix

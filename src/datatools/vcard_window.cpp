@@ -157,7 +157,7 @@ void vcard::save_button_Action() {
     if (const QString error = write_text_file(path, template_line(read_template()) + QStringLiteral("\r\n"));
         !error.isEmpty()) {
         current_prompter().message(QStringLiteral("Unable to save the template ") + file_name_of(path) +
-                                   QStringLiteral(": ") + error);
+                                   QStringLiteral(": ") + error + QLatin1Char('.'));
         return;
     }
     current_prompter().message(QStringLiteral("Template saved."));

@@ -2,58 +2,23 @@
 
 #include "pdf/status.h"
 
-#include <array>
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 namespace mergix {
 
 namespace {
 
-struct error_text {
-    int error;
-    const char* words;
-};
-
-constexpr std::array<error_text, 12> known_errors{{
-    {ENOSPC, "the disk is full"},
-    {EDQUOT, "the disk quota is used up"},
-    {EFBIG, "the file is too large"},
-    {EACCES, "permission denied"},
-    {EPERM, "permission denied"},
-    {EROFS, "the disk is read-only"},
-    {ENOENT, "the folder does not exist"},
-    {ENOTDIR, "the folder does not exist"},
-    {EISDIR, "a folder has that name"},
-    {ENAMETOOLONG, "the name is too long"},
-    {EIO, "the disk could not be read or written"},
-    {EMFILE, "too many files are open"},
-}};
-
 // The engine names a failed system call by its error text after the last ": " of its detail, after the file
 // it failed on (which may be a temporary one).
 QString reason_of(const std::string& detail) {
     const auto colon = detail.rfind(": ");
-    const std::string text = colon == std::string::npos ? detail : detail.substr(colon + 2);
-    for (const error_text& e : known_errors) {
-        if (text == std::strerror(e.error)) {
-            return QString::fromLatin1(e.words);
-        }
-    }
-    return {};
+    const QString text =
+        QString::fromStdString(colon == std::string::npos ? detail : detail.substr(colon + 2));
+    const QString words = error_words_of_text(text);
+    return words == text ? QString() : words;
 }
 
 } // namespace
-
-QString error_words(int error) {
-    for (const error_text& e : known_errors) {
-        if (e.error == error) {
-            return QString::fromLatin1(e.words);
-        }
-    }
-    return QString::fromLocal8Bit(std::strerror(error)).toLower();
-}
 
 QString status_words(const pdf::Status& status) {
     switch (status.code) {

@@ -1,6 +1,9 @@
 // Failures in the user's words: why a file could not be written or read, and what went wrong in an engine
-// call, without the engine's code names ("write_failed") or the paths of temporary files.
+// call, without the engine's code names ("write_failed") or the paths of temporary files. Why a file
+// operation failed is error_words (base/error_words.h), the same words.
 #pragma once
+
+#include "base/error_words.h"
 
 #include <QString>
 
@@ -9,9 +12,6 @@ struct Status;
 }
 
 namespace mergix {
-
-// Why a file operation failed with `error` (an errno value): "the disk is full", "permission denied", ...
-QString error_words(int error);
 
 // What went wrong in the failed engine call `status`, in the user's words: for a write that failed the
 // reason as error_words gives it ("the disk is full"), for a damaged file "the file is damaged", and so on.

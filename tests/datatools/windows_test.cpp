@@ -2,6 +2,7 @@
 #include "datatools/data_generator_window.h"
 #include "datatools/vcard_window.h"
 #include "datatools_fixture.h"
+#include "support/small_disk.h"
 #include "support/test_scopes.h"
 #include "ui/common/tool_run.h"
 
@@ -11,6 +12,8 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QWindow>
+#include <cstdio>
+#include <sys/mount.h>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -292,6 +295,32 @@ TEST_F(DataToolWindows, TheVcardWindowCountsTheCardsWhileItRuns) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
     EXPECT_FALSE(w.running());
     EXPECT_EQ(prompter->messages.at(1), tool_run::stop_question());
+}
+
+// A template that cannot be saved says why in the words of every other failed write: here on a read-only
+// disk, mounted in a child process of its own.
+TEST_F(DataToolWindows, AVcardTemplateThatCannotBeSavedSaysWhy) {
+    const QString folder = fresh_folder("disk");
+    const int code = mergix_test::in_small_file_system(folder.toStdString(), "1m", [&] {
+        if (mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) !=
+            0) {
+            return 78;
+        }
+        vcard w(settings);
+        prompter->yes_no_answers = {true};
+        prompter->save_answers = {QDir(folder).filePath("template.txt")};
+        w.save_button->click();
+        const QString told = prompter->messages.value(prompter->messages.size() - 1);
+        if (told != "Unable to save the template template.txt: the disk is read-only.") {
+            std::fprintf(stderr, "told: %s\n", told.toUtf8().constData());
+            return 1;
+        }
+        return 0;
+    });
+    if (code == mergix_test::no_small_disk || code == 78) {
+        GTEST_SKIP() << "no small file system can be mounted here (no mount namespace)";
+    }
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(DataToolWindows, VcardWindowBuildsTemplateAndCards) {

@@ -1,0 +1,51 @@
+#include "base/error_words.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace mergix {
+
+namespace {
+
+struct error_text {
+    int error;
+    const char* words;
+};
+
+constexpr std::array<error_text, 12> known_errors{{
+    {ENOSPC, "the disk is full"},
+    {EDQUOT, "the disk quota is used up"},
+    {EFBIG, "the file is too large"},
+    {EACCES, "permission denied"},
+    {EPERM, "permission denied"},
+    {EROFS, "the disk is read-only"},
+    {ENOENT, "the folder does not exist"},
+    {ENOTDIR, "the folder does not exist"},
+    {EISDIR, "a folder has that name"},
+    {ENAMETOOLONG, "the name is too long"},
+    {EIO, "the disk could not be read or written"},
+    {EMFILE, "too many files are open"},
+}};
+
+} // namespace
+
+QString error_words(int error) {
+    for (const error_text& e : known_errors) {
+        if (e.error == error) {
+            return QString::fromLatin1(e.words);
+        }
+    }
+    return QString::fromLocal8Bit(std::strerror(error)).toLower();
+}
+
+QString error_words_of_text(const QString& text) {
+    for (const error_text& e : known_errors) {
+        if (text == QString::fromLocal8Bit(std::strerror(e.error))) {
+            return QString::fromLatin1(e.words);
+        }
+    }
+    return text;
+}
+
+} // namespace mergix
