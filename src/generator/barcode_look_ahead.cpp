@@ -31,6 +31,16 @@ void barcode_look_ahead::end() {
     done_.notify_all();
 }
 
+std::size_t barcode_look_ahead::bytes_held() {
+    const std::lock_guard lock(mutex_);
+    return held_;
+}
+
+bool barcode_look_ahead::pass_waits() {
+    const std::lock_guard lock(mutex_);
+    return pass_waiting_;
+}
+
 const barcode_symbol* barcode_look_ahead::side::symbol(int card, const barcode_key& key) {
     if (!pass_) {
         return &owner_.take(card, key);
@@ -43,7 +53,9 @@ void barcode_look_ahead::pass_card(int card) {
     std::unique_lock lock(mutex_);
     if (card > run_card_ + cards_ahead_) {
         pass_resumes_at_ = card - cards_ahead_ + std::max(1, cards_ahead_ / 4);
+        pass_waiting_ = true;
         room_.wait(lock, [&] { return ended_ || run_card_ >= pass_resumes_at_; });
+        pass_waiting_ = false;
         pass_resumes_at_ = -1;
     }
     if (ended_) {
@@ -58,7 +70,9 @@ void barcode_look_ahead::offer(int card, const barcode_key& key) {
         pass_resumes_at_ = card + 1;
         pass_room_at_ = queue_limit_ - std::max<std::size_t>(1, queue_limit_ / 4);
         pass_bytes_at_ = bytes_limit_ - bytes_limit_ / 4;
+        pass_waiting_ = true;
         room_.wait(lock, [&] { return ended_ || card < run_card_ || pass_has_room(); });
+        pass_waiting_ = false;
         pass_resumes_at_ = -1;
         pass_room_at_ = 0;
         pass_bytes_at_ = 0;

@@ -51,6 +51,11 @@ public:
     // The run has ended (or failed): the pass stops, the workers end.
     void end();
 
+    // What a test watches: the bytes of the symbols encoded and not yet taken or dropped, and whether the
+    // pass waits (for the run to move on, or for room in the queue).
+    std::size_t bytes_held();
+    bool pass_waits();
+
 private:
     enum class state { queued, encoding, done, failed, taken };
     struct entry {
@@ -115,6 +120,7 @@ private:
     // While the pass waits for room: the queue's length and the bytes held that let it go on.
     std::size_t pass_room_at_ = 0;
     std::size_t pass_bytes_at_ = 0;
+    bool pass_waiting_ = false;
     bool ended_ = false;
     barcode_symbol taken_; // the symbol the run drew last
     std::vector<std::thread> workers_;

@@ -7,6 +7,7 @@
 #include "support/test_scopes.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -159,11 +160,11 @@ void expect_drawn_alike(const barcode_symbol& got, const barcode_key& key) {
     EXPECT_EQ(got.encoded.vector.rects.size(), want.encoded.vector.rects.size());
 }
 
-// Waits up to five seconds for `done`.
+// Waits for `done`, up to a minute: a loaded machine may keep a thread off its core for long.
 template <typename F>
 bool eventually(F done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 60000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
 }
@@ -233,12 +234,10 @@ TEST(BarcodeLookAhead, ThePassKeepsItsDistanceAndStopsWhenTheRunEnds) {
             stopped = true;
         }
     });
-    EXPECT_TRUE(eventually([&] { return reached == 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(eventually([&] { return reached == 3 && ahead.pass_waits(); }));
     EXPECT_EQ(reached, 3);
     ahead.run_card(10);
-    EXPECT_TRUE(eventually([&] { return reached == 13; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(eventually([&] { return reached == 13 && ahead.pass_waits(); }));
     EXPECT_EQ(reached, 13);
     ahead.end();
     pass.join();
@@ -246,38 +245,45 @@ TEST(BarcodeLookAhead, ThePassKeepsItsDistanceAndStopsWhenTheRunEnds) {
 }
 
 // Large symbols: the pass holds back by their bytes as well as by their count, and goes on as the run takes
-// them; symbols the run passes over, even those still being encoded, stop counting.
+// them or passes over them. Every step waits for the state it needs, not for time to pass.
 TEST(BarcodeLookAhead, ThePassHoldsBackByTheSymbolsBytes) {
     barcode_look_ahead ahead(1, 64, 64, 1);
     std::atomic<int> offered{0};
+    std::atomic<int> run_at{0};
     std::thread pass([&] {
         mergix::generator::barcode_source& source = ahead.pass_source();
         try {
             for (int card = 1;; ++card) {
                 ahead.pass_card(card);
-                // As a pass does between its bar codes: time for the worker to encode the last one.
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 source.symbol(card, qr(QStringLiteral("skipped %1").arg(card)));
                 ++offered;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // As a pass does between its bar codes: the worker has encoded the last one by the next
+                // (unless the run has gone past this card, which drops it).
+                eventually([&] { return ahead.bytes_held() > 0 || run_at > card; });
                 source.symbol(card, qr(QStringLiteral("drawn %1").arg(card)));
                 ++offered;
             }
         } catch (const look_ahead_ended&) {
         }
     });
-    EXPECT_TRUE(eventually([&] { return offered >= 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LE(offered, 2); // one encoded symbol fills the budget
+    const auto stop = qScopeGuard([&] {
+        ahead.end();
+        pass.join();
+    });
+    // One encoded symbol fills the budget: the second key waits, with 63 places free in the queue.
+    ASSERT_TRUE(eventually([&] { return ahead.pass_waits(); }));
+    EXPECT_EQ(offered, 1);
+    EXPECT_GT(ahead.bytes_held(), 0u);
     for (int card = 1; card <= 10; ++card) {
+        run_at = card;
         ahead.run_card(card);
         const barcode_key key = qr(QStringLiteral("drawn %1").arg(card));
         const barcode_symbol* got = ahead.run_source().symbol(card, key);
         ASSERT_NE(got, nullptr);
         expect_drawn_alike(*got, key);
     }
-    // Up to the run's last card, where the budget holds it again.
-    EXPECT_TRUE(eventually([&] { return offered >= 19; }));
-    ahead.end();
-    pass.join();
+    // The symbols of the cards the run has left count no more: the pass comes up to the run's last card
+    // and waits there, or a card on when the run took that card's symbols, passing over the other.
+    EXPECT_TRUE(eventually([&] { return offered >= 19 && ahead.pass_waits(); }));
+    EXPECT_LE(offered, 21);
 }
