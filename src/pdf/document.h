@@ -133,7 +133,9 @@ public:
     // What was mended or copied as it stands since the last call, in the order met, each file, page and
     // kind once in the object's life: import files opened as `repaired`, and pages whose content an import
     // (import_pdf_page, import_pdf_file, import_page) copied as it stands or in part left out, as their
-    // `repaired` warnings said. Lets a caller that passed those warnings on tell the user at the end.
+    // `repaired` warnings said; and import files whose owner password restricts printing, changes or
+    // copying, once pages of them went into a document bound to a file (which is not encrypted). Lets a
+    // caller that passed those warnings on tell the user at the end.
     std::vector<Repair> take_repairs();
 
     // Engine-wide import settings. Flags containing "import everything" make whole-page imports copy
