@@ -143,7 +143,8 @@ TEST_F(DefaultsWindow, UnitSwitchesAndBackChangeNothing) {
         w.add_button->click();
         const QString record = settings.sheet_presets.blocks.value(0);
         EXPECT_TRUE(record.contains("\rJob:sh_wd:320.00\rJob:sh_ht:1.016\r")) << record.toStdString();
-        EXPECT_TRUE(record.contains("\rJob:bleed_length:1.00\rJob:bleed_offset:1.00\r")) << record.toStdString();
+        EXPECT_TRUE(record.contains("\rJob:bleed_length:1.00\rJob:bleed_offset:1.00\r"))
+            << record.toStdString();
         w.reject();
         settings.sheet_presets = {};
     }
@@ -155,7 +156,7 @@ TEST_F(DefaultsWindow, UnitSwitchesAndBackChangeNothing) {
     QTest::keyClicks(w.set_name, "Inch");
     w.add_button->click();
     const QString in_inches = settings.sheet_presets.blocks.value(0);
-    EXPECT_TRUE(in_inches.contains("\rInch:bleed_length:0.03937007874015748\r")) << in_inches.toStdString();
+    EXPECT_TRUE(in_inches.contains("\rInch:bleed_length:0.0393700787402\r")) << in_inches.toStdString();
     w.unit->setCurrentText("mm");
     EXPECT_EQ(w.bleed_length->text(), "1.00");
     prompter->yes_no_answers = {true}; // "Replace existing Inch ?"
@@ -175,6 +176,10 @@ TEST_F(DefaultsWindow, UnitSwitchesAndBackChangeNothing) {
     EXPECT_EQ(again.bleed_length->text(), "0.04");
     again.unit->setCurrentText("mm");
     EXPECT_EQ(again.bleed_length->text(), "1.00");
+    prompter->yes_no_answers = {true}; // "Replace existing Inch ?"
+    again.add_button->click();
+    const QString back_in_mm = settings.sheet_presets.blocks.value(0);
+    EXPECT_TRUE(back_in_mm.contains("\rInch:bleed_length:1.00\r")) << back_in_mm.toStdString();
     again.reject();
 }
 

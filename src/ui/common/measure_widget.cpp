@@ -84,11 +84,14 @@ QString measure::held_text() const {
     if (!held_) {
         return text();
     }
-    const double value = held_in_unit();
-    if (read_number_with_exponent(text()) == value) {
+    // Twelve significant digits: far finer than any length printed, and free of the last digit a
+    // conversion there and back leaves (1 mm is not written 0.9999999999999999).
+    constexpr int digits = 12;
+    const QString value = plain_qtext_digits(held_in_unit(), digits);
+    if (plain_qtext_digits(read_number_with_exponent(text()), digits) == value) {
         return text();
     }
-    return plain_qtext(value);
+    return value;
 }
 
 void measure::show(const shown_length& s) {

@@ -37,8 +37,8 @@ public:
     // Holds `value` (in the field's unit) and shows it with two decimals.
     void set_length(double value);
 
-    // The held length as a text in the field's unit: the text shown when it reads as exactly that length,
-    // else the length in full (the plain form); the text itself when the field holds no length.
+    // The held length as a text in the field's unit: the text shown when it reads as that length, else the
+    // length to twelve significant digits (the plain form); the text itself when the field holds no length.
     QString held_text() const;
 
     // What the field shows and holds, to be given to another field (the Switch button).
