@@ -1,15 +1,17 @@
 // The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
-// the whole generator. For 10,000 and 100,000 records (or the counts given) it runs three rounds of one
-// thread, eight threads pinned to eight cores and every core, in turn, and prints the records per second,
-// the output bytes per record, the peak memory and what the records take of it, and the limit: encoding the
+// the whole generator. For 10,000, 100,000 and 1,000,000 records (or the counts given) it runs one thread
+// and N threads pinned to N cores (N = the cores the machine has, up to 8), in turn, three rounds below
+// 1,000,000 records and one from there on ("--rounds R" sets them), and prints the records per second, the
+// output bytes per record, the peak memory and what the records take of it, and the limit: encoding the
 // same QR codes with zint and deflating the same page contents with libdeflate at level 6 alone (as the
-// engine deflates them), on one thread,
-// measured before and after each one-thread run. The one-thread run's CPU time is set against the limit's
-// CPU time, which other processes on the machine do not stretch as they stretch wall time; the speed-ups
-// compare the runs of one round, so that a machine whose speed drifts between minutes stretches both alike.
-// It prints the medians of the rounds, and compares the outputs of every thread count byte for byte. Each
-// round also times zint alone on one thread and on eight pinned ones, work that waits for nothing: its
-// speed-up is what this machine's cores give at best, the ceiling of the run's.
+// engine deflates them), on one thread, measured after each one-thread run (and before it from the second
+// round on). The one-thread run's CPU time is set against the limit's CPU time, which other processes on
+// the machine do not stretch as they stretch wall time; the speed-ups compare the runs of one round, so
+// that a machine whose speed drifts between minutes stretches both alike. Each round also times zint alone
+// on one thread and on N pinned ones, work that waits for nothing: its speed-up is what this machine's
+// cores give at best, the ceiling of the run's, and the run's speed-up is given as a share of it. It prints
+// the medians of the rounds, the CPU time of N threads against one thread's, and compares the outputs of 1
+// and N threads byte for byte.
 //
 // Each run is a child process of its own, so that its peak memory is its own; "--only T" runs T threads
 // alone in the process itself, for a profiler.
@@ -93,28 +95,30 @@ double zint_wall(long records, int threads) {
 }
 
 // Deflate alone (libdeflate at level 6 into zlib streams, as the engine writes) on the decoded contents of
-// the output's pages.
+// the output's pages, page by page, so that a long output is not held in memory whole; only the deflating
+// is timed.
 timing deflate_seconds(const std::string& path) {
     QPDF q;
     q.processFile(path.c_str());
-    std::vector<std::string> contents;
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    std::string out;
+    timing spent;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages()) {
         for (QPDFObjectHandle& stream : page.getPageContents()) {
             const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
-            contents.emplace_back(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-        }
-    }
-    const timer start;
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
-    std::string out;
-    for (const std::string& data : contents) {
-        out.resize(libdeflate_zlib_compress_bound(compressor, data.size()));
-        if (libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), out.size()) == 0) {
-            std::fprintf(stderr, "libdeflate could not deflate a page\n");
+            const timer start;
+            out.resize(libdeflate_zlib_compress_bound(compressor, data->getSize()));
+            if (libdeflate_zlib_compress(compressor, data->getBuffer(), data->getSize(), out.data(),
+                                         out.size()) == 0) {
+                std::fprintf(stderr, "libdeflate could not deflate a page\n");
+            }
+            const timing t = start.read();
+            spent.wall += t.wall;
+            spent.cpu += t.cpu;
         }
     }
     libdeflate_free_compressor(compressor);
-    return start.read();
+    return spent;
 }
 
 // Where a run of `threads` threads writes its output; `pinned` runs on that many cores.
@@ -213,28 +217,32 @@ double limit_child(long n, const std::string& out, const char* when) {
     return bench::value_from_child<double>([&] { return limit_cpu(n, out, when); });
 }
 
-// How many times as fast zint alone runs on 8 pinned threads as on one, each in a child process of its own;
-// 0 when there are not 8 cores to pin to.
-double zint_ceiling(long n) {
+// How many times as fast zint alone runs on `threads` pinned threads as on one, each in a child process of
+// its own; 0 when there are not that many cores to pin to. Its speed is the same at any count, so 20,000
+// records at most measure it.
+double zint_ceiling(long n, int threads) {
     const long records = std::min(n, 20000L);
     const double one = bench::value_from_child<double>([&] { return zint_wall(records, 1); });
-    const double eight =
-        bench::value_from_child<double>([&] { return pin(8) ? zint_wall(records, 8) : 0.0; });
-    return eight > 0 ? one / eight : 0;
+    const double many =
+        bench::value_from_child<double>([&] { return pin(threads) ? zint_wall(records, threads) : 0.0; });
+    return many > 0 ? one / many : 0;
 }
-
-constexpr int rounds = 3;
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<long> counts{10000, 100000};
-    // "--only T [N ...]" runs T threads alone, in this process, for a profiler to watch.
+    std::vector<long> counts{10000, 100000, 1000000};
+    // "--only T [N ...]" runs T threads alone, in this process, for a profiler to watch; "--rounds R [N
+    // ...]" runs R rounds of each count.
     int only = 0;
+    int rounds = 0;
     int first_count = 1;
     if (argc > 2 && std::string(argv[1]) == "--only") {
         only = std::stoi(argv[2]);
+        first_count = 3;
+    } else if (argc > 2 && std::string(argv[1]) == "--rounds") {
+        rounds = std::max(1, std::stoi(argv[2]));
         first_count = 3;
     }
     if (argc > first_count) {
@@ -268,57 +276,60 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const int cores = mergix::generator::all_cores();
+    const int cores = std::min(8, mergix::generator::all_cores());
     for (const long n : counts) {
-        // Three rounds of one thread (between two measures of the limit), 8 pinned threads and every core, in
-        // turn, so that each round's speed-ups compare runs of the same minute; the medians of the rounds.
-        // The output of an earlier call is removed first, so that the first limit comes after its run.
+        // Rounds of one thread (after a measure of the limit from the second round on, and before one) and N
+        // pinned threads, in turn, so that each round's speed-ups compare runs of the same minute; the
+        // medians of the rounds. The output of an earlier count is removed first, so that the first limit
+        // comes after its run.
         std::filesystem::remove(output_of(folder, 1, false));
-        std::vector<double> ones, eights, alls, limits, eight_ups, all_ups, ceilings;
-        for (int r = 0; r < rounds; ++r) {
+        const int count_rounds = rounds > 0 ? rounds : n >= 1000000 ? 1 : 3;
+        std::vector<double> ones, manys, limits, ups, ceilings, shares, cpus;
+        for (int r = 0; r < count_rounds; ++r) {
             const std::string one_out = output_of(folder, 1, false);
             const double before = std::filesystem::exists(one_out) ? limit_child(n, one_out, "before") : 0;
             const run_figures one = run_child(n, 1, false, folder, tpl);
             const double after = one.rate > 0 ? limit_child(n, one_out, "after") : 0;
-            const run_figures eight = after > 0 ? run_child(n, 8, true, folder, tpl) : run_figures{};
-            const run_figures all = eight.rate > 0 ? run_child(n, cores, false, folder, tpl) : run_figures{};
-            if (all.rate <= 0) {
+            const run_figures many = after > 0 ? run_child(n, cores, true, folder, tpl) : run_figures{};
+            if (many.rate <= 0) {
                 return 1;
             }
             const double limit = before > 0 ? (before + after) / 2 : after;
-            const double ceiling = zint_ceiling(n);
+            const double ceiling = zint_ceiling(n, cores);
+            const double up = many.rate / one.rate;
             std::printf(
-                "%7ld records: one thread takes %.2f times the limit; zint alone runs %.2f times as fast "
-                "on 8 pinned threads as on one\n",
-                n, one.cpu / limit, ceiling);
+                "%7ld records: one thread takes %.2f times the limit; %d threads run %.2f times as fast "
+                "as one with %.2f times its CPU time; zint alone runs %.2f times as fast on %d pinned "
+                "threads as on one\n",
+                n, one.cpu / limit, cores, up, many.cpu / one.cpu, ceiling, cores);
+            std::fflush(stdout);
             ones.push_back(one.rate);
-            eights.push_back(eight.rate);
-            alls.push_back(all.rate);
+            manys.push_back(many.rate);
             limits.push_back(one.cpu / limit);
-            eight_ups.push_back(eight.rate / one.rate);
-            all_ups.push_back(all.rate / one.rate);
+            ups.push_back(up);
             ceilings.push_back(ceiling);
+            shares.push_back(ceiling > 0 ? up / ceiling : 0);
+            cpus.push_back(many.cpu / one.cpu);
         }
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
         };
-        const std::string first_out = output_of(folder, 1, false);
-        const bool same = same_bytes(first_out, output_of(folder, 8, true)) &&
-                          same_bytes(first_out, output_of(folder, cores, false));
-        std::printf("%7ld records: one thread %.0f records/s, 8 threads %.0f, %d threads %.0f (medians of %d "
-                    "rounds)\n",
-                    n, median(ones), median(eights), cores, median(alls), rounds);
+        const bool same = same_bytes(output_of(folder, 1, false), output_of(folder, cores, true));
+        std::printf("%7ld records: one thread %.0f records/s, %d threads %.0f (medians of %d round%s)\n", n,
+                    median(ones), cores, median(manys), count_rounds, count_rounds == 1 ? "" : "s");
         std::printf(
-            "%7ld records: one thread takes %.2f times the limit; 8 threads run %.2f times as fast as one, "
-            "%d threads %.2f times (medians of the rounds' ratios)\n",
-            n, median(limits), median(eight_ups), cores, median(all_ups));
-        std::printf("%7ld records: zint alone, which waits for nothing, runs %.2f times as fast on 8 pinned "
-                    "threads as on one: the ceiling of the 8-thread speed-up on this machine\n",
-                    n, median(ceilings));
-        std::printf("%7ld records: the outputs of 1, 8 and %d threads are %s\n", n, cores,
+            "%7ld records: one thread takes %.2f times the limit; %d threads run %.2f times as fast as "
+            "one, with %.2f times its CPU time (medians of the rounds' ratios)\n",
+            n, median(limits), cores, median(ups), median(cpus));
+        std::printf("%7ld records: zint alone, which waits for nothing, runs %.2f times as fast on %d pinned "
+                    "threads as on one: the run gains %.2f of that ceiling\n",
+                    n, median(ceilings), cores, median(shares));
+        std::printf("%7ld records: the outputs of 1 and %d threads are %s\n", n, cores,
                     same ? "byte for byte the same" : "DIFFERENT");
         std::fflush(stdout);
+        // Only the last output of each thread count is kept, so that a long count leaves the disk its room.
+        std::filesystem::remove(output_of(folder, cores, true));
         if (!same) {
             return 1;
         }
