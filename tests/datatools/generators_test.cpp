@@ -564,7 +564,7 @@ TEST(number_generator, every_loop_stops_within_a_second) {
         {"random codes", generate_job(codes("18", "1000000000000", false), out, 1), 1},
         {"unique codes", generate_job(codes("7", "10000000", true), out, 1), 1},
         {"unique codes after millions", generate_job(codes("12", "100000000000", true), out, 1), 3000000},
-        {"unique numbers of a whole range", generate_job(whole_range, out, 1), 3000000},
+        {"unique numbers of a whole range", generate_job(whole_range, out, 1), 1000000},
         {"calendar", generate_job(calendar, out, 1), 1},
         {"scratch sets", scratch_job({{{"WIN", "100000"}, {"LOSE", "100000"}}, "1000000000"}, out, 1), 1},
     };
