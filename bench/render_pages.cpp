@@ -190,7 +190,7 @@ void bench_set(const char* title, const std::string& source) {
                 rounds);
     for (const contender& c : sides) {
         std::printf("  %-11s: %.1f ms CPU per page (%.1f ms wall), peak %ld kB at 1 page, %ld kB at %d pages "
-                    "(+%ld kB)\n",
+                    "(%+ld kB)\n",
                     c.name, median(c.cpu) / pages * 1000, median(c.wall) / pages * 1000, c.peak_first,
                     c.peak_all, pages, c.peak_all - c.peak_first);
     }
