@@ -95,8 +95,9 @@ TEST(PdfRender, PixelsMatchPdftoppm) {
     EXPECT_LT(total / double(reference.rgb.size()), 1.0);
 }
 
-// The pages of a file render from one copy of the whole file, with fonts and glyphs kept from page to page:
-// every page, in any order and again, is the picture a copy of that page alone gives, and its text the same.
+// The pages of a file render from one copy of a run of its pages, with fonts and glyphs kept from page to
+// page: every page, in any order and again, is the picture a copy of that page alone gives, and its text
+// the same.
 TEST(PdfRender, PagesOfOneFileMatchPagesRenderedAlone) {
     const std::string text = "BT /F1 18 Tf 0 0 0 1 k 60 700 Td (Shared fonts, page ";
     FixturePage plain{letter, std::nullopt, 0, text + "one) Tj ET 0.2 0.7 0 0.1 k 72 72 300 200 re f\n",
@@ -114,43 +115,60 @@ TEST(PdfRender, PagesOfOneFileMatchPagesRenderedAlone) {
         pdf::Raster raster;
         std::string text;
     };
-    auto render_all = [&](pdf::PageRenderer& renderer) {
+    auto render_all = [](pdf::PageRenderer& renderer, const std::string& path, const std::vector<int>& order,
+                         double dpi) {
         std::vector<Shown> shown;
-        for (const int page : {1, 2, 3, 4, 2, 1}) {
-            const auto size = renderer.shown_size(file, page);
+        for (const int page : order) {
+            const auto size = renderer.shown_size(path, page);
             EXPECT_TRUE(size.ok()) << size.status.message();
-            auto raster = renderer.render(file, page, at_dpi(size.value.w, 100), at_dpi(size.value.h, 100));
+            auto raster = renderer.render(path, page, at_dpi(size.value.w, dpi), at_dpi(size.value.h, dpi));
             EXPECT_TRUE(raster.ok()) << page << ": " << raster.status.message();
-            auto words = renderer.text(file, page, pdf::Rect{0, 0, size.value.w, size.value.h});
+            auto words = renderer.text(path, page, pdf::Rect{0, 0, size.value.w, size.value.h});
             EXPECT_TRUE(words.ok()) << page << ": " << words.status.message();
             shown.push_back({raster.value, words.value});
         }
         return shown;
     };
-    pdf::PageRenderer whole;
-    const std::vector<Shown> together = render_all(whole);
+    auto compare = [](const std::vector<Shown>& together, const std::vector<Shown>& alone) {
+        ASSERT_EQ(together.size(), alone.size());
+        for (std::size_t i = 0; i < together.size(); ++i) {
+            SCOPED_TRACE(i);
+            const pdf::Raster& a = together[i].raster;
+            const pdf::Raster& b = alone[i].raster;
+            ASSERT_TRUE(a.pixels && b.pixels);
+            ASSERT_EQ(a.width, b.width);
+            ASSERT_EQ(a.height, b.height);
+            long differing = 0;
+            for (int y = 0; y < a.height; ++y) {
+                for (int x = 0; x < a.width; ++x) {
+                    const pdf::Rgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    differing += p.r != q.r || p.g != q.g || p.b != q.b;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(together[i].text, alone[i].text);
+            EXPECT_NE(together[i].text.find("Shared fonts, page"), std::string::npos) << together[i].text;
+        }
+    };
+    pdf::PageRenderer runs;
     pdf::PageRenderer alone_renderer;
     alone_renderer.render_pages_alone(true);
-    const std::vector<Shown> alone = render_all(alone_renderer);
-    ASSERT_EQ(together.size(), alone.size());
-    for (std::size_t i = 0; i < together.size(); ++i) {
-        SCOPED_TRACE(i);
-        const pdf::Raster& a = together[i].raster;
-        const pdf::Raster& b = alone[i].raster;
-        ASSERT_TRUE(a.pixels && b.pixels);
-        ASSERT_EQ(a.width, b.width);
-        ASSERT_EQ(a.height, b.height);
-        long differing = 0;
-        for (int y = 0; y < a.height; ++y) {
-            for (int x = 0; x < a.width; ++x) {
-                const pdf::Rgb p = a.pixel(x, y), q = b.pixel(x, y);
-                differing += p.r != q.r || p.g != q.g || p.b != q.b;
-            }
-        }
-        EXPECT_EQ(differing, 0);
-        EXPECT_EQ(together[i].text, alone[i].text);
-        EXPECT_NE(together[i].text.find("Shared fonts, page"), std::string::npos) << together[i].text;
+    const std::vector<int> order = {1, 2, 3, 4, 2, 1};
+    const std::vector<Shown> together = render_all(runs, file, order, 100);
+    compare(together, render_all(alone_renderer, file, order, 100));
+
+    // A file longer than a run of pages: pages on both sides of a run's end, back and forth.
+    std::vector<FixturePage> many;
+    for (int p = 1; p <= 70; ++p) {
+        FixturePage page = p % 2 ? plain : inherited;
+        page.content = text + std::to_string(p) + ") Tj ET\n";
+        many.push_back(page);
     }
+    const std::string long_file = out("shared_fonts_70.pdf");
+    make_pdf(long_file, many);
+    const std::vector<int> across = {1, 64, 65, 70, 63, 2, 66};
+    compare(render_all(runs, long_file, across, 30), render_all(alone_renderer, long_file, across, 30));
+
     // Neutral black on the page turned a quarter: the K-only square is grey.
     EXPECT_TRUE(pdf::is_gray(together[1].raster, 0));
 }

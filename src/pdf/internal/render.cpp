@@ -285,9 +285,13 @@ void show_as_viewed(QPDFObjectHandle copied, const PageView& view, QPDFObjectHan
         spaces.replaceKey("/DefaultCMYK", neutral_black_space(black));
 }
 
-// Files larger than this render page by page, from copies of one page each: a copy of the whole file is
-// held in memory while its pages render.
-constexpr std::uintmax_t max_whole_copy_bytes = std::uintmax_t(128) << 20;
+// Pages are copied for poppler in runs of this many: a file of thousands of pages shows its first page
+// without waiting for a copy of all, nor holding one in memory, and fonts are loaded once a run.
+constexpr int run_pages = 64;
+
+// Files larger than this render page by page, from copies of one page each: a run of pages of such a file
+// may hold a large part of it, in memory while its pages render.
+constexpr std::uintmax_t max_run_copy_bytes = std::uintmax_t(128) << 20;
 
 } // namespace
 
@@ -297,23 +301,26 @@ struct PageRenderer::Impl {
         std::shared_ptr<Buffer> rebuilt; // a file qpdf wrote anew before its pages could be read
         std::vector<QPDFPageObjectHelper> pages;
         bool inherited_pushed = false;
-        bool whole_failed = false; // no copy of the whole file could be made: its pages are copied alone
-        std::string key;           // canonical path
+        bool runs_failed = false; // a run of its pages could not be copied: its pages are copied alone
+        std::string key;          // canonical path
         std::uintmax_t size = 0;
         std::filesystem::file_time_type modified;
     };
     std::map<std::string, std::unique_ptr<File>> files;
     bool pages_alone = false;
 
-    // The one copy kept: of the whole file at copy_path (copy_page 0), or of its page copy_page alone.
+    // The one copy kept: of the file at copy_path, its pages from copy_first, copy_count of them (a run,
+    // or a page alone).
     std::string copy_path;
-    int copy_page = 0;
+    int copy_first = 0, copy_count = 0;
+    bool copy_run = false;
     PopplerCopy copy;
 
     void drop_copy() {
         copy.reset();
         copy_path.clear();
-        copy_page = 0;
+        copy_first = copy_count = 0;
+        copy_run = false;
     }
 
     Result<File*> open(const std::string& path) {
@@ -393,45 +400,50 @@ struct PageRenderer::Impl {
         return writer.getBufferSharedPointer();
     }
 
-    // A copy of every page of the file, each as page_copy makes it, in one document for poppler: the
-    // objects the pages share (fonts above all) are poppler's once, and its output device keeps their glyphs
-    // for every page. Only the pages and what they use are copied, not the file's catalog: no form, no
-    // optional content settings, no scripts. False when the file cannot be copied whole (a page or an
-    // object that qpdf cannot copy, a copy poppler does not read page for page).
-    bool whole_copy(File& file) {
-        if (copy_path == file.key && copy_page == 0)
+    // A copy of the run of pages that holds page `page` (the file's pages in runs of run_pages), each as
+    // page_copy makes it, in one document for poppler: the objects the pages share (fonts above all) are
+    // poppler's once, and its output device keeps their glyphs for every page of the run. Only the pages and
+    // what they use are copied, not the file's catalog: no form, no optional content settings, no scripts.
+    // False when the run cannot be copied (a page or an object that qpdf cannot copy, a copy poppler does
+    // not read page for page).
+    bool run_copy(File& file, int page) {
+        const int first = (page - 1) / run_pages * run_pages + 1;
+        if (copy_run && copy_path == file.key && copy_first == first)
             return true;
-        if (pages_alone || file.whole_failed || file.size > max_whole_copy_bytes)
+        if (pages_alone || file.runs_failed || file.size > max_run_copy_bytes)
             return false;
         drop_copy();
+        const int count = std::min(run_pages, static_cast<int>(file.pages.size()) - first + 1);
         try {
             push_inherited(file);
             QPDF out;
             out.emptyPDF();
             QPDFPageDocumentHelper helper(out);
-            for (auto& page : file.pages)
-                helper.addPage(page, false);
+            for (int i = 0; i < count; ++i)
+                helper.addPage(file.pages[first - 1 + i], false);
             const std::vector<QPDFPageObjectHelper> copied = helper.getAllPages();
-            if (copied.size() != file.pages.size())
+            if (copied.size() != static_cast<std::size_t>(count))
                 throw std::runtime_error("pages lost in the copy");
             const QPDFObjectHandle black = neutral_black_function(out);
-            for (std::size_t i = 0; i < copied.size(); ++i)
-                show_as_viewed(copied[i].getObjectHandle(), view_of(file.pages[i]), black);
-            if (!copy.read(written(out), static_cast<int>(copied.size())))
+            for (int i = 0; i < count; ++i)
+                show_as_viewed(copied[i].getObjectHandle(), view_of(file.pages[first - 1 + i]), black);
+            if (!copy.read(written(out), count))
                 throw std::runtime_error("poppler does not read the copy");
         } catch (const std::exception&) {
             drop_copy();
-            file.whole_failed = true;
+            file.runs_failed = true;
             return false;
         }
         copy_path = file.key;
-        copy_page = 0;
+        copy_first = first;
+        copy_count = count;
+        copy_run = true;
         return true;
     }
 
     // A one-page copy of the page with the rule's box as its media box and no other box, for poppler.
     Result<PDFDoc*> page_copy(File& file, const std::string& path, int page, const PageView& view) {
-        if (copy.doc && copy_path == path && copy_page == page)
+        if (copy.doc && !copy_run && copy_path == path && copy_first == page)
             return copy.doc.get();
         drop_copy();
         try {
@@ -450,7 +462,8 @@ struct PageRenderer::Impl {
             return Status{Code::damaged, path + ": " + e.what()};
         }
         copy_path = path;
-        copy_page = page;
+        copy_first = page;
+        copy_count = 1;
         return copy.doc.get();
     }
 
@@ -489,15 +502,15 @@ struct PageRenderer::Impl {
         const Size shown = t.view.shown();
         if (!(shown.w >= 1e-3 && shown.h >= 1e-3))
             return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
-        // A page poppler does not read from the whole copy is read from a copy of its own, as it would be
-        // from a file that cannot be copied whole.
-        if (whole_copy(f)) {
-            if (copy.doc->getPage(page)) {
+        // A page poppler does not read from its run's copy is read from a copy of its own, as pages are
+        // from a file whose runs cannot be copied.
+        if (run_copy(f, page)) {
+            if (copy.doc->getPage(page - copy_first + 1)) {
                 t.copy = &copy;
-                t.page = page;
+                t.page = page - copy_first + 1;
                 return t;
             }
-            f.whole_failed = true;
+            f.runs_failed = true;
         }
         auto copied = page_copy(f, f.key, page, t.view);
         if (!copied)
