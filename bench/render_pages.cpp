@@ -3,8 +3,8 @@
 // text in embedded fonts, 20 pages of vector drawing and 20 pages of text in the base-14 fonts, not embedded.
 // Each contender runs as a process of its own, so that its time and its peak memory are its own; ours is
 // bench_render_engine, the engine alone. Times are CPU times (user + system), the median of 5 rounds taken
-// in turns; peak memory is measured at 1 page and at all 20, so that the fixed cost of the libraries and the
-// cost of more pages are apart.
+// in turns; peak memory (the median of the rounds) is measured at 1 page and at all 20, so that the fixed
+// cost of the libraries and the cost of more pages are apart.
 #include "bench_util.h"
 #include "pdf/document.h"
 
@@ -141,8 +141,7 @@ struct contender {
     const char* name;
     std::vector<std::string> all;   // every page
     std::vector<std::string> first; // page 1 alone
-    std::vector<double> cpu, wall;
-    long peak_all = 0, peak_first = 0;
+    std::vector<double> cpu, wall, peak_all, peak_first;
 };
 
 bench::child_run must_run(const contender& c, const std::vector<std::string>& argv,
@@ -159,11 +158,19 @@ void bench_set(const char* title, const std::string& source) {
     const std::string ours =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_render_engine").string();
     std::vector<contender> sides = {
-        {"ours", {ours, dpi, source}, {ours, dpi, source, "1"}, {}, {}},
-        {"pdftoppm", {"pdftoppm", "-r", dpi, source}, {"pdftoppm", "-r", dpi, "-l", "1", source}, {}, {}},
+        {"ours", {ours, dpi, source}, {ours, dpi, source, "1"}, {}, {}, {}, {}},
+        {"pdftoppm",
+         {"pdftoppm", "-r", dpi, source},
+         {"pdftoppm", "-r", dpi, "-l", "1", source},
+         {},
+         {},
+         {},
+         {}},
         {"mutool draw",
          {"mutool", "draw", "-q", "-r", dpi, source},
          {"mutool", "draw", "-q", "-r", dpi, source, "1"},
+         {},
+         {},
          {},
          {}},
     };
@@ -178,29 +185,31 @@ void bench_set(const char* title, const std::string& source) {
             const bench::child_run r = must_run(c, c.all, source);
             c.cpu.push_back(r.cpu_seconds);
             c.wall.push_back(r.seconds);
-            c.peak_all = std::max(c.peak_all, r.peak_kb);
+            c.peak_all.push_back(static_cast<double>(r.peak_kb));
             cpu.push_back(r.cpu_seconds);
             const bench::child_run one = must_run(c, c.first, source);
-            c.peak_first = std::max(c.peak_first, one.peak_kb);
+            c.peak_first.push_back(static_cast<double>(one.peak_kb));
         }
         ratio_pdftoppm.push_back(cpu[0] / cpu[1]);
         ratio_mutool.push_back(cpu[0] / cpu[2]);
     }
     std::printf("%s: %d A4 pages at %s dpi (1240 x 1753 pixels), median of %d rounds\n", title, pages, dpi,
                 rounds);
+    // Peak memory as the median of the rounds too: the import's reading threads make it vary a little.
+    auto first = [](const contender& c) { return static_cast<long>(median(c.peak_first)); };
+    auto all = [](const contender& c) { return static_cast<long>(median(c.peak_all)); };
     for (const contender& c : sides) {
         std::printf("  %-11s: %.1f ms CPU per page (%.1f ms wall), peak %ld kB at 1 page, %ld kB at %d pages "
                     "(%+ld kB)\n",
-                    c.name, median(c.cpu) / pages * 1000, median(c.wall) / pages * 1000, c.peak_first,
-                    c.peak_all, pages, c.peak_all - c.peak_first);
+                    c.name, median(c.cpu) / pages * 1000, median(c.wall) / pages * 1000, first(c), all(c),
+                    pages, all(c) - first(c));
     }
     auto print_ratio = [&](const char* peer, const contender& theirs, const std::vector<double>& ratios) {
         const contender& us = sides[0];
-        const long added_us = us.peak_all - us.peak_first, added_them = theirs.peak_all - theirs.peak_first;
-        std::printf("  memory added from 1 to %d pages: ours %+ld kB, %s %+ld kB\n", pages, added_us, peer,
-                    added_them);
+        std::printf("  memory added from 1 to %d pages: ours %+ld kB, %s %+ld kB\n", pages,
+                    all(us) - first(us), peer, all(theirs) - first(theirs));
         std::printf("vs %s: time ratio %.2f, memory ratio %.2f\n", peer, median(ratios),
-                    static_cast<double>(us.peak_all) / static_cast<double>(theirs.peak_all));
+                    static_cast<double>(all(us)) / static_cast<double>(all(theirs)));
     };
     print_ratio("mutool draw", sides[2], ratio_mutool);
     print_ratio("pdftoppm", sides[1], ratio_pdftoppm);
