@@ -92,6 +92,9 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
                     break;
                 }
             }
+            if (st) {
+                st = doc.label_as_import_page(p);
+            }
             if (!st) {
                 return unable(fail, engine_text(ctx, st, out));
             }

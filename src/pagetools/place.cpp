@@ -147,6 +147,13 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
             if (st && is_listed && s.foreground) {
                 st = doc.place_template(over.value, at.w, at.h, pw, ph, pdf::Carry::annotations);
             }
+            // The page keeps the label of the target's page it shows.
+            if (st) {
+                st = doc.reopen_import_file(target.file);
+            }
+            if (st) {
+                st = doc.label_as_import_page(t);
+            }
             if (!st) {
                 return unable(fail, engine_text(ctx, st, out));
             }

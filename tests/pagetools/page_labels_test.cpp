@@ -76,6 +76,10 @@ TEST(PageLabels, CombineToolsGiveEachPartTheLabelsOfItsFile) {
     insert.after = "2";
     combine_settings replace = op(combine_operation::replace);
     replace.replace_page = "4-5";
+    combine_settings place = op(combine_operation::place);
+    place.pages = "1-8";
+    const auto one = labelled("one.pdf", "O", 1);
+    pdftest::set_page_labels(one, "<< /Nums [0 << /P (Logo) >>] >>");
     struct row {
         const char* what;
         combine_settings settings;
@@ -105,6 +109,9 @@ TEST(PageLabels, CombineToolsGiveEachPartTheLabelsOfItsFile) {
          {q(f), q(g)},
          {"i", "ii", "IV", "V", "a", "b", "iii", "X-1", "X-2", "Z", "AA", "Cover"}},
         {"replace", replace, {q(f), q(g)}, {"i", "ii", "iii", "IV", "V", "a", "b", "Z", "AA", "Cover"}},
+        // Each page of F with the one page of G's copy beside it, or on it.
+        {"join", op(combine_operation::join), {q(f), q(one)}, front},
+        {"place", place, {q(f), q(one)}, front},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
