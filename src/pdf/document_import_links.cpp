@@ -177,11 +177,55 @@ void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHa
     }
 }
 
+bool Engine::widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle field, int depth) {
+    if (!field.isDictionary() || depth > 32) {
+        return false;
+    }
+    if (QPDFObjectHandle kids = field.getKey("/Kids"); kids.isArray()) {
+        for (QPDFObjectHandle kid : kids.aitems()) {
+            if (widgets_stay(c, file, kid, depth + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!file.annotation_pages) {
+        file.annotation_pages.emplace();
+        for (QPDFObjectHandle page : file.pages) {
+            if (QPDFObjectHandle annots = page.getKey("/Annots"); annots.isArray()) {
+                for (QPDFObjectHandle annot : annots.aitems()) {
+                    if (annot.isIndirect()) {
+                        (*file.annotation_pages)[annot.getObjGen()].push_back(page.getObjGen());
+                    }
+                }
+            }
+        }
+    }
+    const auto listed = file.annotation_pages->find(field.getObjGen());
+    if (listed == file.annotation_pages->end()) {
+        return false;
+    }
+    // The file's own copier takes the first copy of every page of the output; a copier of its own takes
+    // only the page it copies again.
+    const bool first_copies = std::any_of(doc->copiers.begin(), doc->copiers.end(),
+                                          [&](const auto& entry) { return entry.second.get() == &c; });
+    for (const QPDFObjGen& page : listed->second) {
+        if (first_copies ? page_targets.count(page) || (batch_targets && batch_targets->count(page))
+                         : page_override && page_override->first == page) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Engine::note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot) {
     QPDFObjectHandle top = annot;
+    std::vector<QPDFObjectHandle> above; // the fields above the widget, nearest first
     for (int depth = 0; depth < 32 && top.getKey("/Parent").isDictionary(); ++depth) {
         top = top.getKey("/Parent");
+        above.push_back(top);
     }
+    std::optional<std::string> renamed;
     if (top.isIndirect() && !c.copied(top.getObjGen())) {
         const std::string name = top.getKey("/T").isString() ? top.getKey("/T").getUTF8Value() : "";
         if (!name.empty()) {
@@ -190,12 +234,44 @@ void Engine::note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle 
                 unique = name + "_" + std::to_string(n);
             }
             if (unique != name) {
-                QPDFObjectHandle copy = top.shallowCopy();
-                copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(unique));
-                c.reference_replaced(top, copy);
+                renamed = unique;
             }
             doc->field_names.insert(unique);
         }
+    }
+    // A field keeps the widgets of the pages that go with it: one on a page left out (or on a page whose
+    // other copy holds it) would be a widget on no page.
+    for (QPDFObjectHandle& field : above) {
+        if (!field.isIndirect() || c.copied(field.getObjGen())) {
+            continue;
+        }
+        QPDFObjectHandle copy;
+        if (QPDFObjectHandle kids = field.getKey("/Kids"); kids.isArray()) {
+            std::vector<QPDFObjectHandle> kept;
+            for (QPDFObjectHandle kid : kids.aitems()) {
+                if (widgets_stay(c, file, kid, 0)) {
+                    kept.push_back(kid);
+                }
+            }
+            if (kept.size() != static_cast<std::size_t>(kids.getArrayNItems())) {
+                copy = field.shallowCopy();
+                copy.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
+            }
+        }
+        if (renamed && field.getObjGen() == top.getObjGen()) {
+            if (!copy.isInitialized()) {
+                copy = field.shallowCopy();
+            }
+            copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(*renamed));
+        }
+        if (copy.isInitialized()) {
+            c.reference_replaced(field, copy);
+        }
+    }
+    if (renamed && above.empty()) {
+        QPDFObjectHandle copy = top.shallowCopy();
+        copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(*renamed));
+        c.reference_replaced(top, copy);
     }
     const int number = top.isIndirect() ? c.reference(top) : 0;
     if (number && doc->field_objects.insert(number).second) {

@@ -13,7 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -182,6 +184,36 @@ lines first_page(double dx, double dy, int to, const std::string& name = "name")
 
 void expect_clean(const std::string& out) {
     EXPECT_TRUE(pdftest::qpdf_clean(out)) << out;
+}
+
+// The widgets that the AcroForm's fields hold but no page of `path` lists.
+int widgets_on_no_page(const std::string& path) {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    std::set<QPDFObjGen> listed;
+    for (QPDFObjectHandle page : pdf.getAllPages()) {
+        if (QPDFObjectHandle annots = page.getKey("/Annots"); annots.isArray()) {
+            for (QPDFObjectHandle a : annots.aitems()) {
+                listed.insert(a.getObjGen());
+            }
+        }
+    }
+    int orphans = 0;
+    std::function<void(QPDFObjectHandle, int)> walk = [&](QPDFObjectHandle field, int depth) {
+        if (QPDFObjectHandle kids = field.getKey("/Kids"); kids.isArray() && depth < 32) {
+            for (QPDFObjectHandle kid : kids.aitems()) {
+                walk(kid, depth + 1);
+            }
+        } else if (!listed.count(field.getObjGen())) {
+            ++orphans;
+        }
+    };
+    if (QPDFObjectHandle fields = pdf.getRoot().getKey("/AcroForm").getKey("/Fields"); fields.isArray()) {
+        for (QPDFObjectHandle field : fields.aitems()) {
+            walk(field, 0);
+        }
+    }
+    return orphans;
 }
 
 } // namespace
@@ -443,4 +475,48 @@ TEST(CarriedAnnotations, OddAnnotationsOfALaidOutPageGoOrStayWithoutHarm) {
               (std::vector<lines>{{"Link [10 10 100 30] uri https://j.example/", "Widget j [10 50 90 70]",
                                    "Link [100 0 110 10] -> 1 /XYZ null 300 null", "Highlight [120 20 140 40]",
                                    "Popup [150 50 160 60]", "Text [200 100 220 120]"}}));
+}
+
+TEST(CarriedAnnotations, AFieldKeepsOnlyTheWidgetsOfThePagesThatGoWithIt) {
+    // Field "addr" has a widget on page 1 (turned a quarter) and, through "sub", one on page 2; neither
+    // widget names its page.
+    pagetools_test::clean_test_folder();
+    const std::string in = mergix_test::output_path("in.pdf");
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 6 0 R ";
+    pdftest::write_raw_pdf(
+        in, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] >> >>",
+             "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page + "/Rotate 90 /Annots [8 0 R] >>",
+             page + "/Annots 10 0 R >>", page + ">>", pdftest::stream("0 g 20 20 40 40 re f"),
+             "<< /FT /Tx /T (addr) /V (x) /Kids [8 0 R 9 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [20 200 220 230] /F 4 >>",
+             "<< /T (sub) /Parent 7 0 R /Kids [11 0 R] >>", "[11 0 R]",
+             "<< /Type /Annot /Subtype /Widget /Parent 9 0 R /Rect [20 100 220 130] /F 4 >>"});
+    struct row {
+        mergix::page_option option;
+        const char* pages;
+        std::vector<std::string> outputs;
+        std::vector<lines> fields;
+    };
+    const std::vector<row> rows = {
+        {mergix::page_option::select, "1", {"in_Selected.pdf"}, {{"addr@1"}}},
+        {mergix::page_option::select, "1,1,2", {"in_Selected.pdf"}, {{"addr@1", "addr_2@2", "addr.sub@3"}}},
+        {mergix::page_option::remove, "1", {"in_Deleted.pdf"}, {{"addr.sub@1"}}},
+        {mergix::page_option::split,
+         "PL",
+         {"Pages from in/in_Portrait.pdf", "Pages from in/in_Landscape.pdf"},
+         {{"addr.sub@1"}, {"addr@1"}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.pages));
+        mergix::page_tool_settings settings;
+        settings.option = r.option;
+        settings.pages = r.pages;
+        const auto run = pagetools_test::run_told(mergix::page_tool_job(settings, {q(in)}), {true});
+        for (std::size_t i = 0; i < r.outputs.size(); ++i) {
+            const std::string out = mergix_test::output_path(r.outputs[i]);
+            expect_clean(out);
+            EXPECT_EQ(read_annotations(out).fields, r.fields[i]) << run.told.join("|").toStdString();
+            EXPECT_EQ(widgets_on_no_page(out), 0) << r.outputs[i];
+        }
+    }
 }

@@ -55,6 +55,8 @@ struct ImportFileData {
     // The name tree of named destinations (/Names /Dests), read when a link or outline first needs it.
     std::shared_ptr<QPDFNameTreeObjectHelper> named_destinations;
     bool named_destinations_read = false;
+    // The pages that list each indirect annotation, read when a field with kids is first copied.
+    std::optional<std::map<QPDFObjGen, std::vector<QPDFObjGen>>> annotation_pages;
     // The catalogue's /PageLabels as ranges by first page, read at the first import of one of its pages
     // (empty: the file has none); kept after the file closes, for the output's labels.
     std::optional<std::vector<LabelRange>> labels;
@@ -286,6 +288,9 @@ public:
     // Registers the form field of widget or field `annot` with the output's AcroForm, renaming a copy that
     // would take a name already there.
     void note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
+    // True when field `field` (a widget, or a field with kids) has a widget on a page that copier `c` puts
+    // in the output.
+    bool widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle field, int depth);
     // Notes template `t` placed under `placement` on the current page with its annotations.
     Status lay_out(const TemplateData& t, const Matrix& placement);
     Status write_laid_out(int file);
