@@ -6,11 +6,12 @@
 #include "datatools_fixture.h"
 #include "support/test_scopes.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <random>
@@ -532,8 +533,47 @@ TEST(number_generator, a_failed_write_is_no_success) {
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+namespace {
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Runs `j`, stops it once it has done `rows` rows, and returns the CPU time the process spent from the stop
+// to the job's end: what the job took to see the stop and clean up, which a loaded machine does not stretch
+// as it stretches the wall clock. A job still running after `give_up` seconds of CPU time since the stop
+// never looks at the flag and cannot be ended: the test program fails at once.
+double cpu_after_stop(const job& j, long long rows, double give_up = 5) {
+    job_runner runner;
+    double stopped = -1;
+    QObject::connect(&runner, &job_runner::progressed, [&](const job_progress& p) {
+        if (stopped < 0 && p.done >= rows) {
+            runner.cancel();
+            stopped = process_cpu_seconds();
+        }
+    });
+    QSignalSpy finished(&runner, &job_runner::finished);
+    EXPECT_TRUE(runner.start(j));
+    while (finished.isEmpty() && !finished.wait(20)) {
+        if (stopped >= 0 && process_cpu_seconds() - stopped > give_up) {
+            ADD_FAILURE() << "the job still runs " << give_up << " s of CPU time after the stop";
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+    }
+    const auto r = finished.at(0).at(0).value<job_result>();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.message, stopped_message({}));
+    return stopped < 0 ? -1 : process_cpu_seconds() - stopped;
+}
+
+} // namespace
+
 // A run of 10^12 rows, or of codes near the last free ones, stops within a second of the stop and leaves
-// no file: every loop of the generators looks at the flag.
+// no file: every loop of the generators looks at the flag. The second is CPU time, which other work on the
+// machine does not stretch; a loop that never looks at the flag spends it all the same.
 TEST(number_generator, every_loop_stops_within_a_second) {
     const QString folder = fresh_folder();
     const QString out = QDir(folder).filePath("data.txt");
@@ -570,25 +610,24 @@ TEST(number_generator, every_loop_stops_within_a_second) {
     };
     for (const auto& [name, j, rows] : cases) {
         SCOPED_TRACE(name);
-        job_runner runner;
-        QElapsedTimer since_stop;
-        QObject::connect(&runner, &job_runner::progressed, [&](const job_progress& p) {
-            if (!since_stop.isValid() && p.done >= rows) {
-                runner.cancel();
-                since_stop.start();
-            }
-        });
-        QSignalSpy finished(&runner, &job_runner::finished);
-        ASSERT_TRUE(runner.start(j));
-        ASSERT_TRUE(finished.wait(60000));
-        EXPECT_LT(since_stop.elapsed(), 1000);
-        const auto r = finished.at(0).at(0).value<job_result>();
-        EXPECT_TRUE(r.cancelled);
-        EXPECT_EQ(r.message, stopped_message({}));
+        const double cpu = cpu_after_stop(j, rows);
+        std::printf("%-34s stopped after %.3f s of CPU time\n", name, cpu);
+        EXPECT_GE(cpu, 0);
+        EXPECT_LT(cpu, 1.0);
         EXPECT_TRUE(QDir(folder)
                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                         .isEmpty());
     }
+    // A loop that never looks at the flag fails the bound: this one spends 1.5 s of CPU time after its first
+    // row whatever is asked, then ends as stopped.
+    job deaf;
+    deaf.run = [](job_context& ctx) -> result<QString> {
+        ctx.progress(1, 0);
+        for (const double from = process_cpu_seconds(); process_cpu_seconds() - from < 1.5;) {
+        }
+        return job_stopped();
+    };
+    EXPECT_GT(cpu_after_stop(deaf, 1), 1.0);
 }
 
 // A full disk ends a run of 10^12 rows at once, with the file named and nothing left of it.
