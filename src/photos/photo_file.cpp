@@ -11,6 +11,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 // after jpeglib.h, which it needs
 #include <jerror.h>
@@ -225,6 +226,7 @@ struct jpeg_decode {
     std::vector<JSAMPLE> cmyk; // one line of a CMYK photo
     std::vector<JSAMPLE> rest; // a line past the part wanted
     int dpi = 0;
+    int exif_dpi = 0;     // the density the Exif segment gives, 0 for none
     bool damaged = false; // the data ends early or is corrupt
 };
 
@@ -253,6 +255,56 @@ jpeg_window wanted(const jpeg_decode& d, JDIMENSION output_width, JDIMENSION out
     return w;
 }
 
+// The horizontal resolution in dots per inch that an Exif segment's first image directory gives: its
+// XResolution in the ResolutionUnit (inches, the default, or centimetres); 0 when it gives none or only
+// an aspect ratio.
+int exif_dpi(const unsigned char* data, size_t size) {
+    if (size < 6 + 8 || std::memcmp(data, "Exif\0\0", 6) != 0) {
+        return 0;
+    }
+    const unsigned char* tiff = data + 6;
+    const size_t n = size - 6;
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) {
+        return 0;
+    }
+    const auto u16 = [&](size_t at) -> unsigned {
+        return big ? unsigned(tiff[at]) << 8 | tiff[at + 1] : unsigned(tiff[at + 1]) << 8 | tiff[at];
+    };
+    const auto u32 = [&](size_t at) -> size_t {
+        return big ? size_t(u16(at)) << 16 | u16(at + 2) : size_t(u16(at + 2)) << 16 | u16(at);
+    };
+    const size_t directory = u32(4);
+    if (u16(2) != 42 || directory > n || n - directory < 2) {
+        return 0;
+    }
+    double resolution = 0;
+    unsigned unit = 2;
+    const unsigned entries = u16(directory);
+    for (unsigned i = 0; i < entries; ++i) {
+        const size_t at = directory + 2 + size_t(i) * 12;
+        if (at + 12 > n) {
+            break;
+        }
+        const unsigned tag = u16(at), type = u16(at + 2);
+        if (tag == 0x011A && type == 5) { // XResolution, a rational
+            const size_t value = u32(at + 8);
+            if (value <= n && n - value >= 8 && u32(value + 4) != 0) {
+                resolution = double(u32(value)) / double(u32(value + 4));
+            }
+        } else if (tag == 0x0128 && type == 3) { // ResolutionUnit, a short
+            unit = u16(at + 8);
+        }
+    }
+    if (unit == 3) {
+        resolution *= 2.54;
+    } else if (unit != 2) {
+        return 0;
+    }
+    const long dpi = std::lround(resolution);
+    return dpi >= 1 && dpi <= 65535 ? int(dpi) : 0;
+}
+
 // Decodes `d.file` at 1/`d.reduction` into `d.image`. Kept apart from anything with a destructor, since a
 // libjpeg error leaves it by a long jump.
 bool decode_jpeg(jpeg_decode& d) {
@@ -274,7 +326,15 @@ bool decode_jpeg(jpeg_decode& d) {
     d.source.manager.next_input_byte = nullptr;
     d.source.manager.bytes_in_buffer = 0;
     info.src = &d.source.manager;
+    // The Exif segment gives the density of a photo whose JFIF segment gives none (a camera's).
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    // Read now: the saved segments go with the decoding's end.
+    for (jpeg_saved_marker_ptr m = info.marker_list; m && d.exif_dpi == 0; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1) {
+            d.exif_dpi = exif_dpi(m->data, m->data_length);
+        }
+    }
     info.scale_num = 1;
     info.scale_denom = unsigned(d.reduction);
     info.dct_method = JDCT_ISLOW;
@@ -335,6 +395,8 @@ bool decode_jpeg(jpeg_decode& d) {
         d.dpi = info.X_density;
     } else if (info.density_unit == 2) {
         d.dpi = int(std::lround(info.X_density * 2.54));
+    } else {
+        d.dpi = d.exif_dpi;
     }
     d.covered = QRect(int(w.left) * d.reduction, int(w.top) * d.reduction, int(w.width) * d.reduction,
                       int(w.bottom - w.top) * d.reduction)

@@ -513,8 +513,30 @@ TEST(PhotoFile, APngOrTiffCutShortIsRefused) {
     }
 }
 
-// A JPEG's density as its JFIF segment gives it; without one, or with units 0 (an aspect ratio only), the
-// photo counts as 72 dpi, in the preview as in the print.
+// `jpeg` with an Exif segment after its start marker whose XResolution is `num`/`den` in ResolutionUnit
+// `unit` (2 inches, 3 centimetres), written little-endian as most cameras write it.
+QByteArray with_exif_resolution(QByteArray jpeg, quint32 num, quint32 den, int unit) {
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto u16 = [&tiff](unsigned v) { tiff.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    u16(2);
+    u16(0x011A), u16(5), u32(1), u32(8 + 2 + 2 * 12 + 4); // XResolution: a rational after the directory
+    u16(0x0128), u16(3), u32(1), u16(unsigned(unit)), u16(0);
+    u32(0);
+    u32(num), u32(den);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1("\xFF\xE1", 2);
+    app1.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF)).append(body);
+    jpeg.insert(2, app1);
+    return jpeg;
+}
+
+// A JPEG's density as its JFIF segment gives it; without one, or with units 0 (an aspect ratio only), as its
+// Exif segment gives it (a camera's photo); with neither, the photo counts as 72 dpi, in the preview as in
+// the print.
 TEST(PhotoFile, AJpegWithoutADensityCountsAs72Dpi) {
     QTemporaryDir dir;
     struct row {
@@ -522,14 +544,27 @@ TEST(PhotoFile, AJpegWithoutADensityCountsAs72Dpi) {
         bool jfif;
         int unit, x, y;
         int dpi;
+        int exif_unit = 0; // 0: no Exif resolution
+        quint32 exif_num = 0, exif_den = 1;
     } rows[] = {
-        {"300 per inch", true, 1, 300, 300, 300}, {"118 per cm", true, 2, 118, 118, 300},
-        {"units 0, 1:1", true, 0, 1, 1, 72},      {"units 0, 2:1", true, 0, 2, 1, 72},
+        {"300 per inch", true, 1, 300, 300, 300},
+        {"118 per cm", true, 2, 118, 118, 300},
+        {"units 0, 1:1", true, 0, 1, 1, 72},
+        {"units 0, 2:1", true, 0, 2, 1, 72},
         {"no JFIF segment", false, 0, 1, 1, 72},
+        {"no JFIF, Exif 300 per inch", false, 0, 1, 1, 300, 2, 300, 1},
+        {"no JFIF, Exif 11811/100 per cm", false, 0, 1, 1, 300, 3, 11811, 100},
+        {"units 0, Exif 240 per inch", true, 0, 1, 1, 240, 2, 240, 1},
+        {"JFIF 150 per inch beside Exif 300", true, 1, 150, 150, 150, 2, 300, 1},
+        {"no JFIF, Exif with no unit", false, 0, 1, 1, 72, 1, 300, 1},
+        {"no JFIF, Exif 300/0", false, 0, 1, 1, 72, 2, 300, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        const QByteArray bytes = libjpeg_file(coded_photo(64, 48), false, r.jfif, r.unit, r.x, r.y);
+        QByteArray bytes = libjpeg_file(coded_photo(64, 48), false, r.jfif, r.unit, r.x, r.y);
+        if (r.exif_unit != 0) {
+            bytes = with_exif_resolution(bytes, r.exif_num, r.exif_den, r.exif_unit);
+        }
         EXPECT_EQ(libjpeg_read(bytes).density_unit, r.unit);
         const QString path = dir.filePath("d.jpg");
         write_bytes(path, bytes);
