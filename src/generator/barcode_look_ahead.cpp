@@ -189,6 +189,10 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
         encode_symbol(key, taken_);
         return taken_;
     }
+    // While a worker encodes it, the run encodes the keys waiting next rather than sleep: when the workers
+    // only just keep ahead, the time the run would spend waiting and being woken goes to their work.
+    while (e->now == state::encoding && !ended_ && encode_next(lock)) {
+    }
     done_.wait(lock, [&] { return e->now != state::encoding; });
     release(*e); // left the queue above, before its bytes were counted
     if (e->now != state::done) {
@@ -203,6 +207,36 @@ const barcode_symbol& barcode_look_ahead::take(int card, const barcode_key& key)
     return taken_;
 }
 
+bool barcode_look_ahead::encode_next(std::unique_lock<std::mutex>& lock) {
+    while (!jobs_.empty()) {
+        const std::shared_ptr<entry> e = std::move(jobs_.front());
+        jobs_.pop_front();
+        if (e->now != state::queued) {
+            continue; // dropped: the run has gone past it
+        }
+        e->now = state::encoding;
+        lock.unlock();
+        bool encoded = true;
+        try {
+            encode_symbol(e->key, e->symbol);
+        } catch (...) {
+            encoded = false; // the run encodes it itself and meets the failure there
+        }
+        lock.lock();
+        if (e->now == state::taken) {
+            return true; // dropped while it was encoded
+        }
+        e->now = encoded ? state::done : state::failed;
+        if (encoded) {
+            e->held = e->symbol.bytes();
+            held_ += e->held;
+        }
+        done_.notify_all();
+        return true;
+    }
+    return false;
+}
+
 void barcode_look_ahead::work() {
     std::unique_lock lock(mutex_);
     ++awake_;
@@ -215,29 +249,7 @@ void barcode_look_ahead::work() {
         if (ended_) {
             return;
         }
-        const std::shared_ptr<entry> e = std::move(jobs_.front());
-        jobs_.pop_front();
-        if (e->now != state::queued) {
-            continue;
-        }
-        e->now = state::encoding;
-        lock.unlock();
-        bool encoded = true;
-        try {
-            encode_symbol(e->key, e->symbol);
-        } catch (...) {
-            encoded = false; // the run encodes it itself and meets the failure there
-        }
-        lock.lock();
-        if (e->now == state::taken) {
-            continue; // dropped while it was encoded: the run has gone past it
-        }
-        e->now = encoded ? state::done : state::failed;
-        if (encoded) {
-            e->held = e->symbol.bytes();
-            held_ += e->held;
-        }
-        done_.notify_all();
+        encode_next(lock);
     }
 }
 

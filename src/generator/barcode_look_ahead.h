@@ -94,6 +94,9 @@ private:
     // With the lock held: whether a sleeping worker should start: the keys waiting outnumber those the
     // awake workers take on at once, and a worker sleeps.
     bool worker_wanted() const;
+    // With the lock held, which it gives up meanwhile: encodes the first key no one has taken up yet;
+    // false when there is none.
+    bool encode_next(std::unique_lock<std::mutex>& lock);
     void work();
 
     const int cards_ahead_;

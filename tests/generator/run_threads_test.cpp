@@ -244,6 +244,28 @@ TEST(BarcodeLookAhead, ThePassKeepsItsDistanceAndStopsWhenTheRunEnds) {
     EXPECT_TRUE(stopped);
 }
 
+// A run that reaches a symbol a worker is still encoding encodes the keys queued behind it meanwhile: every
+// card still draws its own symbol, whoever encoded it. A large first symbol keeps the one worker busy.
+TEST(BarcodeLookAhead, TheRunEncodesTheKeysBehindTheOneItWaitsFor) {
+    barcode_look_ahead ahead(1, 64, 64);
+    const auto key_of = [](int card) {
+        return qr(card == 1 ? QString(2000, QLatin1Char('L')) : QStringLiteral("card %1").arg(card));
+    };
+    mergix::generator::barcode_source& source = ahead.pass_source();
+    for (int card = 1; card <= 40; ++card) {
+        ahead.pass_card(card);
+        source.symbol(card, key_of(card));
+    }
+    for (int card = 1; card <= 40; ++card) {
+        ahead.run_card(card);
+        const barcode_key key = key_of(card);
+        const barcode_symbol* got = ahead.run_source().symbol(card, key);
+        ASSERT_NE(got, nullptr);
+        expect_drawn_alike(*got, key);
+    }
+    EXPECT_EQ(ahead.bytes_held(), 0u);
+}
+
 // Large symbols: the pass holds back by their bytes as well as by their count, and goes on as the run takes
 // them or passes over them. Every step waits for the state it needs, not for time to pass.
 TEST(BarcodeLookAhead, ThePassHoldsBackByTheSymbolsBytes) {
