@@ -2,8 +2,8 @@
 // merge on the same files in the same run: once of small vector pages, once of card sheets with embedded
 // fonts. Each combine runs as a process of its own, in turn, a few times (ours is bench_combine_pdfs, the
 // engine alone in a program as small as the peers' tools); it prints the median wall and CPU time (user +
-// system, all threads: the time on one core) and peak memory of each, and the median of the per-round ratios,
-// the time ratio by CPU time.
+// system, all threads) and peak memory of each, then the CPU time of each with all three pinned to one core
+// in turns, and the median of the per-round ratios; the time ratio is the one on one core.
 #include "bench_util.h"
 #include "card_job.h"
 #include "generator/generation_run.h"
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,6 +70,23 @@ bench::child_run run(const std::vector<std::string>& argv) {
     return r;
 }
 
+// `argv` run on one core, the last this process may use, with taskset.
+std::vector<std::string> on_one_core(const std::vector<std::string>& argv) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int core = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &set)) {
+                core = c;
+            }
+        }
+    }
+    std::vector<std::string> pinned{"taskset", "-c", std::to_string(core)};
+    pinned.insert(pinned.end(), argv.begin(), argv.end());
+    return pinned;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -117,6 +135,18 @@ void compare(const char* name, const std::string& source, const std::string& sel
         rt_mutool.push_back(o.cpu_seconds / m.cpu_seconds);
         rm_mutool.push_back(double(o.peak_kb) / double(m.peak_kb));
     }
+    // The same on one core, all three pinned to it in turns: our reading threads then share the core too.
+    std::vector<double> one_ours, one_qpdf, one_mutool, r1_qpdf, r1_mutool;
+    for (int r = 0; r < rounds; ++r) {
+        const bench::child_run o = run(on_one_core(ours_argv));
+        const bench::child_run q = run(on_one_core(qpdf_argv));
+        const bench::child_run m = run(on_one_core(mutool_argv));
+        one_ours.push_back(o.cpu_seconds);
+        one_qpdf.push_back(q.cpu_seconds);
+        one_mutool.push_back(m.cpu_seconds);
+        r1_qpdf.push_back(o.cpu_seconds / q.cpu_seconds);
+        r1_mutool.push_back(o.cpu_seconds / m.cpu_seconds);
+    }
     const bool clean = std::system(("qpdf --check '" + ours + "' > /dev/null").c_str()) == 0;
     std::printf("combining %d files of 50 %s (median of %d rounds)\n", copies, name, rounds);
     auto row = [](const char* who, const std::string& file, double s, double cpu, double kb) {
@@ -127,9 +157,13 @@ void compare(const char* name, const std::string& source, const std::string& sel
     row("qpdf", by_qpdf, median(t_qpdf), median(c_qpdf), median(m_qpdf));
     row("mutool", by_mutool, median(t_mutool), median(c_mutool), median(m_mutool));
     std::printf("  wall time ratio: %.2f of qpdf's, %.2f of mutool's\n", median(rw_qpdf), median(rw_mutool));
+    std::printf("  CPU time ratio on all cores: %.2f of qpdf's, %.2f of mutool's\n", median(rt_qpdf),
+                median(rt_mutool));
+    std::printf("  on one core: ours %.3f s, qpdf %.3f s, mutool %.3f s CPU\n", median(one_ours),
+                median(one_qpdf), median(one_mutool));
     std::printf("  our output %s qpdf --check\n", clean ? "passes" : "FAILS");
-    std::printf("vs qpdf: time ratio %.2f, memory ratio %.2f\n", median(rt_qpdf), median(rm_qpdf));
-    std::printf("vs mutool: time ratio %.2f, memory ratio %.2f\n", median(rt_mutool), median(rm_mutool));
+    std::printf("vs qpdf: time ratio %.2f, memory ratio %.2f\n", median(r1_qpdf), median(rm_qpdf));
+    std::printf("vs mutool: time ratio %.2f, memory ratio %.2f\n", median(r1_mutool), median(rm_mutool));
     std::fflush(stdout);
     for (const auto& input : inputs) {
         std::filesystem::remove(input);
