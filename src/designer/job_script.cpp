@@ -592,8 +592,15 @@ std::pair<qsizetype, qsizetype> line_at(const QString& text, qsizetype from) {
     return {text.size(), text.size()};
 }
 
-// The items line of a whole settings script. A whole one is the section name line and the items line,
-// which ends with the "|" of its last item and a line end; nothing but blank lines may follow. A file that
+// Whether `items` begins as every items line Save writes begins, or is cut within that beginning.
+bool begins_as_saved(QStringView items) {
+    static const QString first = QStringLiteral("variable_box~");
+    return items.startsWith(first) || first.startsWith(items);
+}
+
+// The items line of a whole settings script: the section name line and the items line; nothing but blank
+// lines may follow. Save ends the items line with a line end, so one without that begins as Save begins it
+// was cut short; a file written by hand may end its last item, and the file, where it likes. A file that
 // holds the section name alone holds no items.
 script_result read_items_line(const QString& path, QString& items) {
     QFile file(path);
@@ -619,9 +626,7 @@ script_result read_items_line(const QString& path, QString& items) {
     if (items_from == text.size()) {
         return script_result::done;
     }
-    // Blanks after the last "|" are an empty item of their own, as the readers take it.
-    if (items_end == text.size() ||
-        (!items.trimmed().isEmpty() && !items.trimmed().endsWith(QLatin1Char('|')))) {
+    if (items_end == text.size() && begins_as_saved(items)) {
         return script_result::cut_short;
     }
     for (qsizetype i = rest_from; i < text.size(); ++i) {

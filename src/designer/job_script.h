@@ -39,8 +39,9 @@ void append_script(job_form& form, const QString& items_line);
 void load_script_old(job_form& form, const QString& items_line);
 
 // Saving and loading through files, as the Save and Load buttons do. A file that is not whole is refused:
-// its items line has no line end or does not end with the "|" of an item (cut short), its bytes are no
-// text in its encoding (UTF-8 unless a byte-order mark names another), or more than blank lines follow.
+// its items line begins as Save begins it ("variable_box~") but has no line end (cut short), its bytes are
+// no text in its encoding (UTF-8 unless a byte-order mark names another), or more than blank lines follow.
+// A file written by hand, with items in any order, is whole with or without a "|" after its last item.
 enum class script_result {
     done,
     invalid_file,

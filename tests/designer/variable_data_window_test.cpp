@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -464,6 +466,58 @@ TEST_F(VariableDataWindow, LoadRefusesAJobFileThatIsNotWhole) {
         EXPECT_EQ(loaded.layout_tab().cols->text(), "4");
     }
     EXPECT_EQ(prompts->messages.size(), messages);
+}
+
+// Jobs written by hand load as before through a click on Load: a last item without its "|", and a file
+// without a line end after its items, are whole unless the file begins as Save begins every file.
+TEST_F(VariableDataWindow, HandWrittenJobsLoadThroughTheLoadButton) {
+    struct Case {
+        QByteArray bytes;
+        std::function<void(variable_data&)> check;
+    };
+    const Case cases[] = {
+        {"variable_data\r\nvariable_box~Text\t10\r\n",
+         [](variable_data& w) {
+             ASSERT_EQ(w.form().job.elements.size(), 1u);
+             EXPECT_EQ(w.form().job.elements[0], make_element_row({"Text", "10"}));
+         }},
+        {"variable_data\r\nprefix_text~a~b|of_pages\r\n",
+         [](variable_data& w) {
+             EXPECT_EQ(w.form().job.settings.prefix_text, "a");
+             EXPECT_FALSE(w.form().job.settings.of_pages);
+         }},
+        {"variable_data\r\nfont_name~2.9\r\n",
+         [](variable_data& w) { EXPECT_EQ(w.form().job.settings.font_name, 2); }},
+        {"variable_data\r\nnum_start~5|NUM_START~7|",
+         [](variable_data& w) { EXPECT_EQ(w.form().job.settings.num_start, "7"); }},
+        {"variable_data\nkonstants~a^x`y#b|",
+         [](variable_data& w) {
+             EXPECT_EQ(w.form().job.constants, (std::vector<job_constant>{{"a", "x~y"}, {"b", ""}}));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "hand_written_" + std::to_string(++n) + ".txt";
+        SCOPED_TRACE(name);
+        variable_data w(settings);
+        w.elements_tab().of_pages->setChecked(true);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QString path = QString::fromStdString(mergix_test::output_path(name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        const qsizetype messages = prompts->messages.size();
+        prompts->open_answers.push_back({path});
+        QPushButton* load = w.elements_tab().load_settings;
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          load->mapTo(&w, load->rect().center()));
+        EXPECT_EQ(prompts->messages.size(), messages)
+            << prompts->messages.value(prompts->messages.size() - 1).toStdString();
+        EXPECT_TRUE(prompts->open_answers.empty());
+        c.check(w);
+    }
 }
 
 TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
