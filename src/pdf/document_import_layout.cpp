@@ -151,47 +151,60 @@ bool upright(const Matrix& m) {
     return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
 }
 
-} // namespace
-
-Status Engine::wrap_appearances(ObjectCopier& c, QPDFObjectHandle annot, const Matrix& m) {
+// The appearance dictionary of `annot` seen turned by the linear part of `m`: each form appearance is drawn
+// inside a form that turns it, made once per appearance and turn in the source, so that the copy refers to it
+// as to any other object of the file while an annotation of an upright page that shares the appearance
+// keeps the appearance itself. Null when `annot` has no appearances.
+QPDFObjectHandle turned_appearances(ImportFileData& file, QPDFObjectHandle annot, const Matrix& m) {
     QPDFObjectHandle ap = annot.getKey("/AP");
     if (!ap.isDictionary()) {
-        return {};
+        return QPDFObjectHandle::newNull();
     }
-    std::vector<QPDFObjectHandle> streams;
-    for (const char* key : {"/N", "/R", "/D"}) {
-        QPDFObjectHandle v = ap.getKey(key);
-        if (v.isStream()) {
-            streams.push_back(v);
-        } else if (v.isDictionary()) {
-            for (auto& [state, stream] : v.ditems()) {
-                if (stream.isStream()) {
-                    streams.push_back(stream);
-                }
-            }
+    auto turned = [&](QPDFObjectHandle stream) {
+        if (!stream.isStream() || !stream.isIndirect()) {
+            return stream;
         }
-    }
-    for (QPDFObjectHandle& stream : streams) {
         QPDFObjectHandle dict = stream.getDict();
         const std::optional<Rect> box = rect_of(dict.getKey("/BBox"));
         const std::optional<Matrix> own = matrix_of(dict.getKey("/Matrix"));
         // Only a form can be drawn inside another; any other appearance is left to the viewer as it is.
-        if (!box || !own || !dict.getKey("/Subtype").isNameAndEquals("/Form") || !stream.isIndirect()) {
-            continue;
+        if (!box || !own || !dict.getKey("/Subtype").isNameAndEquals("/Form")) {
+            return stream;
         }
-        const int original = c.reference(stream);
-        const int wrapper = doc->writer->reserve_object();
-        std::string entries =
-            " /Type /XObject /Subtype /Form /BBox " + rect_text(bounds(*box, *own)) + " /Matrix [";
-        append_matrix(entries, Matrix{m.a, m.b, m.c, m.d, 0, 0});
-        entries += "] /Resources << /XObject << /A0 " + std::to_string(original) + " 0 R >> >>";
-        if (Status s = doc->writer->write_stream(wrapper, entries, "/A0 Do", false); !s) {
-            return s;
+        QPDFObjectHandle& wrapper = file.turned_appearances[{stream.getObjGen(), {m.a, m.b, m.c, m.d}}];
+        if (!wrapper.isInitialized()) {
+            wrapper = QPDFObjectHandle::newStream(file.qpdf.get(), "/A0 Do");
+            QPDFObjectHandle entries = wrapper.getDict();
+            entries.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            entries.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+            entries.replaceKey("/BBox", rect_object(bounds(*box, *own)));
+            entries.replaceKey("/Matrix", QPDFObjectHandle::newArray({number(m.a), number(m.b), number(m.c),
+                                                                      number(m.d), number(0), number(0)}));
+            QPDFObjectHandle forms = QPDFObjectHandle::newDictionary();
+            forms.replaceKey("/A0", stream);
+            QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+            resources.replaceKey("/XObject", forms);
+            entries.replaceKey("/Resources", resources);
         }
-        c.alias(stream.getObjGen(), wrapper);
+        return wrapper;
+    };
+    QPDFObjectHandle out = ap.shallowCopy();
+    for (const char* key : {"/N", "/R", "/D"}) {
+        QPDFObjectHandle v = ap.getKey(key);
+        if (v.isStream()) {
+            out.replaceKey(key, turned(v));
+        } else if (v.isDictionary()) {
+            QPDFObjectHandle states = v.shallowCopy();
+            for (auto& [state, stream] : v.ditems()) {
+                states.replaceKey(state, turned(stream));
+            }
+            out.replaceKey(key, states);
+        }
     }
-    return {};
+    return out;
 }
+
+} // namespace
 
 Status Engine::lay_out(const TemplateData& t, const Matrix& placement) {
     QPDFObjectHandle page = files[t.file]->pages[t.page];
@@ -280,7 +293,6 @@ Status Engine::write_laid_out(int file) {
                     in_list.insert(items[i].getObjGen());
                 }
             }
-            Status failed;
             auto place = [&](QPDFObjectHandle annot, const Rect& rect) {
                 QPDFObjectHandle copy = moved_annotation(annot, rect, out.matrix, out.clip);
                 if (annot.getKey("/Subtype").isNameAndEquals("/Link")) {
@@ -312,8 +324,8 @@ Status Engine::write_laid_out(int file) {
                 // A page turned or mirrored: the appearances are seen through a form that turns them too,
                 // and a widget's own rotation turns with the page for a viewer that draws it anew.
                 if (!upright(out.matrix)) {
-                    if (Status s = wrap_appearances(*c, annot, out.matrix); !s) {
-                        failed = s;
+                    if (QPDFObjectHandle ap = turned_appearances(source, annot, out.matrix); !ap.isNull()) {
+                        copy.replaceKey("/AP", ap);
                     }
                     QPDFObjectHandle mk = annot.getKey("/MK");
                     if (mk.isDictionary() && out.matrix.a * out.matrix.d - out.matrix.b * out.matrix.c > 0) {
@@ -348,7 +360,7 @@ Status Engine::write_laid_out(int file) {
             for (auto& field : fields) {
                 note_field(*c, source, field);
             }
-            Status s = failed;
+            Status s;
             for (auto& [number, copy] : direct) {
                 if (s) {
                     s = doc->writer->write_object(number, c->text(copy));

@@ -520,3 +520,40 @@ TEST(CarriedAnnotations, AFieldKeepsOnlyTheWidgetsOfThePagesThatGoWithIt) {
         }
     }
 }
+
+TEST(CarriedAnnotations, AnAppearanceSharedByPagesTurnedOtherwiseShowsOnEachAsThatPageShowsIt) {
+    // One appearance (a blue bar with a black end) for a square on page 1, turned a quarter, and on page 2,
+    // upright, as producers share the looks of their check boxes and stamps.
+    const std::string in = mergix_test::output_path("shared.pdf");
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 5 0 R ";
+    pdftest::write_raw_pdf(
+        in, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+             page + "/Rotate 90 /Annots [6 0 R] >>", page + "/Annots [7 0 R] >>", pdftest::stream(""),
+             "<< /Type /Annot /Subtype /Square /Rect [50 200 250 260] /AP << /N 8 0 R >> >>",
+             "<< /Type /Annot /Subtype /Square /Rect [50 200 250 260] /AP << /N 8 0 R >> >>",
+             pdftest::stream("0 0 1 rg 0 0 200 60 re f 0 g 0 0 30 60 re f",
+                             " /Type /XObject /Subtype /Form /BBox [0 0 200 60]")});
+    const auto j = joined_pdf("J.pdf");
+    combine_settings s;
+    s.operation = combine_operation::join;
+    s.side = mergix::join_side::left;
+    const auto r = combine_test::run(mergix::combine_job(s, files({in, j})));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = r.result.outputs.front().toStdString();
+    expect_clean(out);
+    // Each page of the input, as shown, beside the 100 pt wide joined page.
+    for (int p = 1; p <= 2; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        const pdftest::Pixmap shown = pdftest::render(in, p, 36);
+        const pdftest::Pixmap joined = pdftest::render(out, p, 36);
+        ASSERT_EQ(joined.width, shown.width + 50);
+        ASSERT_EQ(joined.height, shown.height);
+        int differ = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                differ += std::abs(shown.gray(x, y) - joined.gray(x + 50, y)) > 64;
+            }
+        }
+        EXPECT_LT(differ, shown.width * shown.height / 500);
+    }
+}

@@ -55,6 +55,9 @@ struct ImportFileData {
     // The name tree of named destinations (/Names /Dests), read when a link or outline first needs it.
     std::shared_ptr<QPDFNameTreeObjectHelper> named_destinations;
     bool named_destinations_read = false;
+    // Forms made in the source that show an appearance turned with its page laid out, by appearance and
+    // the linear part of the turn.
+    std::map<std::pair<QPDFObjGen, std::array<double, 4>>, QPDFObjectHandle> turned_appearances;
     // The pages that list each indirect annotation, read when a field with kids is first copied.
     std::optional<std::map<QPDFObjGen, std::vector<QPDFObjGen>>> annotation_pages;
     // The catalogue's /PageLabels as ranges by first page, read at the first import of one of its pages
@@ -294,9 +297,6 @@ public:
     // Notes template `t` placed under `placement` on the current page with its annotations.
     Status lay_out(const TemplateData& t, const Matrix& placement);
     Status write_laid_out(int file);
-    // Writes, for each form appearance of `annot`, a form that shows it turned by the linear part of `m`,
-    // and makes copier `c` refer to that form wherever it would refer to the appearance.
-    Status wrap_appearances(ObjectCopier& c, QPDFObjectHandle annot, const Matrix& m);
     Status write_page_annots();
     Status write_outline(int file, FileImport& import);
     void discard_document();

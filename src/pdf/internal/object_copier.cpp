@@ -29,11 +29,6 @@ std::optional<int> ObjectCopier::number(QPDFObjGen id) const {
 }
 
 int ObjectCopier::reference(QPDFObjectHandle object) {
-    if (!aliases_.empty()) {
-        if (const auto it = aliases_.find(object.getObjGen()); it != aliases_.end()) {
-            return it->second;
-        }
-    }
     if (base_ && object.isStream()) {
         return base_->reference(object);
     }

@@ -41,10 +41,6 @@ public:
     // Copies `replacement` (a direct value) as the output object standing for `original`.
     int reference_replaced(QPDFObjectHandle original, QPDFObjectHandle replacement);
 
-    // Writes every later reference to `object` as a reference to output object `number` (an appearance
-    // seen through a form that turns it); what was copied of it stays.
-    void alias(QPDFObjGen object, int number) { aliases_[object] = number; }
-
     // True when `object` was copied already.
     bool copied(QPDFObjGen id) const { return map_.count(id) != 0; }
     std::optional<int> number(QPDFObjGen id) const;
@@ -65,7 +61,6 @@ private:
     PageLookup pages_;
     CopiedHook copied_;
     std::map<QPDFObjGen, int> map_;
-    std::map<QPDFObjGen, int> aliases_;
     std::vector<std::pair<QPDFObjectHandle, int>> queue_;
 };
 
