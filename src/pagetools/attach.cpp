@@ -93,6 +93,19 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
             }
             (s.horizontal ? x : y) += (s.horizontal ? cell.w : cell.h) + gutter;
         }
+        // The page keeps the label of the first listed file's page it shows.
+        for (const opened& o : all.value()) {
+            if (o.pages >= j) {
+                st = doc.reopen_import_file(o.file);
+                if (st) {
+                    st = doc.label_as_import_page(j);
+                }
+                if (!st) {
+                    return unable(fail, engine_text(ctx, st, o.path));
+                }
+                break;
+            }
+        }
         if (s.alternate) {
             reversed = !reversed;
         }

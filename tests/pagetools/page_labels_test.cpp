@@ -112,6 +112,11 @@ TEST(PageLabels, CombineToolsGiveEachPartTheLabelsOfItsFile) {
         // Each page of F with the one page of G's copy beside it, or on it.
         {"join", op(combine_operation::join), {q(f), q(one)}, front},
         {"place", place, {q(f), q(one)}, front},
+        // Side by side: the first listed file's page, and where it has no more pages, the next file's.
+        {"attach",
+         op(combine_operation::attach),
+         {q(g), q(f)},
+         {"IV", "V", "a", "b", "X-2", "Z", "AA", "Cover"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
