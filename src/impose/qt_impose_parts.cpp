@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/units.h"
 #include "ui/common/color_picker_widget.h"
+#include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
 #include "ui/common/text_input_dialog.h"
 
@@ -106,7 +107,12 @@ void show_preset(const std::vector<preset_field>& preset, const sheet_fields& f,
             continue;
         }
         for (const auto& [key, edit] : lengths) {
-            if (field.key == QLatin1StringView(key)) {
+            if (field.key != QLatin1StringView(key)) {
+                continue;
+            }
+            if (auto* length = qobject_cast<measure*>(edit); length && field.length) {
+                length->show({field.text, field.length, field.unit}); // shown rounded, held as stored
+            } else {
                 edit->setText(field.text);
             }
         }

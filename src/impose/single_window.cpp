@@ -1,6 +1,7 @@
 #include "impose/single_window.h"
 
 #include "base/file_types.h"
+#include "base/number_text.h"
 #include "base/prompter.h"
 #include "base/units.h"
 #include "base/user_folders.h"
@@ -269,10 +270,10 @@ single_form single_copy::read_form() const {
     s.unit = settings().pref_unit;
     s.default_font = settings().default_font;
     s.spot_file = settings().spot_file;
-    s.sh_wd = sh_wd->text();
-    s.sh_ht = sh_ht->text();
-    s.prt_wd = prt_wd->text();
-    s.prt_ht = prt_ht->text();
+    s.sh_wd = sh_wd->held_text();
+    s.sh_ht = sh_ht->held_text();
+    s.prt_wd = prt_wd->held_text();
+    s.prt_ht = prt_ht->held_text();
     s.rows = rows->text();
     s.columns = columns->text();
     s.scale_x = scale_x->text();
@@ -282,29 +283,29 @@ single_form single_copy::read_form() const {
     s.auto_rotate_caption = auto_rotate->text();
     s.xg = xg->text();
     s.yg = yg->text();
-    s.left_margin = left_margin->text();
-    s.bottom_margin = bottom_margin->text();
+    s.left_margin = left_margin->held_text();
+    s.bottom_margin = bottom_margin->held_text();
     s.centre_page = centre_page->isChecked();
     s.equal_margins = equal_margins->isChecked();
-    s.bleed = bleed->text();
+    s.bleed = bleed->held_text();
     s.ext_bleed = ext_bleed->isChecked();
-    s.bleed_length = bleed_length->text();
-    s.bleed_offset = bleed_offset->text();
-    s.spine = spine->text();
+    s.bleed_length = bleed_length->held_text();
+    s.bleed_offset = bleed_offset->held_text();
+    s.spine = spine->held_text();
     s.fold_h = fold_h->text();
     s.fold_v = fold_v->text();
     s.cut_marks = cut_marks->isChecked();
     s.inner = inner->isChecked();
     s.top_down = top_down->isChecked();
     s.cut_mark_color = cut_mark_color;
-    s.r_offset = parse_measure(QStringLiteral("3mm"), s.unit);
+    s.r_offset = plain_qtext_digits(convert_length(3, QStringLiteral("mm"), s.unit), 12); // 3 mm in any unit
     s.sheet_centre = sheet_centre->isChecked();
     s.opa = opa->isChecked();
     s.lmark = lmark->isChecked();
-    s.opa_dia = opa_dia->text();
-    s.s_margin = s_margin->text();
-    s.t_margin = t_margin->text();
-    s.w_margin = w_margin->text();
+    s.opa_dia = opa_dia->held_text();
+    s.s_margin = s_margin->held_text();
+    s.t_margin = t_margin->held_text();
+    s.w_margin = w_margin->held_text();
     s.job_desc = job_desc->text();
     s.job_desc_size = job_desc_size->text();
     s.job_location = job_location->currentIndex();

@@ -1,5 +1,6 @@
 #include "impose/ups_presets.h"
 
+#include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
 
@@ -8,15 +9,19 @@ namespace mergix {
 std::vector<preset_field> sheet_preset_fields(const preset_list& presets, const QString& name,
                                               const QString& unit) {
     if (same_text(name, QLatin1StringView("Custom"))) {
-        return {{QStringLiteral("sh_wd"), parse_measure(QStringLiteral("320.00mm"), unit)},
-                {QStringLiteral("sh_ht"), parse_measure(QStringLiteral("475.00mm"), unit)},
-                {QStringLiteral("prt_wd"), parse_measure(QStringLiteral("310.00mm"), unit)},
-                {QStringLiteral("prt_ht"), parse_measure(QStringLiteral("450.00mm"), unit)},
+        const QString mm = QStringLiteral("mm");
+        const auto length = [&](const char* key, double value) {
+            return preset_field{QLatin1String(key), parse_measure(plain_qtext(value) + mm, unit), value, mm};
+        };
+        return {length("sh_wd", 320),
+                length("sh_ht", 475),
+                length("prt_wd", 310),
+                length("prt_ht", 450),
                 {QStringLiteral("left_margin"), {}},
                 {QStringLiteral("bottom_margin"), {}},
-                {QStringLiteral("bleed"), QStringLiteral("0.00")},
-                {QStringLiteral("bleed_length"), parse_measure(QStringLiteral("1.00mm"), unit)},
-                {QStringLiteral("bleed_offset"), parse_measure(QStringLiteral("1.00mm"), unit)},
+                length("bleed", 0),
+                length("bleed_length", 1),
+                length("bleed_offset", 1),
                 {QStringLiteral("cut_mark_color"), QStringLiteral("Black")}};
     }
     const qsizetype at = presets.names.indexOf(name);
@@ -36,14 +41,19 @@ std::vector<preset_field> sheet_preset_fields(const preset_list& presets, const 
         }
         const QString key = parts.value(1).toLower();
         const QString value = parts.value(2);
-        // A length stored in the record's unit, shown in the window's.
+        // A length stored in the record's unit, shown in the window's; the field holds it as stored.
         const QString converted = parse_measure(value + record_unit, unit);
+        preset_field field{key, converted};
+        if (!value.trimmed().isEmpty() && (record_unit.isEmpty() || is_unit_word(record_unit))) {
+            field.length = read_number(value);
+            field.unit = record_unit.isEmpty() ? unit : record_unit.toLower();
+        }
         if (key == QLatin1StringView("pref_unit")) {
             record_unit = value;
         } else if (lengths.contains(key)) {
-            fields.push_back({key, converted});
+            fields.push_back(field);
         } else if (key == QLatin1StringView("left_margin") || key == QLatin1StringView("bottom_margin")) {
-            fields.push_back({key, value.isEmpty() ? QString() : converted});
+            fields.push_back(value.isEmpty() ? preset_field{key, QString()} : field);
         } else if (key == QLatin1StringView("cut_mark_color")) {
             fields.push_back({key, value});
         }

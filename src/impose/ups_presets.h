@@ -5,6 +5,7 @@
 #include "base/program_settings.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace mergix {
@@ -14,6 +15,10 @@ namespace mergix {
 struct preset_field {
     QString key;
     QString text;
+    // A length as it is stored, before `text` rounds it: its number in `unit` (so that a run takes 1 mm,
+    // not the 0.04 in shown); none for a text that is no length.
+    std::optional<double> length = std::nullopt;
+    QString unit = {};
 };
 
 // What choosing `name` in the sheet preset menu applies, with lengths given in `unit`: the built-in sizes

@@ -299,3 +299,43 @@ TEST_F(UpsWindow, DragsShowWhetherTheyArePdfsAndTheJobLabelEditsTheDescription) 
     QTest::mouseClick(w.Label38, Qt::LeftButton);
     EXPECT_EQ(w.job_desc->text(), "[filename] [pageof]");
 }
+
+// A preset's lengths are run as they are stored, not as the fields round them: in an inch window a sheet
+// stored as 320 x 450 mm (by the defaults window in mm, or in inches to twelve digits) is 320 x 450 mm on
+// the sheet, never the 12.60 x 17.72 in it shows.
+TEST_F(UpsWindow, APresetRunsAtTheLengthsStoredNotTheRoundedOnesShown) {
+    const std::string in = ups_test::marked_pdf("stored.pdf", 1, 200, 300);
+    settings.pref_unit = QStringLiteral("in");
+    settings.sheet_presets.names = {QStringLiteral("Metric"), QStringLiteral("Inch")};
+    settings.sheet_presets.blocks = {
+        QStringLiteral("Metric:type:sheet\rMetric:pref_unit:mm\rMetric:sh_wd:320.00\rMetric:sh_ht:450.00\r"
+                       "Metric:prt_wd:310.00\rMetric:prt_ht:440.00\rMetric:bleed:0.00\r"
+                       "Metric:bleed_length:1.00\rMetric:bleed_offset:1.00\rMetric:cut_mark_color:Black"),
+        QStringLiteral("Inch:type:sheet\rInch:pref_unit:in\rInch:sh_wd:12.5984251969\r"
+                       "Inch:sh_ht:17.7165354331\rInch:prt_wd:12.2047244094\rInch:prt_ht:17.3228346457\r"
+                       "Inch:bleed:0.00\rInch:bleed_length:0.0393700787402\rInch:bleed_offset:0.04\r"
+                       "Inch:cut_mark_color:Black")};
+    ups_window w(settings);
+    w.show();
+    QSignalSpy finished(w.run(), &tool_run::finished);
+    for (const char* preset : {"Metric", "Inch"}) {
+        SCOPED_TRACE(preset);
+        w.set_names->setCurrentText(QString::fromLatin1(preset));
+        EXPECT_EQ(w.sh_wd->text(), "12.60");
+        EXPECT_EQ(w.sh_ht->text(), "17.72");
+        EXPECT_EQ(w.bleed_length->text(), "0.04");
+        w.turn->setChecked(false);
+        w.duplex->setChecked(false);
+        w.rows->setText(QStringLiteral("1"));
+        w.columns->setText(QStringLiteral("1"));
+        prompter->messages.clear();
+        w.action_button->dropped({QString::fromStdString(in)});
+        ASSERT_TRUE(finished.wait(60000));
+        EXPECT_EQ(prompter->messages, QStringList{"stored_ups.pdf file created with 1 columns and 1 rows."});
+        const std::string out = ups_output(QString::fromStdString(in)).toStdString();
+        ASSERT_TRUE(pdftest::qpdf_clean(out));
+        const auto [width, height] = ups_test::media_size(out, 1);
+        EXPECT_NEAR(width, 907.09, 0.005);   // 320 mm
+        EXPECT_NEAR(height, 1275.59, 0.005); // 450 mm
+    }
+}
