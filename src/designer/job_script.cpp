@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -598,6 +599,17 @@ bool begins_as_saved(QStringView items) {
     return items.startsWith(first) || first.startsWith(items);
 }
 
+// Whether an item of `items` names a setting of a job, as opposed to text of another kind of file.
+bool names_a_setting(const QString& items) {
+    static const QStringList tables = {QStringLiteral("variable_box"), QStringLiteral("orientation"),
+                                       QStringLiteral("konstants"), escape_key};
+    const std::vector<script_item> split = split_items(items);
+    return std::any_of(split.begin(), split.end(), [](const script_item& item) {
+        const QString key = item.key.toLower();
+        return tables.contains(key) || current_field_key(key);
+    });
+}
+
 // The items line of a whole settings script: the section name line and the items line; nothing but blank
 // lines may follow. Save ends the items line with a line end, so one without that begins as Save begins it
 // was cut short; a file written by hand may end its last item, and the file, where it likes. A file that
@@ -629,6 +641,9 @@ script_result read_items_line(const QString& path, QString& items) {
     if (items_end == text.size() && begins_as_saved(items)) {
         return script_result::cut_short;
     }
+    if (!items.trimmed().isEmpty() && !names_a_setting(items)) {
+        return script_result::no_job;
+    }
     for (qsizetype i = rest_from; i < text.size(); ++i) {
         if (!text[i].isSpace()) {
             return script_result::more_than_a_job;
@@ -653,6 +668,9 @@ QString load_failure_message(script_result result, const QString& path) {
     case script_result::unreadable:
         return QStringLiteral("Unable to load ") + name +
                QStringLiteral(" : the file holds bytes that are not text. The job was left as it was.");
+    case script_result::no_job:
+        return QStringLiteral("Unable to load ") + name +
+               QStringLiteral(" : the file holds no job. The job was left as it was.");
     case script_result::more_than_a_job:
         return QStringLiteral("Unable to load ") + name +
                QStringLiteral(" : the file holds more than one job. The job was left as it was.");

@@ -40,7 +40,8 @@ void load_script_old(job_form& form, const QString& items_line);
 
 // Saving and loading through files, as the Save and Load buttons do. A file that is not whole is refused:
 // its items line begins as Save begins it ("variable_box~") but has no line end (cut short), its bytes are
-// no text in its encoding (UTF-8 unless a byte-order mark names another), or more than blank lines follow.
+// no text in its encoding (UTF-8 unless a byte-order mark names another), no item of it names a setting
+// (no job), or more than blank lines follow.
 // A file written by hand, with items in any order, is whole with or without a "|" after its last item.
 enum class script_result {
     done,
@@ -49,6 +50,7 @@ enum class script_result {
     cannot_write,
     cut_short,
     unreadable,
+    no_job,
     more_than_a_job
 };
 

@@ -425,6 +425,14 @@ TEST_F(VariableDataWindow, LoadRefusesAJobFileThatIsNotWhole) {
     cases.push_back({"variable_data\r\n" + noise + "|\r\n", no_text});
     cases.push_back({"variable_data\r\n" + QByteArray(noise).replace('\n', ' ').replace('\r', ' '), no_text});
     cases.push_back({whole + whole, " : the file holds more than one job. The job was left as it was."});
+    // Random text that names no setting, on one line or on many.
+    QByteArray letters = noise;
+    for (char& c : letters) {
+        c = static_cast<char>(' ' + static_cast<unsigned char>(c) % 95);
+    }
+    const QString no_job = " : the file holds no job. The job was left as it was.";
+    cases.push_back({"variable_data\r\n" + letters, no_job});
+    cases.push_back({"variable_data\r\n" + QByteArray(letters).replace('a', '\n'), no_job});
 
     for (const bool with_rows : {false, true}) {
         auto target = with_rows ? window_with_rows({"Line"}) : std::make_unique<variable_data>(settings);
