@@ -250,9 +250,13 @@ Status Document::close_file() {
                 return fail(s);
             }
         }
+        long long shown = 0; // every item a viewer shows of the outline as it opens
+        for (const internal::OutlineTop& top : d.outline) {
+            shown += top.shown;
+        }
         const std::string root = "<< /Type /Outlines /First " + std::to_string(d.outline.front().object) +
                                  " 0 R /Last " + std::to_string(d.outline.back().object) + " 0 R /Count " +
-                                 std::to_string(d.outline.size()) + " >>";
+                                 std::to_string(shown) + " >>";
         if (Status s = w.write_object(d.outline_object, root); !s) {
             return fail(s);
         }

@@ -317,6 +317,7 @@ namespace {
 struct OutlineNode {
     std::string entries; // /Title, /Dest
     int count_sign = 1;  // -1: shown closed
+    int shown = 0;       // the items below it that show when it is open: its kids and theirs that are open
     int page = 0;        // output page object; 0: none
     std::vector<OutlineNode> kids;
 };
@@ -374,6 +375,9 @@ Status Engine::write_outline(int file, FileImport& import) {
                 return std::nullopt;
             }
             node.count_sign = item.getCount() < 0 ? -1 : 1;
+            for (const OutlineNode& kid : node.kids) {
+                node.shown += 1 + (kid.count_sign > 0 ? kid.shown : 0);
+            }
             return node;
         };
         Status status;
@@ -403,7 +407,7 @@ Status Engine::write_outline(int file, FileImport& import) {
             }
             return " /First " + std::to_string(numbers.front()) + " 0 R /Last " +
                    std::to_string(numbers.back()) + " 0 R /Count " +
-                   std::to_string(node.count_sign * static_cast<int>(node.kids.size()));
+                   std::to_string(node.count_sign * node.shown);
         };
         const int group = static_cast<int>(&import - doc->file_imports.data());
         for (auto& top : outlines.getTopLevelOutlines()) {
@@ -413,6 +417,7 @@ Status Engine::write_outline(int file, FileImport& import) {
                 entry.entries = node->entries + below(*node, entry.object);
                 entry.group = group;
                 entry.page = node->page;
+                entry.shown = 1 + (node->count_sign > 0 ? node->shown : 0);
                 doc->outline.push_back(std::move(entry));
             }
         }

@@ -9,7 +9,11 @@
 #include "pagetools/page_tool_job.h"
 #include "pdf/page_labels.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace {
 
@@ -274,6 +278,53 @@ TEST(Outlines, InsertAndReplaceKeepTheTargetsEntriesToThePagesThatStay) {
     expect_clean(run.result);
     EXPECT_EQ(pdftest::outline_text(run.result.outputs.front().toStdString()),
               "S one:1 [S two:2] One:3 [Two:4] Three:5 Four:6 [Five:7 Six:8] Five:7 Nowhere:0");
+}
+
+// Each entry's title with its /Count where it has entries below it ("Part:3 [Ch1:1 [S1] Ch2:-1 [S2]]"),
+// after the root's /Count.
+std::string outline_counts(const std::string& path) {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    std::function<std::string(QPDFObjectHandle)> list = [&](QPDFObjectHandle parent) {
+        std::string out;
+        for (QPDFObjectHandle item = parent.getKey("/First"); item.isDictionary();
+             item = item.getKey("/Next")) {
+            out += (out.empty() ? "" : " ") + item.getKey("/Title").getUTF8Value();
+            if (item.getKey("/First").isDictionary()) {
+                out += ":" + std::to_string(item.getKey("/Count").getIntValue()) + " [" + list(item) + "]";
+            }
+        }
+        return out;
+    };
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Outlines");
+    return std::to_string(root.getKey("/Count").getIntValue()) + " " + list(root);
+}
+
+TEST(Outlines, CountsTellHowManyEntriesAViewerShowsOpenAndClosed) {
+    const auto t = labelled("T.pdf", "T", 6);
+    pdftest::set_outline(
+        t, {{"Part", 1, {{"Ch1", 2, {{"S1", 3, {}}}}, {"Ch2", 4, {{"S2", 5, {}}}}}}, {"End", 6, {}}});
+    {
+        // Ch2 shown closed.
+        QPDF pdf;
+        pdf.processFile(t.c_str());
+        QPDFObjectHandle ch2 = pdf.getRoot().getKey("/Outlines").getKey("/First").getKey("/Last");
+        ch2.replaceKey("/Count", QPDFObjectHandle::newInteger(-1));
+        QPDFWriter w(pdf, (t + ".tmp").c_str());
+        w.write();
+        std::filesystem::rename(t + ".tmp", t);
+    }
+    const auto s = labelled("S.pdf", "S", 2);
+    pdftest::set_outline(s, {{"S one", 1, {{"S two", 2, {}}}}});
+    combine_settings insert = op(combine_operation::insert);
+    insert.after = "6";
+    for (const combine_settings& settings : {insert, op(combine_operation::combine)}) {
+        const auto run = combine_test::run(mergix::combine_job(settings, {q(t), q(s)}));
+        expect_clean(run.result);
+        // Part shows Ch1, S1 and the closed Ch2; the root Part and its three, End, S one and S two.
+        EXPECT_EQ(outline_counts(run.result.outputs.front().toStdString()),
+                  "7 Part:3 [Ch1:1 [S1] Ch2:-1 [S2]] End S one:1 [S two]");
+    }
 }
 
 // An input whose owner password forbids printing and changes, opened with the empty user password.

@@ -152,6 +152,7 @@ struct OutlineTop {
     std::string entries; // /Title, /Dest, /First, /Last, /Count
     int group = 0;       // the import it came with: entries of one import keep their order
     int page = 0;        // the output page object it (or the first entry below it) leads to; 0: none
+    int shown = 1;       // the items that show of it in a viewer: itself and, open, those below it shown
 };
 
 // Pages of one whole-file import and where their outline goes; or, `selective`, the outline of a file
