@@ -327,14 +327,21 @@ Status Engine::write_laid_out(int file) {
                     if (QPDFObjectHandle ap = turned_appearances(source, annot, out.matrix); !ap.isNull()) {
                         copy.replaceKey("/AP", ap);
                     }
+                    // A widget without characteristics of its own was drawn upright on its page: it is
+                    // given the page's turn all the same.
                     QPDFObjectHandle mk = annot.getKey("/MK");
-                    if (mk.isDictionary() && out.matrix.a * out.matrix.d - out.matrix.b * out.matrix.c > 0) {
+                    const bool widget = annot.getKey("/Subtype").isNameAndEquals("/Widget");
+                    if ((mk.isDictionary() || widget) &&
+                        out.matrix.a * out.matrix.d - out.matrix.b * out.matrix.c > 0) {
                         const double turn = std::atan2(out.matrix.b, out.matrix.a) * 180 / std::acos(-1.0);
                         const int own = mk.getKey("/R").isInteger() ? mk.getKey("/R").getIntValueAsInt() : 0;
-                        QPDFObjectHandle moved = mk.shallowCopy();
-                        moved.replaceKey("/R", QPDFObjectHandle::newInteger(normalize_rotation(
-                                                   own + 90 * static_cast<int>(std::lround(turn / 90)))));
-                        copy.replaceKey("/MK", moved);
+                        const int r = normalize_rotation(own + 90 * static_cast<int>(std::lround(turn / 90)));
+                        if (mk.isDictionary() || r != 0) {
+                            QPDFObjectHandle moved =
+                                mk.isDictionary() ? mk.shallowCopy() : QPDFObjectHandle::newDictionary();
+                            moved.replaceKey("/R", QPDFObjectHandle::newInteger(r));
+                            copy.replaceKey("/MK", moved);
+                        }
                     }
                 }
                 if (annot.isIndirect()) {

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -555,5 +556,46 @@ TEST(CarriedAnnotations, AnAppearanceSharedByPagesTurnedOtherwiseShowsOnEachAsTh
             }
         }
         EXPECT_LT(differ, shown.width * shown.height / 500);
+    }
+}
+
+TEST(CarriedAnnotations, AFieldWithoutAnAppearanceShowsItsTextTurnedWithItsPage) {
+    // A text field with a value and no appearance, on a page turned a quarter: the viewer draws its text
+    // along the page, and must do so on the upright copy as well.
+    pagetools_test::clean_test_folder();
+    const std::string in = mergix_test::output_path("in.pdf");
+    pdftest::write_raw_pdf(
+        in, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 12 Tf 0 g) /DR << /Font "
+             "<< /Helv 5 0 R >> >> >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Rotate 90 /Annots [4 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Annotated) /DA (/Helv 12 Tf 0 g) /F 4 "
+             "/Rect [50 200 250 230] >>",
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    mergix::page_tool_settings settings;
+    settings.option = mergix::page_option::split;
+    settings.pages = "PL";
+    const auto r = pagetools_test::run_told(mergix::page_tool_job(settings, {q(in)}));
+    ASSERT_EQ(r.told.size(), 1) << r.told.join("|").toStdString();
+    const std::string out = mergix::split_folder(q(in)).toStdString() + "/in_Landscape.pdf";
+    expect_clean(out);
+    // Where the text's ink lies: left, top, right, bottom.
+    auto ink = [](const pdftest::Pixmap& p) {
+        std::array<int, 4> box{p.width, p.height, -1, -1};
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                if (p.gray(x, y) < 128) {
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                           std::max(box[3], y)};
+                }
+            }
+        }
+        return box;
+    };
+    const std::array<int, 4> shown = ink(pdftest::render(in, 1, 72));
+    const std::array<int, 4> turned = ink(pdftest::render(out, 1, 72));
+    ASSERT_GT(shown[3] - shown[1], 40) << "the text runs down the turned page";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(turned[i], shown[i], 3) << i;
     }
 }
