@@ -372,6 +372,24 @@ std::uint64_t code_key(const code_rules& rules, const QString& code) {
     return key;
 }
 
+// True when few of the codes of digits and letters of `rules` are left free in `codes`, and they can be
+// listed (a bitmap keeps them).
+bool alpha_tail(const code_rules& rules, const seen_keys& codes) {
+    const std::uint64_t keys = code_keys(rules);
+    return !rules.numbers && !rules.unique_digits && codes.bitmap() && keys >= 64 &&
+           (keys - codes.size()) * 32 <= keys;
+}
+
+// The code of `key` (see code_key) of digits and capital letters.
+QString code_text(std::uint64_t key, int length) {
+    QString code(length, QLatin1Char('0'));
+    for (int i = length - 1; i >= 0; --i, key /= 36) {
+        const auto place = static_cast<int>(key % 36);
+        code[i] = QLatin1Char(static_cast<char>(place < 10 ? '0' + place : 'A' + place - 10));
+    }
+    return code;
+}
+
 // `count` codes; with Unique none twice. `kept` is how many codes the run can write at most, which sizes
 // what it keeps to tell them apart.
 result<void> write_random(const number_settings& s, number_output& out, std::uint64_t seed, double kept) {
@@ -382,6 +400,7 @@ result<void> write_random(const number_settings& s, number_output& out, std::uin
     const auto keep = static_cast<std::uint64_t>(std::clamp(kept, 0.0, 1e18));
     std::optional<unique_numbers> numbers;
     std::optional<seen_keys> codes;
+    std::optional<free_codes> tail;
     if (s.unique && rules.numbers && !rules.unique_digits) {
         numbers.emplace(rules.min_num, rules.max_num, keep);
     } else if (s.unique) {
@@ -395,7 +414,24 @@ result<void> write_random(const number_settings& s, number_output& out, std::uin
                 break;
             }
             code = digits_text(*n, rules.length);
+        } else if (tail) {
+            const auto key = tail->pick(rng);
+            if (!key) {
+                break;
+            }
+            code = code_text(*key, rules.length);
         } else {
+            if (codes && alpha_tail(rules, *codes)) {
+                // Few codes are left free: they are picked from a list rather than drawn until one comes.
+                auto free = codes->take_free(stopped);
+                if (!free) {
+                    return {};
+                }
+                tail.emplace(*free, rules.length);
+                codes.reset();
+                --r;
+                continue;
+            }
             code = get_number(rules, rng);
             // Near the last free codes a new one takes many draws.
             while (codes) {

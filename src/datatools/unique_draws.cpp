@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 
 namespace mergix {
@@ -187,6 +188,51 @@ std::optional<long long> unique_numbers::next(std::mt19937_64& rng, const std::f
             return std::nullopt;
         }
     }
+}
+
+free_codes::free_codes(const std::vector<std::uint32_t>& keys, int length)
+    : by_digits_(static_cast<std::size_t>(std::max(length, 0)) + 1),
+      weight_(static_cast<std::size_t>(std::max(length, 0)) + 1) {
+    for (std::size_t d = 0; d < weight_.size(); ++d) {
+        weight_[d] = std::pow(52.0 / 20.0, static_cast<double>(d));
+    }
+    for (const std::uint32_t key : keys) {
+        int digits = 0;
+        for (std::uint32_t k = key, i = 0; i < by_digits_.size() - 1; ++i, k /= 36) {
+            digits += k % 36 < 10 ? 1 : 0;
+        }
+        by_digits_[static_cast<std::size_t>(digits)].push_back(key);
+    }
+}
+
+std::optional<std::uint32_t> free_codes::pick(std::mt19937_64& rng) {
+    double total = 0;
+    for (std::size_t d = 0; d < by_digits_.size(); ++d) {
+        total += weight_[d] * static_cast<double>(by_digits_[d].size());
+    }
+    if (total <= 0) {
+        return std::nullopt;
+    }
+    std::size_t last = by_digits_.size() - 1;
+    while (by_digits_[last].empty()) {
+        --last;
+    }
+    double at = std::uniform_real_distribution<double>(0, total)(rng);
+    std::size_t d = 0;
+    for (;; ++d) {
+        const double share = weight_[d] * static_cast<double>(by_digits_[d].size());
+        // The last group with codes takes what rounding leaves over.
+        if (share > 0 && (at < share || d == last)) {
+            break;
+        }
+        at -= share;
+    }
+    std::vector<std::uint32_t>& group = by_digits_[d];
+    const std::size_t i = std::uniform_int_distribution<std::size_t>(0, group.size() - 1)(rng);
+    const std::uint32_t key = group[i];
+    group[i] = group.back();
+    group.pop_back();
+    return key;
 }
 
 } // namespace mergix

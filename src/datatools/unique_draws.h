@@ -70,4 +70,24 @@ private:
     std::vector<std::uint32_t> free_; // the free numbers less low, once listed
 };
 
+// The codes of digits and capital letters of a unique run still free once few are left. Each place of a
+// drawn code is a digit or a letter with even chance, so a digit (one of 10) is 52/20 times as likely as a
+// letter (one of 26), and a code with more digits comes more often: drawing until one of the last free
+// codes comes would take ever more draws, most of all for codes of letters only. `pick` takes one of the
+// free codes with the chance a draw would give it among them, so the run ends as it would by drawing
+// again, at the cost of one draw a code.
+class free_codes {
+public:
+    // `keys`: the free codes as their characters' places among "0-9A-Z", as digits of a number in base 36;
+    // `length`: the characters of a code.
+    free_codes(const std::vector<std::uint32_t>& keys, int length);
+
+    // One of the free codes, taken out; empty when none is left.
+    std::optional<std::uint32_t> pick(std::mt19937_64& rng);
+
+private:
+    std::vector<std::vector<std::uint32_t>> by_digits_; // the free codes by how many digits they hold
+    std::vector<double> weight_;                        // the chance of a code of so many digits, relative
+};
+
 } // namespace mergix

@@ -14,8 +14,10 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -355,6 +357,55 @@ TEST(number_generator, unique_codes_never_repeat_and_every_number_is_as_likely) 
         EXPECT_GT(last[n], 15) << n;
         EXPECT_LT(last[n], 70) << n;
     }
+}
+
+// The last free codes of digits and letters are picked, not drawn until they come: every code of four
+// characters once takes a few seconds of work, not the minutes of drawing for the last codes of letters
+// only; and a code is picked with the chance a draw gives it, a digit in each place as often as a letter.
+TEST(number_generator, the_last_codes_of_digits_and_letters_come_at_once_and_as_a_draw_would_bring_them) {
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("codes.txt");
+    number_settings s = numbers("", "4", "1679616");
+    s.random_alpha = true, s.unique = true;
+    const auto cpu_seconds = [] {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+               static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpu_seconds();
+    const auto r = run_with(generate_job(s, out, 9));
+    const double spent = cpu_seconds() - before;
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const QStringList codes = QString::fromUtf8(read_file(out)).split("\r\n");
+    EXPECT_EQ(codes.size(), 1679616);
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 1679616);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-Z]{4}$").match(codes.last()).hasMatch())
+        << codes.last().toStdString();
+    EXPECT_LT(spent, 12.0);
+
+    // With every code of two characters free, a pick holds two digits, one or none as a draw does: a
+    // quarter, a half, a quarter.
+    std::vector<std::uint32_t> all(36 * 36);
+    std::iota(all.begin(), all.end(), 0u);
+    std::mt19937_64 rng(4);
+    std::map<int, int> digits;
+    for (int i = 0; i < 40000; ++i) {
+        free_codes free(all, 2);
+        const auto key = free.pick(rng);
+        ASSERT_TRUE(key);
+        ++digits[(*key % 36 < 10 ? 1 : 0) + (*key / 36 < 10 ? 1 : 0)];
+    }
+    EXPECT_NEAR(digits[0] / 40000.0, 0.25, 0.02);
+    EXPECT_NEAR(digits[1] / 40000.0, 0.5, 0.02);
+    EXPECT_NEAR(digits[2] / 40000.0, 0.25, 0.02);
+    // Taken out one by one, each comes once.
+    free_codes few({7, 100, 1295}, 2);
+    std::set<std::uint32_t> picked;
+    while (const auto key = few.pick(rng)) {
+        picked.insert(*key);
+    }
+    EXPECT_EQ(picked, (std::set<std::uint32_t>{7, 100, 1295}));
 }
 
 // Random numbers of up to 18 digits are whole numbers to their last digit.
