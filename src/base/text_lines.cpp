@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <unistd.h>
 
 namespace mergix {
 
@@ -35,11 +37,19 @@ QString write_text_file(const QString& path, const QString& text) {
     if (!file.open(QIODevice::WriteOnly)) {
         return error_words_of_text(file.errorString());
     }
+    // Written straight to the temporary file's descriptor, so that the errno of a failed write is kept: a
+    // write that QSaveFile buffers fails with no reason told ("Unknown error").
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return error_words_of_text(reason);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n =
+            ::write(file.handle(), bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n == 0 || errno != EINTR) {
+            const int error = n == 0 ? EIO : errno;
+            file.cancelWriting();
+            return error_words(error);
+        }
     }
     if (!file.commit()) {
         return error_words_of_text(file.errorString());

@@ -2,10 +2,10 @@
 
 #include "base/number_text.h"
 #include "base/text_helpers.h"
+#include "base/text_lines.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
@@ -568,13 +568,12 @@ void append_script(job_form& form, const QString& items_line) {
     form.editor.list_index = static_cast<int>(form.job.elements.size()) - 1;
 }
 
-script_result save_script_file(const designer_job& job, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return script_result::cannot_write;
+script_result save_script_file(const designer_job& job, const QString& path, QString* why) {
+    const QString error = write_text_file(path, write_script(job));
+    if (why) {
+        *why = error;
     }
-    file.write(write_script(job).toUtf8());
-    return file.commit() ? script_result::done : script_result::cannot_write;
+    return error.isEmpty() ? script_result::done : script_result::cannot_write;
 }
 
 namespace {

@@ -57,8 +57,9 @@ enum class script_result {
 // What the Load button tells the user of a refused file (empty for done).
 QString load_failure_message(script_result result, const QString& path);
 
-// Writes the job to `path`, replacing an existing file only once the new one is complete.
-script_result save_script_file(const designer_job& job, const QString& path);
+// Writes the job to `path`, replacing an existing file only once the new one is complete; on failure `why`
+// (when given) says why in the words of error_words ("the disk is full").
+script_result save_script_file(const designer_job& job, const QString& path, QString* why = nullptr);
 
 // Reads `path`: refuses a file whose first line is not "variable_data" (letter case ignored), or one that
 // is not whole, and leaves the form as it was; otherwise applies the items line with the older reader when

@@ -139,9 +139,9 @@ void variable_data::save_settings_Action() {
     if (path.isEmpty()) {
         return;
     }
-    if (save_script_file(form_->job, path) != script_result::done) {
+    if (QString why; save_script_file(form_->job, path, &why) != script_result::done) {
         current_prompter().message(QStringLiteral("Unable to save ") + QFileInfo(path).fileName() +
-                                   QStringLiteral("."));
+                                   QStringLiteral(": ") + why + QLatin1Char('.'));
         return;
     }
     saved_script_ = write_script(form_->job);

@@ -52,7 +52,7 @@ result<void> written(const QString& path, const QString& error) {
         return {};
     }
     return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-                   error);
+                   error + QLatin1Char('.'));
 }
 
 } // namespace

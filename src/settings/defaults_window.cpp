@@ -840,7 +840,8 @@ void defaults_window::export_defaults() {
         path, exchange_text({g.default_font, default_style, default_size}, g.sheet_presets, g.plate_presets));
     const QString name = QFileInfo(path).fileName();
     if (!error.isEmpty()) {
-        current_prompter().message(QStringLiteral("Unable to write ") + name + QStringLiteral(": ") + error);
+        current_prompter().message(QStringLiteral("Unable to write ") + name + QStringLiteral(": ") + error +
+                                   QLatin1Char('.'));
         return;
     }
     current_prompter().message(QStringLiteral("Defaults saved as ") + name);
@@ -929,7 +930,7 @@ void defaults_window::save_colours() {
     const QString error = write_spot_file(path, rows);
     if (!error.isEmpty()) {
         current_prompter().message(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
-                                   QStringLiteral(": ") + error);
+                                   QStringLiteral(": ") + error + QLatin1Char('.'));
         return;
     }
     current_prompter().message(rows.empty() ? QStringLiteral("Colors cleared.")
