@@ -1,5 +1,6 @@
 #include "data/data_viewer.h"
 
+#include "base/error_words.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 
@@ -101,7 +102,7 @@ result<void> save_records(const QString& path, const data_records& records) {
     QSaveFile file(path);
     const auto unable = [&] {
         return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
-                       QStringLiteral(" : ") + file.errorString());
+                       QStringLiteral(": ") + error_words_of_text(file.errorString()) + QLatin1Char('.'));
     };
     if (!file.open(QIODevice::WriteOnly)) {
         return unable();

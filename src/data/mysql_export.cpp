@@ -1,8 +1,10 @@
 #include "data/mysql_export.h"
 
+#include "base/error_words.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <cmath>
@@ -99,6 +101,12 @@ bool mysql_session::columns(const QString& table, QStringList& names) {
     return first_column(QStringLiteral("SHOW COLUMNS FROM ") + quote_identifier(table), names);
 }
 
+QString export_failure_message(const QString& path, const mysql_export_result& r) {
+    return QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
+           (r.file_failed ? QStringLiteral(": ") + r.error + QLatin1Char('.')
+                          : QStringLiteral(" : ") + r.error);
+}
+
 mysql_export_result mysql_session::export_table(const QString& table, const QString& path) {
     mysql_export_result r;
     QStringList heading;
@@ -108,7 +116,8 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        r.error = file.errorString();
+        r.error = error_words_of_text(file.errorString());
+        r.file_failed = true;
         return r;
     }
     QStringList written_heading;
@@ -176,7 +185,8 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
         return r;
     }
     if (!file.commit()) {
-        r.error = file.errorString();
+        r.error = error_words_of_text(file.errorString());
+        r.file_failed = true;
         return r;
     }
     r.ok = true;

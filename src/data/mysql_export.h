@@ -32,10 +32,16 @@ struct mysql_connection_params {
 
 struct mysql_export_result {
     bool ok = false;
-    QString error;      // the server's or the file's error text when not ok
-    qint64 rows = 0;    // rows written
-    qint64 blanked = 0; // values whose Tab, CR or LF were written as blanks
+    QString error; // the server's error text when not ok, or why the file failed in error_words' words
+    bool file_failed = false; // the file could not be written (rather than the table read)
+    qint64 rows = 0;          // rows written
+    qint64 blanked = 0;       // values whose Tab, CR or LF were written as blanks
 };
+
+// What the export window tells of a failed export to `path`: "Unable to write members.txt: the disk is
+// full." when the file failed, the server's error after "Unable to write members.txt : " when the table
+// could not be read.
+QString export_failure_message(const QString& path, const mysql_export_result& r);
 
 class mysql_session {
 public:

@@ -134,8 +134,7 @@ void get_sql::convert_button_Action() {
     }
     const mysql_export_result r = db01_->export_table(table, path);
     if (!r.ok) {
-        current_prompter().message(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
-                                   QStringLiteral(" : ") + r.error);
+        current_prompter().message(export_failure_message(path, r));
         return;
     }
     QString message = QStringLiteral("Tab Separated Vaule file named ") + QFileInfo(path).fileName() +

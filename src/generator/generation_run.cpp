@@ -464,7 +464,7 @@ void generation_run::open_output() {
     const pdf::Status s = pass_ ? doc_.create_new_pdf() : doc_.create_new_pdf(path_text(out_file_));
     if (!s.ok()) {
         throw run_failure(QStringLiteral("Unable to create ") + out_file_ + QStringLiteral(" : ") +
-                          QString::fromStdString(s.message()));
+                          status_words(s) + QLatin1Char('.'));
     }
     doc_open_ = true;
     spots_.begin_document();

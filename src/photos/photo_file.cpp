@@ -1,5 +1,7 @@
 #include "photos/photo_file.h"
 
+#include "base/error_words.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -8,15 +10,18 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <jpeglib.h>
 // after jpeglib.h, which it needs
 #include <jerror.h>
 #include <mutex>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 
 namespace mergix::photos {
@@ -32,8 +37,36 @@ QString cut_short(const QString& path) {
            QStringLiteral(" to its end: the file is cut short or damaged.");
 }
 
-QString unable_write(const QString& path) {
-    return QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QStringLiteral(".");
+// "Unable to write <name>: <why>." for the errno `error`; without a reason when it is 0 (the encoder failed).
+failure unable_write(const QString& path, int error = 0) {
+    if (error == 0) {
+        return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QStringLiteral("."));
+    }
+    return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+                   error_words(error) + QLatin1Char('.'));
+}
+
+// Writes `bytes` to `path` whole; the errno of the open, write or close that failed, 0 when all is written.
+int write_whole(const QString& path, const QByteArray& bytes) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n == 0 || errno != EINTR) {
+            error = n == 0 ? EIO : errno;
+        }
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
 }
 
 void quiet_tiff() {
@@ -86,12 +119,13 @@ result<QImage> read_tiff(const QString& path) {
     return image;
 }
 
-result<void> write_tiff(const QString& path, const QImage& source, int dpi) {
+result<void> write_tiff(const QString& path, const QImage& source, int dpi, const QString& shown) {
     quiet_tiff();
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    errno = 0;
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif) {
-        return failure(unable_write(path));
+        return unable_write(shown, errno);
     }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
@@ -109,9 +143,12 @@ result<void> write_tiff(const QString& path, const QImage& source, int dpi) {
     for (int y = 0; y < image.height() && ok; ++y) {
         ok = TIFFWriteScanline(tif, const_cast<uchar*>(image.constScanLine(y)), uint32_t(y), 0) >= 0;
     }
+    // The last strip and the directory are written by the flush; TIFFClose would drop its failure.
+    ok = ok && TIFFFlush(tif) == 1;
+    const int error = ok ? 0 : errno;
     TIFFClose(tif);
     if (!ok) {
-        return failure(unable_write(path));
+        return unable_write(shown, error);
     }
     return {};
 }
@@ -686,9 +723,11 @@ int jfif_density(const QByteArray& jpeg) {
     return (int(static_cast<unsigned char>(jpeg[at + 12])) << 8) | static_cast<unsigned char>(jpeg[at + 13]);
 }
 
-result<void> write_photo(const QString& path, const QImage& source, photo_format format, int dpi) {
+result<void> write_photo(const QString& path, const QImage& source, photo_format format, int dpi,
+                         const QString& shown_as) {
+    const QString& shown = shown_as.isEmpty() ? path : shown_as;
     if (format == photo_format::tiff) {
-        return write_tiff(path, source, dpi);
+        return write_tiff(path, source, dpi, shown);
     }
     QImage image = source;
     set_resolution(image, dpi);
@@ -709,20 +748,14 @@ result<void> write_photo(const QString& path, const QImage& source, photo_format
             }
         }
         if (!writer.write(image)) {
-            return failure(unable_write(path));
+            return unable_write(shown);
         }
     }
     if (format == photo_format::jpeg && !set_jfif_density(bytes, dpi)) {
-        return failure(unable_write(path));
+        return unable_write(shown);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
-        return failure(unable_write(path));
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        return failure(unable_write(path));
+    if (const int error = write_whole(path, bytes); error != 0) {
+        return unable_write(shown, error);
     }
     return {};
 }

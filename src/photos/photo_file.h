@@ -74,7 +74,10 @@ bool set_jfif_density(QByteArray& jpeg, int dpi);
 // The density that the JFIF segment of `jpeg` gives, in dots per inch; 0 when it has none or gives no unit.
 int jfif_density(const QByteArray& jpeg);
 
-// `image` as a file of `format` (JPEG at quality 100) at `dpi`, written to `path`.
-result<void> write_photo(const QString& path, const QImage& image, photo_format format, int dpi);
+// `image` as a file of `format` (JPEG at quality 100) at `dpi`, written to `path`. A failure names
+// `shown_as` (the final file where `path` is its temporary; `path` when empty) and says why the write
+// failed ("Unable to write a.jpg: the disk is full.").
+result<void> write_photo(const QString& path, const QImage& image, photo_format format, int dpi,
+                         const QString& shown_as = QString());
 
 } // namespace mergix::photos

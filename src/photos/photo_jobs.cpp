@@ -59,9 +59,9 @@ result<void> write_through(output_writer& writer, const QString& path, const QIm
     if (!temp) {
         return failure(temp.message());
     }
-    if (auto w = write_photo(temp.value(), image, format, dpi); !w) {
+    if (auto w = write_photo(temp.value(), image, format, dpi, path); !w) {
         writer.discard(path);
-        return failure(QStringLiteral("Unable to write ") + file_name(path) + QStringLiteral("."));
+        return w;
     }
     return writer.commit(path);
 }
@@ -299,9 +299,9 @@ print_plan plan_print(const QString& photo, crop_settings crop, QSize print) {
     return plan;
 }
 
-// The print of `photo` by `plan`, written to `target`.
+// The print of `photo` by `plan`, written to `target`, the temporary of `output`.
 result<void> print_photo(const QString& photo, const print_plan& plan, QSize print, photo_format format,
-                         int dpi, const QString& target) {
+                         int dpi, const QString& target, const QString& output) {
     if (plan.crop.isEmpty()) {
         return failure(QStringLiteral("Unable to read the photo ") + file_name(photo) + QStringLiteral("."));
     }
@@ -309,7 +309,8 @@ result<void> print_photo(const QString& photo, const print_plan& plan, QSize pri
     if (!picture) {
         return failure(picture.message());
     }
-    return write_photo(target, draw_print(picture->image, picture->on_image(plan.crop), print), format, dpi);
+    return write_photo(target, draw_print(picture->image, picture->on_image(plan.crop), print), format, dpi,
+                       output);
 }
 
 // "Job completed." with the photos that were not saved, each with its reason, when there are any.
@@ -430,19 +431,20 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
                 }
                 return end(failure(temp.message()));
             }
-            running.push_back({photo, out,
-                               std::async(std::launch::async,
-                                          [&, photo, plan, format, target = temp.value()]() -> result<void> {
-                                              result<void> r = print_photo(photo, plan, print_size, format,
-                                                                           s.resolution, target);
-                                              {
-                                                  const std::lock_guard<std::mutex> hold(lock);
-                                                  --busy;
-                                                  busy_bytes -= plan.bytes;
-                                              }
-                                              ended.notify_one();
-                                              return r;
-                                          })});
+            running.push_back(
+                {photo, out,
+                 std::async(std::launch::async,
+                            [&, photo, plan, format, out, target = temp.value()]() -> result<void> {
+                                result<void> r =
+                                    print_photo(photo, plan, print_size, format, s.resolution, target, out);
+                                {
+                                    const std::lock_guard<std::mutex> hold(lock);
+                                    --busy;
+                                    busy_bytes -= plan.bytes;
+                                }
+                                ended.notify_one();
+                                return r;
+                            })});
         }
         while (!running.empty()) {
             if (auto r = finish_front(); !r) {

@@ -1,6 +1,7 @@
 #include "uninstall/uninstall_folder.h"
 
 #include "base/data_folder.h"
+#include "base/error_words.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@ bool remove_file(const QString& path, QString& error) {
     if (file.remove()) {
         return true;
     }
-    error = file.errorString();
+    error = error_words_of_text(file.errorString()); // "permission denied", as every failed write says
     return false;
 }
 

@@ -185,7 +185,7 @@ TEST(DataViewer, SaveWritesValuesAsTheyAreAndReadsBack) {
     EXPECT_EQ(back.records.rows.size(), 3u);
     const result<void> failed = save_records(QStringLiteral("/nonexistent/dir/x.txt"), records);
     EXPECT_FALSE(failed.ok());
-    EXPECT_TRUE(failed.message().startsWith(QStringLiteral("Unable to write x.txt : ")))
+    EXPECT_TRUE(failed.message().startsWith(QStringLiteral("Unable to write x.txt: ")))
         << failed.message().toStdString();
 }
 

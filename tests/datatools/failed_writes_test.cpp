@@ -1,7 +1,9 @@
-// Every data tool that writes text says why a write failed, in the words the PDF tools use: a file-size
+// Every tool that writes a user's file says why a write failed, in the words the PDF tools use: a file-size
 // limit, a full small disk, a read-only disk and a folder the user may not write in, each met for real in a
 // child process of its own (a small disk is mounted there, a limit set there, a user other than root taken
 // there), and no file of the run is left behind.
+#include "data/data_viewer.h"
+#include "data/mysql_export.h"
 #include "datatools/collate_data.h"
 #include "datatools/combine_files.h"
 #include "datatools/line_conversions.h"
@@ -9,15 +11,23 @@
 #include "datatools/split_file.h"
 #include "datatools/vcard_cards.h"
 #include "datatools_fixture.h"
+#include "designer/job_script.h"
+#include "designer/mysql_test_server.h"
+#include "photos/photo_file.h"
+#include "photos/photo_jobs.h"
 #include "support/small_disk.h"
+#include "tamil/tamil_text_file.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -48,6 +58,49 @@ struct tool_case {
     const char* failed;
     std::function<job(const QString& folder)> make;
 };
+
+// A save that is no job of the frame's (a window's Save button) run as one: its message is its failure's.
+job saving(std::function<result<void>()> save) {
+    job j;
+    j.run = [save = std::move(save)](job_context&) -> result<QString> {
+        if (auto r = save(); !r) {
+            return failure(r.message());
+        }
+        return QString();
+    };
+    return j;
+}
+
+// The table the MySQL export writes: 4000 rows, some 170 kB as text.
+const char* const export_database = "mergix_failed_writes";
+
+void make_export_table() {
+    std::string rows;
+    for (int i = 1; i <= 4000; ++i) {
+        rows += (i > 1 ? ",(" : "(") + std::to_string(i) + ",'Member " + std::to_string(i) +
+                " Print Shop Ltd Chennai')";
+    }
+    const std::string db = export_database;
+    run_sql({"DROP DATABASE IF EXISTS " + db, "CREATE DATABASE " + db + " CHARACTER SET utf8mb4",
+             "CREATE TABLE " + db + ".members (id INT PRIMARY KEY, name VARCHAR(60))",
+             "INSERT INTO " + db + ".members VALUES " + rows});
+}
+
+// A noisy photo of 160 x 120 pixels, which prints at 50 x 40 mm and 300 dpi to some 600 kB of PNG.
+QString make_photo(const QString& folder) {
+    QImage image(160, 120, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, noise.generate() | 0xFF000000u);
+        }
+    }
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    const QString path = QDir(folder).filePath("shot.jpg");
+    EXPECT_TRUE(photos::write_photo(path, image, photos::photo_format::jpeg, 300).ok());
+    return path;
+}
 
 const tool_case tools[] = {
     {"data generator", "Unable to write data\\.txt",
@@ -86,6 +139,67 @@ const tool_case tools[] = {
      [](const QString& folder) {
          return conversion_job(conversion::line_to_tab, {"1"},
                                write_file(folder, "in.txt", lines(2200, "Row")));
+     }},
+    {"photo resizer", "Unable to write shot\\.png",
+     [](const QString& folder) {
+         const QString photo = make_photo(folder);
+         photos::save_settings s;
+         s.destination = folder;
+         s.width_mm = 50;
+         s.height_mm = 40;
+         s.format = photos::format_choice::png;
+         const QImage working = photos::read_photo(photo).value();
+         return photos::save_one_job(s, photo, working, QRectF(working.rect()));
+     }},
+    {"data viewer", "Unable to write records\\.txt",
+     [](const QString& folder) {
+         data_records records;
+         records.field_names = {QStringLiteral("Name"), QStringLiteral("Firm"), QStringLiteral("City")};
+         for (const QString& line : QString::fromUtf8(lines(8000, "Name")).split(QStringLiteral("\r\n"))) {
+             records.rows.push_back(line.split(QLatin1Char('\t')));
+         }
+         return saving(
+             [records, path = QDir(folder).filePath("records.txt")] { return save_records(path, records); });
+     }},
+    {"designer settings", "Unable to save variable_data\\.txt",
+     [](const QString& folder) {
+         designer_job settings;
+         for (int i = 1; i <= 4000; ++i) {
+             settings.constants.push_back(
+                 {QStringLiteral("Branch%1").arg(i), QStringLiteral("Print Shop Ltd, Chennai %1").arg(i)});
+         }
+         return saving([settings, path = QDir(folder).filePath("variable_data.txt")]() -> result<void> {
+             // As the Save button tells it.
+             if (QString why; save_script_file(settings, path, &why) != script_result::done) {
+                 return failure(QStringLiteral("Unable to save variable_data.txt: ") + why +
+                                QLatin1Char('.'));
+             }
+             return {};
+         });
+     }},
+    {"Tamil converter", "Unable to write tamil_tace16\\.txt",
+     [](const QString& folder) {
+         const QString text = QString(QStringLiteral("\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD ")).repeated(20000);
+         const QByteArray bytes =
+             converted_file_bytes(text, QStringLiteral("TACE"), QStringLiteral("UTF-8")).value();
+         return saving([bytes, path = QDir(folder).filePath("tamil_tace16.txt")] {
+             return save_file_bytes(path, bytes);
+         });
+     }},
+    {"MySQL export", "Unable to write members\\.txt",
+     [](const QString& folder) {
+         auto session = std::make_shared<mysql_session>();
+         EXPECT_TRUE(
+             session->connect({server_socket(), QStringLiteral("0"), QString::fromLatin1(export_database),
+                               QStringLiteral("root"), QString()}))
+             << session->error().toStdString();
+         return saving([session, path = QDir(folder).filePath("members.txt")]() -> result<void> {
+             const mysql_export_result r = session->export_table(QStringLiteral("members"), path);
+             if (!r.ok) {
+                 return failure(export_failure_message(path, r));
+             }
+             return {};
+         });
      }},
 };
 
@@ -155,7 +269,11 @@ std::string in_child(const QString& folder, const char* size, const std::functio
 
 } // namespace
 
-TEST(failed_writes, every_data_tool_says_why) {
+TEST(failed_writes, every_tool_says_why) {
+    const bool export_server = !server_socket().isEmpty();
+    if (export_server) {
+        make_export_table();
+    }
     const struct {
         const char* fault;
         const char* size; // a small file system of this size, or none
@@ -190,6 +308,9 @@ TEST(failed_writes, every_data_tool_says_why) {
     QStringList not_made;
     for (const auto& f : faults) {
         for (const tool_case& tool : tools) {
+            if (!export_server && std::string(tool.name) == "MySQL export") {
+                continue; // no private MySQL server here
+            }
             SCOPED_TRACE(std::string(f.fault) + ", " + tool.name);
             QTemporaryDir dir; // under /tmp, which any user may pass through
             ASSERT_TRUE(dir.isValid());

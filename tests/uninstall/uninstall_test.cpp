@@ -123,7 +123,8 @@ TEST_F(Uninstall, ReadOnlyFolderIsReportedNotUninstalled) {
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(r.result, uninstall_report::outcome::incomplete);
-    EXPECT_TRUE(r.message.contains("Could not be removed: defaults.txt ("));
+    EXPECT_TRUE(r.message.contains("Could not be removed: defaults.txt (permission denied)"))
+        << r.message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder));
 }
 
