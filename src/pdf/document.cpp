@@ -274,7 +274,22 @@ Status Document::close_file() {
         for (const int field : d.fields) {
             catalog += " " + std::to_string(field) + " 0 R";
         }
-        catalog += "]" + d.acroform_entries + " >>";
+        catalog += "]" + d.acroform_entries;
+        if (d.need_appearances) {
+            catalog += " /NeedAppearances true";
+        }
+        if (!d.form_resources.empty()) {
+            catalog += " /DR <<";
+            for (const auto& [category, named] : d.form_resources) {
+                catalog += " " + internal::name_text(category) + " <<";
+                for (const auto& [name, value] : named) {
+                    catalog += " " + internal::name_text(name) + " " + value;
+                }
+                catalog += " >>";
+            }
+            catalog += " >>";
+        }
+        catalog += " >>";
     }
     if (!d.ocgs.empty()) {
         std::string list;

@@ -277,12 +277,30 @@ void Engine::note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle 
     if (number && doc->field_objects.insert(number).second) {
         doc->fields.push_back(number);
     }
-    if (doc->acroform_entries.empty()) {
-        QPDFObjectHandle form = file.qpdf->getRoot().getKey("/AcroForm");
-        if (form.isDictionary()) {
-            for (const char* key : {"/DR", "/DA", "/NeedAppearances", "/Q"}) {
+    // The form's entries come from the first file with fields; its resources from every one, so that each
+    // field's text finds the font it is set in (a name already there keeps its first resource).
+    QPDFObjectHandle form = file.qpdf->getRoot().getKey("/AcroForm");
+    if (form.isDictionary() && doc->form_files.insert(&file).second) {
+        if (doc->form_files.size() == 1) {
+            for (const char* key : {"/DA", "/Q"}) {
                 if (QPDFObjectHandle v = form.getKey(key); !v.isNull()) {
                     doc->acroform_entries += std::string(" ") + key + " " + c.text(v);
+                }
+            }
+        }
+        if (QPDFObjectHandle v = form.getKey("/NeedAppearances"); v.isBool() && v.getBoolValue()) {
+            doc->need_appearances = true;
+        }
+        if (QPDFObjectHandle resources = form.getKey("/DR"); resources.isDictionary()) {
+            for (auto& [category, entries] : resources.ditems()) {
+                if (!entries.isDictionary()) {
+                    continue;
+                }
+                auto& named = doc->form_resources[category];
+                for (auto& [name, value] : entries.ditems()) {
+                    if (!value.isNull() && !named.count(name)) {
+                        named.emplace(name, c.text(value));
+                    }
                 }
             }
         }

@@ -599,3 +599,39 @@ TEST(CarriedAnnotations, AFieldWithoutAnAppearanceShowsItsTextTurnedWithItsPage)
         EXPECT_NEAR(turned[i], shown[i], 3) << i;
     }
 }
+
+TEST(CarriedAnnotations, FieldsOfSeveralFilesKeepTheFontsTheirTextIsSetIn) {
+    // Two forms, each naming the font of its fields in its own AcroForm resources; the second file also
+    // asks viewers to draw its fields anew.
+    auto form = [](const std::string& name, const std::string& font, const std::string& base,
+                   const std::string& more) {
+        const std::string path = mergix_test::output_path(name);
+        pdftest::write_raw_pdf(
+            path, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/" + font +
+                       " 12 Tf 0 g) /DR << /Font << /" + font + " 5 0 R >> >>" + more + " >> >>",
+                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R] >>",
+                   "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + font + ") /V (text) /DA (/" + font +
+                       " 12 Tf 0 g) /F 4 /Rect [50 200 250 230] >>",
+                   "<< /Type /Font /Subtype /Type1 /BaseFont /" + base + " >>"});
+        return path;
+    };
+    const std::string a = form("a.pdf", "Helv", "Helvetica", "");
+    const std::string b = form("b.pdf", "TiRo", "Times-Roman", " /NeedAppearances true");
+    const auto r = combine_test::run(mergix::combine_job(combine_settings{}, files({a, b})));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = r.result.outputs.front().toStdString();
+    expect_clean(out);
+    QPDF pdf;
+    pdf.processFile(out.c_str());
+    QPDFObjectHandle form_dict = pdf.getRoot().getKey("/AcroForm");
+    QPDFObjectHandle fonts = form_dict.getKey("/DR").getKey("/Font");
+    ASSERT_TRUE(fonts.isDictionary());
+    EXPECT_EQ(fonts.getKey("/Helv").getKey("/BaseFont").getName(), "/Helvetica");
+    EXPECT_EQ(fonts.getKey("/TiRo").getKey("/BaseFont").getName(), "/Times-Roman");
+    EXPECT_TRUE(form_dict.getKey("/NeedAppearances").isBool() &&
+                form_dict.getKey("/NeedAppearances").getBoolValue());
+    EXPECT_EQ(
+        pdftest::run_command("pdftoppm -r 18 -f 2 -l 2 " + pdftest::quoted(out) + " 2>&1 >/dev/null").output,
+        "");
+}

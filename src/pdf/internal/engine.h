@@ -192,7 +192,11 @@ struct OutputDocument {
     std::vector<FileImport> file_imports;
     std::vector<int> fields;
     std::set<std::string> field_names;
-    std::string acroform_entries;
+    std::string acroform_entries; // /DA and /Q of the first file with fields
+    // The AcroForm's /DR, merged from every file with fields: category -> name -> value text.
+    std::map<std::string, std::map<std::string, std::string>> form_resources;
+    std::set<const ImportFileData*> form_files; // files whose form entries were read
+    bool need_appearances = false;
     std::vector<int> ocgs;
     std::vector<int> ocgs_off;
     std::map<std::pair<int, int>, int> copies; // (file, source page) -> times written
