@@ -45,7 +45,7 @@ std::vector<preset_field> sheet_preset_fields(const preset_list& presets, const 
         const QString converted = parse_measure(value + record_unit, unit);
         preset_field field{key, converted};
         if (!value.trimmed().isEmpty() && (record_unit.isEmpty() || is_unit_word(record_unit))) {
-            field.length = read_number(value);
+            field.length = read_number_with_exponent(value); // as parse_measure reads it
             field.unit = record_unit.isEmpty() ? unit : record_unit.toLower();
         }
         if (key == QLatin1StringView("pref_unit")) {

@@ -568,7 +568,7 @@ void defaults_window::load_defaults(const QString& name) {
                 if (!same_text(line.key, QLatin1String(key))) {
                     continue;
                 }
-                const double v = read_number(line.value);
+                const double v = read_number_with_exponent(line.value);
                 const double shown = field == bleed_offset ? v : std::abs(v);
                 if (line.value.isEmpty()) {
                     field->setText(QString());

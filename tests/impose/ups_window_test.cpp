@@ -306,7 +306,8 @@ TEST_F(UpsWindow, DragsShowWhetherTheyArePdfsAndTheJobLabelEditsTheDescription) 
 TEST_F(UpsWindow, APresetRunsAtTheLengthsStoredNotTheRoundedOnesShown) {
     const std::string in = ups_test::marked_pdf("stored.pdf", 1, 200, 300);
     settings.pref_unit = QStringLiteral("in");
-    settings.sheet_presets.names = {QStringLiteral("Metric"), QStringLiteral("Inch")};
+    settings.sheet_presets.names = {QStringLiteral("Metric"), QStringLiteral("Inch"),
+                                    QStringLiteral("Exponent")};
     settings.sheet_presets.blocks = {
         QStringLiteral("Metric:type:sheet\rMetric:pref_unit:mm\rMetric:sh_wd:320.00\rMetric:sh_ht:450.00\r"
                        "Metric:prt_wd:310.00\rMetric:prt_ht:440.00\rMetric:bleed:0.00\r"
@@ -314,11 +315,15 @@ TEST_F(UpsWindow, APresetRunsAtTheLengthsStoredNotTheRoundedOnesShown) {
         QStringLiteral("Inch:type:sheet\rInch:pref_unit:in\rInch:sh_wd:12.5984251969\r"
                        "Inch:sh_ht:17.7165354331\rInch:prt_wd:12.2047244094\rInch:prt_ht:17.3228346457\r"
                        "Inch:bleed:0.00\rInch:bleed_length:0.0393700787402\rInch:bleed_offset:0.04\r"
-                       "Inch:cut_mark_color:Black")};
+                       "Inch:cut_mark_color:Black"),
+        // As a length field still being typed in is stored.
+        QStringLiteral("Exponent:type:sheet\rExponent:pref_unit:mm\rExponent:sh_wd:3.2e2\r"
+                       "Exponent:sh_ht:4.5E2\rExponent:prt_wd:310\rExponent:prt_ht:440\rExponent:bleed:0\r"
+                       "Exponent:bleed_length:1e0\rExponent:bleed_offset:1")};
     ups_window w(settings);
     w.show();
     QSignalSpy finished(w.run(), &tool_run::finished);
-    for (const char* preset : {"Metric", "Inch"}) {
+    for (const char* preset : {"Metric", "Inch", "Exponent"}) {
         SCOPED_TRACE(preset);
         w.set_names->setCurrentText(QString::fromLatin1(preset));
         EXPECT_EQ(w.sh_wd->text(), "12.60");

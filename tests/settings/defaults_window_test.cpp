@@ -183,6 +183,27 @@ TEST_F(DefaultsWindow, UnitSwitchesAndBackChangeNothing) {
     again.reject();
 }
 
+// A length stored as it was typed, with an exponent, is shown again as the field read it when typed.
+TEST_F(DefaultsWindow, ALengthStoredWithAnExponentLoadsAsTyped) {
+    {
+        defaults_window w(settings);
+        QTest::keyClicks(w.set_name, "Typed");
+        QTest::keyClicks(w.sh_wd, "3.2e2");
+        w.add_button->click();
+        EXPECT_TRUE(settings.sheet_presets.blocks.value(0).contains("\rTyped:sh_wd:3.2e2\r"))
+            << settings.sheet_presets.blocks.value(0).toStdString();
+        w.save_button->click();
+        EXPECT_TRUE(read_file("defaults.txt").contains("Typed:sh_wd:3.2e2\r"));
+        w.reject();
+    }
+    defaults_window again(settings); // shows its first preset
+    EXPECT_EQ(again.set_name->text(), "Typed");
+    EXPECT_EQ(again.sh_wd->text(), "320.00");
+    again.unit->setCurrentText("cm");
+    EXPECT_EQ(again.sh_wd->text(), "32.00");
+    again.reject();
+}
+
 TEST_F(DefaultsWindow, PointPresetKeepsAValidUnit) {
     write_file("defaults.txt", "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\n"
                                "P:type:sheet\rP:pref_unit:pt\rP:sh_wd:720\r\n"
