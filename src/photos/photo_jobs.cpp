@@ -121,8 +121,11 @@ result<photo_backup> make_backup(const QString& photo) {
         return failure(unable);
     }
     output_writer writer({photo});
-    if (!writer.write_file(backup, *bytes) || !writer.publish()) {
-        return failure(unable);
+    if (auto w = writer.write_file(backup, *bytes); !w) {
+        return failure(unable + QLatin1Char(' ') + w.message()); // "... Unable to write Copy of a.jpg: why."
+    }
+    if (auto p = writer.publish(); !p) {
+        return failure(unable + QLatin1Char(' ') + p.message());
     }
     const auto check = file_digest(backup);
     const QByteArray digest = digest_of(*bytes);

@@ -86,9 +86,10 @@ void make_export_table() {
              "INSERT INTO " + db + ".members VALUES " + rows});
 }
 
-// A noisy photo of 160 x 120 pixels, which prints at 50 x 40 mm and 300 dpi to some 600 kB of PNG.
-QString make_photo(const QString& folder) {
-    QImage image(160, 120, QImage::Format_RGB32);
+// A noisy photo `width` pixels wide and 3/4 as high: 160 pixels print at 50 x 40 mm and 300 dpi to some
+// 600 kB of PNG; 260 pixels take more than half of the full disk, so that no copy of it fits there.
+QString make_photo(const QString& folder, int width = 160) {
+    QImage image(width, width * 3 / 4, QImage::Format_RGB32);
     QRandomGenerator noise(7);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -151,6 +152,18 @@ const tool_case tools[] = {
          const QImage working = photos::read_photo(photo).value();
          return photos::save_one_job(s, photo, working, QRectF(working.rect()));
      }},
+    {"photo backup",
+     "Unable to make a backup copy of shot\\.jpg: the photo will not be changed on disk\\. Unable to write "
+     "Copy "
+     "of shot\\.jpg",
+     [](const QString& folder) {
+         return saving([photo = make_photo(folder, 260)]() -> result<void> {
+             if (auto b = photos::make_backup(photo); !b) {
+                 return failure(b.message());
+             }
+             return {};
+         });
+     }},
     {"data viewer", "Unable to write records\\.txt",
      [](const QString& folder) {
          data_records records;
@@ -208,7 +221,14 @@ constexpr int cannot_run = 78; // the child could not set up its fault
 // The tool's message and what the run left in `folder` besides its inputs, "message | names", after
 // `fault` (false: it could not be set up, and the child ends with cannot_run).
 std::string run_in(const tool_case& tool, const QString& folder, const std::function<bool()>& fault) {
+    const auto failures = [] {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    };
+    const int before = failures();
     const job j = tool.make(folder);
+    if (failures() != before) {
+        return "(the inputs could not be made)"; // a failure in the child is told to the parent this way
+    }
     const QStringList inputs = QDir(folder).entryList(QDir::Files);
     if (!fault()) {
         std::fflush(nullptr);
