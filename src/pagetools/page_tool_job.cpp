@@ -4,6 +4,7 @@
 #include "pagetools/split.h"
 #include "pdf/document.h"
 #include "print/failure_words.h"
+#include "print/repair_note.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,7 +160,7 @@ job page_tool_job(const page_tool_settings& settings, const QStringList& files) 
             }
             const option_texts texts = texts_of(settings.option, name);
             if (done) {
-                ctx.tell(texts.done + note);
+                ctx.tell(followed_by(texts.done, note.trimmed()));
             } else {
                 // What the item left is gone before the user reads why: a full disk has its room back.
                 ctx.discard_unfinished();

@@ -76,9 +76,10 @@ TEST(Split, FileNamesAndPagesOfEachForm) {
         const std::string in = pdftest::labels_pdf("in.pdf", c.pages);
         std::filesystem::remove_all(split_folder(q(in)).toStdString());
         const told_run r = split(in, c.text);
-        // An orientation without pages gets no file (a PDF of no pages opens in no viewer), and is told.
+        // An orientation without pages gets no file (a PDF of no pages opens in no viewer), and is told in
+        // a sentence of its own.
         const QString none =
-            c.text[0] == 'P' ? " in.pdf has no Landscape pages: in_Landscape.pdf was not written." : "";
+            c.text[0] == 'P' ? ". in.pdf has no Landscape pages: in_Landscape.pdf was not written." : "";
         EXPECT_EQ(
             r.told,
             QStringList{"in.pdf split and saved as separated PDFs in a folder named 'Pages from in'" + none});
