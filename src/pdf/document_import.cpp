@@ -254,8 +254,10 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     try {
         QPDF& q = *data->qpdf;
         if (q.isEncrypted()) {
-            if (!q.allowPrintLowRes() || !q.allowPrintHighRes()) {
+            if (!q.allowPrintLowRes()) {
                 data->restrictions.push_back(RepairKind::print_restricted);
+            } else if (!q.allowPrintHighRes()) {
+                data->restrictions.push_back(RepairKind::quality_print_restricted);
             }
             if (!q.allowModifyAssembly() || !q.allowModifyForm() || !q.allowModifyAnnotation() ||
                 !q.allowModifyOther()) {

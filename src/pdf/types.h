@@ -26,13 +26,15 @@ enum class PageInk { neutral, colour, undecided };
 // What reading an import file mended or could not read (Document::take_repairs): a file whose structure
 // was rebuilt when it opened, a page whose content cannot be decoded or parsed and was copied as it stands,
 // or a page of which content was left out (objects that are no stream, streams past the size caps). And
-// what an output does not carry of an input whose pages went into it: its owner password forbids printing
-// (or printing at full quality), changes, or copying text and pictures, and the output is not encrypted.
+// what an output does not carry of an input whose pages went into it: its owner password forbids printing,
+// printing at full quality (it allows low-quality printing), changes, or copying text and pictures, and the
+// output is not encrypted.
 enum class RepairKind {
     file_rebuilt,
     content_as_is,
     content_left_out,
     print_restricted,
+    quality_print_restricted,
     change_restricted,
     copy_restricted
 };

@@ -33,7 +33,7 @@ struct file_repairs {
     bool rebuilt = false;
     std::vector<int> as_is;
     std::vector<int> left_out;
-    QStringList forbidden; // what its owner password forbids: "printing", "changes", "copying"
+    QStringList forbidden; // what its owner password forbids: "printing", "changes", ...
 };
 
 // "a", "a and b", "a, b and c".
@@ -105,9 +105,12 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
             it->left_out.push_back(r.page);
             break;
         case pdf::RepairKind::print_restricted:
+        case pdf::RepairKind::quality_print_restricted:
         case pdf::RepairKind::change_restricted:
         case pdf::RepairKind::copy_restricted: {
-            const QString what = r.kind == pdf::RepairKind::print_restricted    ? QStringLiteral("printing")
+            const QString what = r.kind == pdf::RepairKind::print_restricted ? QStringLiteral("printing")
+                                 : r.kind == pdf::RepairKind::quality_print_restricted
+                                     ? QStringLiteral("printing at full quality")
                                  : r.kind == pdf::RepairKind::change_restricted ? QStringLiteral("changes")
                                                                                 : QStringLiteral("copying");
             if (!it->forbidden.contains(what)) {

@@ -368,6 +368,17 @@ TEST(Permissions, EveryToolThatCopiesPagesTellsOfTheRestrictionsItsOutputDoesNot
             "such restriction.");
     }
     {
+        // Printing at low quality is allowed: the sentence says what is not.
+        const auto low = locked("low.pdf", "--print=low");
+        const auto run =
+            combine_test::run(mergix::combine_job(op(combine_operation::combine), {q(a), q(low)}));
+        expect_clean(run.result);
+        EXPECT_EQ(run.result.message,
+                  "2 PDFs combined in A_Combined.pdf. The owner password of low.pdf forbids "
+                  "printing at full quality; the pages copied from it carry no such "
+                  "restriction.");
+    }
+    {
         // Laid out on new pages by the join.
         combine_settings join = op(combine_operation::join);
         const auto run = combine_test::run(mergix::combine_job(join, {q(l), q(labelled("one.pdf", "O", 1))}));
