@@ -177,13 +177,18 @@ void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHa
     }
 }
 
-bool Engine::widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle field, int depth) {
-    if (!field.isDictionary() || depth > 32) {
+bool Engine::widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle field,
+                          std::set<QPDFObjGen>& seen) {
+    if (!field.isDictionary()) {
         return false;
     }
     if (QPDFObjectHandle kids = field.getKey("/Kids"); kids.isArray()) {
+        // A field met before (a damaged form whose kids lead back to it) is looked into once.
+        if (field.isIndirect() && !seen.insert(field.getObjGen()).second) {
+            return false;
+        }
         for (QPDFObjectHandle kid : kids.aitems()) {
-            if (widgets_stay(c, file, kid, depth + 1)) {
+            if (widgets_stay(c, file, kid, seen)) {
                 return true;
             }
         }
@@ -249,7 +254,8 @@ void Engine::note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle 
         if (QPDFObjectHandle kids = field.getKey("/Kids"); kids.isArray()) {
             std::vector<QPDFObjectHandle> kept;
             for (QPDFObjectHandle kid : kids.aitems()) {
-                if (widgets_stay(c, file, kid, 0)) {
+                std::set<QPDFObjGen> seen{field.getObjGen()};
+                if (widgets_stay(c, file, kid, seen)) {
                     kept.push_back(kid);
                 }
             }

@@ -635,3 +635,26 @@ TEST(CarriedAnnotations, FieldsOfSeveralFilesKeepTheFontsTheirTextIsSetIn) {
         pdftest::run_command("pdftoppm -r 18 -f 2 -l 2 " + pdftest::quoted(out) + " 2>&1 >/dev/null").output,
         "");
 }
+
+TEST(CarriedAnnotations, AFieldThatHoldsItselfAmongItsKidsIsCopiedAtOnce) {
+    // A damaged form: field "loop" holds its widget on page 1 and field "q", which lists itself twice among
+    // its kids beside its widget on page 2.
+    pagetools_test::clean_test_folder();
+    const std::string in = mergix_test::output_path("in.pdf");
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] ";
+    pdftest::write_raw_pdf(in,
+                           {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>",
+                            "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page + "/Annots [6 0 R] >>",
+                            page + "/Annots [7 0 R] >>", "<< /FT /Tx /T (loop) /Kids [8 0 R 6 0 R] >>",
+                            "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [20 200 220 230] >>",
+                            "<< /Type /Annot /Subtype /Widget /Parent 8 0 R /Rect [20 100 220 130] >>",
+                            "<< /T (q) /Parent 5 0 R /Kids [8 0 R 8 0 R 7 0 R] >>"});
+    mergix::page_tool_settings settings;
+    settings.option = mergix::page_option::select;
+    settings.pages = "1";
+    const auto r = pagetools_test::run_told(mergix::page_tool_job(settings, {q(in)}));
+    ASSERT_EQ(r.told.size(), 1) << r.told.join("|").toStdString();
+    const std::string out = mergix_test::output_path("in_Selected.pdf");
+    expect_clean(out);
+    EXPECT_EQ(read_annotations(out).pages, (std::vector<lines>{{"Widget [20 200 220 230]"}}));
+}

@@ -297,8 +297,9 @@ public:
     // would take a name already there.
     void note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
     // True when field `field` (a widget, or a field with kids) has a widget on a page that copier `c` puts
-    // in the output.
-    bool widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle field, int depth);
+    // in the output; `seen` holds the fields with kids looked into already.
+    bool widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle field,
+                      std::set<QPDFObjGen>& seen);
     // Notes template `t` placed under `placement` on the current page with its annotations.
     Status lay_out(const TemplateData& t, const Matrix& placement);
     Status write_laid_out(int file);
