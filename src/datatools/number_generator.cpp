@@ -279,8 +279,9 @@ QString unique_refusal(const code_rules& rules, double rows) {
     const double distinct = distinct_codes(rules);
     if (rows > distinct) {
         return QStringLiteral("Only ") + plain_qtext(distinct) +
-               QStringLiteral(" different codes can be made with these settings, and ") + plain_qtext(rows) +
-               QStringLiteral(" unique codes are asked for.");
+               (distinct == 1 ? QStringLiteral(" code can be made with these settings, and ")
+                              : QStringLiteral(" different codes can be made with these settings, and ")) +
+               plain_qtext(rows) + QStringLiteral(" unique codes are asked for.");
     }
     return {};
 }

@@ -187,6 +187,8 @@ TEST(number_generator, refuses_runs_that_could_never_end_before_writing) {
              s = numbers("1", "1", "11"), s.random_numbers = true, s.unique = true, s.start_num = "0";
          },
          "Only 10 different codes can be made with these settings, and 11 unique codes are asked for."},
+        {[](number_settings& s) { s = numbers("9", "1", "2"), s.random_numbers = true, s.unique = true; },
+         "Only 1 code can be made with these settings, and 2 unique codes are asked for."},
         {[](number_settings& s) {
              s = numbers("", "11", "1"), s.random_numbers = true, s.unique_digits = true;
          },
