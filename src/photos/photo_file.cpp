@@ -107,15 +107,20 @@ result<QImage> read_tiff(const QString& path) {
             line[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
         }
     }
+    // A resolution without a unit (ResolutionUnit 1) is only an aspect ratio: such a photo, like one without
+    // a resolution, counts as 72 dpi.
     float xres = 0;
     uint16_t unit = RESUNIT_INCH;
     int dpi = 72;
     if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && xres > 0) {
         TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-        dpi = int(std::lround(unit == RESUNIT_CENTIMETER ? xres * 2.54 : xres));
+        const double per_inch = unit == RESUNIT_CENTIMETER ? xres * 2.54 : unit == RESUNIT_INCH ? xres : 0;
+        if (per_inch >= 0.5 && per_inch < 65535.5) {
+            dpi = int(std::lround(per_inch));
+        }
     }
     TIFFClose(tif);
-    set_resolution(image, std::max(1, dpi));
+    set_resolution(image, dpi);
     return image;
 }
 

@@ -513,6 +513,30 @@ TEST(PhotoFile, APngOrTiffCutShortIsRefused) {
     }
 }
 
+// A TIFF's density as its resolution tags give it, in inches or centimetres; a resolution without a unit
+// (an aspect ratio only) or none at all counts as 72 dpi.
+TEST(PhotoFile, ATiffWithoutAUnitCountsAs72Dpi) {
+    QTemporaryDir dir;
+    const QString path = make_photo(dir.filePath("t.tif"), coded_photo(64, 48, 300));
+    const QByteArray inch("\x28\x01\x03\x00\x01\x00\x00\x00\x02\x00", 10); // ResolutionUnit 2, little-endian
+    const QByteArray whole = bytes_of(path);
+    ASSERT_TRUE(whole.startsWith("II"));
+    ASSERT_EQ(whole.count(inch), 1);
+    EXPECT_EQ(resolution_of(read_photo(path).value()), 300);
+    const struct {
+        char unit;
+        int dpi;
+    } rows[] = {{'\x01', 72}, {'\x03', 762}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int(r.unit));
+        QByteArray bytes = whole;
+        bytes[bytes.indexOf(inch) + 8] = r.unit;
+        write_bytes(path, bytes);
+        EXPECT_EQ(resolution_of(read_photo(path).value()), r.dpi);
+        EXPECT_EQ(resolution_of(read_photo(path, QSize(16, 16)).value()), r.dpi);
+    }
+}
+
 // `jpeg` with an Exif segment after its start marker whose XResolution is `num`/`den` in ResolutionUnit
 // `unit` (2 inches, 3 centimetres), written little-endian as most cameras write it.
 QByteArray with_exif_resolution(QByteArray jpeg, quint32 num, quint32 den, int unit) {
