@@ -3,6 +3,7 @@
 #include "base/data_folder.h"
 #include "base/product.h"
 #include "base/text_helpers.h"
+#include "base/text_lines.h"
 #include "base/units.h"
 #include "print/system_fonts.h"
 #include "settings/defaults_file.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace mergix {
@@ -38,13 +38,9 @@ bool make_data_folder(const QString& path) {
 }
 
 // Written whole or not at all, so a broken write never leaves a short file that later launches would keep.
+// Its bytes are ASCII, written as they are by the writer of the program's text files.
 bool write_start_pdf(const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(start_pdf_bytes());
-    return file.commit();
+    return write_text_file(path, QString::fromLatin1(start_pdf_bytes())).isEmpty();
 }
 
 void read_pref_file(program_settings& g, startup_result& result) {

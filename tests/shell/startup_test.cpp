@@ -142,6 +142,23 @@ TEST_F(Startup, AnExistingStartPdfIsLeftAsItIs) {
     EXPECT_EQ(file.readAll(), QByteArray("not a pdf"));
 }
 
+// A start file that cannot be written whole (past the file-size limit, as on a full disk) is not left
+// short for every later launch to keep: the start says it cannot install, and a later one writes it whole.
+TEST_F(Startup, AStartPdfThatCannotBeWrittenWholeIsNotLeft) {
+    QDir().mkpath(data_);
+    {
+        const mergix_test::file_size_limit full(100);
+        const startup_result result = run_startup(settings);
+        EXPECT_FALSE(result.installed);
+        EXPECT_EQ(result.messages, QStringList{QStringLiteral("Unable to install application.")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(data_ + QStringLiteral("/start_pdfo.pdf")));
+    ASSERT_TRUE(run_startup(settings).installed);
+    QFile file(data_ + QStringLiteral("/start_pdfo.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), start_pdf_bytes());
+}
+
 TEST_F(Startup, ADataFolderThatCannotBeMadeEndsTheStart) {
     QFile blocker(root_ + QStringLiteral("/a_file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
