@@ -39,22 +39,27 @@ QString write_text_file(const QString& path, const QString& text) {
     }
     // Written straight to the temporary file's descriptor, so that the errno of a failed write is kept: a
     // write that QSaveFile buffers fails with no reason told ("Unknown error").
-    const QByteArray bytes = text.toUtf8();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::write(file.handle(), bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-        } else if (n == 0 || errno != EINTR) {
-            const int error = n == 0 ? EIO : errno;
-            file.cancelWriting();
-            return error_words(error);
-        }
+    if (const int error = write_whole(file.handle(), text.toUtf8()); error != 0) {
+        file.cancelWriting();
+        return error_words(error);
     }
     if (!file.commit()) {
         return error_words_of_text(file.errorString());
     }
     return QString();
+}
+
+int write_whole(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n == 0 || errno != EINTR) {
+            return n == 0 ? EIO : errno;
+        }
+    }
+    return 0;
 }
 
 } // namespace mergix

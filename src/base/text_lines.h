@@ -22,4 +22,9 @@ text_file_read read_text_file(const QString& path);
 // words of error_words ("the disk is full").
 QString write_text_file(const QString& path, const QString& text);
 
+// Writes all of `bytes` to the open file `fd`, again after a short write; the errno of the write that failed,
+// 0 when all is written. Qt's buffered writes can lose a failure at the last flush (QSaveFile then commits a
+// file cut short at a size limit), so files that must say why go through this.
+int write_whole(int fd, const QByteArray& bytes);
+
 } // namespace mergix

@@ -3,6 +3,7 @@
 #include "base/error_words.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
+#include "base/text_lines.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -115,13 +116,26 @@ result<void> save_records(const QString& path, const data_records& records) {
         }
         return out.join(QLatin1Char('\t')).toUtf8();
     };
-    file.write(line_of(records.field_names));
-    file.write("\r\n");
-    for (qsizetype i = 0; i < records.rows.size(); ++i) {
-        file.write(line_of(records.rows[i]));
+    // Written in blocks straight to the temporary file, so that a failed write is seen with its errno.
+    QByteArray block = line_of(records.field_names) + "\r\n";
+    int error = 0;
+    for (qsizetype i = 0; i < records.rows.size() && error == 0; ++i) {
+        block += line_of(records.rows[i]);
         if (i + 1 < records.rows.size()) {
-            file.write("\r\n");
+            block += "\r\n";
         }
+        if (block.size() >= 64 * 1024) {
+            error = write_whole(file.handle(), block);
+            block.clear();
+        }
+    }
+    if (error == 0) {
+        error = write_whole(file.handle(), block);
+    }
+    if (error != 0) {
+        file.cancelWriting();
+        return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
+                       QStringLiteral(": ") + error_words(error) + QLatin1Char('.'));
     }
     if (!file.commit()) {
         return unable();

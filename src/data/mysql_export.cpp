@@ -3,6 +3,7 @@
 #include "base/error_words.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
+#include "base/text_lines.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -126,7 +127,9 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
         written_heading.append(tsv_value(name, &changed));
         r.blanked += changed ? 1 : 0;
     }
-    file.write(written_heading.join(QLatin1Char('\t')).toUtf8());
+    // Written in blocks straight to the temporary file, so that a failed write is seen with its errno.
+    QByteArray block = written_heading.join(QLatin1Char('\t')).toUtf8();
+    int write_error = 0;
 
     if (!query(QStringLiteral("SELECT * FROM ") + quote_identifier(table))) {
         r.error = error_;
@@ -156,7 +159,11 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
         column_index.push_back(it == index_of.constEnd() ? -1 : int(*it));
     }
     QByteArray line;
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    while (write_error == 0) {
+        const MYSQL_ROW row = mysql_fetch_row(result);
+        if (!row) {
+            break;
+        }
         const unsigned long* lengths = mysql_fetch_lengths(result);
         line = "\r\n";
         for (size_t c = 0; c < column_index.size(); ++c) {
@@ -171,14 +178,27 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
             line += tsv_value(QString::fromUtf8(row[i], qsizetype(lengths[i])), &changed).toUtf8();
             r.blanked += changed ? 1 : 0;
         }
-        file.write(line);
+        block += line;
+        if (block.size() >= 64 * 1024) {
+            write_error = write_whole(file.handle(), block);
+            block.clear();
+        }
         ++r.rows;
     }
     const bool fetch_failed = mysql_errno(db_) != 0;
     if (fetch_failed) {
         set_error();
     }
-    mysql_free_result(result);
+    mysql_free_result(result); // reads what the server still sends when the file failed
+    if (!fetch_failed && write_error == 0) {
+        write_error = write_whole(file.handle(), block);
+    }
+    if (write_error != 0) {
+        r.error = error_words(write_error);
+        r.file_failed = true;
+        file.cancelWriting();
+        return r;
+    }
     if (fetch_failed) {
         r.error = error_;
         file.cancelWriting();

@@ -166,9 +166,12 @@ const tool_case tools[] = {
      }},
     {"data viewer", "Unable to write records\\.txt",
      [](const QString& folder) {
+         // Some 45 kB beside 90 kB of other files: past the size limit only in the last few kilobytes, where
+         // a buffered write lost its failure at the last flush and a file cut short was reported saved.
+         write_file(folder, "members.txt", lines(2900, "Member"));
          data_records records;
          records.field_names = {QStringLiteral("Name"), QStringLiteral("Firm"), QStringLiteral("City")};
-         for (const QString& line : QString::fromUtf8(lines(8000, "Name")).split(QStringLiteral("\r\n"))) {
+         for (const QString& line : QString::fromUtf8(lines(1300, "Name")).split(QStringLiteral("\r\n"))) {
              records.rows.push_back(line.split(QLatin1Char('\t')));
          }
          return saving(
