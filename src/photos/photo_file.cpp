@@ -20,6 +20,7 @@
 // after jpeglib.h, which it needs
 #include <jerror.h>
 #include <mutex>
+#include <optional>
 #include <tiffio.h>
 #include <unistd.h>
 #include <vector>
@@ -499,29 +500,42 @@ void allow_large_photos() {
     });
 }
 
-// Whether a PNG's `head` (its first bytes) gives a density: a pHYs chunk in pixels per metre before the image
-// data. Qt's reader leaves a picture without one at the screen's resolution, which is no property of the
-// photo.
-bool png_gives_density(const QByteArray& head) {
+// The density in dots per inch that the PNG in `path` gives: its pHYs chunk in pixels per metre before the
+// image data, 0 when it has none (Qt's reader would leave such a picture at the screen's resolution, which
+// is no property of the photo). Read from the file, since Qt's reader scales the density of a picture it
+// reads scaled. The chunks are walked by their lengths, so that text or a colour profile before it, however
+// long, is passed over. Nothing for a file that is no PNG.
+std::optional<int> png_dpi(const QString& path) {
     static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (!head.startsWith(signature)) {
-        return true; // not a PNG: what Qt's reader gives stands
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(signature.size()) != signature) {
+        return std::nullopt;
     }
-    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
-    qsizetype at = signature.size();
-    while (at + 8 <= head.size()) {
-        const quint32 length = (quint32(byte(at)) << 24) | (quint32(byte(at + 1)) << 16) |
-                               (quint32(byte(at + 2)) << 8) | quint32(byte(at + 3));
-        const QByteArray type = head.mid(at + 4, 4);
+    const auto number = [](const QByteArray& b, qsizetype i) {
+        const auto byte = [&](qsizetype k) { return quint32(static_cast<unsigned char>(b[i + k])); };
+        return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    };
+    qint64 at = signature.size();
+    while (file.seek(at)) {
+        const QByteArray header = file.read(8 + 9);
+        if (header.size() < 8) {
+            return 0;
+        }
+        const quint32 length = number(header, 0);
+        const QByteArray type = header.mid(4, 4);
         if (type == "pHYs") {
-            return length >= 9 && at + 8 + 9 <= head.size() && byte(at + 8 + 8) == 1;
+            if (length < 9 || header.size() < 8 + 9 || header[8 + 8] != 1) {
+                return 0;
+            }
+            const long dpi = std::lround(number(header, 8) * 0.0254);
+            return dpi >= 1 && dpi <= 65535 ? int(dpi) : 0;
         }
         if (type == "IDAT" || type == "IEND") {
-            return false;
+            return 0;
         }
-        at += 12 + qsizetype(length);
+        at += 12 + qint64(length);
     }
-    return false;
+    return 0;
 }
 
 // The photo in `path` through Qt's reader, upright, scaled to fit inside `fit` when that is valid.
@@ -539,9 +553,8 @@ result<QImage> read_with_qt(const QString& path, QSize fit) {
     if (!reader.read(&image) || image.isNull()) {
         return failure(unable_read(path));
     }
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(1 << 16) : QByteArray();
-    const int dpi = png_gives_density(head) ? resolution_of(image) : 72;
+    const std::optional<int> png = png_dpi(path);
+    const int dpi = png ? *png : resolution_of(image);
     if (image.hasAlphaChannel()) {
         image = image.convertToFormat(QImage::Format_ARGB32);
     } else if (image.format() != QImage::Format_RGB32) {

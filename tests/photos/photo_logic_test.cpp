@@ -605,6 +605,40 @@ TEST(PhotoFile, AJpegWithoutADensityCountsAs72Dpi) {
     write_bytes(png, bytes);
     EXPECT_EQ(resolution_of(read_photo(png).value()), 72);
     EXPECT_EQ(resolution_of(read_photo(png, QSize(16, 16)).value()), 72);
+
+    const QString plain_png = make_photo(dir.filePath("plain.png"), coded_photo(64, 48, 240));
+    EXPECT_EQ(resolution_of(read_photo(plain_png, QSize(16, 16)).value()), 240); // the window's preview
+    // A PNG whose density follows a long chunk (a colour profile, text) keeps its 240 dpi, also in a preview
+    // read scaled down.
+    const QString long_head = make_photo(dir.filePath("long.png"), coded_photo(64, 48, 240));
+    QByteArray with_text = bytes_of(long_head);
+    ASSERT_EQ(with_text.mid(12, 4), "IHDR");
+    const auto crc32 = [](const QByteArray& data) {
+        quint32 c = 0xFFFFFFFFu;
+        for (const char ch : data) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k) {
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            }
+        }
+        return ~c;
+    };
+    const QByteArray body = QByteArray("tEXt") + QByteArray("Comment") + '\0' + QByteArray(100000, 'x');
+    QByteArray chunk;
+    for (const quint32 v : {quint32(body.size() - 4)}) {
+        chunk.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    }
+    const quint32 sum = crc32(body);
+    chunk.append(body)
+        .append(char(sum >> 24))
+        .append(char(sum >> 16))
+        .append(char(sum >> 8))
+        .append(char(sum));
+    with_text.insert(8 + 25, chunk);
+    write_bytes(long_head, with_text);
+    EXPECT_EQ(QImageReader(long_head).read().dotsPerMeterX(), 9449); // Qt reads it whole
+    EXPECT_EQ(resolution_of(read_photo(long_head).value()), 240);
+    EXPECT_EQ(resolution_of(read_photo(long_head, QSize(16, 16)).value()), 240);
 }
 
 TEST(PhotoFile, JpegsAreDecodedUprightPixelForPixelAsQtReadsThem) {
