@@ -1,5 +1,6 @@
 #include "photos/photo_jobs.h"
 
+#include "base/error_words.h"
 #include "photos/photo_picture.h"
 #include "print/output_writer.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -67,9 +69,12 @@ result<void> write_through(output_writer& writer, const QString& path, const QIm
 }
 
 result<void> make_destination(const QString& folder) {
-    if (!QDir().mkpath(folder)) {
+    std::error_code error;
+    std::filesystem::create_directories(fs_path(folder), error);
+    if (error || !QFileInfo(folder).isDir()) {
         return failure(QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(folder) +
-                       QStringLiteral("."));
+                       QStringLiteral(": ") + error_words(error ? error.value() : ENOTDIR) +
+                       QLatin1Char('.'));
     }
     return {};
 }

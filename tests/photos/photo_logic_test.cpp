@@ -923,6 +923,21 @@ TEST(PhotoSave, AReadOnlyDestinationLeavesEveryOriginalAndSaysSo) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// A destination that cannot be made says why: here a file stands where its parent folder should be.
+TEST(PhotoSave, ADestinationThatCannotBeMadeSaysWhy) {
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("a.jpg"), coded_photo(80, 60));
+    QFile blocker(dir.filePath("prints"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    save_settings s;
+    s.destination = dir.filePath("prints/May");
+    const auto r = mergix::run_job(save_one_job(s, photo, read_photo(photo).value(), QRectF(0, 0, 80, 60)));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to create the folder " + QDir::toNativeSeparators(s.destination) +
+                             ": the folder does not exist.");
+}
+
 TEST(PhotoSave, AllAtOnceWithTheIndexList) {
     QTemporaryDir dir;
     QStringList photos;
