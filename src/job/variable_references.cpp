@@ -129,6 +129,24 @@ text_resolver::text_resolver(resolve_settings settings, name_map constants)
             field_index_.insert(key, i);
         }
     }
+    start_case_ = marker_case(settings_.v_start);
+    end_case_ = marker_case(settings_.v_end);
+}
+
+const QString& text_resolver::folded(const QString& name) {
+    // Case folding leaves ASCII other than "A" to "Z" as it is and folds those to "a" to "z".
+    folded_.resize(name.size());
+    QChar* out = folded_.data();
+    const QChar* in = name.constData();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = in[i].unicode();
+        if (u >= 0x80) {
+            folded_ = name.toCaseFolded();
+            return folded_;
+        }
+        out[i] = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return folded_;
 }
 
 text_resolver::value text_resolver::data_value(const QString& folded, const record_view& record) const {
@@ -200,7 +218,7 @@ text_resolver::value text_resolver::framed(const QString& text) const {
 
 text_resolver::value text_resolver::look_up(const QString& name_in, bool name_has_data,
                                             const record_view& record, run_counters& c) {
-    const QString folded = name_in.toCaseFolded();
+    const QString& folded = this->folded(name_in);
     if (const QString* v = c.vars.find_folded(folded)) {
         return {*v, origin::job};
     }
@@ -371,12 +389,19 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
         }
         return text;
     };
-    const Qt::CaseSensitivity start_case = marker_case(v_start);
-    const Qt::CaseSensitivity end_case = marker_case(v_end);
+    const Qt::CaseSensitivity start_case = start_case_;
+    const Qt::CaseSensitivity end_case = end_case_;
     if (v_end.isEmpty() || !text.contains(v_end, end_case)) {
         return unchanged();
     }
-    marked_text t{text, std::vector<char>(size_t(text.size()), 0)};
+    // The marks' buffer is the resolver's own, lent for this call and handed back at every return.
+    marked_text t{text, std::move(fixed_)};
+    t.fixed.assign(size_t(text.size()), 0);
+    struct hand_back {
+        std::vector<char>& to;
+        std::vector<char>& from;
+        ~hand_back() { to = std::move(from); }
+    } give_back{fixed_, t.fixed};
     for (int replacements = 0;; ++replacements) {
         // The references still to come may shorten the text again, but not by so much.
         if (t.text.size() > 2 * max_text_length) {
@@ -414,8 +439,10 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
             continue;
         }
         const qsizetype name_from = s + v_start.size();
-        const QString name = t.text.mid(name_from, e - name_from);
-        const value v = look_up(name, t.holds(name_from, name.size(), char(origin::data)), record, counters);
+        name_.resize(0);
+        name_.append(t.text.constData() + name_from, e - name_from);
+        const value v =
+            look_up(name_, t.holds(name_from, name_.size(), char(origin::data)), record, counters);
         if (!v.found && unknown) {
             *unknown = true;
         }

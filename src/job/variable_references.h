@@ -144,8 +144,16 @@ private:
     // A constant of the case-folded name, else the record's field of that name (found or not).
     value data_value(const QString& folded, const record_view& record) const;
     QString whole_record(const QString& name, const record_view& record) const;
+    // `name` case-folded, in a buffer kept from call to call (valid until the next call).
+    const QString& folded(const QString& name);
 
     resolve_settings settings_;
+    Qt::CaseSensitivity start_case_ = Qt::CaseSensitive; // how v_start and v_end are looked for
+    Qt::CaseSensitivity end_case_ = Qt::CaseSensitive;
+    // Buffers kept across calls, so that resolving a card's texts allocates little.
+    std::vector<char> fixed_;
+    QString name_;
+    QString folded_;
     stop last_stop_ = stop::none;
     name_map constants_;
     QHash<QString, qsizetype> field_index_; // folded name -> first position
