@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <numeric>
 #include <random>
 #include <set>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -571,6 +573,30 @@ TEST(folder_listing, a_name_with_a_tab_or_line_break_stays_one_record) {
     EXPECT_EQ(run_with(list_folder_job(folder, "", out)).result.message,
               "list.txt created.\r1 name holding Tab, CR or LF was written with blanks in their place.");
     EXPECT_EQ(read_file(out), crlf({"a b.pdf", "g.pdf"}));
+}
+
+// A file whose name's bytes are no UTF-8 (copied from an older system) is listed all the same, one record,
+// and the closing message says that its name is not written as the file is named.
+TEST(folder_listing, a_name_that_is_not_utf8_is_told) {
+    const QString folder = fresh_folder("latin1 names");
+    write_file(folder, "plain.pdf", "x");
+    write_file(folder, "caf\u00e9.pdf", "x"); // UTF-8 on disk: written as it is, not counted
+    const std::string latin1 = QFile::encodeName(folder).toStdString() + "/Gr\xfc\xdf"
+                                                                         "e.pdf";
+    const int fd = ::open(latin1.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString out = QDir(fresh_folder("out")).filePath("list.txt");
+    const auto r = run_with(list_folder_job(folder, "pdf", out));
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_EQ(r.result.message,
+              QString::fromUtf8("list.txt created.\r1 name that is not UTF-8 was written with "
+                                "\uFFFD for the bytes that could not be read."));
+    const QStringList records = QString::fromUtf8(read_file(out)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(records.size(), 3) << records.join('|').toStdString();
+    EXPECT_TRUE(records.contains(QString::fromUtf8("caf\u00e9.pdf")));
+    EXPECT_TRUE(records.contains(QStringLiteral("plain.pdf")));
+    EXPECT_TRUE(records.contains(QString::fromUtf8("Gr\uFFFD\uFFFDe.pdf")));
 }
 
 TEST(number_generator, a_failed_write_is_no_success) {
