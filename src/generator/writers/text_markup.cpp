@@ -76,6 +76,24 @@ bool same_font(const font_state& a, const font_state& b) {
     return a.size == b.size && a.style == b.style && a.family == b.family;
 }
 
+// `text` in UTF-8, in a buffer of this thread's that the next call reuses: the bytes of a card's texts are
+// handed to the page at once, so they need no allocation of their own.
+std::string_view utf8_of(const QString& text) {
+    thread_local std::string buffer;
+    buffer.resize(static_cast<std::size_t>(text.size()));
+    const QChar* in = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = in[i].unicode();
+        if (u >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            buffer.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            break;
+        }
+        buffer[static_cast<std::size_t>(i)] = static_cast<char>(u);
+    }
+    return buffer;
+}
+
 } // namespace
 
 void select_font(draw_target& target, const QString& family, std::uint32_t style, double size) {
@@ -91,8 +109,7 @@ void select_font(draw_target& target, const QString& family, std::uint32_t style
 }
 
 double width_of(draw_target& target, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return target.text_width(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    return target.text_width(utf8_of(text));
 }
 
 measured_markup split_markup(const font_state& start, const font_state& element, double scale,
@@ -183,9 +200,7 @@ font_state draw_measured(draw_target& target, const measured_markup& line,
         if (write_run) {
             write_run(pen, piece.text);
         } else {
-            const QByteArray utf8 = piece.text.toUtf8();
-            target.write_text(pen, 0,
-                              std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+            target.write_text(pen, 0, utf8_of(piece.text));
         }
         pen += piece.width;
     }
