@@ -15,24 +15,6 @@ namespace pdf::internal {
 
 namespace {
 
-std::optional<Rect> to_rect(QPDFObjectHandle box) {
-    if (!box.isArray() || box.getArrayNItems() != 4) {
-        return std::nullopt;
-    }
-    double v[4];
-    for (int i = 0; i < 4; ++i) {
-        QPDFObjectHandle item = box.getArrayItem(i);
-        if (!item.isNumber()) {
-            return std::nullopt;
-        }
-        v[i] = item.getNumericValue();
-        if (!std::isfinite(v[i])) {
-            return std::nullopt;
-        }
-    }
-    return Rect{v[0], v[1], v[2], v[3]};
-}
-
 const char* box_key(Box box) {
     switch (box) {
     case Box::art:
@@ -51,12 +33,30 @@ const char* box_key(Box box) {
 
 } // namespace
 
+std::optional<Rect> array_rect(QPDFObjectHandle box) {
+    if (!box.isArray() || box.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle item = box.getArrayItem(i);
+        if (!item.isNumber()) {
+            return std::nullopt;
+        }
+        v[i] = item.getNumericValue();
+        if (!std::isfinite(v[i])) {
+            return std::nullopt;
+        }
+    }
+    return Rect{v[0], v[1], v[2], v[3]};
+}
+
 std::optional<Rect> page_box(QPDFObjectHandle page, Box box) {
     if (box == Box::media || box == Box::crop) {
         QPDFPageObjectHelper helper(page);
-        return to_rect(helper.getAttribute(box_key(box), false));
+        return array_rect(helper.getAttribute(box_key(box), false));
     }
-    return to_rect(page.getKey(box_key(box)));
+    return array_rect(page.getKey(box_key(box)));
 }
 
 int page_rotation(QPDFObjectHandle page) {

@@ -41,18 +41,10 @@ QPDFObjectHandle rect_object(const Rect& r) {
 }
 
 std::optional<Rect> rect_of(QPDFObjectHandle value) {
-    if (!value.isArray() || value.getArrayNItems() != 4) {
-        return std::nullopt;
+    if (std::optional<Rect> r = array_rect(value)) {
+        return r->normalized();
     }
-    double v[4];
-    for (int i = 0; i < 4; ++i) {
-        QPDFObjectHandle item = value.getArrayItem(i);
-        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
-            return std::nullopt;
-        }
-        v[i] = item.getNumericValue();
-    }
-    return Rect{v[0], v[1], v[2], v[3]}.normalized();
+    return std::nullopt;
 }
 
 // An array of x y pairs (quad points, a line, vertices, an ink stroke) with every pair transformed; null
@@ -245,16 +237,8 @@ Status Engine::write_laid_out(int file) {
             if (!out.annots_object || !annots.isArray()) {
                 continue;
             }
-            // The first copy of a page takes the file's copier, so that a field whose widgets lie on several
-            // pages stays one field; later copies get fields of their own.
-            int& copies = doc->copies[{file, out.source_page}];
             std::unique_ptr<ObjectCopier> fresh;
-            ObjectCopier* c = &shared;
-            if (copies > 0) {
-                fresh = std::make_unique<ObjectCopier>(shared);
-                c = fresh.get();
-            }
-            ++copies;
+            ObjectCopier* c = &copier_for_copy(*doc, file, out.source_page, shared, fresh);
             page_override = std::make_pair(page.getObjGen(), out.page_object);
 
             // What stays: what meets the shown box; a popup goes with the annotation it belongs to.

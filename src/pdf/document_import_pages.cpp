@@ -7,6 +7,15 @@ namespace pdf {
 
 namespace internal {
 
+ObjectCopier& copier_for_copy(OutputDocument& doc, int file, int page, ObjectCopier& shared,
+                              std::unique_ptr<ObjectCopier>& fresh) {
+    if (doc.copies[{file, page}]++ == 0) {
+        return shared;
+    }
+    fresh = std::make_unique<ObjectCopier>(shared);
+    return *fresh;
+}
+
 ObjectCopier& Engine::copier(int file) {
     auto& slot = doc->copiers[file];
     if (!slot) {
@@ -81,13 +90,7 @@ Status Engine::write_imported_page(ImportedPage& out) {
         std::unique_ptr<ObjectCopier> fresh;
         QPDFObjectHandle annots = page.getKey("/Annots");
         if ((import_flags & import_everything) && annots.isArray() && annots.getArrayNItems() > 0) {
-            int& copies = doc->copies[{out.file, out.source_page}];
-            ObjectCopier* c = &shared;
-            if (copies > 0) {
-                fresh = std::make_unique<ObjectCopier>(shared);
-                c = fresh.get();
-            }
-            ++copies;
+            ObjectCopier* c = &copier_for_copy(*doc, out.file, out.source_page, shared, fresh);
             page_override = std::make_pair(page.getObjGen(), out.object);
             dict += " /Annots [";
             for (auto& annot : annots.aitems()) {

@@ -5,6 +5,7 @@
 #include "pdf/internal/engine.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <string>
@@ -15,6 +16,9 @@ namespace pdf::internal {
 inline constexpr Rect default_media{0, 0, 612, 792};
 
 std::optional<Rect> page_box(QPDFObjectHandle page, Box box);
+
+// The rectangle of an array of four finite numbers, as written (not normalised); none for anything else.
+std::optional<Rect> array_rect(QPDFObjectHandle value);
 
 int page_rotation(QPDFObjectHandle page);
 
@@ -45,6 +49,12 @@ Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out);
 // GoTo action, stands for: the array as it stands, or the one that a name stands for in the catalogue's
 // /Dests or a string in the name tree /Names /Dests. Null when there is none or it cannot be found.
 QPDFObjectHandle explicit_destination(ImportFileData& file, QPDFObjectHandle dest);
+
+// The copier for the next copy of source page `page` of import file `file` in `doc`: `shared`, the file's
+// own, for its first copy, so that a field whose widgets lie on several pages stays one field; for later
+// copies a fresh one, kept in `fresh`, so that each copy gets fields of its own.
+ObjectCopier& copier_for_copy(OutputDocument& doc, int file, int page, ObjectCopier& shared,
+                              std::unique_ptr<ObjectCopier>& fresh);
 
 // A widget or a field that is its own widget.
 bool is_field(QPDFObjectHandle annot);
