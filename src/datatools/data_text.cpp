@@ -1,5 +1,6 @@
 #include "datatools/data_text.h"
 
+#include "base/text_lines.h"
 #include "print/failure_words.h"
 #include "print/job_runner.h"
 #include "print/output_writer.h"
@@ -100,20 +101,11 @@ result<void> text_output::start(output_writer& writer, const QString& path) {
 }
 
 void text_output::flush_buffer() {
-    const char* data = buffer_.constData();
-    qsizetype left = failed_ ? 0 : buffer_.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd_, data, static_cast<std::size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error_ = errno;
+    if (!failed_) {
+        if (const int error = write_whole(fd_, buffer_); error != 0) {
+            error_ = error;
             failed_ = true;
-            break;
         }
-        data += written;
-        left -= written;
     }
     buffer_.clear();
 }

@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/page_list.h"
 #include "base/text_helpers.h"
+#include "base/text_lines.h"
 #include "base/units.h"
 #include "generator/barcode_look_ahead.h"
 #include "generator/pdf_draw_target.h"
@@ -1362,13 +1363,8 @@ void generation_run::log_line(const QString& line) {
         return;
     }
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written =
-            ::write(log_, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (written == 0 || (written < 0 && errno != EINTR)) {
-            throw run_failure(log_failure("write", written == 0 ? EIO : errno));
-        }
-        done += std::max<ssize_t>(written, 0);
+    if (const int error = write_whole(log_, bytes); error != 0) {
+        throw run_failure(log_failure("write", error));
     }
     ++error_count_;
 }

@@ -1,6 +1,7 @@
 #include "photos/photo_file.h"
 
 #include "base/error_words.h"
+#include "base/text_lines.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -54,16 +55,7 @@ int write_whole(const QString& path, const QByteArray& bytes) {
     if (fd < 0) {
         return errno;
     }
-    int error = 0;
-    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-        } else if (n == 0 || errno != EINTR) {
-            error = n == 0 ? EIO : errno;
-        }
-    }
+    int error = ::mergix::write_whole(fd, bytes);
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
