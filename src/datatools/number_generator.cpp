@@ -376,9 +376,7 @@ std::uint64_t code_key(const code_rules& rules, const QString& code) {
 // True when few of the codes of digits and letters of `rules` are left free in `codes`, and they can be
 // listed (a bitmap keeps them).
 bool alpha_tail(const code_rules& rules, const seen_keys& codes) {
-    const std::uint64_t keys = code_keys(rules);
-    return !rules.numbers && !rules.unique_digits && codes.bitmap() && keys >= 64 &&
-           (keys - codes.size()) * 32 <= keys;
+    return !rules.numbers && !rules.unique_digits && codes.few_free();
 }
 
 // The code of `key` (see code_key) of digits and capital letters.

@@ -150,8 +150,7 @@ unique_numbers::unique_numbers(long long low, long long high, std::uint64_t coun
       seen_(span_, std::min(count, span_)) {}
 
 std::optional<long long> unique_numbers::next(std::mt19937_64& rng, const std::function<bool()>& stopped) {
-    if (!listed_ && seen_.bitmap() && span_ >= 64 && (span_ - seen_.size()) * 32 <= span_) {
-        // Few numbers are left free: drawing until one of them comes would take ever more draws.
+    if (!listed_ && seen_.few_free()) {
         auto free = seen_.take_free(stopped);
         if (!free) {
             return std::nullopt;

@@ -35,6 +35,10 @@ public:
     // True when the keys are marked in a bitmap of all of them.
     bool bitmap() const { return !bits_.empty(); }
 
+    // True when few keys are left free, fewer than a 32nd of 64 or more, and a bitmap keeps them, so that
+    // they can be listed: drawing until one of them comes would take ever more draws.
+    bool few_free() const { return bitmap() && keys_ >= 64 && (keys_ - size_) * 32 <= keys_; }
+
     // The keys not marked, in order, when they are kept in a bitmap (which has at most 2^32 keys); empty
     // when `stopped` said stop. Frees the bitmap: nothing can be added after.
     std::optional<std::vector<std::uint32_t>> take_free(const std::function<bool()>& stopped);
