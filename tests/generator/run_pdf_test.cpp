@@ -9,8 +9,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
@@ -691,7 +693,11 @@ TEST(RunPdf, AnErrorLogThatCannotBeMadeSaysWhy) {
         });
     });
     std::fflush(nullptr);
-    const std::string closed = folder_of(tpl).toStdString() + "/closed";
+    // Under /tmp, which any user may pass through: the test's own folder may be closed to others.
+    QTemporaryDir other_users;
+    ASSERT_TRUE(other_users.isValid());
+    chmod(QFile::encodeName(other_users.path()).constData(), 0755);
+    const std::string closed = other_users.path().toStdString() + "/closed";
     std::filesystem::create_directories(closed);
     const pid_t child = fork();
     if (child == 0) {
