@@ -130,8 +130,12 @@ job single_job(const single_settings& settings, const QStringList& files) {
     j.run = [settings, files, inputs = j.inputs](job_context& ctx) -> result<QString> {
         int successes = 0;
         int skipped = 0;
+        int failed = 0;
         bool last_ok = false;
         item_result last;
+        // A job of one file ends with that file's message; a batch tells each failed file's as it goes.
+        const bool one_file = inputs.size() == 1;
+        QString one_file_refusal;
         for (const QString& file : files) {
             last_ok = false;
             if (file.isEmpty()) {
@@ -146,7 +150,10 @@ job single_job(const single_settings& settings, const QStringList& files) {
                 if (ctx.cancelled()) {
                     return failure(done.message());
                 }
-                if (!done.message().isEmpty()) {
+                ++failed;
+                if (one_file) {
+                    one_file_refusal = done.message();
+                } else if (!done.message().isEmpty()) {
                     ctx.tell(done.message());
                 }
                 continue;
@@ -168,6 +175,11 @@ job single_job(const single_settings& settings, const QStringList& files) {
             } else {
                 message = QString::number(successes) + QStringLiteral(" files vorozad for single copy.");
             }
+        }
+        if (successes == 0 && failed > 1) {
+            message = QStringLiteral("None of the %1 files was vorozad.").arg(failed);
+        } else if (successes == 0 && failed == 1) {
+            message = one_file_refusal;
         }
         if (skipped > 0) {
             const QString note =

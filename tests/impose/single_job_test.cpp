@@ -294,6 +294,15 @@ TEST(single_job, a_batch_reports_each_failed_file_and_leaves_it_without_output) 
     const batch_run last = run_batch(s, {q(folder + "/a.pdf"), q(folder + "/mixed.pdf")});
     EXPECT_TRUE(last.result.message.isEmpty());
     EXPECT_EQ(last.told.size(), 1);
+    // When every file fails the end says so; a file alone ends with its own message.
+    const batch_run none = run_batch(s, {q(folder + "/broken.pdf"), q(folder + "/mixed.pdf")});
+    EXPECT_FALSE(none.result.ok);
+    EXPECT_EQ(none.told.size(), 2);
+    EXPECT_EQ(none.result.message, "None of the 2 files was vorozad.");
+    const batch_run alone = run_batch(s, {q(folder + "/mixed.pdf")});
+    EXPECT_FALSE(alone.result.ok);
+    EXPECT_TRUE(alone.told.isEmpty());
+    EXPECT_EQ(alone.result.message.left(10), "mixed.pdf:");
     // A declined question ends that file quietly.
     make_labelled(folder + "/three.pdf", same_pages(3));
     const batch_run declined = run_batch(s, {q(folder + "/three.pdf")}, false);

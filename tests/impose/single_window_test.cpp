@@ -3,6 +3,7 @@
 #include "impose/single_fixtures.h"
 #include "impose/single_window.h"
 #include "support/test_scopes.h"
+#include "support/window_click.h"
 #include "ui/common/cmyk_values_dialog.h"
 #include "ui/common/color_picker_widget.h"
 #include "ui/common/drop_button_widget.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -276,6 +278,40 @@ TEST_F(single_window_test, a_user_run_from_the_action_button_writes_the_sheets) 
     }
     EXPECT_NE(front.find("flyer.pdf 1 Front"), std::string::npos) << front;
     EXPECT_NE(front.find("P1"), std::string::npos) << front;
+}
+
+// A run in which no file is vorozad says so at its end: a batch after each file's own message, a single
+// file with its message alone.
+TEST_F(single_window_test, a_run_that_voroza_no_file_says_so_at_its_end) {
+    const std::string folder = single_test::fresh_folder("none_vorozad");
+    QStringList broken;
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        QFile f(QString::fromStdString(folder + "/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\nnot really\n");
+        broken << f.fileName();
+    }
+    single_copy w(settings);
+    w.show();
+    QTest::keyClicks(w.rows, "2");
+    QTest::keyClicks(w.columns, "2");
+    QSignalSpy done(w.findChild<mergix::tool_run*>(), &mergix::tool_run::finished);
+    prompter->open_answers.push_back(broken);
+    EXPECT_EQ(mergix_test::click_in_window(w.action_button), w.action_button);
+    ASSERT_TRUE(done.wait(20000));
+    ASSERT_EQ(prompter->messages.size(), 3) << prompter->messages.join(" | ").toStdString();
+    EXPECT_TRUE(prompter->messages[0].contains("first.pdf")) << prompter->messages[0].toStdString();
+    EXPECT_TRUE(prompter->messages[1].contains("second.pdf")) << prompter->messages[1].toStdString();
+    EXPECT_EQ(prompter->messages[2], "None of the 2 files was vorozad.");
+
+    prompter->messages.clear();
+    prompter->open_answers.push_back({broken[0]});
+    mergix_test::click_in_window(w.action_button);
+    ASSERT_TRUE(done.wait(20000));
+    ASSERT_EQ(prompter->messages.size(), 1) << prompter->messages.join(" | ").toStdString();
+    EXPECT_TRUE(prompter->messages[0].contains("first.pdf")) << prompter->messages[0].toStdString();
+    EXPECT_EQ(w.action_button->text(), "Voroza Single Copy");
+    EXPECT_EQ(single_test::listing(folder), (std::vector<std::string>{"first.pdf", "second.pdf"}));
 }
 
 // Runs `act` on the first visible dialog of type D, once the event loop shows it.
