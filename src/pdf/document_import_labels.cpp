@@ -4,6 +4,7 @@
 #include "pdf/internal/document_import.h"
 
 #include <algorithm>
+#include <limits>
 #include <qpdf/QPDFNumberTreeObjectHelper.hh>
 #include <unordered_set>
 
@@ -13,8 +14,8 @@ namespace internal {
 
 namespace {
 
-// Label numbers stay well inside what a reader takes, however large a file's /St.
-constexpr long long max_label_start = 1LL << 30;
+// The numbers the output gives pages of its own stay below what every reader takes as a whole number.
+constexpr long long max_own_label = (1LL << 31) - 1;
 
 // The ranges of the file's /PageLabels tree, sorted by first page; empty for none or a tree that cannot be
 // read. The source is not mended in place.
@@ -42,8 +43,10 @@ std::vector<LabelRange> read_labels(ImportFileData& file) {
             if (QPDFObjectHandle p = value.getKey("/P"); p.isString()) {
                 r.prefix = p.getStringValue();
             }
+            // A file's /St goes on as it stands, however large: its pages keep the labels they show. Only
+            // a start whose range would count past the largest whole number is held below it.
             if (QPDFObjectHandle st = value.getKey("/St"); st.isInteger()) {
-                r.start = std::clamp(st.getIntValue(), 1LL, max_label_start);
+                r.start = std::clamp(st.getIntValue(), 1LL, std::numeric_limits<long long>::max() - pages);
             }
             ranges.push_back(std::move(r));
         }
@@ -149,7 +152,7 @@ Result<int> Engine::write_page_labels() {
     }
     const bool on_from_highest =
         std::any_of(own.begin(), own.end(), [&](long long place) { return taken.count(place) > 0; }) &&
-        highest + static_cast<long long>(own.size()) < max_label_start * 2;
+        highest + static_cast<long long>(own.size()) <= max_own_label;
     Writer& w = *doc->writer;
     const int object = w.reserve_object();
     if (Status s = w.begin_object(object); !s) {

@@ -88,4 +88,21 @@ TEST(PdfPageLabels, PagesOfFilesWithoutLabelsGetNone) {
     EXPECT_EQ(pdftest::qpdf_json(out).value(QStringLiteral("pages")).toArray().size(), 3);
 }
 
+TEST(PdfPageLabels, ALabelKeepsItsNumberHoweverLargeTheStartOfItsRange) {
+    // Numbers past 2^30 and 2^32, as a print job's sheets numbered on from an earlier run may hold.
+    const auto f = labelled(
+        "F.pdf", 4, "<< /Nums [0 << /S /D /St 2000000000 >> 2 << /S /D /P (N-) /St 5000000000 >> ] >>");
+    const std::string out = output_path("out.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.open_import_file(f).status);
+    for (int p : {4, 1, 2}) {
+        ASSERT_TRUE(doc.import_pdf_page(p));
+    }
+    ASSERT_TRUE(doc.append_page());
+    ASSERT_TRUE(doc.close_file());
+    EXPECT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(pdftest::page_labels(out), (strings{"N-5000000001", "2000000000", "2000000001", "4"}));
+}
+
 } // namespace
