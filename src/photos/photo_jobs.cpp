@@ -321,19 +321,30 @@ result<void> print_photo(const QString& photo, const print_plan& plan, QSize pri
                        output);
 }
 
-// "Job completed." with the photos that were not saved, each with its reason, when there are any.
-QString completed_text(int saved, const QStringList& not_saved) {
+// "Job completed." with the photos that were not saved, each with its reason, when there are any; a run
+// that saved none failed, and says so.
+result<QString> completed_text(int saved, const QStringList& not_saved) {
     if (not_saved.isEmpty()) {
         return QStringLiteral("Job completed.");
     }
     constexpr int named = 10;
-    QString text = QStringLiteral("Job completed: %1 of %2 photos saved, %3 not saved.\n")
-                       .arg(saved)
-                       .arg(saved + not_saved.size())
-                       .arg(not_saved.size());
+    QString text;
+    if (saved > 0) {
+        text = QStringLiteral("Job completed: %1 of %2 photos saved, %3 not saved.\n")
+                   .arg(saved)
+                   .arg(saved + not_saved.size())
+                   .arg(not_saved.size());
+    } else if (not_saved.size() == 1) {
+        text = QStringLiteral("No photo was saved.\n");
+    } else {
+        text = QStringLiteral("None of the %1 photos was saved.\n").arg(not_saved.size());
+    }
     text += QStringList(not_saved.mid(0, named)).join(QLatin1Char('\n'));
     if (not_saved.size() > named) {
         text += QStringLiteral("\n... and %1 more.").arg(not_saved.size() - named);
+    }
+    if (saved == 0) {
+        return failure(text);
     }
     return text;
 }

@@ -94,8 +94,9 @@ bool may_start_photo(int running, qint64 in_flight, qint64 next, qint64 budget, 
 
 // Saves every photo of `photos`, each read again from its file and decoded no larger than its print needs,
 // as many at once as the cores and the memory budget allow; then "Job completed.". A photo that cannot be
-// read is left out and named in the closing message; a failure to write ends the run with its message,
-// the prints finished before it stay.
+// read is left out and named in the closing message; a run that saves none of them fails with "No photo
+// was saved." ("None of the 3 photos was saved.") and the reasons. A failure to write ends the run with its
+// message, the prints finished before it stay.
 job save_all_job(const save_settings& s, const QStringList& photos);
 
 } // namespace mergix::photos

@@ -5,6 +5,7 @@
 #include "photos/photos_window.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
+#include "support/window_click.h"
 #include "ui/common/tool_run.h"
 
 #include <QApplication>
@@ -346,6 +347,35 @@ TEST(PhotosWindow, APhotoThatCannotBeReadShowsNothingAndIsNeverSavedAsAnother) {
               QString("Job completed: 2 of 3 photos saved, 1 not saved.\nUnable to read the photo b.jpg."));
     EXPECT_EQ(QDir(dir.filePath("Edited Pictures")).entryList(QDir::Files), (QStringList{"a.jpg", "c.jpg"}));
     EXPECT_EQ(w.photo, c);
+    w.close();
+}
+
+// An All run that can save none of its photos is a failure, told with each photo's reason.
+TEST(PhotosWindow, AnAllRunThatSavesNoPhotoSaysSo) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    write_bytes(dir.filePath("a.jpg"), "not a photo");
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    pick_home(w, prompts, dir.path());
+    w.all->setChecked(true);
+    QSignalSpy done(w.runner(), &tool_run::finished);
+    EXPECT_EQ(mergix_test::click_in_window(w.PushButton6), w.PushButton6);
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_FALSE(done.last().at(0).value<mergix::job_result>().ok);
+    EXPECT_EQ(prompts.get()->messages.last(),
+              QString("No photo was saved.\nUnable to read the photo a.jpg."));
+
+    write_bytes(dir.filePath("b.jpg"), "no photo either");
+    pick_home(w, prompts, dir.path());
+    w.all->setChecked(true);
+    w.PushButton6->click();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(prompts.get()->messages.last(),
+              QString("None of the 2 photos was saved.\nUnable to read the photo a.jpg.\n"
+                      "Unable to read the photo b.jpg."));
+    EXPECT_TRUE(QDir(dir.filePath("Edited Pictures")).entryList(QDir::Files).isEmpty());
     w.close();
 }
 
