@@ -26,6 +26,37 @@ QString size_text(double w, double h, const QString& unit) {
     return report_length(w, unit) + QStringLiteral(" x ") + report_length(h, unit);
 }
 
+// The pages of no width or height, in the viewer's words: "Page 3 has no size.", "Pages 2-4 and 7 have no
+// size."; empty when every page has a size.
+QString no_size_text(const pdf_analysis& a) {
+    QStringList runs;
+    int pages = 0;
+    for (int n = 1; n <= a.pc; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        if (a.pg_w[i] > 0 && a.pg_h[i] > 0) {
+            continue;
+        }
+        int last = n;
+        while (last < a.pc &&
+               !(a.pg_w[static_cast<std::size_t>(last)] > 0 && a.pg_h[static_cast<std::size_t>(last)] > 0)) {
+            ++last;
+        }
+        runs << (last == n ? QString::number(n) : QString::number(n) + '-' + QString::number(last));
+        pages += last - n + 1;
+        n = last;
+    }
+    if (runs.isEmpty()) {
+        return {};
+    }
+    if (pages == 1) {
+        return QStringLiteral("Page ") + runs.front() + QStringLiteral(" has no size.");
+    }
+    const QString last = runs.takeLast();
+    return QStringLiteral("Pages ") +
+           (runs.isEmpty() ? last : runs.join(QStringLiteral(", ")) + " and " + last) +
+           QStringLiteral(" have no size.");
+}
+
 } // namespace
 
 result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function<bool()>& go_on) {
@@ -108,10 +139,16 @@ QString pages_report(const pdf_analysis& a, const QString& unit) {
         return {};
     }
     const QChar cr(13);
+    // A page that no viewer can show is named below the sizes, after an empty line.
+    const QString no_size = no_size_text(a);
     if (!a.diff_size && !a.diff_rot) {
-        return QStringLiteral("Page Size : ") + size_text(a.max_wd, a.max_ht, unit) + ' ' + unit +
-               QStringLiteral("     Rotation : ") + QString::number(a.pg_r.front()) + cr + cr +
-               QStringLiteral("Page Count : ") + QString::number(a.pc);
+        QString text = QStringLiteral("Page Size : ") + size_text(a.max_wd, a.max_ht, unit) + ' ' + unit +
+                       QStringLiteral("     Rotation : ") + QString::number(a.pg_r.front()) + cr + cr +
+                       QStringLiteral("Page Count : ") + QString::number(a.pc);
+        if (!no_size.isEmpty()) {
+            text += QString(cr) + cr + no_size;
+        }
+        return text;
     }
     QString text = QStringLiteral("Page Size - Min : ") + size_text(a.min_wd, a.min_ht, unit) + ' ' + unit +
                    QStringLiteral("     Max : ") + size_text(a.max_wd, a.max_ht, unit) + ' ' + unit + cr +
@@ -131,6 +168,9 @@ QString pages_report(const pdf_analysis& a, const QString& unit) {
             text += '\t' + QString::number(a.pg_r[i]);
         }
         text += cr;
+    }
+    if (!no_size.isEmpty()) {
+        text += cr + no_size + cr;
     }
     return text;
 }

@@ -181,6 +181,24 @@ TEST(PdfAnalysis, ReportsInBothForms) {
          QStringLiteral("Page Size - Min : 21.000 x 29.700 cm     Max : 21.000 x 29.700 cm") + cr +
              "Page Count : 2" + cr + cr + "Page\tSize (cm)" + cr + "1\t\t21.000 x 29.700" + cr +
              "2\t\t21.000 x 29.700" + cr},
+        // A page of no height or width, which no viewer shows, is named in the viewer's words.
+        {"flat.pdf",
+         {{{{"/MediaBox", "[0 0 612 0]"}}, 0}},
+         "mm",
+         QStringLiteral("Page Size : 215.900 x 0.000 mm     Rotation : 0") + cr + cr + "Page Count : 1" + cr +
+             cr + "Page 1 has no size."},
+        {"flats.pdf",
+         {{{{"/MediaBox", letter}}, 0},
+          {{{"/MediaBox", "[0 0 0 792]"}}, 0},
+          {{{"/MediaBox", "[0 0 612 0]"}}, 90},
+          {{{"/MediaBox", letter}}, 0},
+          {{{"/MediaBox", "[0 0 612 0]"}}, 0}},
+         "pt",
+         QStringLiteral("Page Size - Min : 0.000 x 0.000 pt     Max : 612.000 x 792.000 pt") + cr +
+             "Page Count : 5     Different Page Orientation" + cr + cr + "Page\tSize (pt) & Orientation" +
+             cr + "1\t\t612.000 x 792.000\t0" + cr + "2\t\t0.000 x 792.000\t0" + cr +
+             "3\t\t0.000 x 612.000\t90" + cr + "4\t\t612.000 x 792.000\t0" + cr + "5\t\t612.000 x 0.000\t0" +
+             cr + cr + "Pages 2-3 and 5 have no size." + cr},
     };
     for (const report_case& c : cases) {
         SCOPED_TRACE(c.name);
