@@ -688,7 +688,7 @@ void generation_run::record(int cv) {
         }
     }
     if (!s_.number_selected) {
-        counters_.page_no = whole_int(counters_.page_no + s_.skip);
+        counters_.page_no = running_number(double(counters_.page_no) + s_.skip);
     }
     if (s_.save_number) {
         counters_.saved_page_number = counters_.page_no;
@@ -758,7 +758,7 @@ void generation_run::copy() {
     }
     if (s_.use_as_template || selected_pages_.contains(cv_)) {
         if (s_.number_selected) {
-            counters_.page_no = whole_int(counters_.page_no + s_.skip);
+            counters_.page_no = running_number(double(counters_.page_no) + s_.skip);
         }
         card_row_pass();
     }

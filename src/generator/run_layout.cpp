@@ -4,6 +4,7 @@
 #include "base/text_helpers.h"
 #include "base/units.h"
 #include "generator/writers/writer_cells.h"
+#include "job/variable_references.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,7 +115,7 @@ numbering make_numbering(const numbering_settings& s) {
         n.cards_ = whole_long(read_number(s.pg_qty), number_limit);
     }
     n.sides = whole_int(read_number(n.pg_qty));
-    n.page_no = whole_int(n.num_start_ - n.skip_);
+    n.page_no = running_number(n.num_start_ - n.skip_);
     return n;
 }
 

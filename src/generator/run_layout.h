@@ -41,10 +41,10 @@ struct numbering_settings {
 // first.
 class numbering {
 public:
-    int sides = 0;   // cards of the run
-    QString pg_qty;  // the quantity as the run has settled it
-    QString pg_set;  // sheets per set as the run has settled it
-    int page_no = 0; // one step before the first number
+    int sides = 0;         // cards of the run
+    QString pg_qty;        // the quantity as the run has settled it
+    QString pg_set;        // sheets per set as the run has settled it
+    long long page_no = 0; // one step before the first number
 
     // Card `index` (from 0); none past the last numbered card.
     std::optional<numbered_card> card(long long index);

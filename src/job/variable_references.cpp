@@ -10,19 +10,15 @@
 
 namespace mergix {
 
-namespace {
-
-// Counters and page numbers stay well inside an int however far a job moves them; offsets and totals read
-// from the settings inside a long long.
-constexpr long long page_limit = 2000000000;
-constexpr long long offset_limit = 9000000000000000LL;
-
-long long whole(double v) {
-    return whole_long(v, offset_limit);
+long long running_number(double value) {
+    return whole_long(value, running_number_limit);
 }
 
-int page_number(double v) {
-    return static_cast<int>(whole_long(v, page_limit));
+namespace {
+
+// Offsets and totals read from the settings stay inside the range of the running numbers.
+long long whole(double v) {
+    return whole_long(v, running_number_limit);
 }
 
 QString padded(long long n, long long digits) {
@@ -246,7 +242,7 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         } else if (sign == QLatin1Char('=')) {
             c.counter = 0;
         }
-        c.counter = page_number(double(c.counter) + amount);
+        c.counter = running_number(double(c.counter) + amount);
         return {QString::number(c.counter)};
     }
 
@@ -290,19 +286,19 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         };
     }
     if (is("$skip")) {
-        c.page_no = page_number(double(c.page_no) + read_number(s.skip));
+        c.page_no = running_number(double(c.page_no) + read_number(s.skip));
         return {};
     }
     if (is("$skip-")) {
-        c.page_no = page_number(double(c.page_no) - read_number(s.skip));
+        c.page_no = running_number(double(c.page_no) - read_number(s.skip));
         return {};
     }
     if (is("$+1")) {
-        c.page_no = page_number(double(c.page_no) + 1);
+        c.page_no = running_number(double(c.page_no) + 1);
         return {};
     }
     if (is("$-1")) {
-        c.page_no = page_number(double(c.page_no) - 1);
+        c.page_no = running_number(double(c.page_no) - 1);
         return {};
     }
     if (is("$stack")) {

@@ -63,13 +63,20 @@ struct resolve_settings {
     QString datafile_name; // file name of the data file; empty without one
 };
 
+// The largest running number or counter a run keeps: every whole number up to it is exact as a double too,
+// so ten- and fifteen-digit serial numbers count on one by one.
+constexpr long long running_number_limit = 9000000000000000LL;
+
+// `value` cut to its whole part and held to -running_number_limit ... running_number_limit (NaN gives 0).
+long long running_number(double value);
+
 // The run's numbering state, which the system variables read and partly change.
 struct run_counters {
-    int cv = 0;       // number of the current card, from 1
-    int sheet_no = 0; // number of the current output sheet
-    int page_no = 0;  // the running number
-    int saved_page_number = 0;
-    int counter = 0;
+    int cv = 0;            // number of the current card, from 1
+    int sheet_no = 0;      // number of the current output sheet
+    long long page_no = 0; // the running number
+    long long saved_page_number = 0;
+    long long counter = 0;
     int shr = 1;          // row of the card position, 1 the bottom row
     int shc = 1;          // column of the card position, 1 the left column
     QString stack_number; // the number text of the current card ("$stack"), set as the run reaches it

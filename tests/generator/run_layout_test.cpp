@@ -5,6 +5,7 @@
 #include "designer/job_form.h"
 #include "generator/run_layout.h"
 #include "generator/run_start.h"
+#include "job/variable_references.h"
 
 #include <algorithm>
 #include <climits>
@@ -51,7 +52,7 @@ struct numbering_lists {
     int sides = 0;
     QString pg_qty;
     QString pg_set;
-    int page_no = 0;
+    long long page_no = 0;
 };
 
 numbering_lists listed_numbering(const numbering_settings& s) {
@@ -188,7 +189,7 @@ numbering_lists numbering_made_whole(const numbering_settings& s) {
         }
     }
     n.sides = mergix::whole_int(mergix::read_number(n.pg_qty));
-    n.page_no = mergix::whole_int(num_start - skip);
+    n.page_no = mergix::running_number(num_start - skip);
     return n;
 }
 

@@ -997,6 +997,42 @@ TEST(RunPdf, StepAndRepeatCountsAreBoundedWithAProblemLine) {
     }
 }
 
+// Serial numbers of ten and more digits, as the start field takes up to thirteen, count on card by card:
+// no two cards share a number, and "$number", "$enumber", "$save"/"$restore" and the counter keep every
+// digit.
+TEST(RunPdf, SerialNumbersPastTheRangeOfIntCountOn) {
+    const std::string tpl = template_pdf("serials/card.pdf", {{300, 100}});
+    struct serials {
+        const char *start, *skip;
+        std::vector<std::string> numbers; // "$number $enumber" of each card
+    };
+    const serials table[] = {
+        {"2147483647", "1", {"2147483647 2147483647", "2147483648 2147483648", "2147483649 2147483649"}},
+        {"5000000000", "10", {"5000000000 5000000009", "5000000010 5000000019", "5000000020 5000000029"}},
+        {"9999999999998",
+         "1",
+         {"9999999999998 9999999999998", "9999999999999 9999999999999", "10000000000000 10000000000000"}},
+    };
+    for (const serials& r : table) {
+        mergix::job_snapshot job = plain_job();
+        job.m_pg_qty = "3";
+        job.m_num_start = r.start;
+        job.m_skip = r.skip;
+        job.m_save_number = true;
+        add_row(job, text_row("10", "60", "[$number] [$enumber]"));
+        add_row(job, text_row("10", "30", "[$+1][$restore][$number] [$counter=6000000000] [$counter+1]"));
+        const run_outcome out = run_job(job, tpl);
+        ASSERT_EQ(out.status.job_status, "END") << out.message.toStdString();
+        const std::string pdf = in_folder(tpl, "card_variable.pdf");
+        for (int card = 1; card <= 3; ++card) {
+            const std::string number = r.numbers[card - 1].substr(0, r.numbers[card - 1].find(' '));
+            EXPECT_EQ(pdftest::page_text(pdf, card),
+                      r.numbers[card - 1] + " " + number + " 6000000000 6000000001 P1")
+                << r.start << " card " << card;
+        }
+    }
+}
+
 // A number no reader takes, typed or beyond the range of double, fails the row's drawing call: a problem
 // line names it, and the file stays readable.
 TEST(RunPdf, NumbersOutOfRangeAreProblemLinesNotUnreadableFiles) {
