@@ -10,6 +10,7 @@
 #include <fstream>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <set>
 
 namespace pdf::internal {
 
@@ -51,17 +52,39 @@ std::optional<Rect> array_rect(QPDFObjectHandle box) {
     return Rect{v[0], v[1], v[2], v[3]};
 }
 
+QPDFObjectHandle inherited_attribute(QPDFObjectHandle page, const std::string& key) {
+    if (page.isFormXObject()) {
+        return QPDFPageObjectHelper(page).getAttribute(key, false);
+    }
+    QPDFObjectHandle result = page.getKey(key);
+    if (!result.isNull()) {
+        return result;
+    }
+    // The walk of qpdf's helper, with the keys made once: it runs for every page copied.
+    static const std::string parent_key = "/Parent";
+    std::set<QPDFObjGen> seen;
+    for (QPDFObjectHandle node = page; result.isNull() && node.hasKey(parent_key);) {
+        seen.insert(node.getObjGen());
+        node = node.getKey(parent_key);
+        if (seen.count(node.getObjGen())) {
+            break;
+        }
+        result = node.getKey(key);
+    }
+    return result;
+}
+
 std::optional<Rect> page_box(QPDFObjectHandle page, Box box) {
+    static const std::string media_key = "/MediaBox", crop_key = "/CropBox";
     if (box == Box::media || box == Box::crop) {
-        QPDFPageObjectHelper helper(page);
-        return array_rect(helper.getAttribute(box_key(box), false));
+        return array_rect(inherited_attribute(page, box == Box::media ? media_key : crop_key));
     }
     return array_rect(page.getKey(box_key(box)));
 }
 
 int page_rotation(QPDFObjectHandle page) {
-    QPDFPageObjectHelper helper(page);
-    QPDFObjectHandle rotate = helper.getAttribute("/Rotate", false);
+    static const std::string rotate_key = "/Rotate";
+    QPDFObjectHandle rotate = inherited_attribute(page, rotate_key);
     // A value no int holds is no multiple of 90 a page could be turned by: it counts as 0.
     if (rotate.isInteger()) {
         const long long v = rotate.getIntValue();

@@ -60,31 +60,48 @@ Status Engine::write_imported_page(ImportedPage& out) {
     return guarded([&]() -> Status {
         ImportFileData& file = *files[out.file];
         QPDFObjectHandle page = file.pages[out.source_page];
-        QPDFPageObjectHelper helper(page);
         ObjectCopier& shared = copier(out.file);
         static const std::set<std::string> skipped = {"/Type",          "/Parent",    "/Annots",   "/B",
                                                       "/StructParents", "/Thumb",     "/MediaBox", "/CropBox",
                                                       "/Rotate",        "/Resources", "/Contents"};
+        // The page's entries copied once, for the entries kept and the attributes it holds itself.
+        std::map<std::string, QPDFObjectHandle> entries = page.getDictAsMap();
         std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R";
-        for (auto& [key, value] : page.ditems()) {
+        for (auto& [key, value] : entries) {
             if (!skipped.count(key) && !value.isNull()) {
-                dict += " " + internal::name_text(key) + " " + shared.text(value);
+                dict += ' ';
+                internal::append_name(dict, key);
+                dict += ' ';
+                shared.append_text(dict, value);
             }
         }
         if (auto streams = content_streams(file, page, nullptr); streams.size() == 1) {
-            dict += " /Contents " + shared.text(streams[0]);
+            dict += " /Contents ";
+            shared.append_text(dict, streams[0]);
         } else if (!streams.empty()) {
             dict += " /Contents [";
             for (auto& stream : streams) {
-                dict += shared.text(stream) + " ";
+                shared.append_text(dict, stream);
+                dict += ' ';
             }
             dict += "]";
         }
-        const Rect media = page_box(page, Box::media).value_or(default_media);
+        auto attribute = [&](const std::string& key) {
+            const auto it = entries.find(key);
+            return it != entries.end() && !it->second.isNull() && !page.isStream()
+                       ? it->second
+                       : inherited_attribute(page, key);
+        };
+        static const std::string media_key = "/MediaBox";
+        const Rect media = array_rect(attribute(media_key)).value_or(default_media);
         dict += " /MediaBox " + rect_text(media);
-        for (const char* key : {"/CropBox", "/Rotate", "/Resources"}) {
-            if (QPDFObjectHandle v = helper.getAttribute(key, false); !v.isNull()) {
-                dict += std::string(" ") + key + " " + shared.text(v);
+        static const std::array<std::string, 3> attributes = {"/CropBox", "/Rotate", "/Resources"};
+        for (const std::string& key : attributes) {
+            if (QPDFObjectHandle v = attribute(key); !v.isNull()) {
+                dict += ' ';
+                dict += key;
+                dict += ' ';
+                shared.append_text(dict, v);
             }
         }
         std::unique_ptr<ObjectCopier> fresh;

@@ -17,6 +17,10 @@ inline constexpr Rect default_media{0, 0, 612, 792};
 
 std::optional<Rect> page_box(QPDFObjectHandle page, Box box);
 
+// Attribute `key` of a page (/MediaBox, /CropBox, /Resources or /Rotate) as qpdf's page helper reads it:
+// the page's own, or the nearest one up its /Parent chain; null when there is none.
+QPDFObjectHandle inherited_attribute(QPDFObjectHandle page, const std::string& key);
+
 // The rectangle of an array of four finite numbers, as written (not normalised); none for anything else.
 std::optional<Rect> array_rect(QPDFObjectHandle value);
 

@@ -2,6 +2,8 @@
 
 #include "pdf/internal/document_internal.h"
 
+#include <algorithm>
+#include <array>
 #include <qpdf/Buffer.hh>
 
 namespace pdf::internal {
@@ -9,9 +11,37 @@ namespace pdf::internal {
 // qpdf writes a name holding '#' back as it is ("/C#D"), which readers take for a broken escape; our
 // writer escapes it ("/C#23D") with every other character a name cannot hold.
 std::string name_text(const std::string& name) {
+    std::string out;
+    append_name(out, name);
+    return out;
+}
+
+namespace {
+
+// Bytes a name holds as they are: printable, no white space, no delimiter, no '#'.
+constexpr std::array<bool, 256> plain_name_bytes() {
+    std::array<bool, 256> t{};
+    for (int c = 33; c <= 126; ++c) {
+        t[c] = std::string_view("()<>[]{}/%#").find(static_cast<char>(c)) == std::string_view::npos;
+    }
+    return t;
+}
+
+constexpr std::array<bool, 256> plain_name_byte = plain_name_bytes();
+
+} // namespace
+
+void append_name(std::string& out, const std::string& name) {
+    // Nearly every name needs no escape: it is written as qpdf holds it, without a copy.
+    const bool plain = std::all_of(name.begin() + (name.empty() ? 0 : 1), name.end(),
+                                   [](char c) { return plain_name_byte[static_cast<unsigned char>(c)]; });
+    if (plain && !name.empty() && name[0] == '/') {
+        out += name;
+        return;
+    }
     std::string bytes = name.substr(name.empty() ? 0 : 1);
     std::erase(bytes, '\0'); // what qpdf makes of a stray '#'; no name can hold it
-    return pdf_name(bytes);
+    out += pdf_name(bytes);
 }
 
 ObjectCopier::ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied)
@@ -58,7 +88,11 @@ std::string ObjectCopier::text(QPDFObjectHandle value) {
     return out;
 }
 
-void ObjectCopier::append(std::string& out, QPDFObjectHandle value, bool top) {
+void ObjectCopier::append_text(std::string& out, QPDFObjectHandle value) {
+    append(out, value);
+}
+
+void ObjectCopier::append(std::string& out, QPDFObjectHandle& value, bool top) {
     if (!top && value.isIndirect()) {
         if (auto page = pages_ ? pages_(value.getObjGen()) : std::nullopt) {
             out += *page;
@@ -68,7 +102,8 @@ void ObjectCopier::append(std::string& out, QPDFObjectHandle value, bool top) {
             out += "null";
             return;
         }
-        if (value.isDictionary() && value.getKey("/Type").isNameAndEquals("/Pages")) {
+        static const std::string type_key = "/Type";
+        if (value.isDictionary() && value.getKey(type_key).isNameAndEquals("/Pages")) {
             out += "null"; // never pull in the source's page tree
             return;
         }
@@ -79,7 +114,7 @@ void ObjectCopier::append(std::string& out, QPDFObjectHandle value, bool top) {
     if (value.isArray()) {
         out += '[';
         bool first = true;
-        for (auto& item : value.aitems()) {
+        for (auto& item : value.getArrayAsVector()) {
             if (!first) {
                 out += ' ';
             }
@@ -88,19 +123,21 @@ void ObjectCopier::append(std::string& out, QPDFObjectHandle value, bool top) {
         }
         out += ']';
     } else if (value.isDictionary()) {
+        // One copy of the entries: iterating the dictionary's items would copy its keys twice and look
+        // each one up again.
         out += "<<";
-        for (auto& [key, item] : value.ditems()) {
+        for (auto& [key, item] : value.getDictAsMap()) {
             if (item.isNull()) {
                 continue;
             }
             out += ' ';
-            out += name_text(key);
+            append_name(out, key);
             out += ' ';
             append(out, item);
         }
         out += " >>";
     } else if (value.isName()) {
-        out += name_text(value.getName());
+        append_name(out, value.getName());
     } else {
         out += value.unparseResolved();
     }
@@ -115,18 +152,19 @@ Status ObjectCopier::flush() {
         for (auto& [object, number] : batch) {
             body.clear();
             if (object.isStream()) {
-                QPDFObjectHandle dict = object.getDict();
-                for (auto& [key, item] : dict.ditems()) {
+                std::map<std::string, QPDFObjectHandle> dict = object.getDict().getDictAsMap();
+                for (auto& [key, item] : dict) {
                     if (key == "/Length" || item.isNull()) {
                         continue;
                     }
                     body += ' ';
-                    body += name_text(key);
+                    append_name(body, key);
                     body += ' ';
                     append(body, item);
                 }
                 // A /Filter that is no name nor array of names leaves the data unreadable to everyone.
-                QPDFObjectHandle filter = dict.getKey("/Filter");
+                const auto at = dict.find("/Filter");
+                QPDFObjectHandle filter = at == dict.end() ? QPDFObjectHandle::newNull() : at->second;
                 bool filter_ok = filter.isNull() || filter.isName() || filter.isArray();
                 if (filter.isArray()) {
                     for (auto& item : filter.aitems()) {

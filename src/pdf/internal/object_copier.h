@@ -21,6 +21,8 @@ namespace pdf::internal {
 
 // A name of qpdf's ("/Name", escapes undone) as PDF text.
 std::string name_text(const std::string& name);
+// The same, appended to `out`.
+void append_name(std::string& out, const std::string& name);
 
 class ObjectCopier {
 public:
@@ -47,6 +49,8 @@ public:
 
     // The PDF text of a value, with references mapped to the output.
     std::string text(QPDFObjectHandle value);
+    // The same, appended to `out`.
+    void append_text(std::string& out, QPDFObjectHandle value);
 
     // Writes every object copied since the last flush. Streams that cannot be read are written empty and
     // reported as `repaired`.
@@ -54,7 +58,7 @@ public:
 
 private:
     // `top`: write the value itself even when it is an indirect object.
-    void append(std::string& out, QPDFObjectHandle value, bool top = false);
+    void append(std::string& out, QPDFObjectHandle& value, bool top = false);
 
     Writer& out_;
     ObjectCopier* base_ = nullptr;
