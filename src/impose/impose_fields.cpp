@@ -1,6 +1,7 @@
 #include "impose/impose_fields.h"
 
 #include "base/color_text.h"
+#include "base/measure_text.h"
 #include "base/number_text.h"
 #include "base/units.h"
 
@@ -14,15 +15,43 @@ double field_number(const QString& text) {
 }
 
 double field_length(const QString& text, const QString& unit) {
-    return read_number(to_points_abs_text(field_number(text), unit));
+    return read_number(to_points_abs_text(read_length_text(text, unit).value, unit));
 }
 
 double field_signed_length(const QString& text, const QString& unit) {
-    return read_number(to_points_text(field_number(text), unit));
+    return read_number(to_points_text(read_length_text(text, unit).value, unit));
+}
+
+result<void> check_lengths(const std::vector<named_length>& fields, const QString& unit) {
+    for (const named_length& f : fields) {
+        if (const QString refusal = length_refusal(f.caption, f.text, unit); !refusal.isEmpty()) {
+            return failure(refusal);
+        }
+    }
+    return {};
 }
 
 int field_count(const QString& text) {
     return whole_number(text);
+}
+
+std::vector<named_length> common_length_fields(const common_length_texts& t) {
+    std::vector<named_length> fields = {
+        {QStringLiteral("Sheet width"), t.sh_wd},       {QStringLiteral("Sheet height"), t.sh_ht},
+        {QStringLiteral("Print width"), t.prt_wd},      {QStringLiteral("Print height"), t.prt_ht},
+        {QStringLiteral("Margin Left"), t.left_margin}, {QStringLiteral("Margin Bottom"), t.bottom_margin}};
+    if (t.cut_marks) {
+        fields.push_back({QStringLiteral("Bleed"), t.bleed});
+        fields.push_back({QStringLiteral("Cut Mark length"), t.bleed_length});
+        fields.push_back({QStringLiteral("Cut Mark offset"), t.bleed_offset});
+    }
+    if (t.corner_marks) {
+        fields.push_back({QStringLiteral("OPA Dia"), t.opa_dia});
+        fields.push_back({QStringLiteral("Side Margin"), t.s_margin});
+        fields.push_back({QStringLiteral("Top Margin"), t.t_margin});
+        fields.push_back({QStringLiteral("White Margin"), t.w_margin});
+    }
+    return fields;
 }
 
 std::optional<double> given_number(const QString& text) {

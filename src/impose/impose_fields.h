@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace mergix {
 
@@ -16,12 +17,33 @@ using cmyk_color = std::array<double, 4>;
 // A field is blank when its text is empty (a text of blanks is not).
 // The number in a field: its leading number with its exponent ("1e3" is 1000), 0 when it has none.
 double field_number(const QString& text);
-// The length in a field: its number in `unit` as points, rounded to two decimals, made positive.
+// The length in a field (read_length_text) in `unit` as points, rounded to two decimals, made positive; 0
+// for a text that holds none (check_lengths refuses such a text first).
 double field_length(const QString& text, const QString& unit);
 // The same with the sign kept.
 double field_signed_length(const QString& text, const QString& unit);
 // The count in a field: its number truncated toward zero.
 int field_count(const QString& text);
+// The length fields a run reads, each as its caption and its text: the refusal of the first that holds no
+// length or one out of range (length_refusal: `Margin Left "1e400" is out of range: ...`), before the run
+// writes anything. A blank field passes.
+struct named_length {
+    QString caption;
+    QString text;
+};
+result<void> check_lengths(const std::vector<named_length>& fields, const QString& unit);
+
+// The length fields that both tools read for every run: the sheet, the print area, the margins and,
+// where they are ticked, the cut marks and the OPA or L marks.
+struct common_length_texts {
+    const QString &sh_wd, &sh_ht, &prt_wd, &prt_ht, &left_margin, &bottom_margin;
+    bool cut_marks;
+    const QString &bleed, &bleed_length, &bleed_offset;
+    bool corner_marks;
+    const QString &opa_dia, &s_margin, &t_margin, &w_margin;
+};
+std::vector<named_length> common_length_fields(const common_length_texts& t);
+
 // A field that may be left blank: none when blank, else its number or its length.
 std::optional<double> given_number(const QString& text);
 std::optional<double> given_length(const QString& text, const QString& unit);

@@ -58,6 +58,24 @@ result<single_settings> read_single_settings(const single_form& f) {
         !sizes) {
         return failure(sizes.message());
     }
+    std::vector<named_length> lengths = common_length_fields(
+        {f.sh_wd, f.sh_ht, f.prt_wd, f.prt_ht, f.left_margin, f.bottom_margin, f.cut_marks, f.bleed,
+         f.bleed_length, f.bleed_offset, f.opa || f.lmark, f.opa_dia, f.s_margin, f.t_margin, f.w_margin});
+    // A gutter may list one gutter after each column or row ("5,8").
+    for (const auto& [caption, text] :
+         {std::pair{QStringLiteral("Gutter X"), f.xg}, std::pair{QStringLiteral("Gutter Y"), f.yg}}) {
+        for (const QString& item : text.split(QLatin1Char(','))) {
+            lengths.push_back({caption, item});
+        }
+    }
+    lengths.push_back({QStringLiteral("Spine"), f.spine});
+    if (!f.percent) {
+        lengths.push_back({QStringLiteral("Scale X"), f.scale_x});
+        lengths.push_back({QStringLiteral("Scale Y"), f.scale_y});
+    }
+    if (auto checked = check_lengths(lengths, u); !checked) {
+        return failure(checked.message());
+    }
     // Marks in "None", White, a gradient or an unknown colour would print in no ink at all.
     const std::optional<spot_color> spot = spot_of(f.cut_mark_color, f.spot_file);
     if ((f.cut_marks || f.sheet_outline || f.sheet_centre) && !is_printing_color(f.cut_mark_color) && !spot) {

@@ -16,6 +16,25 @@ result<ups_settings> read_ups_settings(const ups_form& f) {
         !sizes) {
         return failure(sizes.message());
     }
+    std::vector<named_length> lengths = common_length_fields(
+        {f.sh_wd, f.sh_ht, f.prt_wd, f.prt_ht, f.left_margin, f.bottom_margin, f.cut_marks, f.bleed,
+         f.bleed_length, f.bleed_offset, f.opa || f.lmark, f.opa_dia, f.s_margin, f.t_margin, f.w_margin});
+    lengths.push_back({QStringLiteral("Gutter X"), f.xg});
+    lengths.push_back({QStringLiteral("Gutter Y"), f.yg});
+    lengths.push_back({QStringLiteral("Gutter C"), f.cg});
+    if (!f.percent) {
+        lengths.push_back({QStringLiteral("Scale X"), f.scale_x});
+        lengths.push_back({QStringLiteral("Scale Y"), f.scale_y});
+    }
+    if (f.plate) {
+        lengths.push_back({QStringLiteral("Plate width"), f.pl_x});
+        lengths.push_back({QStringLiteral("Plate height"), f.pl_y});
+        lengths.push_back({QStringLiteral("Plate offset"), f.pl_o});
+        lengths.push_back({QStringLiteral("Plate gripper"), f.pl_g});
+    }
+    if (auto checked = check_lengths(lengths, u); !checked) {
+        return failure(checked.message());
+    }
     // Marks in "None", White or a cancelled colour entry would print in no ink at all.
     if ((f.cut_marks || f.sheet_outline || f.sheet_centre || f.side_lay) &&
         !is_printing_color(f.cut_mark_color)) {

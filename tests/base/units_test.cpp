@@ -1,3 +1,4 @@
+#include "base/measure_text.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
 
@@ -75,4 +76,45 @@ TEST(Globals, FlagsAndPlaceholders) {
     for (const auto& c : cases) {
         EXPECT_EQ(expand_placeholders(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     }
+}
+
+// What a run makes of a length field's text: blank, a length, no number, or a number out of range; and what
+// leaving a field does to a number no length can be (it stays as typed, for the run to refuse by name).
+TEST(LengthText, ReadsALengthOrSaysWhyNot) {
+    using kind = mergix::length_reading::kind;
+    struct length_case {
+        const char* text;
+        const char* unit;
+        kind state;
+        double value;
+    };
+    const length_case cases[] = {
+        {"", "mm", kind::blank, 0},
+        {"  ", "mm", kind::blank, 0},
+        {"12abc", "mm", kind::length, 12},
+        {"-.5", "in", kind::length, -0.5},
+        {"1e3", "mm", kind::length, 1000},
+        {"1000000", "mm", kind::length, 1e6},
+        {"abc", "mm", kind::not_a_number, 0},
+        {"-", "mm", kind::not_a_number, 0},
+        {"max", "mm", kind::not_a_number, 0},
+        {"1000000.01", "mm", kind::out_of_range, 0},
+        {"39371", "in", kind::out_of_range, 0},
+        {"1e400", "pt", kind::out_of_range, 0},
+        {"-1e400", "mm", kind::out_of_range, 0},
+        {"1e300", "cm", kind::out_of_range, 0},
+    };
+    for (const length_case& c : cases) {
+        const mergix::length_reading r = mergix::read_length_text(c.text, c.unit);
+        EXPECT_EQ(r.state, c.state) << c.text;
+        EXPECT_DOUBLE_EQ(r.value, c.value) << c.text;
+    }
+    EXPECT_EQ(mergix::length_refusal("Bleed", "1e400", "in"),
+              "Bleed \"1e400\" is out of range: a length is at most 39370.08 in.");
+    EXPECT_TRUE(mergix::length_refusal("Bleed", "", "in").isEmpty());
+    for (const char* text : {"1e400", "-1e400", "1e300", "1e400mm"}) {
+        EXPECT_EQ(mergix::measure_leaving_text(text, mergix::zero_form::write), text);
+    }
+    EXPECT_FALSE(mergix::measure_typed_text("1e400mm", "in").has_value());
+    EXPECT_EQ(mergix::measure_leaving_text("2e6", mergix::zero_form::keep), "2000000.00");
 }

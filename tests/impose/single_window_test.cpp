@@ -280,6 +280,52 @@ TEST_F(single_window_test, a_user_run_from_the_action_button_writes_the_sheets) 
     EXPECT_NE(front.find("P1"), std::string::npos) << front;
 }
 
+// A length typed past what a sheet can be, or one that is no number, keeps its text when the field is
+// left and refuses the run by the field's caption before anything is written.
+TEST_F(single_window_test, a_length_that_cannot_run_is_refused_by_name) {
+    const std::string folder = single_test::fresh_folder("length_refused");
+    const std::string in = folder + "/flyer.pdf";
+    single_test::make_labelled(in, single_test::same_pages(4));
+    single_copy w(settings);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClicks(w.rows, "2");
+    QTest::keyClicks(w.columns, "2");
+    w.cut_marks->setChecked(true);
+    struct length_case {
+        mergix::measure* field;
+        const char* typed;
+        const char* refusal;
+    };
+    const length_case cases[] = {
+        {w.left_margin, "1e400", "Margin Left \"1e400\" is out of range: a length is at most 1000000.00 mm."},
+        {w.bottom_margin, "1e300",
+         "Margin Bottom \"1e300\" is out of range: a length is at most 1000000.00 mm."},
+        {w.bleed, "2e6", "Bleed \"2000000.00\" is out of range: a length is at most 1000000.00 mm."},
+        {w.bleed_length, "1e400mm",
+         "Cut Mark length \"1e400mm\" is out of range: a length is at most 1000000.00 mm."},
+        {w.sh_wd, "1e400", "Sheet width \"1e400\" is out of range: a length is at most 1000000.00 mm."},
+        {w.left_margin, "abc", "Margin Left \"abc\" is not a number."},
+    };
+    for (const length_case& c : cases) {
+        const QString before = c.field->text();
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        mergix_test::click_in_window(w.rows); // leaves the field
+        const QString shown = c.field->text();
+        EXPECT_TRUE(shown == c.typed || shown == "2000000.00") << shown.toStdString();
+        prompter->messages.clear();
+        prompter->open_answers.push_back({QString::fromStdString(in)});
+        EXPECT_EQ(mergix_test::click_in_window(w.action_button), w.action_button);
+        EXPECT_EQ(prompter->messages, QStringList{c.refusal});
+        EXPECT_EQ(single_test::listing(folder), std::vector<std::string>{"flyer.pdf"});
+        c.field->setText(before);
+    }
+    save_picture(w, "single_copy_length_refused.png");
+}
+
 // A run in which no file is vorozad says so at its end: a batch after each file's own message, a single
 // file with its message alone.
 TEST_F(single_window_test, a_run_that_voroza_no_file_says_so_at_its_end) {

@@ -94,6 +94,52 @@ TEST(UpsSettings, FieldsReadAnExponent) {
               "Improper Print area");
 }
 
+// Every length an n-up run reads is refused by its caption when it holds no number or one out of range,
+// never run as 0 or as another length; a field the run does not read (marks not ticked) is not looked at.
+TEST(UpsSettings, LengthsThatCannotRunAreRefusedByName) {
+    struct length_case {
+        QString ups_form::*field;
+        const char* text;
+        const char* refusal;
+    };
+    const char* range = " is out of range: a length is at most 2834645.67 pt.";
+    const length_case cases[] = {
+        {&ups_form::sh_wd, "1e400", "Sheet width \"1e400\""},
+        {&ups_form::sh_ht, "1e300", "Sheet height \"1e300\""},
+        {&ups_form::left_margin, "3e6", "Margin Left \"3e6\""},
+        {&ups_form::bottom_margin, "-1e400", "Margin Bottom \"-1e400\""},
+        {&ups_form::bleed, "1e400", "Bleed \"1e400\""},
+        {&ups_form::bleed_offset, "-1e300", "Cut Mark offset \"-1e300\""},
+        {&ups_form::xg, "1e400", "Gutter X \"1e400\""},
+        {&ups_form::cg, "1e400", "Gutter C \"1e400\""},
+        {&ups_form::scale_y, "1e400", "Scale Y \"1e400\""},
+        {&ups_form::s_margin, "1e400", "Side Margin \"1e400\""},
+        {&ups_form::left_margin, "abc", "Margin Left \"abc\" is not a number."},
+    };
+    for (const length_case& c : cases) {
+        ups_form s = pt_settings("700", "500", "680", "480");
+        s.cut_marks = true;
+        s.opa = true;
+        s.*c.field = QString::fromUtf8(c.text);
+        QString expected = QString::fromUtf8(c.refusal);
+        if (!expected.endsWith('.')) {
+            expected += QString::fromUtf8(range);
+        }
+        EXPECT_EQ(read_ups_settings(s).message(), expected) << c.text;
+    }
+    ups_form s = pt_settings("700", "500", "680", "480");
+    s.cut_marks = false;
+    s.bleed = QStringLiteral("1e400");
+    s.opa = s.lmark = false;
+    s.opa_dia = QStringLiteral("1e400");
+    s.percent = true;
+    s.scale_x = QStringLiteral("50");
+    EXPECT_TRUE(read_ups_settings(s).ok()) << read_ups_settings(s).message().toStdString();
+    s.unit = QStringLiteral("mm");
+    s.left_margin = QStringLiteral("1000000"); // as far as a length goes
+    EXPECT_TRUE(read_ups_settings(s).ok());
+}
+
 TEST(UpsLayout, FileValuesInPoints) {
     ups_form s = pt_settings("700", "500", "680", "480");
     s.unit = QStringLiteral("mm");
