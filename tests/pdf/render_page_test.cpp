@@ -379,6 +379,47 @@ TEST(PdfRender, ColourPickAndGreyTest) {
     }
 }
 
+// A page that brings its own /DefaultCMYK keeps it, beside pages that take the neutral black, whether its
+// pages render in a run or alone.
+TEST(PdfRender, APagesOwnDefaultCmykIsKept) {
+    const std::string file = out("own_default_cmyk.pdf");
+    {
+        QPDF q;
+        q.emptyPDF();
+        QPDFObjectHandle red = QPDFObjectHandle::newStream(&q, "{pop pop pop pop 1 0 0}");
+        red.getDict().replaceKey("/FunctionType", QPDFObjectHandle::newInteger(4));
+        red.getDict().replaceKey("/Domain", QPDFObjectHandle::parse("[0 1 0 1 0 1 0 1]"));
+        red.getDict().replaceKey("/Range", QPDFObjectHandle::parse("[0 1 0 1 0 1]"));
+        QPDFObjectHandle space =
+            QPDFObjectHandle::parse("[/DeviceN [/Cyan /Magenta /Yellow /Black] /DeviceRGB]");
+        space.appendItem(red);
+        for (const bool own : {true, false}) {
+            QPDFObjectHandle page =
+                QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 200] /Resources << >> >>");
+            if (own) {
+                page.getKey("/Resources").replaceKey("/ColorSpace", QPDFObjectHandle::newDictionary());
+                page.getKey("/Resources").getKey("/ColorSpace").replaceKey("/DefaultCMYK", space);
+            }
+            page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, "0 0 0 1 k 50 50 100 100 re f\n"));
+            QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(q.makeIndirectObject(page)), false);
+        }
+        QPDFWriter writer(q, file.c_str());
+        writer.write();
+    }
+    for (const bool alone : {false, true}) {
+        pdf::PageRenderer renderer;
+        renderer.render_pages_alone(alone);
+        const auto own = renderer.render(file, 1, 200, 200);
+        ASSERT_TRUE(own.ok()) << own.status.message();
+        EXPECT_EQ(own.value.pixel(100, 100), (pdf::Rgb{255, 0, 0})) << "alone " << alone;
+        const auto neutral = renderer.render(file, 2, 200, 200);
+        ASSERT_TRUE(neutral.ok()) << neutral.status.message();
+        const pdf::Rgb k = neutral.value.pixel(100, 100);
+        EXPECT_LT(k.r, 40) << "alone " << alone;
+        EXPECT_TRUE(k.r == k.g && k.g == k.b) << "alone " << alone;
+    }
+}
+
 TEST(PdfRender, RefusesBadPagesSizesAndFiles) {
     const std::string file = out("one.pdf");
     make_pdf(file, {FixturePage{}});

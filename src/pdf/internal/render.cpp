@@ -31,6 +31,7 @@
 #include <SplashOutputDev.h>
 #include <Stream.h>
 #include <TextOutputDev.h>
+#include <XRef.h>
 #include <goo/gmem.h>
 #include <splash/SplashBitmap.h>
 
@@ -221,14 +222,31 @@ struct PopplerCopy {
         shown.reset();
     }
 
-    // Poppler over `bytes`; false when it cannot read them as a document of `pages` pages.
-    bool read(std::shared_ptr<Buffer> written, int pages) {
+    // Poppler over `bytes`; false when it cannot read them as a document of `pages` pages. `black` is the
+    // neutral black's function in the copy (object number 0 when no page names it).
+    bool read(std::shared_ptr<Buffer> written, QPDFObjGen black, int pages) {
         start_poppler();
         bytes = std::move(written);
         auto* stream = new MemStream(reinterpret_cast<const char*>(bytes->getBuffer()), 0,
                                      static_cast<Goffset>(bytes->getSize()), Object(objNull));
         doc = std::make_unique<PDFDoc>(stream);
-        return doc->isOk() && doc->getNumPages() == pages;
+        if (!doc->isOk() || doc->getNumPages() != pages)
+            return false;
+        keep_read(black);
+        return true;
+    }
+
+    // Poppler reads a colour space again, with the objects it names, for every colour a page sets in it,
+    // and the neutral black is set with every DeviceCMYK colour: its function, read once here, is held
+    // as read, so that each colour takes it from memory rather than parsing its object from the bytes.
+    void keep_read(QPDFObjGen black) {
+        if (black.getObj() <= 0)
+            return;
+        XRef* const xref = doc->getXRef();
+        const Ref ref{black.getObj(), black.getGen()};
+        const Object function = xref->fetch(ref);
+        if (function.isStream())
+            xref->setModifiedObject(&function, ref);
     }
 
     // Anti-aliased into R, G, B bytes, its rows padded to whole words, with the coverage of each pixel beside
@@ -417,14 +435,15 @@ struct PageRenderer::Impl {
         }
     }
 
-    static std::shared_ptr<Buffer> written(QPDF& out) {
+    // `out` written to memory for poppler, and the number the neutral black's function `black` has there.
+    static std::pair<std::shared_ptr<Buffer>, QPDFObjGen> written(QPDF& out, QPDFObjectHandle black) {
         QPDFWriter writer(out);
         writer.setOutputMemory();
         // The streams as qpdf read them, neither decoded nor compressed anew: poppler decodes them.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
         writer.write();
-        return writer.getBufferSharedPointer();
+        return {writer.getBufferSharedPointer(), writer.getRenumberedObjGen(black.getObjGen())};
     }
 
     // A copy of the run of pages that holds page `page` (the file's pages in runs of run_pages), each as
@@ -454,7 +473,8 @@ struct PageRenderer::Impl {
             const QPDFObjectHandle black = neutral_black_function(out);
             for (int i = 0; i < count; ++i)
                 show_as_viewed(copied[i].getObjectHandle(), view_of(file.pages[first - 1 + i]), black);
-            if (!copy.read(written(out), count))
+            auto [bytes, written_black] = written(out, black);
+            if (!copy.read(std::move(bytes), written_black, count))
                 throw std::runtime_error("poppler does not read the copy");
         } catch (const std::exception&) {
             drop_copy();
@@ -479,8 +499,10 @@ struct PageRenderer::Impl {
             out.emptyPDF();
             QPDFPageDocumentHelper(out).addPage(file.pages[page - 1], false);
             QPDFObjectHandle copied = QPDFPageDocumentHelper(out).getAllPages().front().getObjectHandle();
-            show_as_viewed(copied, view, neutral_black_function(out));
-            if (!copy.read(written(out), 1) || !copy.doc->getPage(1)) {
+            const QPDFObjectHandle black = neutral_black_function(out);
+            show_as_viewed(copied, view, black);
+            auto [bytes, written_black] = written(out, black);
+            if (!copy.read(std::move(bytes), written_black, 1) || !copy.doc->getPage(1)) {
                 drop_copy();
                 return Status{Code::damaged, path};
             }
