@@ -1,6 +1,7 @@
 #include "base/text_lines.h"
 
 #include "base/error_words.h"
+#include "base/output_target.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,10 @@ text_file_read read_text_file(const QString& path) {
     return result;
 }
 
-QString write_text_file(const QString& path, const QString& text) {
+QString write_text_file(const QString& path, const QString& text, links link_rule) {
+    if (const QString why = output_refusal(path, link_rule == links::followed); !why.isEmpty()) {
+        return why;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return error_words_of_text(file.errorString());

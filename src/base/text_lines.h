@@ -19,8 +19,11 @@ text_file_read read_text_file(const QString& path);
 
 // Writes `text` as UTF-8 (no byte-order mark) through a temporary file that replaces `path` only once it
 // is complete, so a failed write leaves the old file as it was. Empty on success, else the reason in the
-// words of error_words ("the disk is full").
-QString write_text_file(const QString& path, const QString& text);
+// words of error_words ("the disk is full"). A read-only file is not replaced ("the file is read-only"). A
+// file of the program's own (defaults.txt) may lie elsewhere behind a link, which is then written through;
+// a file the user named (`links::refused`) is not written when its name is a link ("it is a link to ...").
+enum class links { followed, refused };
+QString write_text_file(const QString& path, const QString& text, links link_rule = links::followed);
 
 // Writes all of `bytes` to the open file `fd`, again after a short write; the errno of the write that failed,
 // 0 when all is written. Qt's buffered writes can lose a failure at the last flush (QSaveFile then commits a

@@ -2,6 +2,7 @@
 
 #include "base/error_words.h"
 #include "base/number_text.h"
+#include "base/output_target.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
 
@@ -105,6 +106,10 @@ result<void> save_records(const QString& path, const data_records& records) {
         return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
                        QStringLiteral(": ") + error_words_of_text(file.errorString()) + QLatin1Char('.'));
     };
+    if (const QString why = output_refusal(path); !why.isEmpty()) {
+        return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
+                       QStringLiteral(": ") + why + QLatin1Char('.'));
+    }
     if (!file.open(QIODevice::WriteOnly)) {
         return unable();
     }

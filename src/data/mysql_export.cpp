@@ -2,6 +2,7 @@
 
 #include "base/error_words.h"
 #include "base/number_text.h"
+#include "base/output_target.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
 
@@ -113,6 +114,11 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
     QStringList heading;
     if (!columns(table, heading)) {
         r.error = error_;
+        return r;
+    }
+    if (const QString why = output_refusal(path); !why.isEmpty()) {
+        r.error = why;
+        r.file_failed = true;
         return r;
     }
     QSaveFile file(path);

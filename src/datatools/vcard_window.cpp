@@ -154,7 +154,8 @@ void vcard::save_button_Action() {
     if (path.isEmpty()) {
         return;
     }
-    if (const QString error = write_text_file(path, template_line(read_template()) + QStringLiteral("\r\n"));
+    if (const QString error =
+            write_text_file(path, template_line(read_template()) + QStringLiteral("\r\n"), links::refused);
         !error.isEmpty()) {
         current_prompter().message(QStringLiteral("Unable to save the template ") + file_name_of(path) +
                                    QStringLiteral(": ") + error + QLatin1Char('.'));

@@ -569,7 +569,7 @@ void append_script(job_form& form, const QString& items_line) {
 }
 
 script_result save_script_file(const designer_job& job, const QString& path, QString* why) {
-    const QString error = write_text_file(path, write_script(job));
+    const QString error = write_text_file(path, write_script(job), links::refused);
     if (why) {
         *why = error;
     }

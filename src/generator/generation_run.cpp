@@ -1,6 +1,7 @@
 #include "generator/generation_run.h"
 
 #include "base/number_text.h"
+#include "base/output_target.h"
 #include "base/page_list.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
@@ -462,6 +463,14 @@ void generation_run::open_output() {
         doc_.set_compression_threads(compression_threads());
     }
 
+    // Renaming the finished file over a link would break it, and over a read-only file would replace what
+    // its owner keeps: the run writes over neither.
+    if (!pass_) {
+        if (const QString why = output_refusal(out_file_); !why.isEmpty()) {
+            throw run_failure(QStringLiteral("Unable to create ") + out_file_ + QStringLiteral(" : ") + why +
+                              QLatin1Char('.'));
+        }
+    }
     const pdf::Status s = pass_ ? doc_.create_new_pdf() : doc_.create_new_pdf(path_text(out_file_));
     if (!s.ok()) {
         throw run_failure(QStringLiteral("Unable to create ") + out_file_ + QStringLiteral(" : ") +

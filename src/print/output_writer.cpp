@@ -1,6 +1,7 @@
 #include "print/output_writer.h"
 
 #include "base/folder_tree.h"
+#include "base/output_target.h"
 #include "pdf/document.h"
 #include "pdf/temporary_files.h"
 #include "print/failure_words.h"
@@ -562,6 +563,12 @@ result<QString> output_writer::begin(const QString& path) {
         folder = s.staging;
         o->target = folder + "/" + name;
     } else {
+        // A link there would take the file elsewhere, and a read-only file is the user's to keep: neither
+        // is written over. (A folder that replaces another holds nothing of the earlier one.)
+        if (const QString why = output_refusal(path); !why.isEmpty()) {
+            o->begun = false;
+            return failure(unable(path, why + QLatin1Char('.')));
+        }
         o->replaced = -1;
         s_->enter(folder);
     }

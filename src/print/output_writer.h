@@ -10,6 +10,10 @@
 // naming the file. Outputs and inputs are looked up by their canonical path and by device and inode, so a
 // job of 100,000 files pays for each what a job of ten does.
 //
+// An output whose name is a symbolic link (to a file elsewhere, or to nothing) or a read-only file is not
+// begun ("Unable to write <name>: it is a link to <target>." / "...: the file is read-only."): renaming over
+// the name would write where the link leads, or replace what its owner kept from being changed.
+//
 // A published file that replaces one keeps that file's permission bits; a new one gets the mode of any new
 // file of the user (0666 less the umask, or the folder's default access list). Temporary files are hidden
 // (".<name>.mergix-tmp-XXXXXX", pdf/temporary_files.h); while a job has any in a folder it holds a shared

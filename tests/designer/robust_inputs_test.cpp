@@ -2,6 +2,7 @@
 // section forms), colour cells, variable references, conditions and data files. Every call returns in
 // bounded time with a usable result; a failed save leaves the user's file as it was.
 #include "data/data_file_reader.h"
+#include "data/data_viewer.h"
 #include "designer/job_script.h"
 #include "job/color_cell.h"
 #include "job/condition_filter.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -187,6 +190,80 @@ TEST(RobustJobScript, FailedSaveKeepsTheUserFile) {
     }
     EXPECT_EQ(save_script_file(sample_job().job, folder + QStringLiteral("/missing/job.txt")),
               script_result::cannot_write);
+}
+
+// Save Settings and the data viewer's save write over no link (to a file elsewhere, or to nothing) and no
+// read-only file: each says why, and the file at the name, and the one a link leads to, stay as they were.
+TEST(RobustJobScript, SavesWriteOverNoLinkNorReadOnlyFile) {
+    namespace fs = std::filesystem;
+    const std::string folder = mergix_test::output_path("named");
+    const std::string elsewhere = mergix_test::output_path("elsewhere");
+    fs::remove_all(folder);
+    fs::remove_all(elsewhere);
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    const std::string proof = elsewhere + "/kept.txt";
+    const std::string name = folder + "/job.txt";
+    const auto read = [](const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(none)");
+    };
+    const auto keep = [](const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write("kept");
+        }
+    };
+    data_records records;
+    records.field_names = {QStringLiteral("Name")};
+    struct saver {
+        const char* what;
+        std::function<QString(const QString&)> save; // the reason it gives, empty when it saved
+    };
+    const saver savers[] = {
+        {"Save Settings",
+         [](const QString& path) {
+             QString why;
+             return save_script_file(sample_job().job, path, &why) == script_result::done ? QString() : why;
+         }},
+        {"data viewer",
+         [&records](const QString& path) {
+             const result<void> r = save_records(path, records);
+             return r ? QString() : r.message().section(QStringLiteral(": "), 1).chopped(1);
+         }},
+    };
+    struct target {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    };
+    const target targets[] = {
+        {"a link to a file elsewhere",
+         [&] {
+             keep(proof);
+             fs::create_symlink(proof, name);
+         },
+         "it is a link to " + proof},
+        {"a link to nothing", [&] { fs::create_symlink(proof, name); }, "it is a link to " + proof},
+        {"a read-only file",
+         [&] {
+             keep(name);
+             fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "the file is read-only"},
+    };
+    for (const saver& s : savers) {
+        for (const target& t : targets) {
+            fs::remove(name);
+            fs::remove(proof);
+            t.make();
+            const std::string before = read(name);
+            EXPECT_EQ(s.save(QString::fromStdString(name)).toStdString(), t.why) << s.what << ", " << t.what;
+            EXPECT_EQ(read(name), before) << s.what << ", " << t.what;
+            EXPECT_EQ(fs::exists(proof), before == "kept" && fs::is_symlink(name))
+                << s.what << ", " << t.what;
+        }
+    }
 }
 
 TEST(RobustColorCell, HostileCellsAndDescriptions) {

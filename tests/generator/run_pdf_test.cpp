@@ -17,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -664,6 +665,43 @@ TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRun) {
         << out.message.toStdString();
     EXPECT_NE(out.message, QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : 0"));
     EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+}
+
+// An output name that is a link (to a proof kept elsewhere, or to nothing) or a read-only file is not
+// written over: the run ends with the reason and the file it names is as it was.
+TEST(RunPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
+    namespace fs = std::filesystem;
+    const std::string tpl = template_pdf("kept/card.pdf", {{200, 100}});
+    const std::string out = in_folder(tpl, "card_variable.pdf");
+    const std::string proof = mergix_test::output_path("elsewhere/proof.pdf");
+    fs::create_directories(fs::path(proof).parent_path());
+    struct kept {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    };
+    const kept cases[] = {
+        {"a link to a file elsewhere", [&] { fs::create_symlink(proof, out); }, "it is a link to " + proof},
+        {"a read-only file",
+         [&] {
+             fs::copy_file(proof, out);
+             fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "the file is read-only"},
+    };
+    for (const kept& c : cases) {
+        fs::remove(out);
+        std::ofstream(proof, std::ios::binary) << "approved proof";
+        c.make();
+        const run_outcome r = run_job(plain_job(), tpl);
+        EXPECT_EQ(r.status.job_status, "ERROR") << c.what;
+        EXPECT_EQ(r.message.toStdString(), "Unable to create " + out + " : " + c.why + ".") << c.what;
+        EXPECT_EQ(pdftest::read_file(out), "approved proof") << c.what;
+        EXPECT_EQ(pdftest::read_file(proof), "approved proof") << c.what;
+        for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path())) {
+            EXPECT_EQ(entry.path().filename().string().find(".mergix-tmp-"), std::string::npos) << c.what;
+        }
+    }
 }
 
 // error.txt that cannot be made says why in the words of every other failed write: on a read-only disk,

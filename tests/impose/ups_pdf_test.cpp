@@ -6,6 +6,8 @@
 #include "support/qt_print.h"
 
 #include <QFile>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -282,6 +284,62 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     const job_result r = run_job(ups_job(typed(small), {q(plain)}));
     EXPECT_EQ(r.message, "plain.pdf: Sheet size is small.");
     EXPECT_FALSE(exists(out_of(plain)));
+}
+
+// A file already at the output's name that is a link (to a proof kept elsewhere, or to nothing) or that
+// was made read-only is not written over: the batch stops there with the reason, the linked file, or where
+// the dangling link points, is as it was, and no temporary file is left.
+TEST(UpsPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
+    namespace fs = std::filesystem;
+    const std::string folder = frame_test::fresh_folder("UpsPdf.kept_outputs");
+    const std::string elsewhere = frame_test::fresh_folder("UpsPdf.kept_outputs_elsewhere");
+    const std::string proof = elsewhere + "/proof.pdf";
+    const std::string good = ups_test::marked_pdf("UpsPdf.kept_outputs/good.pdf", 1, 200, 300);
+    const std::string in = ups_test::marked_pdf("UpsPdf.kept_outputs/leaflet.pdf", 1, 200, 300);
+    const std::string out = out_of(in);
+    struct kept {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    };
+    const kept cases[] = {
+        {"a link to a file elsewhere",
+         [&] {
+             frame_test::write_text_file(proof, "approved proof");
+             fs::create_symlink(proof, out);
+         },
+         "it is a link to " + proof},
+        {"a link to nothing", [&] { fs::create_symlink(elsewhere + "/missing.pdf", out); },
+         "it is a link to " + elsewhere + "/missing.pdf"},
+        {"a read-only file",
+         [&] {
+             frame_test::write_text_file(out, "approved proof");
+             fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "the file is read-only"},
+    };
+    for (const kept& c : cases) {
+        fs::remove(out);
+        fs::remove(proof);
+        fs::remove(out_of(good));
+        c.make();
+        const job_result r =
+            run_job(ups_job(typed(pt_settings("1000", "1000", "1000", "1000")), {q(good), q(in)}));
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message.toStdString(), "Unable to write leaflet_ups.pdf: " + c.why + ".") << c.what;
+        EXPECT_TRUE(exists(out_of(good))) << c.what; // the file before it stays done
+        EXPECT_EQ(frame_test::listing(folder),
+                  (std::vector<std::string>{"good.pdf", "good_ups.pdf", "leaflet.pdf", "leaflet_ups.pdf"}))
+            << c.what;
+        EXPECT_EQ(frame_test::listing(elsewhere),
+                  fs::exists(proof) ? std::vector<std::string>{"proof.pdf"} : std::vector<std::string>{})
+            << c.what;
+        if (fs::exists(proof)) {
+            EXPECT_EQ(pdftest::read_file(proof), "approved proof") << c.what;
+        } else if (!fs::is_symlink(out)) {
+            EXPECT_EQ(pdftest::read_file(out), "approved proof") << c.what;
+        }
+    }
 }
 
 TEST(UpsPdf, WorkAndTurnAndTumblePairFrontsWithBacks) {

@@ -3,6 +3,8 @@
 #include "settings/presets.h"
 #include "settings_fixture.h"
 
+#include <QFileInfo>
+
 using namespace mergix;
 using mergix_test::settings_test;
 
@@ -184,6 +186,24 @@ TEST_F(settings_test, FailedWriteIsReportedAndKeepsTheOldFile) {
     ASSERT_EQ(saved.messages.size(), 1);
     EXPECT_TRUE(saved.messages.first().startsWith("Unable to write defaults.txt: "))
         << saved.messages.first().toStdString();
+    EXPECT_EQ(read_file("defaults.txt"), "default_font~Arial,Normal,10\r\n");
+}
+
+// defaults.txt kept elsewhere behind a link (in a folder the user backs up) is saved through the link, which
+// stays; a defaults.txt made read-only is not replaced, and the save says why.
+TEST_F(settings_test, DefaultsBehindALinkAreSavedThereAndReadOnlyOnesAreKept) {
+    write_file("kept.txt", "default_font~Arial,Normal,10\r\n");
+    ASSERT_TRUE(QFile::link(path("kept.txt"), path("defaults.txt")));
+    ASSERT_TRUE(save_defaults_file(settings, {"Courier", "Bold", 12}, {}).written);
+    EXPECT_TRUE(QFileInfo(path("defaults.txt")).isSymLink());
+    EXPECT_TRUE(read_file("kept.txt").startsWith("default_font~Courier,Bold,12\r\n"));
+
+    QFile::remove(path("defaults.txt"));
+    write_file("defaults.txt", "default_font~Arial,Normal,10\r\n");
+    QFile::setPermissions(path("defaults.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const defaults_save saved = save_defaults_file(settings, {"Courier", "Bold", 12}, {});
+    EXPECT_FALSE(saved.written);
+    EXPECT_EQ(saved.messages, QStringList{"Unable to write defaults.txt: the file is read-only."});
     EXPECT_EQ(read_file("defaults.txt"), "default_font~Arial,Normal,10\r\n");
 }
 

@@ -1,0 +1,18 @@
+// What stands at the name an output is about to be written to, as far as it keeps the output from being
+// written there: a symbolic link, whose file lies elsewhere (or, dangling, would be made where it points),
+// and a file made read-only, which its owner meant to keep as it is. Renaming a finished file over the name
+// would pass over both, so every writer asks first.
+#pragma once
+
+#include <QString>
+
+namespace mergix {
+
+// Why no output may be written at `path`, in the words that follow "Unable to write <name>: " (no full
+// stop): "it is a link to /home/shop/proofs/offer.pdf" when its name is a symbolic link; "the file is
+// read-only" when a file is there that no one may write, or that the user may not. Empty when it may be
+// written (nothing there, or a file the user may change). With `follow_link`, a link counts as the file it
+// leads to: for the program's own files, which a user may keep elsewhere behind a link.
+QString output_refusal(const QString& path, bool follow_link = false);
+
+} // namespace mergix
