@@ -138,6 +138,22 @@ void append_number(std::string& out, double value) {
 }
 
 void append_numbers(std::string& out, std::initializer_list<double> values) {
+    // Matrices, rectangles and colours: written into one buffer and appended at once, which costs a
+    // fraction of appending each number and each blank.
+    constexpr std::size_t at_once = 8;
+    if (values.size() <= at_once &&
+        std::all_of(values.begin(), values.end(), [](double v) { return std::abs(v) < put_number_limit; })) {
+        char buffer[at_once * (put_number_room + 1)];
+        char* p = buffer;
+        for (const double v : values) {
+            if (p != buffer) {
+                *p++ = ' ';
+            }
+            p = put_number(p, v);
+        }
+        out.append(buffer, static_cast<std::size_t>(p - buffer));
+        return;
+    }
     bool first = true;
     for (const double v : values) {
         if (!first) {

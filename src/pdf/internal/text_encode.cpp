@@ -13,17 +13,20 @@ std::u32string decode_utf8(std::string_view s) {
 }
 
 void decode_utf8(std::string_view s, std::u32string& out) {
-    out.clear();
-    out.reserve(s.size());
+    // No text has more code points than bytes: written straight into the room made for that many.
+    out.resize(s.size());
+    char32_t* o = out.data();
     size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            *o++ = b;
+            ++i;
+            continue;
+        }
         int len = 0;
         char32_t c = 0;
-        if (b < 0x80) {
-            c = b;
-            len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
+        if ((b & 0xE0) == 0xC0) {
             c = b & 0x1F;
             len = 2;
         } else if ((b & 0xF0) == 0xE0) {
@@ -45,13 +48,14 @@ void decode_utf8(std::string_view s, std::u32string& out) {
         if (valid && (c < minimum[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
             valid = false;
         if (!valid) {
-            out += U'\uFFFD';
+            *o++ = U'\uFFFD';
             ++i;
             continue;
         }
-        out += c;
+        *o++ = c;
         i += len;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 std::string encode_utf8(std::u32string_view text) {
@@ -129,6 +133,16 @@ void append_shown_glyphs(std::string& out, const FontFace& face, double size,
                          const std::vector<PlacedGlyph>& glyphs, double base_rise) {
     if (glyphs.empty() || size <= 0)
         return;
+    // The glyph codes of a run go into this buffer and to `out` in one piece: a line of text is mostly
+    // one run.
+    char codes[256];
+    std::size_t coded = 0;
+    const auto put = [&](std::string_view text) {
+        out.append(codes, coded);
+        coded = 0;
+        out += text;
+    };
+    static const char digits[] = "0123456789ABCDEF";
     double rise = base_rise;
     double position = 0; // where the next glyph would be drawn without an adjustment
     bool open = false;
@@ -137,15 +151,16 @@ void append_shown_glyphs(std::string& out, const FontFace& face, double size,
         const double wanted_rise = base_rise + g.y;
         if (std::abs(wanted_rise - rise) > 1e-9) {
             if (open) {
-                out += in_hex ? ">] TJ\n" : "] TJ\n";
+                put(in_hex ? ">] TJ\n" : "] TJ\n");
                 open = in_hex = false;
             }
+            put({});
             internal::append_number(out, wanted_rise);
             out += " Ts\n";
             rise = wanted_rise;
         }
         if (!open) {
-            out += '[';
+            put("[");
             open = true;
         }
         // The adjustment moves the text position back by t/1000 of the size.
@@ -153,20 +168,29 @@ void append_shown_glyphs(std::string& out, const FontFace& face, double size,
         const double t = std::round((position - g.x) * 1000.0 / size * 1000.0) / 1000.0;
         if (std::abs(t) >= 0.01) {
             if (in_hex) {
-                out += '>';
+                put(">");
                 in_hex = false;
+            } else {
+                put({});
             }
             internal::append_number(out, t);
             position -= t * size / 1000.0;
         }
+        if (coded + 5 > sizeof codes)
+            put({});
         if (!in_hex) {
-            out += '<';
+            codes[coded++] = '<';
             in_hex = true;
         }
-        append_hex4(out, g.gid);
+        const unsigned v = g.gid;
+        codes[coded] = digits[(v >> 12) & 0xF];
+        codes[coded + 1] = digits[(v >> 8) & 0xF];
+        codes[coded + 2] = digits[(v >> 4) & 0xF];
+        codes[coded + 3] = digits[v & 0xF];
+        coded += 4;
         position += face.pdf_width(g.gid) * size / 1000.0;
     }
-    out += in_hex ? ">] TJ\n" : "] TJ\n";
+    put(in_hex ? ">] TJ\n" : "] TJ\n");
     if (std::abs(rise - base_rise) > 1e-9) {
         internal::append_number(out, base_rise);
         out += " Ts\n";
