@@ -48,6 +48,23 @@ qsizetype record_view::length(qsizetype k) const {
     return qsizetype(read_u32(ends + k * end_bytes) - start);
 }
 
+QAnyStringView record_view::chars(qsizetype k) const {
+    if (k < 0 || k >= size_) {
+        return QAnyStringView();
+    }
+    if (list_) {
+        return QAnyStringView(list_[k]);
+    }
+    const char* ends = block_ + head_bytes;
+    const std::uint32_t start = k == 0 ? 0 : read_u32(ends + (k - 1) * end_bytes);
+    const qsizetype n = qsizetype(read_u32(ends + k * end_bytes) - start);
+    const char* text = ends + size_ * end_bytes;
+    if (!wide_) {
+        return QAnyStringView(QLatin1StringView(text + start, n));
+    }
+    return QAnyStringView(reinterpret_cast<const char16_t*>(text + std::size_t(start) * 2), n);
+}
+
 QString record_view::value(qsizetype k) const {
     if (k < 0 || k >= size_) {
         return QString();

@@ -11,6 +11,7 @@
 // buffers of its own.
 #pragma once
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
     QString operator[](qsizetype k) const { return value(k); }
     // The number of characters of field `k`, without reading it; 0 past the last field.
     qsizetype length(qsizetype k) const;
+    // The characters of field `k` where they are held, without a copy: Latin-1 or UTF-16 (empty past the
+    // last field); valid as long as what the view refers to.
+    QAnyStringView chars(qsizetype k) const;
 
     QStringList to_list() const;
 

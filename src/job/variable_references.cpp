@@ -4,8 +4,11 @@
 #include "base/number_words.h"
 #include "base/text_helpers.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace mergix {
@@ -38,11 +41,12 @@ Qt::CaseSensitivity marker_case(const QString& marker) {
     return has_case ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
-// A text being resolved. `fixed` holds, per character, the origin of a value inserted by the run or from the
-// data (0 for job text); only job text is scanned for markers again.
+// A text being resolved, in buffers the resolver keeps from call to call. `fixed` holds, per character, the
+// origin of a value inserted by the run or from the data (0 for job text); only job text is scanned for
+// markers again.
 struct marked_text {
-    QString text;
-    std::vector<char> fixed;
+    QString& text;
+    std::vector<char>& fixed;
 
     bool holds(qsizetype pos, qsizetype len, char mark) const {
         for (qsizetype i = pos; i < pos + len; ++i) {
@@ -62,11 +66,26 @@ struct marked_text {
     }
     // `cs` is the marker's marker_case.
     bool marker_at(qsizetype pos, const QString& marker, Qt::CaseSensitivity cs) const {
-        return pos >= 0 && pos + marker.size() <= text.size() &&
-               QStringView(text).mid(pos, marker.size()).compare(marker, cs) == 0 &&
+        if (pos < 0 || pos + marker.size() > text.size()) {
+            return false;
+        }
+        // The usual marker, one character that letter case leaves alone, is compared as that character.
+        if (marker.size() == 1 && cs == Qt::CaseSensitive) {
+            return text.constData()[pos] == marker.front() && !fixed[size_t(pos)];
+        }
+        return QStringView(text).mid(pos, marker.size()).compare(marker, cs) == 0 &&
                free_at(pos, marker.size());
     }
     qsizetype find(const QString& marker, Qt::CaseSensitivity cs) const {
+        if (marker.size() == 1 && cs == Qt::CaseSensitive) {
+            const QChar c = marker.front();
+            for (qsizetype pos = text.indexOf(c); pos >= 0; pos = text.indexOf(c, pos + 1)) {
+                if (!fixed[size_t(pos)]) {
+                    return pos;
+                }
+            }
+            return -1;
+        }
         for (qsizetype pos = text.indexOf(marker, 0, cs); pos >= 0; pos = text.indexOf(marker, pos + 1, cs)) {
             if (free_at(pos, marker.size())) {
                 return pos;
@@ -74,14 +93,67 @@ struct marked_text {
         }
         return -1;
     }
+    // Makes [from, to) `size` characters long, marked `mark`, and gives where they start.
+    QChar* open_up(qsizetype from, qsizetype to, qsizetype size, char mark) {
+        const qsizetype old_size = text.size();
+        const qsizetype tail = old_size - to;
+        const qsizetype new_size = old_size - (to - from) + size;
+        if (new_size > old_size) {
+            text.resize(new_size);
+            fixed.resize(size_t(new_size));
+        }
+        QChar* chars = text.data();
+        std::memmove(chars + from + size, chars + to, size_t(tail) * sizeof(QChar));
+        std::memmove(fixed.data() + from + size, fixed.data() + to, size_t(tail));
+        if (new_size < old_size) {
+            text.resize(new_size);
+            fixed.resize(size_t(new_size));
+        }
+        std::memset(fixed.data() + from, mark, size_t(size));
+        return chars + from;
+    }
     void replace(qsizetype from, qsizetype to, const QString& value, char mark, qsizetype job_head = 0,
                  qsizetype job_tail = 0) {
-        text.replace(from, to - from, value);
-        fixed.erase(fixed.begin() + from, fixed.begin() + to);
-        fixed.insert(fixed.begin() + from, size_t(value.size()), mark);
+        QChar* out = open_up(from, to, value.size(), mark);
+        std::copy_n(value.constData(), value.size(), out);
         const auto job = fixed.begin() + from;
         std::fill(job, job + job_head, char(0));
         std::fill(job + (value.size() - job_tail), job + value.size(), char(0));
+    }
+    // The same with the characters of a field of the data, "[" written as "((" and "]" as "))".
+    template <typename unit>
+    void replace_with_field(qsizetype from, qsizetype to, const unit* chars, qsizetype n, char mark) {
+        qsizetype size = n;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (chars[i] == unit('[') || chars[i] == unit(']')) {
+                ++size;
+            }
+        }
+        QChar* out = open_up(from, to, size, mark);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = char16_t(chars[i]);
+            if (u == u'[' || u == u']') {
+                const QChar twice(u == u'[' ? u'(' : u')');
+                *out++ = twice;
+                *out++ = twice;
+            } else {
+                *out++ = QChar(u);
+            }
+        }
+    }
+    void replace_with_field(qsizetype from, qsizetype to, QAnyStringView field, char mark) {
+        field.visit([&](auto chars) {
+            using view = decltype(chars);
+            if constexpr (std::is_same_v<view, QLatin1StringView>) {
+                replace_with_field(from, to, reinterpret_cast<const unsigned char*>(chars.data()),
+                                   chars.size(), mark);
+            } else if constexpr (std::is_same_v<view, QStringView>) {
+                replace_with_field(from, to, chars.utf16(), chars.size(), mark);
+            } else {
+                const QString text = chars.toString();
+                replace_with_field(from, to, text.utf16(), text.size(), mark);
+            }
+        });
     }
 };
 
@@ -130,13 +202,16 @@ text_resolver::text_resolver(resolve_settings settings, name_map constants)
 }
 
 const QString& text_resolver::folded(const QString& name) {
-    // Case folding leaves ASCII other than "A" to "Z" as it is and folds those to "a" to "z".
+    // Case folding leaves ASCII other than "A" to "Z" as it is and folds those to "a" to "z", as making
+    // lower case does.
+    folded_ascii_ = true;
     folded_.resize(name.size());
     QChar* out = folded_.data();
     const QChar* in = name.constData();
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t u = in[i].unicode();
         if (u >= 0x80) {
+            folded_ascii_ = false;
             folded_ = name.toCaseFolded();
             return folded_;
         }
@@ -145,7 +220,8 @@ const QString& text_resolver::folded(const QString& name) {
     return folded_;
 }
 
-text_resolver::value text_resolver::data_value(const QString& folded, const record_view& record) const {
+text_resolver::value text_resolver::data_value(const QString& folded, const record_view& record,
+                                               bool read_field) const {
     if (const QString* v = constants_.find_folded(folded)) {
         return {*v, origin::job};
     }
@@ -153,7 +229,15 @@ text_resolver::value text_resolver::data_value(const QString& folded, const reco
     if (it == field_index_.constEnd()) {
         return {QString(), origin::data, false};
     }
-    return {*it < record.size() ? escape_data_brackets(record.value(*it)) : QString(), origin::data, true};
+    if (*it >= record.size()) {
+        return {QString(), origin::data, true};
+    }
+    if (!read_field) {
+        value v{QString(), origin::data, true};
+        v.field = *it;
+        return v;
+    }
+    return {escape_data_brackets(record.value(*it)), origin::data, true};
 }
 
 QString text_resolver::whole_record(const QString& name, const record_view& record) const {
@@ -212,15 +296,20 @@ text_resolver::value text_resolver::framed(const QString& text) const {
     return v;
 }
 
-text_resolver::value text_resolver::look_up(const QString& name_in, bool name_has_data,
-                                            const record_view& record, run_counters& c) {
+text_resolver::value text_resolver::look_up(const QString& name, bool name_has_data,
+                                            const record_view& record, run_counters& counters) {
+    return find(name, name_has_data, record, counters, true);
+}
+
+text_resolver::value text_resolver::find(const QString& name_in, bool name_has_data,
+                                         const record_view& record, run_counters& c, bool read_field) {
     const QString& folded = this->folded(name_in);
     if (const QString* v = c.vars.find_folded(folded)) {
         return {*v, origin::job};
     }
     // Every system variable starts with "$": any other name is a constant or a field.
     if (name_has_data || !name_in.startsWith(QLatin1Char('$'))) {
-        return data_value(folded, record);
+        return data_value(folded, record, read_field);
     }
     const resolve_settings& s = settings_;
     QString name = name_in;
@@ -246,8 +335,12 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
         return {QString::number(c.counter)};
     }
 
-    const QString key = name.toLower();
-    auto is = [&key](const char* system_name) { return key == QLatin1String(system_name); };
+    // An ASCII name in lower case is its folded form.
+    QString lowered;
+    const QString& key = name.size() == name_in.size() && folded_ascii_ ? folded : (lowered = name.toLower());
+    const auto is = [&key]<std::size_t n>(const char(&system_name)[n]) {
+        return key == QLatin1StringView(system_name, qsizetype(n - 1));
+    };
     if (is("$number") || is("$auto")) {
         return framed(number_text(c.page_no + offset, c));
     }
@@ -333,7 +426,8 @@ text_resolver::value text_resolver::look_up(const QString& name_in, bool name_ha
     if (same_text(name.section(QStringLiteral("-$"), 0, 0), u"$all")) {
         return {whole_record(name, record), origin::data};
     }
-    return data_value(folded, record); // the name as it came: only "$number" changed it, and returned
+    return data_value(folded, record,
+                      read_field); // the name as it came: only "$number" changed it, and returned
 }
 
 QString text_resolver::get_text(const QString& text, const record_view& record, run_counters& counters) {
@@ -390,14 +484,18 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
     if (v_end.isEmpty() || !text.contains(v_end, end_case)) {
         return unchanged();
     }
-    // The marks' buffer is the resolver's own, lent for this call and handed back at every return.
-    marked_text t{text, std::move(fixed_)};
-    t.fixed.assign(size_t(text.size()), 0);
-    struct hand_back {
-        std::vector<char>& to;
-        std::vector<char>& from;
-        ~hand_back() { to = std::move(from); }
-    } give_back{fixed_, t.fixed};
+    // The text is resolved in the resolver's own buffers, which no one else holds; the result is a copy.
+    text_.resize(0);
+    text_.append(text.constData(), text.size());
+    fixed_.assign(size_t(text.size()), 0);
+    marked_text t{text_, fixed_};
+    // A very long text does not keep its memory for the rest of the run.
+    const auto release = qScopeGuard([this] {
+        if (text_.capacity() > 65536) {
+            text_ = QString();
+            fixed_ = std::vector<char>();
+        }
+    });
     for (int replacements = 0;; ++replacements) {
         // The references still to come may shorten the text again, but not by so much.
         if (t.text.size() > 2 * max_text_length) {
@@ -414,7 +512,7 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
                     (*data_mask)[i] = t.fixed[i] == char(origin::data) ? 1 : 0;
                 }
             }
-            return t.text;
+            return QString(t.text.constData(), t.text.size());
         }
         if (replacements >= max_replacements) {
             return stopped(stop::refers_to_itself,
@@ -438,11 +536,15 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
         name_.resize(0);
         name_.append(t.text.constData() + name_from, e - name_from);
         const value v =
-            look_up(name_, t.holds(name_from, name_.size(), char(origin::data)), record, counters);
+            find(name_, t.holds(name_from, name_.size(), char(origin::data)), record, counters, false);
         if (!v.found && unknown) {
             *unknown = true;
         }
-        t.replace(s, after, v.text, char(v.from), v.job_head, v.job_tail);
+        if (v.field >= 0) {
+            t.replace_with_field(s, after, record.chars(v.field), char(v.from));
+        } else {
+            t.replace(s, after, v.text, char(v.from), v.job_head, v.job_tail);
+        }
     }
 }
 

@@ -136,6 +136,9 @@ public:
         // Job text at the ends of a value of another origin: the prefix and suffix texts around a number.
         qsizetype job_head = 0;
         qsizetype job_tail = 0;
+        // The record's field the value is, its text left unread (the resolver's own look-ups alone); -1 for
+        // none.
+        qsizetype field = -1;
     };
     value look_up(const QString& name, bool name_has_data, const record_view& record, run_counters& counters);
 
@@ -148,8 +151,11 @@ private:
     // A number text as a value: its prefix and suffix texts are job text, resolved in turn.
     value framed(const QString& text) const;
     QString number_text(long long n, run_counters& counters) const;
+    // look_up; without `read_field` a field's value is left to be read from the record (`value::field`).
+    value find(const QString& name, bool name_has_data, const record_view& record, run_counters& counters,
+               bool read_field);
     // A constant of the case-folded name, else the record's field of that name (found or not).
-    value data_value(const QString& folded, const record_view& record) const;
+    value data_value(const QString& folded, const record_view& record, bool read_field) const;
     QString whole_record(const QString& name, const record_view& record) const;
     // `name` case-folded, in a buffer kept from call to call (valid until the next call).
     const QString& folded(const QString& name);
@@ -158,9 +164,11 @@ private:
     Qt::CaseSensitivity start_case_ = Qt::CaseSensitive; // how v_start and v_end are looked for
     Qt::CaseSensitivity end_case_ = Qt::CaseSensitive;
     // Buffers kept across calls, so that resolving a card's texts allocates little.
+    QString text_;
     std::vector<char> fixed_;
     QString name_;
     QString folded_;
+    bool folded_ascii_ = true; // folded_ was an ASCII name
     stop last_stop_ = stop::none;
     name_map constants_;
     QHash<QString, qsizetype> field_index_; // folded name -> first position

@@ -239,7 +239,8 @@ TEST(VariableReferences, TextPastItsLimitIsNone) {
     const QStringList fits = {limit, QStringLiteral("Paris")};
     EXPECT_EQ(r.get_text(QStringLiteral("Hi [Name] [City]"), fits, c).size(), text_resolver::max_text_length);
     EXPECT_EQ(r.last_stop(), text_resolver::stop::none);
-    for (const QString& text : {QStringLiteral("Hello [Name] [City]"), QStringLiteral("Hello [Name] and more")}) {
+    for (const QString& text :
+         {QStringLiteral("Hello [Name] [City]"), QStringLiteral("Hello [Name] and more")}) {
         EXPECT_EQ(r.get_text(text, fits, c), QString());
         EXPECT_EQ(r.last_stop(), text_resolver::stop::too_long);
     }
@@ -265,4 +266,38 @@ TEST(VariableReferences, MarkerEdgeCases) {
     s.v_end = QStringLiteral("\u00C9z");
     EXPECT_EQ(text_resolver(s, {}).get_text(QStringLiteral("aBcity\u00E9Z abCITY\u00C9z"), record, c),
               QStringLiteral("Leeds Leeds"));
+}
+
+// A record of a record table (one byte per character, or UTF-16 where a character needs it) gives the same
+// text as the same fields in a list: brackets of the data escaped, every character as it was, a field past
+// the record's last one empty, and the data marked as data.
+TEST(VariableReferences, FieldsOfAPackedRecordReadAsTheList) {
+    struct Case {
+        QStringList fields;
+        QString expected;
+    } cases[] = {
+        {{QStringLiteral("Zo\u00EB [VIP]"), QStringLiteral("K\u00F6ln]"), QStringLiteral("[5")},
+         QStringLiteral("<Zo\u00EB ((VIP))|K\u00F6ln))|((5|> Zo\u00EB ((VIP))|K\u00F6ln))|((5|")},
+        {{QStringLiteral("\u0395\u03BB\u03AD\u03BD\u03B7 [x]"), QStringLiteral("\U0001F600 ]["), QString()},
+         QStringLiteral("<\u0395\u03BB\u03AD\u03BD\u03B7 ((x))|\U0001F600 ))((||> "
+                        "\u0395\u03BB\u03AD\u03BD\u03B7 ((x))|\U0001F600 ))((||")},
+        {{QStringLiteral("Ann")}, QStringLiteral("<Ann|||> Ann|||")},
+    };
+    const QString text = QStringLiteral("<[Name]|[City]|[Phone]|[Fax]> [$all]");
+    for (const Case& k : cases) {
+        const record_table table{k.fields};
+        run_counters c = job_counters();
+        text_resolver r(job_settings(), {});
+        std::vector<char> listed_mask;
+        std::vector<char> packed_mask;
+        EXPECT_EQ(r.get_text(text, k.fields, c, &listed_mask), k.expected);
+        EXPECT_EQ(r.get_text(text, table[0], c, &packed_mask), k.expected);
+        EXPECT_EQ(packed_mask, listed_mask) << k.expected.toStdString();
+    }
+    const record_table table{cases[0].fields};
+    run_counters c = job_counters();
+    std::vector<char> mask;
+    EXPECT_EQ(text_resolver(job_settings(), {}).get_text(QStringLiteral("a[City]b"), table[0], c, &mask),
+              QStringLiteral("aK\u00F6ln))b"));
+    EXPECT_EQ(mask, (std::vector<char>{0, 1, 1, 1, 1, 1, 1, 0}));
 }
