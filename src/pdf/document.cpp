@@ -167,6 +167,7 @@ void Engine::discard_document() {
                      static_cast<int>(std::max(
                          {doc->color_spaces.size(), doc->ext_gstates.size(), doc->shadings.size()})) +
                      1;
+    doc->group_copiers.clear();
     doc->copiers.clear();
     doc->writer->abandon();
     if (!doc->temporary.empty()) {

@@ -244,10 +244,11 @@ public:
     // With Carry::annotations (and the import flags of "import everything") the source page's annotations
     // go onto the page with it, copied when its import file closes: their rectangles and other places
     // (quad points, lines, vertices, ink) moved, scaled and turned as the page is; links rewritten to where
-    // their target pages are in the output (a page laid out: the first page it was laid out on), links to
-    // pages left out losing their destination; fields merged into the output's AcroForm as imports merge
-    // them. An annotation that lies wholly outside the shown box is left out; a link reaching past it is cut
-    // to it; others stay whole.
+    // their target pages are in the output (a page laid out several times: the copy laid out with the
+    // link's own copy of its page, else the first), links to pages left out losing their destination;
+    // fields merged into the output's AcroForm as imports merge them, each copy of a page its own field. An
+    // annotation that lies wholly outside the shown box is left out, and out of its field; a link reaching
+    // past it is cut to it; others stay whole.
     Status place_template(Template tmpl, double x, double y, double width, double height,
                           Carry carry = Carry::content);
 

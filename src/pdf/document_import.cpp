@@ -336,6 +336,7 @@ Status Document::close_import_file(ImportFile file) {
         if (Status s = e.flush_file(file.id); !s) {
             return s;
         }
+        std::erase_if(e.doc->group_copiers, [&](const auto& entry) { return entry.first.first == file.id; });
         e.doc->copiers.erase(file.id);
     }
     ImportFileData& data = *e.files[file.id];

@@ -218,6 +218,85 @@ Status Engine::lay_out(const TemplateData& t, const Matrix& placement) {
     return {};
 }
 
+void annotations_with_rects(QPDFObjectHandle annots, std::vector<QPDFObjectHandle>& items,
+                            std::vector<Rect>& rects) {
+    for (auto& annot : annots.aitems()) {
+        if (std::optional<Rect> r = annot.isDictionary() ? rect_of(annot.getKey("/Rect")) : std::nullopt) {
+            items.push_back(annot);
+            rects.push_back(*r);
+        }
+    }
+}
+
+std::set<QPDFObjGen> annotations_kept(const LaidOutPage& out, std::vector<QPDFObjectHandle>& items,
+                                      const std::vector<Rect>& rects, std::vector<bool>& keep) {
+    keep.assign(items.size(), false);
+    std::set<QPDFObjGen> left_out;
+    auto is_popup = [](QPDFObjectHandle a) {
+        return a.getKey("/Subtype").isNameAndEquals("/Popup") && a.getKey("/Parent").isDictionary();
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keep[i] = is_popup(items[i]) || meets(bounds(rects[i], out.matrix), out.clip);
+        if (!keep[i] && items[i].isIndirect()) {
+            left_out.insert(items[i].getObjGen());
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (is_popup(items[i]) && left_out.count(items[i].getKey("/Parent").getObjGen())) {
+            keep[i] = false;
+            left_out.insert(items[i].getObjGen());
+        }
+    }
+    return left_out;
+}
+
+void Engine::plan_copies(int file) {
+    group_targets.clear();
+    group_left_out.clear();
+    shared_group = -1;
+    ImportFileData& source = *files[file];
+    std::map<QPDFObjGen, int> copies; // source page -> its copies outside whole-file imports so far
+    auto add = [&](int page, int batch, CopyTarget target) {
+        const QPDFObjGen id = source.pages[page].getObjGen();
+        const int group = batch >= 0 ? 2 * batch + 1 : 2 * copies[id]++;
+        group_targets[group][id] = target;
+        if (shared_group < 0) {
+            shared_group = group;
+        }
+        return group;
+    };
+    // In the order they are written: whole pages in the output's order, then the pages laid out.
+    for (const auto& page : doc->pages) {
+        if (page.imported < 0) {
+            continue;
+        }
+        ImportedPage& entry = doc->imported_pages[page.imported];
+        if (entry.file == file && (import_flags & import_everything)) {
+            entry.group = add(entry.source_page, entry.batch, {entry.object, std::nullopt});
+        }
+    }
+    for (LaidOutPage& out : doc->laid_out) {
+        if (out.file != file) {
+            continue;
+        }
+        out.group = add(out.source_page, -1, {out.page_object, out.matrix});
+        QPDFObjectHandle annots = source.pages[out.source_page].getKey("/Annots");
+        if (!out.annots_object || !annots.isArray()) {
+            continue;
+        }
+        std::vector<QPDFObjectHandle> items;
+        std::vector<Rect> rects;
+        annotations_with_rects(annots, items, rects);
+        std::vector<bool> keep;
+        for (const QPDFObjGen& id : annotations_kept(out, items, rects, keep)) {
+            group_left_out[out.group].insert(id);
+        }
+    }
+    if (shared_group < 0) {
+        shared_group = 0;
+    }
+}
+
 Status Engine::write_laid_out(int file) {
     return guarded([&]() -> Status {
         ImportFileData& source = *files[file];
@@ -225,8 +304,12 @@ Status Engine::write_laid_out(int file) {
         // A page that qpdf cannot read ends the copy with an exception: the next copy must not take its page.
         struct override_reset {
             std::optional<std::pair<QPDFObjGen, int>>& target;
-            ~override_reset() { target.reset(); }
-        } reset{page_override};
+            int& group;
+            ~override_reset() {
+                target.reset();
+                group = -1;
+            }
+        } reset{page_override, copy_group};
         for (LaidOutPage& out : doc->laid_out) {
             if (out.file != file || out.written) {
                 continue;
@@ -237,37 +320,16 @@ Status Engine::write_laid_out(int file) {
             if (!out.annots_object || !annots.isArray()) {
                 continue;
             }
-            std::unique_ptr<ObjectCopier> fresh;
-            ObjectCopier* c = &copier_for_copy(*doc, file, out.source_page, shared, fresh);
+            ObjectCopier* c = &group_copier(file, out.group);
+            copy_group = out.group;
             page_override = std::make_pair(page.getObjGen(), out.page_object);
 
             // What stays: what meets the shown box; a popup goes with the annotation it belongs to.
             std::vector<QPDFObjectHandle> items;
             std::vector<Rect> rects;
-            for (auto& annot : annots.aitems()) {
-                if (std::optional<Rect> r =
-                        annot.isDictionary() ? rect_of(annot.getKey("/Rect")) : std::nullopt) {
-                    items.push_back(annot);
-                    rects.push_back(*r);
-                }
-            }
-            std::vector<bool> keep(items.size());
-            std::set<QPDFObjGen> left_out;
-            auto is_popup = [](QPDFObjectHandle a) {
-                return a.getKey("/Subtype").isNameAndEquals("/Popup") && a.getKey("/Parent").isDictionary();
-            };
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                keep[i] = is_popup(items[i]) || meets(bounds(rects[i], out.matrix), out.clip);
-                if (!keep[i] && items[i].isIndirect()) {
-                    left_out.insert(items[i].getObjGen());
-                }
-            }
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                if (is_popup(items[i]) && left_out.count(items[i].getKey("/Parent").getObjGen())) {
-                    keep[i] = false;
-                    left_out.insert(items[i].getObjGen());
-                }
-            }
+            annotations_with_rects(annots, items, rects);
+            std::vector<bool> keep;
+            const std::set<QPDFObjGen> left_out = annotations_kept(out, items, rects, keep);
             auto& listed = doc->page_annots[out.annots_object];
             std::vector<std::pair<int, QPDFObjectHandle>> direct;
             std::vector<QPDFObjectHandle> fields;
@@ -357,10 +419,8 @@ Status Engine::write_laid_out(int file) {
                     s = doc->writer->write_object(number, c->text(copy));
                 }
             }
-            if (s && fresh) {
-                s = fresh->flush();
-            }
             page_override.reset();
+            copy_group = -1;
             if (!s) {
                 return s;
             }

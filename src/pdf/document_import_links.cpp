@@ -147,7 +147,11 @@ void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHa
     const QPDFObjGen target = page_dest.isArray() && page_dest.getArrayNItems() > 0
                                   ? page_dest.getArrayItem(0).getObjGen()
                                   : QPDFObjGen();
-    const bool kept = page_targets.count(target) || (batch_targets && batch_targets->count(target));
+    // A page of the group of copies the link is copied with is its target there; any other goes to the
+    // page's first copy.
+    const CopyTarget* in_group = group_target(copy_group, target);
+    const bool kept =
+        in_group || page_targets.count(target) || (batch_targets && batch_targets->count(target));
     auto changed = [&]() -> QPDFObjectHandle& {
         if (!copy.isInitialized()) {
             copy = annot.shallowCopy();
@@ -163,7 +167,9 @@ void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHa
     }
     const bool in_batch = batch_targets && batch_targets->count(target);
     const auto moved = laid_out_targets.find(target);
-    if (!in_batch && moved != laid_out_targets.end()) {
+    if (in_group && in_group->matrix) {
+        page_dest = moved_destination(page_dest, *in_group->matrix);
+    } else if (!in_group && !in_batch && moved != laid_out_targets.end()) {
         page_dest = moved_destination(page_dest, moved->second);
     } else if (dest.isArray()) {
         return;
@@ -177,8 +183,7 @@ void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHa
     }
 }
 
-bool Engine::widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle field,
-                          std::set<QPDFObjGen>& seen) {
+bool Engine::widgets_stay(ImportFileData& file, QPDFObjectHandle field, std::set<QPDFObjGen>& seen) {
     if (!field.isDictionary()) {
         return false;
     }
@@ -188,7 +193,7 @@ bool Engine::widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandl
             return false;
         }
         for (QPDFObjectHandle kid : kids.aitems()) {
-            if (widgets_stay(c, file, kid, seen)) {
+            if (widgets_stay(file, kid, seen)) {
                 return true;
             }
         }
@@ -210,17 +215,14 @@ bool Engine::widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandl
     if (listed == file.annotation_pages->end()) {
         return false;
     }
-    // The file's own copier takes the first copy of every page of the output; a copier of its own takes
-    // only the page it copies again.
-    const bool first_copies = std::any_of(doc->copiers.begin(), doc->copiers.end(),
-                                          [&](const auto& entry) { return entry.second.get() == &c; });
-    for (const QPDFObjGen& page : listed->second) {
-        if (first_copies ? page_targets.count(page) || (batch_targets && batch_targets->count(page))
-                         : page_override && page_override->first == page) {
-            return true;
-        }
+    // A widget stays with the copies of its group: on a page of the group, and not left off the page there
+    // (wholly outside the box a page laid out shows).
+    if (const auto left = group_left_out.find(copy_group);
+        left != group_left_out.end() && left->second.count(field.getObjGen())) {
+        return false;
     }
-    return false;
+    return std::any_of(listed->second.begin(), listed->second.end(),
+                       [&](const QPDFObjGen& page) { return group_target(copy_group, page) != nullptr; });
 }
 
 void Engine::note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot) {
@@ -255,7 +257,7 @@ void Engine::note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle 
             std::vector<QPDFObjectHandle> kept;
             for (QPDFObjectHandle kid : kids.aitems()) {
                 std::set<QPDFObjGen> seen{field.getObjGen()};
-                if (widgets_stay(c, file, kid, seen)) {
+                if (widgets_stay(file, kid, seen)) {
                     kept.push_back(kid);
                 }
             }

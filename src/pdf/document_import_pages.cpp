@@ -7,35 +7,41 @@ namespace pdf {
 
 namespace internal {
 
-ObjectCopier& copier_for_copy(OutputDocument& doc, int file, int page, ObjectCopier& shared,
-                              std::unique_ptr<ObjectCopier>& fresh) {
-    if (doc.copies[{file, page}]++ == 0) {
-        return shared;
+const Engine::CopyTarget* Engine::group_target(int group, QPDFObjGen page) const {
+    const auto in_group = group_targets.find(group);
+    if (in_group == group_targets.end()) {
+        return nullptr;
     }
-    fresh = std::make_unique<ObjectCopier>(shared);
-    return *fresh;
+    const auto it = in_group->second.find(page);
+    return it == in_group->second.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> Engine::page_reference(int file, QPDFObjGen id, int group) const {
+    if (!files[file]->page_ids.count(id)) {
+        return std::nullopt;
+    }
+    const auto ref = [](int object) { return std::to_string(object) + " 0 R"; };
+    if (page_override && page_override->first == id) {
+        return ref(page_override->second);
+    }
+    if (const CopyTarget* t = group_target(group, id)) {
+        return ref(t->object);
+    }
+    if (batch_targets) {
+        if (const auto it = batch_targets->find(id); it != batch_targets->end()) {
+            return ref(it->second);
+        }
+    }
+    if (const auto it = page_targets.find(id); it != page_targets.end()) {
+        return ref(it->second);
+    }
+    return std::string("null");
 }
 
 ObjectCopier& Engine::copier(int file) {
     auto& slot = doc->copiers[file];
     if (!slot) {
-        auto lookup = [this, file](QPDFObjGen id) -> std::optional<std::string> {
-            if (!files[file]->page_ids.count(id)) {
-                return std::nullopt;
-            }
-            if (page_override && page_override->first == id) {
-                return std::to_string(page_override->second) + " 0 R";
-            }
-            if (batch_targets) {
-                if (const auto it = batch_targets->find(id); it != batch_targets->end()) {
-                    return std::to_string(it->second) + " 0 R";
-                }
-            }
-            if (const auto it = page_targets.find(id); it != page_targets.end()) {
-                return std::to_string(it->second) + " 0 R";
-            }
-            return std::string("null");
-        };
+        auto lookup = [this, file](QPDFObjGen id) { return page_reference(file, id, shared_group); };
         auto copied = [this, file](QPDFObjectHandle object, int number) {
             if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/OCG")) {
                 return;
@@ -52,6 +58,19 @@ ObjectCopier& Engine::copier(int file) {
             }
         };
         slot = std::make_unique<ObjectCopier>(*doc->writer, lookup, copied);
+    }
+    return *slot;
+}
+
+ObjectCopier& Engine::group_copier(int file, int group) {
+    ObjectCopier& shared = copier(file);
+    if (group == shared_group) {
+        return shared;
+    }
+    auto& slot = doc->group_copiers[{file, group}];
+    if (!slot) {
+        slot = std::make_unique<ObjectCopier>(
+            shared, [this, file, group](QPDFObjGen id) { return page_reference(file, id, group); });
     }
     return *slot;
 }
@@ -104,10 +123,10 @@ Status Engine::write_imported_page(ImportedPage& out) {
                 shared.append_text(dict, v);
             }
         }
-        std::unique_ptr<ObjectCopier> fresh;
         QPDFObjectHandle annots = page.getKey("/Annots");
         if ((import_flags & import_everything) && annots.isArray() && annots.getArrayNItems() > 0) {
-            ObjectCopier* c = &copier_for_copy(*doc, out.file, out.source_page, shared, fresh);
+            ObjectCopier* c = &group_copier(out.file, out.group);
+            copy_group = out.group;
             page_override = std::make_pair(page.getObjGen(), out.object);
             dict += " /Annots [";
             for (auto& annot : annots.aitems()) {
@@ -118,11 +137,9 @@ Status Engine::write_imported_page(ImportedPage& out) {
             dict += "]";
         }
         dict += " >>";
-        Status s = doc->writer->write_object(out.object, dict);
-        if (s && fresh) {
-            s = fresh->flush();
-        }
+        const Status s = doc->writer->write_object(out.object, dict);
         page_override.reset();
+        copy_group = -1;
         if (!s) {
             return s;
         }
@@ -152,8 +169,14 @@ Status Engine::flush_file(int file) {
             }
         }
     }
-    Status result;
+    Status result = guarded([&]() -> Status {
+        plan_copies(file);
+        return {};
+    });
     for (const auto& page : doc->pages) {
+        if (!result) {
+            break;
+        }
         if (page.imported < 0) {
             continue;
         }
@@ -171,6 +194,18 @@ Status Engine::flush_file(int file) {
     if (result) {
         result = write_laid_out(file);
     }
+    // The groups' own copiers go last: what they copied of the file's streams is written by its copier.
+    for (auto& [key, c] : doc->group_copiers) {
+        if (result && key.first == file) {
+            result = guarded([&]() { return c->flush(); });
+        }
+    }
+    if (result) {
+        result = guarded([&]() { return copier(file).flush(); });
+    }
+    group_targets.clear();
+    group_left_out.clear();
+    shared_group = 0;
     if (result) {
         for (auto& import : doc->file_imports) {
             if (import.file == file && !import.done) {

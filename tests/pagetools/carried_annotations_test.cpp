@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -217,7 +218,130 @@ int widgets_on_no_page(const std::string& path) {
     return orphans;
 }
 
+// The fields of the AcroForm that have no widget on any page of `path`.
+int fields_with_no_widget(const std::string& path) {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    std::set<QPDFObjGen> listed;
+    for (QPDFObjectHandle page : pdf.getAllPages()) {
+        if (QPDFObjectHandle annots = page.getKey("/Annots"); annots.isArray()) {
+            for (QPDFObjectHandle a : annots.aitems()) {
+                listed.insert(a.getObjGen());
+            }
+        }
+    }
+    std::function<bool(QPDFObjectHandle, int)> shown = [&](QPDFObjectHandle field, int depth) {
+        if (QPDFObjectHandle kids = field.getKey("/Kids"); kids.isArray() && depth < 32) {
+            for (QPDFObjectHandle kid : kids.aitems()) {
+                if (shown(kid, depth + 1)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        return listed.count(field.getObjGen()) > 0;
+    };
+    int empty = 0;
+    if (QPDFObjectHandle fields = pdf.getRoot().getKey("/AcroForm").getKey("/Fields"); fields.isArray()) {
+        for (QPDFObjectHandle field : fields.aitems()) {
+            empty += !shown(field, 0);
+        }
+    }
+    return empty;
+}
+
 } // namespace
+
+TEST(CarriedAnnotations, AFormCopiedAgainIsOneFieldInEachCopyAndKeepsNoWidgetOffItsPage) {
+    // Field "addr" has a widget on each of the two pages; on page 2 of the cropped form the widget of "addr"
+    // and that of "solo" lie below the box the page shows.
+    pagetools_test::clean_test_folder();
+    const auto form = [](const std::string& name, const std::string& crop2) {
+        const std::string path = mergix_test::output_path(name);
+        const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 5 0 R ";
+        pdftest::write_raw_pdf(
+            path, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 9 0 R] >> >>",
+                   "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page + "/Annots [7 0 R] >>",
+                   page + crop2 + "/Annots [8 0 R 10 0 R] >>", pdftest::stream("0 g 20 20 40 40 re f"),
+                   "<< /FT /Tx /T (addr) /V (x) /Kids [7 0 R 8 0 R] >>",
+                   "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /Rect [20 300 220 330] /F 4 /P 3 0 R >>",
+                   "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /Rect [20 100 220 130] /F 4 /P 4 0 R >>",
+                   "<< /FT /Tx /T (solo) /Kids [10 0 R] >>",
+                   "<< /Type /Annot /Subtype /Widget /Parent 9 0 R /Rect [20 50 220 80] /F 4 /P 4 0 R >>"});
+        return path;
+    };
+    const auto f = form("form.pdf", "");
+    const auto cropped = form("cropped.pdf", "/CropBox [0 200 300 400] ");
+    const auto plain = combine_test::labelled("L.pdf", "L", 4, "[0 0 300 400]");
+    const auto j = joined_pdf("J.pdf");
+    struct row {
+        const char* name;
+        mergix::job job;
+        lines fields; // sorted
+    };
+    const auto page_tool = [](const char* pages, const std::string& in) {
+        mergix::page_tool_settings settings;
+        settings.option = mergix::page_option::select;
+        settings.pages = pages;
+        return mergix::page_tool_job(settings, {q(in)});
+    };
+    const auto combine = [](combine_operation op, const QStringList& inputs) {
+        combine_settings s;
+        s.operation = op;
+        s.after = "1";
+        return mergix::combine_job(s, inputs);
+    };
+    const std::vector<row> rows = {
+        {"select twice",
+         page_tool("1-2,1-2", f),
+         {"addr@1", "addr@2", "addr_2@3", "addr_2@4", "solo@2", "solo_2@4"}},
+        {"select again", page_tool("1,2,1", f), {"addr@1", "addr@2", "addr_2@3", "solo@2"}},
+        {"combine twice",
+         combine(combine_operation::combine, files({f, f})),
+         {"addr@1", "addr@2", "addr_2@3", "addr_2@4", "solo@2", "solo_2@4"}},
+        // A shorter file starts again beside the longer one's pages: F1 L1 F2 L2 F1 L3 F2 L4.
+        {"interleave",
+         combine(combine_operation::interleave, files({f, plain})),
+         {"addr@1", "addr@3", "addr_2@5", "addr_2@7", "solo@3", "solo_2@7"}},
+        // The inserted copy is a form of its own beside the pages around it.
+        {"insert into itself",
+         combine(combine_operation::insert, files({f, f})),
+         {"addr@1", "addr@4", "addr_2@2", "addr_2@3", "solo@4", "solo_2@3"}},
+        // Pages 1, 2, 1, 2 of the form laid out under the four pages placed on them.
+        {"place",
+         combine(combine_operation::place, files({f, plain})),
+         {"addr@1", "addr@2", "addr_2@3", "addr_2@4", "solo@2", "solo_2@4"}},
+        // Widgets below the shown box are left off the page and out of their fields, "solo" out of the form.
+        {"join cropped", combine(combine_operation::join, files({cropped, j})), {"addr@1", "j@1", "j_2@2"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto run = pagetools_test::run_told(r.job, {true});
+        ASSERT_TRUE(run.result.ok) << run.told.join("|").toStdString();
+        const std::string out = run.result.outputs.front().toStdString();
+        expect_clean(out);
+        const read_back got = read_annotations(out);
+        lines fields = got.fields;
+        std::sort(fields.begin(), fields.end());
+        EXPECT_EQ(fields, r.fields);
+        for (const lines& page : got.pages) {
+            for (const std::string& annot : page) {
+                EXPECT_EQ(annot.find("(P wrong)"), std::string::npos) << annot;
+            }
+        }
+        EXPECT_EQ(widgets_on_no_page(out), 0);
+        EXPECT_EQ(fields_with_no_widget(out), 0);
+    }
+    // The links of a copy go to the pages of the same copy, and to a page's first copy where it has none.
+    const auto m = marked_pdf("marked.pdf");
+    const auto run = pagetools_test::run_told(page_tool("1-2,1-2,1", m));
+    ASSERT_TRUE(run.result.ok) << run.told.join("|").toStdString();
+    const read_back got = read_annotations(run.result.outputs.front().toStdString());
+    ASSERT_EQ(got.pages.size(), 5u);
+    EXPECT_EQ(got.pages[2].front(), "Link [20 300 120 320] -> 4 /XYZ 10 390 0");
+    EXPECT_EQ(got.pages[3].front(), "Link [20 300 120 320] -> 3 /Fit");
+    EXPECT_EQ(got.pages[4].front(), "Link [20 300 120 320] -> 2 /XYZ 10 390 0");
+}
 
 TEST(CarriedAnnotations, JoinMovesThePagesAnnotationsWithThemAndLinksFollowTheirPages) {
     const auto m = marked_pdf("marked.pdf");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,15 @@ Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out);
 // /Dests or a string in the name tree /Names /Dests. Null when there is none or it cannot be found.
 QPDFObjectHandle explicit_destination(ImportFileData& file, QPDFObjectHandle dest);
 
-// The copier for the next copy of source page `page` of import file `file` in `doc`: `shared`, the file's
-// own, for its first copy, so that a field whose widgets lie on several pages stays one field; for later
-// copies a fresh one, kept in `fresh`, so that each copy gets fields of its own.
-ObjectCopier& copier_for_copy(OutputDocument& doc, int file, int page, ObjectCopier& shared,
-                              std::unique_ptr<ObjectCopier>& fresh);
+// What of a page laid out with its annotations stays on the drawn page: each of `items` (the page's
+// annotations with a rectangle, their rectangles in `rects`) that meets the shown box, a popup with the
+// annotation it belongs to. The indirect ones that do not stay are returned.
+std::set<QPDFObjGen> annotations_kept(const LaidOutPage& out, std::vector<QPDFObjectHandle>& items,
+                                      const std::vector<Rect>& rects, std::vector<bool>& keep);
+
+// The annotations of `annots` that have a rectangle, with their rectangles.
+void annotations_with_rects(QPDFObjectHandle annots, std::vector<QPDFObjectHandle>& items,
+                            std::vector<Rect>& rects);
 
 // A widget or a field that is its own widget.
 bool is_field(QPDFObjectHandle annot);

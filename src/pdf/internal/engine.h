@@ -116,6 +116,7 @@ struct ImportedPage {
     int file = -1;
     int source_page = 0; // index from 0
     int batch = -1;      // index of its whole-file import in OutputDocument::file_imports
+    int group = 0;       // its group of copies (Engine::plan_copies)
     bool written = false;
 };
 
@@ -130,6 +131,7 @@ struct LaidOutPage {
     int order = 0;         // placements in the order made: later ones lie on top
     Matrix matrix;         // source page space to output page space
     Rect clip;             // the shown box as it lands on the output page
+    int group = 0;         // its group of copies (Engine::plan_copies)
     bool written = false;
 };
 
@@ -199,7 +201,9 @@ struct OutputDocument {
     bool need_appearances = false;
     std::vector<int> ocgs;
     std::vector<int> ocgs_off;
-    std::map<std::pair<int, int>, int> copies; // (file, source page) -> times written
+    // The copiers of the annotations of each group of copies of a file's pages but the one the file's own
+    // copier takes: (file, group) -> copier.
+    std::map<std::pair<int, int>, std::unique_ptr<ObjectCopier>> group_copiers;
     std::set<int> field_objects;
     std::vector<LaidOutPage> laid_out;
     // Per /Annots array of a drawn page: its annotations with the order of the placement they came with.
@@ -238,6 +242,18 @@ public:
     // Source pages that are in the output only laid out on a drawn page, with where they landed: the places
     // that links to them point at move with them.
     std::map<QPDFObjGen, Matrix> laid_out_targets;
+    // While a file's pages are written, its copies that carry annotations in groups that hold each page
+    // once: the pages of one whole-file import, or else the first copies of pages, the second ones, and so
+    // on. A group's annotations are copied by one copier, so that a field whose widgets lie on several
+    // pages stays one field in each group, and their references to pages go to the copies of their group.
+    struct CopyTarget {
+        int object = 0;               // the output page
+        std::optional<Matrix> matrix; // a page laid out: its source page space to the output page
+    };
+    std::map<int, std::map<QPDFObjGen, CopyTarget>> group_targets; // group -> source page -> its copy
+    std::map<int, std::set<QPDFObjGen>> group_left_out; // group -> widgets left off its copies of their pages
+    int shared_group = 0; // the group the file's own copier takes: that of its first copy
+    int copy_group = -1;  // the group whose annotations are being copied
     std::optional<OutputDocument> doc;
     std::set<std::string>
         folders_cleared; // of the temporaries killed runs left, before the first output there
@@ -287,6 +303,15 @@ public:
     Status flush_file(int file);
     Status write_imported_page(ImportedPage& page);
     ObjectCopier& copier(int file);
+    // Sorts the copies of file `file`'s pages in the output into groups (group_targets above) and notes the
+    // widgets that a laid-out copy leaves off its page.
+    void plan_copies(int file);
+    // The copier of the annotations of group `group` of file `file`'s copies.
+    ObjectCopier& group_copier(int file, int group);
+    // The output reference text for source page `id` of file `file` as the copies of group `group` see
+    // it; nothing when `id` is no page of the file.
+    std::optional<std::string> page_reference(int file, QPDFObjGen id, int group) const;
+    const CopyTarget* group_target(int group, QPDFObjGen page) const;
     Status write_template(TemplateData& t);
     std::string copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
     // The link `annot` as it goes into the output: its destination written as the page it names (moved with
@@ -296,10 +321,9 @@ public:
     // Registers the form field of widget or field `annot` with the output's AcroForm, renaming a copy that
     // would take a name already there.
     void note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
-    // True when field `field` (a widget, or a field with kids) has a widget on a page that copier `c` puts
-    // in the output; `seen` holds the fields with kids looked into already.
-    bool widgets_stay(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle field,
-                      std::set<QPDFObjGen>& seen);
+    // True when field `field` (a widget, or a field with kids) has a widget on a page of the group of copies
+    // being copied (copy_group); `seen` holds the fields with kids looked into already.
+    bool widgets_stay(ImportFileData& file, QPDFObjectHandle field, std::set<QPDFObjGen>& seen);
     // Notes template `t` placed under `placement` on the current page with its annotations.
     Status lay_out(const TemplateData& t, const Matrix& placement);
     Status write_laid_out(int file);

@@ -47,8 +47,8 @@ void append_name(std::string& out, const std::string& name) {
 ObjectCopier::ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied)
     : out_(out), pages_(std::move(pages)), copied_(std::move(copied)) {}
 
-ObjectCopier::ObjectCopier(ObjectCopier& base)
-    : out_(base.out_), base_(&base), pages_(base.pages_), copied_(base.copied_) {}
+ObjectCopier::ObjectCopier(ObjectCopier& base, PageLookup pages)
+    : out_(base.out_), base_(&base), pages_(std::move(pages)), copied_(base.copied_) {}
 
 std::optional<int> ObjectCopier::number(QPDFObjGen id) const {
     const auto it = map_.find(id);

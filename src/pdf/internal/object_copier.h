@@ -34,8 +34,9 @@ public:
     ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied = {});
 
     // A copier whose dictionaries and arrays are copied afresh while streams are shared with `base` (pages
-    // copied more than once keep their own annotations and fields).
-    ObjectCopier(ObjectCopier& base);
+    // copied more than once keep their own annotations and fields), its references to pages given by
+    // `pages`.
+    ObjectCopier(ObjectCopier& base, PageLookup pages);
 
     // The output number of indirect object `object`, copied when first asked.
     int reference(QPDFObjectHandle object);
