@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <libdeflate.h>
 #include <memory>
@@ -88,18 +89,32 @@ constexpr std::array<bool, 256> stretch_ends() {
 
 constexpr std::array<bool, 256> ends_stretch = stretch_ends();
 
-// The first byte at or after `i` that ends a stretch, or `n`. Content is mostly such stretches (numbers and
-// path operators), so they are skipped 16 bytes at a time where the processor can: each of ( ) < > [ ] { }
-// and of / % I is found by one compare, the pairs ( ), < >, [ {, ] } each by one byte or'ed with the bit they
-// differ in, which no other byte gives.
-std::size_t stretch_end_sse2(const char* d, std::size_t i, std::size_t n) {
+// The bytes of a block of 64 that end a stretch, one bit each (bit k for byte k). Content is mostly such
+// stretches (numbers and path operators), so the scan looks for their ends a block at a time and keeps the
+// block's bits while it reads what stands between them.
+using BlockMask = std::uint64_t (*)(const char*);
+
+#if !defined(__SSE2__)
+std::uint64_t block_mask_table(const char* d) {
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) {
+        mask |= std::uint64_t(ends_stretch[static_cast<unsigned char>(d[k])]) << k;
+    }
+    return mask;
+}
+#endif
+
 #if defined(__SSE2__)
+// Each of ( ) < > [ ] { } and of / % I found by one compare: the pairs ( ), < >, [ {, ] } each by one byte
+// or'ed with the bit they differ in, which no other byte gives.
+std::uint64_t block_mask_sse2(const char* d) {
     const __m128i bit0 = _mm_set1_epi8(0x01), bit1 = _mm_set1_epi8(0x02), bit5 = _mm_set1_epi8(0x20);
     const __m128i parens = _mm_set1_epi8(')'), angles = _mm_set1_epi8('>'), opens = _mm_set1_epi8('{'),
                   closes = _mm_set1_epi8('}'), slash = _mm_set1_epi8('/'), percent = _mm_set1_epi8('%'),
                   id = _mm_set1_epi8('I');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 64; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
         const __m128i upper = _mm_or_si128(v, bit5);
         __m128i hit = _mm_cmpeq_epi8(_mm_or_si128(v, bit0), parens);
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_or_si128(v, bit1), angles));
@@ -108,52 +123,85 @@ std::size_t stretch_end_sse2(const char* d, std::size_t i, std::size_t n) {
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, slash));
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, percent));
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, id));
-        if (const int mask = _mm_movemask_epi8(hit); mask != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        }
+        mask |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
     }
-#endif
-    while (i < n && !ends_stretch[static_cast<unsigned char>(d[i])]) {
-        ++i;
-    }
-    return i;
+    return mask;
 }
+#endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define MERGIX_SCAN_AVX2 1
-// The same, 32 bytes at a time on processors with AVX2.
-__attribute__((target("avx2"))) std::size_t stretch_end_avx2(const char* d, std::size_t i, std::size_t n) {
-    const __m256i bit0 = _mm256_set1_epi8(0x01), bit1 = _mm256_set1_epi8(0x02), bit5 = _mm256_set1_epi8(0x20);
-    const __m256i parens = _mm256_set1_epi8(')'), angles = _mm256_set1_epi8('>'),
-                  opens = _mm256_set1_epi8('{'), closes = _mm256_set1_epi8('}'),
-                  slash = _mm256_set1_epi8('/'), percent = _mm256_set1_epi8('%'), id = _mm256_set1_epi8('I');
-    for (; i + 32 <= n; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i upper = _mm256_or_si256(v, bit5);
-        __m256i hit = _mm256_cmpeq_epi8(_mm256_or_si256(v, bit0), parens);
-        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(_mm256_or_si256(v, bit1), angles));
-        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(upper, opens));
-        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(upper, closes));
-        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, slash));
-        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, percent));
-        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, id));
-        if (const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit)); mask != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(mask));
-        }
+// The same with AVX2, by the two halves of each byte: a byte ends a stretch when the bits its low half
+// selects and the bits its high half selects meet. High halves 2, 3, 4 and 5 or 7 each have a bit of their
+// own, and the low halves carry the bits of the high halves they end a stretch with: % ( ) / under 2, < >
+// under 3, I under 4, [ ] { } under 5 and 7.
+__attribute__((target("avx2"))) std::uint64_t block_mask_avx2(const char* d) {
+    const __m256i low_bits = _mm256_setr_epi8(0, 0, 0, 0, 0, 1, 0, 0, 1, 5, 0, 8, 2, 8, 2, 1, //
+                                              0, 0, 0, 0, 0, 1, 0, 0, 1, 5, 0, 8, 2, 8, 2, 1);
+    const __m256i high_bits = _mm256_setr_epi8(0, 0, 1, 2, 4, 8, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, //
+                                               0, 0, 1, 2, 4, 8, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i half = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 64; k += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k));
+        const __m256i low = _mm256_shuffle_epi8(low_bits, _mm256_and_si256(v, half));
+        const __m256i high = _mm256_shuffle_epi8(high_bits, _mm256_and_si256(_mm256_srli_epi16(v, 4), half));
+        const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), zero);
+        mask |= std::uint64_t(~static_cast<std::uint32_t>(_mm256_movemask_epi8(none))) << k;
     }
-    return stretch_end_sse2(d, i, n);
+    return mask;
 }
 #endif
 
-std::size_t stretch_end(const char* d, std::size_t i, std::size_t n) {
+BlockMask best_block_mask() {
 #if defined(MERGIX_SCAN_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        return stretch_end_avx2(d, i, n);
+    if (__builtin_cpu_supports("avx2")) {
+        return block_mask_avx2;
     }
 #endif
-    return stretch_end_sse2(d, i, n);
+#if defined(__SSE2__)
+    return block_mask_sse2;
+#else
+    return block_mask_table;
+#endif
 }
+
+// Finds the ends of stretches in `d`, forward, keeping the bits of the block it last looked at.
+class StretchEnds {
+public:
+    explicit StretchEnds(std::string_view d) : d_(d.data()), n_(d.size()) {}
+
+    // The first byte at or after `i` that ends a stretch, or the size of the data.
+    std::size_t next(std::size_t i) {
+        static const BlockMask block_mask = best_block_mask();
+        for (;;) {
+            const std::size_t block = i & ~std::size_t(63);
+            if (block != block_) {
+                if (n_ - block < 64) { // the last bytes, fewer than a block
+                    while (i < n_ && !ends_stretch[static_cast<unsigned char>(d_[i])]) {
+                        ++i;
+                    }
+                    return i;
+                }
+                block_ = block;
+                mask_ = block_mask(d_ + block);
+            }
+            if (const std::uint64_t m = mask_ & (~std::uint64_t(0) << (i - block)); m != 0) {
+                return block + static_cast<std::size_t>(__builtin_ctzll(m));
+            }
+            i = block + 64;
+            if (i >= n_) {
+                return n_;
+            }
+        }
+    }
+
+private:
+    const char* d_;
+    std::size_t n_;
+    std::size_t block_ = ~std::size_t(0);
+    std::uint64_t mask_ = 0;
+};
 
 // The first byte at or after `i` that is neither a hex digit nor white space, or `n`: the end of a hex
 // string's digits. Text shown as glyph numbers is mostly such strings, read 16 bytes at a time where the
@@ -203,6 +251,7 @@ bool content_syntax_ok(std::string_view d) {
     };
     std::vector<char> open; // '[' or '<' for each array or dictionary not yet closed
     const std::size_t n = d.size();
+    StretchEnds stretch_ends(d);
     std::size_t i = 0;
     auto inline_image = [&](std::size_t& at) {
         // Inline image data runs from after the ID to an EI between white space (or the end).
@@ -223,7 +272,7 @@ bool content_syntax_ok(std::string_view d) {
         if (open.empty()) {
             // Outside arrays and dictionaries the numbers and operators need no reading: only a delimiter or
             // an ID word changes what follows.
-            i = stretch_end(d.data(), i, n);
+            i = stretch_ends.next(i);
             if (i == n) {
                 break;
             }

@@ -1220,8 +1220,9 @@ TEST(PdfRobustInputs, DamagedPagesAmongManyAreFoundAndTheFirstNamed) {
 }
 
 // The reading of deflated pages skips runs of numbers and operators many bytes at a time: a delimiter or an
-// inline image's ID is found at whatever place it stands in such a run, and bytes next to the delimiters
-// (Y, _, =, ?, z, |) are told apart from them.
+// inline image's ID is found at whatever place it stands in such a run, before, across and after the end
+// of the first block of 64 bytes, and bytes that share a half with the delimiters (Y, _, =, ?, z, |, +, ",
+// ', ., 5, 9, H, K, M, O) are told apart from them.
 TEST(PdfRobustInputs, DamageIsFoundAtEveryPlaceInALongRunOfOperators) {
     struct Token {
         const char* text;
@@ -1243,6 +1244,8 @@ TEST(PdfRobustInputs, DamageIsFoundAtEveryPlaceInALongRunOfOperators) {
         {"=", false},
         {"?", false},
         {"z|;", false},
+        {"+\"'.", false},
+        {"5 9 HKMO", false},
         {"%c\n", false},
         {"XID", false},
         {"[1 (a)]", false},
@@ -1255,8 +1258,9 @@ TEST(PdfRobustInputs, DamageIsFoundAtEveryPlaceInALongRunOfOperators) {
         {"[<00260058005600570052005000480055000300140a=>] TJ", true},
         {"[<0026005800560057005200500048005500030014", true},
     };
-    constexpr int places = 35; // past two runs of 16 bytes
+    constexpr int places = 70; // past a block of 64 bytes
     const std::string run = "0 0 0 1 k 1 0 0 1 35.43 24.09 cm 12 7 1 1 re f ";
+    const std::string lead = run + run;
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
     std::string kids;
     int count = 0;
@@ -1268,7 +1272,7 @@ TEST(PdfRobustInputs, DamageIsFoundAtEveryPlaceInALongRunOfOperators) {
             objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
                               " 0 R >>");
             const std::string content =
-                run.substr(0, static_cast<std::size_t>(at)) + " " + token.text + " " + run;
+                lead.substr(0, static_cast<std::size_t>(at)) + " " + token.text + " " + run;
             objects.push_back(stream_object(deflated(content), " /Filter /FlateDecode"));
         }
     }
