@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1497,6 +1498,45 @@ TEST(RunPdf, Code128DataBeyondAsciiReadsAndPrintsAsWritten) {
     const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
     EXPECT_EQ(mergix_test::decode_barcode(gray.data(), page.width, page.height, page.width),
               QString::fromUtf8("\u20ac12"));
+#endif
+}
+
+// Square brackets in a record's values reach the bars and the files as written: a Data Matrix of a
+// shipping label's "[)>" header and a Code 128 of "[B-7]" read back with their brackets and print them
+// under the bars, and a picture and a placed PDF whose names hold brackets are found.
+TEST(RunPdf, BracketsInTheDataReachBarCodesAndFileNamesAsWritten) {
+    const std::string tpl = template_pdf("brackets/card.pdf", {{300, 300}});
+    template_pdf("brackets/logo[2].pdf", {{50, 50}});
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(folder_of(tpl) + "/photo[1].png"));
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.records.field_names = {"label", "code", "photo", "logo"};
+    job.records.rows = {{"[)>06 1P42", "[B-7]", "photo[1].png", "logo[2].pdf"}};
+    job.m_pg_qty = "1";
+    add_row(job, {"Code 128", "20", "290", "LT", "0", "260", "60", "[code]", "DejaVu Sans", "12,0,3",
+                  "0 0 0 0,0 0 0 1,0,100,100,0"});
+    add_row(job, {"Data Matrix", "20", "20", "LB", "0", "120", "0", "[label]", "DejaVu Sans", "",
+                  "0 0 0 0,0 0 0 1,0,100,100,0"});
+    add_row(job, {"Image", "200", "20", "LB", "0", "20", "20", "[photo]"});
+    add_row(job, {"PDF", "200", "60", "LB", "0", "20", "20", "[logo]"});
+
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_NE(pdftest::page_text(pdf, 1).find("[B-7]"), std::string::npos) << pdftest::page_text(pdf, 1);
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].forms.size(), 1u); // the placed PDF
+    EXPECT_EQ(pdftest::count_of(pdftest::run("pdfimages -list " + pdftest::quoted(pdf)).output, " rgb "), 1);
+#ifdef MERGIX_HAVE_ZXING
+    const pdftest::Pixmap page = pdftest::render(pdf, 1, 300);
+    const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
+    const int top = 140 * 300 / 72; // the Data Matrix in the lower half, the Code 128 above it
+    EXPECT_EQ(mergix_test::decode_barcode_format(gray.data(), page.width, top, page.width), "Code128 [B-7]");
+    EXPECT_EQ(mergix_test::decode_barcode_format(gray.data() + top * page.width, page.width,
+                                                 page.height - top, page.width),
+              "DataMatrix [)>06 1P42");
 #endif
 }
 

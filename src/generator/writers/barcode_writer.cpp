@@ -127,7 +127,7 @@ public:
         if (symbology_ == BARCODE_QRCODE || symbology_ == BARCODE_DATAMATRIX) {
             data_.replace(QLatin1Char('|'), QLatin1Char('\n'));
         }
-        data_ = c_.resolve_functions(data_);
+        data_ = literal_brackets(c_.resolve_functions(data_));
 
         const barcode_key key{symbology_, data_, s_.option1, s_.option3};
         symbol_ = c_.barcodes ? c_.barcodes->symbol(c_.card, key) : &encode_symbol(key);

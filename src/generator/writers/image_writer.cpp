@@ -43,7 +43,7 @@ void write_var_image(draw_target& target, const writer_context& context, const i
     if (field(name, QStringLiteral("."), 1).isEmpty() && !path_like) {
         return;
     }
-    name = context.resolve_functions(name);
+    name = literal_brackets(context.resolve_functions(name));
 
     const QString path = file_in_folder(context.image_folder, name);
     if (path.isEmpty()) {

@@ -78,7 +78,7 @@ std::optional<placed_page> page_of(const writer_context& c, const QString& refer
 } // namespace
 
 void write_var_pdf(draw_target& t, const writer_context& c) {
-    const QString reference = c.resolved(c.cell(col_text));
+    const QString reference = literal_brackets(c.resolved(c.cell(col_text)));
     if (field(reference, QStringLiteral("."), 1).isEmpty()) {
         return;
     }

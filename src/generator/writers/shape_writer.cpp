@@ -47,7 +47,7 @@ double text_width(draw_target& t, const writer_context& c, const QString& text) 
     t.set_font(field(font, QStringLiteral("*"), 1).toStdString(),
                font_style(field(font, QStringLiteral("*"), 2)),
                value_of(field(c.cell(col_size), QStringLiteral(","), 1)));
-    return t.text_width(c.resolved(text).toStdString());
+    return t.text_width(literal_brackets(c.resolved(text)).toStdString());
 }
 
 } // namespace

@@ -23,12 +23,6 @@ font_state element_font(const writer_context& context, double size) {
     return {font_cell_name(cell), font_style(font_cell_style(cell)), size};
 }
 
-QString literal_brackets(QString text) {
-    text.replace(QStringLiteral("(("), QStringLiteral("["));
-    text.replace(QStringLiteral("))"), QStringLiteral("]"));
-    return text;
-}
-
 QString running_number(const writer_context& context) {
     return context.resolve_vars(context.variable_start + QStringLiteral("$number") + context.variable_end);
 }

@@ -29,9 +29,6 @@ double anchor(const QString& cell, double extent, const QString& unit, far_edge 
 // The element's font from the Font cell ("name*style", one style word as font_style maps it) at `size`.
 font_state element_font(const writer_context& context, double size);
 
-// "((" becomes "[" and then "))" becomes "]": doubled brackets print single and are no variable markers.
-QString literal_brackets(QString text);
-
 // The job's running number, which an empty Text cell stands for.
 QString running_number(const writer_context& context);
 

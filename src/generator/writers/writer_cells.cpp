@@ -52,6 +52,12 @@ double reference_y(const QString& cell, double page_height, const QString& unit,
     return read_edge_offset(cell, unit, negative_from_edge).at(page_height);
 }
 
+QString literal_brackets(QString text) {
+    text.replace(QStringLiteral("(("), QStringLiteral("["));
+    text.replace(QStringLiteral("))"), QStringLiteral("]"));
+    return text;
+}
+
 namespace {
 
 // The n of the repeat part, truncated; none without a repeat part.

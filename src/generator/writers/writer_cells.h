@@ -18,6 +18,11 @@ QString field(const QString& text, const QString& separator, int n);
 // The leading number of a text ("12.5mm" gives 12.5, "x" gives 0).
 double value_of(const QString& text);
 
+// "((" becomes "[" and then "))" becomes "]": doubled brackets, the form in which a record's brackets and
+// a cell's literal ones come out of the resolution, print single and name files and bar code data as
+// written.
+QString literal_brackets(QString text);
+
 // A length in `unit` as points, two decimals, sign kept (0 for an unknown unit).
 double points(double value, const QString& unit);
 // The same without its sign.
