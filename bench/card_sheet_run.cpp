@@ -21,6 +21,8 @@
 #include "pdf/document.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -199,6 +201,17 @@ run_figures run_one(long n, int threads, bool pinned, const std::filesystem::pat
     return f;
 }
 
+// The SHA-256 of the file at `path` in hex, for comparing the outputs of two builds; empty when it cannot be
+// read.
+std::string digest_of(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return {};
+    }
+    return hash.result().toHex().toStdString();
+}
+
 bool same_bytes(const std::string& a, const std::string& b) {
     std::ifstream fa(a, std::ios::binary);
     std::ifstream fb(b, std::ios::binary);
@@ -269,6 +282,8 @@ int main(int argc, char** argv) {
             if (f.rate <= 0) {
                 return 1;
             }
+            std::printf("%7ld records: output SHA-256 %s\n", n,
+                        digest_of(output_of(folder, only, false)).c_str());
             if (only == 1) {
                 std::printf("%7ld records: one thread takes %.2f times the limit\n", n,
                             f.cpu / limit_cpu(n, output_of(folder, 1, false), "after"));
@@ -325,8 +340,9 @@ int main(int argc, char** argv) {
         std::printf("%7ld records: zint alone, which waits for nothing, runs %.2f times as fast on %d pinned "
                     "threads as on one: the run gains %.2f of that ceiling\n",
                     n, median(ceilings), cores, median(shares));
-        std::printf("%7ld records: the outputs of 1 and %d threads are %s\n", n, cores,
-                    same ? "byte for byte the same" : "DIFFERENT");
+        std::printf("%7ld records: the outputs of 1 and %d threads are %s (SHA-256 %s)\n", n, cores,
+                    same ? "byte for byte the same" : "DIFFERENT",
+                    digest_of(output_of(folder, 1, false)).c_str());
         std::fflush(stdout);
         // Only the last output of each thread count is kept, so that a long count leaves the disk its room.
         std::filesystem::remove(output_of(folder, cores, true));

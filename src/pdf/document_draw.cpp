@@ -343,6 +343,43 @@ bool small_whole(double v) {
     return v >= 0 && v < 10000 && v == static_cast<double>(static_cast<unsigned>(v));
 }
 
+// The digits of every whole number below 1024 followed by a blank, and their length: copied eight bytes at
+// a time and the end moved on by the length.
+struct short_number {
+    char text[7];
+    std::uint8_t length;
+};
+constexpr unsigned short_numbers = 1024;
+
+struct short_number_table {
+    short_number n[short_numbers];
+    constexpr short_number_table() : n{} {
+        for (unsigned v = 0; v < short_numbers; ++v) {
+            char digits[8] = {};
+            unsigned count = 0;
+            for (unsigned rest = v;; rest /= 10) {
+                digits[count++] = static_cast<char>('0' + rest % 10);
+                if (rest < 10) {
+                    break;
+                }
+            }
+            for (unsigned i = 0; i < count; ++i) {
+                n[v].text[i] = digits[count - 1 - i];
+            }
+            n[v].text[count] = ' ';
+            n[v].length = static_cast<std::uint8_t>(count + 1);
+        }
+    }
+};
+constexpr short_number_table short_number_text;
+
+// `n` (below 1024) and a blank; eight bytes are written over.
+char* put_short_and_blank(char* p, unsigned n) {
+    const short_number& s = short_number_text.n[n];
+    std::memcpy(p, &s, sizeof s);
+    return p + s.length;
+}
+
 } // namespace
 
 RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
@@ -350,13 +387,64 @@ RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
 }
 
 void RectPath::assign(std::span<const Rect> rects) {
+    whole_.clear();
     rects_.assign(rects.begin(), rects.end());
     build();
+}
+
+void RectPath::assign(std::span<const WholeRect> rects) {
+    rects_.clear();
+    whole_.assign(rects.begin(), rects.end());
+    finite_ = true;
+    // Each rectangle takes at most four numbers of four digits, their blanks and "re\n", and eight bytes
+    // past its end are written over. The string only grows, so that text is not cleared before it is
+    // written.
+    constexpr std::size_t most = 4 * 5 + 3;
+    const std::size_t room = whole_.size() * most + 8;
+    if (path_.size() < room) {
+        path_.resize(room);
+    }
+    char* const start = path_.data();
+    char* p = start;
+    for (const WholeRect& r : whole_) {
+        if ((r.x | r.y | r.width | r.height) < short_numbers) {
+            p = put_short_and_blank(p, r.x);
+            p = put_short_and_blank(p, r.y);
+            p = put_short_and_blank(p, r.width);
+            p = put_short_and_blank(p, r.height);
+        } else {
+            for (const unsigned v : {r.x, r.y, r.width, r.height}) {
+                if (v >= 10000) {
+                    finite_ = false;
+                    path_size_ = 0;
+                    return;
+                }
+                p = put_small_whole(p, v);
+                *p++ = ' ';
+            }
+        }
+        std::memcpy(p, "re\n", 3);
+        p += 3;
+    }
+    path_size_ = static_cast<std::size_t>(p - start);
+}
+
+std::vector<Rect> RectPath::rects() const {
+    if (whole_.empty()) {
+        return rects_;
+    }
+    std::vector<Rect> out;
+    out.reserve(whole_.size());
+    for (const WholeRect& r : whole_) {
+        out.push_back({double(r.x), double(r.y), double(r.x + r.width), double(r.y + r.height)});
+    }
+    return out;
 }
 
 void RectPath::build() {
     finite_ = true;
     path_.clear();
+    path_size_ = 0;
     path_.reserve(rects_.size() * 16);
     // The operators are written into a block here and handed on to the path a block at a time.
     constexpr std::size_t line_room = 4 * internal::put_number_room + 4;
@@ -389,6 +477,7 @@ void RectPath::build() {
         p += 3;
     }
     path_.append(block, static_cast<std::size_t>(p - block));
+    path_size_ = path_.size();
 }
 
 Status Document::fill_rects(const Matrix& to_page, std::span<const Rect> rects) {
@@ -414,7 +503,7 @@ Status Document::fill_rect_path(const Matrix& to_page, const RectPath& rects) {
     ops += "q\n";
     append_matrix(ops, m);
     ops += " cm\n";
-    ops += rects.path_;
+    ops.append(rects.path_, 0, rects.path_size_);
     ops += "f\nQ\n";
     return {};
 }

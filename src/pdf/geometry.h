@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,6 +54,16 @@ struct Matrix {
 
 class Document;
 
+// A rectangle of whole units, each value below 10000: the corner nearest the origin, the width and the
+// height.
+struct WholeRect {
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    bool operator==(const WholeRect&) const = default;
+};
+
 // Rectangles in units of their own with their path as Document::fill_rect_path writes it, made once, on any
 // thread, and filled under any matrix: a bar code's modules encoded away from the thread that draws them.
 class RectPath {
@@ -61,17 +72,26 @@ public:
     explicit RectPath(std::vector<Rect> rects);
     // The path of `rects` in place of this one's, in the memory this one holds where it suffices.
     void assign(std::span<const Rect> rects);
+    // The same for rectangles of whole units (values of 10000 and more are refused as not finite): the
+    // path is the one of the same rectangles given as Rect, byte for byte, written in a fraction of the
+    // time.
+    void assign(std::span<const WholeRect> rects);
 
-    const std::vector<Rect>& rects() const { return rects_; }
-    bool empty() const { return rects_.empty(); }
+    // The rectangles, in the order given.
+    std::vector<Rect> rects() const;
+    bool empty() const { return rects_.empty() && whole_.empty(); }
     // The memory the path holds.
-    std::size_t bytes() const { return rects_.capacity() * sizeof(Rect) + path_.capacity(); }
+    std::size_t bytes() const {
+        return rects_.capacity() * sizeof(Rect) + whole_.capacity() * sizeof(WholeRect) + path_.capacity();
+    }
 
 private:
     friend class Document;
     void build();
-    std::vector<Rect> rects_;
-    std::string path_; // "x y w h re" per rectangle
+    std::vector<Rect> rects_;      // as given as Rect
+    std::vector<WholeRect> whole_; // as given as WholeRect
+    std::string path_;             // "x y w h re" per rectangle in its first path_size_ bytes
+    std::size_t path_size_ = 0;
     bool finite_ = true;
 };
 

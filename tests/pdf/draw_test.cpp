@@ -288,3 +288,38 @@ TEST(PdfDraw, ALongRectanglePathSaysWhatItsRectanglesSayOneByOne) {
     EXPECT_EQ(one_path.size(), rects.size());
     EXPECT_EQ(one_path, path_lines(pdftest::qdf_text(single)));
 }
+
+// Rectangles of whole units write the path the same rectangles write as Rect, at every length of number;
+// a value past what the whole form holds is refused as a bad number, and nothing is drawn.
+TEST(PdfDraw, WholeRectanglesWriteThePathOfTheSameRects) {
+    const std::uint16_t values[] = {0, 1, 9, 10, 42, 99, 100, 512, 999, 1000, 4096, 9999};
+    std::vector<pdf::WholeRect> whole;
+    std::vector<pdf::Rect> rects;
+    for (std::size_t i = 0; i < 200; ++i) {
+        const pdf::WholeRect w{values[i % 12], values[(i / 12) % 12], values[(i * 7) % 12],
+                               values[(i * 5) % 12]};
+        whole.push_back(w);
+        rects.push_back({double(w.x), double(w.y), double(w.x + w.width), double(w.y + w.height)});
+    }
+    pdf::RectPath from_whole;
+    from_whole.assign(std::span<const pdf::WholeRect>(whole));
+    EXPECT_EQ(from_whole.rects(), rects);
+    const pdf::RectPath from_rects(rects);
+    pdf::RectPath too_large;
+    const pdf::WholeRect large[] = {{1, 2, 3, 4}, {10000, 0, 1, 1}};
+    too_large.assign(std::span<const pdf::WholeRect>(large));
+    const std::string a = drawn("draw_whole_rects.pdf", 200, 200, [&](pdf::Document& d) {
+        EXPECT_TRUE(d.fill_rect_path({0.01, 0, 0, 0.01, 0, 0}, from_whole));
+        EXPECT_EQ(d.fill_rect_path({0.01, 0, 0, 0.01, 0, 0}, too_large).code, Code::invalid_argument);
+    });
+    const std::string b = drawn("draw_whole_rects_as_rects.pdf", 200, 200, [&](pdf::Document& d) {
+        EXPECT_TRUE(d.fill_rect_path({0.01, 0, 0, 0.01, 0, 0}, from_rects));
+    });
+    // The files alike but for the /ID qpdf makes of each file's own bytes and name.
+    const auto without_id = [](std::string text) {
+        const std::size_t at = text.find("/ID [");
+        return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(without_id(pdftest::qdf_text(a)), without_id(pdftest::qdf_text(b)));
+    EXPECT_NE(pdftest::qdf_text(a).find("\n9999 0 99 512 re\n"), std::string::npos);
+}

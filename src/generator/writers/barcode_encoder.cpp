@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <zint.h>
@@ -160,6 +162,78 @@ void row_heights(const zint_symbol& s, std::vector<double>& heights) {
     }
 }
 
+// Calls `run(first, end)` for each run of dark modules of a row, left to right (`end` one past its last),
+// reading the row a word of 64 modules at a time; the columns of its first and last dark modules (first
+// -1 when there is none).
+template <typename on_run>
+void each_dark_run_in_words(const zint_symbol& s, int row, int& first, int& last, on_run&& run) {
+    constexpr int row_bytes = sizeof s.encoded_data[0];
+    static_assert(row_bytes % 8 == 0);
+    const unsigned char* bytes = s.encoded_data[row];
+    const int words = (std::min(s.width, row_bytes * 8) + 63) / 64;
+    first = -1;
+    last = 0;
+    int open = -1; // the first column of a run that goes on into the next word
+    for (int w = 0; w < words; ++w) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, bytes + 8 * w, sizeof x);
+        const int base = 64 * w;
+        if (base + 64 > s.width) {
+            x &= (std::uint64_t{1} << (s.width - base)) - 1; // nothing past the row's width
+        }
+        if (x == 0) {
+            if (open >= 0) {
+                run(open, base);
+                open = -1;
+            }
+            continue;
+        }
+        if (first < 0) {
+            first = base + std::countr_zero(x);
+        }
+        last = base + 64 - std::countl_zero(x);
+        if (open >= 0) {
+            const int ones = std::countr_one(x);
+            if (ones == 64) {
+                continue;
+            }
+            run(open, base + ones);
+            open = -1;
+            x &= ~std::uint64_t{0} << ones;
+        }
+        while (x != 0) {
+            const int start = std::countr_zero(x);
+            const int ones = std::countr_one(x >> start);
+            if (start + ones == 64) {
+                open = base + start;
+                break;
+            }
+            run(base + start, base + start + ones);
+            x &= ~std::uint64_t{0} << (start + ones);
+        }
+    }
+    if (open >= 0) {
+        run(open, s.width);
+    }
+}
+
+// Symbols whose rows are all of whole heights, and no larger than a path of whole numbers takes, have
+// their rectangles read as whole numbers: the same rectangles, written as the same path in far less time.
+bool whole_rows(const zint_symbol& s, const std::vector<double>& heights) {
+    constexpr double most = 10000;
+    if (s.width >= most) {
+        return false;
+    }
+    double top = 0;
+    for (const double h : heights) {
+        if (h != std::floor(h)) {
+            return false;
+        }
+        top += h;
+    }
+    return top < most;
+}
+
 // The dark modules as rectangles: runs within a row, grown downward while the next row repeats them.
 void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_modules& out) {
     out.width = s.width;
@@ -174,40 +248,88 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
     };
     // The thread's own working lists, kept from symbol to symbol.
     thread_local std::vector<pdf::Rect> rects;
+    thread_local std::vector<pdf::WholeRect> whole;
     thread_local std::vector<run_above> above; // by column
-    rects.clear();
-    above.assign(static_cast<std::size_t>(std::max(s.width, 0)), run_above{-1, 0, 0});
     row_heights(s, heights);
-    double top = 0;
-    for (int r = 0; r < s.rows; ++r) {
-        const double bottom = top + heights[static_cast<std::size_t>(r)];
-        int row_first = -1;
-        int row_last = 0;
-        // Each run reads and then replaces only the entry of its own first column, which no other run of
-        // the row starts at.
-        each_dark_run(s, r, [&](int start, int c) {
-            if (row_first < 0) {
-                row_first = start;
-            }
-            row_last = c;
-            run_above& a = above[static_cast<std::size_t>(start)];
-            if (a.row == r - 1 && a.end == c) {
-                rects[a.index].top = bottom;
-            } else {
-                a.index = rects.size();
-                rects.push_back(pdf::Rect{static_cast<double>(start), top, static_cast<double>(c), bottom});
-            }
-            a.row = r;
-            a.end = c;
-        });
-        if (row_first >= 0) {
-            out.first_dark = std::min(out.first_dark, row_first);
-            out.last_dark = std::max(out.last_dark, row_last);
+    if (whole_rows(s, heights)) {
+        // The run that starts at a column in the row last read: that row and the run's end in one number,
+        // and its rectangle. A symbol has no more rectangles than runs, at most one for every other column
+        // of every row.
+        thread_local std::vector<int> above_run;
+        thread_local std::vector<std::uint32_t> above_rect;
+        const std::size_t columns = static_cast<std::size_t>(std::max(s.width, 0));
+        above_run.assign(columns, std::numeric_limits<int>::min());
+        above_rect.resize(columns);
+        const std::size_t most = static_cast<std::size_t>(std::max(s.rows, 0)) * (columns / 2 + 1);
+        if (whole.size() < most) {
+            whole.resize(most);
         }
-        top = bottom;
+        pdf::WholeRect* const first_rect = whole.data();
+        pdf::WholeRect* next = first_rect;
+        const auto row_end = [](int row, int end) { return row * 65536 + end; };
+        int top = 0;
+        for (int r = 0; r < s.rows; ++r) {
+            const int bottom = top + static_cast<int>(heights[static_cast<std::size_t>(r)]);
+            const int below = row_end(r - 1, 0);
+            int row_first = 0;
+            int row_last = 0;
+            // Each run reads and then replaces only the entry of its own first column, which no other run
+            // of the row starts at.
+            each_dark_run_in_words(s, r, row_first, row_last, [&](int start, int c) {
+                int& a = above_run[static_cast<std::size_t>(start)];
+                if (a == below + c) {
+                    pdf::WholeRect& grown = first_rect[above_rect[static_cast<std::size_t>(start)]];
+                    grown.height = static_cast<std::uint16_t>(bottom - grown.y);
+                } else {
+                    above_rect[static_cast<std::size_t>(start)] =
+                        static_cast<std::uint32_t>(next - first_rect);
+                    *next++ = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(top),
+                               static_cast<std::uint16_t>(c - start),
+                               static_cast<std::uint16_t>(bottom - top)};
+                }
+                a = row_end(r, c);
+            });
+            if (row_first >= 0) {
+                out.first_dark = std::min(out.first_dark, row_first);
+                out.last_dark = std::max(out.last_dark, row_last);
+            }
+            top = bottom;
+        }
+        out.height = top;
+        out.dark.assign(std::span<const pdf::WholeRect>(first_rect, next));
+    } else {
+        above.assign(static_cast<std::size_t>(std::max(s.width, 0)), run_above{-1, 0, 0});
+        rects.clear();
+        double top = 0;
+        for (int r = 0; r < s.rows; ++r) {
+            const double bottom = top + heights[static_cast<std::size_t>(r)];
+            int row_first = -1;
+            int row_last = 0;
+            each_dark_run(s, r, [&](int start, int c) {
+                if (row_first < 0) {
+                    row_first = start;
+                }
+                row_last = c;
+                run_above& a = above[static_cast<std::size_t>(start)];
+                if (a.row == r - 1 && a.end == c) {
+                    rects[a.index].top = bottom;
+                } else {
+                    a.index = rects.size();
+                    rects.push_back(
+                        pdf::Rect{static_cast<double>(start), top, static_cast<double>(c), bottom});
+                }
+                a.row = r;
+                a.end = c;
+            });
+            if (row_first >= 0) {
+                out.first_dark = std::min(out.first_dark, row_first);
+                out.last_dark = std::max(out.last_dark, row_last);
+            }
+            top = bottom;
+        }
+        out.height = top;
+        out.dark.assign(std::span<const pdf::Rect>(rects));
     }
-    out.height = top;
-    out.dark.assign(rects);
     if (out.last_dark == 0) {
         out.first_dark = 0;
     }
