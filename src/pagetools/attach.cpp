@@ -1,5 +1,6 @@
 #include "pagetools/attach.h"
 
+#include "base/measure_text.h"
 #include "base/number_text.h"
 #include "base/units.h"
 #include "pagetools/combine_steps.h"
@@ -17,6 +18,10 @@ const QString fail = QStringLiteral("Unable to join PDFs");
 
 result<QString> run_attach(job_context& ctx, const combine_settings& s, const QStringList& files,
                            const QString& out) {
+    if (const QString refusal = length_refusal(QStringLiteral("Gutter"), s.gutter, s.unit);
+        !refusal.isEmpty()) {
+        return unable(fail, refusal);
+    }
     pdf::Document& doc = ctx.document();
     auto all = open_all(ctx, files, fail);
     if (!all) {
@@ -24,7 +29,7 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
     }
     const QString joining = QStringLiteral("Joining PDFs");
     ctx.progress(0, 0, joining);
-    const double gutter = read_number(to_points_text(read_number(s.gutter), s.unit));
+    const double gutter = read_number(to_points_text(read_length_text(s.gutter, s.unit).value, s.unit));
     // Each file's cell is the shown size of its first page.
     std::vector<pdf::Size> slot_sizes;
     int pages = 0;

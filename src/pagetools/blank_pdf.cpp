@@ -1,5 +1,6 @@
 #include "pagetools/blank_pdf.h"
 
+#include "base/measure_text.h"
 #include "base/number_text.h"
 #include "base/page_list.h"
 #include "base/units.h"
@@ -7,6 +8,7 @@
 #include "pdf/document.h"
 
 #include <QFileInfo>
+#include <utility>
 
 namespace mergix {
 
@@ -14,8 +16,18 @@ job blank_pdf_job(const blank_pdf_settings& settings, const QString& out) {
     job j;
     j.outputs << out;
     j.run = [settings, out](job_context& ctx) -> result<QString> {
-        const double w = read_number(to_points_abs_text(read_number(settings.width), settings.unit));
-        const double h = read_number(to_points_abs_text(read_number(settings.height), settings.unit));
+        for (const auto& [caption, text] : {std::pair{QStringLiteral("Width"), settings.width},
+                                            std::pair{QStringLiteral("Height"), settings.height}}) {
+            if (const QString refusal = length_refusal(caption, text, settings.unit); !refusal.isEmpty()) {
+                return failure(refusal);
+            }
+        }
+        const auto side = [&settings](const QString& text) {
+            return read_number(
+                to_points_abs_text(read_length_text(text, settings.unit).value, settings.unit));
+        };
+        const double w = side(settings.width);
+        const double h = side(settings.height);
         if (!(w > 0) || !(h > 0)) {
             return failure(QStringLiteral("Please enter a page width and height greater than 0."));
         }

@@ -1,5 +1,6 @@
 #include "pagetools/place.h"
 
+#include "base/measure_text.h"
 #include "base/number_text.h"
 #include "base/page_list_text.h"
 #include "base/units.h"
@@ -31,7 +32,7 @@ double anchor(const QString& text, double extent, const QString& unit) {
     if (t.isEmpty()) {
         return extent / 2;
     }
-    const double v = read_number(to_points_text(read_number(t), unit));
+    const double v = read_number(to_points_text(read_length_text(t, unit).value, unit));
     return t.startsWith(QLatin1Char('-')) ? extent + v : v;
 }
 
@@ -75,6 +76,12 @@ result<QString> run_place(job_context& ctx, const combine_settings& s, const QSt
     }
     if (!is_number_or_empty(s.plx) || !is_number_or_empty(s.ply)) {
         return unable(fail, QStringLiteral("the position should be a number, or empty to centre."));
+    }
+    for (const auto& [caption, text] :
+         {std::pair{QStringLiteral("Place X"), s.plx}, std::pair{QStringLiteral("Place Y"), s.ply}}) {
+        if (const QString refusal = length_refusal(caption, text, s.unit); !refusal.isEmpty()) {
+            return unable(fail, refusal);
+        }
     }
     pdf::Document& doc = ctx.document();
     auto all = open_all(ctx, files, fail);

@@ -120,6 +120,21 @@ combine_settings attaching(bool horizontal, const QString& gutter = {}, bool rev
     return s;
 }
 
+// A gutter that is out of range or no number refuses the run by name, before a file is written.
+TEST(Attach, RefusesAGutterThatCannotRun) {
+    const auto a = labelled("a.pdf", "A", 1);
+    const auto b = labelled("b.pdf", "B", 1);
+    for (const auto& [gutter, message] :
+         {std::pair{"1e300", "Unable to join PDFs: Gutter \"1e300\" is out of range: a length is at most "
+                             "1000000.00 mm."},
+          std::pair{"x", "Unable to join PDFs: Gutter \"x\" is not a number."}}) {
+        const auto r = run(mergix::combine_job(attaching(true, gutter), files({a, b})));
+        EXPECT_FALSE(r.result.ok);
+        EXPECT_EQ(r.result.message, message);
+        EXPECT_TRUE(r.result.outputs.isEmpty());
+    }
+}
+
 TEST(Attach, SetsPagesSideBySideInSlotsOfTheFirstPage) {
     const auto a = labelled("a.pdf", "A", 3, "[0 0 595.28 841.89]");
     const auto b = labelled("b.pdf", "B", 2, "[0 0 419.53 595.28]");
@@ -336,6 +351,10 @@ TEST(Place, RefusesBadNumbers) {
         {placing("", "", "Left Bottom", "-50"), "Unable to place PDFs: the scale should be more than 0 %."},
         {placing("abc", "", "Left Bottom", "100"),
          "Unable to place PDFs: the position should be a number, or empty to centre."},
+        {placing("1e300", "", "Left Bottom", "100"),
+         "Unable to place PDFs: Place X \"1e300\" is out of range: a length is at most 2834645.67 pt."},
+        {placing("", "-3e6", "Left Bottom", "100"),
+         "Unable to place PDFs: Place Y \"-3e6\" is out of range: a length is at most 2834645.67 pt."},
         {placing("", "", "Left Bottom", "100", "0"), "Unable to place PDFs: Invalid page numbers."},
         {placing("", "", "Left Bottom", "100", "1,3"), "Unable to place PDFs: Invalid page numbers."},
         {placing("", "", "Left Bottom", "100", "1,x"), "Unable to place PDFs: Invalid page numbers."},

@@ -9,6 +9,7 @@
 #include "pagetools/page_tool_window.h"
 #include "pagetools/split.h"
 #include "shell/tool_table.h"
+#include "support/window_click.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/help_texts.h"
 #include "ui/common/measure_widget.h"
@@ -317,4 +318,37 @@ TEST_F(page_tools_window_test, BlankPdfWindowMeasuresAndCreates) {
     EXPECT_EQ(prompter->messages, QStringList{"Sheets.pdf already exists.\nDo you want to replace it?"});
     EXPECT_FALSE(w.run()->running());
     EXPECT_EQ(pdftest::read_file(typed + ".pdf"), before);
+}
+
+// A page side typed past what any length can be keeps its text when the field is left, and the run
+// refuses it by its caption without writing a file; it never runs as 0 or as the "1" it begins with.
+TEST_F(page_tools_window_test, BlankPdfRefusesASideOutOfRangeByName) {
+    blank_pdf_window w(settings);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const struct {
+        measure* field;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {w.page_width, "1e400", "Width \"1e400\" is out of range: a length is at most 1000000.00 mm."},
+        {w.page_height, "1e300", "Height \"1e300\" is out of range: a length is at most 1000000.00 mm."},
+        {w.page_height, "abc", "Height \"abc\" is not a number."},
+    };
+    for (const auto& c : cases) {
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        mergix_test::click_in_window(w.page_nos); // leaves the field
+        EXPECT_EQ(c.field->text(), c.typed);
+        prompter->messages.clear();
+        const std::string out = mergix_test::output_path("Refused.pdf");
+        prompter->save_answers.push_back(q(out));
+        run_to_end(w.run(),
+                   [&] { EXPECT_EQ(mergix_test::click_in_window(w.action_button), w.action_button); });
+        EXPECT_EQ(prompter->messages, QStringList{c.refusal});
+        EXPECT_FALSE(std::filesystem::exists(out));
+        c.field->setText("210");
+    }
 }
