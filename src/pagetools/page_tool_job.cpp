@@ -114,6 +114,17 @@ result<void> select_file(job_context& ctx, const QString& input, select_mode mod
             return failure(engine_message(status, out));
         }
     }
+    // Deleting pages leaves the rest of the file as it was: its bookmarks go with it, those to the pages
+    // deleted left out.
+    if (mode == select_mode::remove) {
+        pdf::Status status = doc.reopen_import_file(in->file);
+        if (status.ok())
+            status = doc.import_outline();
+        if (!status.ok()) {
+            ctx.outputs().abandon_pdf(doc);
+            return failure(engine_message(status, out));
+        }
+    }
     if (auto s = ctx.outputs().finish_pdf(doc); !s) {
         return s;
     }

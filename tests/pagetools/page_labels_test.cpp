@@ -280,6 +280,24 @@ TEST(Outlines, InsertAndReplaceKeepTheTargetsEntriesToThePagesThatStay) {
               "S one:1 [S two:2] One:3 [Two:4] Three:5 Four:6 [Five:7 Six:8] Five:7 Nowhere:0");
 }
 
+TEST(Outlines, DeletingPagesKeepsTheEntriesToThePagesThatStay) {
+    pagetools_test::clean_test_folder();
+    const auto in = labelled("in.pdf", "P", 6);
+    pdftest::set_outline(
+        in,
+        {{"One", 1, {{"Two", 2, {}}}}, {"Three", 3, {{"Four", 4, {}}}}, {"Five", 5, {}}, {"Nowhere", 0, {}}});
+    mergix::page_tool_settings settings;
+    settings.option = mergix::page_option::remove;
+    settings.pages = "2,3,5";
+    const auto run = pagetools_test::run_told(mergix::page_tool_job(settings, {q(in)}));
+    ASSERT_TRUE(run.result.ok) << run.told.join("|").toStdString();
+    const std::string out = run.result.outputs.front().toStdString();
+    EXPECT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_EQ(pagetools_test::page_labels(out), "1,4,6");
+    // Two and Five go with their pages; Three's page is gone, but Four stays below it.
+    EXPECT_EQ(pdftest::outline_text(out), "One:1 Three:0 [Four:2]");
+}
+
 // Each entry's title with its /Count where it has entries below it ("Part:3 [Ch1:1 [S1] Ch2:-1 [S2]]"),
 // after the root's /Count.
 std::string outline_counts(const std::string& path) {
