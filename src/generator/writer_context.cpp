@@ -14,7 +14,8 @@ std::optional<QString> writer_context::resolve_known_vars(const QString& text) c
 }
 
 QString writer_context::resolve_functions(const QString& text) const {
-    if (call_function && text.contains(QStringLiteral("@@"))) {
+    // Looking for one character first costs a fraction of looking for the pair.
+    if (call_function && text.contains(QLatin1Char('@')) && text.contains(QStringLiteral("@@"))) {
         return call_function(text);
     }
     return text;

@@ -481,7 +481,9 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
     };
     const Qt::CaseSensitivity start_case = start_case_;
     const Qt::CaseSensitivity end_case = end_case_;
-    if (v_end.isEmpty() || !text.contains(v_end, end_case)) {
+    if (v_end.isEmpty() ||
+        !(v_end.size() == 1 && end_case == Qt::CaseSensitive ? text.contains(v_end.front())
+                                                             : text.contains(v_end, end_case))) {
         return unchanged();
     }
     // The text is resolved in the resolver's own buffers, which no one else holds; the result is a copy.

@@ -47,6 +47,7 @@ struct text_settings {
     QString align;
     double angle = 0;
     colour_cell colour;
+    bool gradient_colour = false; // the colour cell is a gradient
     gradient_spec gradient;
     colour_side gradient_stroke;
     // The reference point, with the cells it was read from (the run moves a repeated row's copies).
@@ -75,7 +76,8 @@ text_settings read_settings(const writer_context& c) {
     s.align = c.cell(col_align).toUpper();
     s.angle = value_of(c.cell(col_angle));
     s.colour = parse_colour_cell(c.cell(col_color));
-    if (s.colour.gradient()) {
+    s.gradient_colour = s.colour.gradient();
+    if (s.gradient_colour) {
         s.gradient = parse_gradient(s.colour.fill_text);
         s.gradient_stroke = parse_side(s.gradient.stroke);
     }
@@ -154,10 +156,13 @@ private:
                 text.replace(QStringLiteral("))"), QStringLiteral("]"));
             }
             if (!text.isEmpty()) {
-                lines_ = text.split(s_.leading.separator);
+                // Most texts are one line: the text itself, with no copy.
+                const QString& separator = s_.leading.separator;
+                lines_ = separator.size() == 1 && !text.contains(separator.front()) ? QStringList{text}
+                                                                                    : text.split(separator);
             }
         }
-        if (!lines_.isEmpty() && colour_.gradient() && !gradient_paints(s_.gradient, c_)) {
+        if (!lines_.isEmpty() && s_.gradient_colour && !gradient_paints(s_.gradient, c_)) {
             lines_.clear();
         }
         if (!lines_.isEmpty()) {
@@ -252,7 +257,7 @@ private:
         }
         select_font(t_, element_.family, element_.style, working_);
         const bool whole =
-            !colour_.gradient() && s_.kind == text_kind::text &&
+            !s_.gradient_colour && s_.kind == text_kind::text &&
             ((older_ && s_.in_words) || (colour_.fill.kind != side_kind::random &&
                                          colour_.stroke.kind != side_kind::random && s_.size_step == 0));
         // A whole line takes its own measures at the element's size; the older form measures every line
@@ -269,7 +274,7 @@ private:
         }
 
         t_.save_graphic_state();
-        if (colour_.gradient()) {
+        if (s_.gradient_colour) {
             draw_gradient_line(line, width);
         } else if (whole && older_) {
             draw_older_runs(line, width, head);
