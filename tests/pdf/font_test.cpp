@@ -422,3 +422,36 @@ TEST(FontEmbedding, SubsetsCopyOutAndAdvanceAsMeasured) {
 }
 
 } // namespace
+
+// The operators that show placed glyphs, exactly: a run of glyphs where they advance by their widths, an
+// adjustment where one is moved by a hundredth of a thousandth of the size or more (a smaller drift is left),
+// rises in and out of the array, and a run too long for one piece.
+TEST(FontEmbedding, ShownGlyphsAdjustAndRiseExactly) {
+    pdf::FontSet set;
+    pdf::FontFace* f = select(set, "DejaVu Sans", 0);
+    ASSERT_NE(f, nullptr);
+    const double size = 10;
+    const double w = f->pdf_width(36) * size / 1000.0; // the advance of glyph 36 at this size
+    struct Case {
+        std::vector<pdf::PlacedGlyph> glyphs;
+        double base_rise;
+        const char* expected;
+    } cases[] = {
+        {{{36, 0, 0}, {37, w, 0}}, 0, "[<00240025>] TJ\n"},
+        {{{36, 0, 0}, {37, w + 0.000009, 0}}, 0, "[<00240025>] TJ\n"},
+        {{{36, 0, 0}, {37, w + 0.5, 0}}, 0, "[<0024>-50<0025>] TJ\n"},
+        {{{36, 0.25, 0}, {37, w + 0.25, 0}}, 0, "[-25<00240025>] TJ\n"},
+        {{{36, 0, 0}, {36, w, 2}, {36, 2 * w, 0}}, 0, "[<0024>] TJ\n2 Ts\n[<0024>] TJ\n0 Ts\n[<0024>] TJ\n"},
+        {{{36, 0, 3}}, 1, "4 Ts\n[<0024>] TJ\n1 Ts\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pdf::show_glyphs(*f, size, c.glyphs, c.base_rise), c.expected);
+    }
+    std::vector<pdf::PlacedGlyph> long_run;
+    std::string codes;
+    for (int i = 0; i < 100; ++i) {
+        long_run.push_back({36, i * w, 0});
+        codes += "0024";
+    }
+    EXPECT_EQ(pdf::show_glyphs(*f, size, long_run), "[<" + codes + ">] TJ\n");
+}

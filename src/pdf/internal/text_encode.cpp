@@ -165,7 +165,9 @@ void append_shown_glyphs(std::string& out, const FontFace& face, double size,
         }
         // The adjustment moves the text position back by t/1000 of the size.
         // The /W widths are rounded to 1/1000000 em; their drift is corrected once it reaches 1/100000 em.
-        const double t = std::round((position - g.x) * 1000.0 / size * 1000.0) / 1000.0;
+        // Below 9.5 thousandths the rounded adjustment is under 0.01: no glyph of a plain run needs rounding.
+        const double thousandths = (position - g.x) * 1000.0 / size * 1000.0;
+        const double t = std::abs(thousandths) < 9.5 ? 0 : std::round(thousandths) / 1000.0;
         if (std::abs(t) >= 0.01) {
             if (in_hex) {
                 put(">");
