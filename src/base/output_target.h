@@ -11,8 +11,9 @@ namespace mergix {
 // Why no output may be written at `path`, in the words that follow "Unable to write <name>: " (no full
 // stop): "it is a link to /home/shop/proofs/offer.pdf" when its name is a symbolic link; "the file is
 // read-only" when a file is there that no one may write, or that the user may not. Empty when it may be
-// written (nothing there, or a file the user may change). With `follow_link`, a link counts as the file it
-// leads to: for the program's own files, which a user may keep elsewhere behind a link.
+// written (nothing there, a file the user may change, or a folder, which the writer itself refuses). With
+// `follow_link`, a link counts as the file it leads to: for the program's own files, which a user may keep
+// elsewhere behind a link.
 QString output_refusal(const QString& path, bool follow_link = false);
 
 } // namespace mergix

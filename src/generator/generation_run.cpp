@@ -430,7 +430,9 @@ void generation_run::check_job() {
     }
     std::error_code ec;
     const std::filesystem::path fe_path(path_text(fe_));
-    if (std::filesystem::exists(fe_path, ec)) {
+    // A link of that name goes too (not the file it leads to): the log is never written through a link,
+    // where a link to nothing would make a file wherever it points.
+    if (std::filesystem::exists(std::filesystem::symlink_status(fe_path, ec))) {
         std::filesystem::remove(fe_path, ec);
         if (ec) {
             throw run_refusal(QStringLiteral("Unable to delete existing ") + file_name(fe_) + QChar(13) +
@@ -444,7 +446,8 @@ void generation_run::open_log() {
         return;
     }
     close_log();
-    log_ = ::open(QFile::encodeName(fe_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    log_ = ::open(QFile::encodeName(fe_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                  0666);
     if (log_ < 0) {
         throw run_refusal(log_failure("create", errno));
     }

@@ -668,8 +668,8 @@ TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRun) {
     EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
 }
 
-// An output name that is a link (to a proof kept elsewhere, or to nothing) or a read-only file is not
-// written over: the run ends with the reason and the file it names is as it was.
+// An output name that is a link (to a proof kept elsewhere) or a read-only file is not written over: the run
+// ends with the reason and the file it names is as it was.
 TEST(RunPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
     namespace fs = std::filesystem;
     const std::string tpl = template_pdf("kept/card.pdf", {{200, 100}});
@@ -691,7 +691,7 @@ TEST(RunPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
          "the file is read-only"},
     };
     for (const kept& c : cases) {
-        fs::remove(out);
+        fs::remove_all(out); // the link, not what it leads to
         std::ofstream(proof, std::ios::binary) << "approved proof";
         c.make();
         const run_outcome r = run_job(plain_job(), tpl);
@@ -701,6 +701,35 @@ TEST(RunPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
         EXPECT_EQ(pdftest::read_file(proof), "approved proof") << c.what;
         for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path())) {
             EXPECT_EQ(entry.path().filename().string().find(".mergix-tmp-"), std::string::npos) << c.what;
+        }
+    }
+}
+
+// An error.txt that is a link is replaced by the run's own log: the file it leads to stays as it was, and a
+// link to nothing makes no file where it points.
+TEST(RunPdf, AnErrorLogThatIsALinkIsReplacedNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    const std::string tpl = template_pdf("linked_log/card.pdf", {{200, 100}});
+    const std::string log = in_folder(tpl, "error.txt");
+    const std::string elsewhere = mergix_test::output_path("elsewhere");
+    fs::create_directories(elsewhere);
+    mergix::job_snapshot j = plain_job();
+    add_row(j, {"Add Pages", "", "", "", "", "", "", "1-4"}); // the template has one page: a problem line
+    for (const bool dangling : {false, true}) {
+        const std::string kept = elsewhere + "/notes.txt";
+        fs::remove(kept);
+        fs::remove(log);
+        if (!dangling) {
+            std::ofstream(kept, std::ios::binary) << "the user's notes";
+        }
+        fs::create_symlink(kept, log);
+        const run_outcome out = run_job(j, tpl);
+        EXPECT_EQ(out.status.job_status, "END") << dangling;
+        EXPECT_FALSE(fs::is_symlink(log)) << dangling;
+        EXPECT_EQ(lines_of(log).size(), 3) << dangling; // pages 2 to 4
+        EXPECT_EQ(fs::exists(kept), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(pdftest::read_file(kept), "the user's notes");
         }
     }
 }
