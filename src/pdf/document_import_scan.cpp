@@ -12,8 +12,8 @@
 #include <libdeflate.h>
 #include <memory>
 #include <mutex>
-#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
+#include <sched.h>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -467,12 +467,33 @@ std::string content_problem(ImportFileData& file, int index) {
 // content parses; everything else (other filters, predictors, data that does not inflate, warnings, junk in
 // /Contents) goes the careful way through qpdf's own decoding, which names the problem.
 struct QuickPage {
+    struct Stream {
+        std::size_t at = 0, size = 0; // of its raw data in the batch's bytes
+        bool deflated = false;
+        std::string_view raw;
+    };
     int index = -1;
-    std::vector<std::pair<std::shared_ptr<Buffer>, bool>> streams; // raw data, deflated
+    std::vector<Stream> streams;
     bool ok = false;
 };
 
-bool quick_candidate(ImportFileData& file, int index, QuickPage& out) {
+// Appends the bytes qpdf pipes to a string.
+class AppendSink final : public Pipeline {
+public:
+    explicit AppendSink(std::string& out) : Pipeline("raw content", nullptr), out_(out) {}
+    void write(unsigned char const* data, size_t len) override {
+        out_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+
+private:
+    std::string& out_;
+};
+
+// Reads the raw data of the page's streams into `raw`, after the bytes of the pages before it in the batch:
+// one buffer for them all, kept from batch to batch, where a buffer of qpdf's own for each stream would be
+// allocated, filled and copied again.
+bool quick_candidate(ImportFileData& file, int index, QuickPage& out, std::string& raw) {
     QPDFObjectHandle contents = file.pages[index].getKey("/Contents");
     std::vector<QPDFObjectHandle> items;
     if (contents.isArray()) {
@@ -494,7 +515,12 @@ bool quick_candidate(ImportFileData& file, int index, QuickPage& out) {
         if ((!filter.isNull() && !deflated) || !dict.getKey("/DecodeParms").isNull()) {
             return false;
         }
-        out.streams.emplace_back(item.getRawStreamData(), deflated);
+        const std::size_t at = raw.size();
+        AppendSink sink(raw);
+        if (!item.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none)) {
+            return false;
+        }
+        out.streams.push_back({at, raw.size() - at, deflated, {}});
     }
     out.index = index;
     return file.qpdf->numWarnings() == warnings;
@@ -533,10 +559,10 @@ private:
 // Inflates the page's streams joined by line ends into `data` and scans them.
 bool quick_ok(const QuickPage& page, libdeflate_decompressor* inflater, PageBytes& data) {
     data.clear();
-    for (const auto& [raw, deflated] : page.streams) {
-        const auto* in = raw->getBuffer();
-        const std::size_t size = raw->getSize();
-        if (!deflated) {
+    for (const auto& stream : page.streams) {
+        const auto* in = reinterpret_cast<const unsigned char*>(stream.raw.data());
+        const std::size_t size = stream.raw.size();
+        if (!stream.deflated) {
             if (size > max_content_bytes - data.size()) {
                 return false;
             }
@@ -654,7 +680,18 @@ private:
         }
     };
 
-    ReadingPool() : workers_(std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), 8)) {}
+    ReadingPool() : workers_(std::min<std::size_t>(usable_cores(), 8)) {}
+
+    // The cores this process may run on: on one (taskset, a container's share) the caller reads every page
+    // itself, where threads of its own would only take turns with it.
+    static std::size_t usable_cores() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+            return static_cast<std::size_t>(CPU_COUNT(&set));
+        }
+        return std::max(1U, std::thread::hardware_concurrency());
+    }
 
     // Under mutex_.
     void start_workers() {
@@ -696,23 +733,41 @@ void quick_check(std::vector<QuickPage>& pages) {
 
 void check_pages(ImportFileData& file, int first, int last) {
     constexpr int batch = 64; // pages whose raw content is held at once
+    // The raw content of a batch, kept for the next (and the next file's) unless it grew large.
+    thread_local std::string raw;
+    constexpr std::size_t kept_bytes = std::size_t(16) << 20;
+    struct Release {
+        ~Release() {
+            if (raw.capacity() > kept_bytes) {
+                std::string().swap(raw);
+            }
+        }
+    } release;
     for (int from = first; from < last; from += batch) {
         std::vector<QuickPage> quick;
         std::vector<int> careful;
+        raw.clear();
         for (int p = from; p < std::min(last, from + batch); ++p) {
             if (file.checked_pages.count(p)) {
                 continue;
             }
             QuickPage page;
+            const std::size_t start = raw.size();
             bool candidate = false;
             try {
-                candidate = quick_candidate(file, p, page);
+                candidate = quick_candidate(file, p, page, raw);
             } catch (std::exception&) {
             }
             if (candidate) {
                 quick.push_back(std::move(page));
             } else {
+                raw.resize(start);
                 careful.push_back(p);
+            }
+        }
+        for (auto& page : quick) { // the bytes stay where they are from here on
+            for (auto& stream : page.streams) {
+                stream.raw = std::string_view(raw).substr(stream.at, stream.size);
             }
         }
         quick_check(quick);

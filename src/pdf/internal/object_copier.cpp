@@ -5,8 +5,26 @@
 #include <algorithm>
 #include <array>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 
 namespace pdf::internal {
+
+namespace {
+
+// Appends the bytes qpdf pipes to a string.
+class RawSink final : public Pipeline {
+public:
+    explicit RawSink(std::string& out) : Pipeline("raw stream", nullptr), out_(out) {}
+    void write(unsigned char const* data, size_t len) override {
+        out_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+
+private:
+    std::string& out_;
+};
+
+} // namespace
 
 // qpdf writes a name holding '#' back as it is ("/C#D"), which readers take for a broken escape; our
 // writer escapes it ("/C#23D") with every other character a name cannot hold.
@@ -171,25 +189,44 @@ Status ObjectCopier::flush() {
                         filter_ok = filter_ok && item.isName();
                     }
                 }
-                std::shared_ptr<Buffer> data;
-                try {
-                    if (filter_ok) {
-                        data = object.getRawStreamData();
-                    } else {
-                        result = Status(Code::repaired, "stream filter is not a name");
-                    }
-                } catch (std::exception& e) {
-                    result = Status(Code::repaired, e.what());
-                }
+                // The raw data goes through one buffer kept from stream to stream; qpdf's own reading
+                // would allocate, fill and copy a buffer for each.
                 std::string_view bytes;
-                if (data) {
-                    bytes =
-                        std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                bool readable = false;
+                if (filter_ok) {
+                    raw_.clear();
+                    RawSink sink(raw_);
+                    bool threw = false;
+                    try {
+                        readable = object.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none);
+                    } catch (std::exception& e) {
+                        result = Status(Code::repaired, e.what());
+                        threw = true;
+                    }
+                    if (!readable && !threw) {
+                        try {
+                            // What qpdf says of data it cannot read.
+                            const std::shared_ptr<Buffer> data = object.getRawStreamData();
+                            raw_.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                            readable = true;
+                        } catch (std::exception& e) {
+                            result = Status(Code::repaired, e.what());
+                        }
+                    }
+                } else {
+                    result = Status(Code::repaired, "stream filter is not a name");
+                }
+                if (readable) {
+                    bytes = raw_;
                 } else {
                     body.clear(); // unreadable: an empty stream without filters
                 }
-                if (Status s = out_.write_encoded_stream(number, body, bytes); !s) {
-                    return s;
+                const Status written = out_.write_encoded_stream(number, body, bytes);
+                if (raw_.capacity() > (std::size_t(16) << 20)) {
+                    std::string().swap(raw_); // no large buffer kept after a large stream
+                }
+                if (!written) {
+                    return written;
                 }
             } else {
                 append(body, object, true);

@@ -67,6 +67,7 @@ private:
     CopiedHook copied_;
     std::map<QPDFObjGen, int> map_;
     std::vector<std::pair<QPDFObjectHandle, int>> queue_;
+    std::string raw_; // a stream's raw data on its way out
 };
 
 } // namespace pdf::internal
