@@ -408,7 +408,8 @@ namespace internal {
 void Engine::begin_page() {
     PageState page;
     page.object = doc->writer->reserve_object();
-    page.content = "0 0 0 1 k\n0 0 0 1 K\n";
+    page.content = doc->writer->spare_data();
+    page.content += "0 0 0 1 k\n0 0 0 1 K\n";
     OutputPage entry;
     entry.object = page.object;
     doc->pages.push_back(entry);

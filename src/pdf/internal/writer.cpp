@@ -19,6 +19,8 @@ constexpr std::uint32_t queued_offset = 1;
 constexpr std::size_t queued_bytes_limit = 64u << 20;
 // Streams that wait before a sleeping compression thread is woken for them.
 constexpr std::size_t wake_batch = 4;
+// Buffers larger than this are freed once used rather than kept for the next stream.
+constexpr std::size_t spare_capacity_limit = 4u << 20;
 } // namespace
 
 // libdeflate at level 6 makes streams a little smaller than zlib's level 6 in half the time; every thread
@@ -61,6 +63,21 @@ struct Writer::Compressors {
     std::size_t limit = 0; // queued objects the caller may run ahead by
     std::size_t held = 0;  // their bytes as queued
     std::size_t awake = 0; // threads not waiting for a stream
+    // Buffers done with, kept to be filled again: the data of deflated streams for the caller's next
+    // pages, and the objects' texts the caller has written for the threads' next streams. Each goes back to
+    // the thread that fills it, so that no thread frees memory another one took.
+    std::vector<std::string> spare_data;
+    std::vector<std::string> spare_bodies;
+    std::size_t spare_limit = 0;
+
+    // With the lock held: `buffer` emptied and kept in `spares` while they are few and it is not large.
+    void keep(std::vector<std::string>& spares, std::string& buffer) {
+        if (spares.size() < spare_limit && buffer.capacity() <= spare_capacity_limit) {
+            buffer.clear();
+            spares.push_back(std::move(buffer));
+        }
+        buffer = std::string();
+    }
 
     void compress_loop() {
         Deflater deflater;
@@ -78,21 +95,26 @@ struct Writer::Compressors {
             }
             Queued& q = *jobs.front();
             jobs.pop_front();
-            lock.unlock();
             std::string body;
+            if (!spare_bodies.empty()) {
+                body = std::move(spare_bodies.back());
+                spare_bodies.pop_back();
+            }
+            lock.unlock();
             bool failed = false;
             try {
                 deflater.run(q.data, compressed);
-                body = Writer::stream_body(q.body + " /Filter /FlateDecode", compressed);
+                q.body += " /Filter /FlateDecode";
+                Writer::stream_body(body, q.body, compressed);
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
-            if (compressed.capacity() > (4u << 20)) {
+            if (compressed.capacity() > spare_capacity_limit) {
                 compressed = std::string();
             }
             lock.lock();
             q.body = std::move(body);
-            q.data = std::string();
+            keep(spare_data, q.data);
             q.failed = failed;
             q.ready = true;
             done.notify_all();
@@ -189,15 +211,16 @@ Status Writer::end_status() {
     return {};
 }
 
-std::string Writer::stream_body(std::string_view dict_entries, std::string_view data) {
-    std::string body;
+void Writer::stream_body(std::string& body, std::string_view dict_entries, std::string_view data) {
+    body.clear();
     body.reserve(dict_entries.size() + data.size() + 64);
     body += "<<";
     body += dict_entries;
-    body += " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+    body += " /Length ";
+    body += std::to_string(data.size());
+    body += " >>\nstream\n";
     body += data;
     body += "\nendstream\nendobj\n";
-    return body;
 }
 
 Status Writer::write_object(int number, std::string_view body) {
@@ -225,7 +248,9 @@ Status Writer::write_encoded_stream(int number, std::string_view dict_entries, s
         if (Status s = claim(number); !s) {
             return s;
         }
-        enqueue(number, stream_body(dict_entries, data));
+        std::string body;
+        stream_body(body, dict_entries, data);
+        enqueue(number, std::move(body));
         return end_status();
     }
     if (Status s = begin(number); !s) {
@@ -264,7 +289,12 @@ Status Writer::write_stream(int number, std::string_view dict_entries, std::stri
 
 Status Writer::write_compressed_stream(int number, std::string dict_entries, std::string data) {
     if (!compressors_) {
-        return write_stream(number, dict_entries, data, true);
+        Status s = write_stream(number, dict_entries, data, true);
+        if (data.capacity() <= spare_capacity_limit) {
+            data.clear();
+            spare_ = std::move(data);
+        }
+        return s;
     }
     if (Status s = claim(number); !s) {
         return s;
@@ -306,6 +336,20 @@ Status Writer::write_compressed_stream(int number, std::string dict_entries, std
     return end_status();
 }
 
+std::string Writer::spare_data() {
+    if (!compressors_) {
+        return std::move(spare_);
+    }
+    Compressors& c = *compressors_;
+    const std::lock_guard lock(c.mutex);
+    if (c.spare_data.empty()) {
+        return {};
+    }
+    std::string buffer = std::move(c.spare_data.back());
+    c.spare_data.pop_back();
+    return buffer;
+}
+
 void Writer::set_compression_threads(int threads) {
     if (threads <= 0 || discard_ || compressors_) {
         return;
@@ -313,6 +357,7 @@ void Writer::set_compression_threads(int threads) {
     compressors_ = std::make_unique<Compressors>();
     // Deep enough that a compression thread descheduled for a while does not stop the caller.
     compressors_->limit = static_cast<std::size_t>(threads) * 16 + 16;
+    compressors_->spare_limit = static_cast<std::size_t>(threads) * 2 + 2;
     for (int i = 0; i < threads; ++i) {
         compressors_->threads.emplace_back([c = compressors_.get()] { c->compress_loop(); });
     }
@@ -364,6 +409,7 @@ void Writer::drain(bool all) {
         }
         lock.lock();
         c.held -= q.size;
+        c.keep(c.spare_bodies, q.body);
         c.queue.pop_front();
     }
 }

@@ -39,6 +39,11 @@ public:
     // The same as write_stream with `compress`, taking the data (a page's content) instead of copying it.
     Status write_compressed_stream(int number, std::string dict_entries, std::string data);
 
+    // An empty buffer for the data of a stream to come (a page's content): the memory of one written before,
+    // given back once its stream was deflated, so that a page does not grow a buffer of its own from nothing
+    // and the memory stays with the thread that fills it.
+    std::string spare_data();
+
     // Deflates streams on `threads` threads of the writer's own from now on; 0 keeps it on the calling
     // thread. For a writer into a file only, before its first stream.
     void set_compression_threads(int threads);
@@ -77,7 +82,8 @@ private:
     // Records the object's offset and writes its first line.
     void place(int number);
     Status end_status();
-    static std::string stream_body(std::string_view dict_entries, std::string_view data);
+    // A stream's text from its dictionary to "endobj" into `body`, in the memory it holds.
+    static void stream_body(std::string& body, std::string_view dict_entries, std::string_view data);
 
     std::FILE* file_ = nullptr;
     bool discard_ = false;
@@ -93,6 +99,7 @@ private:
     struct Deflater;
     std::unique_ptr<Deflater> deflater_;
     std::string compressed_;
+    std::string spare_; // without compression threads: the data of the last stream deflated
 
     // The compression threads and the objects waiting for a stream before them; none without threads.
     struct Queued;
