@@ -1,5 +1,6 @@
 #include "generator/generation_run.h"
 
+#include "base/measure_text.h"
 #include "base/number_text.h"
 #include "base/output_target.h"
 #include "base/page_list.h"
@@ -380,24 +381,32 @@ void generation_run::check_job() {
         throw run_refusal(QStringLiteral("Template pages not specified."));
     }
     if (s_.layout) {
-        // A length or count that is no number would be read as 0 and lay the sheet out wrongly.
-        const std::pair<const char*, const QString*> fields[] = {
-            {"Sheet width", &m_.m_sheetx},  {"Sheet height", &m_.m_sheety}, {"Print width", &m_.m_printx},
-            {"Print height", &m_.m_printy}, {"Columns", &m_.m_cols},        {"Rows", &m_.m_rows},
-            {"Card width", &m_.m_cardx},    {"Card height", &m_.m_cardy},   {"Gutter X", &m_.m_gutterx},
-            {"Gutter Y", &m_.m_guttery},    {"Margin L", &m_.m_marginl},    {"Margin B", &m_.m_marginb},
-            {"Bleed", &m_.m_bleed}};
-        const std::pair<const char*, const QString*> mark_fields[] = {{"Mark width", &m_.m_rm_width},
-                                                                      {"Mark height", &m_.m_rm_height},
-                                                                      {"Mark offset", &m_.m_rm_offset}};
-        std::vector<std::pair<const char*, const QString*>> checked(std::begin(fields), std::end(fields));
-        if (s_.marks != sheet_marks::none) {
-            checked.insert(checked.end(), std::begin(mark_fields), std::end(mark_fields));
-        }
-        for (const auto& [name, text] : checked) {
+        // A length or count that is no number would be read as 0 and lay the sheet out wrongly, and a
+        // length out of range could lay out nothing: each is refused by its name before anything is written.
+        const std::pair<const char*, const QString*> counts[] = {{"Columns", &m_.m_cols},
+                                                                 {"Rows", &m_.m_rows}};
+        for (const auto& [name, text] : counts) {
             if (!text->trimmed().isEmpty() && !starts_with_number(*text)) {
                 throw run_refusal(
                     QStringLiteral("%1 \"%2\" is not a number.").arg(QLatin1String(name), *text));
+            }
+        }
+        const std::pair<const char*, const QString*> lengths[] = {
+            {"Sheet width", &m_.m_sheetx},  {"Sheet height", &m_.m_sheety}, {"Print width", &m_.m_printx},
+            {"Print height", &m_.m_printy}, {"Card width", &m_.m_cardx},    {"Card height", &m_.m_cardy},
+            {"Gutter X", &m_.m_gutterx},    {"Gutter Y", &m_.m_guttery},    {"Margin L", &m_.m_marginl},
+            {"Margin B", &m_.m_marginb},    {"Bleed", &m_.m_bleed}};
+        const std::pair<const char*, const QString*> mark_lengths[] = {{"Mark width", &m_.m_rm_width},
+                                                                       {"Mark height", &m_.m_rm_height},
+                                                                       {"Mark offset", &m_.m_rm_offset}};
+        std::vector<std::pair<const char*, const QString*>> checked(std::begin(lengths), std::end(lengths));
+        if (s_.marks != sheet_marks::none) {
+            checked.insert(checked.end(), std::begin(mark_lengths), std::end(mark_lengths));
+        }
+        for (const auto& [name, text] : checked) {
+            if (const QString refusal = length_refusal(QLatin1String(name), *text, s_.unit);
+                !refusal.isEmpty()) {
+                throw run_refusal(refusal);
             }
         }
     }

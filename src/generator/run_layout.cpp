@@ -1,5 +1,6 @@
 #include "generator/run_layout.h"
 
+#include "base/measure_text.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
@@ -322,12 +323,16 @@ double pt_value(double value, const QString& unit) {
     return read_number(to_points_abs_text(value, unit));
 }
 
+double length_value(const QString& setting, const QString& unit) {
+    return read_length_text(setting, unit).value;
+}
+
 double pt(const QString& setting, const QString& unit) {
-    return pt_value(read_number(setting), unit);
+    return pt_value(length_value(setting, unit), unit);
 }
 
 double pts(const QString& setting, const QString& unit) {
-    return read_number(to_points_text(read_number(setting), unit));
+    return read_number(to_points_text(length_value(setting, unit), unit));
 }
 
 } // namespace mergix::generator

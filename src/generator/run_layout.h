@@ -143,8 +143,12 @@ page_range parse_add_pages(const QString& cell, int template_page_count);
 // The "Next Page" choice of the next template entry (0-based) from its cell, wrapping past `entries`.
 int next_template_index(const QString& cell, int current, int entries);
 
-// A length setting in points, rounded to two decimals: without sign (pt) or with it (pts).
+// A length setting in points, rounded to two decimals: without sign (pt) or with it (pts). The setting is
+// read as its field reads it (read_length_text: "1e3" is 1000); one that holds no length is 0, and the run
+// refuses such a setting by name before it starts (length_refusal).
 double pt(const QString& setting, const QString& unit);
+// A length setting's number in `unit`, as pt reads it.
+double length_value(const QString& setting, const QString& unit);
 double pt_value(double value, const QString& unit);
 double pts(const QString& setting, const QString& unit);
 

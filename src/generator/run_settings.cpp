@@ -105,12 +105,13 @@ run_settings make_run_settings(const job_snapshot& m) {
     s.mark_offset_signed = pts(m.m_rm_offset, u);
     s.mark_stroke = m.m_rm_stroke;
     // Sums of lengths are converted as sums: each rounded on its own would not add up to the same points.
-    const double rm_width = read_number(m.m_rm_width);
-    const double rm_offset = read_number(m.m_rm_offset);
-    s.row_width = pt_value(read_number(m.m_cardx) * s.cols + read_number(m.m_gutterx) * (s.cols - 1), u);
+    const double rm_width = length_value(m.m_rm_width, u);
+    const double rm_offset = length_value(m.m_rm_offset, u);
+    s.row_width =
+        pt_value(length_value(m.m_cardx, u) * s.cols + length_value(m.m_gutterx, u) * (s.cols - 1), u);
     s.mark_reach = pt_value(rm_width + rm_offset, u);
     s.mark_centre = pt_value(rm_width / 2 + rm_offset, u);
-    s.mark_half_height = pt_value(read_number(m.m_rm_height) / 2, u);
+    s.mark_half_height = pt_value(length_value(m.m_rm_height, u) / 2, u);
     return s;
 }
 

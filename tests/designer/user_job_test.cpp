@@ -9,6 +9,7 @@
 #include "generator/decode_barcode.h"
 #include "generator/run_test_support.h"
 #include "support/test_paths.h"
+#include "support/window_click.h"
 
 #include <QFile>
 #include <QImage>
@@ -250,4 +251,35 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
     }
     loaded.close();
     w.close();
+}
+
+// A sheet length typed past what any length can be keeps its text when the field is left, and the run
+// refuses it by its name before anything is written; it never runs as 0.
+TEST_F(UserJob, ASheetLengthOutOfRangeIsRefusedByName) {
+    const std::string tpl = runtest::template_pdf("length_refused/card.pdf", {{300, 200}});
+    variable_data w(settings);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    designer_elements_tab& e = w.elements_tab();
+    e.variable_type->setCurrentIndex(e.variable_type->findText("Text"));
+    QTest::mouseClick(e.PushButton1, Qt::LeftButton);
+    w.TabPanel1->setCurrentIndex(3);
+    designer_layout_tab& l = w.layout_tab();
+    l.layout->setChecked(true);
+    l.marginl->setFocus();
+    l.marginl->selectAll();
+    QTest::keyClicks(l.marginl, "1e400");
+    EXPECT_EQ(mergix_test::click_in_window(l.cols), l.cols); // leaves the field
+    EXPECT_EQ(l.marginl->text(), "1e400");
+    EXPECT_EQ(w.form().job.settings.marginl, "1e400");
+    EXPECT_TRUE(w.grab().save(output("designer_length_refused.png")));
+    w.TabPanel1->setCurrentIndex(0);
+    prompts->open_answers.push_back({QString::fromStdString(tpl)});
+    const qsizetype before = prompts->messages.size();
+    QTest::mouseClick(w.action_button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->messages.size() > before; }, 60000));
+    EXPECT_EQ(prompts->messages.mid(before),
+              QStringList{"Margin L \"1e400\" is out of range: a length is at most 2834645.67 pt."});
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(tpl).replace("card.pdf", "card_variable.pdf")));
 }

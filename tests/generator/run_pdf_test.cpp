@@ -1206,6 +1206,19 @@ TEST(RunPdf, ARunWithoutAPageOrWithCardsOffTheSheetWritesNothing) {
              job.m_cardx = "wide";
          },
          "Card width \"wide\" is not a number."},
+        {"margin out of range",
+         [&](mergix::job_snapshot& job) {
+             layout(job);
+             job.m_marginl = "1e400";
+         },
+         "Margin L \"1e400\" is out of range: a length is at most 2834645.67 pt."},
+        {"mark past a kilometre",
+         [&](mergix::job_snapshot& job) {
+             layout(job);
+             job.m_reg_mark = "Cut Marks";
+             job.m_rm_offset = "-1e300";
+         },
+         "Mark offset \"-1e300\" is out of range: a length is at most 2834645.67 pt."},
     };
     int n = 0;
     for (const auto& r : table) {
