@@ -66,6 +66,13 @@ job split_job(const split_settings& s, const QString& input) {
                 return failure(QStringLiteral("Split Files from ") + base +
                                QStringLiteral(" is a file, not a folder: rename or remove it first."));
             }
+            // The pieces of an earlier split that are not made again are removed: never in a folder of the
+            // user's that a link of this name leads to.
+            if (folder_info.isSymLink()) {
+                return failure(QStringLiteral("Split Files from ") + base + QStringLiteral(" is a link to ") +
+                               QDir::toNativeSeparators(folder_info.symLinkTarget()) +
+                               QStringLiteral(", not a folder: rename or remove it first."));
+            }
             const QFileInfoList earlier = QDir(folder).entryInfoList(
                 {base + QStringLiteral("_*.txt")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
             for (const QFileInfo& f : earlier) {

@@ -248,6 +248,23 @@ TEST(split_file, keeps_data_built_names_safe_and_overwrites_only_its_pieces) {
     EXPECT_TRUE(QDir(QDir(folder).filePath("Split Files from empty")).isEmpty());
 }
 
+// A "Split Files from" folder that is a link to a folder of the user's: the split neither writes there nor
+// removes the files there that look like pieces of an earlier split.
+TEST(split_file, a_pieces_folder_that_is_a_link_is_left_alone) {
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "list.txt", crlf({"a", "b"}));
+    const QString own = QDir(folder).filePath("own");
+    QDir().mkpath(own);
+    write_file(own, "list_2023.txt", "the user's list of 2023");
+    ASSERT_TRUE(QFile::link(own, QDir(folder).filePath("Split Files from list")));
+    const auto r = run_with(split_job({"1", false}, in), {false, true});
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_EQ(r.result.message, "Split Files from list is a link to " + QDir::toNativeSeparators(own) +
+                                    ", not a folder: rename or remove it first.");
+    EXPECT_EQ(QDir(own).entryList(QDir::Files | QDir::Hidden), QStringList{"list_2023.txt"});
+    EXPECT_EQ(read_file(QDir(own).filePath("list_2023.txt")), "the user's list of 2023");
+}
+
 TEST(split_file, the_thousandth_piece_is_numbered_1000) {
     const QString folder = fresh_folder();
     const QString in = write_file(folder, "n.txt", crlf(numbered("", 1000)));
