@@ -127,7 +127,7 @@ TEST(Barcode, SymbolFillsItsWidthAndHeight) {
 TEST(Barcode, EanDigitsSitAroundTheBars) {
     recording_target t;
     write_var_barcode(t, barcode_row("EAN 13", "978020137962", "40", "20", "LT"), BARCODE_EANX);
-    ASSERT_EQ(t.texts.size(), 3u);
+    ASSERT_EQ(t.texts.size(), 3u) << texts_of(t).join("/").toStdString();
     const double x = 56.69;
     const double w = 113.39;
     const double baseline = 113.39 - 56.69 * 1.1 - 4;
@@ -141,13 +141,54 @@ TEST(Barcode, EanDigitsSitAroundTheBars) {
     }
 }
 
+// A book's EAN-13 with its five-digit price add-on and an EAN-8: every bar within the element's height
+// from its top, the add-on's digits centred above the add-on's bars, the main digits under the quarters
+// of the main symbol, and an EAN-8's two groups under its halves.
+TEST(Barcode, AddOnAndEan8DigitsSitOverTheirOwnBars) {
+    const double x = 56.69, y = 113.39, h = 56.69; // 40 x 20 mm at (20, 40) mm, "LT"
+    {
+        painter_target t(300, 420, 600.0 / 72);
+        write_var_barcode(t, barcode_row("EAN 13", "978020137962+52495", "40", "20", "LT"), BARCODE_EANX);
+        ASSERT_EQ(texts_of(t), (QStringList{"9", "780201", "379624", "52495"}));
+        double addon_left = 1e9, addon_right = 0, addon_top = 0, main_right = 0, lowest = 1e9;
+        for (const pdf::Rect& bar : t.rects) {
+            EXPECT_LE(bar.top, y + 1e-9);
+            lowest = std::min(lowest, bar.bottom);
+            if (bar.top < y - 1e-6) {
+                addon_left = std::min(addon_left, bar.left);
+                addon_right = std::max(addon_right, bar.right);
+                addon_top = bar.top;
+            } else {
+                main_right = std::max(main_right, bar.right);
+            }
+        }
+        EXPECT_NEAR(lowest, y - h * 1.1, 1e-6); // the guard bars, a tenth longer than the others
+        const auto centre = [](const auto& text) { return text.x + text.text.size() * text.size / 4; };
+        EXPECT_NEAR(centre(t.texts[3]), (addon_left + addon_right) / 2, 0.6);
+        EXPECT_GT(t.texts[3].y, addon_top);
+        EXPECT_LT(t.texts[3].y + 0.75 * t.texts[3].size, y + 1e-6); // the digits' tops within the symbol
+        const double main_w = main_right - x;
+        EXPECT_NEAR(centre(t.texts[1]), x + main_w / 4, 0.02);
+        EXPECT_NEAR(centre(t.texts[2]), x + 3 * main_w / 4, 0.02);
+        EXPECT_LT(centre(t.texts[2]) + 12, addon_left); // clear of the add-on
+    }
+    {
+        painter_target t(300, 420, 600.0 / 72);
+        write_var_barcode(t, barcode_row("EAN 13", "9638507", "40", "20", "LT"), BARCODE_EANX);
+        ASSERT_EQ(texts_of(t), (QStringList{"9638", "5074"}));
+        const double w = 113.39;
+        EXPECT_NEAR(t.texts[0].x, x + w / 4 - 8, 0.02); // four digits of 8 pt, 4 pt each
+        EXPECT_NEAR(t.texts[1].x, x + 3 * w / 4 - 8, 0.02);
+    }
+}
+
 TEST(Barcode, TextUnderTheSymbolAndCopies) {
     // Centred on 50 mm, three copies 15 mm apart, text 2 mm box margin + 1 mm gap below.
     writer_context row = barcode_row("Code 39", "AB", "30", "10", "CB", "50+3,15,0", "-20",
                                      "0 0 0 0,0 0 0 1,0,100,100,0", "10,2,1");
     recording_target t;
     write_var_barcode(t, row, BARCODE_CODE39);
-    ASSERT_EQ(t.texts.size(), 3u);
+    ASSERT_EQ(t.texts.size(), 3u) << texts_of(t).join("/").toStdString();
     for (int k = 0; k < 3; ++k) {
         const double centre = (50 + 15 * k) / 25.4 * 72;
         EXPECT_NEAR(t.texts[static_cast<std::size_t>(k)].x + 5, centre, 0.02); // "AB" measures 10 pt
@@ -355,28 +396,35 @@ TEST(Barcode, EanAndUpcBarsStandWhereTheVectorOutputPutsThem) {
         painter_target t(row.page_width, row.page_height, 600.0 / 72);
         write_var_barcode(t, row, symbology);
 
-        // The vector output scaled as the writer always has: its bars from the first to the last over the
-        // width, a normal bar's height the element's, every bar hanging from the point.
+        // The vector output scaled over the width from its first bar to its last, a normal bar of the main
+        // symbol the element's height, every bar hanging from the point; an add-on's bars (their tops lower
+        // in the vector output) hang lowered by that offset, so they end with the guard bars.
         const encoded_barcode e = encode_barcode(symbology, QString::fromUtf8(c.data));
         ASSERT_EQ(e.error, 0) << c.data;
         const std::vector<vector_rect>& r = e.vector.rects;
+        std::size_t main_end = 0;
+        while (main_end < r.size() && r[main_end].y == r.front().y) {
+            ++main_end;
+        }
         const double xs = w / (r.back().x + r.back().width - r.front().x);
-        const double ys = h / r[r.size() - 3].height;
+        const double ys = h / r[main_end - 3].height;
         ASSERT_EQ(t.rects.size(), r.size()) << c.data;
         for (std::size_t i = 0; i < r.size(); ++i) {
-            const double left = x + (r[i].x - r.front().x) * xs, hang = y + r[i].y * xs;
+            const double left = x + (r[i].x - r.front().x) * xs;
+            const double hang = i < main_end ? y + r[i].y * xs : y - (r[i].y - r.front().y) * ys;
             const pdf::Rect& got = t.rects[i];
             EXPECT_NEAR(got.left, left, 1e-9) << c.data << " bar " << i;
             EXPECT_NEAR(got.right, left + r[i].width * xs, 1e-9) << c.data << " bar " << i;
             EXPECT_NEAR(got.top, hang, 1e-9) << c.data << " bar " << i;
             EXPECT_NEAR(got.bottom, hang - r[i].height * ys, 1e-9) << c.data << " bar " << i;
+            EXPECT_LE(got.top, y + 1e-9) << c.data << " bar " << i; // nothing above the symbol's top
         }
         QString digits;
         for (const QString& s : e.vector.strings) {
             digits += s;
         }
-        // The main symbol's digits, around its bars (an add-on's digits are not set).
-        EXPECT_EQ(texts_of(t).join(QString()), digits.left(symbology == BARCODE_EANX ? 13 : 12)) << c.data;
+        // Every digit is set: the main symbol's around its bars, an add-on's above its own.
+        EXPECT_EQ(texts_of(t).join(QString()), digits) << c.data;
 #ifdef MERGIX_HAVE_ZXING
         if (c.decoded) {
             EXPECT_EQ(decode(t.image()), QString::fromUtf8(c.decoded)) << c.data;

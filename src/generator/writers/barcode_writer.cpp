@@ -245,33 +245,51 @@ private:
     }
 
     // EAN and UPC bars from zint's vector output, the guard bars reaching below the others; the scale of
-    // the bars' height.
+    // the bars' height. An add-on's bars stand right of the main symbol's, their tops lower by the space its
+    // digits take above them: the element's height is that of a normal bar of the main symbol, and the
+    // add-on hangs from the same top, lowered by its offset, so that it ends with the guard bars.
     double draw_vector_bars(double x, double y, double w, double h) {
         const std::vector<vector_rect>& r = symbol_->encoded.vector.rects;
+        main_width_ = w;
+        addon_ = {};
         if (r.empty()) {
             return 1;
         }
+        std::size_t main_end = 0;
+        while (main_end < r.size() && r[main_end].y == r.front().y) {
+            ++main_end;
+        }
         const double span = r.back().x + r.back().width - r.front().x;
         const double x_scale = span > 0 ? w / span : 0;
-        const float reference = r.size() >= 3 ? r[r.size() - 3].height : r.back().height;
+        const float reference = main_end >= 3 ? r[main_end - 3].height : r[main_end - 1].height;
         const double y_scale = reference > 0 ? h / reference : 0;
         set_bar_colour();
-        for (const vector_rect& rect : r) {
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const vector_rect& rect = r[i];
             const double xi = x + static_cast<double>(rect.x - r.front().x) * x_scale;
-            t_.rectangle(xi, y + rect.y * x_scale, rect.width * x_scale, -rect.height * y_scale,
-                         pdf::fill_mode::fill);
+            const double top = i < main_end ? y + rect.y * x_scale : y - (rect.y - r.front().y) * y_scale;
+            t_.rectangle(xi, top, rect.width * x_scale, -rect.height * y_scale, pdf::fill_mode::fill);
+        }
+        if (main_end < r.size()) {
+            const vector_rect& last = r[main_end - 1];
+            main_width_ = static_cast<double>(last.x + last.width - r.front().x) * x_scale;
+            addon_.present = true;
+            addon_.main_bars = main_end;
+            addon_.left = x + static_cast<double>(r[main_end].x - r.front().x) * x_scale;
+            addon_.right = x + w;
+            addon_.top = y - (r[main_end].y - r.front().y) * y_scale;
         }
         return y_scale;
     }
 
     void draw_text(double x, double y, double w, double margin, double gap, double size, double y_scale) {
+        if (group_ == barcode_group::ean_upc) {
+            draw_ean_upc_text(x, y, size, y_scale);
+            return;
+        }
         QString text;
         if (group_ == barcode_group::two_d) {
             text = data_;
-        } else if (group_ == barcode_group::ean_upc) {
-            for (const QString& s : symbol_->encoded.vector.strings) {
-                text += s;
-            }
         } else {
             text = symbol_->modules.text;
             if (symbology_ == BARCODE_CODE39) {
@@ -283,20 +301,53 @@ private:
         }
         set_bar_colour();
         select_font(t_, s_.font, style_normal, size);
-        if (group_ != barcode_group::ean_upc) {
-            write_at(t_, x + w / 2 - width_of(t_, text) / 2, y - margin - gap - t_.ascent(), text);
+        write_at(t_, x + w / 2 - width_of(t_, text) / 2, y - margin - gap - t_.ascent(), text);
+    }
+
+    // The digits of EAN and UPC symbols half the text size below the first bar: the first digit left of
+    // the bars and the two groups under the quarters of the main symbol (EAN-13 and UPC-A, whose check
+    // digit stands right of the bars), the two groups of an EAN-8 under its halves, and an add-on's digits
+    // centred above its bars.
+    void draw_ean_upc_text(double x, double y, double size, double y_scale) {
+        QString text;
+        for (const QString& s : symbol_->encoded.vector.strings) {
+            text += s;
+        }
+        const bool ean = symbology_ == BARCODE_EANX;
+        QString addon;
+        if (addon_.present) {
+            // The main symbol's digits come first: 12 of UPC-A, 8 of an EAN-8 (22 bars), 13 of EAN-13.
+            const qsizetype main_digits = !ean ? 12 : addon_.main_bars == 22 ? 8 : 13;
+            addon = text.mid(main_digits);
+            text = text.left(main_digits);
+        }
+        if ((text.isEmpty() && addon.isEmpty()) || size <= 0) {
             return;
         }
+        set_bar_colour();
+        select_font(t_, s_.font, style_normal, size);
+        const double w = main_width_;
         const double baseline = y - symbol_->encoded.vector.rects.front().height * y_scale - size / 2;
-        const bool ean = symbology_ == BARCODE_EANX;
-        const QString lead = text.left(1);
-        const QString left_group = text.mid(1, ean ? 6 : 5);
-        const QString right_group = text.mid(ean ? 7 : 6, ean ? 6 : 5);
-        write_at(t_, x - width_of(t_, lead), baseline, lead);
-        write_at(t_, x + 0.25 * w - width_of(t_, left_group) / 2, baseline, left_group);
-        write_at(t_, x + 0.75 * w - width_of(t_, right_group) / 2, baseline, right_group);
-        if (!ean) {
-            write_at(t_, x + w, baseline, text.mid(11, 1));
+        if (ean && text.size() == 8) {
+            const QString left_group = text.left(4), right_group = text.mid(4);
+            write_at(t_, x + 0.25 * w - width_of(t_, left_group) / 2, baseline, left_group);
+            write_at(t_, x + 0.75 * w - width_of(t_, right_group) / 2, baseline, right_group);
+        } else if (ean && text.size() <= 5) {
+            write_at(t_, x + 0.5 * w - width_of(t_, text) / 2, baseline, text); // an add-on alone
+        } else {
+            const QString lead = text.left(1);
+            const QString left_group = text.mid(1, ean ? 6 : 5);
+            const QString right_group = text.mid(ean ? 7 : 6, ean ? 6 : 5);
+            write_at(t_, x - width_of(t_, lead), baseline, lead);
+            write_at(t_, x + 0.25 * w - width_of(t_, left_group) / 2, baseline, left_group);
+            write_at(t_, x + 0.75 * w - width_of(t_, right_group) / 2, baseline, right_group);
+            if (!ean) {
+                write_at(t_, x + w, baseline, text.mid(11, 1));
+            }
+        }
+        if (!addon.isEmpty()) {
+            write_at(t_, (addon_.left + addon_.right) / 2 - width_of(t_, addon) / 2, addon_.top + size / 4,
+                     addon);
         }
     }
 
@@ -308,6 +359,13 @@ private:
     QString data_;
     const barcode_symbol* symbol_ = nullptr;
     colour_cell colour_;
+    // What the EAN and UPC bars leave for their digits: the main symbol's width and the add-on's bars.
+    double main_width_ = 0;
+    struct {
+        bool present = false;
+        std::size_t main_bars = 0;
+        double left = 0, right = 0, top = 0;
+    } addon_;
 };
 
 } // namespace
