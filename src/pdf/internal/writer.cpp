@@ -32,12 +32,17 @@ struct Writer::Deflater {
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    void run(std::string_view data, std::string& out) {
+    // The deflated `data` in the first bytes of `out`, which only grows, so that its room is not cleared
+    // again for every stream; their count.
+    std::string_view run(std::string_view data, std::string& out) {
         if (!c) {
             throw std::bad_alloc();
         }
-        out.resize(libdeflate_zlib_compress_bound(c, data.size()));
-        out.resize(libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size()));
+        const std::size_t bound = libdeflate_zlib_compress_bound(c, data.size());
+        if (out.size() < bound) {
+            out.resize(bound);
+        }
+        return {out.data(), libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), bound)};
     }
 };
 
@@ -103,9 +108,9 @@ struct Writer::Compressors {
             lock.unlock();
             bool failed = false;
             try {
-                deflater.run(q.data, compressed);
+                const std::string_view deflated = deflater.run(q.data, compressed);
                 q.body += " /Filter /FlateDecode";
-                Writer::stream_body(body, q.body, compressed);
+                Writer::stream_body(body, q.body, deflated);
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
@@ -279,8 +284,7 @@ Status Writer::write_stream(int number, std::string_view dict_entries, std::stri
     if (!deflater_) {
         deflater_ = std::make_unique<Deflater>();
     }
-    deflater_->run(data, compressed_);
-    Status s = write_encoded_stream(number, entries, compressed_);
+    Status s = write_encoded_stream(number, entries, deflater_->run(data, compressed_));
     if (compressed_.capacity() > (4u << 20)) {
         compressed_ = std::string(); // keep no large buffer after a large stream
     }
