@@ -223,13 +223,14 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
         const std::uintmax_t size = fs::file_size(path, error);
         if (!error && size <= read_whole) {
-            data->bytes.resize(static_cast<std::size_t>(size));
+            data->bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+            data->byte_count = static_cast<std::size_t>(size);
             in.clear();
             in.seekg(0);
-            in.read(data->bytes.data(), static_cast<std::streamsize>(size));
+            in.read(data->bytes.get(), static_cast<std::streamsize>(size));
             if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-                data->bytes.clear(); // it changed while read: qpdf reads the file itself
-                data->bytes.shrink_to_fit();
+                data->bytes.reset(); // it changed while read: qpdf reads the file itself
+                data->byte_count = 0;
             }
         }
     }
@@ -241,8 +242,8 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     // cannot read is no PDF. Either kind of damage qpdf mends is a `repaired` document.
     bool warnings = !header;
     try {
-        if (!data->bytes.empty()) {
-            data->qpdf->processMemoryFile(path.c_str(), data->bytes.data(), data->bytes.size(),
+        if (data->byte_count > 0) {
+            data->qpdf->processMemoryFile(path.c_str(), data->bytes.get(), data->byte_count,
                                           password.c_str());
         } else {
             data->qpdf->processFile(path.c_str(), password.c_str());
@@ -344,7 +345,8 @@ Status Document::close_import_file(ImportFile file) {
     data.pages.clear();
     data.page_ids.clear();
     data.qpdf.reset();
-    std::string().swap(data.bytes);
+    data.bytes.reset();
+    data.byte_count = 0;
     if (e.current_file == file.id) {
         e.current_file = -1;
     }
