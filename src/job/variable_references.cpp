@@ -78,9 +78,11 @@ struct marked_text {
     }
     qsizetype find(const QString& marker, Qt::CaseSensitivity cs) const {
         if (marker.size() == 1 && cs == Qt::CaseSensitive) {
+            // The texts of a card are short: a plain loop beats a search started anew after each find.
             const QChar c = marker.front();
-            for (qsizetype pos = text.indexOf(c); pos >= 0; pos = text.indexOf(c, pos + 1)) {
-                if (!fixed[size_t(pos)]) {
+            const QChar* chars = text.constData();
+            for (qsizetype pos = 0; pos < text.size(); ++pos) {
+                if (chars[pos] == c && !fixed[size_t(pos)]) {
                     return pos;
                 }
             }

@@ -165,6 +165,12 @@ void append_numbers(std::string& out, std::initializer_list<double> values) {
 }
 
 void append_matrix(std::string& out, const Matrix& m) {
+    // Most matrices of a page move the origin alone.
+    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+        out += "1 0 0 1 ";
+        append_numbers(out, {m.e, m.f});
+        return;
+    }
     append_numbers(out, {m.a, m.b, m.c, m.d, m.e, m.f});
 }
 
