@@ -666,7 +666,9 @@ Status Document::set_line_width(double width) {
     if (Status s = engine_->drawable(); !s) {
         return s;
     }
-    engine_->put_state(pdf_number(width) + " w\n");
+    std::string& ops = engine_->doc->page->content; // a state operator: inside a text object too
+    append_number(ops, width);
+    ops += " w\n";
     return {};
 }
 
@@ -700,7 +702,8 @@ Status Document::set_text_draw_mode(int mode) {
     if (Status s = engine_->drawable(); !s) {
         return s;
     }
-    engine_->put_state(std::to_string(mode) + " Tr\n");
+    const char ops[] = {static_cast<char>('0' + mode), ' ', 'T', 'r', '\n'};
+    engine_->put_state(std::string_view(ops, sizeof ops));
     return {};
 }
 
@@ -982,7 +985,11 @@ Status Document::set_ext_gstate(ExtGState state) {
     if (index < 0) {
         return Status(Code::invalid_handle, "graphics state");
     }
-    e.put_state("/" + e.resource("ExtGState", e.doc->ext_gstates[index]) + " gs\n");
+    const std::string name = e.resource("ExtGState", e.doc->ext_gstates[index]);
+    std::string& ops = e.doc->page->content; // a state operator: inside a text object too
+    ops += '/';
+    ops += name;
+    ops += " gs\n";
     return {};
 }
 
