@@ -837,7 +837,8 @@ void defaults_window::export_defaults() {
     }
     const program_settings& g = settings();
     const QString error = write_text_file(
-        path, exchange_text({g.default_font, default_style, default_size}, g.sheet_presets, g.plate_presets));
+        path, exchange_text({g.default_font, default_style, default_size}, g.sheet_presets, g.plate_presets),
+        links::refused);
     const QString name = QFileInfo(path).fileName();
     if (!error.isEmpty()) {
         current_prompter().message(QStringLiteral("Unable to write ") + name + QStringLiteral(": ") + error +

@@ -468,6 +468,18 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     EXPECT_TRUE(
         exported.startsWith("ORVANE PLAXON Defaults\r\ndefault_font~Courier,Bold,12\r\nA4:type:sheet\r"));
     EXPECT_FALSE(exported.contains("default_sql"));
+    // A chosen name that is a link, or a read-only file, is not written over.
+    write_file("kept.txt", "the user's file");
+    ASSERT_TRUE(QFile::link(path("kept.txt"), path("linked.txt")));
+    prompter->save_answers = {path("linked.txt")};
+    w.export_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Unable to write linked.txt: it is a link to " +
+                                             QDir::toNativeSeparators(path("kept.txt")) + ".");
+    QFile::setPermissions(path("kept.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    prompter->save_answers = {path("kept.txt")};
+    w.export_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Unable to write kept.txt: the file is read-only.");
+    EXPECT_EQ(read_file("kept.txt"), "the user's file");
 
     write_file("bad.txt", "something else\r\nX:type:sheet\r\n");
     prompter->open_answers = {{path("bad.txt")}};
