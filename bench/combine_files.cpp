@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,6 +162,14 @@ void compare(const char* name, const std::string& source, const std::string& sel
                 median(rt_mutool));
     std::printf("  on one core: ours %.3f s, qpdf %.3f s, mutool %.3f s CPU\n", median(one_ours),
                 median(one_qpdf), median(one_mutool));
+    auto range = [](const std::vector<double>& v) {
+        const auto [low, high] = std::minmax_element(v.begin(), v.end());
+        return std::make_pair(*low, *high);
+    };
+    const auto [q_low, q_high] = range(r1_qpdf);
+    const auto [m_low, m_high] = range(r1_mutool);
+    std::printf("  on one core, rounds ranged %.2f-%.2f of qpdf's, %.2f-%.2f of mutool's\n", q_low, q_high,
+                m_low, m_high);
     std::printf("  our output %s qpdf --check\n", clean ? "passes" : "FAILS");
     std::printf("vs qpdf: time ratio %.2f, memory ratio %.2f\n", median(r1_qpdf), median(rm_qpdf));
     std::printf("vs mutool: time ratio %.2f, memory ratio %.2f\n", median(r1_mutool), median(rm_mutool));
