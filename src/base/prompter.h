@@ -24,6 +24,11 @@ public:
     // about has ended): its ask_yes_no returns false. Nothing when no question is shown.
     virtual void withdraw_question() {}
 
+    // Takes away the message box on screen that shows `text`, for a notice that has become moot (the box
+    // that asks the user to wait for a job, once the job has ended): its message returns. Nothing when no
+    // such box is shown.
+    virtual void withdraw_message(const QString& text) { static_cast<void>(text); }
+
     // Files chosen in an open dialog titled `caption` that opens in the folder `start` (empty: the user's
     // home folder); empty when cancelled. `filter` is a Qt name filter ("PDF (*.pdf)").
     virtual QStringList open_files(const QString& caption, const QString& filter, bool multiple,

@@ -32,10 +32,13 @@ public:
 
     // How many times a question on screen was taken away.
     int withdrawn = 0;
+    // The texts of the message boxes taken away, in order.
+    QStringList withdrawn_messages;
 
     void message(const QString& text) override;
     bool ask_yes_no(const QString& text) override;
     void withdraw_question() override { ++withdrawn; }
+    void withdraw_message(const QString& text) override { withdrawn_messages << text; }
     QStringList open_files(const QString& caption, const QString& filter, bool multiple,
                            const QString& start) override;
     QString save_file(const QString& caption, const QString& default_name, const QString& filter,

@@ -23,6 +23,15 @@
 
 namespace mergix {
 
+namespace {
+
+// What the window says while a run is going and the user asks for another or to close it.
+QString job_running_text() {
+    return QStringLiteral("A job is being generated. Please wait until it has finished.");
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- construction
 
 variable_data::variable_data(program_settings& settings, QWidget* parent) : tool_window(settings, parent) {
@@ -167,8 +176,7 @@ void variable_data::load_settings_Action() {
 
 bool variable_data::start_generation(run_job job) {
     if (run_active()) {
-        current_prompter().message(
-            QStringLiteral("A job is being generated. Please wait until it has finished."));
+        current_prompter().message(job_running_text());
         return false;
     }
     const job_snapshot snapshot = load_memory(form_->job, data_.records, settings().spot_file);
@@ -205,8 +213,7 @@ void variable_data::action_button_DropObject(const QStringList& files) {
 
 void variable_data::do_action() {
     if (run_active()) {
-        current_prompter().message(
-            QStringLiteral("A job is being generated. Please wait until it has finished."));
+        current_prompter().message(job_running_text());
         return;
     }
     const QString refusal =
@@ -254,6 +261,8 @@ void variable_data::thread_timer_Action() {
             QFile::remove(tick.log_path);
         }
         template_tab_->refresh_preview();
+        // The box that asked the user to wait goes before the run's own message shows.
+        current_prompter().withdraw_message(job_running_text());
         current_prompter().message(tick.message);
     }
     progress->setValue(0);
@@ -265,8 +274,7 @@ void variable_data::thread_timer_Action() {
 // A run in progress keeps its window: the run reports into it until its end.
 bool variable_data::may_close() {
     if (run_active()) {
-        current_prompter().message(
-            QStringLiteral("A job is being generated. Please wait until it has finished."));
+        current_prompter().message(job_running_text());
         return false;
     }
     if (write_script(form_->job) != saved_script_ &&

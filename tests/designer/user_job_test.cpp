@@ -10,12 +10,20 @@
 #include "generator/run_test_support.h"
 #include "support/test_paths.h"
 #include "support/window_click.h"
+#include "ui/common/qt_prompter.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -33,6 +41,16 @@ protected:
         auto scripted = std::make_unique<scripted_prompter>();
         prompts = scripted.get();
         install_prompter(std::move(scripted));
+    }
+
+    // Drops `file` on `target` as a drag from a file manager does.
+    static void drop_on(QWidget* target, const QString& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
     }
 
     static QString output(const std::string& name) {
@@ -282,4 +300,53 @@ TEST_F(UserJob, ASheetLengthOutOfRangeIsRefusedByName) {
     EXPECT_EQ(prompts->messages.mid(before),
               QStringList{"Margin L \"1e400\" is out of range: a length is at most 2834645.67 pt."});
     EXPECT_FALSE(QFile::exists(QString::fromStdString(tpl).replace("card.pdf", "card_variable.pdf")));
+}
+
+// A template dropped while a run is going is told to wait; once the run ends that box goes before the
+// run's own message shows, so the user never sees the two at once. Real message boxes, found on screen.
+TEST_F(UserJob, TheWaitingBoxGoesBeforeTheRunsOwnMessage) {
+    const std::string tpl = runtest::template_pdf("waiting/card.pdf", {{300, 200}});
+    variable_data w(settings);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    designer_elements_tab& e = w.elements_tab();
+    e.variable_type->setCurrentIndex(e.variable_type->findText("Text"));
+    QTest::mouseClick(e.PushButton1, Qt::LeftButton);
+    type_in_open_editor(e.variable_box, "20");
+    e.pg_qty->selectAll();
+    QTest::keyClicks(e.pg_qty, "100000");
+
+    const QString waiting = QStringLiteral("A job is being generated. Please wait until it has finished.");
+    QStringList closing_seen;
+    bool waiting_seen = false;
+    bool both_at_once = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QMessageBox* waiting_box = nullptr;
+        QMessageBox* other = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                (box->text() == waiting ? waiting_box : other) = box;
+            }
+        }
+        waiting_seen = waiting_seen || waiting_box;
+        if (other) {
+            closing_seen << other->text();
+            both_at_once = both_at_once || waiting_box;
+            other->button(QMessageBox::Ok)->click();
+        } else if (waiting_box && !closing_seen.isEmpty()) {
+            waiting_box->button(QMessageBox::Ok)->click(); // left up by the run's end
+        }
+    });
+    watch.start(10);
+    auto previous = install_prompter(std::make_unique<qt_prompter>());
+    drop_on(w.action_button, QString::fromStdString(tpl));
+    ASSERT_TRUE(w.run_active());
+    drop_on(w.action_button, QString::fromStdString(tpl)); // returns once the waiting box has gone
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing_seen.isEmpty() && !w.run_active(); }, 120000));
+    install_prompter(std::move(previous));
+    EXPECT_TRUE(waiting_seen);
+    EXPECT_FALSE(both_at_once);
+    EXPECT_EQ(closing_seen, QStringList{"card_variable.pdf created."});
 }

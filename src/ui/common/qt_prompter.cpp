@@ -30,7 +30,18 @@ void qt_prompter::message(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
+    notices_.append(&box);
     box.exec();
+    notices_.removeAll(&box);
+}
+
+void qt_prompter::withdraw_message(const QString& text) {
+    for (const QPointer<QMessageBox>& box : std::as_const(notices_)) {
+        if (box && box->isVisible() && box->text() == text) {
+            box->done(
+                QDialog::Rejected); // hidden at once; its message returns once the caller's work is done
+        }
+    }
 }
 
 bool qt_prompter::ask_yes_no(const QString& text) {

@@ -3,6 +3,7 @@
 
 #include "base/prompter.h"
 
+#include <QList>
 #include <QPointer>
 
 class QMessageBox;
@@ -14,6 +15,7 @@ public:
     void message(const QString& text) override;
     bool ask_yes_no(const QString& text) override;
     void withdraw_question() override;
+    void withdraw_message(const QString& text) override;
     QStringList open_files(const QString& caption, const QString& filter, bool multiple,
                            const QString& start) override;
     QString save_file(const QString& caption, const QString& default_name, const QString& filter,
@@ -23,6 +25,7 @@ public:
 private:
     QPointer<QMessageBox> question_; // the Yes/No box on screen, the innermost when one asks inside another
     bool withdrawn_ = false;
+    QList<QPointer<QMessageBox>> notices_; // the message boxes on screen, innermost last
 };
 
 } // namespace mergix
