@@ -40,6 +40,10 @@ QString error_words(int error) {
 }
 
 QString error_words_of_text(const QString& text) {
+    // Qt's own text for a save (QSaveFile) over a folder, which it refuses before any system call.
+    if (text == QLatin1String("Filename refers to a directory")) {
+        return error_words(EISDIR);
+    }
     for (const error_text& e : known_errors) {
         if (text == QString::fromLocal8Bit(std::strerror(e.error))) {
             return QString::fromLatin1(e.words);

@@ -192,8 +192,9 @@ TEST(RobustJobScript, FailedSaveKeepsTheUserFile) {
               script_result::cannot_write);
 }
 
-// Save Settings and the data viewer's save write over no link (to a file elsewhere, or to nothing) and no
-// read-only file: each says why, and the file at the name, and the one a link leads to, stay as they were.
+// Save Settings and the data viewer's save write over no link (to a file elsewhere, or to nothing), no
+// read-only file and no folder: each says why in the words of every failed write, and the file at the name,
+// and the one a link leads to, stay as they were.
 TEST(RobustJobScript, SavesWriteOverNoLinkNorReadOnlyFile) {
     namespace fs = std::filesystem;
     const std::string folder = mergix_test::output_path("named");
@@ -251,10 +252,11 @@ TEST(RobustJobScript, SavesWriteOverNoLinkNorReadOnlyFile) {
              fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          },
          "the file is read-only"},
+        {"a folder", [&] { fs::create_directories(name); }, "a folder has that name"},
     };
     for (const saver& s : savers) {
         for (const target& t : targets) {
-            fs::remove(name);
+            fs::remove_all(name); // a link, not what it leads to
             fs::remove(proof);
             t.make();
             const std::string before = read(name);
