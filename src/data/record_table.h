@@ -3,7 +3,8 @@
 //
 // A record whose characters all lie below U+0100 is stored one byte per character, any other record as
 // UTF-16; either way every field reads back exactly as it was stored (lone surrogates included). A field
-// read is a new QString; a record_view reads one record's fields without copying the record.
+// read is a new QString; a record_view reads one record's fields without copying the record, and `chars`
+// shows a field's characters where they lie, for a reader that copies them on at once.
 //
 // Copies share the buffers until one of them changes (as Qt's containers do), so handing the records to a
 // run or keeping them in a read result costs no second copy. A copy may be read on another thread (a

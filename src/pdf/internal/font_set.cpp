@@ -21,20 +21,32 @@ Result<FontFace*> FontSet::face(const SystemFont& font) {
 Result<FontFace*> FontSet::select(std::string_view family, std::uint32_t style_flags,
                                   bool accept_general_fallback) {
     // Writers select the same few fonts again for every record.
-    if (last_ && std::get<0>(last_key_) == family && std::get<1>(last_key_) == style_flags &&
-        std::get<2>(last_key_) == accept_general_fallback)
+    const auto is = [&](const std::tuple<std::string, std::uint32_t, bool>& key) {
+        return std::get<0>(key) == family && std::get<1>(key) == style_flags &&
+               std::get<2>(key) == accept_general_fallback;
+    };
+    if (last_ && is(last_key_))
         return *last_;
+    if (previous_ && is(previous_key_)) {
+        std::swap(last_key_, previous_key_);
+        std::swap(last_, previous_);
+        return *last_;
+    }
     auto key = std::make_tuple(std::string(family), style_flags, accept_general_fallback);
-    if (auto it = selections_.find(key); it != selections_.end()) {
+    const auto remember = [&](const Result<FontFace*>& selection) {
+        previous_key_ = std::move(last_key_);
+        previous_ = last_;
         last_key_ = std::move(key);
-        last_ = &it->second;
+        last_ = &selection;
+    };
+    if (auto it = selections_.find(key); it != selections_.end()) {
+        remember(it->second);
         return it->second;
     }
     Result<FontFace*> result = resolve(family, style_flags, accept_general_fallback);
     if (result.ok()) {
         auto it = selections_.emplace(key, result).first;
-        last_key_ = std::move(key);
-        last_ = &it->second;
+        remember(it->second);
     }
     return result;
 }

@@ -55,6 +55,9 @@ private:
     // The last selection, asked again for most texts.
     std::tuple<std::string, std::uint32_t, bool> last_key_;
     const Result<FontFace*>* last_ = nullptr;
+    // The selection before the last one: a card's rows take turns with two faces (a bold name, the rest).
+    std::tuple<std::string, std::uint32_t, bool> previous_key_;
+    const Result<FontFace*>* previous_ = nullptr;
 };
 
 } // namespace pdf
