@@ -79,6 +79,8 @@ public:
     // the line held a field separator.
     qsizetype first_long() const { return first_long_; }
     qsizetype first_long_length() const { return first_long_length_; }
+    // The first line with bytes the encoding cannot read (0 for none).
+    qsizetype first_undecodable() const { return input_.first_undecodable_line(); }
     bool first_long_separated() const { return first_long_separated_; }
 
     // The next record's fields; `strip_bom_first` removes a leading U+FEFF from its line before it is split.
@@ -202,9 +204,9 @@ QString grouped_digits(qsizetype n) {
     return digits;
 }
 
-// Adds the unclosed-quote message, and the message of a line with a field too long to print, to what the
-// reader tells the user.
-void tell_unclosed(data_read_result& result, const field_source& source) {
+// Adds the unclosed-quote message, the message of a line with a field too long to print and that of a line
+// with bytes the encoding cannot read to what the reader tells the user.
+void tell_unclosed(data_read_result& result, const field_source& source, const QString& encoding) {
     const auto add = [&result](const QString& m) {
         result.message = result.message.isEmpty() ? m : result.message + QLatin1Char('\r') + m;
     };
@@ -219,6 +221,12 @@ void tell_unclosed(data_read_result& result, const field_source& source) {
                  ? QStringLiteral("a field of %1 characters").arg(length)
                  : QStringLiteral("%1 characters with no field separator").arg(length)) +
             QStringLiteral("; no card prints a field of more than 1,048,576 characters."));
+    }
+    if (source.first_undecodable() > 0) {
+        add(QStringLiteral("Line ") + QString::number(source.first_undecodable()) +
+            QStringLiteral(
+                " : bytes that are no %1 text are read as \uFFFD; is the file in another encoding?")
+                .arg(encoding));
     }
 }
 
@@ -385,7 +393,7 @@ data_read_result select_datafile(const QString& path, const data_read_settings& 
     if (!source.error().isEmpty()) {
         return open_failure(path, source.error());
     }
-    tell_unclosed(result, source);
+    tell_unclosed(result, source, settings.encoding);
     result.records.field_names = heading;
     if (!result.records.rows.empty() && (heading.isEmpty() || lines_per_record > 1)) {
         result.records.field_names.clear();
@@ -495,7 +503,7 @@ data_read_result group_datafile(const QString& path, const data_read_settings& c
                                ? int(std::min<qsizetype>(size_limit, result.longest_group + spare))
                                : result.longest_group;
         result.message = QStringLiteral("Maximum Lines : ") + QString::number(result.longest_group);
-        tell_unclosed(result, source);
+        tell_unclosed(result, source, settings.encoding);
         for (int i = 1; i <= blocks; ++i) {
             const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
             if (!heading.isEmpty()) {

@@ -115,7 +115,18 @@ bool data_text_input::open(const QString& path, const QString& encoding, qsizety
     table_ = table_for(encoding);
     decoder_ = table_ ? nullptr : decoder_for(encoding);
     eof_ = false;
+    origin_ = 0;
+    undecodable_at_ = -1;
+    lines_ = 0;
+    first_undecodable_line_ = 0;
     return true;
+}
+
+void data_text_input::count_line(qsizetype end) {
+    ++lines_;
+    if (first_undecodable_line_ == 0 && undecodable_at_ >= 0 && undecodable_at_ < origin_ + end) {
+        first_undecodable_line_ = lines_;
+    }
 }
 
 void data_text_input::close() {
@@ -127,6 +138,10 @@ void data_text_input::close() {
     eof_ = true;
     decoder_.reset();
     table_ = nullptr;
+    origin_ = 0;
+    undecodable_at_ = -1;
+    lines_ = 0;
+    first_undecodable_line_ = 0;
 }
 
 void data_text_input::decode(const char* data, qsizetype size, bool last) {
@@ -137,9 +152,20 @@ void data_text_input::decode(const char* data, qsizetype size, bool last) {
         for (qsizetype i = 0; i < size; ++i) {
             out[i] = (*table_)[uchar(data[i])];
         }
+        if (undecodable_at_ < 0) {
+            const qsizetype at = QStringView(buffer_).indexOf(QChar(0xFFFD), old);
+            if (at >= 0) {
+                undecodable_at_ = origin_ + at;
+            }
+        }
         return;
     }
+    const qsizetype old = buffer_.size();
     buffer_ += decoder_->decode(QByteArrayView(data, size));
+    if (undecodable_at_ < 0 && decoder_->hasError()) {
+        const qsizetype at = QStringView(buffer_).indexOf(QChar(0xFFFD), old);
+        undecodable_at_ = origin_ + (at >= 0 ? at : old);
+    }
     if (last) {
         buffer_ += decoder_->decode(QByteArrayView());
         if (decoder_->hasError()) {
@@ -156,6 +182,7 @@ bool data_text_input::fill() {
     }
     if (pos_ > 0) {
         buffer_.remove(0, pos_);
+        origin_ += pos_;
         pos_ = 0;
     }
     QByteArray block(block_, Qt::Uninitialized);
@@ -184,6 +211,7 @@ bool data_text_input::read_line(QStringView& line) {
                     break; // an LF may follow in the next block
                 }
                 line = QStringView(chars + pos_, i - pos_);
+                count_line(i);
                 pos_ = i + 1;
                 if (c == u'\r' && pos_ < size && chars[pos_] == u'\n') {
                     ++pos_;
@@ -194,6 +222,7 @@ bool data_text_input::read_line(QStringView& line) {
         if (eof_) {
             if (pos_ < buffer_.size()) {
                 line = QStringView(buffer_.constData() + pos_, buffer_.size() - pos_);
+                count_line(buffer_.size());
                 pos_ = buffer_.size();
                 return true;
             }

@@ -55,9 +55,15 @@ public:
     // A read error met on the way (empty when none).
     const QString& error() const { return error_; }
 
+    // The first line read (from 1) that holds bytes the encoding cannot read, which come out as U+FFFD;
+    // 0 while none has.
+    qsizetype first_undecodable_line() const { return first_undecodable_line_; }
+
 private:
     bool fill();
     void decode(const char* data, qsizetype size, bool last);
+    // Counts a line that ends at `end` in buffer_.
+    void count_line(qsizetype end);
 
     QFile file_;
     QString encoding_;
@@ -68,6 +74,10 @@ private:
     qsizetype pos_ = 0;
     bool eof_ = true;
     QString error_;
+    qint64 origin_ = 0;          // the place in the decoded text of buffer_'s first character
+    qint64 undecodable_at_ = -1; // the place of the first character that stands for undecodable bytes
+    qsizetype lines_ = 0;        // lines read
+    qsizetype first_undecodable_line_ = 0;
 };
 
 } // namespace mergix

@@ -411,6 +411,50 @@ TEST(DataFileReader, LinesTooLongToPrintAreTold) {
     }
 }
 
+// A file read in an encoding it is not written in: the first line with bytes that encoding cannot read
+// is told, so that a Windows export read as UTF8 is not printed with replacement characters unnoticed.
+// The records are read all the same; a file the encoding reads whole is told nothing.
+TEST(DataFileReader, BytesTheEncodingCannotReadAreTold) {
+    const QByteArray cp1252 = "Name\tCity\r\nAnn\tLeeds\r\nM\xFCller\tK\xF6ln\r\nBob\tYork";
+    QByteArray past_first_block = "A\r\n"; // the bad bytes past the first megabyte read
+    for (int i = 0; i < 300000; ++i) {
+        past_first_block += "okay\r\n";
+    }
+    past_first_block += "Caf\xE9\r\n";
+    const struct {
+        const char* encoding;
+        const char* separator; // "," with the double quote
+        QByteArray file;
+        QString message;
+        qsizetype rows;
+    } cases[] = {
+        {"UTF8", "", cp1252,
+         "Line 3 : bytes that are no UTF8 text are read as \uFFFD; is the file in another encoding?", 3},
+        {"UTF8", ",", "A,B\n\"x\ny\",1\n\"p\xE9\",2\n",
+         "Line 4 : bytes that are no UTF8 text are read as \uFFFD; is the file in another encoding?", 2},
+        {"UTF8", "", past_first_block,
+         "Line 300002 : bytes that are no UTF8 text are read as \uFFFD; is the file in another encoding?",
+         300001},
+        {"ASCII", "", cp1252,
+         "Line 3 : bytes that are no ASCII text are read as \uFFFD; is the file in another encoding?", 3},
+        {"WindowsLatin1", "", "A\nok \x81\n",
+         "Line 2 : bytes that are no WindowsLatin1 text are read as \uFFFD; is the file in another encoding?",
+         1},
+        {"WindowsLatin1", "", cp1252, {}, 3},
+        {"UTF8", "", "A\n\xEF\xBF\xBD written as such\n\xC3\xBC\n", {}, 2},
+    };
+    for (const auto& c : cases) {
+        data_read_settings s;
+        s.encoding = QString::fromUtf8(c.encoding);
+        s.field_sep = QString::fromUtf8(c.separator);
+        s.text_sep = QStringLiteral("\"");
+        const data_read_result r = read_with(c.file, s, true);
+        ASSERT_TRUE(r.ok) << c.encoding;
+        EXPECT_EQ(r.message, c.message) << c.encoding;
+        EXPECT_EQ(r.records.rows.size(), c.rows) << c.encoding;
+    }
+}
+
 TEST(DataFileReader, MissingFileIsReportedNotRead) {
     const data_read_result r =
         select_datafile(QStringLiteral("/nonexistent/folder/data.txt"), {}, answer(true));

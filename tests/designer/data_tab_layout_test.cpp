@@ -286,7 +286,8 @@ TEST_F(DataTabLayout, ViewerRowsAndEditMode) {
     EXPECT_FALSE(v.edit_mode());
 }
 
-// A change of encoding reads the file again and shows its records at once.
+// A change of encoding reads the file again and shows its records at once. A Windows file read as UTF8
+// is told, and read in its own encoding it is not.
 TEST_F(DataTabLayout, EncodingChangeReadsAgainAndShows) {
     auto w = shown_window();
     designer_data_tab& d = w->data_tab();
@@ -294,10 +295,17 @@ TEST_F(DataTabLayout, EncodingChangeReadsAgainAndShows) {
     ASSERT_EQ(w->data().records.rows.size(), 1u);
     EXPECT_NE(w->data().records.rows[0][0], QString::fromUtf8("José"));
     EXPECT_EQ(d.viewer->data_list->rowCount(), 0);
+    ASSERT_FALSE(prompts->messages.isEmpty());
+    EXPECT_EQ(
+        prompts->messages.last(),
+        QString::fromUtf8("Line 2 : bytes that are no UTF8 text are read as \uFFFD; is the file in another "
+                          "encoding?"));
+    const qsizetype told = prompts->messages.size();
 
     prompts->yes_no_answers.push_back(true);
     QTest::keyClick(d.data_file->in_file_encoding, Qt::Key_End);
     EXPECT_EQ(d.data_file->in_file_encoding->currentText(), "WindowsLatin1");
+    EXPECT_FALSE(prompts->messages.mid(told).join("|").contains("bytes that are no")); // the question alone
     ASSERT_EQ(w->data().records.rows.size(), 1u);
     EXPECT_EQ(d.viewer->view_rows->text(), "1-1");
     ASSERT_EQ(d.viewer->data_list->rowCount(), 1);
