@@ -4,6 +4,7 @@
 #include "base/text_lines.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -16,12 +17,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <jpeglib.h>
 // after jpeglib.h, which it needs
 #include <jerror.h>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <vector>
@@ -582,6 +585,57 @@ qsizetype find_jfif(const QByteArray& jpeg) {
 }
 
 } // namespace
+
+folder_photos list_folder_photos(const QString& folder) {
+    folder_photos found;
+    // Name order, so that a folder lists the same way on every system.
+    for (const QFileInfo& item : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        // A name that is no text comes back from Qt as one that names no file.
+        if (is_photo(item.filePath()) && item.exists()) {
+            found.photos << item.filePath();
+        }
+    }
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* listing = ::opendir(encoded.constData());
+    if (listing == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray raw(entry->d_name);
+        const QString name = QFile::decodeName(raw);
+        if (QFile::encodeName(name) == raw || !is_photo(name)) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+            found.unnamed << name;
+        }
+    }
+    ::closedir(listing);
+    std::sort(found.unnamed.begin(), found.unnamed.end());
+    return found;
+}
+
+QString left_out_text(const QStringList& unnamed) {
+    if (unnamed.isEmpty()) {
+        return {};
+    }
+    constexpr int named = 10;
+    QString names = QStringList(unnamed.mid(0, named)).join(QStringLiteral(", "));
+    if (unnamed.size() > named) {
+        names += QStringLiteral(" and %1 more").arg(unnamed.size() - named);
+    }
+    if (unnamed.size() == 1) {
+        return QStringLiteral("1 picture was left out: its name is not valid UTF-8 text, so it cannot be "
+                              "opened (%1). Rename it to take it up.")
+            .arg(names);
+    }
+    return QStringLiteral(
+               "%1 pictures were left out: their names are not valid UTF-8 text, so they cannot be "
+               "opened (%2). Rename them to take them up.")
+        .arg(unnamed.size())
+        .arg(names);
+}
 
 photo_format format_of(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace mergix::photos {
 
@@ -23,6 +24,19 @@ photo_format format_of(const QString& path);
 inline bool is_photo(const QString& path) {
     return format_of(path) != photo_format::none;
 }
+
+// The photos of a folder, in name order, and the photo files in it that no path can name: their names are
+// not valid UTF-8 text, so that no file call made with a text reaches them. Those are given as shown, with
+// "\uFFFD" for each byte that is not text.
+struct folder_photos {
+    QStringList photos;
+    QStringList unnamed;
+};
+folder_photos list_folder_photos(const QString& folder);
+
+// The sentence that tells the user of the photos left out of a listing ("1 picture was left out: its name
+// is not valid UTF-8 text, ..."), the first ten named; empty when none was.
+QString left_out_text(const QStringList& unnamed);
 
 // The photo in `path` as an RGB picture (ARGB where it has transparency), turned upright as its Exif
 // orientation says, with the file's resolution (72 dpi when it gives none: a JPEG without a JFIF density or

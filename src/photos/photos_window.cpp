@@ -639,15 +639,13 @@ void photos_window::choose_home() {
     home->setPlainText(folder_text(folder));
     destinationfolder = QDir(folder).filePath(QStringLiteral("Edited Pictures"));
     dest->setPlainText(QStringLiteral("Edited Pictures on ") + QFileInfo(folder).fileName());
-    photos.clear();
-    // Name order, so that a folder lists the same way on every system.
-    const QFileInfoList items = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo& item : items) {
-        if (photos::is_photo(item.filePath())) {
-            photos << item.filePath();
-        }
+    const photos::folder_photos listed = photos::list_folder_photos(folder);
+    photos = listed.photos;
+    QString available = QString::number(photos.size()) + QStringLiteral(" pictures available.");
+    if (!listed.unnamed.isEmpty()) {
+        available += QLatin1Char('\n') + photos::left_out_text(listed.unnamed);
     }
-    current_prompter().message(QString::number(photos.size()) + QStringLiteral(" pictures available."));
+    current_prompter().message(available);
     update_actions();
     if (photos.isEmpty()) {
         return;

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -501,5 +502,39 @@ TEST(PhotosWindow, ACameraPhotoAboveQtsImageLimitOpensSavesAndTurns) {
     EXPECT_LT(qRed(print.pixel(118, 147)), 60);
     EXPECT_EQ(prompts.get()->messages, QStringList{"Job completed."});
     EXPECT_EQ(bytes_of(photo), original);
+    w.close();
+}
+
+// A photo whose file name is not valid UTF-8 (a Latin-1 "é" from an old camera card or archive) cannot be
+// opened under any name the window can give it: the folder's listing tells it by name and how to take it up,
+// and an All run goes through the others; it is never passed over in silence.
+TEST(PhotosWindow, APhotoWhoseNameIsNotUtf8IsToldNotSkipped) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString a = make_photo(dir.filePath("a.jpg"), 120, 90);
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.jpg";
+    ASSERT_TRUE(QFile::copy(a, dir.filePath("b.jpg")));
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("b.jpg")).constData(), latin1.constData()), 0);
+    const QByteArray bytes = bytes_of(a);
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    pick_home(w, prompts, dir.path());
+    EXPECT_EQ(
+        prompts.get()->messages,
+        QStringList{QString::fromUtf8("1 pictures available.\n1 picture was left out: its name is not valid "
+                                      "UTF-8 text, so it cannot be opened (caf\xef\xbf\xbd.jpg). Rename it "
+                                      "to take it up.")});
+    EXPECT_EQ(w.photos, QStringList{a});
+
+    w.all->setChecked(true);
+    QSignalSpy done(w.runner(), &tool_run::finished);
+    w.PushButton6->click();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(QDir(dir.filePath("Edited Pictures")).entryList(QDir::Files), QStringList{"a.jpg"});
+    // The photo itself is left as it was.
+    QFile raw;
+    ASSERT_TRUE(raw.open(::fopen(latin1.constData(), "rb"), QIODevice::ReadOnly, QFile::AutoCloseHandle));
+    EXPECT_EQ(raw.readAll(), bytes);
     w.close();
 }
