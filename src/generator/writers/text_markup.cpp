@@ -115,6 +115,14 @@ double width_of(draw_target& target, const QString& text) {
 measured_markup split_markup(const font_state& start, const font_state& element, double scale,
                              const QString& text, bool empty_runs) {
     measured_markup out;
+    split_markup(out, start, element, scale, text, empty_runs);
+    return out;
+}
+
+void split_markup(measured_markup& out, const font_state& start, const font_state& element, double scale,
+                  const QString& text, bool empty_runs) {
+    out.pieces.clear();
+    out.width = 0;
     font_state state = start;
     const auto take = [&](const QString& piece) {
         const piece_kind kind = kind_of(piece);
@@ -145,7 +153,6 @@ measured_markup split_markup(const font_state& start, const font_state& element,
         }
     }
     out.end = state;
-    return out;
 }
 
 measured_markup measure_markup(draw_target& target, const font_state& start, const font_state& element,

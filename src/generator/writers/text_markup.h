@@ -52,6 +52,9 @@ struct measured_markup {
 // a run of no text (it applies the changes pending before it) instead of nothing.
 measured_markup split_markup(const font_state& start, const font_state& element, double scale,
                              const QString& text, bool empty_runs = false);
+// The same into `out`, whose memory serves again.
+void split_markup(measured_markup& out, const font_state& start, const font_state& element, double scale,
+                  const QString& text, bool empty_runs = false);
 
 // The same with every run measured. Selects fonts on the target as it measures; a text without runs
 // selects none and measures 0.

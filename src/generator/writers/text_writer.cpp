@@ -28,6 +28,14 @@ QStringList characters(const QString& line) {
     return out;
 }
 
+// The lines of the row being drawn, in a list each thread keeps from row to row, so that a card's rows
+// take no allocation for it.
+QStringList& kept_lines() {
+    thread_local QStringList lines;
+    lines.clear();
+    return lines;
+}
+
 void write_at(draw_target& target, double x, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     target.write_text(x, 0, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
@@ -141,7 +149,7 @@ private:
 
         const QString text_cell = c_.cell(col_text);
         if (text_cell.isEmpty()) {
-            lines_ = {c_.resolve_vars(c_.variable_start + QStringLiteral("$number") + c_.variable_end)};
+            lines_.append(c_.resolve_vars(c_.variable_start + QStringLiteral("$number") + c_.variable_end));
         } else if (const std::optional<QString> known = c_.resolve_known_vars(text_cell); !known) {
             if (!c_.stopped_short()) {
                 c_.problem(QStringLiteral("Variable data not found")); // nothing is drawn for the text
@@ -158,8 +166,11 @@ private:
             if (!text.isEmpty()) {
                 // Most texts are one line: the text itself, with no copy.
                 const QString& separator = s_.leading.separator;
-                lines_ = separator.size() == 1 && !text.contains(separator.front()) ? QStringList{text}
-                                                                                    : text.split(separator);
+                if (separator.size() == 1 && !text.contains(separator.front())) {
+                    lines_.append(text);
+                } else {
+                    lines_ = text.split(separator);
+                }
             }
         }
         if (!lines_.isEmpty() && s_.gradient_colour && !gradient_paints(s_.gradient, c_)) {
@@ -326,8 +337,10 @@ private:
         frame();
         working_ = element_.size;
         double scale = 1.0;
-        // A line of one run drawn from its reference point needs no width.
-        const measured_markup split = split_markup(element_, element_, scale, line);
+        // The pieces of a line, in memory kept from line to line. A line of one run drawn from its reference
+        // point needs no width.
+        thread_local measured_markup split;
+        split_markup(split, element_, element_, scale, line);
         const bool placed_by_width =
             s_.max_width > 0 || first_align() == QLatin1Char('C') || first_align() == QLatin1Char('R');
         const auto runs = std::count_if(split.pieces.begin(), split.pieces.end(), [](const markup_piece& p) {
@@ -470,7 +483,7 @@ private:
     const font_state df_;        // what "$df" in a measured text returns to
     const double measure_scale_; // what every measured size is multiplied by
     double working_ = 0;
-    QStringList lines_;
+    QStringList& lines_ = kept_lines();
     colour_cell colour_; // the settings' colours, a spot colour the page lacks turned off
     colour_side gradient_stroke_;
     double x_ = 0;
