@@ -519,7 +519,12 @@ void Engine::transform(const Matrix& m) {
 }
 
 std::string Engine::resource(std::string_view category, int object) {
-    auto& entries = doc->page->resources[std::string(category)];
+    auto& resources = doc->page->resources;
+    auto in_category = resources.find(category);
+    if (in_category == resources.end()) {
+        in_category = resources.emplace(std::string(category), std::map<int, std::string>()).first;
+    }
+    auto& entries = in_category->second;
     if (const auto it = entries.find(object); it != entries.end()) {
         return it->second;
     }

@@ -743,14 +743,22 @@ Status device_color(Engine& e, std::span<const double> values, bool fill) {
     static const char* stroke_ops[] = {"RG", "K", "G"};
     const int n = counts[gs.device_space];
     bool clamped = false;
-    std::string& ops = e.doc->page->content; // state operators: allowed inside a text object too
+    // The operator is made in a buffer and added to the content at once: values from 0 to 1 always fit
+    // put_number's range.
+    char text[4 * (internal::put_number_room + 1) + 4];
+    char* p = text;
     for (int i = 0; i < n; ++i) {
         const double v = i < static_cast<int>(values.size()) ? values[i] : 0.0;
-        append_number(ops, clamp01(v, clamped));
-        ops += ' ';
+        p = internal::put_number(p, clamp01(v, clamped));
+        *p++ = ' ';
     }
-    ops += fill ? fill_ops[gs.device_space] : stroke_ops[gs.device_space];
-    ops += '\n';
+    const char* op = fill ? fill_ops[gs.device_space] : stroke_ops[gs.device_space];
+    while (*op) {
+        *p++ = *op++;
+    }
+    *p++ = '\n';
+    // State operators: allowed inside a text object too.
+    e.doc->page->content.append(text, static_cast<std::size_t>(p - text));
     (fill ? gs.fill_space : gs.stroke_space) = -1;
     return clamped ? Status(Code::clamped, "colour value outside 0...1") : Status();
 }
