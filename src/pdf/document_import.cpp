@@ -344,6 +344,7 @@ Status Document::close_import_file(ImportFile file) {
     data.open = false;
     data.pages.clear();
     data.page_ids.clear();
+    data.inherited.clear();
     data.qpdf.reset();
     data.bytes.reset();
     data.byte_count = 0;

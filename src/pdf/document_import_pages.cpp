@@ -105,15 +105,28 @@ Status Engine::write_imported_page(ImportedPage& out) {
             }
             dict += "]";
         }
+        static const std::string parent_key = "/Parent";
+        const bool stream = page.isStream();
+        const auto parent = entries.find(parent_key);
+        // A page without the attribute inherits what its parent's walk up the tree finds, the same for every
+        // page of that node (a loop back to the page ends that walk where it would end the page's own).
+        const bool shared_parent = !stream && page.isIndirect() && parent != entries.end() &&
+                                   parent->second.isIndirect() &&
+                                   parent->second.getObjGen() != page.getObjGen();
         auto attribute = [&](const std::string& key) {
-            const auto it = entries.find(key);
-            return it != entries.end() && !it->second.isNull() && !page.isStream()
-                       ? it->second
-                       : inherited_attribute(page, key);
+            if (const auto it = entries.find(key); it != entries.end() && !it->second.isNull() && !stream) {
+                return it->second;
+            }
+            if (!shared_parent) {
+                return inherited_attribute(page, key);
+            }
+            auto [slot, fresh] = file.inherited.try_emplace({parent->second.getObjGen(), key});
+            if (fresh) {
+                slot->second = inherited_attribute(page, key);
+            }
+            return slot->second;
         };
-        static const std::string media_key = "/MediaBox";
-        const Rect media = array_rect(attribute(media_key)).value_or(default_media);
-        dict += " /MediaBox " + rect_text(media);
+        dict += " /MediaBox " + rect_text(out.media);
         static const std::array<std::string, 3> attributes = {"/CropBox", "/Rotate", "/Resources"};
         for (const std::string& key : attributes) {
             if (QPDFObjectHandle v = attribute(key); !v.isNull()) {
@@ -257,9 +270,9 @@ void add_imported(Engine& e, int page, int batch) {
     entry.source_page = page;
     entry.object = e.doc->writer->reserve_object();
     entry.batch = batch;
+    entry.media = page_box(file.pages[page], Box::media).value_or(default_media);
     e.doc->imported_pages.push_back(entry);
-    const Rect media = page_box(file.pages[page], Box::media).value_or(default_media);
-    e.doc->last_size = {media.width(), media.height()};
+    e.doc->last_size = {entry.media.width(), entry.media.height()};
     e.doc->pages.push_back({entry.object, static_cast<int>(e.doc->imported_pages.size() - 1)});
     if (batch >= 0) {
         e.doc->file_imports[batch].pages.emplace(file.pages[page].getObjGen(), entry.object);

@@ -125,6 +125,62 @@ TEST(PdfImport, KeepsBoxesRotationAndPixels) {
     }
 }
 
+// Pages that lack an attribute take it from their own node of the page tree, whichever node the page
+// before them took theirs from, and a page's own attribute wins.
+TEST(PdfImport, PagesInheritTheAttributesOfTheirOwnNode) {
+    const std::string text = pdftest::stream("BT /F1 12 Tf 20 20 Td (x) Tj ET");
+    const std::string page = "<< /Type /Page /Contents 11 0 R /Parent ";
+    const std::string src = output_path("inherit_nodes.pdf");
+    pdftest::write_raw_pdf(
+        src,
+        {"<< /Type /Catalog /Pages 2 0 R >>",
+         "<< /Type /Pages /Kids [3 0 R 4 0 R 10 0 R] /Count 6 /MediaBox [0 0 612 792] /Resources << /Font "
+         "<< /F1 12 0 R >> >> >>",
+         "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /Rotate 90 /CropBox [10 10 500 700] >>",
+         "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R 8 0 R 9 0 R] /Count 3 /Rotate 180 /MediaBox [0 0 300 "
+         "400] /Resources << /Font << /F1 13 0 R >> >> >>",
+         page + "3 0 R >>", page + "3 0 R >>", page + "4 0 R >>", page + "4 0 R >>",
+         page + "4 0 R /Rotate 270 /CropBox [5 5 200 300] >>", page + "2 0 R >>", text,
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
+    const std::string out = output_path("inherit_nodes.out.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    ASSERT_TRUE(doc.open_import_file(src));
+    ASSERT_TRUE(doc.import_pdf_file(1));
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+
+    struct Expect {
+        int rotate;
+        const char* media;
+        const char* crop; // "" for none
+        const char* font;
+    };
+    const Expect expect[] = {{90, "[ 0 0 612 792 ]", "[ 10 10 500 700 ]", "/Helvetica"},
+                             {90, "[ 0 0 612 792 ]", "[ 10 10 500 700 ]", "/Helvetica"},
+                             {180, "[ 0 0 300 400 ]", "", "/Courier"},
+                             {180, "[ 0 0 300 400 ]", "", "/Courier"},
+                             {270, "[ 0 0 300 400 ]", "[ 5 5 200 300 ]", "/Courier"},
+                             {0, "[ 0 0 612 792 ]", "", "/Helvetica"}};
+    QPDF q;
+    q.processFile(out.c_str());
+    const std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    ASSERT_EQ(pages.size(), std::size(expect));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        QPDFObjectHandle page_object = pages[p];
+        QPDFObjectHandle rotate = page_object.getKey("/Rotate");
+        EXPECT_EQ(rotate.isInteger() ? rotate.getIntValue() : 0, expect[p].rotate);
+        EXPECT_EQ(page_object.getKey("/MediaBox").unparse(), expect[p].media);
+        QPDFObjectHandle crop = page_object.getKey("/CropBox");
+        EXPECT_EQ(crop.isNull() ? std::string() : crop.unparse(), expect[p].crop);
+        EXPECT_EQ(
+            page_object.getKey("/Resources").getKey("/Font").getKey("/F1").getKey("/BaseFont").getName(),
+            expect[p].font);
+    }
+}
+
 TEST(PdfImport, CarriesAnnotationsFieldsAndOutlines) {
     const std::string forms = forms_pdf("forms.pdf");
     const std::string out = output_path("import_forms.pdf");

@@ -45,6 +45,9 @@ struct ImportFileData {
     std::shared_ptr<Buffer> rebuilt;
     std::vector<QPDFObjectHandle> pages;
     std::set<QPDFObjGen> page_ids;
+    // Attributes pages that lack them inherit, by the page's parent and the attribute's key: the pages of
+    // a node inherit the same.
+    std::map<std::pair<QPDFObjGen, std::string>, QPDFObjectHandle> inherited;
     // Pages (from 0) whose content was read, with what was found: empty when it decodes and parses,
     // otherwise the warning that names the page (its content is then copied as it stands).
     std::map<int, std::string> checked_pages;
@@ -118,6 +121,7 @@ struct ImportedPage {
     int source_page = 0; // index from 0
     int batch = -1;      // index of its whole-file import in OutputDocument::file_imports
     int group = 0;       // its group of copies (Engine::plan_copies)
+    Rect media;          // the source page's media box, as it is written
     bool written = false;
 };
 
