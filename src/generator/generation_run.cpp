@@ -1035,6 +1035,12 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
         entry->writer(target_, c);
         take_resolver_problems();
         drawn(c, target_.take_status());
+        if (!pass_) {
+            for (const pdf_draw_target::missing_font& f : run_target_.take_missing_fonts()) {
+                c.problem(QStringLiteral("Font %1 is not installed; its text is set in %2")
+                              .arg(QString::fromStdString(f.family), QString::fromStdString(f.used)));
+            }
+        }
         break;
     }
     case row_step::variable:

@@ -58,6 +58,14 @@ pdf::Status pdf_draw_target::do_set_font(std::string_view family, std::uint32_t 
     if (font.ok()) {
         font_ = font.value;
     }
+    if (font.status.code == pdf::Code::substituted && substituted_.find(family) == substituted_.end()) {
+        substituted_.emplace(family);
+        // Helvetica, Arial and the like stand in by their metric-compatible alias: only a family fontconfig
+        // merely replaces by its general default is a missing font.
+        if (pdf::stand_in_family(family).empty()) {
+            missing_.push_back({std::string(family), font.status.detail});
+        }
+    }
     return font.status;
 }
 

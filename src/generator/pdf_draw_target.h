@@ -5,6 +5,11 @@
 #include "generator/draw_target.h"
 #include "pdf/handles.h"
 
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace pdf {
 class Document;
 }
@@ -14,6 +19,15 @@ namespace mergix::generator {
 class pdf_draw_target : public draw_target {
 public:
     explicit pdf_draw_target(pdf::Document& document) : d_(document) {}
+
+    // A font family asked for that is neither installed nor known by an alias, and the family that was
+    // used in its place; each such family once, in the order they were asked for.
+    struct missing_font {
+        std::string family;
+        std::string used;
+    };
+    // The missing families met since the last call.
+    std::vector<missing_font> take_missing_fonts() { return std::exchange(missing_, {}); }
 
 protected:
     pdf::Status do_save_graphic_state() override;
@@ -66,6 +80,8 @@ protected:
                                 const std::string& path) override;
 
 private:
+    std::set<std::string, std::less<>> substituted_; // families met that were substituted
+    std::vector<missing_font> missing_;
     pdf::Document& d_;
     pdf::Font font_{}; // the last font selected, for the glyph test
 };

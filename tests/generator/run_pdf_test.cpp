@@ -1281,6 +1281,34 @@ TEST(RunPdf, TheSheetLevelPrefixIgnoresLetterCase) {
 
 // A text or bar code row whose reference names nothing draws nothing and says so; other rows resolve such a
 // name to the empty text without a word.
+// A job made where its font is installed, run where it is not: the first text in that font says once for
+// the run which family stands in, where the cards came out in another face without a word. Helvetica,
+// which its metric-compatible alias sets, and installed families say nothing.
+TEST(RunPdf, AFontThatIsNotInstalledIsToldOnce) {
+    const std::string tpl = template_pdf("no_font/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "3";
+    add_row(job, {"Text", "10", "20", "L", "0", "", "", "Ann", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, {"Text", "10", "50", "L", "0", "", "", "Bob", "Frutiger Nowhere*Bold", "10", "0 0 0 1"});
+    add_row(job, {"Code 128", "10", "80", "LB", "0", "100", "30", "C-1", "Frutiger Nowhere", "8,0,2",
+                  "0 0 0 0,0 0 0 1,0,100,100,0"});
+    add_row(job, {"Text", "10", "150", "L", "0", "", "", "Cy", "Helvetica", "10", "0 0 0 1"});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    const QStringList problems = lines_of(in_folder(tpl, "error.txt"));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(
+        problems[0].startsWith("Card 1 Line 2 : Font Frutiger Nowhere is not installed; its text is set in "))
+        << problems[0].toStdString();
+    EXPECT_GT(
+        problems[0].size(),
+        QStringLiteral("Card 1 Line 2 : Font Frutiger Nowhere is not installed; its text is set in ").size());
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_EQ(pdftest::page_text(pdf, 3), "Cy C-1 Bob Ann P1");
+}
+
 TEST(RunPdf, AnUnknownNameInATextRowIsAProblemLine) {
     const std::string tpl = template_pdf("unknown/card.pdf", {{200, 100}});
     mergix::job_snapshot job = plain_job();
