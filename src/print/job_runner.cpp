@@ -1,5 +1,6 @@
 #include "print/job_runner.h"
 
+#include "base/output_target.h"
 #include "pdf/document.h"
 #include "print/repair_note.h"
 
@@ -98,8 +99,20 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
         pdf::Document doc;
         job_context ctx(doc, writer, handlers, cancel);
         result<QString> outcome = failure(QString());
+        // A planned output that is a link or a read-only file refuses the batch before its first file is
+        // written, as one that is an input does (the writer would refuse it when its turn came).
+        QString kept;
+        for (const QString& output : j.outputs) {
+            if (const QString why = output_refusal(output); !why.isEmpty()) {
+                kept = QStringLiteral("Unable to write ") + QFileInfo(output).fileName() +
+                       QStringLiteral(": ") + why + QLatin1Char('.');
+                break;
+            }
+        }
         if (auto planned = writer.plan(j.outputs); !planned) {
             outcome = failure(planned.message());
+        } else if (!kept.isEmpty()) {
+            outcome = failure(kept);
         } else if (j.run) {
             try {
                 outcome = j.run(ctx);

@@ -10,7 +10,8 @@
 //
 // The result tells the truth: `ok` is the job's own verdict, `message` its own text, and `outputs` lists the
 // files it actually completed. Outputs the job planned (job::outputs) are checked before the job function
-// runs: one that is an input, or the same file twice, refuses the whole job before anything is written.
+// runs: one that is an input, the same file twice, a link or a read-only file (output_target.h) refuses the
+// whole job before anything is written; none of them may lie in a folder the job replaces.
 // The outputs of a batch item appear under their names together when the job ends the item (finish_item)
 // and, for the last item, when the job succeeds. Whatever is not published then (a document still open, a
 // file begun or committed in the item) is removed, so a failed job leaves no output and no temporary file

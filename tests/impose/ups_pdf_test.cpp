@@ -287,8 +287,8 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
 }
 
 // A file already at the output's name that is a link (to a proof kept elsewhere, or to nothing) or that
-// was made read-only is not written over: the batch stops there with the reason, the linked file, or where
-// the dangling link points, is as it was, and no temporary file is left.
+// was made read-only is not written over: the batch is refused before its first file is written, the linked
+// file, or where the dangling link points, is as it was, and no temporary file is left.
 TEST(UpsPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
     namespace fs = std::filesystem;
     const std::string folder = frame_test::fresh_folder("UpsPdf.kept_outputs");
@@ -327,9 +327,8 @@ TEST(UpsPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
             run_job(ups_job(typed(pt_settings("1000", "1000", "1000", "1000")), {q(good), q(in)}));
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_EQ(r.message.toStdString(), "Unable to write leaflet_ups.pdf: " + c.why + ".") << c.what;
-        EXPECT_TRUE(exists(out_of(good))) << c.what; // the file before it stays done
         EXPECT_EQ(frame_test::listing(folder),
-                  (std::vector<std::string>{"good.pdf", "good_ups.pdf", "leaflet.pdf", "leaflet_ups.pdf"}))
+                  (std::vector<std::string>{"good.pdf", "leaflet.pdf", "leaflet_ups.pdf"}))
             << c.what;
         EXPECT_EQ(frame_test::listing(elsewhere),
                   fs::exists(proof) ? std::vector<std::string>{"proof.pdf"} : std::vector<std::string>{})

@@ -356,6 +356,23 @@ TEST(Combine, RefusesToWriteOverAnInput) {
         EXPECT_TRUE(r.result.message.contains("A_Combined.pdf")) << r.result.message.toStdString();
         EXPECT_EQ(pdftest::read_file(earlier), before);
     }
+    // Nor over a proof kept elsewhere that the output's name links to, nor over one made read-only.
+    const std::string proof = mergix_test::output_path("elsewhere/proof.pdf");
+    std::filesystem::create_directories(std::filesystem::path(proof).parent_path());
+    std::filesystem::copy_file(earlier, proof, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(earlier);
+    std::filesystem::create_symlink(proof, earlier);
+    auto r = run(mergix::combine_job(op(combine_operation::combine), files({a})), {true});
+    EXPECT_EQ(r.result.message.toStdString(),
+              "Unable to write A_Combined.pdf: it is a link to " + proof + ".");
+    std::filesystem::remove(earlier);
+    std::filesystem::copy_file(proof, earlier);
+    std::filesystem::permissions(earlier, std::filesystem::perms::owner_read);
+    r = run(mergix::combine_job(op(combine_operation::combine), files({a})), {true});
+    EXPECT_EQ(r.result.message.toStdString(), "Unable to write A_Combined.pdf: the file is read-only.");
+    EXPECT_EQ(pdftest::read_file(earlier), before);
+    EXPECT_EQ(pdftest::read_file(proof), before);
+    std::filesystem::remove(earlier);
 }
 
 // A page with a text field, a link and an outline entry.
