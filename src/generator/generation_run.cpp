@@ -410,6 +410,23 @@ void generation_run::check_job() {
             }
         }
     }
+    // A position typed past what any length can be would be drawn at the digits it begins with.
+    for (std::size_t row = 0; row < m_.m_var.size(); ++row) {
+        const element_row& cells = m_.m_var[row];
+        const element_kind* kind = find_element_kind(writer_type(cells[col_type]));
+        if (kind == nullptr) {
+            continue;
+        }
+        for (int col = 1; col < kind->captions.size() && col < static_cast<int>(cells.size()); ++col) {
+            const QString& caption = kind->captions[col];
+            if (!caption.endsWith(QLatin1String(" (u)")) ||
+                read_length_text(cells[col], s_.unit).state != length_reading::kind::out_of_range) {
+                continue;
+            }
+            throw run_refusal(length_refusal(
+                QStringLiteral("Line %1 %2").arg(row + 1).arg(caption.chopped(4)), cells[col], s_.unit));
+        }
+    }
     if (s_.layout && (s_.sheet_w <= 0 || s_.sheet_h <= 0)) {
         throw run_refusal(QStringLiteral("Sheet size not specified."));
     }

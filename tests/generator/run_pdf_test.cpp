@@ -1108,19 +1108,20 @@ TEST(RunPdf, NumbersOutOfRangeAreProblemLinesNotUnreadableFiles) {
     mergix::job_snapshot job = plain_job();
     job.m_place_template = false;
     const QString beyond = QString(400, QLatin1Char('9'));
-    add_row(job, text_row("100000000000000000000000", "20", "a"));
-    add_row(job, {"Rectangle", "10", beyond, "LB", "0", "5", "5", "", "", "", "0 0 0 1,None,0,100,100,0"});
+    // A position out of range refuses the run before it starts (the refusals below); a width or line
+    // width past the range is a problem line of its row.
     add_row(job, {"Line", "10", "10", "", "0", "5e", "", "", "", "", "None,0 0 0 1," + beyond});
+    add_row(job, {"Rectangle", "10", "10", "LB", "0", beyond, "5", "", "", "", "0 0 0 1,None,0,100,100,0"});
     add_row(job, text_row("10", "50", "b"));
 
     const run_outcome out = run_job(job, tpl);
-    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
+    EXPECT_EQ(out.message, "card_variable.pdf created with 2 errors. Please check error.txt for details.");
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     ASSERT_TRUE(pdftest::qpdf_clean(pdf));
     EXPECT_TRUE(pdftest::page_text(pdf, 1).ends_with("b"));
     const QStringList problems = lines_of(in_folder(tpl, "error.txt"));
-    ASSERT_EQ(problems.size(), 3);
-    for (int line = 1; line <= 3; ++line) {
+    ASSERT_EQ(problems.size(), 2);
+    for (int line = 1; line <= 2; ++line) {
         EXPECT_TRUE(
             problems[line - 1].startsWith(QStringLiteral("Card 1 Line %1 : Not drawn as set: ").arg(line)))
             << problems[line - 1].toStdString();
@@ -1219,6 +1220,11 @@ TEST(RunPdf, ARunWithoutAPageOrWithCardsOffTheSheetWritesNothing) {
              job.m_rm_offset = "-1e300";
          },
          "Mark offset \"-1e300\" is out of range: a length is at most 2834645.67 pt."},
+        {"position out of range",
+         [&](mergix::job_snapshot& job) {
+             add_row(job, {"H_Rectangle", "5", "1e400+3", "CC", "0", "10", "10", "", "", "", "0 0 0 1"});
+         },
+         "Line 2 Y \"1e400+3\" is out of range: a length is at most 2834645.67 pt."},
     };
     int n = 0;
     for (const auto& r : table) {
