@@ -160,6 +160,18 @@ bool starts_with_number(const QString& text) {
            std::isfinite(read_number(text));
 }
 
+int whole_quotient(double num, double den) {
+    const double q = num / den;
+    if (!std::isfinite(q)) {
+        return 0;
+    }
+    const double up = std::ceil(q);
+    if (up - q <= 1e-9 * std::max(1.0, std::abs(up))) {
+        return whole_int(up);
+    }
+    return whole_int(std::floor(q));
+}
+
 int whole_int(double value) {
     if (std::isnan(value)) {
         return 0;

@@ -50,6 +50,10 @@ bool starts_with_number(const QString& text);
 // `value` truncated to a whole number and held to the range of int (NaN gives 0): counts, indexes and
 // angles typed by hand, where "1e30" or a run of digits must not overflow.
 int whole_int(double value);
+// How many whole times `den` goes into `num` (floor of the quotient) as an int, 0 when the quotient is no
+// finite number. A quotient a rounding error short of a whole number counts as that number: lengths of two
+// decimals such as (1686.61 + 2.83) / (841.89 + 2.83), 2 in decimals, come out a hair below 2 in binary.
+int whole_quotient(double num, double den);
 // The number at the start of `text` cut to its whole part (towards zero), limited to -1,000,000,000 ...
 // 1,000,000,000 so that any text gives a valid int.
 int whole_number(const QString& text);

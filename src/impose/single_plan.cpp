@@ -45,11 +45,11 @@ double fit_search(bool by_columns, int sheets, double need, const single_geometr
         if (by_columns) {
             ++cols;
             factor = (g.opx - (cols - 1) * g.ogx) / cols / g.place_w;
-            rows = static_cast<int>(std::floor((g.opy + g.ogy) / (factor * g.place_h + g.ogy)));
+            rows = whole_quotient(g.opy + g.ogy, factor * g.place_h + g.ogy);
         } else {
             ++rows;
             factor = (g.opy - (rows - 1) * g.ogy) / rows / g.place_h;
-            cols = static_cast<int>(std::floor((g.opx + g.ogx) / (factor * g.place_w + g.ogx)));
+            cols = whole_quotient(g.opx + g.ogx, factor * g.place_w + g.ogx);
         }
         if (factor <= 0) {
             break;
@@ -101,7 +101,7 @@ int count_fitting(double room, double gap, double size) {
     if (step <= 0) {
         return 0;
     }
-    return whole_int(std::floor((room + gap) / step));
+    return whole_quotient(room + gap, step);
 }
 
 } // namespace

@@ -9,14 +9,10 @@ namespace mergix {
 
 namespace {
 
-// floor(num / den) as a count; a quotient that is no finite number (a zero page with a zero gutter) fits
-// nothing.
+// floor(num / den) as a count, a quotient within rounding of a whole number counting as that number; a
+// quotient that is no finite number (a zero page with a zero gutter) fits nothing.
 int fit(double num, double den) {
-    const double q = num / den;
-    if (!std::isfinite(q)) {
-        return 0;
-    }
-    return whole_int(std::floor(q));
+    return whole_quotient(num, den);
 }
 
 // The scale fields: one given field scales both sides in proportion, two set each side on its own.

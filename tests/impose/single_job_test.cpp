@@ -211,6 +211,55 @@ TEST(single_job, pages_of_every_rotation_keep_their_shape) {
     }
 }
 
+// A page of 200 x 300 shown, whose crop box lies off the media box's origin: white inside the crop box on a
+// gray media box, a black square at the crop box's lower left, a gray one at its upper right and a bar at its
+// lower right (before /Rotate).
+pdftest::PageSpec cropped_page(int rotate, double cx, double cy) {
+    const bool quarter = rotate % 180 != 0;
+    const double w = quarter ? 300 : 200, h = quarter ? 200 : 300;
+    const auto n = [](double v) { return std::to_string(v); };
+    pdftest::PageSpec p;
+    p.media = "[0 0 " + n(cx + w + 70) + " " + n(cy + h + 50) + "]";
+    p.crop = "[" + n(cx) + " " + n(cy) + " " + n(cx + w) + " " + n(cy + h) + "]";
+    p.rotate = rotate;
+    p.content = "0.3 g 0 0 " + n(cx + w + 70) + " " + n(cy + h + 50) + " re f 1 g " + n(cx) + " " + n(cy) +
+                " " + n(w) + " " + n(h) + " re f 0 g " + n(cx) + " " + n(cy) + " 40 40 re f 0.5 g " +
+                n(cx + w - 40) + " " + n(cy + h - 40) + " 40 40 re f 0 g " + n(cx + w - 30) + " " + n(cy) +
+                " 30 10 re f";
+    return p;
+}
+
+TEST(single_job, turned_pages_with_offset_crop_boxes_show_in_their_cells_as_a_viewer_shows_them) {
+    const std::string folder = fresh_folder("crop_turns");
+    const std::string in =
+        pdftest::pages_pdf("crop_turns/book.pdf",
+                           {cropped_page(0, 30, 20), cropped_page(90, 30, 20), cropped_page(180, 30, 20),
+                            cropped_page(270, 30, 20), cropped_page(-90, 30, 20), cropped_page(0, 10, 5)});
+    single_form s = points_sheet();
+    s.repeat = QStringLiteral("Repeat Off");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/book_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    // Cells from the top left, row by row; render rows counted from the top.
+    const int xs[2] = {150, 350}, tops[2] = {50, 350};
+    for (int page = 1; page <= 6; ++page) {
+        const int cell = (page - 1) % 4;
+        const pdftest::Pixmap sheet = pdftest::render(out, (page - 1) / 4 + 1);
+        pdftest::Pixmap got;
+        got.width = 200;
+        got.height = 300;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    got.rgb.push_back(sheet.channel(xs[cell % 2] + x, tops[cell / 2] + y, ch));
+                }
+            }
+        }
+        EXPECT_LT(pdftest::mismatch(got, pdftest::render(in, page)), 0.002) << "page " << page;
+    }
+}
+
 TEST(single_job, stack_files_take_their_sides_in_the_stack_folder) {
     const std::string folder = fresh_folder("stacks");
     const std::string in = folder + "/leaflet.pdf";
@@ -601,6 +650,43 @@ std::vector<double> label_lefts(const std::string& out, int side) {
         }
     }
     return lefts;
+}
+
+TEST(single_job, pages_that_exactly_fill_the_print_area_all_fit) {
+    // Whole pages and gutters typed as the print area: whole numbers in decimals, a hair below them in
+    // binary arithmetic.
+    const struct {
+        const char* what;
+        const char* unit;
+        const char *sheet_w, *sheet_h, *print_w, *print_h, *gutter;
+        double w, h;
+        int pages;
+    } cases[] = {
+        {"A4 landscape, 2 x 297 mm + 1 mm", "mm", "600", "430", "595", "421", "1", 841.89, 595.28, 4},
+        {"55 mm cards, 7 across without a gutter", "pt", "1100", "500", "1091.37", "481.88", "0", 155.91,
+         240.94, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = fresh_folder("exact");
+        const std::string in = folder + "/exact.pdf";
+        make_labelled(in, same_pages(c.pages, c.w, c.h));
+        single_form s = points_sheet();
+        s.unit = QString::fromLatin1(c.unit);
+        s.sh_wd = QString::fromLatin1(c.sheet_w);
+        s.sh_ht = QString::fromLatin1(c.sheet_h);
+        s.prt_wd = QString::fromLatin1(c.print_w);
+        s.prt_ht = QString::fromLatin1(c.print_h);
+        s.xg = s.yg = QString::fromLatin1(c.gutter);
+        s.rows = s.columns = QString();
+        s.repeat = QStringLiteral("Repeat Off");
+        const batch_run r = run_batch(s, {q(in)});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out = folder + "/exact_single.pdf";
+        ASSERT_TRUE(qpdf_clean(out));
+        EXPECT_EQ(facts_of(out).pages, 1); // every page on the one sheet
+        EXPECT_EQ(words_of(out, 1, 1000).size(), static_cast<std::size_t>(c.pages));
+    }
 }
 
 TEST(single_job, gutter_lists_and_centring_move_the_cells) {

@@ -229,6 +229,44 @@ TEST(UpsPdf, DuplexBacksMirrorAndFlip) {
     EXPECT_LT(gray_at(p, 880, 330), 60); // the black square at the upper right of the flipped cell
 }
 
+TEST(UpsPdf, CopiesThatExactlyFillThePrintAreaAllFit) {
+    // Print areas typed as whole copies and gutters: the quotients are whole numbers in decimals, a
+    // hair below them in binary arithmetic.
+    struct fit_case {
+        const char* what;
+        const char* unit;
+        const char *sheet_w, *sheet_h, *print_w, *print_h, *gutter;
+        double w, h;
+        bool turn;
+        const char* message;
+        std::size_t cells;
+    };
+    const fit_case cases[] = {
+        {"A4 landscape, 2 x 297 mm + 1 mm", "mm", "600", "430", "595", "421", "1", 841.89, 595.28, false,
+         "exact_ups.pdf file created with 2 columns and 2 rows.", 4},
+        {"55 mm cards, 7 across without a gutter", "pt", "1100", "500", "1091.37", "481.88", "0", 155.91,
+         240.94, false, "exact_ups.pdf file created with 7 columns and 2 rows.", 14},
+        {"work and turn", "mm", "600", "430", "595", "421", "1", 841.89, 595.28, true,
+         "exact_ups.pdf file created with 2 columns and 2 rows.", 4},
+    };
+    for (const fit_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string in = ups_test::marked_pdf("exact.pdf", c.turn ? 4 : 1, c.w, c.h);
+        ups_form s = pt_settings(c.sheet_w, c.sheet_h, c.print_w, c.print_h);
+        s.unit = QString::fromLatin1(c.unit);
+        s.xg = s.yg = QString::fromLatin1(c.gutter);
+        s.turn = c.turn;
+        const job_result r = run_job(ups_job(typed(s), {q(in)}));
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        const auto cells = placements(out_of(in), 1);
+        EXPECT_EQ(cells.size(), c.cells);
+        for (const auto& cell : cells) {
+            EXPECT_GE(cell.x, -0.01);
+        }
+    }
+}
+
 TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     const std::string good = ups_test::marked_pdf("good.pdf", 1, 200, 300);
     const std::string plain = ups_test::marked_pdf("plain.pdf", 1, 200, 300);
@@ -266,7 +304,7 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
         const QStringList files = c.file == good ? QStringList{q(good)} : QStringList{q(good), q(c.file)};
         const job_result r = run_job(ups_job(typed(c.settings), files));
         EXPECT_FALSE(r.ok) << c.message;
-        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
         EXPECT_FALSE(exists(out_of(c.file))) << c.message;
         EXPECT_EQ(exists(out_of(good)), c.file != good) << c.message; // the file before it stays done
     }
