@@ -1,5 +1,6 @@
 #include "impose/ups_presets.h"
 
+#include "base/measure_text.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
@@ -44,7 +45,11 @@ std::vector<preset_field> sheet_preset_fields(const preset_list& presets, const 
         // A length stored in the record's unit, shown in the window's; the field holds it as stored.
         const QString converted = parse_measure(value + record_unit, unit);
         preset_field field{key, converted};
-        if (!value.trimmed().isEmpty() && (record_unit.isEmpty() || is_unit_word(record_unit))) {
+        if (read_length_text(value, is_unit_word(record_unit) ? record_unit : unit).state ==
+            length_reading::kind::out_of_range) {
+            // Shown and run as stored, for the run to refuse by name, never as the 0 it would convert to.
+            field = preset_field{key, value};
+        } else if (!value.trimmed().isEmpty() && (record_unit.isEmpty() || is_unit_word(record_unit))) {
             field.length = read_number_with_exponent(value); // as parse_measure reads it
             field.unit = record_unit.isEmpty() ? unit : record_unit.toLower();
         }

@@ -344,3 +344,26 @@ TEST_F(UpsWindow, APresetRunsAtTheLengthsStoredNotTheRoundedOnesShown) {
         EXPECT_NEAR(height, 1275.59, 0.005); // 450 mm
     }
 }
+
+// A preset that holds a length out of range shows it as stored, and the run refuses it by name rather than
+// run it as the 0 it would convert to.
+TEST_F(UpsWindow, APresetLengthOutOfRangeIsRefusedByName) {
+    const std::string in = ups_test::marked_pdf("preset_range.pdf", 1, 200, 300);
+    settings.sheet_presets.names = {QStringLiteral("Huge bleed")};
+    settings.sheet_presets.blocks = {QStringLiteral(
+        "Huge bleed:type:sheet\rHuge bleed:pref_unit:mm\rHuge bleed:sh_wd:320\rHuge bleed:sh_ht:450\r"
+        "Huge bleed:prt_wd:310\rHuge bleed:prt_ht:440\rHuge bleed:bleed:1e400\rHuge bleed:bleed_length:1\r"
+        "Huge bleed:bleed_offset:1\rHuge bleed:cut_mark_color:Black")};
+    ups_window w(settings);
+    w.show();
+    w.set_names->setCurrentText(QStringLiteral("Huge bleed"));
+    EXPECT_EQ(w.bleed->text(), "1e400");
+    w.cut_marks->setChecked(true);
+    w.rows->setText(QStringLiteral("1"));
+    w.columns->setText(QStringLiteral("1"));
+    prompter->messages.clear();
+    w.action_button->dropped({QString::fromStdString(in)});
+    EXPECT_EQ(prompter->messages,
+              QStringList{"Bleed \"1e400\" is out of range: a length is at most 1000000.00 mm."});
+    EXPECT_FALSE(std::filesystem::exists(ups_output(QString::fromStdString(in)).toStdString()));
+}
