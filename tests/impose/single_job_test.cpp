@@ -8,7 +8,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 #include <string>
 
@@ -501,6 +504,97 @@ std::vector<std::string> content_operators(const std::string& path) {
     } c;
     page.parseContents(&c);
     return c.ops;
+}
+
+// The straight strokes page `page` of `path` draws itself (its forms left out), in page coordinates, each
+// rounded to 0.01 pt: the line segments of its m and l operators under the cm in force.
+std::set<std::array<double, 4>> page_segments(const std::string& path, int page) {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    QPDFPageObjectHelper p(QPDFPageDocumentHelper(pdf).getAllPages().at(static_cast<std::size_t>(page - 1)));
+    struct walker : QPDFObjectHandle::ParserCallbacks {
+        std::vector<std::array<double, 6>> stack{{1, 0, 0, 1, 0, 0}};
+        std::vector<double> numbers;
+        double x = 0, y = 0;
+        std::set<std::array<double, 4>> out;
+        std::pair<double, double> at(double u, double v) const {
+            const auto& m = stack.back();
+            return {m[0] * u + m[2] * v + m[4], m[1] * u + m[3] * v + m[5]};
+        }
+        static double r2(double v) { return std::round(v * 100) / 100; }
+        void handleObject(QPDFObjectHandle o) override {
+            if (o.isNumber()) {
+                numbers.push_back(o.getNumericValue());
+                return;
+            }
+            if (o.isOperator()) {
+                const std::string op = o.getOperatorValue();
+                if (op == "q") {
+                    stack.push_back(stack.back());
+                } else if (op == "Q" && stack.size() > 1) {
+                    stack.pop_back();
+                } else if (op == "cm" && numbers.size() == 6) {
+                    const auto& m = stack.back();
+                    const auto& n = numbers;
+                    stack.back() = {n[0] * m[0] + n[1] * m[2],        n[0] * m[1] + n[1] * m[3],
+                                    n[2] * m[0] + n[3] * m[2],        n[2] * m[1] + n[3] * m[3],
+                                    n[4] * m[0] + n[5] * m[2] + m[4], n[4] * m[1] + n[5] * m[3] + m[5]};
+                } else if (op == "m" && numbers.size() == 2) {
+                    x = numbers[0];
+                    y = numbers[1];
+                } else if (op == "l" && numbers.size() == 2) {
+                    const auto [x1, y1] = at(x, y);
+                    const auto [x2, y2] = at(numbers[0], numbers[1]);
+                    out.insert({r2(x1), r2(y1), r2(x2), r2(y2)});
+                    x = numbers[0];
+                    y = numbers[1];
+                }
+            }
+            numbers.clear();
+        }
+        void handleEOF() override {}
+    } w;
+    p.parseContents(&w);
+    return w.out;
+}
+
+TEST(single_job, cut_fold_and_spine_ticks_stand_on_the_outer_edges_of_the_grid) {
+    const std::string folder = fresh_folder("ticks");
+    const std::string in = folder + "/card.pdf";
+    make_labelled(in, same_pages(4));
+    single_form s = points_sheet();
+    s.cut_marks = true;
+    s.bleed = QStringLiteral("10");
+    s.bleed_length = QStringLiteral("10");
+    s.bleed_offset = QStringLiteral("3");
+    s.fold_v = QStringLiteral("2.9");
+    s.spine = QStringLiteral("5");
+    for (const bool top_down : {true, false}) {
+        SCOPED_TRACE(top_down ? "top down" : "bottom up");
+        s.top_down = top_down;
+        const batch_run r = run_batch(s, {q(in)});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const auto segments = page_segments(folder + "/card_single.pdf", 1);
+        // The grid: columns at 150 and 350, rows at 50 and 350, cells 200 x 300; the trim 10 inside.
+        std::set<std::array<double, 4>> expected;
+        for (const double x0 : {150.0, 350.0}) {
+            for (const double y0 : {50.0, 350.0}) {
+                const bool left = x0 == 150, bottom = y0 == 50;
+                const double side_x = left ? x0 - 3 : x0 + 200 + 3,
+                             side_end = left ? side_x - 10 : side_x + 10;
+                for (const double h : {10.0, 290.0, 10 + 280.0 / 3, 10 + 2 * 280.0 / 3}) {
+                    expected.insert({side_x, std::round((y0 + h) * 100) / 100, side_end,
+                                     std::round((y0 + h) * 100) / 100});
+                }
+                const double end_y = bottom ? y0 - 3 : y0 + 300 + 3,
+                             end_end = bottom ? end_y - 10 : end_y + 10;
+                for (const double w : {10.0, 190.0, 100 - 2.5, 100 + 2.5, 100 - 25.18, 100 + 25.18}) {
+                    expected.insert({x0 + w, end_y, x0 + w, end_end});
+                }
+            }
+        }
+        EXPECT_EQ(segments, expected);
+    }
 }
 
 TEST(single_job, the_bleed_shows_on_the_grid_outer_edges_only) {
