@@ -454,11 +454,14 @@ Status Writer::finish(int root) {
         }
     }
     const std::uint64_t xref = offset_;
+    if (xref >= table_limit_) {
+        return finish_with_stream(root);
+    }
     std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
     char entry[32];
     for (std::size_t n = 1; n < offsets_.size(); ++n) {
         std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
-                      static_cast<unsigned long long>(offsets_[n]));
+                      static_cast<unsigned long long>(offset_of(n)));
         table += entry;
         if (table.size() > 65536) {
             put(table);
@@ -468,6 +471,41 @@ Status Writer::finish(int root) {
     table += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) +
              " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     put(table);
+    return close_file();
+}
+
+Status Writer::finish_with_stream(int root) {
+    const int self = reserve_object();
+    const std::uint64_t xref = offset_;
+    place(self);
+    const std::size_t count = offsets_.size();
+    std::string head = "<< /Type /XRef /Size " + std::to_string(count) + " /W [1 5 2] /Root " +
+                       std::to_string(root) + " 0 R /Length " + std::to_string(count * 8) + " >>\nstream\n";
+    put(head);
+    std::string entries;
+    entries.reserve(65536 + 8);
+    const auto add = [&](unsigned char type, std::uint64_t field, unsigned generation) {
+        entries += static_cast<char>(type);
+        for (int shift = 32; shift >= 0; shift -= 8) {
+            entries += static_cast<char>((field >> shift) & 0xFF);
+        }
+        entries += static_cast<char>(generation >> 8);
+        entries += static_cast<char>(generation & 0xFF);
+    };
+    add(0, 0, 65535);
+    for (std::size_t n = 1; n < count; ++n) {
+        add(1, n == static_cast<std::size_t>(self) ? xref : offset_of(n), 0);
+        if (entries.size() >= 65536) {
+            put(entries);
+            entries.clear();
+        }
+    }
+    put(entries);
+    put("\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    return close_file();
+}
+
+Status Writer::close_file() {
     if (file_) {
         if (std::fflush(file_) != 0 || std::ferror(file_)) {
             failed_ = true;

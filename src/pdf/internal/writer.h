@@ -73,6 +73,11 @@ public:
 
     std::uint64_t bytes_written() const { return offset_; }
 
+    // The classic cross-reference table holds ten digits an offset; a file whose end reaches past
+    // `offset` (by default the table's limit, some 9.3 GiB: a long run of cards with photos) ends with a
+    // cross-reference stream instead, whose five-byte offsets reach a terabyte.
+    void end_with_stream_from(std::uint64_t offset) { table_limit_ = offset; }
+
 private:
     Writer() = default;
     void put(std::string_view bytes);
@@ -82,6 +87,10 @@ private:
     // Records the object's offset and writes its first line.
     void place(int number);
     Status end_status();
+    // finish for a file whose offsets outgrow the classic table's ten digits.
+    Status finish_with_stream(int root);
+    // Flushes and closes the file once its end is written.
+    Status close_file();
     // A stream's text from its dictionary to "endobj" into `body`, in the memory it holds.
     static void stream_body(std::string& body, std::string_view dict_entries, std::string_view data);
 
@@ -89,6 +98,7 @@ private:
     bool discard_ = false;
     bool failed_ = false;
     std::uint64_t offset_ = 0;
+    std::uint64_t table_limit_ = 10'000'000'000ull;
     // Offsets by object number (0 = not written yet). Four bytes each keep long documents small; offsets
     // beyond 4 GiB are kept aside.
     std::deque<std::uint32_t> offsets_{0};
