@@ -18,6 +18,7 @@
 #include "job/condition_filter.h"
 #include "job/data_check.h"
 #include "job/element_kinds.h"
+#include "job/element_table.h"
 #include "job/text_functions.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
@@ -1056,6 +1057,15 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
             for (const pdf_draw_target::missing_font& f : run_target_.take_missing_fonts()) {
                 c.problem(QStringLiteral("Font %1 is not installed; its text is set in %2")
                               .arg(QString::fromStdString(f.family), QString::fromStdString(f.used)));
+            }
+            const std::u32string missing = run_target_.take_missing_glyphs();
+            if (!missing.empty()) {
+                const QString font_name = font_cell_name(c.cell(col_font));
+                for (const char32_t code : missing) {
+                    c.problem(QStringLiteral("ASCII %1 Glyph missing in %2")
+                                  .arg(static_cast<uint>(code))
+                                  .arg(font_name));
+                }
             }
         }
         break;

@@ -82,7 +82,11 @@ double pdf_draw_target::do_descent_depth() {
 }
 
 pdf::Status pdf_draw_target::do_write_text(double x, double y, std::string_view text) {
-    return d_.write_text(x, y, text);
+    pdf::Status s = d_.write_text(x, y, text);
+    if (const std::u32string_view missing = d_.missing_in_last_text(); !missing.empty()) {
+        missing_glyphs_ += missing;
+    }
+    return s;
 }
 
 pdf::Status pdf_draw_target::do_set_text_draw_mode(int mode) {

@@ -28,6 +28,11 @@ public:
     };
     // The missing families met since the last call.
     std::vector<missing_font> take_missing_fonts() { return std::exchange(missing_, {}); }
+    // The characters the lines written since the last call showed as .notdef because their font lacks
+    // them, each as often as it stood in them.
+    std::u32string take_missing_glyphs() {
+        return missing_glyphs_.empty() ? std::u32string() : std::exchange(missing_glyphs_, {});
+    }
 
 protected:
     pdf::Status do_save_graphic_state() override;
@@ -82,6 +87,7 @@ protected:
 private:
     std::set<std::string, std::less<>> substituted_; // families met that were substituted
     std::vector<missing_font> missing_;
+    std::u32string missing_glyphs_;
     pdf::Document& d_;
     pdf::Font font_{}; // the last font selected, for the glyph test
 };

@@ -412,6 +412,10 @@ public:
     // draw mode. `no_font` without a selected font.
     Status write_text(double x, double y, std::string_view text);
 
+    // The characters of the last `write_text` line that its font has no glyph for, in reading order and
+    // each as often as it stands there (the line shows .notdef in their place); empty when it had them all.
+    std::u32string_view missing_in_last_text() const;
+
     // PDF text rendering mode 0...7; other values give `invalid_argument`.
     Status set_text_draw_mode(int mode);
 

@@ -9,6 +9,7 @@
 #include "pdf/internal/paragraph.h"
 #include "pdf/internal/text_encode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct TextState : internal::DocumentListener {
     std::u32string chars;
     std::vector<PlacedGlyph> glyphs;
     std::string ops;
+    // The characters of the last write_text line its font lacks.
+    std::u32string missing;
 
     void document_started() override { fonts.begin_document(); }
     Status before_close(ObjectSink& sink) override { return fonts.embed_used(sink); }
@@ -100,6 +103,24 @@ Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, doub
     if (s)
         face->note_used(shaped);
     return s;
+}
+
+// The characters of `shaped` that `face` lacks: those of each .notdef cluster that have no glyph, or the
+// cluster's first when the shaper gave .notdef for characters the face has.
+void find_missing(const FontFace& face, const ShapedText& shaped, std::u32string& out) {
+    const std::u32string& chars = shaped.chars;
+    for (const ShapedGlyph& g : shaped.glyphs) {
+        if (g.gid != 0 || !g.cluster_start || g.first_char >= chars.size())
+            continue;
+        const std::size_t end = std::min<std::size_t>(chars.size(), g.first_char + g.char_count);
+        const std::size_t before = out.size();
+        for (std::size_t i = g.first_char; i < end; ++i) {
+            if (chars[i] > 0x20 && !face.has_char(chars[i]))
+                out += chars[i];
+        }
+        if (out.size() == before)
+            out += chars[g.first_char];
+    }
 }
 
 // The packed colour of a paragraph's \FC in the device space `space` as colour components.
@@ -173,6 +194,8 @@ int Document::test_glyphs(Font font, std::string_view text) const {
 }
 
 Status Document::write_text(double x, double y, std::string_view text) {
+    if (text_)
+        text_->missing.clear();
     if (!all_writable({x, y}))
         return Status(Code::invalid_argument, "text position");
     TextState& st = text_state(text_, internals());
@@ -182,11 +205,16 @@ Status Document::write_text(double x, double y, std::string_view text) {
     decode_utf8(text, st.chars);
     keep_drawable(st.chars);
     const ShapedText& shaped = face->shape(st.chars);
+    // Only text the shaper could not map one to one can hold a .notdef.
+    if (!shaped.maps_one_to_one)
+        find_missing(*face, shaped, st.missing);
     double width = 0;
     std::vector<PlacedGlyph>& glyphs = st.glyphs;
     place_glyphs(*face, shaped, st.size, 0, glyphs, &width);
-    if (Status s = show(st, internals(), face, st.size, x, y, 0, shaped, glyphs); !s)
+    if (Status s = show(st, internals(), face, st.size, x, y, 0, shaped, glyphs); !s) {
+        st.missing.clear();
         return s;
+    }
     if (glyphs.empty() || st.size <= 0 || !(st.style_flags & (underlined | struck | double_underlined)))
         return {};
     // Decorations: filled bands in the fill colour.
@@ -208,6 +236,10 @@ Status Document::write_text(double x, double y, std::string_view text) {
             return s;
     }
     return {};
+}
+
+std::u32string_view Document::missing_in_last_text() const {
+    return text_ ? std::u32string_view(text_->missing) : std::u32string_view();
 }
 
 Status Document::write_paragraph(double x, double y, double width, double height, Align align,

@@ -1315,6 +1315,37 @@ TEST(RunPdf, AFontThatIsNotInstalledIsToldOnce) {
     EXPECT_EQ(pdftest::page_text(pdf, 3), "Cy C-1 Bob Ann P1");
 }
 
+// A text row with characters its font lacks draws .notdef boxes in their place: each such character is a
+// problem line of the card, worded as the paragraph's, for plain and per-character text alike; a row whose
+// font has all its characters (Tamil in a Tamil face) says nothing.
+TEST(RunPdf, ATextRowTellsTheCharactersItsFontLacks) {
+    const std::string tpl = template_pdf("no_glyph/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "2";
+    const QString tamil = QString::fromUtf8("\u0B85\u0BAE\u0BCD\u0BAE\u0BBE"); // அம்மா
+    add_row(job, {"Text", "10", "20", "L", "0", "", "", "Ann", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, {"Text", "10", "50", "L", "0", "", "", "Ann " + tamil, "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, {"Text", "10", "80", "L", "0", "", "", tamil, "Lohit Tamil", "10", "0 0 0 1"});
+    add_row(job, {"Text Kern", "10", "110", "L", "0", "", "", QString::fromUtf8("B\u6F22"), "DejaVu Sans",
+                  "10", "0 0 0 1"});
+
+    const run_outcome out = run_job(job, tpl);
+    QStringList expected;
+    for (const QString card : {"1", "2"}) {
+        for (const char* code : {"2949", "2990", "3021", "2990", "3006"}) {
+            expected << "Card " + card + " Line 2 : ASCII " + code + " Glyph missing in DejaVu Sans";
+        }
+        expected << "Card " + card + " Line 4 : ASCII 28450 Glyph missing in DejaVu Sans";
+    }
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), expected);
+    EXPECT_EQ(out.message,
+              QStringLiteral("card_variable.pdf created with %1 errors. Please check error.txt for "
+                             "details.")
+                  .arg(expected.size()));
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_TRUE(pdftest::qpdf_clean(pdf));
+}
+
 TEST(RunPdf, AnUnknownNameInATextRowIsAProblemLine) {
     const std::string tpl = template_pdf("unknown/card.pdf", {{200, 100}});
     mergix::job_snapshot job = plain_job();
