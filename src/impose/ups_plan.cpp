@@ -107,7 +107,12 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
     double line_width = 1;
     const double ocol = l.ocol, orow = l.orow, cw = l.cw, ch = l.ch, ogx = l.ogx, ogy = l.ogy;
     const double plm = l.plm, pbm = l.pbm;
-    const double grid_right = ocol * cw + plm + (ocol - 1) * ogx;
+    // The main grid's edges on this side: a back (an even page of a duplex job) is laid from the right,
+    // mirroring its front, so the targets and the job text beside the grid stand beside the back's own grid.
+    const bool back = s.duplex && texts.page % 2 == 0;
+    const double grid_w = ocol * cw + (ocol - 1) * ogx;
+    const double grid_left = back ? osx - plm - grid_w : plm;
+    const double grid_right = grid_left + grid_w;
 
     // Sheet marks.
     if (s.job_color) {
@@ -130,7 +135,7 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
     }
     if (s.r_mark) {
         const double d = s.r_offset, r = mm(3) / 2, yc = osy / 2, e = mm(1);
-        const double xl = plm - d, xr = grid_right + d;
+        const double xl = grid_left - d, xr = grid_right + d;
         line_width = 0.25;
         ups_strokes st{registration, line_width, {}, {{xl, yc, r}, {xr, yc, r}}, {}};
         st.lines = {{xl + r + e, yc, xl - r - e, yc},
@@ -151,8 +156,7 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
         items.push_back(upward_text(t, s.job_desc_size, grid_right + mm(5), mm(5) + pbm));
     }
 
-    // The copies: a back (an even page of a duplex job) is laid from the right, mirroring its front.
-    const bool back = s.duplex && texts.page % 2 == 0;
+    // The copies: a back is laid from the right, mirroring its front.
     const bool flipped = back && s.flip_back;
     const int side_folds = l.turned ? s.folds_h : s.folds_v;
     const int end_folds = l.turned ? s.folds_v : s.folds_h;

@@ -481,6 +481,56 @@ TEST(UpsPlan, CutMarksFaceTheOutside) {
     EXPECT_DOUBLE_EQ(back[0].lines[0].x1, right_edge + 3);
 }
 
+TEST(UpsPlan, RegistrationMarksAndTheJobTextStandBesideTheGridOfEachSide) {
+    // A 2 x 1 grid of 200 x 300 with a 100 pt left margin: 100 to 500 on a front, 500 to 900 on its back,
+    // which is laid from the right. The targets stand 10 pt outside the grid, the job text 14.17 pt right
+    // of it, on either side of the sheet: never over the copies.
+    ups_form s = pt_settings("1000", "400", "1000", "400");
+    s.columns = QStringLiteral("2");
+    s.rows = QStringLiteral("1");
+    s.left_margin = QStringLiteral("100");
+    s.duplex = true;
+    s.r_mark = true;
+    s.r_offset = QStringLiteral("10");
+    s.job_desc = QStringLiteral("JOB");
+    s.job_desc_size = QStringLiteral("8");
+    const ups_file_values v = read_file_values(typed(s), {}, true);
+    const ups_layout l = *layout_ups_page(typed(s), v, {200, 300, 0});
+    const struct {
+        int page;
+        double left, right;
+    } sides[] = {{1, 100, 500}, {2, 500, 900}};
+    for (const auto& side : sides) {
+        const ups_sheet sheet = plan_ups_sheet(typed(s), v, l, {QStringLiteral("a.pdf"), {}, side.page, 2});
+        double low = 1e9, high = -1e9;
+        for (const auto& p : pages_of(sheet)) {
+            low = std::min(low, corner_of(p.matrix, 200, 300).first);
+            high = std::max(high, corner_of(p.matrix, 200, 300).first + 200);
+        }
+        EXPECT_DOUBLE_EQ(low, side.left) << "page " << side.page;
+        EXPECT_DOUBLE_EQ(high, side.right) << "page " << side.page;
+        bool targets = false;
+        for (const ups_strokes& st : strokes_of(sheet)) {
+            if (st.circles.size() == 2) {
+                targets = true;
+                EXPECT_DOUBLE_EQ(st.circles[0][0], side.left - 10) << "page " << side.page;
+                EXPECT_DOUBLE_EQ(st.circles[1][0], side.right + 10) << "page " << side.page;
+                EXPECT_DOUBLE_EQ(st.lines[0].x1, side.left - 10 + 4.25 + 2.83) << "page " << side.page;
+                EXPECT_DOUBLE_EQ(st.lines[2].x1, side.right + 10 - 4.25 - 2.83) << "page " << side.page;
+            }
+        }
+        EXPECT_TRUE(targets);
+        bool text = false;
+        for (const ups_item& item : sheet.items) {
+            if (const auto* t = std::get_if<ups_text>(&item)) {
+                text = true;
+                EXPECT_DOUBLE_EQ(t->matrix.e, side.right + 14.17) << "page " << side.page;
+            }
+        }
+        EXPECT_TRUE(text);
+    }
+}
+
 TEST(UpsPlan, MixedBlockMarksOnABackFollowTheSheetSide) {
     // A 3 x 1 turned row above the grid on a back: its leftmost cell is column 4 and gets the left marks.
     ups_form s = pt_settings("1000", "1000", "1000", "1000");
