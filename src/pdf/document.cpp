@@ -354,6 +354,7 @@ Status Document::free_pdf() {
     e.current_file = -1;
     e.template_base += static_cast<int>(e.templates.size());
     e.templates.clear();
+    e.template_index.clear();
     return {};
 }
 

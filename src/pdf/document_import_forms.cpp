@@ -1,6 +1,7 @@
 // Templates of pdf::Document: source pages written as form XObjects and placed on output pages.
 #include "pdf/internal/document_import.h"
 
+#include <limits>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 namespace pdf {
@@ -87,11 +88,9 @@ using internal::source_page;
 namespace {
 
 Result<Template> find_or_add(Engine& e, int file, int page, std::optional<int> rotation) {
-    for (std::size_t i = 0; i < e.templates.size(); ++i) {
-        const auto& t = e.templates[i];
-        if (t.file == file && t.page == page && t.rotation == rotation) {
-            return Template{e.template_base + static_cast<int>(i)};
-        }
+    const std::tuple<int, int, int> key{file, page, rotation.value_or(std::numeric_limits<int>::min())};
+    if (const auto found = e.template_index.find(key); found != e.template_index.end()) {
+        return Template{e.template_base + found->second};
     }
     internal::TemplateData t;
     t.file = file;
@@ -101,6 +100,7 @@ Result<Template> find_or_add(Engine& e, int file, int page, std::optional<int> r
     t.box = shown_box(src);
     t.shown_rotation = normalize_rotation(rotation ? *rotation : page_rotation(src));
     e.templates.push_back(t);
+    e.template_index.emplace(key, static_cast<int>(e.templates.size() - 1));
     return Template{e.template_base + static_cast<int>(e.templates.size() - 1)};
 }
 

@@ -238,6 +238,9 @@ public:
     std::vector<std::unique_ptr<ImportFileData>> files; // index = handle id; kept (closed) after closing
     int current_file = -1;
     std::vector<TemplateData> templates;
+    // Each template's index by file, page and rotation (INT_MIN for the page's own), so that a job of
+    // thousands of pages finds the one it imported before in a step of its own.
+    std::map<std::tuple<int, int, int>, int> template_index;
     int template_base = 0; // template handles count from here (free_pdf moves it on)
     // While a file's pages are written: its source pages in the output (first copy), and the page whose
     // annotations are being copied.
