@@ -135,6 +135,15 @@ job blank_page_job(const blank_page_settings& settings, const QStringList& files
             const QString out = blank_page_output(file);
             pdf::Status status = size.status;
             result<void> done;
+            if (status.ok() && !(size.value.w > 0 && size.value.h > 0)) {
+                // The blank pages take the last page's size: a page of none gives them none to take.
+                ctx.tell(
+                    QStringLiteral("Unable to add blank pages to %1: its last page, page %2, has no size.")
+                        .arg(QFileInfo(file).fileName())
+                        .arg(in->pages));
+                static_cast<void>(doc.free_pdf());
+                continue;
+            }
             if (status.ok()) {
                 done = ctx.outputs().start_pdf(doc, out);
                 if (done) {
