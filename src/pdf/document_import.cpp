@@ -262,6 +262,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             read_rebuilt(*data, path, password);
             warnings = true;
         }
+        // qpdf reads objects as they are asked for: a page object that cannot be parsed is found (and
+        // made an empty page) only now.
+        warnings = warnings || data->qpdf->anyWarnings();
         // Without a header, only a page tree tells a PDF that has no pages from another kind of file.
         if (!header && data->pages.empty() && !data->qpdf->getRoot().getKey("/Pages").isDictionary()) {
             return Status(Code::not_a_pdf, path);

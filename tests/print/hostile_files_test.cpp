@@ -1,0 +1,385 @@
+// Damaged and hostile PDFs through every tool that opens a PDF as its job: the page tool's options, blank
+// pages, combine with a good file, n-up, single copy and PDF information. Each try runs in a child process
+// of its own, capped at 30 seconds, so a crash or a hang is told as the case it is. Every try ends with a
+// message; a refused file is named and leaves its folder as it was; an output presented as done is a PDF
+// that qpdf and pdftotext read without complaint, and nothing temporary stays beside it.
+#include "impose/single_job.h"
+#include "impose/single_settings.h"
+#include "impose/ups_job.h"
+#include "impose/ups_settings.h"
+#include "pagetools/blank_page.h"
+#include "pagetools/combine.h"
+#include "pagetools/page_tool_job.h"
+#include "pdf/pdf_tools.h"
+#include "pdfinfo/pdf_analysis.h"
+#include "print/job_runner.h"
+#include "support/test_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace mergix;
+
+namespace {
+
+struct hostile_file {
+    std::string name;  // the case
+    std::string bytes; // the file's contents
+    std::string file_name = name + ".pdf";
+    bool repaired = false;     // an output made from it says the file was repaired
+    bool as_it_stands = false; // content that cannot be decoded goes out as it stands, which qpdf reports
+};
+
+std::string file_bytes(const std::string& path) {
+    return pdftest::read_file(path);
+}
+
+// A PDF of `objects` as pdftest::write_raw_pdf makes it, as bytes.
+std::string raw(const std::vector<std::string>& objects) {
+    const std::string path = mergix_test::output_path("raw.pdf");
+    pdftest::write_raw_pdf(path, objects);
+    return file_bytes(path);
+}
+
+// One page with Helvetica text "P1" whose page dictionary holds `page_entries` in place of a media box, and
+// whose page tree node holds `node_entries`.
+std::string one_page(const std::string& page_entries, const std::string& node_entries = "") {
+    return raw({"<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1" + node_entries + " >>",
+                "<< /Type /Page /Parent 2 0 R" + page_entries +
+                    " /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                pdftest::stream("BT /F1 48 Tf 72 600 Td (P1) Tj ET")});
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string encrypted(const std::string& plain, const std::string& user, const std::string& owner) {
+    const std::string in = mergix_test::output_path("plain.pdf");
+    const std::string out = mergix_test::output_path("encrypted.pdf");
+    std::ofstream(in, std::ios::binary | std::ios::trunc) << plain;
+    pdftest::run("qpdf --encrypt " + pdftest::quoted(user) + " " + pdftest::quoted(owner) + " 256 -- " +
+                 pdftest::quoted(in) + " " + pdftest::quoted(out));
+    return file_bytes(out);
+}
+
+std::vector<hostile_file> hostile_files() {
+    std::vector<hostile_file> files;
+    const std::string good = file_bytes(pdftest::labels_pdf("three.pdf", 3));
+    for (const double at : {0.1, 0.5, 0.9}) {
+        files.push_back({"cut_at_" + std::to_string(static_cast<int>(at * 100)),
+                         good.substr(0, static_cast<std::size_t>(static_cast<double>(good.size()) * at))});
+    }
+    files.push_back({"cut_before_eof", good.substr(0, good.size() - 7)});
+    files.push_back({"broken_xref", file_bytes(pdftest::damaged_labels_pdf("xref.pdf", 3, 0, true))});
+    files.back().repaired = true;
+    files.push_back({"not_deflated", file_bytes(pdftest::damaged_labels_pdf("deflate.pdf", 3, 2, false))});
+    files.back().as_it_stands = true;
+    files.push_back({"page_tree_loop", raw({"<< /Type /Catalog /Pages 2 0 R >>",
+                                            "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"})});
+    files.back().repaired = true;
+    {
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+        const int depth = 3000;
+        for (int i = 0; i < depth; ++i) {
+            const int self = static_cast<int>(objects.size()) + 1;
+            objects.push_back("<< /Type /Pages /Kids [" + std::to_string(self + 1) + " 0 R] /Count 1" +
+                              (i ? " /Parent " + std::to_string(self - 1) + " 0 R" : std::string()) + " >>");
+        }
+        objects.push_back("<< /Type /Page /Parent " + std::to_string(objects.size()) +
+                          " 0 R /MediaBox [0 0 612 792] >>");
+        files.push_back({"deep_page_tree", raw(objects)});
+    }
+    files.push_back(
+        {"kids_not_array", replaced(one_page(" /MediaBox [0 0 612 792]"), "/Kids [3 0 R]", "/Kids 3 0 R")});
+    files.push_back({"no_media_box", one_page("")});
+    files.push_back({"media_strings", one_page(" /MediaBox [(0) (0) (612) (792)]")});
+    files.push_back({"media_huge", one_page(" /MediaBox [0 0 1e300 1e300]")});
+    files.push_back({"media_huge_int", one_page(" /MediaBox [0 0 99999999999999999999999 792]")});
+    files.push_back({"media_zero", one_page(" /MediaBox [0 0 0 0]")});
+    files.push_back({"media_line", one_page(" /MediaBox [0 0 612 0]")});
+    files.push_back({"media_negative", one_page(" /MediaBox [0 0 -612 -792]")});
+    files.push_back({"rotate_45", one_page(" /MediaBox [0 0 612 792] /Rotate 45")});
+    files.push_back({"rotate_1e30", one_page(" /MediaBox [0 0 612 792] /Rotate 1e30")});
+    files.push_back({"user_password", encrypted(good, "secret", "owner")});
+    files.push_back({"owner_password_only", encrypted(good, "", "owner")});
+    files.push_back({"zero_bytes", ""});
+    files.push_back({"not_a_pdf", "Name,Address\nA,B\n"});
+    files.push_back(
+        {"no_pages", raw({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"})});
+    files.push_back({"names_not_utf8",
+                     one_page(" /MediaBox [0 0 612 792] /Caf\xe9 /\xff\xfe#80 /PieceInfo << /\xc3 1 >>")});
+    // A page object that ends in an unclosed string: qpdf finds it only when the pages are read.
+    files.push_back({"page_unreadable", one_page(" /MediaBox [0 0 612 792] /PieceInfo << /A (1 >>")});
+    files.back().repaired = true;
+    {
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+        std::string kids;
+        const int count = 20000;
+        for (int i = 0; i < count; ++i) {
+            kids += std::to_string(objects.size() + 1) + " 0 R ";
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] >>");
+        }
+        objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+        files.push_back({"pages_20000", raw(objects)});
+    }
+    // A good file whose name is not UTF-8.
+    files.push_back({"name_not_utf8", good, "caf\xe9 \xff.pdf"});
+    return files;
+}
+
+// One tool: its name and the job over the hostile file (and, for combine, a good one beside it).
+struct tool {
+    std::string name;
+    std::function<job(const QString& hostile, const QString& good)> make;
+};
+
+page_tool_settings page_tool(page_option option, const QString& pages) {
+    page_tool_settings s;
+    s.option = option;
+    s.pages = pages;
+    return s;
+}
+
+ups_settings ups() {
+    ups_form s;
+    s.unit = QStringLiteral("pt");
+    s.default_font = QStringLiteral("Helvetica");
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("2000");
+    s.rows = s.columns = QStringLiteral("2");
+    s.cut_marks = s.auto_rotate = s.duplex = false;
+    const result<ups_settings> typed = read_ups_settings(s);
+    EXPECT_TRUE(typed.ok()) << typed.message().toStdString();
+    return typed ? *typed : ups_settings{};
+}
+
+single_settings single() {
+    single_form s;
+    s.unit = QStringLiteral("pt");
+    s.default_font = QStringLiteral("DejaVu Sans");
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("1300");
+    s.rows = s.columns = QStringLiteral("2");
+    s.auto_rotate = s.cut_marks = s.duplex = s.cut_stack = false;
+    s.auto_rotate_caption = QStringLiteral("Rotate");
+    const result<single_settings> typed = read_single_settings(s);
+    EXPECT_TRUE(typed.ok()) << typed.message().toStdString();
+    return typed ? *typed : single_settings{};
+}
+
+std::vector<tool> tools() {
+    auto page = [](page_option option, const char* pages) {
+        return [option, pages](const QString& f, const QString&) {
+            return page_tool_job(page_tool(option, QString::fromUtf8(pages)), {f});
+        };
+    };
+    return {
+        {"select", page(page_option::select, "1")},
+        {"reverse", page(page_option::reverse, "")},
+        {"delete", page(page_option::remove, "1")},
+        {"split", page(page_option::split, "1")},
+        {"black_white", page(page_option::black_white, "")},
+        {"blank_pages",
+         [](const QString& f, const QString&) {
+             blank_page_settings s;
+             s.fblanks = QStringLiteral("1");
+             return blank_page_job(s, {f});
+         }},
+        {"combine",
+         [](const QString& f, const QString& g) {
+             return combine_job(combine_settings{}, {g, f});
+         }},
+        {"n_up", [](const QString& f, const QString&) { return ups_job(ups(), {f}); }},
+        {"single_copy", [](const QString& f, const QString&) { return single_job(single(), {f}); }},
+        {"information",
+         [](const QString& f, const QString&) { return analysis_job(f, std::make_shared<pdf_analysis>()); }},
+    };
+}
+
+struct outcome {
+    enum { ended, crashed, hung } how = ended;
+    int signal = 0;
+    bool ok = false;
+    std::string message;
+    std::vector<std::string> outputs;
+};
+
+// Runs the job in a child process, at most 30 seconds.
+outcome run_capped(const std::function<job()>& make) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        return {outcome::crashed, 0, false, "no pipe", {}};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        job_handlers handlers;
+        QStringList told;
+        handlers.tell = [&told](const QString& m) { told << m; };
+        handlers.ask_yes_no = [&told](const QString& m) {
+            told << m;
+            return true;
+        };
+        const job_result r = run_job(make(), handlers);
+        std::string out = std::string(r.ok ? "1" : "0") + "\n" +
+                          (told + QStringList{r.message}).join(QStringLiteral(" | ")).toStdString() + "\n";
+        for (const QString& o : r.outputs)
+            out += o.toStdString() + "\n";
+        for (std::size_t done = 0; done < out.size();) {
+            const ssize_t n = write(pipe_ends[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool timed_out = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timed_out = true;
+            break;
+        }
+        pollfd p{pipe_ends[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = read(pipe_ends[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipe_ends[0]);
+    if (timed_out)
+        kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome o;
+    if (timed_out)
+        o.how = outcome::hung;
+    else if (WIFSIGNALED(status)) {
+        o.how = outcome::crashed;
+        o.signal = WTERMSIG(status);
+    }
+    std::size_t line_end = text.find('\n');
+    o.ok = text.rfind("1", 0) == 0;
+    if (line_end != std::string::npos) {
+        std::size_t start = line_end + 1;
+        line_end = text.find('\n', start);
+        o.message = text.substr(start, line_end - start);
+        for (start = line_end + 1; start < text.size(); start = line_end + 1) {
+            line_end = text.find('\n', start);
+            o.outputs.push_back(text.substr(start, line_end - start));
+        }
+    }
+    return o;
+}
+
+std::set<std::string> listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(e.path(), folder).string());
+    return names;
+}
+
+} // namespace
+
+// Every hostile file through every tool: no crash, no hang, a message naming the file when it is refused,
+// and nothing left; outputs that pass qpdf --check and pdftotext when the tool says it made them.
+TEST(HostileFiles, EveryToolEndsWithAClearMessageAndLeavesNoBrokenOutput) {
+    const std::string good_bytes = file_bytes(pdftest::labels_pdf("good.pdf", 2));
+    std::vector<std::string> faults;
+    for (const hostile_file& h : hostile_files()) {
+        for (const tool& t : tools()) {
+            const std::string folder = mergix_test::output_path(h.name + "/" + t.name + "/");
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const std::string file = folder + h.file_name;
+            const std::string good = folder + "good.pdf";
+            std::ofstream(file, std::ios::binary) << h.bytes;
+            std::ofstream(good, std::ios::binary) << good_bytes;
+            const std::set<std::string> before = listing(folder);
+            const QString path = QFile::decodeName(QByteArray::fromStdString(file));
+            const auto start = std::chrono::steady_clock::now();
+            const outcome o = run_capped([&] { return t.make(path, QString::fromStdString(good)); });
+            const auto seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const std::string where = h.name + " in " + t.name + ": ";
+            if (o.how == outcome::crashed) {
+                faults.push_back(where + "crashed (signal " + std::to_string(o.signal) + ")");
+                continue;
+            }
+            if (o.how == outcome::hung) {
+                faults.push_back(where + "still running after 30 s");
+                continue;
+            }
+            std::cout << where << (o.ok ? "ok" : "refused") << " in " << seconds << " s: " << o.message
+                      << std::endl;
+            const std::set<std::string> after = listing(folder);
+            for (const std::string& name : after) {
+                if (name.find("mergix-tmp") != std::string::npos)
+                    faults.push_back(where + "left " + name);
+            }
+            // The page tool tells a refused file in its messages and ends the batch well.
+            if (!o.ok || (o.outputs.empty() && t.name != "information")) {
+                if (o.message.find(QFileInfo(path).fileName().toStdString()) == std::string::npos)
+                    faults.push_back(where + "refused without naming the file: " + o.message);
+                if (after != before)
+                    faults.push_back(where + "refused but changed its folder");
+                continue;
+            }
+            if (o.message.empty() && t.name != "information")
+                faults.push_back(where + "ended without a message");
+            if (h.repaired &&
+                o.message.find(h.file_name + " was damaged and has been repaired") == std::string::npos)
+                faults.push_back(where + "made from a damaged file without saying so: " + o.message);
+            // Every output is there; the first two and the last two are read (a split makes thousands).
+            std::vector<std::string> pdfs;
+            for (const std::string& out : o.outputs) {
+                if (!fs::exists(out)) {
+                    faults.push_back(where + "told of " + out + " that is not there");
+                } else if (fs::is_directory(out)) {
+                    for (const auto& e : fs::directory_iterator(out))
+                        pdfs.push_back(e.path().string());
+                } else {
+                    pdfs.push_back(out);
+                }
+            }
+            std::sort(pdfs.begin(), pdfs.end());
+            if (pdfs.size() > 4)
+                pdfs.erase(pdfs.begin() + 2, pdfs.end() - 2);
+            for (const std::string& pdf : pdfs) {
+                if (const auto check = pdftest::qpdf_clean(pdf); !check && !h.as_it_stands)
+                    faults.push_back(where + check.message());
+                if (pdftest::run_command("pdftotext -q " + pdftest::quoted(pdf) + " /dev/null").code != 0)
+                    faults.push_back(where + "pdftotext fails on " + pdf);
+            }
+        }
+    }
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
+}
