@@ -5,6 +5,7 @@
 #include "base/result.h"
 
 #include <QString>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct shown_page {
     double h = 0;
     int rotation = 0;
 };
+
+// Whether two page lengths are the same: a length is the difference of a box's corners, which can leave a
+// hair of binary rounding (419.61 - 0.08 is not 419.53 in binary), so lengths closer than a millionth of a
+// point are equal; 0.01 pt apart they are pages of different sizes.
+inline bool same_length(double a, double b) {
+    return std::abs(a - b) < 1e-6;
+}
 
 // The shown pages 1 to `pages` of the current import file of `doc`. `next(k)` is asked before page k;
 // false stops the reading as a stopped job. A page without a media box (or with one of no size) has no

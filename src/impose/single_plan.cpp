@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
+#include "impose/impose_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +112,7 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
         return failure(QStringLiteral("The PDF has no pages."));
     }
     for (const single_page& p : pages) {
-        if (p.w != pages.front().w || p.h != pages.front().h) {
+        if (!same_length(p.w, pages.front().w) || !same_length(p.h, pages.front().h)) {
             return failure(
                 QStringLiteral("Cannot voroza pages with different page sizes. Please use Scale of "
                                "Resize module to set it right."));

@@ -1,6 +1,7 @@
 #include "impose/ups_job.h"
 
 #include "base/text_helpers.h"
+#include "impose/impose_pages.h"
 #include "impose/ups_layout.h"
 #include "impose/ups_plan.h"
 #include "impose/ups_writer.h"
@@ -41,7 +42,7 @@ result<file_grid> write_ups(job_context& ctx, const ups_settings& s, const std::
     pdf::Document& doc = ctx.document();
     if (s.duplex) {
         for (std::size_t k = 1; k < pages.size(); k += 2) {
-            if (pages[k].w != pages[k - 1].w || pages[k].h != pages[k - 1].h) {
+            if (!same_length(pages[k].w, pages[k - 1].w) || !same_length(pages[k].h, pages[k - 1].h)) {
                 return refused(name, different_sizes(static_cast<int>(k), static_cast<int>(k + 1)));
             }
         }
@@ -78,7 +79,7 @@ result<file_grid> write_turn(job_context& ctx, const ups_settings& s, const std:
     }
     for (int i = 2; i <= n; ++i) {
         const ups_page& p = pages[static_cast<std::size_t>(i - 1)];
-        if (p.w != pages.front().w || p.h != pages.front().h) {
+        if (!same_length(p.w, pages.front().w) || !same_length(p.h, pages.front().h)) {
             return refused(name, different_sizes(i - 1, i));
         }
     }

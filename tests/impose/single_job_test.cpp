@@ -263,6 +263,22 @@ TEST(single_job, turned_pages_with_offset_crop_boxes_show_in_their_cells_as_a_vi
     }
 }
 
+TEST(single_job, pages_of_one_size_with_crop_boxes_at_other_origins_run_together) {
+    // Both A5: the second crop box starts 0.08 pt in, its width a hair over 419.53 in binary.
+    const std::string folder = fresh_folder("a5");
+    pdftest::PageSpec a, b;
+    a.media = b.media = "[0 0 500 650]";
+    a.crop = "[0 0 419.53 595.28]";
+    b.crop = "[0.08 0 419.61 595.28]";
+    const std::string in = pdftest::pages_pdf("a5/pair.pdf", {a, b});
+    single_form s = points_sheet();
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("1300");
+    s.repeat = QStringLiteral("Repeat Off");
+    const batch_run r = run_batch(s, {q(in)});
+    EXPECT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_TRUE(QFile::exists(q(folder + "/pair_single.pdf")));
+}
+
 TEST(single_job, stack_files_take_their_sides_in_the_stack_folder) {
     const std::string folder = fresh_folder("stacks");
     const std::string in = folder + "/leaflet.pdf";

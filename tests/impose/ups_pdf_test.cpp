@@ -267,6 +267,31 @@ TEST(UpsPdf, CopiesThatExactlyFillThePrintAreaAllFit) {
     }
 }
 
+TEST(UpsPdf, PagesOfOneSizeWithCropBoxesAtOtherOriginsPair) {
+    // Both A5 pages are 419.53 x 595.28: the second's crop box starts 0.08 pt in, where the subtraction of
+    // its corners comes out a hair over 419.53 in binary. 0.01 pt more is a page of another size.
+    const auto pair = [](double right) {
+        return pdftest::pages_pdf(
+            "a5_pair.pdf",
+            {ups_test::marked_page(500, 650, 0, "[0 0 419.53 595.28]"),
+             ups_test::marked_page(500, 650, 0, "[0.08 0 " + std::to_string(right) + " 595.28]")});
+    };
+    for (const bool turn : {false, true}) {
+        SCOPED_TRACE(turn ? "work and turn" : "duplex");
+        ups_form s = pt_settings("1000", "700", "1000", "700");
+        s.duplex = !turn;
+        s.turn = turn;
+        std::string in = pair(419.61);
+        job_result r = run_job(ups_job(typed(s), {q(in)}));
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_TRUE(exists(out_of(in)));
+        in = pair(419.62);
+        r = run_job(ups_job(typed(s), {q(in)}));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "a5_pair.pdf: Pages 1 and 2 are of different sizes.");
+    }
+}
+
 TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     const std::string good = ups_test::marked_pdf("good.pdf", 1, 200, 300);
     const std::string plain = ups_test::marked_pdf("plain.pdf", 1, 200, 300);
