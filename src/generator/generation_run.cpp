@@ -600,7 +600,15 @@ pdf::Size generation_run::template_page_size(int page) {
     const pdf::Result<int> rotation = doc_.import_page_rotation(page);
     need_import(media.status, r_.template_pdf);
     page_rotation_ = rotation.value;
-    return measured_page_size(crop.ok() ? crop.value : std::nullopt, media.value, rotation.value);
+    const pdf::Size size =
+        measured_page_size(crop.ok() ? crop.value : std::nullopt, media.value, rotation.value);
+    // Every page of the run takes this size: a template page of none (or one stored with its corners
+    // swapped) has none to give.
+    if (!(size.w > 0 && size.h > 0)) {
+        throw run_failure(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(" of ") +
+                          file_name(r_.template_pdf) + QStringLiteral(" has no size."));
+    }
+    return size;
 }
 
 void generation_run::prepare_numbering() {
