@@ -51,7 +51,10 @@ int fit_count(double length, double card, double gap) {
     if (!(card > 0) || !(card + gap > 0) || card > length) {
         return 0;
     }
-    const auto fits = [&](double n) { return card * n + gap * (n - 1) <= length; };
+    // Lengths of two decimals that fill the length exactly (2 x 89.7 + 0.3 in 179.7) may come out a
+    // rounding error over it in binary: such a fit is a fit.
+    const double slack = 1e-9 * std::max(1.0, std::abs(length));
+    const auto fits = [&](double n) { return card * n + gap * (n - 1) <= length + slack; };
     double n = std::min(std::floor((length + gap) / (card + gap)), double(max_cards_per_side));
     while (n < max_cards_per_side && fits(n + 1)) {
         ++n;

@@ -56,7 +56,8 @@ TEST(SheetLayout, FitCountEndsForEverySize) {
     };
     for (const Case& c : {Case{304, 85, 3, 3}, Case{434, 55, 3, 7}, Case{200, 50, 0, 4}, Case{49, 50, 0, 0},
                           Case{100, 0, 0, 0}, Case{100, -5, 0, 0}, Case{100, 5, -5, 0}, Case{100, 10, -2, 12},
-                          Case{0, 10, 0, 0}, Case{1e9, 0.001, 0, 100000}}) {
+                          Case{0, 10, 0, 0}, Case{1e9, 0.001, 0, 100000}, Case{179.7, 89.7, 0.3, 2},
+                          Case{216.7, 54.1, 0.1, 4}, Case{718.3, 89.7, 0.1, 8}, Case{179.6, 89.7, 0.3, 1}}) {
         EXPECT_EQ(fit_count(c.length, c.card, c.gap), c.count) << c.length << " " << c.card << " " << c.gap;
     }
     // Empty card and gutter fields: the fit ends and writes no cards.

@@ -1285,8 +1285,6 @@ TEST(RunPdf, TheSheetLevelPrefixIgnoresLetterCase) {
     EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 3 4");
 }
 
-// A text or bar code row whose reference names nothing draws nothing and says so; other rows resolve such a
-// name to the empty text without a word.
 // A job made where its font is installed, run where it is not: the first text in that font says once for
 // the run which family stands in, where the cards came out in another face without a word. Helvetica,
 // which its metric-compatible alias sets, and installed families say nothing.
@@ -1346,6 +1344,8 @@ TEST(RunPdf, ATextRowTellsTheCharactersItsFontLacks) {
     EXPECT_TRUE(pdftest::qpdf_clean(pdf));
 }
 
+// A text or bar code row whose reference names nothing draws nothing and says so; other rows resolve such a
+// name to the empty text without a word.
 TEST(RunPdf, AnUnknownNameInATextRowIsAProblemLine) {
     const std::string tpl = template_pdf("unknown/card.pdf", {{200, 100}});
     mergix::job_snapshot job = plain_job();
