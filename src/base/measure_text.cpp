@@ -50,26 +50,6 @@ QString measure_leaving_text(const QString& text, zero_form zero) {
     return text.startsWith(QLatin1Char('-')) ? QStringLiteral("-0.00") : QStringLiteral("0.00");
 }
 
-namespace {
-
-// After blanks and tabs, an optional sign and point, a digit: the text begins with a number, whatever
-// its size.
-bool begins_with_digits(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) {
-        ++i;
-    }
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        ++i;
-    }
-    if (i < text.size() && text[i] == QLatin1Char('.')) {
-        ++i;
-    }
-    return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
-}
-
-} // namespace
-
 length_reading read_length_text(const QString& text, const QString& unit) {
     using kind = length_reading::kind;
     if (text.trimmed().isEmpty()) {

@@ -145,7 +145,7 @@ exact_number read_exact_number(const QString& text) {
     return n;
 }
 
-bool starts_with_number(const QString& text) {
+bool begins_with_digits(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) {
         ++i;
@@ -156,8 +156,11 @@ bool starts_with_number(const QString& text) {
     if (i < text.size() && text[i] == QLatin1Char('.')) {
         ++i;
     }
-    return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') &&
-           std::isfinite(read_number(text));
+    return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+}
+
+bool starts_with_number(const QString& text) {
+    return begins_with_digits(text) && std::isfinite(read_number(text));
 }
 
 int whole_quotient(double num, double den) {

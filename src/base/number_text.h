@@ -43,6 +43,9 @@ struct exact_number {
 };
 exact_number read_exact_number(const QString& text);
 
+// True when `text`, after leading blanks and tabs, an optional sign and point, has a digit: it begins with a
+// number, whatever its size.
+bool begins_with_digits(const QString& text);
 // True when `text` (after leading blanks and tabs) begins with a number that read_number reads within the
 // range of double: "12", "-.5", "12mm"; not "", "ab", "-", "." or a run of digits past the range.
 bool starts_with_number(const QString& text);

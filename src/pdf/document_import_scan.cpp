@@ -2,6 +2,7 @@
 // complains about, the plain deflated pages on several threads, each page once.
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/page_tree.h"
+#include "pdf/internal/string_sink.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@
 #include <libdeflate.h>
 #include <memory>
 #include <mutex>
-#include <qpdf/Pipeline.hh>
 #include <sched.h>
 #include <thread>
 
@@ -477,19 +477,6 @@ struct QuickPage {
     bool ok = false;
 };
 
-// Appends the bytes qpdf pipes to a string.
-class AppendSink final : public Pipeline {
-public:
-    explicit AppendSink(std::string& out) : Pipeline("raw content", nullptr), out_(out) {}
-    void write(unsigned char const* data, size_t len) override {
-        out_.append(reinterpret_cast<const char*>(data), len);
-    }
-    void finish() override {}
-
-private:
-    std::string& out_;
-};
-
 // Reads the raw data of the page's streams into `raw`, after the bytes of the pages before it in the batch:
 // one buffer for them all, kept from batch to batch, where a buffer of qpdf's own for each stream would be
 // allocated, filled and copied again.
@@ -516,7 +503,7 @@ bool quick_candidate(ImportFileData& file, int index, QuickPage& out, std::strin
             return false;
         }
         const std::size_t at = raw.size();
-        AppendSink sink(raw);
+        StringSink sink(raw);
         if (!item.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none)) {
             return false;
         }

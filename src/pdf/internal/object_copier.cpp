@@ -1,30 +1,13 @@
 #include "pdf/internal/object_copier.h"
 
 #include "pdf/internal/document_internal.h"
+#include "pdf/internal/string_sink.h"
 
 #include <algorithm>
 #include <array>
 #include <qpdf/Buffer.hh>
-#include <qpdf/Pipeline.hh>
 
 namespace pdf::internal {
-
-namespace {
-
-// Appends the bytes qpdf pipes to a string.
-class RawSink final : public Pipeline {
-public:
-    explicit RawSink(std::string& out) : Pipeline("raw stream", nullptr), out_(out) {}
-    void write(unsigned char const* data, size_t len) override {
-        out_.append(reinterpret_cast<const char*>(data), len);
-    }
-    void finish() override {}
-
-private:
-    std::string& out_;
-};
-
-} // namespace
 
 // qpdf writes a name holding '#' back as it is ("/C#D"), which readers take for a broken escape; our
 // writer escapes it ("/C#23D") with every other character a name cannot hold.
@@ -195,7 +178,7 @@ Status ObjectCopier::flush() {
                 bool readable = false;
                 if (filter_ok) {
                     raw_.clear();
-                    RawSink sink(raw_);
+                    StringSink sink(raw_);
                     bool threw = false;
                     try {
                         readable = object.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none);
