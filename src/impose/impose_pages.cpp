@@ -36,7 +36,10 @@ result<std::vector<shown_page>> read_shown_pages(pdf::Document& doc, int pages, 
         }
         // The engine takes a letter-sized page where a page has no media box; a layout must not.
         if (media.status.code == pdf::Code::repaired) {
-            return unreadable(name, k, QStringLiteral("it has no media box"));
+            return unreadable(name, k,
+                              media.status.detail == pdf::media_box_unreadable
+                                  ? QStringLiteral("its media box cannot be read")
+                                  : QStringLiteral("it has no media box"));
         }
         const double w = size.value.w, h = size.value.h;
         if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) {

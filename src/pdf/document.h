@@ -64,6 +64,9 @@ enum class Carry {
     annotations, // also the page's annotations (links, form fields, notes), moved, scaled and turned with it
 };
 
+// The detail of import_page_box for a media box that is there but holds no rectangle.
+inline constexpr const char* media_box_unreadable = "page whose media box cannot be read";
+
 class Document {
 public:
     // An empty engine: no document, no import files, default settings.
@@ -206,7 +209,9 @@ public:
 
     // The box as stored in page `page` of the current import file, unrotated and not normalised; no value
     // when the page has none. MediaBox and CropBox are inherited from the page tree, the others are not. A
-    // page without a media box reports [0 0 612 792] with `repaired`.
+    // page without a media box reports [0 0 612 792] with `repaired`; one whose media box holds no rectangle
+    // a reader can take (strings, numbers past any size) does the same, with `media_box_unreadable` as its
+    // detail.
     Result<std::optional<Rect>> import_page_box(int page, Box box) const;
 
     // /Rotate of the page as stored (inherited), sign kept.

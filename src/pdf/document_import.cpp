@@ -375,8 +375,11 @@ Result<std::optional<Rect>> Document::import_page_box(int page, Box box) const {
     return guarded([&]() -> Result<std::optional<Rect>> {
         std::optional<Rect> rect = page_box(src.value, box);
         if (box == Box::media && !rect) {
-            return Result<std::optional<Rect>>(Status(Code::repaired, "page without a media box"),
-                                               default_media);
+            static const std::string media_key = "/MediaBox";
+            const bool held = !internal::inherited_attribute(src.value, media_key).isNull();
+            return Result<std::optional<Rect>>(
+                Status(Code::repaired, held ? media_box_unreadable : "page without a media box"),
+                default_media);
         }
         return rect;
     });

@@ -306,6 +306,9 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     pdftest::PageSpec no_box = ups_test::marked_page(200, 300);
     no_box.media.clear();
     const std::string nobox = pdftest::pages_pdf("nobox.pdf", {ups_test::marked_page(200, 300), no_box});
+    pdftest::PageSpec huge_box = ups_test::marked_page(200, 300);
+    huge_box.media = "[0 0 1e300 1e300]";
+    const std::string huge = pdftest::pages_pdf("huge.pdf", {ups_test::marked_page(200, 300), huge_box});
     ups_form s = pt_settings("1000", "1000", "1000", "1000");
     struct refusal {
         std::string file;
@@ -323,6 +326,7 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
         {sizes, duplex, "sizes.pdf: Pages 1 and 2 are of different sizes."},
         {good, turn, "good.pdf: Page count is not even."},
         {nobox, s, "nobox.pdf: the size of page 2 cannot be read (it has no media box)."},
+        {huge, s, "huge.pdf: the size of page 2 cannot be read (its media box cannot be read)."},
     };
     for (const refusal& c : cases) {
         QFile::remove(q(out_of(good)));
