@@ -1001,8 +1001,8 @@ void generation_run::draw_row(run_row& row, pass_state& pass) {
         if (cell.isEmpty()) {
             cell = points_to_unit_text(size / 2, s_.unit);
         }
-        if (read_number(cell) < 0) {
-            cell = plain_qtext(read_number(cell) + points_to_unit(size, s_.unit));
+        if (value_of(cell) < 0) {
+            cell = plain_qtext(value_of(cell) + points_to_unit(size, s_.unit));
         }
     };
     list[col_x] = sr->base;
@@ -1010,8 +1010,8 @@ void generation_run::draw_row(run_row& row, pass_state& pass) {
     complete(list[col_y], ph_);
     for (int g = 0; g < sr->count; ++g) {
         repetition(row, pass);
-        list[col_x] = plain_qtext(read_number(list[col_x]) + sr->dx);
-        list[col_y] = plain_qtext(read_number(list[col_y]) + sr->dy);
+        list[col_x] = plain_qtext(value_of(list[col_x]) + sr->dx);
+        list[col_y] = plain_qtext(value_of(list[col_y]) + sr->dy);
     }
     list[col_x] = cell_x;
     list[col_y] = cell_y;

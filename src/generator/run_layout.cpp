@@ -266,13 +266,13 @@ std::optional<step_repeat> parse_step_repeat(const QString& x_cell, int limit) {
     step_repeat r;
     r.base = x_cell.left(plus);
     const QStringList fields = x_cell.section(QLatin1Char('+'), 1, 1).split(QLatin1Char(','));
-    const double n = read_number(fields.value(0));
+    const double n = read_number_with_exponent(fields.value(0));
     // Repetitions g = 0, 1, ... while g <= n.
     const double repetitions = n >= 0 ? std::floor(n) + 1 : 0;
     r.cut = repetitions > limit;
     r.count = r.cut ? limit : static_cast<int>(repetitions);
     const auto step = [](const QString& text) {
-        const double v = read_number(text);
+        const double v = read_number_with_exponent(text);
         return std::isfinite(v) ? v : 0.0;
     };
     r.dx = step(fields.value(1));

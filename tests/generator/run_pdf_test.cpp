@@ -1112,20 +1112,62 @@ TEST(RunPdf, NumbersOutOfRangeAreProblemLinesNotUnreadableFiles) {
     // width past the range is a problem line of its row.
     add_row(job, {"Line", "10", "10", "", "0", "5e", "", "", "", "", "None,0 0 0 1," + beyond});
     add_row(job, {"Rectangle", "10", "10", "LB", "0", beyond, "5", "", "", "", "0 0 0 1,None,0,100,100,0"});
+    add_row(job, {"Rectangle", "10", "10", "LB", "0", "5", "1e400", "", "", "", "0 0 0 1,None,0,100,100,0"});
     add_row(job, text_row("10", "50", "b"));
 
     const run_outcome out = run_job(job, tpl);
-    EXPECT_EQ(out.message, "card_variable.pdf created with 2 errors. Please check error.txt for details.");
+    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
     const std::string pdf = in_folder(tpl, "card_variable.pdf");
     ASSERT_TRUE(pdftest::qpdf_clean(pdf));
     EXPECT_TRUE(pdftest::page_text(pdf, 1).ends_with("b"));
     const QStringList problems = lines_of(in_folder(tpl, "error.txt"));
-    ASSERT_EQ(problems.size(), 2);
-    for (int line = 1; line <= 2; ++line) {
+    ASSERT_EQ(problems.size(), 3);
+    for (int line = 1; line <= 3; ++line) {
         EXPECT_TRUE(
             problems[line - 1].startsWith(QStringLiteral("Card 1 Line %1 : Not drawn as set: ").arg(line)))
             << problems[line - 1].toStdString();
     }
+}
+
+// A cell's number is read with its exponent, as the measurement fields read it: a job whose widths,
+// heights, line widths, font sizes, angles, positions and steps are typed as "1e1", "2.5e1", "0.3e1" prints
+// exactly what the same job typed as "10", "25", "3" prints, never the digits before the "e".
+TEST(RunPdf, CellsReadTheirNumbersWithTheirExponent) {
+    const auto job_of = [](bool exponent) {
+        const auto n = [&](const char* plain, const char* with_exponent) {
+            return QString::fromLatin1(exponent ? with_exponent : plain);
+        };
+        mergix::job_snapshot job = plain_job();
+        job.m_place_template = false;
+        add_row(job, {"Rectangle", n("10+2,30,0", "1e1+2,3e1,0"), n("20", "2e1"), "LB", n("0", "0e5"),
+                      n("25", "2.5e1"), n("40", "4E1"), "", "", "",
+                      "None,0 0 0 1," + n("3", "0.3e1") + ",100,100,0"});
+        add_row(job, {"Text", n("100", "1e2"), n("50", "5e1"), "L", n("30", "3e1"), "", "", "Ab",
+                      "DejaVu Sans", n("12", "1.2e1"), "0 0 0 1"});
+        add_row(job, {"Circle", n("150", "15e1"), n("70", "700e-1"), "CC", "0", n("30", "3e+1"),
+                      n("20", "2e1mm"), "", "", "", "0 1 0 0,None,0,100,100,0"});
+        return job;
+    };
+    const std::string plain = template_pdf("exponent/plain/card.pdf", {{200, 100}});
+    const std::string typed = template_pdf("exponent/typed/card.pdf", {{200, 100}});
+    const run_outcome plain_out = run_job(job_of(false), plain);
+    const run_outcome typed_out = run_job(job_of(true), typed);
+    EXPECT_EQ(plain_out.message, "card_variable.pdf created.");
+    EXPECT_EQ(typed_out.message, plain_out.message);
+    const std::string plain_pdf = in_folder(plain, "card_variable.pdf");
+    const std::string typed_pdf = in_folder(typed, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(typed_pdf));
+    const std::vector<page_facts> plain_pages = read_pages(plain_pdf), typed_pages = read_pages(typed_pdf);
+    ASSERT_EQ(plain_pages.size(), 1u);
+    ASSERT_EQ(typed_pages.size(), 1u);
+    const page_facts &p = plain_pages[0], &t = typed_pages[0];
+    ASSERT_EQ(t.paths.size(), p.paths.size());
+    for (std::size_t i = 0; i < p.paths.size(); ++i) {
+        EXPECT_EQ(t.paths[i].op, p.paths[i].op) << "path " << i;
+        EXPECT_EQ(t.paths[i].points, p.paths[i].points) << "path " << i;
+    }
+    EXPECT_EQ(pdftest::page_text(typed_pdf, 1), pdftest::page_text(plain_pdf, 1));
+    EXPECT_EQ(pdftest::mismatch(pdftest::render(typed_pdf, 1, 144), pdftest::render(plain_pdf, 1, 144)), 0.0);
 }
 
 // Three 85 mm cards across an A4 sheet: the third is cut off by the sheet's edge, which the run says once

@@ -18,7 +18,7 @@ QString field(const QString& text, const QString& separator, int n) {
 }
 
 double value_of(const QString& text) {
-    return read_number(text);
+    return read_number_with_exponent(text);
 }
 
 // A number beyond the range stays out of range, so that the drawing call refuses it.

@@ -1,8 +1,8 @@
 // Reading the cells of an element row the way every element writer reads them.
 //
 // Field n of a text cut at a separator counts from 1; a field that does not exist is the empty text. A
-// number is the leading number of a text (0 when there is none). Length cells are in the job's unit and
-// become points rounded to two decimals, as the stored values were made.
+// number is the leading number of a text with its exponent (0 when there is none). Length cells are in the
+// job's unit and become points rounded to two decimals, as the stored values were made.
 #pragma once
 
 #include "base/text_helpers.h"
@@ -15,7 +15,9 @@ namespace mergix::generator {
 // Field `n` (from 1) of `text` cut at `separator`; empty when the text has fewer fields.
 QString field(const QString& text, const QString& separator, int n);
 
-// The leading number of a text ("12.5mm" gives 12.5, "x" gives 0).
+// The leading number of a text with its exponent ("12.5mm" gives 12.5, "1e3" 1000, "x" 0), as the
+// measurement fields read it (read_number_with_exponent). A number past the range of double is infinity
+// with its sign, which the drawing calls refuse as a problem line of the card.
 double value_of(const QString& text);
 
 // "((" becomes "[" and then "))" becomes "]": doubled brackets, the form in which a record's brackets and
