@@ -3,12 +3,14 @@
 #include "base/number_text.h"
 #include "base/units.h"
 #include "print/input_check.h"
+#include "print/repair_note.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace mergix {
 
@@ -64,6 +66,11 @@ result<int> preview_document::open(const QString& path) {
     if (!doc->import_pdf_file(1) || doc->page_count() < 1) {
         return failure(texts.unreadable.arg(QFileInfo(path).fileName()));
     }
+    // A file read as repaired is told; the notes on page content speak of copying, which the viewer does not.
+    std::vector<pdf::Repair> rebuilt = doc->take_repairs();
+    std::erase_if(rebuilt, [](const pdf::Repair& r) { return r.kind != pdf::RepairKind::file_rebuilt; });
+    repairs_ = repair_sentence(rebuilt);
+    name_ = QFileInfo(path).fileName();
     doc_ = std::move(doc);
     pages_ = doc_->page_count();
     return pages_;
@@ -72,6 +79,8 @@ result<int> preview_document::open(const QString& path) {
 void preview_document::close() {
     doc_.reset();
     pages_ = 0;
+    name_.clear();
+    repairs_.clear();
 }
 
 result<page_picture> preview_document::render(int page, double res) {
@@ -82,7 +91,8 @@ result<page_picture> preview_document::render(int page, double res) {
     res = std::clamp(res, preview_min_resolution, preview_max_resolution);
     const auto shown = doc_->displayed_page_size(page);
     if (!shown.ok()) {
-        return failure(QStringLiteral("Page %1 could not be rendered.").arg(page));
+        return failure(
+            QStringLiteral("Page %1 of %2 could not be rendered.").arg(QString::number(page), name_));
     }
     if (!(shown.value.w > 0 && shown.value.h > 0)) {
         return failure(QStringLiteral("Page %1 has no size.").arg(page));
@@ -94,7 +104,8 @@ result<page_picture> preview_document::render(int page, double res) {
     }
     auto raster = doc_->render_page(page, size.width(), size.height());
     if (!raster.ok()) {
-        return failure(QStringLiteral("Page %1 could not be rendered.").arg(page));
+        return failure(
+            QStringLiteral("Page %1 of %2 could not be rendered.").arg(QString::number(page), name_));
     }
     // The picture is the buffer the page was rendered into: a page at a high resolution is many megabytes.
     auto* pixels = new std::shared_ptr<const std::uint8_t>(std::move(raster.value.pixels));

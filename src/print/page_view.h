@@ -52,14 +52,19 @@ public:
 
     // Opens `path`, closing the document held before. A file that cannot be read leaves nothing open and
     // gives the message to show, the input check's (input_check.h): the file is missing, is not a PDF, is
-    // protected by a password, is damaged or has no pages.
+    // protected by a password, is damaged or has no pages. A file read as repaired opens, and repairs() says
+    // so: "The file report.pdf was damaged and has been repaired."
     result<int> open(const QString& path);
     void close();
     bool is_open() const { return pages_ > 0; }
     int page_count() const { return pages_; }
+    // Whether the open file was read as repaired, in the words every tool closes with; empty for a sound
+    // file.
+    const QString& repairs() const { return repairs_; }
     // Page `page` (limited to the document's pages) rendered at `res` dpi (limited to the accepted range).
     // A page of no width or height is refused with "Page <n> has no size.", one whose picture would be too
-    // large with "Page <n> cannot be shown at <res> dpi.".
+    // large with "Page <n> cannot be shown at <res> dpi.", one the engine cannot read or draw with "Page <n>
+    // of report.pdf could not be rendered.".
     result<page_picture> render(int page, double res);
     // The text of page `page` inside `rect` (points from the shown page's bottom-left corner).
     result<QString> text_in(int page, const pdf::Rect& rect);
@@ -67,6 +72,8 @@ public:
 private:
     std::unique_ptr<pdf::Document> doc_;
     int pages_ = 0;
+    QString name_; // the open file's name
+    QString repairs_;
 };
 
 // The caption of the open button after loading: "PDF Loaded - 1 page", "PDF Loaded - 12 pages".

@@ -50,10 +50,13 @@ public:
             // Read whole before the file open until now is let go.
             preview_document next;
             const auto opened = next.open(r.path);
+            const QString repairs = next.repairs();
             if (opened) {
                 doc_ = std::move(next);
             }
-            to_owner([id = r.id, opened](picture_renderer* owner) { owner->answer_open(id, opened); });
+            to_owner([id = r.id, opened, repairs](picture_renderer* owner) {
+                owner->answer_open(id, opened, repairs);
+            });
         }
     }
 
@@ -127,7 +130,7 @@ void picture_renderer::post_request(const QString& path, int page, double res) {
         worker_, [w = worker_] { w->take(); }, Qt::QueuedConnection);
 }
 
-void picture_renderer::answer_open(std::uint64_t id, const result<int>& pages) {
+void picture_renderer::answer_open(std::uint64_t id, const result<int>& pages, const QString& repairs) {
     if (id != newest_) {
         return;
     }
@@ -136,7 +139,7 @@ void picture_renderer::answer_open(std::uint64_t id, const result<int>& pages) {
         emit open_failed(pages.message());
         return;
     }
-    emit document_opened(*pages);
+    emit document_opened(*pages, repairs);
 }
 
 void picture_renderer::answer(std::uint64_t id, const result<page_picture>& picture) {

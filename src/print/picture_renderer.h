@@ -6,7 +6,8 @@
 // of many pages, or a damaged one that takes long to read, leaves the window answering too. Requests do not
 // queue up: only the newest one counts. One that arrives while the thread works replaces any request still
 // waiting, and the answer to an older request, arriving late, is dropped. An answer comes as a signal on the
-// window's thread: document_opened with the page count or open_failed with the message to show, and
+// window's thread: document_opened with the page count and what reading the file mended (the repair
+// sentence, empty for a sound file) or open_failed with the message to show, and
 // picture_ready with the picture in picture() or render_failed with the message to show.
 #pragma once
 
@@ -41,7 +42,7 @@ public:
     const page_picture& picture() const { return picture_; }
 
 signals:
-    void document_opened(int pages);
+    void document_opened(int pages, const QString& repairs);
     void open_failed(const QString& message);
     void picture_ready();
     void render_failed(const QString& message);
@@ -55,7 +56,7 @@ private:
     void post_request(const QString& path, int page, double res);
     // On the window's thread: the answers to request `id`.
     void answer(std::uint64_t id, const result<page_picture>& picture);
-    void answer_open(std::uint64_t id, const result<int>& pages);
+    void answer_open(std::uint64_t id, const result<int>& pages, const QString& repairs);
 
     std::shared_ptr<shared> shared_;
     QThread* thread_ = nullptr; // goes on its own once it has ended

@@ -1,8 +1,9 @@
 // Damaged and hostile PDFs dropped on the viewer and on the PDF information window: each window ends with
-// the file shown, a report, or a message naming the file or the page it cannot show, and stays usable; the
-// information window tells a file it read repaired.
+// the file shown, a report, or a message naming the file or the page it cannot show, and stays usable; both
+// windows, and the designer's template preview, tell a file they read repaired, once as it opens.
 #include "base/program_settings.h"
 #include "base/scripted_prompter.h"
+#include "designer/variable_data_window.h"
 #include "pdf/hostile_pdfs.h"
 #include "pdfinfo/pdf_info_window.h"
 #include "support/test_paths.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -46,8 +48,19 @@ TEST(HostileFilesWindows, TheViewerAndTheInformationWindowShowOrNameEachFile) {
         if (viewer.view_pdf() == path) {
             EXPECT_TRUE(viewer.pdf_view_button->text().startsWith("PDF Loaded - ")) << h.name;
             EXPECT_TRUE(!viewer.pdf_canvas->picture().isNull() || told.contains("Page 1 ")) << h.name;
+            if (h.repaired) {
+                EXPECT_EQ(prompts->messages.count("The file " + name + " was damaged and has been repaired."),
+                          1)
+                    << h.name << ": " << told.toStdString();
+            }
         } else {
             EXPECT_TRUE(told.contains(name)) << h.name << ": " << told.toStdString();
+        }
+        // A page the engine cannot read is named with its file.
+        for (const QString& m : prompts->messages) {
+            if (m.contains("could not be rendered")) {
+                EXPECT_EQ(m, "Page 1 of " + name + " could not be rendered.") << h.name;
+            }
         }
 
         prompts->messages.clear();
@@ -70,4 +83,61 @@ TEST(HostileFilesWindows, TheViewerAndTheInformationWindowShowOrNameEachFile) {
     }
     mergix_test::save_window_picture(viewer, "hostile_viewer.png");
     mergix_test::save_window_picture(info, "hostile_information.png");
+}
+
+// A repaired file of three pages, paged through with clicks on the page buttons: the viewer and the
+// designer's template preview say once that it was repaired, when it opens, and again only when it is
+// opened again.
+TEST(HostileFilesWindows, ARepairedFileIsToldOnceAsItOpens) {
+    program_settings settings;
+    settings.pref_unit = "mm";
+    settings.font_names = {"Helvetica"};
+    settings.font_styles = {"Normal"};
+    settings.default_font = "Helvetica";
+    mergix_test::scripted_prompts scripted;
+    scripted_prompter* prompts = scripted.get();
+    const auto files = hostile_pdfs::hostile_files();
+    const auto damaged = std::find_if(files.begin(), files.end(), [](const hostile_pdfs::hostile_file& h) {
+        return h.name == "broken_xref";
+    });
+    ASSERT_NE(damaged, files.end());
+    const std::string file = mergix_test::output_path("repaired_told_once/xref.pdf");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged->bytes;
+    const QString path = QString::fromStdString(file);
+    const QStringList told_once{"The file xref.pdf was damaged and has been repaired."};
+
+    pdf_view viewer(settings);
+    variable_data designer(settings);
+    designer_template_tab& preview = designer.template_tab();
+    struct window {
+        const char* name;
+        QWidget* shown;
+        drop_button* open;
+        pdf_canvas_widget* canvas;
+        QPushButton *next, *last;
+    };
+    for (const window& w : {window{"viewer", &viewer, viewer.pdf_view_button, viewer.pdf_canvas,
+                                   viewer.next_button, viewer.last_button},
+                            window{"designer", &designer, preview.pdf_view_button, preview.pdf_canvas,
+                                   preview.next_button, preview.last_button}}) {
+        w.shown->show();
+        if (w.shown == &designer) {
+            designer.TabPanel1->setCurrentWidget(&preview);
+        }
+        for (int opening = 0; opening < 2; ++opening) {
+            prompts->messages.clear();
+            prompts->open_answers.push_back({path});
+            QTest::mouseClick(w.open, Qt::LeftButton);
+            ASSERT_TRUE(mergix_test::wait_for_picture(w.canvas, 30000)) << w.name;
+            EXPECT_EQ(w.open->text(), "PDF Loaded - 3 pages") << w.name;
+            for (QPushButton* button : {w.next, w.last}) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                ASSERT_TRUE(mergix_test::wait_for_picture(w.canvas, 30000)) << w.name;
+            }
+            EXPECT_EQ(w.canvas->picture_page(), 3) << w.name;
+            EXPECT_EQ(prompts->messages, told_once) << w.name << " opening " << opening;
+        }
+        mergix_test::save_window_picture(*w.shown, std::string("repaired_told_once_") + w.name + ".png");
+    }
 }

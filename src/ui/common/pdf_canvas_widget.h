@@ -49,8 +49,9 @@ public:
     std::function<void(const QStringList& files)> dropped;
 
 signals:
-    // The file asked for is open, with `pages` pages.
-    void document_opened(int pages);
+    // The file asked for is open, with `pages` pages; `repairs` tells what reading it mended, empty for a
+    // sound file.
+    void document_opened(int pages, const QString& repairs);
     // The file asked for cannot be read; the file open before stays open.
     void open_failed(const QString& message);
     // The newest requested page is the picture now.

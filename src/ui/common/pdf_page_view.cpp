@@ -8,7 +8,7 @@ namespace mergix {
 
 pdf_page_view::pdf_page_view(preview_view& view, const controls& c, page_zoom zoom, QObject* parent)
     : QObject(parent), view_(view), c_(c), zoom_(zoom) {
-    connect(c_.canvas, &pdf_canvas_widget::document_opened, this, [this](int pages) {
+    connect(c_.canvas, &pdf_canvas_widget::document_opened, this, [this](int pages, const QString& repairs) {
         opening_ = false;
         pages_ = pages;
         // Until its first page arrives the new file shows no page, and nothing of the file before.
@@ -16,6 +16,10 @@ pdf_page_view::pdf_page_view(preview_view& view, const controls& c, page_zoom zo
         view_.fit(0, 0);
         enable_nav(true);
         emit opened(pages);
+        // Told once, as the file opens; its pages then show without a word of it.
+        if (!repairs.isEmpty()) {
+            current_prompter().message(repairs);
+        }
         c_.nav[0]->click();
     });
     connect(c_.canvas, &pdf_canvas_widget::open_failed, this, [this](const QString& message) {

@@ -45,7 +45,9 @@ public:
     pdf_page_view(preview_view& view, const controls& c, page_zoom zoom, QObject* parent);
 
     // Opens `path` behind the window in place of the file shown; the page buttons wait meanwhile. Then
-    // `opened` follows and page 1 is asked for, or `open_failed`, and the file shown before stays.
+    // `opened` follows and page 1 is asked for, or `open_failed`, and the file shown before stays. A file
+    // read as repaired is told once, between the two: "The file report.pdf was damaged and has been
+    // repaired."
     void open(const QString& path);
     // Lets the file go and switches the page buttons off; the picture stays.
     void close();
