@@ -53,6 +53,16 @@ protected:
         QApplication::sendEvent(target, &dropped);
     }
 
+    // Shows the window, active, with one Text row added through its button.
+    static void show_with_text_row(variable_data& w) {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        designer_elements_tab& e = w.elements_tab();
+        e.variable_type->setCurrentIndex(e.variable_type->findText("Text"));
+        QTest::mouseClick(e.PushButton1, Qt::LeftButton);
+    }
+
     static QString output(const std::string& name) {
         return QString::fromStdString(mergix_test::output_path(name));
     }
@@ -276,12 +286,7 @@ TEST_F(UserJob, BuiltSavedLoadedAndRunThroughTheWindow) {
 TEST_F(UserJob, ASheetLengthOutOfRangeIsRefusedByName) {
     const std::string tpl = runtest::template_pdf("length_refused/card.pdf", {{300, 200}});
     variable_data w(settings);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    designer_elements_tab& e = w.elements_tab();
-    e.variable_type->setCurrentIndex(e.variable_type->findText("Text"));
-    QTest::mouseClick(e.PushButton1, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(show_with_text_row(w));
     w.TabPanel1->setCurrentIndex(3);
     designer_layout_tab& l = w.layout_tab();
     l.layout->setChecked(true);
@@ -307,12 +312,8 @@ TEST_F(UserJob, ASheetLengthOutOfRangeIsRefusedByName) {
 TEST_F(UserJob, TheWaitingBoxGoesBeforeTheRunsOwnMessage) {
     const std::string tpl = runtest::template_pdf("waiting/card.pdf", {{300, 200}});
     variable_data w(settings);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NO_FATAL_FAILURE(show_with_text_row(w));
     designer_elements_tab& e = w.elements_tab();
-    e.variable_type->setCurrentIndex(e.variable_type->findText("Text"));
-    QTest::mouseClick(e.PushButton1, Qt::LeftButton);
     type_in_open_editor(e.variable_box, "20");
     e.pg_qty->selectAll();
     QTest::keyClicks(e.pg_qty, "100000");
