@@ -188,10 +188,8 @@ void expect_clean(const std::string& out) {
     EXPECT_TRUE(pdftest::qpdf_clean(out)) << out;
 }
 
-// The widgets that the AcroForm's fields hold but no page of `path` lists.
-int widgets_on_no_page(const std::string& path) {
-    QPDF pdf;
-    pdf.processFile(path.c_str());
+// The annotations that some page of `pdf` lists.
+std::set<QPDFObjGen> annotations_on_pages(QPDF& pdf) {
     std::set<QPDFObjGen> listed;
     for (QPDFObjectHandle page : pdf.getAllPages()) {
         if (QPDFObjectHandle annots = page.getKey("/Annots"); annots.isArray()) {
@@ -200,6 +198,14 @@ int widgets_on_no_page(const std::string& path) {
             }
         }
     }
+    return listed;
+}
+
+// The widgets that the AcroForm's fields hold but no page of `path` lists.
+int widgets_on_no_page(const std::string& path) {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    const std::set<QPDFObjGen> listed = annotations_on_pages(pdf);
     int orphans = 0;
     std::function<void(QPDFObjectHandle, int)> walk = [&](QPDFObjectHandle field, int depth) {
         if (QPDFObjectHandle kids = field.getKey("/Kids"); kids.isArray() && depth < 32) {
@@ -222,14 +228,7 @@ int widgets_on_no_page(const std::string& path) {
 int fields_with_no_widget(const std::string& path) {
     QPDF pdf;
     pdf.processFile(path.c_str());
-    std::set<QPDFObjGen> listed;
-    for (QPDFObjectHandle page : pdf.getAllPages()) {
-        if (QPDFObjectHandle annots = page.getKey("/Annots"); annots.isArray()) {
-            for (QPDFObjectHandle a : annots.aitems()) {
-                listed.insert(a.getObjGen());
-            }
-        }
-    }
+    const std::set<QPDFObjGen> listed = annotations_on_pages(pdf);
     std::function<bool(QPDFObjectHandle, int)> shown = [&](QPDFObjectHandle field, int depth) {
         if (QPDFObjectHandle kids = field.getKey("/Kids"); kids.isArray() && depth < 32) {
             for (QPDFObjectHandle kid : kids.aitems()) {
