@@ -120,7 +120,7 @@ job collate_job(const collate_settings& s, const QString& input, const QString& 
             }
         }
         if (in.failed()) {
-            return failure(unable_to_read(input));
+            return failure(in.failure_message());
         }
         if (auto r = out.finish(); !r) {
             return failure(r.message());

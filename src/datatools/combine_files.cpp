@@ -52,7 +52,7 @@ result<void> merge(const QStringList& files, const QString& join, text_output& o
     }
     for (const auto& reader : readers) {
         if (reader->failed()) {
-            return failure(unable_to_read(reader->path()));
+            return failure(reader->failure_message());
         }
     }
     return {};
@@ -74,7 +74,9 @@ job combine_job(combine_mode mode, const QStringList& files, const QString& csv,
                 if (i > 0) {
                     out.line_end();
                 }
-                if (auto r = copy_text_file(files[i], out, [&ctx] { return ctx.cancelled(); }); !r) {
+                if (auto r = copy_text_file(
+                        files[i], out, [&ctx] { return ctx.cancelled(); }, i == 0);
+                    !r) {
                     return failure(r.message());
                 }
             }

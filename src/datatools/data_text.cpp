@@ -21,7 +21,8 @@ constexpr qsizetype chunk_size = 64 * 1024;
 
 result<void> line_reader::open(const QString& path) {
     path_ = path;
-    failed_ = !input_.open(path, file_marked_encoding(path), chunk_size);
+    encoding_ = file_marked_encoding(path);
+    failed_ = !input_.open(path, encoding_, chunk_size);
     if (failed_) {
         return failure(unable_to_read(path));
     }
@@ -39,10 +40,24 @@ QString line_reader::next() {
 }
 
 bool line_reader::failed() const {
-    return failed_ || !input_.error().isEmpty();
+    return failed_ || !input_.error().isEmpty() || input_.first_undecodable_line() > 0;
 }
 
-result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped) {
+QString line_reader::failure_message() const {
+    if (failed_ || !input_.error().isEmpty()) {
+        return unable_to_read(path_);
+    }
+    if (const qsizetype line = input_.first_undecodable_line(); line > 0) {
+        return QStringLiteral("Line ") + QString::number(line) + QStringLiteral(" of ") +
+               file_name_of(path_) + QStringLiteral(" holds bytes that are no ") +
+               (encoding_ == QLatin1String("UTF16") ? QStringLiteral("UTF-16") : QStringLiteral("UTF-8")) +
+               QStringLiteral(" text; save it as UTF-8 or UTF-16 and try again.");
+    }
+    return {};
+}
+
+result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped,
+                            bool keep_utf8_mark) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
         return failure(unable_to_read(path));
@@ -64,6 +79,8 @@ result<void> copy_text_file(const QString& path, text_output& out, const std::fu
         }
         if (utf16) {
             out.write(utf16->decode(chunk));
+        } else if (first && !keep_utf8_mark && chunk.startsWith("\xEF\xBB\xBF")) {
+            out.write_bytes(chunk.mid(3));
         } else {
             out.write_bytes(chunk);
         }

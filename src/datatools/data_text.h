@@ -29,14 +29,21 @@ public:
     // The next line without its line end; empty at the end.
     QString next();
 
-    // True once a read from the file failed.
+    // True once a read from the file failed, or a line read so far held bytes that are no text in the
+    // file's encoding (they would come out as U+FFFD and the data be changed without a word).
     bool failed() const;
+
+    // Why the file could not be read, for the tool's message: "Unable to read names.txt." or "Line 3 of
+    // names.txt holds bytes that are no UTF-8 text; save it as UTF-8 or UTF-16 and try again."; empty
+    // while nothing failed.
+    QString failure_message() const;
 
     const QString& path() const { return path_; }
 
 private:
     data_text_input input_;
     QString path_;
+    QString encoding_;
     bool failed_ = false;
 };
 
@@ -85,9 +92,11 @@ private:
 class text_output;
 
 // Copies the whole text of the file at `path` into `out`: a UTF-16 file as its text (without the mark) in
-// UTF-8, any other file byte for byte. Fails with "Unable to read <name>." when the file cannot be read,
-// and with job_stopped() when `stopped` (asked before each chunk) says the job is being stopped.
-result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped = {});
+// UTF-8, any other file byte for byte, but for a leading UTF-8 mark when `keep_utf8_mark` is false (the
+// text of a file that goes after another one). Fails with "Unable to read <name>." when the file cannot be
+// read, and with job_stopped() when `stopped` (asked before each chunk) says the job is being stopped.
+result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped = {},
+                            bool keep_utf8_mark = true);
 
 // The file name up to its first "." (the whole name when it has none): "list.2024.txt" gives "list".
 QString base_name_to_first_dot(const QString& path);

@@ -99,7 +99,7 @@ job conversion_job(conversion kind, const conversion_settings& s, const QString&
             }
         }
         if (in.failed()) {
-            return failure(unable_to_read(input));
+            return failure(in.failure_message());
         }
         if (auto r = out.finish(); !r) {
             return failure(r.message());

@@ -234,7 +234,7 @@ public:
 
     result<void> finish() {
         if (old_.failed()) {
-            return failure(unable_to_read(old_.path()));
+            return failure(old_.failure_message());
         }
         return out_.finish();
     }

@@ -124,7 +124,7 @@ job split_job(const split_settings& s, const QString& input) {
             ctx.progress(pieces, 0, QStringLiteral("Splitting."));
         }
         if (in.failed()) {
-            return failure(unable_to_read(input));
+            return failure(in.failure_message());
         }
         QSet<QString> fresh;
         for (const QString& name : used) {

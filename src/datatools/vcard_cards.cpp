@@ -240,7 +240,7 @@ result<QStringList> data_file_fields(const QString& path) {
     }
     const QString first = in.next();
     if (in.failed()) {
-        return failure(unable_to_read(path));
+        return failure(in.failure_message());
     }
     return first.split(QLatin1Char('\t'));
 }
@@ -269,6 +269,10 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
             ++pass;
             const QStringList record =
                 s.data_file.isEmpty() ? QStringList{} : in.next().split(QLatin1Char('\t'));
+            if (in.failed()) {
+                // No card of a record whose text could not be read as it stands.
+                return failure(in.failure_message());
+            }
             const QStringList lines = card_lines(s.rows, record);
             QString text;
             if (form == vcard_form::card) {
@@ -319,7 +323,7 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
             }
         }
         if (in.failed()) {
-            return failure(unable_to_read(s.data_file));
+            return failure(in.failure_message());
         }
         if (pass == 0) {
             return QStringLiteral("No records left in the data file.");

@@ -2,10 +2,13 @@
 #include "datatools/combine_files.h"
 #include "datatools/line_conversions.h"
 #include "datatools/split_file.h"
+#include "datatools/vcard_cards.h"
 #include "datatools_fixture.h"
 #include "generator/run_layout.h"
 
+#include <QDirIterator>
 #include <QStringEncoder>
+#include <functional>
 #include <random>
 
 using namespace mergix;
@@ -66,6 +69,11 @@ TEST(combine_files, merges_row_wise_interleaved_and_appended) {
         {"interleave", combine_mode::interleave, {"l1\r\nl2\r\nl3", "m1"}, "", "l1\rm1\r\nl2\r\r\nl3\r"},
         {"append", combine_mode::append, {"a\r\nb", "c\r\n", "d"}, "", "a\r\nb\r\nc\r\n\r\nd"},
         {"append, an empty first input", combine_mode::append, {"", "x"}, "", "\r\nx"},
+        {"append, a further file's UTF-8 mark is no text",
+         combine_mode::append,
+         {"a", "\xEF\xBB\xBFx\r\ny"},
+         "",
+         "a\r\nx\r\ny"},
         {"append, one input copied exactly",
          combine_mode::append,
          {"\xEF\xBB\xBFh\tx\n1\t2\n"},
@@ -408,5 +416,61 @@ TEST(line_conversions, long_files_keep_every_line_across_read_chunks) {
         const auto r = run_with(conversion_job(conversion::line_to_tab, {"1"}, in));
         EXPECT_EQ(r.result.message, "big_tab.txt : Created with 60000 rows and 1 columns.");
         EXPECT_EQ(read_file(conversion_output(conversion::line_to_tab, in)), crlf(lines));
+    }
+}
+
+TEST(data_tools, text_in_another_encoding_is_told_and_writes_nothing) {
+    // "M\xFCller" in Latin-1 is no UTF-8: read on, it would come out as "M\uFFFDller" in every output.
+    const QByteArray latin1 = "Name\r\nAnn\r\nM\xFCller\r\nBo";
+    const QString told =
+        "Line 3 of in.txt holds bytes that are no UTF-8 text; save it as UTF-8 or UTF-16 and try again.";
+    struct tool_case {
+        const char* name;
+        std::function<job(const QString& in, const QString& folder)> make;
+        QStringList left = {"in.txt"}; // the files left in the folder
+    };
+    const tool_case cases[] = {
+        {"row wise",
+         [](const QString& in, const QString& folder) {
+             return combine_job(combine_mode::row_wise, {in}, "", QDir(folder).filePath("datac.txt"));
+         }},
+        {"interleave",
+         [](const QString& in, const QString& folder) {
+             return combine_job(combine_mode::interleave, {in}, "", QDir(folder).filePath("datac.txt"));
+         }},
+        {"collate",
+         [](const QString& in, const QString& folder) {
+             return collate_job(collate_settings{}, in, QDir(folder).filePath("data.txt"));
+         }},
+        {"split", [](const QString& in, const QString&) { return split_job(split_settings{}, in); }},
+        {"line to tab",
+         [](const QString& in, const QString&) {
+             return conversion_job(conversion::line_to_tab, conversion_settings{}, in);
+         }},
+        {"vCards",
+         [](const QString& in, const QString& folder) {
+             vcard_settings s;
+             s.rows[0].field_id = "0";
+             s.data_file = in;
+             return vcard_job(s, vcard_form::card, QDir(folder).filePath("address"));
+         },
+         // One file per card: the cards of the records before stay, whole; none is made of the line.
+         {"address_001.txt", "address_002.txt", "in.txt"}},
+    };
+    for (const tool_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "in.txt", latin1);
+        const auto r = run_with(c.make(in, folder), {false});
+        EXPECT_FALSE(r.result.ok);
+        EXPECT_TRUE(r.result.message.startsWith(told)) << r.result.message.toStdString();
+        // No output, no piece, no card holds the line.
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        QStringList left;
+        while (it.hasNext()) {
+            left << QFileInfo(it.next()).fileName();
+        }
+        left.sort();
+        EXPECT_EQ(left, c.left);
     }
 }
