@@ -73,10 +73,17 @@ job split_job(const split_settings& s, const QString& input) {
                                QDir::toNativeSeparators(folder_info.symLinkTarget()) +
                                QStringLiteral(", not a folder: rename or remove it first."));
             }
-            const QFileInfoList earlier = QDir(folder).entryInfoList(
-                {base + QStringLiteral("_*.txt")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+            // A piece is told by its name as it stands, never by a pattern: "*", "?" or "[" in the input's
+            // name must not take in other files of the folder.
+            const QString prefix = base + QLatin1Char('_');
+            const QFileInfoList earlier =
+                QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
             for (const QFileInfo& f : earlier) {
-                stale << f.absoluteFilePath();
+                const QString name = f.fileName();
+                if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".txt")) &&
+                    name.size() >= prefix.size() + 4) {
+                    stale << f.absoluteFilePath();
+                }
             }
         } else if (auto r = ctx.outputs().replace_folder(folder); !r) {
             // A new folder is made as the pieces' folder of the writer: it appears only with all of them,
@@ -126,12 +133,18 @@ job split_job(const split_settings& s, const QString& input) {
         if (in.failed()) {
             return failure(in.failure_message());
         }
-        QSet<QString> fresh;
-        for (const QString& name : used) {
-            fresh.insert(name);
+        // The earlier pieces go only once the new ones are in place: a split that fails at the end (a
+        // rename, an input that changed while it was read) leaves the earlier split as it was.
+        if (!stale.isEmpty()) {
+            if (auto unchanged = ctx.outputs().check_inputs(); !unchanged) {
+                return failure(unchanged.message());
+            }
+            if (auto published = ctx.finish_item(); !published) {
+                return failure(published.message());
+            }
         }
         for (const QString& old : stale) {
-            if (!fresh.contains(QFileInfo(old).fileName().toLower()) && !QFile::remove(old)) {
+            if (!used.contains(QFileInfo(old).fileName().toLower()) && !QFile::remove(old)) {
                 return failure(QStringLiteral("Unable to remove ") + QFileInfo(old).fileName() +
                                QStringLiteral(" of the earlier split."));
             }

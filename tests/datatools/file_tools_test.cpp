@@ -273,6 +273,49 @@ TEST(split_file, a_pieces_folder_that_is_a_link_is_left_alone) {
     EXPECT_EQ(read_file(QDir(own).filePath("list_2023.txt")), "the user's list of 2023");
 }
 
+// The pieces of an earlier split that the new one does not make again go only once the new pieces are in
+// place: a split that fails at the end (here its input grew while it was read) leaves the earlier pieces
+// as they were.
+TEST(split_file, an_earlier_split_stays_whole_when_the_new_one_fails) {
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "list.txt", crlf({"a", "b"}));
+    const QString pieces_dir = QDir(folder).filePath("Split Files from list");
+    QDir().mkpath(pieces_dir);
+    write_file(pieces_dir, "list_Ana.txt", "Ana");
+    write_file(pieces_dir, "list_Bo.txt", "Bo");
+    job_handlers h;
+    h.ask_yes_no = [&](const QString& question) {
+        if (question.contains("Overwrite")) {
+            QFile grown(in);
+            EXPECT_TRUE(grown.open(QIODevice::Append));
+            grown.write("\r\nc");
+            return true;
+        }
+        return false;
+    };
+    const job_result r = run_job(split_job({"1", false}, in), h);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to read list.txt: the file changed while it was being read.");
+    EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"list_Ana.txt", "list_Bo.txt"}));
+    EXPECT_EQ(read_file(QDir(pieces_dir).filePath("list_Ana.txt")), "Ana");
+}
+
+// Pieces of an earlier split are told by their names as they stand: an input named with "*", "?" or "["
+// removes no other file of the folder that such a pattern would match.
+TEST(split_file, a_name_with_wildcards_removes_only_its_own_pieces) {
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "a*.txt", crlf({"x", "y"}));
+    const QString pieces_dir = QDir(folder).filePath("Split Files from a*");
+    QDir().mkpath(pieces_dir);
+    write_file(pieces_dir, "a*_old.txt", "stale piece");
+    write_file(pieces_dir, "address_list.txt", "the user's own file");
+    const auto r = run_with(split_job({"1", false}, in), {false, true});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"a*_001.txt", "a*_002.txt", "address_list.txt"}));
+}
+
 TEST(split_file, the_thousandth_piece_is_numbered_1000) {
     const QString folder = fresh_folder();
     const QString in = write_file(folder, "n.txt", crlf(numbered("", 1000)));
