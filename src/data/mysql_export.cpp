@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <cmath>
 #include <mysql.h>
 
@@ -38,15 +39,22 @@ void mysql_session::set_error() {
 bool mysql_session::connect(const mysql_connection_params& params) {
     close();
     error_.clear();
+    const double port_value = std::trunc(read_number(params.port));
+    const bool local_socket = params.host.startsWith(QLatin1Char('/'));
+    // A port past the range is never quietly taken as the client's default port (that could reach
+    // another server than the one named); a text without a number asks for the default.
+    if (!local_socket && (port_value < 0 || port_value > 65535 || !std::isfinite(port_value))) {
+        error_ = QStringLiteral("The port ") + params.port.trimmed() +
+                 QStringLiteral(" is not a port number (1 to 65535).");
+        return false;
+    }
     db_ = mysql_init(nullptr);
     if (!db_) {
         error_ = QStringLiteral("Out of memory");
         return false;
     }
     mysql_optionsv(db_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const double port_value = std::trunc(read_number(params.port));
     const unsigned port = port_value > 0 && port_value < 65536 ? unsigned(port_value) : 0;
-    const bool local_socket = params.host.startsWith(QLatin1Char('/'));
     const QByteArray host = local_socket ? QByteArray("localhost") : params.host.toUtf8();
     const QByteArray socket = local_socket ? params.host.toUtf8() : QByteArray();
     const QByteArray user = params.user.toUtf8();
@@ -103,10 +111,34 @@ bool mysql_session::columns(const QString& table, QStringList& names) {
     return first_column(QStringLiteral("SHOW COLUMNS FROM ") + quote_identifier(table), names);
 }
 
+namespace {
+
+// A value as the client delivered it, read as UTF-8; `not_text` is set when its bytes are no UTF-8 (a
+// binary column), which come out as U+FFFD.
+QString value_text(const char* bytes, unsigned long length, bool& not_text) {
+    const QByteArrayView view(bytes, qsizetype(length));
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(view);
+    not_text = decoder.hasError();
+    return text;
+}
+
+} // namespace
+
 QString export_failure_message(const QString& path, const mysql_export_result& r) {
     return QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
            (r.file_failed ? QStringLiteral(": ") + r.error + QLatin1Char('.')
                           : QStringLiteral(" : ") + r.error);
+}
+
+QString not_text_note(qint64 count) {
+    return QString::number(count) +
+           (count == 1
+                ? QStringLiteral(
+                      " value that is no UTF-8 text (binary data) was written with \uFFFD in place "
+                      "of its bytes.")
+                : QStringLiteral(" values that are no UTF-8 text (binary data) were written with \uFFFD in "
+                                 "place of their bytes."));
 }
 
 mysql_export_result mysql_session::export_table(const QString& table, const QString& path) {
@@ -181,8 +213,10 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
                 continue;
             }
             bool changed = false;
-            line += tsv_value(QString::fromUtf8(row[i], qsizetype(lengths[i])), &changed).toUtf8();
+            bool not_text = false;
+            line += tsv_value(value_text(row[i], lengths[i], not_text), &changed).toUtf8();
             r.blanked += changed ? 1 : 0;
+            r.not_text += not_text ? 1 : 0;
         }
         block += line;
         if (block.size() >= 64 * 1024) {

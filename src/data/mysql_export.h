@@ -4,7 +4,9 @@
 // per row, fields joined by Tab, lines ended by CR LF, no line end after the last line, UTF-8 without a
 // byte-order mark, NULL as an empty field. So that every row stays one line with the right number of fields,
 // a Tab, CR or LF inside a value is written as a blank; every other character, a backslash included, is
-// written as it is, so the designer reads the value back as the table holds it.
+// written as it is, so the designer reads the value back as the table holds it. A value whose bytes are no
+// UTF-8 text (a binary column) cannot be a data file's text: its undecodable bytes are written as U+FFFD
+// and counted, so that the user is told.
 //
 // Table names reach the server only as quoted identifiers. The password is handed to the client library
 // and to nothing else: it is never logged, shown or kept by this class.
@@ -36,12 +38,17 @@ struct mysql_export_result {
     bool file_failed = false; // the file could not be written (rather than the table read)
     qint64 rows = 0;          // rows written
     qint64 blanked = 0;       // values whose Tab, CR or LF were written as blanks
+    qint64 not_text = 0;      // values whose bytes are no UTF-8 text (binary data), written with U+FFFD
 };
 
 // What the export window tells of a failed export to `path`: "Unable to write members.txt: the disk is
 // full." when the file failed, the server's error after "Unable to write members.txt : " when the table
 // could not be read.
 QString export_failure_message(const QString& path, const mysql_export_result& r);
+
+// What the export window adds to its message when values were no text: "1 value that is no UTF-8 text
+// (binary data) was written with \uFFFD in place of its bytes." (or "3 values ... were written ...").
+QString not_text_note(qint64 count);
 
 class mysql_session {
 public:
@@ -50,7 +57,8 @@ public:
     mysql_session(const mysql_session&) = delete;
     mysql_session& operator=(const mysql_session&) = delete;
 
-    // Connects, replacing an earlier connection. False with error() set on failure.
+    // Connects, replacing an earlier connection. False with error() set on failure; a port outside 0 to
+    // 65535 is refused before any connection is tried.
     bool connect(const mysql_connection_params& params);
     void close();
     bool connected() const { return db_ != nullptr; }

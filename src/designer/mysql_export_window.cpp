@@ -143,6 +143,9 @@ void get_sql::convert_button_Action() {
         message +=
             QLatin1Char('\r') + blanked_note(r.blanked, QStringLiteral("value"), QStringLiteral("values"));
     }
+    if (r.not_text > 0) {
+        message += QLatin1Char('\r') + not_text_note(r.not_text);
+    }
     current_prompter().message(message);
 }
 

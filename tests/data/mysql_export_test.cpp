@@ -128,3 +128,83 @@ TEST_F(MysqlExport, FailuresAreReportedAndLeaveNoFile) {
     // An unwritable output is reported.
     EXPECT_FALSE(session.export_table(QStringLiteral("people"), QStringLiteral("/nonexistent/dir/p.txt")).ok);
 }
+
+TEST_F(MysqlExport, HostileNamesAndValuesRoundTripThroughTheDataFile) {
+    // Reserved words, quotes, a backquote, blanks and letters beyond ASCII as names; quotes, backslashes,
+    // a NUL and a long text as values. None can change a statement, and each comes back as the table holds
+    // it when the designer reads the file.
+    const std::string long_text(3'000'000, 'x');
+    run_sql({
+        "CREATE TABLE " + db_ +
+            ".`select` (`from` TEXT, `na\"me'` TEXT, `\xC3\xBC ``b`` \xE0\xAE\xA4` LONGTEXT)",
+        "INSERT INTO " + db_ +
+            ".`select` VALUES ('a''b\\\\c\\\\', 'nul\\0x', REPEAT('x', 3000000)), "
+            "('\\'; DROP TABLE people; --', NULL, "
+            "'\xE0\xAE\xA4\xE0\xAE\xAE\xE0\xAE\xBF\xE0\xAE\xB4\xF0\x9F\x96\xA8')",
+    });
+    mysql_session session;
+    ASSERT_TRUE(session.connect(params()));
+    const QString path = QString::fromStdString(mergix_test::output_path("data/select.txt"));
+    const mysql_export_result r = session.export_table(QStringLiteral("select"), path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.blanked, 0);
+    EXPECT_EQ(r.not_text, 0);
+    const data_read_result back = select_datafile(path, {}, [](const QString&) { return true; });
+    EXPECT_EQ(back.records.field_names,
+              (QStringList{"from", "na\"me'", QString::fromUtf8("\xC3\xBC `b` \xE0\xAE\xA4")}));
+    ASSERT_EQ(back.records.rows.size(), 2);
+    EXPECT_EQ(back.records.rows[0].to_list(),
+              (QStringList{"a'b\\c\\", QString("nul") + QChar(0) + "x", QString::fromStdString(long_text)}));
+    EXPECT_EQ(
+        back.records.rows[1].to_list(),
+        (QStringList{"'; DROP TABLE people; --", "",
+                     QString::fromUtf8("\xE0\xAE\xA4\xE0\xAE\xAE\xE0\xAE\xBF\xE0\xAE\xB4\xF0\x9F\x96\xA8")}));
+    QStringList tables;
+    ASSERT_TRUE(session.tables(tables));
+    EXPECT_TRUE(tables.contains(QStringLiteral("people")));
+}
+
+TEST_F(MysqlExport, BinaryValuesAreToldNotPassedOffAsText) {
+    run_sql({
+        "CREATE TABLE " + db_ + ".pictures (name TEXT, picture BLOB)",
+        "INSERT INTO " + db_ + ".pictures VALUES ('a', x'FF00FE'), ('b', 'plain'), ('c', x'89504E47')",
+    });
+    mysql_session session;
+    ASSERT_TRUE(session.connect(params()));
+    const QString path = QString::fromStdString(mergix_test::output_path("data/pictures.txt"));
+    const mysql_export_result r = session.export_table(QStringLiteral("pictures"), path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.not_text, 2);
+    EXPECT_EQ(
+        not_text_note(r.not_text),
+        QString::fromUtf8("2 values that are no UTF-8 text (binary data) were written with \uFFFD in place "
+                          "of their bytes."));
+}
+
+TEST_F(MysqlExport, PortsOutsideTheRangeAreRefusedNotTakenAsTheDefault) {
+    struct port_case {
+        const char* port;
+        const char* error; // empty: the client tries the port (and finds no server on it)
+    };
+    const port_case cases[] = {
+        {"99999", "The port 99999 is not a port number (1 to 65535)."},
+        {"65536", "The port 65536 is not a port number (1 to 65535)."},
+        {"-5", "The port -5 is not a port number (1 to 65535)."},
+        {"1", ""},
+    };
+    for (const port_case& c : cases) {
+        SCOPED_TRACE(c.port);
+        mysql_connection_params p = params();
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = QString::fromLatin1(c.port);
+        mysql_session session;
+        EXPECT_FALSE(session.connect(p));
+        if (*c.error) {
+            EXPECT_EQ(session.error(), QString::fromLatin1(c.error));
+        } else {
+            EXPECT_TRUE(session.error().contains(QStringLiteral("127.0.0.1")))
+                << session.error().toStdString();
+        }
+        EXPECT_FALSE(session.error().contains(QStringLiteral("s3cr")));
+    }
+}
