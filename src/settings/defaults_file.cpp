@@ -213,12 +213,37 @@ exchange_contents parse_exchange_text(const QString& text) {
     }
     c.valid = true;
     lines.removeFirst();
+    qsizetype first_record_line = 2;
     if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
         c.has_font_line = true;
+        // A font line cut short lacks its style or size.
+        if (tilde_fields(lines.first()).size() < 3) {
+            c.broken_line = 2;
+        }
         c.font = parse_font_line(lines.takeFirst());
+        first_record_line = 3;
+    }
+    for (qsizetype i = 0; i < lines.size() && c.broken_line == 0; ++i) {
+        const QString& line = lines.at(i);
+        if (line.isEmpty()) {
+            continue;
+        }
+        const preset_line parts = split_preset_line(line);
+        if (line.count(QLatin1Char(':')) < 2 || parts.name.isEmpty() || parts.key.isEmpty()) {
+            c.broken_line = first_record_line + i;
+        }
     }
     group_preset_lines(lines, c.sheets, c.plates);
     return c;
+}
+
+QString broken_exchange_message(const QString& path, const exchange_contents& c) {
+    const bool font = c.has_font_line && c.broken_line == 2;
+    return QStringLiteral("Invalid Default File\rLine ") + QString::number(c.broken_line) +
+           QStringLiteral(" of ") + QFileInfo(path).fileName() +
+           (font ? QStringLiteral(" is no font line (default_font~font,style,size)")
+                 : QStringLiteral(" is no preset line (name:key:value)")) +
+           QStringLiteral(": the file may be cut short or wrongly edited. Nothing was imported.");
 }
 
 } // namespace mergix

@@ -97,7 +97,17 @@ struct exchange_contents {
     font_defaults font;
     preset_list sheets;
     preset_list plates;
+    // The first line that is neither the font line nor a preset line of three fields "name:key:value"
+    // with a name and a key (a file cut short inside a line, or edited by hand), from 1 with the header
+    // as line 1, counting the CRs inside the records as line ends; 0 when every line is whole.
+    qsizetype broken_line = 0;
 };
 exchange_contents parse_exchange_text(const QString& text);
+
+// What the import tells of the file at `path` when `c` has a broken line: "Invalid Default File", a CR and
+// "Line 9 of presets.txt is no preset line (name:key:value): the file may be cut short or wrongly edited.
+// Nothing was imported." (for line 2 that has the font marker: "is no font line
+// (default_font~font,style,size)").
+QString broken_exchange_message(const QString& path, const exchange_contents& c);
 
 } // namespace mergix

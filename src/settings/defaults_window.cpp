@@ -864,6 +864,11 @@ void defaults_window::import_defaults() {
         current_prompter().message(QStringLiteral("Invalid Default File"));
         return;
     }
+    // A file cut short or broken by hand replaces nothing: the presets in memory stay as they are.
+    if (c.broken_line > 0) {
+        current_prompter().message(broken_exchange_message(files.first(), c));
+        return;
+    }
     program_settings& g = settings();
     g.sheet_presets = c.sheets;
     g.plate_presets = c.plates;

@@ -514,6 +514,52 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     EXPECT_EQ(settings.sheet_presets.blocks, saved.sheets.blocks);
 }
 
+TEST_F(DefaultsWindow, AnImportCutShortOrBrokenByHandChangesNothing) {
+    write_file("defaults.txt", two_presets());
+    defaults_window w(settings);
+    prompter->save_answers = {path("orvane_plaxon defaults.txt")};
+    w.export_button->click();
+    const QByteArray exported = read_file("orvane_plaxon defaults.txt");
+    const qsizetype a4_end = exported.indexOf("\r\nBig:");
+    ASSERT_GT(a4_end, 0);
+    struct broken_case {
+        const char* name;
+        QByteArray text;
+        const char* message;
+    };
+    const broken_case cases[] = {
+        {"cut inside a key", exported.left(exported.size() - 30),
+         "Line 20 of in.txt is no preset line (name:key:value)"},
+        {"cut after a name", exported.left(a4_end + 6),
+         "Line 17 of in.txt is no preset line (name:key:value)"},
+        {"a line without colons", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX sh_wd 12\r\n",
+         "Line 3 of in.txt is no preset line (name:key:value)"},
+        {"a line without a name", "ORVANE PLAXON Defaults\r\nX:type:sheet\r\n:sh_wd:12\r\n",
+         "Line 3 of in.txt is no preset line (name:key:value)"},
+        {"a font line cut short", "ORVANE PLAXON Defaults\r\ndefault_font~Aria",
+         "Line 2 of in.txt is no font line (default_font~font,style,size)"},
+    };
+    for (const broken_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("in.txt", c.text);
+        prompter->open_answers = {{path("in.txt")}};
+        w.import_button->click();
+        EXPECT_EQ(prompter->messages.last(),
+                  "Invalid Default File\r" + QString::fromLatin1(c.message) +
+                      ": the file may be cut short or wrongly edited. Nothing was imported.");
+        EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
+        EXPECT_EQ(settings.sheet_presets.names, (QStringList{"A4", "Big"}));
+        EXPECT_EQ(settings.default_font, "Courier");
+        EXPECT_FALSE(w.save_button->isEnabled());
+    }
+    // The whole file still imports as it was exported.
+    prompter->open_answers = {{path("orvane_plaxon defaults.txt")}};
+    w.import_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Defaults imported.\rClick the Save Defaults Button to confirm.");
+    const defaults_contents saved = parse_defaults_text(QString::fromUtf8(two_presets()));
+    EXPECT_EQ(settings.sheet_presets.blocks, saved.sheets.blocks);
+}
+
 TEST_F(DefaultsWindow, CustomColours) {
     write_file("spot.txt", "Gold|1-0 .20 .80 .05\r\nOrange|0-0 .50 1 0");
     defaults_window w(settings);
