@@ -92,6 +92,11 @@ Status Document::create_new_pdf(const std::string& path) {
     }
     const fs::path target_path(target);
     const std::string folder = target_path.parent_path().string();
+    // A name past the file system's limit would fail only at the rename after the whole document is
+    // written.
+    if (!fits_name_limit(folder, target_path.filename().string())) {
+        return Status(Code::write_failed, path + ": " + std::strerror(ENAMETOOLONG));
+    }
     if (e.folders_cleared.insert(folder).second) {
         remove_left_over_temporaries(folder);
     }

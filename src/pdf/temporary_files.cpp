@@ -1,6 +1,7 @@
 #include "pdf/temporary_files.h"
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -48,6 +49,14 @@ std::string temporary_name(std::string_view name, std::string_view random) {
     out += temporary_mark;
     out += random;
     return out;
+}
+
+bool fits_name_limit(const std::string& folder, std::string_view name) {
+    long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) {
+        limit = NAME_MAX;
+    }
+    return name.size() <= static_cast<std::size_t>(limit);
 }
 
 bool is_temporary_name(std::string_view name) {

@@ -51,6 +51,16 @@ QString unable(const QString& path, const QString& why) {
     return QStringLiteral("Unable to write ") + name_of(path) + QStringLiteral(": ") + why;
 }
 
+// Why no file of the name `id` stands for can be made in its folder, past its file system's limit for a
+// name; empty when it can.
+QString name_refusal(const std::string& canonical, const QString& path) {
+    const fs::path p(canonical);
+    if (pdf::fits_name_limit(p.parent_path().string(), p.filename().string())) {
+        return {};
+    }
+    return unable(path, error_text(ENAMETOOLONG));
+}
+
 struct inode_key {
     dev_t device = 0;
     ino_t inode = 0;
@@ -456,6 +466,9 @@ result<void> output_writer::plan(const QStringList& outputs) {
     for (const QString& path : outputs) {
         file_id id = identify(path);
         QString why = s_->refusal(id, false);
+        if (why.isEmpty()) {
+            why = name_refusal(id.canonical, path);
+        }
         if (why.isEmpty() && listed.find(id)) {
             why = unable(path, QStringLiteral("it is already an output of this run."));
         }
@@ -504,6 +517,10 @@ result<void> output_writer::replace_folder(const QString& folder) {
         }
     }
     const std::string parent = fs::path(id.canonical).parent_path().string();
+    if (!pdf::fits_name_limit(parent, fs::path(id.canonical).filename().string())) {
+        return failure(QStringLiteral("Unable to create the folder ") + native + QStringLiteral(": ") +
+                       error_text(ENAMETOOLONG));
+    }
     s_->enter(parent);
     const result<std::string> staging =
         s_->make_temporary(parent, fs::path(id.canonical).filename().string(), true, nullptr);
@@ -538,6 +555,10 @@ result<void> output_writer::replace_folder(const QString& folder) {
 result<QString> output_writer::begin(const QString& path) {
     const file_id id = identify(path);
     if (const QString why = s_->refusal(id, true); !why.isEmpty()) {
+        return failure(why);
+    }
+    // A name past the file system's limit would fail only at the rename, after all the work.
+    if (const QString why = name_refusal(id.canonical, path); !why.isEmpty()) {
         return failure(why);
     }
     state::output* o = s_->find_output(path);

@@ -705,6 +705,23 @@ TEST(RunPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
     }
 }
 
+// A template's and a data file's names that together with "_variable.pdf" pass the file system's limit of
+// 255 bytes end the run at its start with the reason, not after every record is drawn.
+TEST(RunPdf, AnOutputNamePastTheFileSystemsLimitEndsTheRunAtItsStart) {
+    const std::string tpl = template_pdf("long/card.pdf", {{200, 100}});
+    const std::string data = in_folder(tpl, QString(240, 'd') + ".txt");
+    std::ofstream(data, std::ios::binary) << "Name\r\nAna\r\nBo\r\n";
+    mergix::job_snapshot job = plain_job();
+    add_row(job, text_row("10", "10", "[Name]"));
+    const run_outcome r = run_job(job, tpl, QString::fromStdString(data));
+    const std::string out = folder_of(tpl).toStdString() + "/card_" + std::string(240, 'd') + "_variable.pdf";
+    EXPECT_EQ(r.status.job_status, "ERROR");
+    EXPECT_EQ(r.message.toStdString(), "Unable to create " + out + " : the name is too long.");
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(tpl).parent_path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".mergix-tmp-"), std::string::npos);
+    }
+}
+
 // An error.txt that is a link is replaced by the run's own log: the file it leads to stays as it was, and a
 // link to nothing makes no file where it points.
 TEST(RunPdf, AnErrorLogThatIsALinkIsReplacedNotWrittenThrough) {

@@ -236,6 +236,56 @@ TEST(OutputWriter, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(nowhere.message(), "Unable to write x.txt: the folder does not exist.");
 }
 
+// An output whose name is past the file system's limit of 255 bytes (an input's long name with "_ups" or a
+// page number added) is refused before any work, where it used to fail at the rename after the whole file
+// was written. A name at the limit is written, also one of three-byte letters, whose temporary's shorter
+// name is never cut inside a letter.
+TEST(OutputWriter, ANamePastTheFileSystemsLimitIsRefusedBeforeTheWork) {
+    const QString tamil = QString::fromUtf8("\xe0\xae\x95"); // three bytes in UTF-8
+    struct name_case {
+        const char* name;
+        QString file;
+        bool planned;
+        bool fits;
+    };
+    const name_case cases[] = {
+        {"255 bytes", QString(251, 'a') + ".pdf", true, true},
+        {"256 bytes, planned", QString(252, 'a') + ".pdf", true, false},
+        {"256 bytes, begun while running", QString(252, 'a') + ".pdf", false, false},
+        {"255 bytes of three-byte letters", tamil.repeated(83) + "a.pdf", false, true},
+        {"258 bytes of three-byte letters", tamil.repeated(84) + "aa.pdf", true, false},
+    };
+    int n = 0;
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fresh_folder("long" + std::to_string(++n));
+        const QString out = q(folder) + "/" + c.file;
+        bool ran = false;
+        const job_result r = run_job(one_pdf_job({}, out, c.planned, &ran));
+        EXPECT_EQ(r.ok, c.fits) << r.message.toStdString();
+        if (c.fits) {
+            EXPECT_EQ(r.outputs, QStringList{out});
+            EXPECT_EQ(frame_test::page_count(QFile::encodeName(out).toStdString()), 1);
+            continue;
+        }
+        EXPECT_EQ(ran, !c.planned); // a planned output stops the job before its function runs
+        EXPECT_EQ(r.message, "Unable to write " + c.file + ": the name is too long.");
+        EXPECT_TRUE(listing(folder).empty());
+    }
+
+    // A folder of outputs and the engine's own output (the designer's run) are refused the same way.
+    const std::string folder = fresh_folder("long_folder");
+    output_writer writer;
+    const QString pieces = q(folder) + "/Pages from " + QString(250, 'b');
+    EXPECT_EQ(writer.replace_folder(pieces).message(),
+              "Unable to create the folder " + pieces + ": the name is too long.");
+    pdf::Document doc;
+    const pdf::Status s = doc.create_new_pdf(folder + "/" + std::string(252, 'c') + ".pdf");
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.code, pdf::Code::write_failed);
+    EXPECT_TRUE(listing(folder).empty());
+}
+
 TEST(OutputWriter, NamesBuiltFromDataStayInTheirFolder) {
     const QString refused = QStringLiteral(
         "\" as a file name: a file name must not hold \"/\" or \"\\\" and must not be \".\" or \"..\".");
