@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <cmath>
 
 namespace mergix {
@@ -79,7 +80,15 @@ void variable_data::create_controls() {
     name_controls({{action_button, "action_button"}, {progress, "progress"}});
     elements_tab_ = new designer_elements_tab(*form_, action_button, progress);
     template_tab_ = new designer_template_tab(*form_);
-    elements_tab_->reset_measuring = [this] { template_tab_->measure_mode->setCurrentIndex(0); };
+    // "+" and "-" choose "1 Point" again, and its handler sets the measuring boxes up for the current row
+    // even when the menu already shows it: a row added to an empty table takes the preview's clicks at once.
+    elements_tab_->reset_measuring = [this] {
+        {
+            const QSignalBlocker block(template_tab_->measure_mode);
+            template_tab_->measure_mode->setCurrentIndex(0);
+        }
+        template_tab_->set_measure_mode(0);
+    };
     data_tab_ = new designer_data_tab(*form_, data_, settings().sql_connection);
     layout_tab_ = new designer_layout_tab(*form_);
     const std::pair<designer_tab*, const char*> pages[] = {{elements_tab_, "VARIABLE SETTING"},

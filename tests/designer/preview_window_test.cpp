@@ -4,8 +4,11 @@
 #include "base/program_settings.h"
 #include "base/scripted_prompter.h"
 #include "designer/variable_data_window.h"
+#include "generator/run_test_support.h"
 #include "support/test_paths.h"
 #include "support/wait_for_picture.h"
+#include "support/window_click.h"
+#include "support/window_picture.h"
 
 #include <QFile>
 #include <QTest>
@@ -33,6 +36,47 @@ QString a4_pdf(const std::string& name, int pages) {
     QPDFWriter writer(q, path.c_str());
     writer.write();
     return QString::fromStdString(path);
+}
+
+// A page of 400 x 300 pt with a black 20 pt square whose centre is (210, 110) in page space, with the
+// crop box and the turn given.
+QString square_pdf(const std::string& name, const char* crop, int rotate) {
+    const std::string path = mergix_test::output_path("preview_window/" + name);
+    QPDF q;
+    q.emptyPDF();
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 400 300] >>");
+    if (crop != nullptr) {
+        page.replaceKey("/CropBox", QPDFObjectHandle::parse(crop));
+    }
+    if (rotate != 0) {
+        page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotate));
+    }
+    page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
+    page.replaceKey("/Contents", q.newStream("0 g 200 100 20 20 re f"));
+    QPDFPageDocumentHelper(q).addPage(q.makeIndirectObject(page), false);
+    QPDFWriter writer(q, path.c_str());
+    writer.write();
+    return QString::fromStdString(path);
+}
+
+// The mean position of the pixels that `wanted` takes, or none.
+template <typename Pick>
+std::optional<QPointF> centre_of(int width, int height, Pick wanted) {
+    double x = 0, y = 0;
+    long n = 0;
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i) {
+            if (wanted(i, j)) {
+                x += i;
+                y += j;
+                ++n;
+            }
+        }
+    }
+    if (n == 0) {
+        return std::nullopt;
+    }
+    return QPointF(x / n, y / n);
 }
 
 class PreviewWindow : public ::testing::Test {
@@ -211,4 +255,81 @@ TEST_F(PreviewWindow, APageAskedForWhileAFileOpensLeavesTheFileOpening) {
     EXPECT_EQ(t.pdf_view_button->text(), "PDF Loaded - 2 pages");
     EXPECT_EQ(t.page_field->text(), "1");
     EXPECT_EQ(t.pdf_canvas->picture_page(), 1);
+}
+
+// A row added with "+" is placed by a click on the preview at once, as the measuring boxes tell, and the
+// run draws it where the click was on the page: on a plain page, one with a crop box and turned ones. "-"
+// leaves no row to place, and the boxes say so.
+TEST_F(PreviewWindow, ARowAddedIsPlacedByAClickWhereTheRunDrawsIt) {
+    settings.pref_unit = "pt";
+    struct Case {
+        const char* name;
+        const char* crop;
+        int rotate;
+    };
+    const Case cases[] = {{"place/plain.pdf", nullptr, 0},
+                          {"place/cropped.pdf", "[50 40 350 260]", 0},
+                          {"place/turned.pdf", nullptr, 90},
+                          {"place/cropped_turned.pdf", "[50 40 350 260]", 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tpl = square_pdf(c.name, c.crop, c.rotate);
+        variable_data w(settings);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        designer_elements_tab& e = w.elements_tab();
+        designer_template_tab& t = w.template_tab();
+        EXPECT_FALSE(t.enter_x->isEnabled());
+        // A red rectangle of 6 x 6 pt, anchored at its bottom-left corner.
+        e.variable_type->setCurrentIndex(e.variable_type->findText("Rectangle"));
+        EXPECT_EQ(mergix_test::click_in_window(e.PushButton1), e.PushButton1);
+        QTest::keyClick(e.variable_box->viewport()->focusWidget(), Qt::Key_Escape);
+        w.form().set_cell(0, col_max_wd, "6");
+        w.form().set_cell(0, col_leading, "6");
+        e.text_color_picker->setCurrentIndex(e.text_color_picker->findText("Red"));
+        ASSERT_EQ(w.form().job.elements[0][col_align], "LB");
+
+        w.TabPanel1->setCurrentIndex(1);
+        EXPECT_TRUE(t.enter_x->isEnabled());
+        EXPECT_TRUE(t.enter_x->isChecked());
+        prompts->open_answers.push_back({tpl});
+        EXPECT_EQ(mergix_test::click_in_window(t.pdf_view_button), t.pdf_view_button);
+        ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
+        const QImage picture = t.pdf_canvas->picture();
+        const auto square = centre_of(picture.width(), picture.height(),
+                                      [&](int x, int y) { return qGray(picture.pixel(x, y)) < 60; });
+        ASSERT_TRUE(square);
+        const QPoint at(qRound(square->x() * t.pdf_canvas->width() / picture.width()),
+                        qRound(square->y() * t.pdf_canvas->height() / picture.height()));
+        QTest::mouseClick(t.pdf_canvas, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(w.form().job.elements[0][col_x].isEmpty());
+        EXPECT_FALSE(w.form().job.elements[0][col_y].isEmpty());
+        mergix_test::save_window_picture(
+            w, "designer_placed_" + QFileInfo(QString::fromLatin1(c.name)).baseName().toStdString() + ".png");
+
+        w.TabPanel1->setCurrentIndex(0);
+        prompts->open_answers.push_back({tpl});
+        const qsizetype before = prompts->messages.size();
+        EXPECT_EQ(mergix_test::click_in_window(w.action_button), w.action_button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->messages.size() > before; }, 60000));
+        QString output = tpl;
+        output.replace(".pdf", "_variable.pdf");
+        EXPECT_EQ(prompts->messages.last(), QFileInfo(output).fileName() + " created.");
+        // At 72 dpi a pixel is a point: the rectangle's centre lies 3 pt right of and 3 pt above the click,
+        // which was the square's centre.
+        const pdftest::Pixmap page = pdftest::render(output.toStdString(), 1, 72);
+        const auto red = centre_of(page.width, page.height, [&](int x, int y) {
+            return page.channel(x, y, 0) > 180 && page.channel(x, y, 1) < 80 && page.channel(x, y, 2) < 80;
+        });
+        ASSERT_TRUE(red);
+        const double scale = double(page.width) / picture.width();
+        EXPECT_NEAR(red->x(), square->x() * scale + 3, 1.5);
+        EXPECT_NEAR(red->y(), square->y() * scale - 3, 1.5);
+
+        e.variable_box->selectRow(0);
+        EXPECT_EQ(mergix_test::click_in_window(e.PushButton2), e.PushButton2);
+        EXPECT_FALSE(t.enter_x->isEnabled());
+        EXPECT_FALSE(t.enter_x->isChecked());
+        prompts->yes_no_answers = {true};
+    }
 }
