@@ -281,10 +281,17 @@ void converter_window::load(const QString& file) {
     in_filename->setText(QFileInfo(file).fileName());
     infile_name->setChecked(true);
     infile_name->setEnabled(true);
-    const QString text = decode_file_text(*bytes, in_file_encoding->currentText());
+    bool lossy = false;
+    const QString text = decode_file_text(*bytes, in_file_encoding->currentText(), &lossy);
     line_end_ = line_end_of(text);
     TextArea1->setPlainText(text);
     TextArea1_TextChange(); // the counter, also when the text equals the one shown
+    if (lossy) {
+        current_prompter().message(QFileInfo(file).fileName() + QStringLiteral(" holds bytes that are no ") +
+                                   in_file_encoding->currentText() +
+                                   QStringLiteral(" text; they are shown as \uFFFD. Is the file in another "
+                                                  "encoding?"));
+    }
 }
 
 QString converter_window::area_text(const QPlainTextEdit* area) const {

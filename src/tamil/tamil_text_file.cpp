@@ -85,11 +85,16 @@ const code_page* page_for(const QString& encoding) {
     return nullptr;
 }
 
-QString decode_page(const QByteArray& bytes, const code_page& page) {
+QString decode_page(const QByteArray& bytes, const code_page& page, bool* lossy = nullptr) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
+    bool undefined = false;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         out[i] = QChar(page.to_unicode[uchar(bytes[i])]);
+        undefined = undefined || out[i].unicode() == 0xFFFD;
+    }
+    if (lossy) {
+        *lossy = undefined;
     }
     return text;
 }
@@ -115,10 +120,17 @@ result<QByteArray> encode_page(const QString& text, const code_page& page, const
 
 } // namespace
 
-QString decode_file_text(const QByteArray& bytes, const QString& encoding) {
+QString decode_file_text(const QByteArray& bytes, const QString& encoding, bool* lossy) {
     if (const code_page* page = page_for(encoding)) {
-        return decode_page(bytes, *page);
+        return decode_page(bytes, *page, lossy);
     }
+    const auto decoded = [lossy](QStringDecoder& decoder, QByteArrayView body) {
+        QString text = decoder.decode(body);
+        if (lossy) {
+            *lossy = decoder.hasError();
+        }
+        return text;
+    };
     if (is(encoding, "UTF16")) {
         auto order = QStringConverter::Utf16LE;
         QByteArrayView body = bytes;
@@ -129,10 +141,30 @@ QString decode_file_text(const QByteArray& bytes, const QString& encoding) {
             body = body.sliced(2);
         }
         QStringDecoder decoder(order, QStringConverter::Flag::Stateless);
-        return decoder.decode(body);
+        // A last byte without its pair is half a character, and a surrogate without its partner none:
+        // both are shown as U+FFFD, not dropped or passed on.
+        const bool odd = body.size() % 2 != 0;
+        QString text = decoded(decoder, odd ? body.first(body.size() - 1) : body);
+        bool unpaired = odd;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+            } else if (c.isSurrogate()) {
+                text[i] = QChar(0xFFFD);
+                unpaired = true;
+            }
+        }
+        if (odd) {
+            text += QChar(0xFFFD);
+        }
+        if (lossy) {
+            *lossy = *lossy || unpaired;
+        }
+        return text;
     }
-    QStringDecoder decoder(QStringConverter::Utf8);
-    return decoder.decode(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return decoded(decoder, bytes);
 }
 
 result<QByteArray> encode_file_text(const QString& text, const QString& encoding) {

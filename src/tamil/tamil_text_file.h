@@ -17,9 +17,9 @@
 
 namespace mergix {
 
-// `bytes` read as text in `encoding`. Bytes the encoding does not define become U+FFFD; a byte-order mark
-// is not part of the text.
-QString decode_file_text(const QByteArray& bytes, const QString& encoding);
+// `bytes` read as text in `encoding`. Bytes the encoding does not define become U+FFFD, and `lossy` (when
+// given) tells whether any did; a byte-order mark is not part of the text.
+QString decode_file_text(const QByteArray& bytes, const QString& encoding, bool* lossy = nullptr);
 
 // The bytes of `text` in `encoding`. Fails, naming the count, when the encoding cannot carry every
 // character.

@@ -249,6 +249,28 @@ TEST_F(ConverterWindow, ReportsCharactersTamCannotShowOnce) {
     w.reject();
 }
 
+TEST_F(ConverterWindow, ALoadedFileInAnotherEncodingIsTold) {
+    // A Latin-1 file loaded as UTF-16 (the Unicode input's file encoding) and as UTF-8.
+    const QString input = write("latin.txt", QByteArray("Caf\xE9 Tamil"));
+    converter_window w(settings);
+    w.in_file_encoding->setCurrentText(QStringLiteral("UTF8"));
+    prompter->open_answers.push_back({input});
+    QTest::mouseClick(w.open_file, Qt::LeftButton);
+    EXPECT_EQ(prompter->messages,
+              QStringList{QString::fromUtf8("latin.txt holds bytes that are no UTF8 text; they "
+                                            "are shown as \uFFFD. Is the file in another "
+                                            "encoding?")});
+    EXPECT_EQ(w.TextArea1->toPlainText(), QString::fromUtf8("Caf\uFFFD Tamil"));
+    // The same file read as Windows Latin-1 is whole and says nothing.
+    prompter->messages.clear();
+    w.in_file_encoding->setCurrentText(QStringLiteral("WindowsLatin1"));
+    prompter->open_answers.push_back({input});
+    QTest::mouseClick(w.open_file, Qt::LeftButton);
+    EXPECT_TRUE(prompter->messages.isEmpty()) << prompter->messages.join('|').toStdString();
+    EXPECT_EQ(w.TextArea1->toPlainText(), QString::fromUtf8("Caf\u00E9 Tamil"));
+    w.reject();
+}
+
 TEST_F(ConverterWindow, DroppedFileIsLoadedAndACancelledOpenForgetsIt) {
     const QString first = write("dropped.txt", tamil_word.toUtf8());
     const QString second = write("second.txt", "x");

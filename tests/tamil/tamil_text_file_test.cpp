@@ -38,7 +38,25 @@ TEST(TamilTextFile, ReadsTheFourEncodings) {
                                 "Caf\x8E\xD3 \xD4x\xD5")},
     };
     for (const sample& s : samples) {
-        EXPECT_EQ(decode_file_text(s.bytes, QString::fromLatin1(s.encoding)), curly) << s.encoding;
+        bool lossy = true;
+        EXPECT_EQ(decode_file_text(s.bytes, QString::fromLatin1(s.encoding), &lossy), curly) << s.encoding;
+        EXPECT_FALSE(lossy) << s.encoding;
+    }
+    // Bytes the encoding does not define are said, not only shown as U+FFFD.
+    const sample undefined[] = {
+        {"UTF8", "Caf\xE9"},                          // Latin-1 read as UTF-8
+        {"UTF8", "ab\xE0\xAE"},                       // cut inside a character
+        {"UTF16", QByteArray("\xFF\xFE\x00\xD8", 4)}, // a lone surrogate
+        {"UTF16", "\xFF\xFE"
+                  "a"}, // an odd byte at the end
+        {"WindowsLatin1", "\x81"},
+    };
+    for (const sample& s : undefined) {
+        bool lossy = false;
+        EXPECT_TRUE(
+            decode_file_text(s.bytes, QString::fromLatin1(s.encoding), &lossy).contains(QChar(0xFFFD)))
+            << s.encoding;
+        EXPECT_TRUE(lossy) << s.encoding << " " << s.bytes.toHex().constData();
     }
     QByteArray big_endian("\xFE\xFF");
     for (QChar c : tamil_word) {
