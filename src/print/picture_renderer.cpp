@@ -1,9 +1,12 @@
 #include "print/picture_renderer.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace mergix {
 
@@ -15,6 +18,33 @@ struct render_request {
     int page = 0; // a page to render, from 1; 0 with a path: open only
     double res = 0;
 };
+
+// Render threads whose window has closed, still reading a file, rendering a page or letting a document go.
+// The program waits for them as its application object goes: the libraries a document uses are let go at
+// exit, and a document let go after them would crash the program on its way out. Used on the window's thread.
+std::vector<QPointer<QThread>>& threads_ending() {
+    static std::vector<QPointer<QThread>> threads;
+    return threads;
+}
+
+void wait_for_threads_ending() {
+    for (const QPointer<QThread>& thread : threads_ending()) {
+        if (thread) {
+            thread->wait();
+        }
+    }
+    threads_ending().clear();
+}
+
+void leave_to_end(QThread* thread) {
+    static const bool waits_at_exit = [] {
+        qAddPostRoutine(wait_for_threads_ending);
+        return true;
+    }();
+    (void)waits_at_exit;
+    std::erase_if(threads_ending(), [](const QPointer<QThread>& t) { return t.isNull(); });
+    threads_ending().emplace_back(thread);
+}
 
 } // namespace
 
@@ -99,8 +129,9 @@ picture_renderer::~picture_renderer() {
         shared_->owner = nullptr;
     }
     // A file being read or a page being rendered is left to end on its own thread: the window that closes
-    // does not wait for it.
+    // does not wait for it, the program does before it ends.
     thread_->quit();
+    leave_to_end(thread_);
 }
 
 void picture_renderer::open_document(const QString& path) {

@@ -4,8 +4,11 @@
 #include "print/picture_renderer.h"
 #include "print/view_pdf_fixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -157,4 +160,46 @@ TEST(PictureRenderer, ARendererLetGoWaitsForNoPage) {
     const qint64 let_go_ms = clock.elapsed();
     EXPECT_LT(let_go_ms * 4, render_ms) << "a page renders in " << render_ms << " ms";
     QTest::qWait(static_cast<int>(render_ms) + 200); // the thread ends and goes
+}
+
+// The body of the test below, run as a program of its own: a window closed while its page renders, and the
+// program ending at once after it.
+TEST(PictureRenderer, EndingBody) {
+    if (qEnvironmentVariableIsEmpty("MERGIX_ENDING_BODY"))
+        GTEST_SKIP() << "run by ProgramEndsAfterALetGoPage";
+    auto* renderer = new picture_renderer;
+    QSignalSpy opened(renderer, &picture_renderer::document_opened);
+    renderer->open_document(slow_pdf());
+    ASSERT_TRUE(opened.wait(60000));
+    renderer->request(1, 150);
+    QTest::qWait(20);
+    delete renderer;
+}
+
+// A program that ends while a page still renders for a window that has closed waits for the page and its
+// document to go before the libraries they use go at exit: a document let go after them crashed the program
+// on its way out.
+TEST(PictureRenderer, ProgramEndsAfterALetGoPage) {
+    picture_renderer renderer;
+    QSignalSpy opened(&renderer, &picture_renderer::document_opened);
+    QSignalSpy ready(&renderer, &picture_renderer::picture_ready);
+    renderer.open_document(slow_pdf());
+    ASSERT_TRUE(opened.wait(60000));
+    QElapsedTimer clock;
+    clock.start();
+    renderer.request(1, 150);
+    ASSERT_TRUE(ready.wait(120000));
+    const qint64 render_ms = clock.elapsed();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MERGIX_ENDING_BODY", "1");
+    child.setProcessEnvironment(env);
+    clock.restart();
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PictureRenderer.EndingBody"});
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const qint64 child_ms = clock.elapsed();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    EXPECT_GT(child_ms * 2, render_ms) << "the child ended before its page could have rendered";
 }
