@@ -173,6 +173,67 @@ TEST(PdfRender, PagesOfOneFileMatchPagesRenderedAlone) {
     EXPECT_TRUE(pdf::is_gray(together[1].raster, 0));
 }
 
+// The pages of a run render into one bitmap while each picture goes before the next page renders, as in a
+// batch; a picture still held when the next page renders, or when the renderer lets the file go or goes
+// itself, keeps its pixels.
+TEST(PdfRender, PicturesKeepTheirPixelsWhateverRendersNext) {
+    const std::string text = "BT /F1 30 Tf 0 0 0 1 k 60 600 Td (Picture ";
+    std::vector<FixturePage> pages;
+    for (const char* name :
+         {"one) Tj ET 0 1 0 0 k 72 72 300 200 re f\n", "two) Tj ET 1 0 0 RG 5 w 0 0 m 612 792 l S\n",
+          "three) Tj ET 0 0 0 0.4 k 300 300 200 100 re f\n"})
+        pages.push_back(FixturePage{letter, std::nullopt, 0, text + name, false});
+    const std::string file = out("pictures.pdf");
+    make_pdf(file, pages);
+    using Pixels = std::vector<std::uint8_t>;
+    auto pixels_of = [](const pdf::Raster& r) {
+        Pixels p;
+        for (int y = 0; y < r.height; ++y)
+            p.insert(p.end(), r.pixels.get() + y * r.stride, r.pixels.get() + y * r.stride + 3 * r.width);
+        return p;
+    };
+    auto render = [&](pdf::PageRenderer& renderer, int page) {
+        auto raster = renderer.render(file, page, 425, 550);
+        EXPECT_TRUE(raster.ok()) << page << ": " << raster.status.message();
+        return raster.value;
+    };
+    std::vector<Pixels> alone;
+    {
+        pdf::PageRenderer renderer;
+        renderer.render_pages_alone(true);
+        for (int page = 1; page <= 3; ++page)
+            alone.push_back(pixels_of(render(renderer, page)));
+    }
+    ASSERT_NE(alone[0], alone[1]);
+
+    // Each picture let go before the next page: one buffer serves every page.
+    pdf::PageRenderer renderer;
+    const std::uint8_t* buffer = nullptr;
+    for (const int page : {1, 2, 3, 1}) {
+        const pdf::Raster raster = render(renderer, page);
+        EXPECT_EQ(pixels_of(raster), alone[page - 1]) << "page " << page;
+        if (buffer) {
+            EXPECT_EQ(raster.pixels.get(), buffer) << "page " << page;
+        }
+        buffer = raster.pixels.get();
+    }
+
+    // Pictures held while further pages render, the file let go and the renderer gone.
+    std::vector<std::pair<int, pdf::Raster>> held;
+    for (const int page : {2, 3, 1})
+        held.emplace_back(page, render(renderer, page));
+    renderer.render_pages_alone(true);
+    held.emplace_back(2, render(renderer, 2));
+    renderer.clear();
+    {
+        pdf::PageRenderer other;
+        held.emplace_back(3, render(other, 3));
+    }
+    held.emplace_back(1, render(renderer, 1));
+    for (const auto& [page, raster] : held)
+        EXPECT_EQ(pixels_of(raster), alone[page - 1]) << "page " << page;
+}
+
 // Paint laid over the white paper as splash lays it: half-covered edges, constant alpha, a blend mode, a
 // knockout group and a luminosity soft mask give pdftoppm's pixels exactly (RGB only, so that no CMYK
 // conversion differs).

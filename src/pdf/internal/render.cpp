@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <qpdf/Buffer.hh>
@@ -181,19 +182,44 @@ void append_text(void* stream, const char* text, int length) {
     static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
 }
 
+// What a picture's pixels belong to while it lives. They are the buffer of the bitmap the page rendered into,
+// which the output device keeps for the next page of the same size, as long as no picture shows it any more
+// by then; a picture still shown at the next render (or when the device goes) takes the buffer with it.
+struct ShownPixels {
+    unsigned char* taken = nullptr; // the buffer, once taken from the device
+
+    ShownPixels() = default;
+    ShownPixels(const ShownPixels&) = delete;
+    ShownPixels& operator=(const ShownPixels&) = delete;
+    ~ShownPixels() { gfree(taken); }
+};
+
 // Poppler's document over bytes qpdf wrote, and the output device its pages render through (declared in the
 // order they are let go in reverse: the device, then the document, then the bytes it reads).
 struct PopplerCopy {
     std::shared_ptr<Buffer> bytes;
     std::unique_ptr<PDFDoc> doc;
     std::unique_ptr<SplashOutputDev> device; // made at the first render
+    std::weak_ptr<ShownPixels> shown;        // the picture over the device's bitmap, while there is one
 
     ~PopplerCopy() { reset(); }
 
     void reset() {
+        free_bitmap();
         device.reset();
         doc.reset();
         bytes.reset();
+    }
+
+    // Leaves the device's bitmap to the picture that shows it, if one still does: the device makes a new
+    // one for the next page, and the bitmap's coverage goes at once. The picture may go on any thread
+    // meanwhile: the reference taken here keeps it until it has the buffer.
+    void free_bitmap() {
+        if (const std::shared_ptr<ShownPixels> picture = shown.lock(); picture && device) {
+            const std::unique_ptr<SplashBitmap> bitmap(device->takeBitmap());
+            picture->taken = bitmap->takeData();
+        }
+        shown.reset();
     }
 
     // Poppler over `bytes`; false when it cannot read them as a document of `pages` pages. `black` is the
@@ -225,8 +251,9 @@ struct PopplerCopy {
 
     // Anti-aliased into R, G, B bytes, its rows padded to whole words, with the coverage of each pixel beside
     // them for composite_on_white. Fonts are loaded and glyphs rasterised once for all pages that render
-    // through it.
+    // through it, and one bitmap serves them all while their pictures go before the next page renders.
     SplashOutputDev& splash() {
+        free_bitmap();
         if (!device) {
             device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, nullptr);
             device->setFontAntialias(true);
@@ -573,23 +600,25 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();
-    // The raster takes the bitmap's buffer over, so that the page exists once, as it was rendered.
-    SplashOutputDev& out = t.value.copy->splash();
+    PopplerCopy& copy = *t.value.copy;
+    SplashOutputDev& out = copy.splash();
     const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
-    t.value.copy->doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, false, 0, 0,
-                                        width_px, height_px);
-    const std::unique_ptr<SplashBitmap> bitmap(out.takeBitmap());
+    copy.doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, false, 0, 0, width_px,
+                               height_px);
+    SplashBitmap* const bitmap = out.getBitmap();
     if (!bitmap || bitmap->getWidth() != width_px || bitmap->getHeight() != height_px ||
         bitmap->getMode() != splashModeRGB8 || bitmap->getRowSize() < 3 * width_px || !bitmap->getDataPtr() ||
         !bitmap->getAlphaPtr())
         return Status{Code::damaged, path + ": page " + std::to_string(page) + " does not render"};
     composite_on_white(*bitmap);
+    // The raster is the bitmap's buffer, so that the page exists once, as it was rendered.
+    auto picture = std::make_shared<ShownPixels>();
+    copy.shown = picture;
     Raster raster;
     raster.width = width_px;
     raster.height = height_px;
     raster.stride = bitmap->getRowSize();
-    raster.pixels = std::shared_ptr<const std::uint8_t>(
-        bitmap->takeData(), [](const std::uint8_t* data) { gfree(const_cast<std::uint8_t*>(data)); });
+    raster.pixels = std::shared_ptr<const std::uint8_t>(std::move(picture), bitmap->getDataPtr());
     return raster;
 }
 

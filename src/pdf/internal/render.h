@@ -37,7 +37,8 @@ public:
 
     // Page `page` (from 1) of the PDF at `path` as width_px x height_px pixels, exactly: the shown page is
     // scaled by width_px / shown width and height_px / shown height, on white paper, anti-aliased. The
-    // raster's pixels are the bitmap poppler rendered into.
+    // raster's pixels are the bitmap poppler rendered into, which the next page of the same size renders into
+    // again once the raster has gone; a raster kept keeps its pixels, past later renders and the renderer.
     // Errors: file_not_found, not_a_pdf, password_required, damaged; page_out_of_range; invalid_argument
     // for a size below 1 pixel or above max_render_pixels.
     Result<Raster> render(const std::string& path, int page, int width_px, int height_px);
