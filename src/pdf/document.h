@@ -219,7 +219,7 @@ public:
 
     // The displayed size: the crop box within the media box, or the media box when there is no crop box or
     // that part of it is less than 1 pt wide; width and height exchanged when the normalised rotation is 90
-    // or 270.
+    // or 270. In points: a page with a /UserUnit of 2 is twice the size its boxes give in numbers.
     Result<Size> displayed_page_size(int page) const;
 
     // How page `page` of the current import file prints, judged from its content and the forms and images
@@ -244,7 +244,7 @@ public:
     Result<Template> rotate_template(Template tmpl, int rotation, bool as_copy = false);
 
     // Draws the template's shown page with its lower-left corner at (x, y), scaled to width x height. A size
-    // of 0 keeps the proportions (both 0: natural size); a negative size mirrors.
+    // of 0 keeps the proportions (both 0: natural size, its /UserUnit counted); a negative size mirrors.
     //
     // With Carry::annotations (and the import flags of "import everything") the source page's annotations
     // go onto the page with it, copied when its import file closes: their rectangles and other places
@@ -257,7 +257,8 @@ public:
     Status place_template(Template tmpl, double x, double y, double width, double height,
                           Carry carry = Carry::content);
 
-    // Width and height of the template's box in page space, unrotated; {0, 0} for an invalid handle.
+    // Width and height of the template's box in points (its page's /UserUnit counted), unrotated; {0, 0}
+    // for an invalid handle.
     Size template_size(Template tmpl) const;
 
     // ---- Paths and shapes

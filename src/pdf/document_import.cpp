@@ -112,6 +112,19 @@ Rect shown_box(QPDFObjectHandle page) {
     return media;
 }
 
+double user_unit(QPDFObjectHandle page) {
+    static const std::string key = "/UserUnit";
+    if (!page.isDictionary()) {
+        return 1;
+    }
+    QPDFObjectHandle unit = page.getKey(key);
+    if (!unit.isNumber()) {
+        return 1;
+    }
+    const double v = unit.getNumericValue();
+    return std::isfinite(v) && v > 0 ? v : 1;
+}
+
 Size shown_size(const internal::TemplateData& t) {
     const double w = t.box.width();
     const double h = t.box.height();
@@ -172,6 +185,7 @@ using internal::page_box;
 using internal::page_rotation;
 using internal::shown_box;
 using internal::source_page;
+using internal::user_unit;
 
 namespace fs = std::filesystem;
 
@@ -400,11 +414,12 @@ Result<Size> Document::displayed_page_size(int page) const {
     }
     return guarded([&]() -> Result<Size> {
         const Rect box = shown_box(src.value);
+        const double unit = user_unit(src.value);
         const int r = normalize_rotation(page_rotation(src.value));
         if (r == 90 || r == 270) {
-            return Size{box.height(), box.width()};
+            return Size{box.height() * unit, box.width() * unit};
         }
-        return Size{box.width(), box.height()};
+        return Size{box.width() * unit, box.height() * unit};
     });
 }
 

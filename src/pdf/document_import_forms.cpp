@@ -98,6 +98,7 @@ Result<Template> find_or_add(Engine& e, int file, int page, std::optional<int> r
     t.rotation = rotation;
     QPDFObjectHandle src = e.files[file]->pages[page];
     t.box = shown_box(src);
+    t.unit = internal::user_unit(src);
     t.shown_rotation = normalize_rotation(rotation ? *rotation : page_rotation(src));
     e.templates.push_back(t);
     e.template_index.emplace(key, static_cast<int>(e.templates.size() - 1));
@@ -173,8 +174,8 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
         return Status(Code::invalid_argument, "template of size 0");
     }
     if (width == 0 && height == 0) {
-        width = shown.w;
-        height = shown.h;
+        width = shown.w * t->unit;
+        height = shown.h * t->unit;
     } else if (width == 0) {
         width = height * shown.w / shown.h;
     } else if (height == 0) {
@@ -200,7 +201,7 @@ Size Document::template_size(Template tmpl) const {
     if (!t) {
         return {};
     }
-    return {t->box.width(), t->box.height()};
+    return {t->box.width() * t->unit, t->box.height() * t->unit};
 }
 
 } // namespace pdf

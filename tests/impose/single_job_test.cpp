@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -261,6 +262,41 @@ TEST(single_job, turned_pages_with_offset_crop_boxes_show_in_their_cells_as_a_vi
         }
         EXPECT_LT(pdftest::mismatch(got, pdftest::render(in, page)), 0.002) << "page " << page;
     }
+}
+
+TEST(single_job, pages_in_user_units_are_laid_out_at_their_size_in_points) {
+    // The same pages drawn in units of 2 pt and in points: the sheets are the same.
+    const std::string folder = fresh_folder("user_units");
+    std::vector<pdftest::PageSpec> in_units, in_points;
+    for (const int rotate : {0, 90, -90, 180}) {
+        pdftest::PageSpec p = cropped_page(rotate, 30, 20);
+        pdftest::PageSpec u = p;
+        const auto half = [](const std::string& box) {
+            std::istringstream in(box.substr(1));
+            double v[4];
+            in >> v[0] >> v[1] >> v[2] >> v[3];
+            return "[" + std::to_string(v[0] / 2) + " " + std::to_string(v[1] / 2) + " " +
+                   std::to_string(v[2] / 2) + " " + std::to_string(v[3] / 2) + "]";
+        };
+        u.media = half(p.media);
+        u.crop = half(p.crop);
+        u.content = "0.5 0 0 0.5 0 0 cm " + p.content;
+        u.extra = " /UserUnit 2";
+        in_units.push_back(u);
+        in_points.push_back(p);
+    }
+    const std::string units = pdftest::pages_pdf("user_units/units.pdf", in_units);
+    const std::string points = pdftest::pages_pdf("user_units/points.pdf", in_points);
+    single_form s = points_sheet();
+    s.repeat = QStringLiteral("Repeat Off");
+    const batch_run r = run_batch(s, {q(units), q(points)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string a = folder + "/units_single.pdf", b = folder + "/points_single.pdf";
+    ASSERT_TRUE(qpdf_clean(a));
+    EXPECT_EQ(facts_of(a).sizes, facts_of(b).sizes);
+    const pdftest::Pixmap got = pdftest::render_mupdf(a, 1), expected = pdftest::render_mupdf(b, 1);
+    EXPECT_EQ(got.width, 700);
+    EXPECT_LT(pdftest::mismatch(got, expected), 0.002);
 }
 
 TEST(single_job, pages_of_one_size_with_crop_boxes_at_other_origins_run_together) {

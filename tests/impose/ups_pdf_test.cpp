@@ -180,6 +180,55 @@ TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
     EXPECT_NEAR(cells[0].h, 200, 0.01);
 }
 
+TEST(UpsPdf, PagesInUserUnitsAreLaidOutAtTheirSizeInPoints) {
+    // A page of 200 x 300 units of 2 pt is 400 x 600 pt: sheets grow from that size, copies are placed at
+    // it, and the sheet shows the page as large as a viewer that counts the unit shows it.
+    struct unit_case {
+        const char* file;
+        const char* unit;
+        int rotate;
+        const char* crop;
+        double w, h; // the page's size in points
+    };
+    const unit_case cases[] = {{"unit2.pdf", "2", 0, "", 400, 600},
+                               {"unit3_turned.pdf", "3", -90, "[10 20 190 280]", 780, 540},
+                               {"unit_half.pdf", "0.5", 180, "", 100, 150}};
+    for (const unit_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        pdftest::PageSpec page = ups_test::marked_page(200, 300, c.rotate, c.crop);
+        page.extra = std::string(" /UserUnit ") + c.unit;
+        const std::string in = pdftest::pages_pdf(c.file, {page});
+        ups_form s = pt_settings("", "", "", "");
+        s.auto_sheet = true;
+        s.columns = QStringLiteral("2");
+        s.rows = QStringLiteral("1");
+        s.xg = QStringLiteral("10");
+        const job_result r = run_job(ups_job(typed(s), {q(in)}));
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const std::string out = out_of(in);
+        ASSERT_TRUE(pdftest::qpdf_clean(out));
+        EXPECT_EQ(ups_test::media_size(out, 1), (std::pair<double, double>{2 * c.w + 10, c.h}));
+        const auto cells = placements(out, 1);
+        ASSERT_EQ(cells.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(cells[i].x, static_cast<double>(i) * (c.w + 10), 0.01);
+            EXPECT_NEAR(cells[i].y, 0, 0.01);
+            EXPECT_NEAR(cells[i].w, c.w, 0.01);
+            EXPECT_NEAR(cells[i].h, c.h, 0.01);
+        }
+        // The left cell, cut out of the sheet's render, is the page as MuPDF shows it.
+        const pdftest::Pixmap sheet = pdftest::render_mupdf(out, 1), source = pdftest::render_mupdf(in, 1);
+        ASSERT_EQ(source.width, static_cast<int>(c.w));
+        ASSERT_EQ(source.height, static_cast<int>(c.h));
+        pdftest::Pixmap left{source.width, source.height, {}};
+        for (int y = 0; y < source.height; ++y) {
+            const auto row = sheet.rgb.begin() + static_cast<std::ptrdiff_t>(y) * sheet.width * 3;
+            left.rgb.insert(left.rgb.end(), row, row + source.width * 3);
+        }
+        EXPECT_LT(pdftest::mismatch(left, source), 0.002);
+    }
+}
+
 TEST(UpsPdf, PagesOfMixedSizesAndRotationsEachGetTheirOwnGrid) {
     const std::string in = pdftest::pages_pdf(
         "mixed_sizes.pdf",

@@ -58,6 +58,9 @@ TEST(BlankPages, TakeTheShownSizeOfTheLastPage) {
     std::vector<pdftest::PageSpec> narrow(1);
     narrow[0].media = "[0 0 400 300]";
     narrow[0].crop = "[0 0 0.5 300]";
+    std::vector<pdftest::PageSpec> units(1); // drawn in units of 2 pt: 600 x 842 pt
+    units[0].media = "[0 0 300 421]";
+    units[0].extra = " /UserUnit 2";
     struct size_case {
         std::vector<pdftest::PageSpec> pages;
         const char* sizes;
@@ -65,6 +68,7 @@ TEST(BlankPages, TakeTheShownSizeOfTheLastPage) {
         {rotated, "612 x 792,595 x 842,842 x 595"},
         {mixed, "842 x 595,612 x 792,612 x 792,842 x 595,842 x 595"},
         {narrow, "0.5 x 300,400 x 300"},
+        {units, "300 x 421,600 x 842"},
     };
     for (const size_case& c : cases) {
         SCOPED_TRACE(c.sizes);
@@ -174,13 +178,15 @@ TEST(BlankPdf, MeasuresTheShownFirstPage) {
         const char* unit;
         const char* width;
         const char* height;
+        const char* extra; // more entries of the page
     } cases[] = {
-        {"[0 0 595.28 841.89]", 0, "mm", "210.00", "297.00"},
-        {"[0 0 595.28 841.89]", 90, "mm", "297.00", "210.00"},
-        {"[0 0 595.28 841.89]", -90, "mm", "297.00", "210.00"},
-        {"[0 0 595.28 841.89]", 0, "in", "8.27", "11.69"},
-        {"[0 0 0.5 841.89]", 0, "pt", "700.00", "900.00"},
-        {"", 0, "pt", "700.00", "900.00"},
+        {"[0 0 595.28 841.89]", 0, "mm", "210.00", "297.00", ""},
+        {"[0 0 595.28 841.89]", 90, "mm", "297.00", "210.00", ""},
+        {"[0 0 595.28 841.89]", -90, "mm", "297.00", "210.00", ""},
+        {"[0 0 595.28 841.89]", 0, "in", "8.27", "11.69", ""},
+        {"[0 0 0.5 841.89]", 0, "pt", "700.00", "900.00", ""},
+        {"", 0, "pt", "700.00", "900.00", ""},
+        {"[0 0 297.64 420.94]", 0, "mm", "210.00", "297.00", " /UserUnit 2"},
     };
     for (const measure_case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -188,6 +194,7 @@ TEST(BlankPdf, MeasuresTheShownFirstPage) {
         pages[0].media = "[0 0 700 900]"; // the crop box lies within it
         pages[0].crop = c.crop;
         pages[0].rotate = c.rotate;
+        pages[0].extra = c.extra;
         pages[1].media = "[0 0 100 100]";
         const std::string in = pdftest::pages_pdf("in.pdf", pages);
         const auto size = first_page_size(q(in), c.unit);

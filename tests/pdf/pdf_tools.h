@@ -235,6 +235,15 @@ inline Pixmap render(const std::string& path, int page, int dpi = 72) {
     return read_ppm(base + ".ppm");
 }
 
+// Page `page` rendered by MuPDF at `dpi`, no anti-aliasing: unlike pdftoppm it draws a page at the size its
+// /UserUnit gives it.
+inline Pixmap render_mupdf(const std::string& path, int page, int dpi = 72) {
+    const std::string out = path + ".mupdf" + std::to_string(page) + ".pnm";
+    run("mutool draw -q -A 0 -c rgb -r " + std::to_string(dpi) + " -o " + quoted(out) + " " + quoted(path) +
+        " " + std::to_string(page));
+    return read_ppm(out);
+}
+
 // Every content stream of the file, uncompressed, in one text (qpdf --qdf).
 inline std::string qdf_text(const std::string& path) {
     const std::string out = path + ".qdf";

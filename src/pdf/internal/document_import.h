@@ -30,6 +30,10 @@ int page_rotation(QPDFObjectHandle page);
 // The box of the page size rule, normalised.
 Rect shown_box(QPDFObjectHandle page);
 
+// Points per unit of the page's own space: its /UserUnit where that is a positive number (a page drawn in
+// units of 2 pt is twice the size its boxes give in numbers), else 1.
+double user_unit(QPDFObjectHandle page);
+
 Size shown_size(const TemplateData& t);
 
 // The form matrix of template `t`: its source page space to the shown page, lower-left corner at (0, 0).

@@ -77,6 +77,7 @@ struct TemplateData {
     std::optional<int> rotation; // replaces the page's /Rotate (rotate_template)
     Rect box;                    // normalised box of the page size rule
     int shown_rotation = 0;      // normalised
+    double unit = 1;             // points per unit of the page's space (its /UserUnit)
     int document = -1;           // serial of the document the form was written into
     int object = 0;
 };
