@@ -134,6 +134,8 @@ public:
     void run();
     // After a failure: the unfinished output discarded, error.txt closed.
     void abandon();
+    // The output files the run finished before it failed, which stay.
+    const QStringList& finished_files() const { return finished_; }
 
 private:
     // Closes error.txt; the errno of a failed close, 0 when it closed well or was not open.
@@ -158,6 +160,7 @@ private:
     void open_template();
     void import_template_pages();
     void prepare_numbering();
+    void check_split_names();
 
     // Records and cards.
     void record(int cv);
@@ -222,6 +225,7 @@ private:
     int file_qty_ = 0;
     int file_no_ = 1;
     int files_written_ = 0;
+    QStringList finished_;      // the files written, in order
     int cards_passed_ = 0;      // records that passed the record filter
     long long copies_made_ = 0; // copies of them begun
     QString out_file_, pdf_out_;
@@ -278,6 +282,7 @@ void generation_run::run() {
     import_cache();
     open_template();
     prepare_numbering();
+    check_split_names();
     start_look_ahead();
     prepare_rows();
 
@@ -523,6 +528,23 @@ void generation_run::build_cache_keys() {
         if (!known) {
             const placed_pdf_key k = parse_placed_pdf_key(key);
             cache_.push_back({key, QDir(folder).filePath(k.file), k.page, {}, {}});
+        }
+    }
+}
+
+// A run split into files writes each when it is full: a name among them that may not be written over is
+// refused before the first is begun, so that the run never stops with some files of this run and the rest
+// of an earlier one. Files without a page give their names to the next, so the run writes at most these.
+void generation_run::check_split_names() {
+    if (pass_ || file_qty_ < 1 || sides_ <= file_qty_) {
+        return;
+    }
+    const int files = static_cast<int>((static_cast<long long>(sides_) + file_qty_ - 1) / file_qty_);
+    for (int n = 2; n <= files; ++n) {
+        const QString name = output_file_name(r_.template_pdf, r_.data_file, s_.reverse, file_qty_, n);
+        if (const QString why = output_refusal(name); !why.isEmpty()) {
+            throw run_failure(QStringLiteral("Unable to create ") + name + QStringLiteral(" : ") + why +
+                              QLatin1Char('.'));
         }
     }
 }
@@ -1162,11 +1184,16 @@ void generation_run::next_page(const QStringList& cells) {
 void generation_run::add_pages(const QStringList& cells) {
     const page_range range = parse_add_pages(cells.value(col_text), template_page_count_);
     end_page();
-    for (int i = range.first; i <= range.last; ++i) {
-        if (i < 0 || i >= template_page_count_) {
-            log_line(QStringLiteral("Card ") + QString::number(cv_) + QStringLiteral(" : Page : ") +
-                     QString::number(i + 1) + QStringLiteral(" of PDF ") + file_name(r_.template_pdf) +
-                     QStringLiteral(" not found"));
+    const auto not_found = [&](const QString& pages) {
+        log_line(QStringLiteral("Card ") + QString::number(cv_) + pages + QStringLiteral(" of PDF ") +
+                 file_name(r_.template_pdf) + QStringLiteral(" not found"));
+    };
+    // The pages past the template's last are one line: a range typed as "1-99999999" names no page to add
+    // after the last, and telling each would fill the disk with error.txt before the run could end.
+    const int last = std::min(range.last, template_page_count_ - 1);
+    for (int i = std::max(range.first, -1); i <= last; ++i) {
+        if (i < 0) {
+            not_found(QStringLiteral(" : Page : ") + QString::number(i + 1));
             continue;
         }
         const pdf::Size size = template_page_size(i + 1);
@@ -1176,6 +1203,14 @@ void generation_run::add_pages(const QStringList& cells) {
         // The appended page is the template's page i + 1 itself, with "Place Template" or without it: these
         // are the fixed pages that follow the personalised ones.
         need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
+    }
+    const qint64 first_missing = std::max<qint64>(range.first, template_page_count_) + 1;
+    const qint64 last_missing = qint64(range.last) + 1;
+    if (first_missing == last_missing) {
+        not_found(QStringLiteral(" : Page : ") + QString::number(first_missing));
+    } else if (first_missing < last_missing) {
+        not_found(QStringLiteral(" : Pages : ") + QString::number(first_missing) + QStringLiteral(" to ") +
+                  QString::number(last_missing));
     }
 }
 
@@ -1226,6 +1261,7 @@ void generation_run::split(int cv) {
             throw run_failure(output_failure(closed));
         }
         ++files_written_;
+        finished_ << out_file_;
         ++file_no_;
     }
     need(doc_.free_pdf()); // also closes the import files: the next document imports its pages anew
@@ -1465,6 +1501,23 @@ int all_cores() {
 
 namespace {
 
+// A failure after some files of a split run were written names those files, which stay: they are of this
+// run, and the files after them are not.
+QString with_finished(const QString& message, const QStringList& finished) {
+    if (finished.isEmpty()) {
+        return message;
+    }
+    constexpr qsizetype named = 10;
+    QString text = QStringLiteral("The files it finished stay: ");
+    for (qsizetype i = 0; i < std::min(named, finished.size()); ++i) {
+        text += (i > 0 ? QStringLiteral(", ") : QString()) + file_name(finished[i]);
+    }
+    if (finished.size() > named) {
+        text += QStringLiteral(" and ") + QString::number(finished.size() - named) + QStringLiteral(" more");
+    }
+    return followed_by(message, text + QLatin1Char('.'));
+}
+
 void run_in_form(const run_request& request, run_status& status, bool older) {
     generation_run run(request, status, older);
     try {
@@ -1473,15 +1526,17 @@ void run_in_form(const run_request& request, run_status& status, bool older) {
         status.fail(QString::fromStdString(refusal.what()));
     } catch (const run_failure& failure) {
         run.abandon();
-        status.fail(QString::fromStdString(failure.what()));
+        status.fail(with_finished(QString::fromStdString(failure.what()), run.finished_files()));
     } catch (const std::exception& e) {
         run.abandon();
-        status.fail(QStringLiteral("The run of ") + file_name(request.template_pdf) +
-                    QStringLiteral(" stopped : ") + QString::fromUtf8(e.what()));
+        status.fail(with_finished(QStringLiteral("The run of ") + file_name(request.template_pdf) +
+                                      QStringLiteral(" stopped : ") + QString::fromUtf8(e.what()),
+                                  run.finished_files()));
     } catch (...) {
         run.abandon();
-        status.fail(QStringLiteral("The run of ") + file_name(request.template_pdf) +
-                    QStringLiteral(" stopped on an unexpected error."));
+        status.fail(with_finished(QStringLiteral("The run of ") + file_name(request.template_pdf) +
+                                      QStringLiteral(" stopped on an unexpected error."),
+                                  run.finished_files()));
     }
 }
 

@@ -221,6 +221,43 @@ TEST(RunPdf, SplitFilesNameTheirOwnOutfile) {
     EXPECT_FALSE(exists(in_folder(tpl6, "card_variable_3.pdf")));
 }
 
+// A run split into files is refused before it writes any when the name of a later file may not be written
+// over, so the earlier run's files stay together; a file that fails once others are written names those,
+// which stay, in the message.
+TEST(RunPdf, ASplitRunNeverEndsWithFilesOfTwoRuns) {
+    namespace fs = std::filesystem;
+    const std::string tpl = template_pdf("split_names/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "7";
+    job.m_qty_per_file = "3";
+    add_row(job, text_row("20", "40", "[$card]"));
+    const auto file = [&](int n) { return in_folder(tpl, QStringLiteral("card_variable_%1.pdf").arg(n)); };
+    fs::remove_all(file(2)); // what an earlier run of the test left
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const std::string first = pdftest::read_file(file(1));
+
+    const std::string third = file(3);
+    fs::permissions(third, fs::perms::owner_read);
+    job.m_var.clear();
+    add_row(job, text_row("20", "40", "Run 2 [$card]"));
+    run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.status.job_status, "ERROR");
+    EXPECT_EQ(out.message, "Unable to create " + QString::fromStdString(third) + " : the file is read-only.");
+    EXPECT_TRUE(pdftest::read_file(file(1)) == first) << "the earlier run's first file was replaced";
+    fs::permissions(third, fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::remove(file(2));
+    fs::create_directory(file(2));
+    out = run_job(job, tpl);
+    EXPECT_EQ(out.status.job_status, "ERROR");
+    EXPECT_TRUE(out.message.startsWith("Unable to write " + QString::fromStdString(file(2)) + " : "))
+        << out.message.toStdString();
+    EXPECT_TRUE(out.message.endsWith(". The files it finished stay: card_variable_1.pdf."))
+        << out.message.toStdString();
+    EXPECT_EQ(pdftest::page_text(file(1), 1), "Run 2 1 P1");
+    EXPECT_TRUE(fs::is_directory(file(2)));
+}
+
 TEST(RunPdf, SplitInsideASheetFinishesIt) {
     const std::string tpl = template_pdf("card.pdf", {{100, 50}});
     mergix::job_snapshot job = plain_job();
@@ -316,6 +353,37 @@ TEST(RunPdf, PageRowsStepThroughTheTemplate) {
         ASSERT_EQ(pages[i].forms.size(), 1u) << i;
         expect_card(pages[i], 0, 0, 0, sizes[i].w, sizes[i].h);
         EXPECT_EQ(pdftest::page_text(pdf, static_cast<int>(i) + 1), texts[i]);
+    }
+}
+
+// An "Add Pages" range that reaches past the template adds the pages it has and tells the rest in one line,
+// however far the range reaches: a range to the largest number ends, and error.txt stays small. A page
+// number past the range of int is held to its end.
+TEST(RunPdf, AddPagesPastTheTemplateIsOneLine) {
+    const std::string tpl = template_pdf("add_pages_past/card.pdf", {{200, 100}, {150, 150}});
+    const struct {
+        const char* cell;
+        int pages; // output pages: the card's page and the pages added
+        QStringList log;
+    } cases[] = {
+        {"2-3", 2, {"Card 1 : Page : 3 of PDF card.pdf not found"}},
+        {"1-300000", 3, {"Card 1 : Pages : 3 to 300000 of PDF card.pdf not found"}},
+        {"2-99999999999", 2, {"Card 1 : Pages : 3 to 2147483648 of PDF card.pdf not found"}},
+        {"99999999999", 1, {"Card 1 : Page : 2147483648 of PDF card.pdf not found"}},
+        {"0-1", 2, {"Card 1 : Page : 0 of PDF card.pdf not found"}},
+        {"2-Last", 2, {}},
+    };
+    for (const auto& c : cases) {
+        mergix::job_snapshot job = plain_job();
+        add_row(job, text_row("10", "30", "A"));
+        add_row(job, {"Add Pages", "", "", "", "", "", "", c.cell});
+        const run_outcome out = run_job(job, tpl);
+        EXPECT_EQ(out.status.job_status, "END") << c.cell;
+        EXPECT_EQ(out.status.error_count, c.log.size()) << c.cell;
+        EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), c.log) << c.cell;
+        const std::string pdf = in_folder(tpl, "card_variable.pdf");
+        ASSERT_TRUE(pdftest::qpdf_clean(pdf)) << c.cell;
+        EXPECT_EQ(read_pages(pdf).size(), static_cast<std::size_t>(c.pages)) << c.cell;
     }
 }
 
@@ -743,7 +811,8 @@ TEST(RunPdf, AnErrorLogThatIsALinkIsReplacedNotWrittenThrough) {
         const run_outcome out = run_job(j, tpl);
         EXPECT_EQ(out.status.job_status, "END") << dangling;
         EXPECT_FALSE(fs::is_symlink(log)) << dangling;
-        EXPECT_EQ(lines_of(log).size(), 3) << dangling; // pages 2 to 4
+        EXPECT_EQ(lines_of(log), QStringList{"Card 1 : Pages : 2 to 4 of PDF card.pdf not found"})
+            << dangling;
         EXPECT_EQ(fs::exists(kept), !dangling);
         if (!dangling) {
             EXPECT_EQ(pdftest::read_file(kept), "the user's notes");
