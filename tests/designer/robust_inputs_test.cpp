@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace mergix;
 using mergix_test::hostile_texts;
@@ -193,8 +194,8 @@ TEST(RobustJobScript, FailedSaveKeepsTheUserFile) {
 }
 
 // Save Settings and the data viewer's save write over no link (to a file elsewhere, or to nothing), no
-// read-only file and no folder: each says why in the words of every failed write, and the file at the name,
-// and the one a link leads to, stay as they were.
+// read-only file, no folder and no named pipe: each says why in the words of every failed write, and the file
+// at the name, and the one a link leads to, stay as they were.
 TEST(RobustJobScript, SavesWriteOverNoLinkNorReadOnlyFile) {
     namespace fs = std::filesystem;
     const std::string folder = mergix_test::output_path("named");
@@ -206,6 +207,9 @@ TEST(RobustJobScript, SavesWriteOverNoLinkNorReadOnlyFile) {
     const std::string proof = elsewhere + "/kept.txt";
     const std::string name = folder + "/job.txt";
     const auto read = [](const std::string& path) {
+        if (fs::is_fifo(fs::symlink_status(path))) {
+            return std::string("(pipe)"); // opening it would wait for a writer
+        }
         QFile f(QString::fromStdString(path));
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(none)");
     };
@@ -253,6 +257,8 @@ TEST(RobustJobScript, SavesWriteOverNoLinkNorReadOnlyFile) {
          },
          "the file is read-only"},
         {"a folder", [&] { fs::create_directories(name); }, "a folder has that name"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0); },
+         "it is a pipe or a device, not a file"},
     };
     for (const saver& s : savers) {
         for (const target& t : targets) {

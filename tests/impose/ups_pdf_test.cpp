@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace mergix;
 using ups_test::placements;
@@ -402,9 +403,9 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     EXPECT_FALSE(exists(out_of(plain)));
 }
 
-// A file already at the output's name that is a link (to a proof kept elsewhere, or to nothing) or that
-// was made read-only is not written over: the batch is refused before its first file is written, the linked
-// file, or where the dangling link points, is as it was, and no temporary file is left.
+// A file already at the output's name that is a link (to a proof kept elsewhere, or to nothing), that
+// was made read-only, or a named pipe is not written over: the batch is refused before its first file is
+// written, the linked file, or where the dangling link points, is as it was, and no temporary file is left.
 TEST(UpsPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
     namespace fs = std::filesystem;
     const std::string folder = frame_test::fresh_folder("UpsPdf.kept_outputs");
@@ -433,12 +434,15 @@ TEST(UpsPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
              fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          },
          "the file is read-only"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(out.c_str(), 0644), 0); },
+         "it is a pipe or a device, not a file"},
     };
     for (const kept& c : cases) {
         fs::remove(out);
         fs::remove(proof);
         fs::remove(out_of(good));
         c.make();
+        const fs::file_type type = fs::symlink_status(out).type();
         const job_result r =
             run_job(ups_job(typed(pt_settings("1000", "1000", "1000", "1000")), {q(good), q(in)}));
         EXPECT_FALSE(r.ok) << c.what;
@@ -449,9 +453,10 @@ TEST(UpsPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
         EXPECT_EQ(frame_test::listing(elsewhere),
                   fs::exists(proof) ? std::vector<std::string>{"proof.pdf"} : std::vector<std::string>{})
             << c.what;
+        EXPECT_EQ(fs::symlink_status(out).type(), type) << c.what;
         if (fs::exists(proof)) {
             EXPECT_EQ(pdftest::read_file(proof), "approved proof") << c.what;
-        } else if (!fs::is_symlink(out)) {
+        } else if (fs::is_regular_file(fs::symlink_status(out))) {
             EXPECT_EQ(pdftest::read_file(out), "approved proof") << c.what;
         }
     }
