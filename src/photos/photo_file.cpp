@@ -22,7 +22,9 @@
 #include <jpeglib.h>
 // after jpeglib.h, which it needs
 #include <jerror.h>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -40,6 +42,15 @@ QString unable_read(const QString& path) {
 QString cut_short(const QString& path) {
     return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() +
            QStringLiteral(" to its end: the file is cut short or damaged.");
+}
+
+// The most a picture of a photo may take: 4096 MB, a 32000 x 32000 photo.
+constexpr size_t max_photo_bytes = size_t(4096) << 20;
+
+QString too_large(const QString& path, QSize size) {
+    return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() +
+           QStringLiteral(": its ") + QString::number(size.width()) + QStringLiteral(" x ") +
+           QString::number(size.height()) + QStringLiteral(" pixels need more memory than is free.");
 }
 
 // "Unable to write <name>: <why>." for the errno `error`; without a reason when it is 0 (the encoder failed).
@@ -87,17 +98,51 @@ result<QImage> read_tiff(const QString& path) {
         TIFFClose(tif);
         return failure(unable_read(path));
     }
-    std::vector<uint32_t> raster(size_t(w) * h);
+    // A kind of TIFF the RGBA reader does not take (16 bits per ink of CMYK, say) is said as such, not
+    // taken for a damaged file.
+    char why[1024] = {};
+    TIFFRGBAImage reader{};
+    if (!TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&reader, tif, 1, why)) {
+        uint16_t bits = 0;
+        uint16_t photometric = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFClose(tif);
+        const QString model = photometric == PHOTOMETRIC_SEPARATED ? QStringLiteral("CMYK")
+                              : photometric == PHOTOMETRIC_RGB     ? QStringLiteral("RGB")
+                              : photometric <= PHOTOMETRIC_MINISBLACK
+                                  ? QStringLiteral("grey")
+                                  : QStringLiteral("colour model ") + QString::number(photometric);
+        return failure(QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() +
+                       QStringLiteral(": it is a kind of TIFF (") + model + QStringLiteral(", ") +
+                       QString::number(bits) + QStringLiteral(" bits a sample) that cannot be read."));
+    }
+    reader.req_orientation = ORIENTATION_TOPLEFT;
+    // The raster and the picture take 4 bytes a pixel each; a size that the memory cannot hold (a header
+    // may claim any size) is refused, never left to end the program.
+    const size_t pixels = size_t(w) * h;
+    std::unique_ptr<uint32_t[]> raster(pixels <= max_photo_bytes / 4 ? new (std::nothrow) uint32_t[pixels]
+                                                                     : nullptr);
+    QImage image;
+    if (raster) {
+        image = QImage(int(w), int(h), extra > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+    if (!raster || image.isNull()) {
+        TIFFRGBAImageEnd(&reader);
+        TIFFClose(tif);
+        return failure(too_large(path, QSize(int(w), int(h))));
+    }
     // Stopping at the first strip or tile that cannot be read: a picture missing part of its pixels is never
     // taken for the photo.
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 1)) {
+    const int got = TIFFRGBAImageGet(&reader, raster.get(), w, h);
+    TIFFRGBAImageEnd(&reader);
+    if (!got) {
         TIFFClose(tif);
         return failure(cut_short(path));
     }
-    QImage image(int(w), int(h), extra > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (uint32_t y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-        const uint32_t* in = raster.data() + size_t(y) * w;
+        const uint32_t* in = raster.get() + size_t(y) * w;
         for (uint32_t x = 0; x < w; ++x) {
             const uint32_t p = in[x];
             line[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));

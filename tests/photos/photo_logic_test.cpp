@@ -12,12 +12,14 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 using namespace mergix::photos;
@@ -511,6 +513,79 @@ TEST(PhotoFile, APngOrTiffCutShortIsRefused) {
         EXPECT_FALSE(read_photo(path, QSize(100, 100)).ok());
         EXPECT_FALSE(read_photo_reduced(path, 1, {}).ok());
     }
+}
+
+// A little-endian TIFF of one directory: `tags` as (tag, type 3 SHORT or 4 LONG, values), values that do
+// not fit in their entry after the directory, then `data` where the strip offset (tag 273) points.
+QByteArray tiff_of(std::vector<std::tuple<quint16, quint16, std::vector<quint32>>> tags,
+                   const QByteArray& data) {
+    std::sort(tags.begin(), tags.end(),
+              [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    QByteArray out("II*\0\x08\0\0\0", 8);
+    const auto put = [](QByteArray& b, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            b.append(char((v >> (8 * i)) & 0xFF));
+        }
+    };
+    const qsizetype after = 8 + 2 + qsizetype(tags.size()) * 12 + 4;
+    QByteArray extra;
+    put(out, quint32(tags.size()), 2);
+    for (const auto& [tag, type, values] : tags) {
+        const int size = type == 3 ? 2 : 4;
+        put(out, tag, 2);
+        put(out, type, 2);
+        put(out, quint32(values.size()), 4);
+        QByteArray v;
+        for (quint32 x : values) {
+            put(v, tag == 273 ? x + quint32(after) : x, size);
+        }
+        if (v.size() <= 4) {
+            out.append(v.leftJustified(4, '\0'));
+        } else {
+            put(out, quint32(after + extra.size()), 4);
+            extra.append(v);
+        }
+    }
+    put(out, 0, 4);
+    // The strip offset counts from the end of the directory; the extra values come first there.
+    QByteArray tail = extra + data;
+    return out + tail;
+}
+
+// A TIFF whose header claims more pixels than memory holds, and a kind the reader does not take, are
+// refused with what they are, never a crash or a "damaged file".
+TEST(PhotoFile, ATiffTooLargeOrOfAKindNotReadIsToldAsSuch) {
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.tif");
+    write_bytes(huge, tiff_of({{256, 4, {60000}},
+                               {257, 4, {60000}},
+                               {258, 3, {8, 8, 8}},
+                               {259, 3, {1}},
+                               {262, 3, {2}},
+                               {273, 4, {6}},
+                               {277, 3, {3}},
+                               {278, 4, {60000}},
+                               {279, 4, {60000u * 60000u * 3u}}},
+                              QByteArray(3000, '\0')));
+    const QString told =
+        "Unable to read the photo huge.tif: its 60000 x 60000 pixels need more memory than is free.";
+    EXPECT_EQ(read_photo(huge).message(), told);
+    EXPECT_EQ(read_photo(huge, QSize(200, 200)).message(), told);
+    EXPECT_EQ(read_photo_reduced(huge, 8, {}).message(), told);
+
+    const QString deep = dir.filePath("deep.tif");
+    write_bytes(deep, tiff_of({{256, 4, {2}},
+                               {257, 4, {2}},
+                               {258, 3, {16, 16, 16, 16}},
+                               {259, 3, {1}},
+                               {262, 3, {5}},
+                               {273, 4, {8}},
+                               {277, 3, {4}},
+                               {278, 4, {2}},
+                               {279, 4, {32}}},
+                              QByteArray(32, '\x40')));
+    EXPECT_EQ(read_photo(deep).message(), "Unable to read the photo deep.tif: it is a kind of TIFF (CMYK, 16 "
+                                          "bits a sample) that cannot be read.");
 }
 
 // A TIFF's density as its resolution tags give it, in inches or centimetres; a resolution without a unit
