@@ -1,6 +1,7 @@
 // Whole generation runs on templates made by the tests: the written files are read back with qpdf (pages,
 // form XObject placements, marks, graphics-state pairing) and poppler (text), and error.txt line by line.
 #include "base/text_helpers.h"
+#include "data/data_file_reader.h"
 #include "decode_barcode.h"
 #include "generator/writers/writer_cells.h"
 #include "job/element_kinds.h"
@@ -1773,6 +1774,49 @@ TEST(RunPdf, BracketsInTheDataReachBarCodesAndFileNamesAsWritten) {
                                                  page.height - top, page.width),
               "DataMatrix [)>06 1P42");
 #endif
+}
+
+// A quoted CSV field over several lines (an address) prints its lines one under the other, whatever line
+// ends the file uses, as the row's own separator does; its words are never run together.
+TEST(RunPdf, LineBreaksInADataFieldBreakTheText) {
+    const std::string tpl = template_pdf("data_lines/card.pdf", {{300, 200}});
+    const QString data = folder_of(tpl) + "/addresses.csv";
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("name,address\r\nAnn,\"1 High St\r\nLeeds\"\r\nBob,\"2 Low Rd\nYork|UK\"\n");
+    }
+    const mergix::data_read_result read =
+        mergix::read_data_file(data, {}, [](const QString&) { return true; });
+    ASSERT_TRUE(read.ok) << read.message.toStdString();
+    mergix::job_snapshot job = plain_job();
+    job.records = read.records;
+    job.m_pg_qty = "2";
+    add_row(job, {"Text", "20", "150", "L", "0", "", "14", "[address]", "DejaVu Sans", "10", "0 0 0 1"});
+    ASSERT_EQ(run_job(job, tpl, data).message, "card_addresses_variable.pdf created.");
+    const std::string pdf = in_folder(data.toStdString(), "card_addresses_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<QStringList> lines = {{"1 High St", "Leeds"}, {"2 Low Rd", "York", "UK"}};
+    for (int page = 1; page <= 2; ++page) {
+        // Each line starts at the left of the text, 14 pt under the one before.
+        std::map<double, QString> by_line;
+        for (const word& w : words_of(pdf, page)) {
+            if (w.text != "P1") {
+                QString& line = by_line[std::round(w.y)];
+                line += (line.isEmpty() ? "" : " ") + w.text;
+            }
+        }
+        QStringList got;
+        double previous = -1;
+        for (const auto& [y, text] : by_line) {
+            got << text;
+            if (previous >= 0) {
+                EXPECT_NEAR(y - previous, 14, 1) << page;
+            }
+            previous = y;
+        }
+        EXPECT_EQ(got, lines[page - 1]) << page;
+    }
 }
 
 // A text whose resolution runs away is left out, never drawn as the cell was written or cut short: a value

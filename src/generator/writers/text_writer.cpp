@@ -166,6 +166,13 @@ private:
             if (!text.isEmpty()) {
                 // Most texts are one line: the text itself, with no copy.
                 const QString& separator = s_.leading.separator;
+                // A field of a data file may hold line breaks (a quoted CSV field over several lines: an
+                // address). They end a line like the row's separator; dropped, they would join the words.
+                if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+                    text.replace(QStringLiteral("\r\n"), separator);
+                    text.replace(QLatin1Char('\r'), separator);
+                    text.replace(QLatin1Char('\n'), separator);
+                }
                 if (separator.size() == 1 && !text.contains(separator.front())) {
                     lines_.append(text);
                 } else {
