@@ -36,4 +36,20 @@ QString output_refusal(const QString& path, bool follow_link) {
     return {};
 }
 
+void keep_owner(int fd, const QString& path) {
+    struct stat replaced {};
+    struct stat made {};
+    if (::stat(QFile::encodeName(path).constData(), &replaced) != 0 || !S_ISREG(replaced.st_mode) ||
+        ::fstat(fd, &made) != 0) {
+        return;
+    }
+    if (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) {
+        if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+            static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid));
+        }
+    }
+    // After the owner, which may clear the set-user and set-group bits.
+    static_cast<void>(::fchmod(fd, replaced.st_mode & 07777));
+}
+
 } // namespace mergix

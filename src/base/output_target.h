@@ -17,4 +17,10 @@ namespace mergix {
 // elsewhere behind a link.
 QString output_refusal(const QString& path, bool follow_link = false);
 
+// Gives the new file open as `fd`, which is to replace the file at `path`, that file's owner, group and
+// permission bits, as far as the user may (the administrator keeps the owner; anyone keeps a group they
+// are in): a file of a shared folder that the group may change stays one the group may change. Nothing
+// when no file is at `path`.
+void keep_owner(int fd, const QString& path);
+
 } // namespace mergix

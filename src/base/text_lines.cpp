@@ -41,6 +41,7 @@ QString write_text_file(const QString& path, const QString& text, links link_rul
     if (!file.open(QIODevice::WriteOnly)) {
         return error_words_of_text(file.errorString());
     }
+    keep_owner(file.handle(), path);
     // Written straight to the temporary file's descriptor, so that the errno of a failed write is kept: a
     // write that QSaveFile buffers fails with no reason told ("Unknown error").
     if (const int error = write_whole(file.handle(), text.toUtf8()); error != 0) {

@@ -113,6 +113,7 @@ result<void> save_records(const QString& path, const data_records& records) {
     if (!file.open(QIODevice::WriteOnly)) {
         return unable();
     }
+    keep_owner(file.handle(), path);
     auto line_of = [](const record_view& fields) {
         QStringList out;
         out.reserve(fields.size());

@@ -159,6 +159,7 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
         r.file_failed = true;
         return r;
     }
+    keep_owner(file.handle(), path);
     QStringList written_heading;
     for (const QString& name : heading) {
         bool changed = false;

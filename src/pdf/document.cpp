@@ -119,9 +119,14 @@ Status Document::create_new_pdf(const std::string& path) {
     if (fd < 0) {
         return Status(Code::write_failed, path + ": " + std::strerror(error));
     }
+    // A file replaced keeps its owner, group and permission bits, as far as the user may give them.
     struct stat replaced {};
-    fchmod(fd, ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? replaced.st_mode & 07777
-                                                                                   : new_file_mode());
+    const bool replacing = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    if (replacing && (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) &&
+        fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+        static_cast<void>(fchown(fd, static_cast<uid_t>(-1), replaced.st_gid));
+    }
+    fchmod(fd, replacing ? replaced.st_mode & 07777 : new_file_mode());
     auto writer = internal::Writer::to_file(pattern);
     if (!writer) {
         std::remove(pattern.c_str());

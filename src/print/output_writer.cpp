@@ -636,11 +636,15 @@ result<void> output_writer::publish() {
             continue;
         }
         if (outcome.ok()) {
-            // A file replaced keeps its permission bits; a new one has the mode its temporary was made with.
+            // A file replaced keeps its owner, group and permission bits, as far as the user may give them;
+            // a new one has the mode its temporary was made with.
             struct stat st {};
-            const mode_t mode =
-                ::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : o.mode;
-            static_cast<void>(::chmod(o.temporary.c_str(), mode));
+            const bool replacing = ::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            if (replacing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+                ::chown(o.temporary.c_str(), st.st_uid, st.st_gid) != 0) {
+                static_cast<void>(::chown(o.temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
+            }
+            static_cast<void>(::chmod(o.temporary.c_str(), replacing ? st.st_mode & 07777 : o.mode));
             if (std::rename(o.temporary.c_str(), o.target.c_str()) == 0) {
                 o.committed = false;
                 s_->unfinished.erase(i);

@@ -2,6 +2,7 @@
 // anything is written, a file appears under its final name only when complete, a failed write leaves the
 // old file and no temporary file, names built from data stay in their folder, outputs take the mode a
 // replaced file had or the umask's, and what a killed job left goes with the next run in its folder.
+#include "base/text_lines.h"
 #include "pdf/document.h"
 #include "pdf/pdf_tools.h"
 #include "print/frame_fixtures.h"
@@ -354,6 +355,68 @@ TEST(OutputWriter, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
         EXPECT_EQ(mode_of(pdf), c.expected);
     }
     ::umask(before);
+}
+
+// A file replaced by an output stays its owner's and its group's, with its mode, so that a group-writable
+// proof in a shared folder stays one the group may change, also when the administrator replaced it; and a
+// hard link to it keeps the old content, as any other name of the replaced file does. The tools' outputs,
+// the engine's own output (the designer's run) and the program's text files (Save Settings, defaults)
+// each keep them.
+TEST(OutputWriter, AReplacedFileStaysItsOwnersAndAnotherNameOfItKeepsItsContent) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the administrator may give a file to another user";
+    }
+    struct writer_case {
+        const char* name;
+        std::function<bool(const std::string& path)> write;
+    };
+    const writer_case writers[] = {
+        {"a tool's PDF",
+         [](const std::string& path) {
+             bool ran = false;
+             return run_job(one_pdf_job({}, q(path), true, &ran)).ok;
+         }},
+        {"a tool's text file",
+         [](const std::string& path) {
+             job j;
+             j.outputs = {q(path)};
+             j.run = [path](job_context& ctx) -> result<QString> {
+                 if (auto s = ctx.outputs().write_file(q(path), "text"); !s) {
+                     return failure(s.message());
+                 }
+                 return QStringLiteral("written");
+             };
+             return run_job(j).ok;
+         }},
+        {"the engine's own PDF",
+         [](const std::string& path) {
+             pdf::Document doc;
+             return doc.create_new_pdf(path).ok() && doc.append_page().ok() && doc.close_file().ok();
+         }},
+        {"a text file of the program",
+         [](const std::string& path) { return write_text_file(q(path), "text").isEmpty(); }},
+    };
+    int n = 0;
+    for (const writer_case& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string folder = fresh_folder("owner" + std::to_string(++n));
+        const std::string out = folder + "/proof.pdf";
+        const std::string other = folder + "/proof of Monday.pdf";
+        frame_test::write_text_file(out, "old");
+        fs::create_hard_link(out, other);
+        ASSERT_EQ(::chown(out.c_str(), 1234, 5678), 0);
+        ASSERT_EQ(::chmod(out.c_str(), 0664), 0);
+        ASSERT_TRUE(w.write(out));
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_NE(read_all(out), "old");
+        EXPECT_EQ(read_all(other), "old");
+        EXPECT_EQ(listing(folder), (std::vector<std::string>{"proof of Monday.pdf", "proof.pdf"}));
+    }
 }
 
 TEST(OutputWriter, AKilledJobsTemporariesGoWithTheNextRunInTheirFolderAndALiveJobsStay) {
