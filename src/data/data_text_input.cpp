@@ -66,6 +66,26 @@ std::unique_ptr<QStringDecoder> decoder_for(const QString& encoding) {
     return std::make_unique<QStringDecoder>(QStringConverter::Utf8);
 }
 
+// Whether `tail`, the last bytes of a UTF-8 text, ends inside a sequence: a lead byte whose continuation
+// bytes are not all there.
+bool ends_inside_utf8(QByteArrayView tail) {
+    qsizetype i = tail.size();
+    int continuation = 0;
+    while (i > 0 && (uchar(tail[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++continuation;
+    }
+    if (i == 0) {
+        return false;
+    }
+    const uchar lead = uchar(tail[i - 1]);
+    const int needed = lead >= 0xC2 && lead <= 0xDF   ? 1
+                       : lead >= 0xE0 && lead <= 0xEF ? 2
+                       : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                      : 0;
+    return continuation < needed;
+}
+
 } // namespace
 
 QStringList data_encoding_names() {
@@ -119,6 +139,8 @@ bool data_text_input::open(const QString& path, const QString& encoding, qsizety
     undecodable_at_ = -1;
     lines_ = 0;
     first_undecodable_line_ = 0;
+    bytes_read_ = 0;
+    tail_.clear();
     return true;
 }
 
@@ -166,12 +188,22 @@ void data_text_input::decode(const char* data, qsizetype size, bool last) {
         const qsizetype at = QStringView(buffer_).indexOf(QChar(0xFFFD), old);
         undecodable_at_ = origin_ + (at >= 0 ? at : old);
     }
+    bytes_read_ += size;
+    tail_.append(data + std::max<qsizetype>(0, size - 3), std::min<qsizetype>(size, 3));
+    tail_ = tail_.right(3);
     if (last) {
         buffer_ += decoder_->decode(QByteArrayView());
-        if (decoder_->hasError()) {
-            // A truncated sequence at the very end: keep what came before it.
-            decoder_->resetState();
+        // A character cut short at the very end of the file (half a UTF-16 unit, the first bytes of a UTF-8
+        // sequence: a Latin-1 letter as the last byte) is no text: it reads as U+FFFD and is told like
+        // any other, never dropped without a word.
+        const bool cut = encoding_ == QLatin1String("UTF16") ? bytes_read_ % 2 != 0 : ends_inside_utf8(tail_);
+        if (cut) {
+            buffer_ += QChar(0xFFFD);
+            if (undecodable_at_ < 0) {
+                undecodable_at_ = origin_ + buffer_.size() - 1;
+            }
         }
+        decoder_->resetState();
     }
 }
 

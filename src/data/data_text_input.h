@@ -5,6 +5,7 @@
 // line-end characters. The file is read and decoded in blocks, so memory does not grow with its size.
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringDecoder>
@@ -78,6 +79,8 @@ private:
     qint64 undecodable_at_ = -1; // the place of the first character that stands for undecodable bytes
     qsizetype lines_ = 0;        // lines read
     qsizetype first_undecodable_line_ = 0;
+    qint64 bytes_read_ = 0; // bytes of the file decoded so far
+    QByteArray tail_;       // the last bytes decoded (up to three), to find a character cut at the end
 };
 
 } // namespace mergix

@@ -173,7 +173,7 @@ void vcard::load_button_Action() {
     const mergix::result<void> opened = file.open(files.first());
     const QString first = file.next();
     if (!opened || file.failed()) {
-        current_prompter().message(unable_to_read(files.first()));
+        current_prompter().message(opened ? file.failure_message() : opened.message());
         return;
     }
     const template_read read = read_template_line(first, read_template());

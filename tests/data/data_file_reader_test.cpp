@@ -441,6 +441,18 @@ TEST(DataFileReader, BytesTheEncodingCannotReadAreTold) {
          "Line 2 : bytes that are no WindowsLatin1 text are read as \uFFFD; is the file in another encoding?",
          1},
         {"WindowsLatin1", "", cp1252, {}, 3},
+        // A Latin-1 letter as the file's last byte starts a UTF-8 sequence that never ends: told, not
+        // dropped; likewise half a UTF-16 unit at the end.
+        {"UTF8", "", "A\nok\nCaf\xE9",
+         "Line 3 : bytes that are no UTF8 text are read as \uFFFD; is the file in another encoding?", 2},
+        {"UTF8", "", "A\nok\n\xE2\x82",
+         "Line 3 : bytes that are no UTF8 text are read as \uFFFD; is the file in another encoding?", 2},
+        {"UTF8", "", "A\nok\n\xE2\x82\xAC", {}, 2},
+        {"UTF16", "",
+         QByteArray("\xFF\xFE"
+                    "A\0\n\0o\0k\0\n\0x",
+                    13),
+         "Line 3 : bytes that are no UTF16 text are read as \uFFFD; is the file in another encoding?", 2},
         {"UTF8", "", "A\n\xEF\xBF\xBD written as such\n\xC3\xBC\n", {}, 2},
     };
     for (const auto& c : cases) {

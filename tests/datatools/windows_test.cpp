@@ -404,6 +404,14 @@ TEST_F(DataToolWindows, VcardWindowBuildsTemplateAndCards) {
     EXPECT_EQ(prompter->messages.last(), "Template Loaded.");
     EXPECT_EQ(w.vcard_list->item(2, 2)->text(), "Print, Inc");
     EXPECT_EQ(w.vcard_list->item(10, 1)->text(), "2");
+    // A template in another encoding is named as such and changes no row.
+    const QString latin = write_file(folder, "latin.txt", "|Caf\xE9");
+    prompter->open_answers = {{latin}};
+    w.load_button->click();
+    EXPECT_EQ(
+        prompter->messages.last(),
+        "Line 1 of latin.txt holds bytes that are no UTF-8 text; save it as UTF-8 or UTF-16 and try again.");
+    EXPECT_EQ(w.vcard_list->item(0, 1)->text(), "0");
     save_picture(w, "vcard.png");
 }
 
