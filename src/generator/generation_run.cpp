@@ -169,7 +169,7 @@ private:
     void outer_cut();
     void sheet_pass();
     void card_origin_and_marks();
-    void registration_marks();
+    void registration_marks(double to_row);
     void card_row_pass();
     void draw_row(run_row& row, pass_state& pass);
     void repetition(run_row& row, pass_state& pass);
@@ -265,6 +265,7 @@ private:
     int cv_ = 0;
     QSet<QString> unavailable_reported_; // once per run
     QSet<quint64> off_sheet_reported_;   // card positions reaching past the sheet, once per run
+    QSet<int> marked_rows_;              // the rows of the open sheet whose registration marks are drawn
 
     bool pass_ = false; // this is the look-ahead pass
     barcode_look_ahead* look_ahead_ = nullptr;
@@ -840,6 +841,7 @@ void generation_run::copy() {
 
 void generation_run::new_sheet() {
     card_no_ = 1;
+    marked_rows_.clear();
     if (s_.layout) {
         append_page(s_.sheet_w, s_.sheet_h);
     } else {
@@ -927,8 +929,12 @@ void generation_run::card_origin_and_marks() {
     }
     need(doc_.translate(x0, y0));
     // The row's marks belong to the row of cards, not to the turn of its first card: drawn before the turn.
-    if (pos_.shc == 1) {
-        registration_marks();
+    // They are drawn with the first card the row gets on its sheet, wherever it stands: a row that a sheet
+    // left partly filled from a start corner on the right has no card in its first column, and still has to
+    // be cut by its marks.
+    if (!marked_rows_.contains(pos_.shr)) {
+        marked_rows_.insert(pos_.shr);
+        registration_marks(s_.margin_l - x0);
     }
     if (a == 90) {
         need(doc_.rotate(90, ph_, 0));
@@ -939,7 +945,8 @@ void generation_run::card_origin_and_marks() {
     }
 }
 
-void generation_run::registration_marks() {
+// The marks of the card's row, its first column `to_row` points to the left of the card's origin.
+void generation_run::registration_marks(double to_row) {
     const double R = s_.row_width;
     const double H = s_.card_h;
     const double b = s_.bleed;
@@ -970,17 +977,18 @@ void generation_run::registration_marks() {
     case mark_line::none:
         return;
     }
+    const double x = to_row;
     if (s_.marks == sheet_marks::rectangle) {
         const double y = top ? line - h : line;
-        need(doc_.rectangle(-L, y, w, h, pdf::fill_mode::fill));
-        need(doc_.rectangle(G + R, y, w, h, pdf::fill_mode::fill));
+        need(doc_.rectangle(x - L, y, w, h, pdf::fill_mode::fill));
+        need(doc_.rectangle(x + G + R, y, w, h, pdf::fill_mode::fill));
     } else if (s_.marks == sheet_marks::circle) {
         const double y = top ? line - V : line + V;
-        need(doc_.chord(-C, y, w, h, 0, 360, pdf::fill_mode::fill));
-        need(doc_.chord(C + R, y, w, h, 0, 360, pdf::fill_mode::fill));
+        need(doc_.chord(x - C, y, w, h, 0, 360, pdf::fill_mode::fill));
+        need(doc_.chord(x + C + R, y, w, h, 0, 360, pdf::fill_mode::fill));
     } else if (s_.marks == sheet_marks::cross_hair) {
-        need(cross_hair(doc_, -C, line, w, h));
-        need(cross_hair(doc_, C + R, line, w, h));
+        need(cross_hair(doc_, x - C, line, w, h));
+        need(cross_hair(doc_, x + C + R, line, w, h));
     }
 }
 

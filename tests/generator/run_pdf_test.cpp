@@ -24,6 +24,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -323,6 +324,69 @@ TEST(RunPdf, TurnedCardsAndRegistrationMarks) {
     ASSERT_EQ(left_edges.size(), 2u);
     EXPECT_TRUE(near(left_edges[0], -17.01));
     EXPECT_TRUE(near(left_edges[1], 756.85));
+}
+
+// Every row of cards on a sheet has its pair of marks, drawn where a full sheet has them, also when the run
+// leaves the last sheet partly filled from a start corner on the right, where no card reaches the first
+// column.
+TEST(RunPdf, APartlyFilledRowKeepsItsRegistrationMarks) {
+    const std::string tpl = template_pdf("row_marks/card.pdf", {{100, 50}});
+    mergix::job_snapshot job = plain_job();
+    job.m_layout = true;
+    job.m_cols = "3";
+    job.m_rows = "2";
+    job.m_cardx = "100";
+    job.m_cardy = "50";
+    job.m_gutterx = "10";
+    job.m_guttery = "10";
+    job.m_marginl = "30";
+    job.m_marginb = "10";
+    job.m_sheetx = "400";
+    job.m_sheety = "200";
+    job.m_reg_mark = "Rectangle";
+    job.m_rm_align = "Design Bottom";
+    job.m_rm_width = "4";
+    job.m_rm_height = "4";
+    job.m_rm_offset = "2";
+    job.m_orient = std::vector<int>(6, 0);
+    // The left edge and foot of each mark on the first page.
+    const auto marks = [&] {
+        std::set<std::pair<double, double>> out;
+        const std::vector<page_facts> pages = read_pages(in_folder(tpl, "card_variable.pdf"));
+        for (const painted_path& p : pages.at(0).paths) {
+            if (p.op == "f" && p.points.size() == 4) {
+                out.insert({std::round(std::min(p.points[0].first, p.points[2].first) * 100) / 100,
+                            std::round(std::min(p.points[0].second, p.points[2].second) * 100) / 100});
+            }
+        }
+        return out;
+    };
+    job.m_pg_qty = "6";
+    ASSERT_EQ(run_job(job, tpl).status.job_status, "END");
+    const std::set<std::pair<double, double>> full = marks();
+    ASSERT_EQ(full.size(), 4u);
+    const auto row = [&](double foot) {
+        std::set<std::pair<double, double>> out;
+        std::copy_if(full.begin(), full.end(), std::inserter(out, out.end()),
+                     [&](const auto& m) { return m.second == foot; });
+        return out;
+    };
+    const struct {
+        const char *start, *order, *qty;
+        std::set<std::pair<double, double>> expected;
+    } cases[] = {
+        {"BR", "Row Wise", "2", row(10)},
+        {"TR", "Row Wise", "1", row(70)},
+        {"BR", "Column Wise", "4", full},
+        {"TL", "Column Wise", "1", row(70)},
+    };
+    for (const auto& c : cases) {
+        job.m_start = c.start;
+        job.m_colrow = c.order;
+        job.m_pg_qty = c.qty;
+        ASSERT_EQ(run_job(job, tpl).status.job_status, "END") << c.start << c.order;
+        EXPECT_EQ(marks(), c.expected) << c.start << " " << c.order << " " << c.qty;
+    }
 }
 
 TEST(RunPdf, PageRowsStepThroughTheTemplate) {
