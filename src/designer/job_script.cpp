@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
+#include "job/element_kinds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -651,6 +652,28 @@ script_result read_items_line(const QString& path, QString& items) {
     return script_result::done;
 }
 
+// Whether the element rows of `items` are in the other form than the reader `old` asks for. A row of the
+// older form holds no Tab and begins with an element type followed by "^"; a row of the current form
+// holds a Tab, which the older form never writes.
+bool rows_in_other_form(const QString& items, bool old) {
+    for (const script_item& item : split_items(items)) {
+        if (!same_text(item.key, QStringLiteral("variable_box"))) {
+            continue;
+        }
+        for (const QString& row : item.value.split(QLatin1Char('#'))) {
+            if (old) {
+                if (row.contains(QLatin1Char('\t'))) {
+                    return true;
+                }
+            } else if (!row.contains(QLatin1Char('\t')) && row.contains(QLatin1Char('^')) &&
+                       find_element_kind(type_proper(row.section(QLatin1Char('^'), 0, 0))) != nullptr) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString load_failure_message(script_result result, const QString& path) {
@@ -673,6 +696,15 @@ QString load_failure_message(script_result result, const QString& path) {
     case script_result::more_than_a_job:
         return QStringLiteral("Unable to load ") + name +
                QStringLiteral(" : the file holds more than one job. The job was left as it was.");
+    case script_result::rows_in_older_form:
+        return QStringLiteral("Unable to load ") + name +
+               QStringLiteral(
+                   " : its element rows are in the older form; tick Old and load it again. The job "
+                   "was left as it was.");
+    case script_result::rows_in_current_form:
+        return QStringLiteral("Unable to load ") + name +
+               QStringLiteral(" : its element rows are in the current form; clear Old and load it again. The "
+                              "job was left as it was.");
     case script_result::done:
     case script_result::cannot_write:
         break;
@@ -684,6 +716,9 @@ script_result load_script_file(job_form& form, const QString& path, bool old) {
     QString items;
     if (const script_result r = read_items_line(path, items); r != script_result::done) {
         return r;
+    }
+    if (rows_in_other_form(items, old)) {
+        return old ? script_result::rows_in_current_form : script_result::rows_in_older_form;
     }
     if (old) {
         load_script_old(form, items);

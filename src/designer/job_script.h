@@ -51,7 +51,9 @@ enum class script_result {
     cut_short,
     unreadable,
     no_job,
-    more_than_a_job
+    more_than_a_job,
+    rows_in_older_form,  // read without "Old", the rows are in the older form
+    rows_in_current_form // read with "Old", the rows are in the current form
 };
 
 // What the Load button tells the user of a refused file (empty for done).
@@ -61,8 +63,10 @@ QString load_failure_message(script_result result, const QString& path);
 // (when given) says why in the words of error_words ("the disk is full").
 script_result save_script_file(const designer_job& job, const QString& path, QString* why = nullptr);
 
-// Reads `path`: refuses a file whose first line is not "variable_data" (letter case ignored), or one that
-// is not whole, and leaves the form as it was; otherwise applies the items line with the older reader when
+// Reads `path`: refuses a file whose first line is not "variable_data" (letter case ignored), one that is
+// not whole, or one whose element rows are in the other form than `old` asks for (rows of the older form
+// read as current ones would each become one Type cell, rows of the current form read as older ones one
+// long cell), and leaves the form as it was; otherwise applies the items line with the older reader when
 // `old` is set, the appending reader when the table already holds rows, else the full reader. Selects the
 // first row afterwards.
 script_result load_script_file(job_form& form, const QString& path, bool old);

@@ -8,10 +8,12 @@
 #include "designer_window_support.h"
 #include "support/modal_window.h"
 #include "support/test_paths.h"
+#include "support/window_click.h"
 #include "support/window_picture.h"
 #include "window_places.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -474,6 +476,100 @@ TEST_F(VariableDataWindow, LoadRefusesAJobFileThatIsNotWhole) {
         EXPECT_EQ(loaded.layout_tab().cols->text(), "4");
     }
     EXPECT_EQ(prompts->messages.size(), messages);
+}
+
+// Every check box of every page toggles at a click at the middle of its place, as the user clicks it, also
+// where its caption is much shorter than its place ("Old" is 100 wide).
+TEST_F(VariableDataWindow, EveryCheckBoxTogglesAtAClickOnItsPlace) {
+    variable_data w(settings);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    designer_elements_tab& e = w.elements_tab();
+    e.variable_type->setCurrentIndex(e.variable_type->findText("Text"));
+    EXPECT_EQ(mergix_test::click_in_window(e.PushButton1), e.PushButton1); // the measuring boxes take a row
+    QStringList clicked;
+    for (int tab = 0; tab < w.TabPanel1->count(); ++tab) {
+        w.TabPanel1->setCurrentIndex(tab);
+        if (tab == 3 && !w.layout_tab().layout->isChecked()) {
+            EXPECT_EQ(mergix_test::click_in_window(w.layout_tab().layout), w.layout_tab().layout);
+        }
+        for (QCheckBox* box : w.TabPanel1->currentWidget()->findChildren<QCheckBox*>()) {
+            if (!box->isVisible() || !box->isEnabled()) {
+                continue;
+            }
+            SCOPED_TRACE(box->objectName().toStdString());
+            const bool before = box->isChecked();
+            EXPECT_EQ(mergix_test::click_in_window(box), box);
+            EXPECT_NE(box->isChecked(), before);
+            EXPECT_EQ(mergix_test::click_in_window(box), box);
+            EXPECT_EQ(box->isChecked(), before);
+            clicked << box->objectName();
+        }
+    }
+    EXPECT_TRUE(clicked.contains("old_script"));
+    EXPECT_TRUE(clicked.contains("enter_x"));
+    EXPECT_GE(clicked.size(), 14) << clicked.join(", ").toStdString();
+    mergix_test::save_window_picture(w, "designer_check_boxes.png");
+    prompts->yes_no_answers = {true};
+}
+
+// A job whose element rows are in the other form than "Old" asks for is refused with what to do, through a
+// click on Load, and the window keeps its job; with "Old" set as the rows want, the same file loads.
+TEST_F(VariableDataWindow, AJobInTheOtherFormSaysHowToLoadIt) {
+    const QByteArray older =
+        "variable_data\r\nvariable_box~Text^10^20^*^*^*^*^a&&b$$c#H_Line^5|num_start~9|\r\n";
+    const QByteArray current = "variable_data\r\nvariable_box~Text\t10\t20|num_start~9|\r\n";
+    struct Case {
+        QByteArray bytes;
+        bool old;
+        QString words;
+    };
+    const Case cases[] = {
+        {older, false, " : its element rows are in the older form; tick Old and load it again."},
+        {current, true, " : its element rows are in the current form; clear Old and load it again."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "other_form_" + std::to_string(++n) + ".txt";
+        SCOPED_TRACE(name);
+        const QString path = data_file(name.c_str(), c.bytes);
+        for (const bool with_rows : {false, true}) {
+            auto w = with_rows ? window_with_rows({"Circle"}) : std::make_unique<variable_data>(settings);
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+            designer_elements_tab& e = w->elements_tab();
+            if (c.old) {
+                EXPECT_EQ(mergix_test::click_in_window(e.old_script), e.old_script);
+                ASSERT_TRUE(e.old_script->isChecked());
+            }
+            const QString before = write_script(w->form().job);
+            prompts->open_answers.push_back({path});
+            EXPECT_EQ(mergix_test::click_in_window(e.load_settings), e.load_settings);
+            EXPECT_EQ(prompts->messages.last(), "Unable to load " + QString::fromStdString(name) + c.words +
+                                                    " The job was left as it was.");
+            EXPECT_EQ(write_script(w->form().job), before);
+            EXPECT_EQ(e.variable_box->rowCount(), with_rows ? 1 : 0);
+
+            // As the message says.
+            EXPECT_EQ(mergix_test::click_in_window(e.old_script), e.old_script);
+            const qsizetype messages = prompts->messages.size();
+            prompts->open_answers.push_back({path});
+            EXPECT_EQ(mergix_test::click_in_window(e.load_settings), e.load_settings);
+            EXPECT_EQ(prompts->messages.size(), messages) << prompts->messages.last().toStdString();
+            ASSERT_GE(w->form().job.elements.size(), 1u);
+            // The older form replaces the table; the current one joins the rows there.
+            const element_row& text = w->form().job.elements[!c.old || !with_rows ? 0 : 1];
+            EXPECT_EQ(text,
+                      make_element_row(c.old ? QStringList{"Text", "10", "20"}
+                                             : QStringList{"Text", "10", "20", "", "", "", "", "a|b~c"}));
+            EXPECT_EQ(e.variable_box->rowCount(), c.old ? 1 + with_rows : 2);
+            if (n == 1 && !with_rows) {
+                mergix_test::save_window_picture(*w, "designer_older_form_loaded.png");
+            }
+            prompts->yes_no_answers = {true};
+            w->close();
+        }
+    }
 }
 
 // Jobs written by hand load as before through a click on Load: a last item without its "|", and a file

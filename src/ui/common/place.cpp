@@ -1,9 +1,44 @@
 #include "ui/common/place.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOption>
 
 namespace mergix {
+
+namespace {
+
+// The application's style, with the click area of check boxes and radio buttons grown to the whole control.
+class whole_click_style : public QProxyStyle {
+public:
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if ((element == SE_CheckBoxClickRect || element == SE_RadioButtonClickRect) && option != nullptr) {
+            return option->rect;
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
+
+} // namespace
+
+void take_clicks_anywhere(QAbstractButton* button) {
+    if (!qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button)) {
+        return;
+    }
+    // One style for every such button of the program, made once the application is there and let go with it.
+    static QPointer<whole_click_style> style;
+    if (style.isNull()) {
+        style = new whole_click_style;
+        style->setParent(qApp);
+    }
+    button->setStyle(style);
+}
 
 QLabel* place_caption(QWidget* parent, const QString& text, int left, int top, int width, QPoint origin,
                       Qt::Alignment align) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractButton;
 class QPushButton;
 
 namespace mergix {
@@ -19,6 +20,11 @@ W* place(W* widget, int left, int top, int width, int height, QPoint origin = {}
     widget->setGeometry(left - origin.x(), top - origin.y(), width, height);
     return widget;
 }
+
+// Makes a check box or a radio button take a click anywhere on its place, as the windows' controls do, and
+// not only on its box and caption: a check box placed 100 wide with the caption "Old" toggles where the
+// user clicks it. Other buttons are left as they are.
+void take_clicks_anywhere(QAbstractButton* button);
 
 // `widget` on `parent` under the object name `name`, placed as by place(); returns the widget.
 template <typename W>
