@@ -292,7 +292,8 @@ pdf::Status draw_single_side(pdf::Document& d, const single_settings& s, const s
                     c(d.clip_path(pdf::ClipRule::nonzero, pdf::fill_mode::none));
                 }
                 c(rotate_page_coords(d, cell.turn, g.place_w, g.place_h));
-                c(d.place_template(tmpl.value, -out, -out, g.place_w + 2 * out, g.place_h + 2 * out));
+                c(d.place_template(tmpl.value, -out, -out, g.place_w + 2 * out, g.place_h + 2 * out,
+                                   pdf::Carry::printed));
                 c(d.restore_graphic_state());
             }
         }

@@ -35,7 +35,7 @@ void draw(pdf::Document& d, const ups_placed_page& p, const std::string&, first_
     }
     f(d.save_graphic_state());
     concat(d, p.matrix, f);
-    f(d.place_template(t.value, 0, 0, p.w, p.h));
+    f(d.place_template(t.value, 0, 0, p.w, p.h, pdf::Carry::printed));
     f(d.restore_graphic_state());
 }
 

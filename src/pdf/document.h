@@ -62,6 +62,8 @@ constexpr std::uint32_t import_as_page = 0x80000000;
 enum class Carry {
     content,     // the content only: cards, sheets of many copies
     annotations, // also the page's annotations (links, form fields, notes), moved, scaled and turned with it
+    printed,     // also what the page's annotations print (a filled field's text, a stamp), drawn as part of
+                 // the page: no link, field or note goes onto the sheet
 };
 
 // The detail of import_page_box for a media box that is there but holds no rectangle.

@@ -1,6 +1,7 @@
 // Templates of pdf::Document: source pages written as form XObjects and placed on output pages.
 #include "pdf/internal/document_import.h"
 
+#include <cmath>
 #include <limits>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -70,6 +71,118 @@ Status Engine::write_template(TemplateData& t) {
         }
         t.document = doc->serial;
         t.object = object;
+        return {};
+    });
+}
+
+namespace {
+
+// The normal appearance of an annotation that prints (its Print flag set, Hidden not), and the matrix that
+// shows it on its page: its box, turned by its own /Matrix, fitted to its /Rect. None for an annotation that
+// does not print or has no appearance to print.
+std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDFObjectHandle annot) {
+    static const std::string flags_key = "/F", ap_key = "/AP", n_key = "/N", as_key = "/AS",
+                             rect_key = "/Rect", bbox_key = "/BBox", matrix_key = "/Matrix";
+    if (!annot.isDictionary()) {
+        return std::nullopt;
+    }
+    QPDFObjectHandle flags = annot.getKey(flags_key);
+    const long long f = flags.isInteger() ? flags.getIntValue() : 0;
+    if ((f & 4) == 0 || (f & 2) != 0) {
+        return std::nullopt;
+    }
+    QPDFObjectHandle ap = annot.getKey(ap_key);
+    QPDFObjectHandle normal = ap.isDictionary() ? ap.getKey(n_key) : QPDFObjectHandle::newNull();
+    if (normal.isDictionary() && !normal.isStream()) {
+        QPDFObjectHandle state = annot.getKey(as_key);
+        normal = state.isName() ? normal.getKey(state.getName()) : QPDFObjectHandle::newNull();
+    }
+    if (!normal.isStream() || !normal.isIndirect()) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> rect = array_rect(annot.getKey(rect_key));
+    const std::optional<Rect> bbox = array_rect(normal.getDict().getKey(bbox_key));
+    if (!rect || !bbox) {
+        return std::nullopt;
+    }
+    Matrix own;
+    if (QPDFObjectHandle m = normal.getDict().getKey(matrix_key); m.isArray() && m.getArrayNItems() == 6) {
+        double v[6];
+        for (int i = 0; i < 6; ++i) {
+            QPDFObjectHandle item = m.getArrayItem(i);
+            if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
+                return std::nullopt;
+            }
+            v[i] = item.getNumericValue();
+        }
+        own = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    }
+    // The box as the appearance's matrix turns it, and the fit of that box to the rectangle.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (const double x : {bbox->left, bbox->right}) {
+        for (const double y : {bbox->bottom, bbox->top}) {
+            const double px = own.a * x + own.c * y + own.e, py = own.b * x + own.d * y + own.f;
+            x0 = first ? px : std::min(x0, px);
+            y0 = first ? py : std::min(y0, py);
+            x1 = first ? px : std::max(x1, px);
+            y1 = first ? py : std::max(y1, py);
+            first = false;
+        }
+    }
+    const Rect r = rect->normalized();
+    if (!(x1 - x0 > 0 && y1 - y0 > 0 && r.width() > 0 && r.height() > 0)) {
+        return std::nullopt;
+    }
+    const double sx = r.width() / (x1 - x0), sy = r.height() / (y1 - y0);
+    return std::make_pair(normal, Matrix{sx, 0, 0, sy, r.left - x0 * sx, r.bottom - y0 * sy});
+}
+
+} // namespace
+
+Status Engine::write_printed_form(TemplateData& t) {
+    return guarded([&]() -> Status {
+        t.printed_document = doc->serial;
+        t.printed_object = 0;
+        ImportFileData& file = *files[t.file];
+        QPDFObjectHandle annots = file.pages[t.page].getKey("/Annots");
+        if (!annots.isArray()) {
+            return {};
+        }
+        ObjectCopier& c = copier(t.file);
+        const Matrix to_shown = form_matrix(t);
+        std::string resources, content = "/P Do\n";
+        int count = 0;
+        for (QPDFObjectHandle annot : annots.aitems()) {
+            const auto appearance = printed_appearance(annot);
+            if (!appearance) {
+                continue;
+            }
+            const Matrix m = appearance->second * to_shown;
+            if (!all_writable({m.a, m.b, m.c, m.d, m.e, m.f})) {
+                continue;
+            }
+            const std::string name = "/A" + std::to_string(++count);
+            resources += ' ' + name + ' ' + std::to_string(c.reference(appearance->first)) + " 0 R";
+            content += "q " + pdf_number(m.a) + ' ' + pdf_number(m.b) + ' ' + pdf_number(m.c) + ' ' +
+                       pdf_number(m.d) + ' ' + pdf_number(m.e) + ' ' + pdf_number(m.f) + " cm " + name +
+                       " Do Q\n";
+        }
+        if (count == 0) {
+            return {};
+        }
+        if (Status s = c.flush(); !s) {
+            return s;
+        }
+        const Size shown = shown_size(t);
+        const int object = doc->writer->reserve_object();
+        const std::string dict = " /Type /XObject /Subtype /Form /FormType 1 /BBox " +
+                                 rect_text({0, 0, shown.w, shown.h}) + " /Resources << /XObject << /P " +
+                                 std::to_string(t.object) + " 0 R" + resources + " >> >>";
+        if (Status s = doc->writer->write_stream(object, dict, content, true); !s) {
+            return s;
+        }
+        t.printed_object = object;
         return {};
     });
 }
@@ -169,6 +282,14 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
             return s;
         }
     }
+    if (carry == Carry::printed && t->printed_document != e.doc->serial) {
+        if (!e.files[t->file]->open) {
+            return Status(Code::invalid_handle, "template of a closed import file");
+        }
+        if (Status s = e.write_printed_form(*t); !s) {
+            return s;
+        }
+    }
     const Size shown = shown_size(*t);
     if (shown.w <= 0 || shown.h <= 0) {
         return Status(Code::invalid_argument, "template of size 0");
@@ -190,7 +311,8 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
             return s;
         }
     }
-    const std::string name = e.resource("XObject", t->object);
+    const std::string name =
+        e.resource("XObject", carry == Carry::printed && t->printed_object ? t->printed_object : t->object);
     e.put("q\n" + pdf_number(sx) + " 0 0 " + pdf_number(sy) + " " + pdf_number(x) + " " + pdf_number(y) +
           " cm\n/" + name + " Do\nQ\n");
     return {};

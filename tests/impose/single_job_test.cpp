@@ -2,12 +2,14 @@
 // batch's messages, refusals and clean-up.
 #include "impose/single_fixtures.h"
 #include "impose/single_job.h"
+#include "impose/ups_fixtures.h"
 #include "pdf/pdf_tools.h"
 #include "support/qt_print.h"
 #include "support/test_scopes.h"
 
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -297,6 +299,42 @@ TEST(single_job, pages_in_user_units_are_laid_out_at_their_size_in_points) {
     const pdftest::Pixmap got = pdftest::render_mupdf(a, 1), expected = pdftest::render_mupdf(b, 1);
     EXPECT_EQ(got.width, 700);
     EXPECT_LT(pdftest::mismatch(got, expected), 0.002);
+}
+
+TEST(single_job, what_the_annotations_of_a_page_print_is_in_its_cell) {
+    // One page turned by 90, shown 400 x 300, in the first cell of a 1000 pt sheet.
+    const std::string folder = fresh_folder("annotated");
+    const std::string in = ups_test::annotated_pdf("annotated/form.pdf", 90, true);
+    single_form s = points_sheet();
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("1000");
+    s.repeat = QStringLiteral("Repeat Off");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/form_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    EXPECT_EQ(pdftest::objects_with(out, "/Type", "/Annot"), 0);
+    const std::string text = pdftest::page_text(out, 1);
+    for (const char* word : {"FILLED", "ON", "STAMP", "BODY"}) {
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+    }
+    for (const char* word : {"NOPRINT", "HIDDEN", "OFF"}) {
+        EXPECT_EQ(text.find(word), std::string::npos) << word;
+    }
+    // The page's cell, cut out of the sheet, is the page as a viewer shows what it prints.
+    const std::string printed = ups_test::annotated_pdf("annotated/printed.pdf", 90, false);
+    const auto cells = ups_test::placements(out, 1);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_NEAR(cells[0].w, 400, 0.01);
+    EXPECT_NEAR(cells[0].h, 300, 0.01);
+    const int left = static_cast<int>(std::lround(cells[0].x)),
+              top = static_cast<int>(std::lround(1000 - cells[0].y - 300));
+    const pdftest::Pixmap sheet = pdftest::render(out, 1);
+    pdftest::Pixmap cell{400, 300, {}};
+    for (int y = 0; y < 300; ++y) {
+        const auto row = sheet.rgb.begin() + (static_cast<std::ptrdiff_t>(top + y) * sheet.width + left) * 3;
+        cell.rgb.insert(cell.rgb.end(), row, row + 400 * 3);
+    }
+    EXPECT_LT(pdftest::mismatch(cell, pdftest::render(printed, 1)), 0.002);
 }
 
 TEST(single_job, pages_of_one_size_with_crop_boxes_at_other_origins_run_together) {

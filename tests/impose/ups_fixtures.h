@@ -4,6 +4,7 @@
 
 #include "impose/ups_settings.h"
 #include "pdf/pdf_tools.h"
+#include "support/test_paths.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -163,6 +164,55 @@ inline std::pair<double, double> media_size(const std::string& path, int page) {
     QPDFObjectHandle box = pg.getKey("/MediaBox");
     auto n = [&](int i) { return box.getArrayItem(i).getNumericValue(); };
     return {n(2) - n(0), n(3) - n(1)};
+}
+
+// One page of 300 x 400 shown (media [0 0 400 500], crop [50 40 350 440]), turned by `rotate`, whose
+// annotations that print show "FILLED" (a text field), "ON" (a check box in its On state, whose Off state
+// shows "OFF"), "STAMP" (a stamp whose appearance is turned by its own matrix) and a black square outside
+// the crop box; with `unprinted`, fields that show "NOPRINT" (not to be printed) and "HIDDEN" too.
+inline std::string annotated_pdf(const std::string& name, int rotate, bool unprinted) {
+    const std::string path = mergix_test::output_path(name);
+    const auto text_ap = [](const std::string& word, const std::string& entries = "") {
+        return pdftest::stream(
+            "BT /F1 20 Tf 2 8 Td (" + word + ") Tj ET",
+            " /Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /Font << /F1 5 "
+            "0 R >> >>" +
+                entries);
+    };
+    const auto widget = [](const std::string& field, int flags, const std::string& rect, int ap) {
+        return "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + field + ") /F " + std::to_string(flags) +
+               " /Rect " + rect + " /P 3 0 R /AP << /N " + std::to_string(ap) + " 0 R >> >>";
+    };
+    pdftest::write_raw_pdf(
+        path, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R 8 0 R 9 0 R] >> >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /CropBox [50 40 350 440] /Rotate " +
+                   std::to_string(rotate) +
+                   " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R /Annots [6 0 R " +
+                   (unprinted ? "7 0 R 8 0 R " : "") + "9 0 R 10 0 R 11 0 R] >>",
+               pdftest::stream("BT /F1 12 Tf 60 50 Td (BODY) Tj ET"),
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+               widget("printed", 4, "[60 400 260 430]", 12), widget("screen", 0, "[60 360 260 390]", 13),
+               widget("hidden", 6, "[60 320 260 350]", 14),
+               "<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /F 4 /AS /On /Rect [60 280 160 295] /P 3 "
+               "0 R /AP "
+               "<< /N << /On 15 0 R /Off 16 0 R >> >> >>",
+               "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [280 100 310 300] /AP << /N 17 0 R >> >>",
+               "<< /Type /Annot /Subtype /Square /F 4 /Rect [360 100 390 130] /AP << /N 18 0 R >> >>",
+               text_ap("FILLED"), text_ap("NOPRINT"), text_ap("HIDDEN"), text_ap("ON"), text_ap("OFF"),
+               text_ap("STAMP", " /Matrix [0 1 -1 0 0 0]"),
+               pdftest::stream("0 g 0 0 30 30 re f", " /Type /XObject /Subtype /Form /BBox [0 0 30 30]")});
+    return path;
+}
+
+// The part of a render `w` x `h` pixels from its top left corner.
+inline pdftest::Pixmap top_left(const pdftest::Pixmap& p, int w, int h) {
+    pdftest::Pixmap part{w, h, {}};
+    for (int y = 0; y < h; ++y) {
+        const auto row = p.rgb.begin() + static_cast<std::ptrdiff_t>(y) * p.width * 3;
+        part.rgb.insert(part.rgb.end(), row, row + w * 3);
+    }
+    return part;
 }
 
 } // namespace ups_test

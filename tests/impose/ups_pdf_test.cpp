@@ -230,6 +230,48 @@ TEST(UpsPdf, PagesInUserUnitsAreLaidOutAtTheirSizeInPoints) {
     }
 }
 
+TEST(UpsPdf, WhatAPagesAnnotationsPrintIsOnEveryCopy) {
+    // Two copies side by side, 40 pt apart: each shows what its page prints, turned as the page is, the
+    // gutter stays clean of the square outside the crop box, and no field or link is on the sheet.
+    for (const int rotate : {0, 90, -90, 180}) {
+        for (const bool unprinted : {false, true}) {
+            SCOPED_TRACE(std::to_string(rotate) + (unprinted ? " with fields that do not print" : ""));
+            const std::string in = ups_test::annotated_pdf("annotated" + std::to_string(rotate + 90) +
+                                                               (unprinted ? "_screen" : "") + ".pdf",
+                                                           rotate, unprinted);
+            ups_form s = pt_settings("", "", "", "");
+            s.auto_sheet = true;
+            s.columns = QStringLiteral("2");
+            s.rows = QStringLiteral("1");
+            s.xg = QStringLiteral("40");
+            const job_result r = run_job(ups_job(typed(s), {q(in)}));
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            const std::string out = out_of(in);
+            ASSERT_TRUE(pdftest::qpdf_clean(out));
+            EXPECT_EQ(pdftest::objects_with(out, "/Type", "/Annot"), 0);
+            const bool quarter = rotate == 90 || rotate == -90;
+            const int w = quarter ? 400 : 300, h = quarter ? 300 : 400;
+            EXPECT_EQ(ups_test::media_size(out, 1), (std::pair<double, double>{2 * w + 40, h}));
+            const std::string text = pdftest::page_text(out, 1);
+            for (const char* word : {"FILLED", "ON", "STAMP", "BODY"}) {
+                EXPECT_NE(text.find(word), std::string::npos) << word;
+            }
+            for (const char* word : {"NOPRINT", "HIDDEN", "OFF"}) {
+                EXPECT_EQ(text.find(word), std::string::npos) << word;
+            }
+            const pdftest::Pixmap p = pdftest::render(out, 1);
+            if (!unprinted) {
+                EXPECT_LT(pdftest::mismatch(ups_test::top_left(p, w, h), pdftest::render(in, 1)), 0.002);
+            }
+            for (int y = 0; y < p.height; y += 5) {
+                for (int x = w + 2; x < w + 38; x += 5) {
+                    ASSERT_GT(p.gray(x, y), 200) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(UpsPdf, PagesOfMixedSizesAndRotationsEachGetTheirOwnGrid) {
     const std::string in = pdftest::pages_pdf(
         "mixed_sizes.pdf",

@@ -80,6 +80,11 @@ struct TemplateData {
     double unit = 1;             // points per unit of the page's space (its /UserUnit)
     int document = -1;           // serial of the document the form was written into
     int object = 0;
+    // The form of the page with the appearances of its annotations that print drawn over it, written into
+    // document `printed_document` at its first placement with Carry::printed; 0 when no annotation of the
+    // page prints (the page's own form serves).
+    int printed_document = -1;
+    int printed_object = 0;
 };
 
 // One side (fill or stroke) of the colour state: a spot space handle, or -1 for the device space.
@@ -322,6 +327,8 @@ public:
     std::optional<std::string> page_reference(int file, QPDFObjGen id, int group) const;
     const CopyTarget* group_target(int group, QPDFObjGen page) const;
     Status write_template(TemplateData& t);
+    // Writes the printed form of `t` (its form written already) into the current document.
+    Status write_printed_form(TemplateData& t);
     std::string copy_annotation(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
     // The link `annot` as it goes into the output: its destination written as the page it names (moved with
     // a page laid out), or left out when that page is not in the output. `copy` is the shallow copy that is
