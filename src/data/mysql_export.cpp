@@ -54,6 +54,12 @@ bool mysql_session::connect(const mysql_connection_params& params) {
         return false;
     }
     mysql_optionsv(db_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // A host that never answers (a wrong address, a port no server listens on behind a firewall) is told
+    // within seconds, not after the system's own wait of minutes with the window frozen.
+    const unsigned timeout = params.timeout_seconds > 0 ? unsigned(params.timeout_seconds) : 0;
+    if (timeout > 0) {
+        mysql_optionsv(db_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    }
     const unsigned port = port_value > 0 && port_value < 65536 ? unsigned(port_value) : 0;
     const QByteArray host = local_socket ? QByteArray("localhost") : params.host.toUtf8();
     const QByteArray socket = local_socket ? params.host.toUtf8() : QByteArray();

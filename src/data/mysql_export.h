@@ -30,6 +30,8 @@ struct mysql_connection_params {
     QString database;
     QString user;
     QString password;
+    // How long connecting, and each wait for the server's answer, may take before the connection fails.
+    int timeout_seconds = 15;
 };
 
 struct mysql_export_result {

@@ -7,7 +7,12 @@
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <arpa/inet.h>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace mergix;
 
@@ -207,4 +212,30 @@ TEST_F(MysqlExport, PortsOutsideTheRangeAreRefusedNotTakenAsTheDefault) {
         }
         EXPECT_FALSE(session.error().contains(QStringLiteral("s3cr")));
     }
+}
+
+// A host that takes the connection but never answers (a wrong address behind a firewall, a port of
+// something else) fails within the connection's time limit, not after minutes of a frozen window.
+TEST(MysqlConnect, AServerThatNeverAnswersFailsWithinTheTimeLimit) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // the kernel takes the connection; nothing ever answers
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    mysql_connection_params p{QStringLiteral("127.0.0.1"), QString::number(ntohs(address.sin_port)),
+                              QStringLiteral("db"), QStringLiteral("user"), QStringLiteral("s3cr,et")};
+    p.timeout_seconds = 2;
+    mysql_session session;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(session.connect(p));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(listener);
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_FALSE(session.error().isEmpty());
+    EXPECT_FALSE(session.error().contains(QStringLiteral("s3cr")));
+    EXPECT_EQ(mysql_connection_params{}.timeout_seconds, 15);
 }
