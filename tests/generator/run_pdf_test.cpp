@@ -839,7 +839,8 @@ TEST(RunPdf, AnOutputNameThatIsALinkOrAReadOnlyFileIsNotWrittenOver) {
 }
 
 // A template's and a data file's names that together with "_variable.pdf" pass the file system's limit of
-// 255 bytes end the run at its start with the reason, not after every record is drawn.
+// 255 bytes end the run at its start with the reason, not after every record is drawn; so does the name of
+// a later file of a run split into files.
 TEST(RunPdf, AnOutputNamePastTheFileSystemsLimitEndsTheRunAtItsStart) {
     const std::string tpl = template_pdf("long/card.pdf", {{200, 100}});
     const std::string data = in_folder(tpl, QString(240, 'd') + ".txt");
@@ -853,6 +854,21 @@ TEST(RunPdf, AnOutputNamePastTheFileSystemsLimitEndsTheRunAtItsStart) {
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(tpl).parent_path())) {
         EXPECT_EQ(entry.path().filename().string().find(".mergix-tmp-"), std::string::npos);
     }
+
+    // Split into files, the tenth name is one byte longer than the ninth: the run writes none of them.
+    const std::string stem = std::string(240, 't');
+    std::filesystem::remove_all(mergix_test::output_path("long_split")); // what an earlier run left
+    const std::string split_tpl = template_pdf("long_split/" + stem + ".pdf", {{200, 100}});
+    job = plain_job();
+    job.m_pg_qty = "10";
+    job.m_qty_per_file = "1";
+    add_row(job, text_row("20", "40", "[$card]"));
+    const run_outcome split = run_job(job, split_tpl);
+    EXPECT_EQ(split.status.job_status, "ERROR");
+    EXPECT_EQ(split.message.toStdString(),
+              "Unable to create " + in_folder(split_tpl, QString::fromStdString(stem + "_variable_10.pdf")) +
+                  " : the name is too long.");
+    EXPECT_FALSE(exists(in_folder(split_tpl, QString::fromStdString(stem + "_variable_1.pdf"))));
 }
 
 // An error.txt that is a link is replaced by the run's own log: the file it leads to stays as it was, and a
