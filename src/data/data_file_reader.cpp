@@ -63,6 +63,7 @@ public:
         line_no_ = 0;
         unclosed_from_ = -1;
         first_unclosed_ = 0;
+        first_tab_ = 0;
         first_long_ = 0;
         if (!input_.open(path, encoding)) {
             error = input_.error();
@@ -75,6 +76,8 @@ public:
     QString error() const { return input_.error(); }
     // The line of the first quote that was never closed; 0 when every quote closed.
     qsizetype first_unclosed() const { return first_unclosed_; }
+    // The first CSV record with a Tab inside a field, which splits the field in two (0 for none).
+    qsizetype first_tab() const { return first_tab_; }
     // The first line with a field longer than a run prints (0 for none), that field's length and whether
     // the line held a field separator.
     qsizetype first_long() const { return first_long_; }
@@ -161,6 +164,9 @@ private:
             for (const QString& f : csv) {
                 append_split_at_tab(fields, f);
             }
+            if (first_tab_ == 0 && fields.size() > csv.size()) {
+                first_tab_ = start;
+            }
             return;
         }
         if (first_unclosed_ == 0) {
@@ -172,8 +178,12 @@ private:
         for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) {
             pending_.push_front(std::move(*it));
         }
-        for (const QString& f : csv_fields(line, quote_)) {
+        const QStringList alone = csv_fields(line, quote_);
+        for (const QString& f : alone) {
             append_split_at_tab(fields, f);
+        }
+        if (first_tab_ == 0 && fields.size() > alone.size()) {
+            first_tab_ = start;
         }
     }
 
@@ -184,6 +194,7 @@ private:
     qsizetype line_no_ = 0;       // of the last line read
     qsizetype unclosed_from_ = -1;
     qsizetype first_unclosed_ = 0;
+    qsizetype first_tab_ = 0;
     qsizetype first_long_ = 0;
     qsizetype first_long_length_ = 0;
     bool first_long_separated_ = false;
@@ -212,6 +223,13 @@ void tell_unclosed(data_read_result& result, const field_source& source, const Q
     };
     if (source.first_unclosed() > 0) {
         add(unclosed_quote_message(source.first_unclosed()));
+    }
+    // Fields are held Tab-separated, so a Tab inside a CSV field parts it: the fields after it move one
+    // place on, and a card would print them under the wrong names.
+    if (source.first_tab() > 0) {
+        add(QStringLiteral("Line ") + QString::number(source.first_tab()) +
+            QStringLiteral(" : a field holds a Tab, which separates fields; the fields after it move one "
+                           "place on."));
     }
     if (source.first_long() > 0) {
         static_assert(longest_printed_text == 1048576, "the words below name the limit");

@@ -159,6 +159,29 @@ TEST(DataFileReader, CsvAsRfc4180) {
     }
 }
 
+// Fields are held Tab-separated, so a Tab inside a CSV field parts it; the reader says where it first did,
+// since the fields after it move one place on, as it says where a quote was never closed.
+TEST(DataFileReader, ATabInsideACsvFieldIsTold) {
+    data_read_settings s;
+    s.field_sep = QStringLiteral(",");
+    s.text_sep = QStringLiteral("\"");
+    const QString told = QStringLiteral(
+        "Line 3 : a field holds a Tab, which separates fields; the fields after it move one place on.");
+    const struct {
+        const char* file;
+        QString message;
+    } cases[] = {
+        {"name,qty\nAnn,2\n\"Bob\tJr\",3\nCy\t,4\n", told},
+        {"name,qty\nAnn,2\n\"Bob\nJr\tSr\",3\n", told},  // the record's first line is named
+        {"name,qty\nAnn,2\n\"Bob\nJr\",3\n", QString()}, // a line break is no Tab
+    };
+    for (const auto& c : cases) {
+        const data_read_result r = read_with(QByteArray(c.file), s, true);
+        ASSERT_TRUE(r.ok) << c.file;
+        EXPECT_EQ(r.message, c.message) << c.file;
+    }
+}
+
 // A quoted field runs on over line breaks until its closing quote, as spreadsheets write it; only a quote
 // that nothing closes before the end of the file is a character, its field ending with its line, and the
 // reader says so. Grouping counts records, however many lines they span.
