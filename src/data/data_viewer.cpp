@@ -100,7 +100,8 @@ bool update_record(data_records& records, const QString& row_number_text, const 
     return true;
 }
 
-result<void> save_records(const QString& path, const data_records& records) {
+result<void> save_records(const QString& path, const data_records& records, long long* blanked) {
+    long long changed_values = 0;
     QSaveFile file(path);
     const auto unable = [&] {
         return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
@@ -114,11 +115,13 @@ result<void> save_records(const QString& path, const data_records& records) {
         return unable();
     }
     keep_owner(file.handle(), path);
-    auto line_of = [](const record_view& fields) {
+    auto line_of = [&changed_values](const record_view& fields) {
         QStringList out;
         out.reserve(fields.size());
         for (qsizetype k = 0; k < fields.size(); ++k) {
-            out.append(tsv_value(fields.value(k)));
+            bool changed = false;
+            out.append(tsv_value(fields.value(k), &changed));
+            changed_values += changed ? 1 : 0;
         }
         return out.join(QLatin1Char('\t')).toUtf8();
     };
@@ -145,6 +148,9 @@ result<void> save_records(const QString& path, const data_records& records) {
     }
     if (!file.commit()) {
         return unable();
+    }
+    if (blanked) {
+        *blanked = changed_values;
     }
     return {};
 }

@@ -29,9 +29,10 @@ bool update_record(data_records& records, const QString& row_number_text, const 
 
 // Writes the field names and all records to `path` as a Tab-separated UTF-8 file: the heading line, then one
 // line per record, lines ended by CR LF and no line end after the last record. Values are written as they are
-// held; a Tab, CR or LF inside a value would split the record, so each such character is written as a blank.
-// An existing file is replaced only once the new one is complete. Fails with "Unable to write ", the file's
-// name, ": " and the reason in the words of error_words ("Unable to write data.txt: the disk is full.").
-result<void> save_records(const QString& path, const data_records& records);
+// held; a Tab, CR or LF inside a value would split the record, so each such character is written as a blank,
+// and `blanked` (when given) counts the values so changed, for the user to be told. An existing file is
+// replaced only once the new one is complete. Fails with "Unable to write ", the file's name, ": " and the
+// reason in the words of error_words ("Unable to write data.txt: the disk is full.").
+result<void> save_records(const QString& path, const data_records& records, long long* blanked = nullptr);
 
 } // namespace mergix

@@ -3,6 +3,7 @@
 #include "base/file_types.h"
 #include "base/number_text.h"
 #include "base/prompter.h"
+#include "base/text_helpers.h"
 #include "data/data_choice.h"
 #include "data/data_viewer.h"
 #include "designer/qt_control_names.h"
@@ -180,11 +181,18 @@ void data_viewer_widget::save_button_Action() {
         return;
     }
     const data_records none;
-    if (const result<void> saved = save_records(path, records_ ? *records_ : none); !saved) {
+    long long blanked = 0;
+    if (const result<void> saved = save_records(path, records_ ? *records_ : none, &blanked); !saved) {
         current_prompter().message(saved.message());
         return;
     }
-    current_prompter().message(QFileInfo(path).fileName() + QStringLiteral(" created."));
+    QString message = QFileInfo(path).fileName() + QStringLiteral(" created.");
+    if (blanked > 0) {
+        // A value read with a line break in it (a quoted CSV field) cannot stay one field of one line.
+        message +=
+            QLatin1Char('\r') + blanked_note(blanked, QStringLiteral("value"), QStringLiteral("values"));
+    }
+    current_prompter().message(message);
 }
 
 } // namespace mergix

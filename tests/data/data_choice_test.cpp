@@ -164,6 +164,16 @@ TEST_F(DataTab, ViewerShowsEditsUpdatesAndSaves) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Name\tCity\r\nAnn\tYork\thidden\r\nBob\r\nCy\tHull"));
+    f.close();
+    // A value that holds a line break (a quoted CSV field) is saved on its record's line, and the user is
+    // told that it was changed.
+    records.rows.set(2, {QStringLiteral("Cy"), QStringLiteral("Hull\r\nEast"), QStringLiteral("a\tb")});
+    p->save_answers = {path};
+    w.save_button->click();
+    EXPECT_EQ(p->messages.last(), QStringLiteral("Untitled.txt created.\r2 values holding Tab, CR or LF were "
+                                                 "written with blanks in their place."));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Name\tCity\r\nAnn\tYork\thidden\r\nBob\r\nCy\tHull  East\ta b"));
 
     w.view_all();
     EXPECT_EQ(w.view_rows->text(), QStringLiteral("1-3"));
