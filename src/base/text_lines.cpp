@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <cerrno>
 #include <unistd.h>
 
@@ -28,7 +29,9 @@ text_file_read read_text_file(const QString& path) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
     }
-    result.text = QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    result.text = decoder.decode(bytes);
+    result.undecodable = decoder.hasError();
     result.ok = true;
     return result;
 }

@@ -10,9 +10,10 @@ namespace mergix {
 
 // The result of reading a whole text file.
 struct text_file_read {
-    bool exists = false; // false: no such file (nothing else is set)
-    bool ok = false;     // the file exists and was read
-    QString text;        // its contents as UTF-8 text
+    bool exists = false;      // false: no such file (nothing else is set)
+    bool ok = false;          // the file exists and was read
+    QString text;             // its contents as UTF-8 text
+    bool undecodable = false; // some bytes are no UTF-8 text: they read as U+FFFD
 };
 
 text_file_read read_text_file(const QString& path);

@@ -865,6 +865,13 @@ void defaults_window::import_defaults() {
         return;
     }
     // A file cut short or broken by hand replaces nothing: the presets in memory stay as they are.
+    if (file.undecodable) {
+        current_prompter().message(
+            QStringLiteral("Invalid Default File\r") + QFileInfo(files.first()).fileName() +
+            QStringLiteral(" holds bytes that are no UTF-8 text: save it as UTF-8 and try "
+                           "again. Nothing was imported."));
+        return;
+    }
     if (c.broken_line > 0) {
         current_prompter().message(broken_exchange_message(files.first(), c));
         return;

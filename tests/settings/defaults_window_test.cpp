@@ -538,15 +538,20 @@ TEST_F(DefaultsWindow, AnImportCutShortOrBrokenByHandChangesNothing) {
          "Line 3 of in.txt is no preset line (name:key:value)"},
         {"a font line cut short", "ORVANE PLAXON Defaults\r\ndefault_font~Aria",
          "Line 2 of in.txt is no font line (default_font~font,style,size)"},
+        {"saved in Latin-1 by hand", "ORVANE PLAXON Defaults\r\nCaf\xE9:type:sheet\r\n",
+         "in.txt holds bytes that are no UTF-8 text: save it as UTF-8 and try again. Nothing was imported."},
     };
     for (const broken_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file("in.txt", c.text);
         prompter->open_answers = {{path("in.txt")}};
         w.import_button->click();
+        const QString tail = c.text.contains('\xE9')
+                                 ? QString()
+                                 : QStringLiteral(": the file may be cut short or wrongly "
+                                                  "edited. Nothing was imported.");
         EXPECT_EQ(prompter->messages.last(),
-                  "Invalid Default File\r" + QString::fromLatin1(c.message) +
-                      ": the file may be cut short or wrongly edited. Nothing was imported.");
+                  "Invalid Default File\r" + QString::fromLatin1(c.message) + tail);
         EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
         EXPECT_EQ(settings.sheet_presets.names, (QStringList{"A4", "Big"}));
         EXPECT_EQ(settings.default_font, "Courier");
