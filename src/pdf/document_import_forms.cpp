@@ -79,8 +79,9 @@ namespace {
 
 // The normal appearance of an annotation that prints (its Print flag set, Hidden not), and the matrix that
 // shows it on its page: its box, turned by its own /Matrix, fitted to its /Rect. None for an annotation that
-// does not print or has no appearance to print.
-std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDFObjectHandle annot) {
+// does not print or has no appearance to print, and for one whose appearance does not decode (or would
+// decode past the size caps of page content).
+std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDF& qpdf, QPDFObjectHandle annot) {
     static const std::string flags_key = "/F", ap_key = "/AP", n_key = "/N", as_key = "/AS",
                              rect_key = "/Rect", bbox_key = "/BBox", matrix_key = "/Matrix";
     if (!annot.isDictionary()) {
@@ -98,6 +99,9 @@ std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDFObject
         normal = state.isName() ? normal.getKey(state.getName()) : QPDFObjectHandle::newNull();
     }
     if (!normal.isStream() || !normal.isIndirect()) {
+        return std::nullopt;
+    }
+    if (std::string decoded; decode_content(qpdf, normal, decoded) != Decoded::ok) {
         return std::nullopt;
     }
     const std::optional<Rect> rect = array_rect(annot.getKey(rect_key));
@@ -154,7 +158,7 @@ Status Engine::write_printed_form(TemplateData& t) {
         std::string resources, content = "/P Do\n";
         int count = 0;
         for (QPDFObjectHandle annot : annots.aitems()) {
-            const auto appearance = printed_appearance(annot);
+            const auto appearance = printed_appearance(*file.qpdf, annot);
             if (!appearance) {
                 continue;
             }

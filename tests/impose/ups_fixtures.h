@@ -169,7 +169,8 @@ inline std::pair<double, double> media_size(const std::string& path, int page) {
 // One page of 300 x 400 shown (media [0 0 400 500], crop [50 40 350 440]), turned by `rotate`, whose
 // annotations that print show "FILLED" (a text field), "ON" (a check box in its On state, whose Off state
 // shows "OFF"), "STAMP" (a stamp whose appearance is turned by its own matrix) and a black square outside
-// the crop box; with `unprinted`, fields that show "NOPRINT" (not to be printed) and "HIDDEN" too.
+// the crop box; with `unprinted`, fields that show "NOPRINT" (not to be printed) and "HIDDEN" too, and one
+// to be printed whose appearance does not decode.
 inline std::string annotated_pdf(const std::string& name, int rotate, bool unprinted) {
     const std::string path = mergix_test::output_path(name);
     const auto text_ap = [](const std::string& word, const std::string& entries = "") {
@@ -189,19 +190,27 @@ inline std::string annotated_pdf(const std::string& name, int rotate, bool unpri
                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /CropBox [50 40 350 440] /Rotate " +
                    std::to_string(rotate) +
                    " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R /Annots [6 0 R " +
-                   (unprinted ? "7 0 R 8 0 R " : "") + "9 0 R 10 0 R 11 0 R] >>",
+                   (unprinted ? "7 0 R 8 0 R 19 0 R " : "") + "9 0 R 10 0 R 11 0 R] >>",
                pdftest::stream("BT /F1 12 Tf 60 50 Td (BODY) Tj ET"),
                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-               widget("printed", 4, "[60 400 260 430]", 12), widget("screen", 0, "[60 360 260 390]", 13),
+               widget("printed", 4, "[60 400 260 430]", 12),
+               widget("screen", 0, "[60 360 260 390]", 13),
                widget("hidden", 6, "[60 320 260 350]", 14),
                "<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /F 4 /AS /On /Rect [60 280 160 295] /P 3 "
                "0 R /AP "
                "<< /N << /On 15 0 R /Off 16 0 R >> >> >>",
                "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [280 100 310 300] /AP << /N 17 0 R >> >>",
                "<< /Type /Annot /Subtype /Square /F 4 /Rect [360 100 390 130] /AP << /N 18 0 R >> >>",
-               text_ap("FILLED"), text_ap("NOPRINT"), text_ap("HIDDEN"), text_ap("ON"), text_ap("OFF"),
+               text_ap("FILLED"),
+               text_ap("NOPRINT"),
+               text_ap("HIDDEN"),
+               text_ap("ON"),
+               text_ap("OFF"),
                text_ap("STAMP", " /Matrix [0 1 -1 0 0 0]"),
-               pdftest::stream("0 g 0 0 30 30 re f", " /Type /XObject /Subtype /Form /BBox [0 0 30 30]")});
+               pdftest::stream("0 g 0 0 30 30 re f", " /Type /XObject /Subtype /Form /BBox [0 0 30 30]"),
+               widget("broken", 4, "[60 240 260 270]", 20),
+               pdftest::stream("not deflated",
+                               " /Type /XObject /Subtype /Form /BBox [0 0 200 30] /Filter /FlateDecode")});
     return path;
 }
 

@@ -248,6 +248,10 @@ TEST(UpsPdf, WhatAPagesAnnotationsPrintIsOnEveryCopy) {
             ASSERT_TRUE(r.ok) << r.message.toStdString();
             const std::string out = out_of(in);
             ASSERT_TRUE(pdftest::qpdf_clean(out));
+            // Every stream decodes: an appearance that does not is left off.
+            EXPECT_EQ(
+                pdftest::run("qpdf --decode-level=all --qdf " + pdftest::quoted(out) + " /dev/null").output,
+                "");
             EXPECT_EQ(pdftest::objects_with(out, "/Type", "/Annot"), 0);
             const bool quarter = rotate == 90 || rotate == -90;
             const int w = quarter ? 400 : 300, h = quarter ? 300 : 400;
