@@ -309,8 +309,9 @@ struct jpeg_decode {
     std::vector<JSAMPLE> cmyk; // one line of a CMYK photo
     std::vector<JSAMPLE> rest; // a line past the part wanted
     int dpi = 0;
-    int exif_dpi = 0;     // the density the Exif segment gives, 0 for none
-    bool damaged = false; // the data ends early or is corrupt
+    int exif_dpi = 0;       // the density the Exif segment gives, 0 for none
+    bool damaged = false;   // the data ends early or is corrupt
+    bool too_large = false; // the memory holds no picture of the size wanted
 };
 
 // The rows and columns (first, end) of the output of libjpeg that `d` needs.
@@ -430,8 +431,11 @@ bool decode_jpeg(jpeg_decode& d) {
         // Whole blocks: libjpeg widens the columns to its block boundaries.
         jpeg_crop_scanline(&info, &w.left, &w.width);
     }
-    d.image = QImage(int(w.width), int(w.bottom - w.top), QImage::Format_RGB32);
+    if (size_t(w.width) * (w.bottom - w.top) <= max_photo_bytes / 4) {
+        d.image = QImage(int(w.width), int(w.bottom - w.top), QImage::Format_RGB32);
+    }
     if (d.image.isNull()) {
+        d.too_large = true;
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -515,6 +519,9 @@ std::optional<result<decoded_photo>> read_jpeg(const QString& path, int reductio
     d.source.buffer.resize(block);
     const bool ok = decode_jpeg(d);
     std::fclose(d.source.file);
+    if (d.too_large) {
+        return result<decoded_photo>(failure(too_large(path, d.stored)));
+    }
     if (!ok) {
         return std::nullopt;
     }
@@ -523,6 +530,10 @@ std::optional<result<decoded_photo>> read_jpeg(const QString& path, int reductio
     }
     const int dpi = d.dpi > 0 ? d.dpi : 72;
     upright(d.image, d.turn);
+    if (d.image.isNull()) {
+        // No memory left for the turned copy.
+        return result<decoded_photo>(failure(too_large(path, d.stored)));
+    }
     set_resolution(d.image, dpi);
     return result<decoded_photo>(
         decoded_photo{std::move(d.image), reduction, upright_rect(d.covered, d.stored, d.turn).topLeft()});
@@ -590,7 +601,13 @@ result<QImage> read_with_qt(const QString& path, QSize fit) {
         }
     }
     QImage image;
+    const QSize size = reader.size();
     if (!reader.read(&image) || image.isNull()) {
+        const QSize wanted = fit.isValid() && size.isValid() ? size.scaled(fit, Qt::KeepAspectRatio) : size;
+        if (wanted.isValid() && (size_t(wanted.width()) * size_t(wanted.height()) > max_photo_bytes / 4 ||
+                                 QImage(wanted, QImage::Format_RGB32).isNull())) {
+            return failure(too_large(path, size));
+        }
         return failure(unable_read(path));
     }
     const std::optional<int> png = png_dpi(path);

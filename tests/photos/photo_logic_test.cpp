@@ -18,8 +18,10 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 using namespace mergix::photos;
@@ -586,6 +588,68 @@ TEST(PhotoFile, ATiffTooLargeOrOfAKindNotReadIsToldAsSuch) {
                               QByteArray(32, '\x40')));
     EXPECT_EQ(read_photo(deep).message(), "Unable to read the photo deep.tif: it is a kind of TIFF (CMYK, 16 "
                                           "bits a sample) that cannot be read.");
+}
+
+// `bytes` of a JPEG or PNG with the size its header gives changed to `w` x `h` (the PNG's IHDR checksum
+// made again), so that a small file claims a huge photo.
+QByteArray claiming_size(QByteArray bytes, int w, int h) {
+    const auto put16 = [&bytes](qsizetype at, int v) {
+        bytes[at] = char(v >> 8);
+        bytes[at + 1] = char(v & 0xFF);
+    };
+    if (bytes.startsWith("\x89PNG")) {
+        for (int i = 0; i < 2; ++i) {
+            put16(16 + 4 * i, 0);
+            put16(18 + 4 * i, i == 0 ? w : h);
+        }
+        quint32 crc = 0xFFFFFFFF;
+        for (qsizetype i = 12; i < 12 + 4 + 13; ++i) {
+            crc ^= uchar(bytes[i]);
+            for (int k = 0; k < 8; ++k) {
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+            }
+        }
+        crc ^= 0xFFFFFFFF;
+        put16(29, int(crc >> 16));
+        put16(31, int(crc & 0xFFFF));
+        return bytes;
+    }
+    const qsizetype sof = bytes.indexOf("\xFF\xC0");
+    EXPECT_GT(sof, 0);
+    put16(sof + 5, h);
+    put16(sof + 7, w);
+    return bytes;
+}
+
+// A photo whose picture the memory cannot hold is refused by name, whichever reader meets it: a header
+// past the limit of any photo, and one that only the process's memory limit (ulimit -v) refuses.
+TEST(PhotoFile, APhotoTooLargeForTheMemoryIsToldNotACrash) {
+    QTemporaryDir dir;
+    for (const char* name : {"big.jpg", "big.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = make_photo(dir.filePath(name), busy_photo(64, 48));
+        write_bytes(path, claiming_size(bytes_of(path), 60000, 60000));
+        const QString told = "Unable to read the photo " + QString::fromLatin1(name) +
+                             ": its 60000 x 60000 pixels need more memory than is free.";
+        EXPECT_EQ(read_photo(path).message(), told);
+        EXPECT_EQ(read_photo_reduced(path, 1, {}).message(), told);
+    }
+    // 12000 x 12000 pixels take 576 MB: more than the address space left under this limit.
+    const QString path = make_photo(dir.filePath("limited.jpg"), busy_photo(64, 48));
+    write_bytes(path, claiming_size(bytes_of(path), 12000, 12000));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    QFile statm("/proc/self/statm");
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const long long pages = statm.readAll().split(' ').value(0).toLongLong();
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + (256LL << 20));
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    const auto r = read_photo_reduced(path, 1, {});
+    setrlimit(RLIMIT_AS, &before);
+    EXPECT_EQ(
+        r.message(),
+        "Unable to read the photo limited.jpg: its 12000 x 12000 pixels need more memory than is free.");
 }
 
 // A TIFF's density as its resolution tags give it, in inches or centimetres; a resolution without a unit
