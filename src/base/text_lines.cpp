@@ -18,6 +18,10 @@ text_file_read read_text_file(const QString& path) {
         return result;
     }
     result.exists = true;
+    // A named pipe or a device would keep the open waiting, or the read going, for ever.
+    if (!QFileInfo(path).isFile()) {
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return result;

@@ -11,7 +11,7 @@ namespace mergix {
 // The result of reading a whole text file.
 struct text_file_read {
     bool exists = false;      // false: no such file (nothing else is set)
-    bool ok = false;          // the file exists and was read
+    bool ok = false;          // the file exists and was read (never a named pipe or a device)
     QString text;             // its contents as UTF-8 text
     bool undecodable = false; // some bytes are no UTF-8 text: they read as U+FFFD
 };

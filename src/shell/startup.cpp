@@ -50,7 +50,8 @@ void read_pref_file(program_settings& g, startup_result& result) {
         g.view_vorozad = false;
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A named pipe of the name would keep the start waiting for ever.
+    if (!QFileInfo(g.pref_file).isFile() || !file.open(QIODevice::ReadOnly)) {
         result.messages << QStringLiteral("Unable to read ") + QDir::toNativeSeparators(g.pref_file);
         return;
     }

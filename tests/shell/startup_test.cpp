@@ -1,6 +1,7 @@
 #include "base/product.h"
 #include "base/program_settings.h"
 #include "base/scripted_prompter.h"
+#include "base/spot_file.h"
 #include "pdf/internal/font_registry.h"
 #include "print/system_fonts.h"
 #include "settings/defaults_file.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -215,6 +217,38 @@ TEST_F(Startup, OnlyTheFirstLineOfPrefTxtCounts) {
     run_startup(settings);
     EXPECT_EQ(settings.pref_unit, QStringLiteral("mm"));
     EXPECT_FALSE(settings.view_vorozad);
+}
+
+// A file of the data folder that is a named pipe is told as unreadable, as a damaged one is: the program
+// starts, and a colour menu opens, rather than waiting for ever for something to write into the pipe.
+TEST_F(Startup, DataFilesThatArePipesAreToldNotWaitedFor) {
+    const struct {
+        const char* name;
+        QString told;
+    } cases[] = {
+        {"pref.txt", QStringLiteral("Unable to read ")},
+        {"defaults.txt", QStringLiteral("Unable to open defaults folder")},
+        {"spot.txt", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data_.toStdString());
+        QDir().mkpath(data_);
+        const std::string pipe = (data_ + QLatin1Char('/') + QLatin1String(c.name)).toStdString();
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+        settings = program_settings();
+        const startup_result result = run_startup(settings);
+        EXPECT_TRUE(result.installed);
+        if (!c.told.isEmpty()) {
+            ASSERT_EQ(result.messages.size(), 1);
+            EXPECT_TRUE(result.messages[0].startsWith(c.told)) << result.messages[0].toStdString();
+        }
+        EXPECT_EQ(settings.pref_unit, QStringLiteral("mm"));
+        bool readable = true;
+        EXPECT_TRUE(read_spot_lines(settings.spot_file, &readable).isEmpty());
+        EXPECT_EQ(readable, std::string(c.name) != "spot.txt");
+        EXPECT_TRUE(fs::is_fifo(pipe)); // and left as it is
+    }
 }
 
 TEST(SystemFonts, FamiliesOnceWithoutHiddenOnes) {
