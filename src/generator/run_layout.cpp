@@ -59,6 +59,7 @@ pdf::Size measured_page_size(const std::optional<pdf::Rect>& crop, const std::op
 
 QString masked_number(long long n, int digits) {
     QString text = QString::number(n < 0 ? -n : n);
+    digits = std::min(digits, widest_padding); // as "$number" pads
     if (text.size() < digits) {
         text = QString(digits - text.size(), QLatin1Char('0')) + text;
     }

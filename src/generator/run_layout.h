@@ -89,7 +89,8 @@ numbering make_numbering(const numbering_settings& s);
 // Why the numbering cannot be made; empty when it can.
 QString numbering_refusal(const numbering_settings& s);
 
-// `n` with at least `digits` digits (leading zeros); a negative number keeps its sign before the digits.
+// `n` with at least `digits` digits (leading zeros, at most widest_padding of them); a negative number keeps
+// its sign before the digits.
 QString masked_number(long long n, int digits);
 
 // Copies of a record: the record's quantity rounded up to a multiple of `multiples` when a quantity field

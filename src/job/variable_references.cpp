@@ -27,7 +27,7 @@ long long whole(double v) {
 QString padded(long long n, long long digits) {
     QString s = QString::number(n < 0 ? -n : n);
     if (digits > 0 && s.size() < digits) {
-        s = QString(qsizetype(std::min<long long>(digits, 1000)) - s.size(), QLatin1Char('0')) + s;
+        s = QString(qsizetype(std::min<long long>(digits, widest_padding)) - s.size(), QLatin1Char('0')) + s;
     }
     return n < 0 ? QLatin1Char('-') + s : s;
 }

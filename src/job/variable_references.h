@@ -23,6 +23,10 @@
 
 namespace mergix {
 
+// The most digits a running number is padded to ("Digits"): a width typed past it would make every card's
+// number a text of that many zeros.
+constexpr int widest_padding = 1000;
+
 // Names to values, names compared ignoring letter case (the "Variable" row values and the constants).
 class name_map {
 public:

@@ -124,6 +124,8 @@ TEST(RunLayout, SequentialNumbering) {
     EXPECT_EQ(listed_numbering(s).auto_number, QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(masked_number(123, 2), "123");
     EXPECT_EQ(masked_number(-7, 3), "-007");
+    // A width past any number's is held to the width "$number" pads to, as every card makes its number.
+    EXPECT_EQ(masked_number(7, 5000), QString(999, '0') + "7");
     // Numbers past long long are held to it; the lowest is left out so that each writes with one sign.
     s.pg_qty = "1";
     s.num_start = "99999999999999999999";

@@ -5,6 +5,7 @@
 #include "decode_barcode.h"
 #include "generator/writers/writer_cells.h"
 #include "job/element_kinds.h"
+#include "job/variable_references.h"
 #include "run_test_support.h"
 #include "support/small_disk.h"
 
@@ -1265,6 +1266,28 @@ TEST(RunPdf, SerialNumbersPastTheRangeOfIntCountOn) {
                       r.numbers[card - 1] + " " + number + " 6000000000 6000000001 P1")
                 << r.start << " card " << card;
         }
+    }
+}
+
+// A "Digits" width past any number's pads "$number" and the cut-and-stack numbers alike to the widest
+// padding, instead of making each card's number a text of that many zeros (some 4 GB each at 2000000000,
+// which ended the run with "std::bad_alloc").
+TEST(RunPdf, AHugeDigitsWidthPadsToTheWidestPadding) {
+    // A page wide enough for a thousand digits at 10 pt.
+    const std::string tpl = template_pdf("wide_digits/card.pdf", {{7000, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "2";
+    job.m_digits = "100000";
+    job.m_cut_stack = true;
+    add_row(job, text_row("10", "60", "[$number]"));
+    add_row(job, text_row("10", "30", "[$stack]"));
+    const run_outcome out = run_job(job, tpl);
+    ASSERT_EQ(out.status.job_status, "END") << out.message.toStdString();
+    const std::string padded = std::string(mergix::widest_padding - 1, '0');
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    for (int card = 1; card <= 2; ++card) {
+        const std::string n = std::to_string(card);
+        EXPECT_EQ(pdftest::page_text(pdf, card), padded + n + " " + padded + n + " P1") << card;
     }
 }
 
