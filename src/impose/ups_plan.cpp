@@ -187,7 +187,10 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
     const int extra_side_folds = l.turned ? s.folds_v : s.folds_h;
     const int extra_end_folds = l.turned ? s.folds_h : s.folds_v;
     if (l.extra_columns) {
-        double x = back ? plm : grid_right + ogy;
+        // On a back the columns stand behind the front's, mirrored: left of the grid from where the front's
+        // last column ends, seen from the other edge (the left margin itself when the layout is centred).
+        const double block_w = l.aocol * ch + (l.aocol - 1) * ogy;
+        double x = back ? osx - (plm + grid_w + ogy) - block_w : grid_right + ogy;
         for (int i = 1; i <= l.aocol; ++i) {
             double yy = (osy - l.aorow * cw - (l.aorow - 1) * ogx) / 2;
             for (int j = 1; j <= l.aorow; ++j) {

@@ -6,6 +6,9 @@
 #include "support/qt_print.h"
 
 #include <QFile>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -323,6 +326,53 @@ TEST(UpsPdf, DuplexBacksMirrorAndFlip) {
     EXPECT_EQ(back[0].turn, 180);
     const pdftest::Pixmap p = pdftest::render(out, 2);
     EXPECT_LT(gray_at(p, 880, 330), 60); // the black square at the upper right of the flipped cell
+}
+
+TEST(UpsPdf, DuplexBacksBackUpTheirFronts) {
+    // Turned over side to side, every copy of a back lies on a copy of its front: the back's boxes are the
+    // front's mirrored about the sheet's vertical centre line, margins typed or not, turned blocks beside
+    // or above the grid included.
+    struct backing_case {
+        const char* what;
+        const char *left, *bottom, *rows, *columns;
+        bool mixed;
+        double w, h;
+    };
+    const backing_case cases[] = {
+        {"centred grid", "", "", "", "", false, 200, 300},
+        {"typed margins", "15", "25", "", "", false, 200, 300},
+        {"turned column beside the grid, centred", "", "", "", "", true, 300, 200},
+        {"turned column beside the grid, typed margin", "5", "", "", "", true, 300, 200},
+        {"two turned columns, typed margin", "5", "", "3", "2", true, 300, 200},
+        {"turned row above the grid, typed margin", "20", "10", "2", "", true, 250, 300},
+    };
+    for (const backing_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string in = gray_pages("backed.pdf", 2, c.w, c.h);
+        ups_form s = pt_settings("1200", "1000", "1150", "950");
+        s.xg = s.yg = QStringLiteral("10");
+        s.left_margin = QString::fromLatin1(c.left);
+        s.bottom_margin = QString::fromLatin1(c.bottom);
+        s.rows = QString::fromLatin1(c.rows);
+        s.columns = QString::fromLatin1(c.columns);
+        s.mixed = c.mixed;
+        s.duplex = true;
+        const job_result r = run_job(ups_job(typed(s), {q(in)}));
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const std::string out = out_of(in);
+        auto boxes = [&](int page, bool mirrored) {
+            std::vector<std::array<double, 4>> b;
+            for (const auto& cell : placements(out, page)) {
+                const double x = mirrored ? 1200 - cell.x - cell.w : cell.x;
+                b.push_back({std::round(x * 100) / 100, std::round(cell.y * 100) / 100, cell.w, cell.h});
+            }
+            std::sort(b.begin(), b.end());
+            return b;
+        };
+        const auto front = boxes(1, true), back = boxes(2, false);
+        EXPECT_GT(front.size(), 4u);
+        EXPECT_EQ(front, back);
+    }
 }
 
 TEST(UpsPdf, CopiesThatExactlyFillThePrintAreaAllFit) {
