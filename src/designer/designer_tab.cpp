@@ -1,8 +1,5 @@
 #include "designer/designer_tab.h"
 
-#include "ui/common/place.h"
-
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -72,9 +69,6 @@ void designer_tab::place_at(QWidget* widget, const QRect& window_place) {
     places_.emplace_back(widget, window_place);
     const QPoint origin = mapTo(window(), QPoint(0, 0));
     widget->setGeometry(window_place.translated(-origin));
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        take_clicks_anywhere(button);
-    }
 }
 
 QLabel* designer_tab::place_label(const char* name, const QString& text, int left, int top, int width,

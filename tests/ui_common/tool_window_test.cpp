@@ -5,7 +5,10 @@
 #include "ui_common_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace mergix;
@@ -98,4 +101,32 @@ TEST_F(ui_common_test, SingleInstanceUntilTheWindowIsGone) {
     tool_window* b = single_instance<tool_window>(make);
     EXPECT_EQ(made, 2);
     delete b;
+}
+
+// Check boxes and radio buttons of a tool window take a click anywhere on their place, not only on their box
+// and caption ("Cut && Stack" is placed 191 wide); a push button keeps its own style.
+TEST_F(ui_common_test, ToolWindowButtonsTakeClicksOnTheirWholePlace) {
+    tool_window w(settings);
+    w.resize(400, 200);
+    auto* page = new QWidget(&w);
+    page->setGeometry(0, 0, 400, 200);
+    auto* box = new QCheckBox(QStringLiteral("Cut && Stack"), page);
+    box->setGeometry(10, 10, 191, 20);
+    auto* radio = new QRadioButton(QStringLiteral("Left"), page);
+    radio->setGeometry(10, 40, 191, 20);
+    auto* push = new QPushButton(QStringLiteral("Go"), page);
+    push->setGeometry(10, 70, 80, 20);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{box, radio}) {
+        // Near the right end of the place, far past the caption.
+        const QPoint at = b->mapTo(&w, QPoint(b->width() - 10, b->height() / 2));
+        ASSERT_EQ(w.childAt(at), b);
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(b->isChecked()) << b->text().toStdString();
+    }
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, box->mapTo(&w, QPoint(180, 10)));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(push->style(), QApplication::style());
+    w.close();
 }

@@ -2,10 +2,13 @@
 
 #include "ui/common/help_window.h"
 #include "ui/common/measure_widget.h"
+#include "ui/common/place.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace mergix {
 
@@ -62,6 +65,15 @@ void tool_window::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+void tool_window::showEvent(QShowEvent* event) {
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (button->window() == this) {
+            take_clicks_anywhere(button);
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 void tool_window::keyPressEvent(QKeyEvent* event) {

@@ -55,6 +55,9 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Before the window shows, its check boxes and radio buttons take a click anywhere on their place
+    // (take_clicks_anywhere, place.h), as the windows' design has them.
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool close_window();
