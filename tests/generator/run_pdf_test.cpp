@@ -637,6 +637,15 @@ TEST(RunPdf, RefusalsLeaveNoFiles) {
          "Multiples of is beyond the range of numbers."},
         {[](mergix::job_snapshot& j) { j.m_qty_per_file = "-" + QString(400, '9'); },
          "Qty / File is beyond the range of numbers."},
+        // Outer cut marks of a grid far past any sheet would be drawn until the memory ran out.
+        {[](mergix::job_snapshot& j) {
+             j.m_layout = true;
+             j.m_sheetx = j.m_sheety = j.m_cardx = j.m_cardy = "100";
+             j.m_cols = j.m_rows = "30000";
+             j.m_reg_mark = "Outer Cut";
+         },
+         "Columns 30000 and Rows 30000 make 900000000 card places on a sheet; Outer Cut marks are drawn for "
+         "at most 100000."},
     };
     for (const row& r : table) {
         mergix::job_snapshot job = plain_job();
