@@ -66,8 +66,8 @@ std::unique_ptr<QStringDecoder> decoder_for(const QString& encoding) {
     return std::make_unique<QStringDecoder>(QStringConverter::Utf8);
 }
 
-// Whether `tail`, the last bytes of a UTF-8 text, ends inside a sequence: a lead byte whose continuation
-// bytes are not all there.
+} // namespace
+
 bool ends_inside_utf8(QByteArrayView tail) {
     qsizetype i = tail.size();
     int continuation = 0;
@@ -85,8 +85,6 @@ bool ends_inside_utf8(QByteArrayView tail) {
                                                       : 0;
     return continuation < needed;
 }
-
-} // namespace
 
 QStringList data_encoding_names() {
     return {QStringLiteral("UTF8"), QStringLiteral("UTF16"), QStringLiteral("ASCII"),

@@ -27,6 +27,10 @@ bool is_data_encoding(const QString& name);
 // UTF-8.
 QString decode_data_text(const QByteArray& bytes, const QString& encoding);
 
+// Whether `tail`, the last bytes of a UTF-8 text (three are enough), ends inside a sequence: a lead byte
+// whose continuation bytes are not all there.
+bool ends_inside_utf8(QByteArrayView tail);
+
 // The encoding that a text's first bytes name by their byte-order mark: "UTF16" for FF FE or FE FF, "UTF8"
 // for any other start (the UTF-8 mark or none). The tools that offer no encoding menu read their text
 // files in the encoding of the file's mark.

@@ -56,6 +56,29 @@ QString line_reader::failure_message() const {
     return {};
 }
 
+namespace {
+
+// Line ends in `text`, a CR LF counted once, also when its CR ended the text before (`after_cr`).
+qint64 count_line_ends(QStringView text, bool& after_cr) {
+    qint64 ends = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            ends += after_cr ? 0 : 1;
+        } else if (c == QLatin1Char('\r')) {
+            ++ends;
+        }
+        after_cr = c == QLatin1Char('\r');
+    }
+    return ends;
+}
+
+QString no_utf8_text(const QString& path, qint64 line) {
+    return QStringLiteral("Line ") + QString::number(line) + QStringLiteral(" of ") + file_name_of(path) +
+           QStringLiteral(" holds bytes that are no UTF-8 text; save it as UTF-8 or UTF-16 and try again.");
+}
+
+} // namespace
+
 result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped,
                             bool keep_utf8_mark) {
     QFile in(path);
@@ -63,6 +86,12 @@ result<void> copy_text_file(const QString& path, text_output& out, const std::fu
         return failure(unable_to_read(path));
     }
     std::optional<QStringDecoder> utf16;
+    // The bytes copied as they are must be UTF-8 text, as the file written is: they are read through a
+    // decoder only to find the first line that is not.
+    QStringDecoder check(QStringConverter::Utf8);
+    qint64 line_ends = 0;
+    bool after_cr = false;
+    QByteArray tail; // the last bytes copied
     for (bool first = true;; first = false) {
         if (stopped && stopped()) {
             return job_stopped();
@@ -72,6 +101,10 @@ result<void> copy_text_file(const QString& path, text_output& out, const std::fu
             if (in.error() != QFileDevice::NoError) {
                 return failure(unable_to_read(path));
             }
+            // A sequence still open at the end is a character cut short.
+            if (!utf16 && ends_inside_utf8(tail)) {
+                return failure(no_utf8_text(path, line_ends + 1));
+            }
             return {};
         }
         if (first && marked_encoding(QByteArrayView(chunk)) == QLatin1String("UTF16")) {
@@ -79,7 +112,17 @@ result<void> copy_text_file(const QString& path, text_output& out, const std::fu
         }
         if (utf16) {
             out.write(utf16->decode(chunk));
-        } else if (first && !keep_utf8_mark && chunk.startsWith("\xEF\xBB\xBF")) {
+            continue;
+        }
+        const QString text = check.decode(chunk);
+        if (check.hasError()) {
+            const qsizetype bad = text.indexOf(QChar(0xFFFD));
+            return failure(no_utf8_text(
+                path, line_ends + 1 + count_line_ends(QStringView(text).first(bad < 0 ? 0 : bad), after_cr)));
+        }
+        line_ends += count_line_ends(text, after_cr);
+        tail = (tail + chunk.right(3)).right(3);
+        if (first && !keep_utf8_mark && chunk.startsWith("\xEF\xBB\xBF")) {
             out.write_bytes(chunk.mid(3));
         } else {
             out.write_bytes(chunk);

@@ -94,7 +94,9 @@ class text_output;
 // Copies the whole text of the file at `path` into `out`: a UTF-16 file as its text (without the mark) in
 // UTF-8, any other file byte for byte, but for a leading UTF-8 mark when `keep_utf8_mark` is false (the
 // text of a file that goes after another one). Fails with "Unable to read <name>." when the file cannot be
-// read, and with job_stopped() when `stopped` (asked before each chunk) says the job is being stopped.
+// read, with "Line 3 of <name> holds bytes that are no UTF-8 text; ..." (line_reader's words) when a file
+// without the UTF-16 mark is no UTF-8 text, and with job_stopped() when `stopped` (asked before each chunk)
+// says the job is being stopped.
 result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped = {},
                             bool keep_utf8_mark = true);
 

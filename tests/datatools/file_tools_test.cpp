@@ -477,6 +477,10 @@ TEST(data_tools, text_in_another_encoding_is_told_and_writes_nothing) {
          [](const QString& in, const QString& folder) {
              return combine_job(combine_mode::row_wise, {in}, "", QDir(folder).filePath("datac.txt"));
          }},
+        {"append",
+         [](const QString& in, const QString& folder) {
+             return combine_job(combine_mode::append, {in}, "", QDir(folder).filePath("datac.txt"));
+         }},
         {"interleave",
          [](const QString& in, const QString& folder) {
              return combine_job(combine_mode::interleave, {in}, "", QDir(folder).filePath("datac.txt"));
@@ -516,4 +520,14 @@ TEST(data_tools, text_in_another_encoding_is_told_and_writes_nothing) {
         left.sort();
         EXPECT_EQ(left, c.left);
     }
+    // A letter cut short at the very end of an appended file is told too.
+    const QString folder = fresh_folder();
+    const QString a = write_file(folder, "a.txt", "x\r\ny");
+    const QString b = write_file(folder, "b.txt", "1\r\n2\r\nCaf\xC3");
+    const auto r =
+        run_with(combine_job(combine_mode::append, {a, b}, "", QDir(folder).filePath("datac.txt")));
+    EXPECT_EQ(
+        r.result.message,
+        "Line 3 of b.txt holds bytes that are no UTF-8 text; save it as UTF-8 or UTF-16 and try again.");
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("datac.txt")));
 }
