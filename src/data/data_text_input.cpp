@@ -1,5 +1,6 @@
 #include "data/data_text_input.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
@@ -116,7 +117,8 @@ QString marked_encoding(QByteArrayView head) {
 
 QString file_marked_encoding(const QString& path) {
     QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(2) : QByteArray();
+    const QByteArray head =
+        QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? file.read(2) : QByteArray();
     return marked_encoding(QByteArrayView(head));
 }
 
@@ -125,6 +127,11 @@ bool data_text_input::open(const QString& path, const QString& encoding, qsizety
     block_ = std::max<qsizetype>(block, 4);
     error_.clear();
     file_.setFileName(path);
+    // A named pipe or a device is no data file: reading it could wait for ever.
+    if (QFileInfo info(path); info.exists() && !info.isFile()) {
+        error_ = QStringLiteral("it is a pipe or a device, not a file");
+        return false;
+    }
     if (!file_.open(QIODevice::ReadOnly)) {
         error_ = file_.errorString();
         return false;

@@ -82,7 +82,7 @@ QString no_utf8_text(const QString& path, qint64 line) {
 result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped,
                             bool keep_utf8_mark) {
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
         return failure(unable_to_read(path));
     }
     std::optional<QStringDecoder> utf16;

@@ -616,7 +616,8 @@ bool names_a_setting(const QString& items) {
 // holds the section name alone holds no items.
 script_result read_items_line(const QString& path, QString& items) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A named pipe or a device would keep the open waiting for ever.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         return script_result::cannot_open;
     }
     const QByteArray bytes = file.readAll();

@@ -221,6 +221,11 @@ result<void> save_file_bytes(const QString& path, const QByteArray& bytes) {
 
 result<QByteArray> read_file_bytes(const QString& path) {
     QFile file(path);
+    // A named pipe or a device would keep the open waiting, or the read going, for ever.
+    if (QFileInfo info(path); info.exists() && !info.isFile()) {
+        return failure(QStringLiteral("Unable to open ") + info.fileName() +
+                       QStringLiteral(": it is a pipe or a device, not a file."));
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         return failure(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
                        file.errorString());
