@@ -4,6 +4,7 @@
 #include "base/program_settings.h"
 #include "shell/startup.h"
 #include "support/qt_print.h"
+#include "support/small_disk.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
 #include "uninstall/uninstall_folder.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace mergix;
@@ -126,6 +128,34 @@ TEST_F(Uninstall, ReadOnlyFolderIsReportedNotUninstalled) {
     EXPECT_TRUE(r.message.contains("Could not be removed: defaults.txt (permission denied)"))
         << r.message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder));
+}
+
+// On a disk that became read-only the uninstaller removes nothing and says so for each of its files, in the
+// words every failed write uses; the folder and what it holds stay.
+TEST_F(Uninstall, ADiskMadeReadOnlyIsToldForEveryFile) {
+    const std::string data = QFile::encodeName(folder).toStdString();
+    const int code = mergix_test::in_small_file_system(data, "1m", [&] {
+        write_program_files();
+        if (::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            return mergix_test::no_small_disk;
+        }
+        const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
+        QStringList failed;
+        for (const QString& name : data_file_names()) {
+            failed << name + QStringLiteral(" (the disk is read-only)");
+        }
+        const bool told = r.result == uninstall_report::outcome::incomplete &&
+                          r.message == "mergix was not completely uninstalled. Its data folder is kept:\n" +
+                                           folder + "\nCould not be removed: " + failed.join(", ");
+        if (!told) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+        }
+        return told && QDir(folder).entryList(QDir::Files).size() == data_file_names().size() ? 0 : 1;
+    });
+    if (code == mergix_test::no_small_disk) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(Uninstall, FollowsNoLinkOutOfTheFolder) {
