@@ -81,6 +81,64 @@ void quiet_tiff() {
     TIFFSetErrorHandler(nullptr);
 }
 
+// The density a TIFF's resolution tags give. A resolution without a unit (ResolutionUnit 1) is only an
+// aspect ratio: such a photo, like one without a resolution, counts as 72 dpi.
+int tiff_dpi(TIFF* tif) {
+    float xres = 0;
+    uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && xres > 0) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+        const double per_inch = unit == RESUNIT_CENTIMETER ? xres * 2.54 : unit == RESUNIT_INCH ? xres : 0;
+        if (per_inch >= 0.5 && per_inch < 65535.5) {
+            return int(std::lround(per_inch));
+        }
+    }
+    return 72;
+}
+
+// A TIFF of 16 bits a sample in CMYK (which libtiff's RGBA reader does not take), ink by ink in one plane,
+// in strips and upright, turned into RGB as the 8-bit ones are: each ink taken away from white, black
+// over all. Nothing when `tif` is not such a TIFF; a failure naming the photo when its data ends early.
+std::optional<result<QImage>> read_cmyk16_tiff(TIFF* tif, uint32_t w, uint32_t h, const QString& path) {
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, ink_set = INKSET_CMYK;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &ink_set);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_SEPARATED ||
+        bits != 16 || samples < 4 || planar != PLANARCONFIG_CONTIG || ink_set != INKSET_CMYK ||
+        orientation != ORIENTATION_TOPLEFT || TIFFIsTiled(tif)) {
+        return std::nullopt;
+    }
+    const tmsize_t line_size = TIFFScanlineSize(tif);
+    if (line_size < tmsize_t(w) * samples * 2) {
+        return std::nullopt;
+    }
+    QImage image;
+    if (size_t(w) * h <= max_photo_bytes / 4) {
+        image = QImage(int(w), int(h), QImage::Format_RGB32);
+    }
+    std::unique_ptr<uint16_t[]> line(new (std::nothrow) uint16_t[size_t(line_size) / 2 + 1]);
+    if (image.isNull() || !line) {
+        return result<QImage>(failure(too_large(path, QSize(int(w), int(h)))));
+    }
+    for (uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(tif, line.get(), y, 0) < 0) {
+            return result<QImage>(failure(cut_short(path)));
+        }
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        const uint16_t* in = line.get();
+        for (uint32_t x = 0; x < w; ++x, in += samples) {
+            const int k = 255 - (in[3] >> 8);
+            out[x] = qRgb(k * (255 - (in[0] >> 8)) / 255, k * (255 - (in[1] >> 8)) / 255,
+                          k * (255 - (in[2] >> 8)) / 255);
+        }
+    }
+    return result<QImage>(std::move(image));
+}
+
 result<QImage> read_tiff(const QString& path) {
     quiet_tiff();
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
@@ -103,6 +161,16 @@ result<QImage> read_tiff(const QString& path) {
     char why[1024] = {};
     TIFFRGBAImage reader{};
     if (!TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&reader, tif, 1, why)) {
+        if (auto deep = read_cmyk16_tiff(tif, w, h, path)) {
+            const int dpi = tiff_dpi(tif);
+            TIFFClose(tif);
+            if (!*deep) {
+                return failure(deep->message());
+            }
+            QImage image = std::move(*deep).value();
+            set_resolution(image, dpi);
+            return image;
+        }
         uint16_t bits = 0;
         uint16_t photometric = 0;
         TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -148,18 +216,7 @@ result<QImage> read_tiff(const QString& path) {
             line[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
         }
     }
-    // A resolution without a unit (ResolutionUnit 1) is only an aspect ratio: such a photo, like one without
-    // a resolution, counts as 72 dpi.
-    float xres = 0;
-    uint16_t unit = RESUNIT_INCH;
-    int dpi = 72;
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && xres > 0) {
-        TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-        const double per_inch = unit == RESUNIT_CENTIMETER ? xres * 2.54 : unit == RESUNIT_INCH ? xres : 0;
-        if (per_inch >= 0.5 && per_inch < 65535.5) {
-            dpi = int(std::lround(per_inch));
-        }
-    }
+    const int dpi = tiff_dpi(tif);
     TIFFClose(tif);
     set_resolution(image, dpi);
     return image;

@@ -555,8 +555,8 @@ QByteArray tiff_of(std::vector<std::tuple<quint16, quint16, std::vector<quint32>
 }
 
 // A TIFF whose header claims more pixels than memory holds, and a kind the reader does not take, are
-// refused with what they are, never a crash or a "damaged file".
-TEST(PhotoFile, ATiffTooLargeOrOfAKindNotReadIsToldAsSuch) {
+// refused with what they are, never a crash or a "damaged file"; 16-bit CMYK in one plane is read.
+TEST(PhotoFile, ATiffTooLargeOrOfAKindNotReadIsToldAndSixteenBitCmykIsRead) {
     QTemporaryDir dir;
     const QString huge = dir.filePath("huge.tif");
     write_bytes(huge, tiff_of({{256, 4, {60000}},
@@ -575,17 +575,35 @@ TEST(PhotoFile, ATiffTooLargeOrOfAKindNotReadIsToldAsSuch) {
     EXPECT_EQ(read_photo(huge, QSize(200, 200)).message(), told);
     EXPECT_EQ(read_photo_reduced(huge, 8, {}).message(), told);
 
+    // 16 bits a sample in CMYK, which libtiff's RGBA reader does not take: read ink by ink. Cyan, black,
+    // white and red.
+    QByteArray inks;
+    for (const quint16 v : {0xFFFF, 0, 0, 0, 0, 0, 0, 0xFFFF, 0, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0}) {
+        inks.append(char(v & 0xFF)).append(char(v >> 8));
+    }
+    const auto deep_tiff = [&inks](unsigned planar) {
+        return tiff_of({{256, 4, {2}},
+                        {257, 4, {2}},
+                        {258, 3, {16, 16, 16, 16}},
+                        {259, 3, {1}},
+                        {262, 3, {5}},
+                        {273, 4, {8}},
+                        {277, 3, {4}},
+                        {278, 4, {2}},
+                        {279, 4, {32}},
+                        {284, 3, {planar}}},
+                       inks);
+    };
     const QString deep = dir.filePath("deep.tif");
-    write_bytes(deep, tiff_of({{256, 4, {2}},
-                               {257, 4, {2}},
-                               {258, 3, {16, 16, 16, 16}},
-                               {259, 3, {1}},
-                               {262, 3, {5}},
-                               {273, 4, {8}},
-                               {277, 3, {4}},
-                               {278, 4, {2}},
-                               {279, 4, {32}}},
-                              QByteArray(32, '\x40')));
+    write_bytes(deep, deep_tiff(1));
+    const auto read = read_photo(deep);
+    ASSERT_TRUE(read.ok()) << read.message().toStdString();
+    EXPECT_EQ(read->pixel(0, 0), qRgb(0, 255, 255));
+    EXPECT_EQ(read->pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(read->pixel(0, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(read->pixel(1, 1), qRgb(255, 0, 0));
+    // The same inks plane by plane are a kind that is not read, and said so.
+    write_bytes(deep, deep_tiff(2));
     EXPECT_EQ(read_photo(deep).message(), "Unable to read the photo deep.tif: it is a kind of TIFF (CMYK, 16 "
                                           "bits a sample) that cannot be read.");
 }
