@@ -154,23 +154,35 @@ Status Engine::write_printed_form(TemplateData& t) {
             return {};
         }
         ObjectCopier& c = copier(t.file);
+        const auto cm = [](const Matrix& m) {
+            return pdf_number(m.a) + ' ' + pdf_number(m.b) + ' ' + pdf_number(m.c) + ' ' + pdf_number(m.d) +
+                   ' ' + pdf_number(m.e) + ' ' + pdf_number(m.f) + " cm ";
+        };
+        // The form has the page form's box and matrix, so it stands wherever that would; in page space, the
+        // page form is drawn with its own matrix undone (a quarter turn and a move: exact), then the
+        // appearances over it.
         const Matrix to_shown = form_matrix(t);
-        std::string resources, content = "/P Do\n";
+        const double det = to_shown.determinant();
+        const Matrix back{to_shown.d / det,
+                          -to_shown.b / det,
+                          -to_shown.c / det,
+                          to_shown.a / det,
+                          (to_shown.c * to_shown.f - to_shown.d * to_shown.e) / det,
+                          (to_shown.b * to_shown.e - to_shown.a * to_shown.f) / det};
+        std::string resources, content = "q " + cm(back) + "/P Do Q\n";
         int count = 0;
         for (QPDFObjectHandle annot : annots.aitems()) {
             const auto appearance = printed_appearance(*file.qpdf, annot);
             if (!appearance) {
                 continue;
             }
-            const Matrix m = appearance->second * to_shown;
+            const Matrix& m = appearance->second;
             if (!all_writable({m.a, m.b, m.c, m.d, m.e, m.f})) {
                 continue;
             }
             const std::string name = "/A" + std::to_string(++count);
             resources += ' ' + name + ' ' + std::to_string(c.reference(appearance->first)) + " 0 R";
-            content += "q " + pdf_number(m.a) + ' ' + pdf_number(m.b) + ' ' + pdf_number(m.c) + ' ' +
-                       pdf_number(m.d) + ' ' + pdf_number(m.e) + ' ' + pdf_number(m.f) + " cm " + name +
-                       " Do Q\n";
+            content += "q " + cm(m) + name + " Do Q\n";
         }
         if (count == 0) {
             return {};
@@ -178,11 +190,12 @@ Status Engine::write_printed_form(TemplateData& t) {
         if (Status s = c.flush(); !s) {
             return s;
         }
-        const Size shown = shown_size(t);
         const int object = doc->writer->reserve_object();
-        const std::string dict = " /Type /XObject /Subtype /Form /FormType 1 /BBox " +
-                                 rect_text({0, 0, shown.w, shown.h}) + " /Resources << /XObject << /P " +
-                                 std::to_string(t.object) + " 0 R" + resources + " >> >>";
+        const std::string dict =
+            " /Type /XObject /Subtype /Form /FormType 1 /BBox " + rect_text(t.box) + " /Matrix [" +
+            pdf_number(to_shown.a) + " " + pdf_number(to_shown.b) + " " + pdf_number(to_shown.c) + " " +
+            pdf_number(to_shown.d) + " " + pdf_number(to_shown.e) + " " + pdf_number(to_shown.f) +
+            "] /Resources << /XObject << /P " + std::to_string(t.object) + " 0 R" + resources + " >> >>";
         if (Status s = doc->writer->write_stream(object, dict, content, true); !s) {
             return s;
         }

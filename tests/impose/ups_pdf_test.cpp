@@ -259,6 +259,15 @@ TEST(UpsPdf, WhatAPagesAnnotationsPrintIsOnEveryCopy) {
             const bool quarter = rotate == 90 || rotate == -90;
             const int w = quarter ? 400 : 300, h = quarter ? 300 : 400;
             EXPECT_EQ(ups_test::media_size(out, 1), (std::pair<double, double>{2 * w + 40, h}));
+            // Each copy is a form with the page's own box and matrix, as a page without annotations is.
+            const auto cells = placements(out, 1);
+            ASSERT_EQ(cells.size(), 2u);
+            for (std::size_t i = 0; i < 2; ++i) {
+                EXPECT_NEAR(cells[i].x, static_cast<double>(i) * (w + 40), 0.01);
+                EXPECT_NEAR(cells[i].w, w, 0.01);
+                EXPECT_NEAR(cells[i].h, h, 0.01);
+                EXPECT_EQ(cells[i].turn, (360 - (rotate + 360) % 360) % 360);
+            }
             const std::string text = pdftest::page_text(out, 1);
             for (const char* word : {"FILLED", "ON", "STAMP", "BODY"}) {
                 EXPECT_NE(text.find(word), std::string::npos) << word;
