@@ -19,12 +19,44 @@ namespace {
 constexpr qsizetype chunk_size = 64 * 1024;
 } // namespace
 
+namespace {
+
+// Whether a file that begins with `head` is UTF-16 text without its byte-order mark: its first two letters
+// each a byte and a NUL (or a NUL and a byte), which UTF-8 text never begins with.
+bool unmarked_utf16(QByteArrayView head) {
+    if (head.size() < 4) {
+        return false;
+    }
+    const auto zero = [&head](int i) { return head[i] == '\0'; };
+    return (zero(1) && zero(3) && !zero(0) && !zero(2)) || (zero(0) && zero(2) && !zero(1) && !zero(3));
+}
+
+QString unmarked_utf16_message(const QString& path) {
+    return file_name_of(path) +
+           QStringLiteral(" looks like UTF-16 text without its byte-order mark; save it as "
+                          "UTF-8, or as UTF-16 with the mark, and try again.");
+}
+
+// The same for the file at `path`.
+bool file_is_unmarked_utf16(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && unmarked_utf16(QByteArrayView(file.read(4)));
+}
+
+} // namespace
+
 result<void> line_reader::open(const QString& path) {
     path_ = path;
+    problem_.clear();
     encoding_ = file_marked_encoding(path);
     failed_ = !input_.open(path, encoding_, chunk_size);
     if (failed_) {
         return failure(unable_to_read(path));
+    }
+    if (encoding_ != QLatin1String("UTF16") && file_is_unmarked_utf16(path)) {
+        failed_ = true;
+        problem_ = unmarked_utf16_message(path);
+        return failure(problem_);
     }
     return {};
 }
@@ -44,6 +76,9 @@ bool line_reader::failed() const {
 }
 
 QString line_reader::failure_message() const {
+    if (!problem_.isEmpty()) {
+        return problem_;
+    }
     if (failed_ || !input_.error().isEmpty()) {
         return unable_to_read(path_);
     }
@@ -109,6 +144,8 @@ result<void> copy_text_file(const QString& path, text_output& out, const std::fu
         }
         if (first && marked_encoding(QByteArrayView(chunk)) == QLatin1String("UTF16")) {
             utf16.emplace(QStringConverter::Utf16);
+        } else if (first && unmarked_utf16(QByteArrayView(chunk))) {
+            return failure(unmarked_utf16_message(path));
         }
         if (utf16) {
             out.write(utf16->decode(chunk));

@@ -1,10 +1,11 @@
 // Reading and writing the data tools' text files one line at a time.
 //
 // A file is read in the encoding its byte-order mark names (UTF-16 after an FF FE or FE FF mark, UTF-8
-// otherwise), as the designer's data reader reads it; the mark itself is no text. Lines end at CR LF, LF
-// or a lone CR; a line end at the very end of a file starts no further line, and an empty file has no
-// lines. Written files are UTF-8 without a byte-order mark, with CR LF between records and none after the
-// last. Both sides stream: a file of any length takes some hundred kilobytes of memory.
+// otherwise), as the designer's data reader reads it; the mark itself is no text. A file that begins as
+// UTF-16 text without the mark (a byte and a NUL, twice) is refused, since read as UTF-8 it would be NULs.
+// Lines end at CR LF, LF or a lone CR; a line end at the very end of a file starts no further line, and an
+// empty file has no lines. Written files are UTF-8 without a byte-order mark, with CR LF between records and
+// none after the last. Both sides stream: a file of any length takes some hundred kilobytes of memory.
 #pragma once
 
 #include "base/result.h"
@@ -44,6 +45,7 @@ private:
     data_text_input input_;
     QString path_;
     QString encoding_;
+    QString problem_; // why the file is not read, when it is no text this reader can read at all
     bool failed_ = false;
 };
 

@@ -520,6 +520,19 @@ TEST(data_tools, text_in_another_encoding_is_told_and_writes_nothing) {
         left.sort();
         EXPECT_EQ(left, c.left);
     }
+    // UTF-16 without its byte-order mark, either order, is told by name rather than read as NULs.
+    for (const QStringConverter::Encoding order : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        const QString folder = fresh_folder();
+        const QString in =
+            write_file(folder, "in.txt", QStringEncoder(order).encode(QStringLiteral("Name\r\nAnn")));
+        for (const combine_mode mode : {combine_mode::row_wise, combine_mode::append}) {
+            const auto r = run_with(combine_job(mode, {in}, "", QDir(folder).filePath("datac.txt")));
+            EXPECT_EQ(r.result.message,
+                      "in.txt looks like UTF-16 text without its byte-order mark; save it as "
+                      "UTF-8, or as UTF-16 with the mark, and try again.");
+            EXPECT_FALSE(QFile::exists(QDir(folder).filePath("datac.txt")));
+        }
+    }
     // A letter cut short at the very end of an appended file is told too.
     const QString folder = fresh_folder();
     const QString a = write_file(folder, "a.txt", "x\r\ny");
