@@ -160,6 +160,7 @@ TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
                                                  {180, ""},
                                                  {270, ""},
                                                  {-270, "[10 20 190 280]"},
+                                                 {450, "[10 20 190 280]"},
                                                  {90, "[-50 -60 400 500]"}};
     for (const auto& [rotate, crop] : cases) {
         const std::string name = "rot" + std::to_string(rotate) + (crop.empty() ? "" : "_crop") + ".pdf";
@@ -171,7 +172,7 @@ TEST(UpsPdf, RotatedPagesAreTurnedNeverStretched) {
     s.columns = s.rows = QStringLiteral("1");
     const job_result r = run_job(ups_job(typed(s), files));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(r.message, "7 files vorozad.");
+    EXPECT_EQ(r.message, "8 files vorozad.");
     for (const std::string& src : sources) {
         const std::string out = out_of(src);
         ASSERT_TRUE(pdftest::qpdf_clean(out));
