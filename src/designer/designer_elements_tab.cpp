@@ -417,11 +417,14 @@ void designer_elements_tab::connect_controls() {
         form_.edit_cell(row, column, variable_box->item(row, column)->text());
         report_change();
     });
+    // The arrows take no focus: a cell still open for typing is ended first, in its own row.
     connect(UpDownArrows1.up, &QToolButton::clicked, this, [this] {
+        finish_cell_edit(variable_box);
         form_.move_up();
         report_change();
     });
     connect(UpDownArrows1.down, &QToolButton::clicked, this, [this] {
+        finish_cell_edit(variable_box);
         form_.move_down();
         report_change();
     });
@@ -605,6 +608,7 @@ void designer_elements_tab::show_elements() {
 }
 
 void designer_elements_tab::PushButton1_Action() {
+    finish_cell_edit(variable_box);
     const added_row added = add_element_row(form_, variable_type->currentText());
     if (reset_measuring) {
         reset_measuring();
@@ -616,6 +620,7 @@ void designer_elements_tab::PushButton1_Action() {
 }
 
 void designer_elements_tab::PushButton2_Action() {
+    finish_cell_edit(variable_box);
     delete_selected_rows(form_);
     if (reset_measuring) {
         reset_measuring();
@@ -624,12 +629,14 @@ void designer_elements_tab::PushButton2_Action() {
 }
 
 void designer_elements_tab::PushButton3_Action() {
+    finish_cell_edit(variable_box);
     reset_job(form_);
     variable_type->setCurrentIndex(variable_type->findText(QStringLiteral("Text")));
     report_change();
 }
 
 void designer_elements_tab::PushButton4_Action() {
+    finish_cell_edit(variable_box);
     duplicate_selected_rows(form_);
     report_change();
 }

@@ -273,6 +273,20 @@ void use_grid_lines(QTableWidget* table) {
     table->setItemDelegate(new grid_line_delegate(table));
 }
 
+void finish_cell_edit(QTableWidget* table) {
+    // An open cell editor is the index widget of its cell, on the viewport.
+    for (QWidget* editor : table->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QModelIndex index = table->indexAt(editor->geometry().center());
+        if (!editor->isVisible() || !index.isValid() || table->indexWidget(index) != editor) {
+            continue;
+        }
+        QAbstractItemDelegate* delegate = table->itemDelegateForIndex(index);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return;
+    }
+}
+
 void show_table(QTableWidget* table, const std::vector<QStringList>& rows, int right_first, int right_last) {
     const QSignalBlocker block(table);
     table->setRowCount(static_cast<int>(rows.size()));

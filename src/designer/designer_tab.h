@@ -110,6 +110,10 @@ void fit_label(QLabel* label, const QFont& base);
 void fit_menu(QComboBox* box);
 // The table's column headings fitted to their columns, in one heading font.
 void fit_headings(QTableWidget* table);
+// Ends the typing in the table's open cell, if one is open: its text goes into the cell (and so into the job)
+// as Return would put it there. The actions that change the table from outside it run this first, so that
+// a moved, copied or saved table holds what the user typed, in the row it was typed into.
+void finish_cell_edit(QTableWidget* table);
 // Shows the rows in the table without a change signal, writing only the cells whose text differs. New cells
 // of the columns `right_first` to `right_last` are aligned right.
 void show_table(QTableWidget* table, const std::vector<QStringList>& rows, int right_first = -1,

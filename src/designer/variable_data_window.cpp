@@ -49,6 +49,9 @@ variable_data::variable_data(program_settings& settings, QWidget* parent) : tool
 }
 
 variable_data::~variable_data() {
+    // Hidden while the window is whole: a cell still open for typing hands its text to the job now, not to
+    // a window half taken down.
+    hide();
     create_variable.wait();
 }
 
@@ -152,6 +155,7 @@ void variable_data::show_form() {
 // ---------------------------------------------------------------- handlers
 
 void variable_data::save_settings_Action() {
+    finish_cell_edit(elements_tab_->variable_box);
     const QString path = current_prompter().save_file(QString(), QStringLiteral("variable_data.txt"),
                                                       file_type_data_text().name_filter());
     if (path.isEmpty()) {
@@ -166,6 +170,7 @@ void variable_data::save_settings_Action() {
 }
 
 void variable_data::load_settings_Action() {
+    finish_cell_edit(elements_tab_->variable_box);
     const QStringList files =
         current_prompter().open_files(QString(), file_type_data_text().name_filter(), false);
     if (files.isEmpty()) {
@@ -221,6 +226,7 @@ void variable_data::action_button_DropObject(const QStringList& files) {
 }
 
 void variable_data::do_action() {
+    finish_cell_edit(elements_tab_->variable_box);
     if (run_active()) {
         current_prompter().message(job_running_text());
         return;
@@ -282,6 +288,8 @@ void variable_data::thread_timer_Action() {
 
 // A run in progress keeps its window: the run reports into it until its end.
 bool variable_data::may_close() {
+    // What the user was typing into a cell is part of what a close would lose.
+    finish_cell_edit(elements_tab_->variable_box);
     if (run_active()) {
         current_prompter().message(job_running_text());
         return false;

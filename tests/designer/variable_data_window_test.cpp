@@ -478,6 +478,67 @@ TEST_F(VariableDataWindow, LoadRefusesAJobFileThatIsNotWhole) {
     EXPECT_EQ(prompts->messages.size(), messages);
 }
 
+// What the user types into a cell and leaves open goes into its own row whatever is clicked next: the arrows
+// (which take no focus), Save, "++", closing the window (answered No), or nothing before the window goes.
+TEST_F(VariableDataWindow, TextTypedIntoAnOpenCellStaysWithItsRow) {
+    struct Case {
+        const char* action;
+        int row;     // the typed row's place afterwards
+        size_t rows; // rows afterwards
+    };
+    const Case cases[] = {{"up", 0, 2},   {"down", 1, 2},  {"save", 1, 2},
+                          {"copy", 1, 3}, {"close", 1, 2}, {"none", 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const std::string action = c.action;
+        const QString saved =
+            QString::fromStdString(mergix_test::output_path("open_cell_" + action + ".txt"));
+        QFile::remove(saved);
+        auto w = std::make_unique<variable_data>(settings);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        designer_elements_tab& e = w->elements_tab();
+        e.variable_type->setCurrentIndex(e.variable_type->findText("Text"));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(mergix_test::click_in_window(e.PushButton1), e.PushButton1);
+        }
+        // "+" opened the new row's X cell; the text is typed and the cell left open.
+        ASSERT_TRUE(editor_open(e.variable_box));
+        QTest::keyClicks(QApplication::focusWidget(), "42.5");
+        if (action == "up") {
+            EXPECT_EQ(mergix_test::click_in_window(e.UpDownArrows1.up), e.UpDownArrows1.up);
+        } else if (action == "down") {
+            EXPECT_EQ(mergix_test::click_in_window(e.UpDownArrows1.down), e.UpDownArrows1.down);
+        } else if (action == "save") {
+            prompts->save_answers.push_back(saved);
+            EXPECT_EQ(mergix_test::click_in_window(e.save_settings), e.save_settings);
+        } else if (action == "copy") {
+            EXPECT_EQ(mergix_test::click_in_window(e.PushButton4), e.PushButton4);
+        } else if (action == "close") {
+            const qsizetype before = prompts->messages.size();
+            prompts->yes_no_answers = {false};
+            w->close();
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(prompts->messages.mid(before), QStringList{"Quit without saving changes ?"});
+        } else {
+            w.reset(); // goes with the cell open
+            continue;
+        }
+        ASSERT_EQ(w->form().job.elements.size(), c.rows);
+        EXPECT_EQ(w->form().job.elements[c.row][col_x], "42.5");
+        EXPECT_EQ(w->form().job.elements[1 - c.row][col_x], "");
+        EXPECT_EQ(e.variable_box->item(c.row, col_x)->text(), "42.5");
+        if (action == "save") {
+            QFile file(saved);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll().contains("Text\t42.5\t"));
+            mergix_test::save_window_picture(*w, "designer_open_cell_saved.png");
+        }
+        prompts->yes_no_answers = {true};
+    }
+}
+
 // Every check box of every page toggles at a click at the middle of its place, as the user clicks it, also
 // where its caption is much shorter than its place ("Old" is 100 wide).
 TEST_F(VariableDataWindow, EveryCheckBoxTogglesAtAClickOnItsPlace) {
