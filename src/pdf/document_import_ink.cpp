@@ -274,6 +274,10 @@ private:
                 verdict = worse(verdict, PageInk::undecided);
             return;
         }
+        if (!internal::decodes_within_limit(x)) {
+            verdict = worse(verdict, PageInk::undecided); // the renderer tells it
+            return;
+        }
         QPDFObjectHandle inner = dict.getKey("/Resources");
         InkScanner form(inner.isDictionary() ? inner : resources_, depth_ + 1, forms_);
         form.state_ = state_;

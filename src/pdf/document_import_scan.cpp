@@ -38,6 +38,7 @@ public:
         : Pipeline("content", nullptr), out_(out), total_(total) {}
     void write(unsigned char const* data, size_t len) override {
         if (len > max_content_bytes - std::min(total_, max_content_bytes)) {
+            over_ = true;
             throw std::length_error("content stream larger than " + std::to_string(max_content_bytes >> 20) +
                                     " MB");
         }
@@ -47,10 +48,13 @@ public:
         }
     }
     void finish() override {}
+    // qpdf takes what write throws for a warning, and stops: this tells the one it threw.
+    bool over() const { return over_; }
 
 private:
     std::string* out_;
     std::size_t& total_;
+    bool over_ = false;
 };
 
 // Reads decoded content as a content parser does, in one pass without making objects. Damage is what
@@ -409,12 +413,27 @@ Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out) {
     } catch (std::exception&) {
         result = Decoded::undecodable;
     }
+    if (sink.over())
+        result = Decoded::too_large;
     if (result != Decoded::ok) {
         out.resize(before);
         return result;
     }
     out += '\n';
     return Decoded::ok;
+}
+
+bool decodes_within_limit(QPDFObjectHandle stream) {
+    if (!internal::predictors_sane(stream))
+        return false;
+    std::size_t total = 0;
+    BoundedSink sink(nullptr, total);
+    try {
+        static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_generalized));
+    } catch (std::exception&) {
+        // Data that does not decode is for the reader to judge; only the size is looked at here.
+    }
+    return !sink.over();
 }
 
 namespace {

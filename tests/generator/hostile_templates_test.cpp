@@ -38,11 +38,7 @@ TEST(HostileTemplates, TheRunAndTheCardSizeNameTheFileOrTellItsRepair) {
         } else {
             EXPECT_EQ(out.status.job_status, "END") << h.name;
             EXPECT_TRUE(fs::exists(output)) << h.name << ": " << message;
-            if (!h.as_it_stands) {
-                EXPECT_TRUE(pdftest::qpdf_clean(output)) << h.name;
-            }
-            EXPECT_EQ(pdftest::run_command("pdftotext -q " + pdftest::quoted(output) + " /dev/null").code, 0)
-                << h.name;
+            EXPECT_EQ(hostile_pdfs::output_fault(h, output), "") << h.name;
             if (h.repaired) {
                 EXPECT_NE(message.find(name + " was damaged and has been repaired"), std::string::npos)
                     << h.name << ": " << message;

@@ -1,15 +1,20 @@
 // Damaged and hostile PDFs for the tests that open them in a tool: cut short, a cross-reference that is
 // not where the file says, page trees that loop, nest deeply or have no array of kids, pages without a
 // usable media box or with odd rotations, content that says it is deflated but is not, passwords, files
-// that are empty or no PDF, a file without pages, names that are not UTF-8 and 20,000 tiny pages.
+// that are empty or no PDF, a file without pages, names that are not UTF-8 and 20,000 tiny pages; then
+// structures nested 100,000 deep, forms, outlines, labels, annotations, fields and name trees that loop,
+// images and streams whose sizes lie, a deflate bomb, broken object streams and cross-references, damaged
+// fonts, 10,000 annotations on a page and damaged or restricting encryption.
 #pragma once
 
 #include "pdf/pdf_tools.h"
 #include "support/test_paths.h"
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace hostile_pdfs {
 
@@ -19,7 +24,24 @@ struct hostile_file {
     std::string file_name = name + ".pdf";
     bool repaired = false;     // an output made from it says the file was repaired
     bool as_it_stands = false; // content that cannot be decoded goes out as it stands, which qpdf reports
+    bool bomb = false; // streams that inflate to gigabytes go out as they stand: a reader that decodes them
+                       // takes minutes on an output as on the file, so only the outputs' structure is read
 };
+
+// An output made from `h` as a print shop re-reads it: qpdf's check and pdftotext, or for a bomb qpdf's
+// reading of its pages alone. Empty when it reads; else what failed.
+inline std::string output_fault(const hostile_file& h, const std::string& pdf) {
+    if (h.bomb) {
+        const auto pages = pdftest::run("timeout 30 qpdf --show-npages " + pdftest::quoted(pdf));
+        return pages.code == 0 ? std::string()
+                               : "qpdf does not read the pages of " + pdf + ": " + pages.output;
+    }
+    if (const auto check = pdftest::qpdf_clean(pdf); !check && !h.as_it_stands)
+        return check.message();
+    if (pdftest::run_command("timeout 30 pdftotext -q " + pdftest::quoted(pdf) + " /dev/null").code != 0)
+        return "pdftotext fails on " + pdf;
+    return {};
+}
 
 inline std::string file_bytes(const std::string& path) {
     return pdftest::read_file(path);
@@ -50,13 +72,357 @@ inline std::string replaced(std::string text, const std::string& from, const std
     return text;
 }
 
-inline std::string encrypted(const std::string& plain, const std::string& user, const std::string& owner) {
+inline std::string encrypted(const std::string& plain, const std::string& user, const std::string& owner,
+                             const std::string& restrictions = "") {
     const std::string in = mergix_test::output_path("plain.pdf");
     const std::string out = mergix_test::output_path("encrypted.pdf");
     std::ofstream(in, std::ios::binary | std::ios::trunc) << plain;
-    pdftest::run("qpdf --encrypt " + pdftest::quoted(user) + " " + pdftest::quoted(owner) + " 256 -- " +
-                 pdftest::quoted(in) + " " + pdftest::quoted(out));
+    pdftest::run("qpdf --encrypt " + pdftest::quoted(user) + " " + pdftest::quoted(owner) + " 256 " +
+                 restrictions + " -- " + pdftest::quoted(in) + " " + pdftest::quoted(out));
     return file_bytes(out);
+}
+
+// `data` deflated as a zlib stream.
+inline std::string deflated(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// A zlib stream that inflates to `mebibytes` MiB of blanks, made without deflating them all: a block of one
+// MiB, flushed in full so that it stands alone, is repeated, and the checksum is worked out.
+inline std::string blanks_bomb(std::uint64_t mebibytes) {
+    const std::string chunk(1 << 20, ' ');
+    std::string block(compressBound(static_cast<uLong>(chunk.size())), '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_RLE);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+    z.avail_in = static_cast<uInt>(chunk.size());
+    z.next_out = reinterpret_cast<Bytef*>(block.data());
+    z.avail_out = static_cast<uInt>(block.size());
+    deflate(&z, Z_FULL_FLUSH);
+    block.resize(block.size() - z.avail_out);
+    deflateEnd(&z);
+    std::string out = "\x78\xda";
+    for (std::uint64_t i = 0; i < mebibytes; ++i)
+        out += block;
+    out += std::string("\x03\x00", 2); // an empty last block
+    const std::uint64_t n = mebibytes << 20, c = ' ', m = 65521;
+    const std::uint64_t a = (1 + n % m * c) % m;
+    const std::uint64_t b = (n % m + (n % (2 * m)) * ((n + 1) % (2 * m)) / 2 % m * c) % m;
+    const std::uint32_t adler = static_cast<std::uint32_t>(b << 16 | a);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>(adler >> shift & 0xff);
+    return out;
+}
+
+// One page whose catalog and page tree (objects 1 and 2) sit in an object stream, object 6, with
+// `stream_entries` in its dictionary and `header` in place of its list of objects and offsets (empty: the
+// true one), found through a cross-reference stream whose entries `patches` change (object number, entry
+// type, field 2, field 3).
+struct xref_patch {
+    int object, type, second, third;
+};
+inline std::string object_stream_pdf(const std::string& stream_entries, const std::string& header,
+                                     const std::vector<xref_patch>& patches) {
+    const std::string text = "BT /F1 48 Tf 72 600 Td (P1) Tj ET";
+    const std::vector<std::string> plain = {
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", pdftest::stream(text)};
+    const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>\n";
+    const std::string body = catalog + "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\n";
+    const std::string list = header.empty() ? "1 0 2 " + std::to_string(catalog.size()) + " " : header;
+    struct entry {
+        int type, second, third;
+    };
+    std::vector<entry> entries = {{0, 0, 65535}, {2, 6, 0}, {2, 6, 1}};
+    std::string out = "%PDF-1.7\n";
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        entries.push_back({1, static_cast<int>(out.size()), 0});
+        out += std::to_string(i + 3) + " 0 obj\n" + plain[i] + "\nendobj\n";
+    }
+    entries.push_back({1, static_cast<int>(out.size()), 0});
+    out += "6 0 obj\n<< /Type /ObjStm /N 2 /First " + std::to_string(list.size()) + " /Length " +
+           std::to_string(list.size() + body.size()) + stream_entries + " >>\nstream\n" + list + body +
+           "\nendstream\nendobj\n";
+    entries.push_back({1, static_cast<int>(out.size()), 0});
+    for (const xref_patch& p : patches)
+        entries[static_cast<std::size_t>(p.object)] = {p.type, p.second, p.third};
+    std::string rows;
+    for (const entry& e : entries) {
+        rows += static_cast<char>(e.type);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += static_cast<char>(e.second >> shift & 0xff);
+        rows += static_cast<char>(e.third >> 8 & 0xff);
+        rows += static_cast<char>(e.third & 0xff);
+    }
+    const std::size_t xref_at = out.size();
+    out += "7 0 obj\n<< /Type /XRef /W [1 4 2] /Size 8 /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref_at) +
+           "\n%%EOF\n";
+    return out;
+}
+
+// One page showing `content` with the resources `resources`, and the catalog's further `catalog` entries
+// and `more` objects from object 6 (the font is object 4, the content object 5).
+inline std::string page_with(const std::string& page_entries, const std::string& catalog_entries,
+                             const std::vector<std::string>& more,
+                             const std::string& content = "BT /F1 48 Tf 72 600 Td (P1) Tj ET",
+                             const std::string& resources = "<< /Font << /F1 4 0 R >> >>") {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R" + catalog_entries + " >>",
+                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " +
+                                            resources + page_entries + " /Contents 5 0 R >>",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                        pdftest::stream(content)};
+    objects.insert(objects.end(), more.begin(), more.end());
+    return raw(objects);
+}
+
+// A page whose text is set in an embedded font program, cut to its first 2,000 bytes.
+inline std::string cut_font(const std::string& font_file, const std::string& subtype,
+                            const std::string& file_key, const std::string& file_entries) {
+    const std::string program = file_bytes(font_file).substr(0, 2000);
+    return page_with(
+        "", "",
+        {"<< /Type /Font /Subtype " + subtype + " /BaseFont /Cut /FontDescriptor 7 0 R >>",
+         "<< /Type /FontDescriptor /FontName /Cut /Flags 32 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+         "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /" +
+             file_key + " 8 0 R >>",
+         "<< /Length " + std::to_string(program.size()) + file_entries + " >>\nstream\n" + program +
+             "\nendstream"},
+        "BT /F2 48 Tf 72 600 Td (P1) Tj ET", "<< /Font << /F1 4 0 R /F2 6 0 R >> >>");
+}
+
+// The newer cases: nesting, loops, sizes that lie, structure and encryption.
+inline std::vector<hostile_file> structure_files(const std::string& good) {
+    std::vector<hostile_file> files;
+    const int deep = 100000;
+    auto nested = [deep](const std::string& open, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < deep; ++i)
+            s += open;
+        for (int i = 0; i < deep; ++i)
+            s += close;
+        return s;
+    };
+    files.push_back({"deep_array", one_page(" /MediaBox [0 0 612 792] /Deep " + nested("[", "]"))});
+    files.push_back(
+        {"deep_dictionary", one_page(" /MediaBox [0 0 612 792] /Deep " + nested("<< /A ", ">> "))});
+    files.push_back({"deep_array_content",
+                     page_with("", "", {}, nested("[", "]") + " BT /F1 48 Tf 72 600 Td (P1) Tj ET")});
+    files.back().as_it_stands = true;
+    files.push_back({"deep_dictionary_content", page_with("", "", {},
+                                                          "/Tag " + nested("<< /A ", ">> ") +
+                                                              " BDC BT /F1 48 Tf 72 600 Td (P1) Tj ET EMC")});
+    files.back().as_it_stands = true;
+    files.push_back({"deep_save_content",
+                     page_with("", "", {}, nested("q ", "Q ") + " BT /F1 48 Tf 72 600 Td (P1) Tj ET")});
+    const std::string text = "BT /F1 48 Tf 72 600 Td (P1) Tj ET";
+    files.push_back(
+        {"form_draws_itself",
+         page_with("", "",
+                   {pdftest::stream("/X0 Do " + text,
+                                    " /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << "
+                                    "/Font << /F1 4 0 R >> /XObject << /X0 6 0 R >> >>")},
+                   "/X0 Do", "<< /Font << /F1 4 0 R >> /XObject << /X0 6 0 R >> >>")});
+    files.push_back(
+        {"forms_draw_each_other",
+         page_with("", "",
+                   {pdftest::stream("/X1 Do " + text, " /Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+                                                      "/Resources << /Font << /F1 4 0 R >> /XObject << /X1 "
+                                                      "7 0 R >> >>"),
+                    pdftest::stream("/X0 Do", " /Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+                                              "/Resources << /XObject << /X0 6 0 R >> >>")},
+                   "/X0 Do", "<< /Font << /F1 4 0 R >> /XObject << /X0 6 0 R >> >>")});
+    files.push_back({"resources_loop", page_with("", "",
+                                                 {"<< /Font << /F1 4 0 R >> /XObject 7 0 R /Loop 6 0 R >>",
+                                                  "<< /Self 7 0 R /Up 6 0 R >>"},
+                                                 text, "6 0 R")});
+    const std::string item = " /Dest [3 0 R /Fit]";
+    files.push_back({"outline_next_loop",
+                     page_with("", " /Outlines 6 0 R",
+                               {"<< /Type /Outlines /First 7 0 R /Last 8 0 R /Count 2 >>",
+                                "<< /Title (A) /Parent 6 0 R /Next 8 0 R" + item + " >>",
+                                "<< /Title (B) /Parent 6 0 R /Prev 7 0 R /Next 7 0 R" + item + " >>"})});
+    files.push_back(
+        {"outline_first_loop",
+         page_with("", " /Outlines 6 0 R",
+                   {"<< /Type /Outlines /First 7 0 R /Last 7 0 R /Count 1 >>",
+                    "<< /Title (A) /Parent 6 0 R /First 7 0 R /Last 7 0 R /Count 1" + item + " >>"})});
+    files.push_back(
+        {"page_labels_loop",
+         page_with("", " /PageLabels 6 0 R", {"<< /Kids [6 0 R 7 0 R] >>", "<< /Nums [0 << /S /r >>] >>"})});
+    files.push_back(
+        {"annotation_loops",
+         page_with(
+             " /Annots [6 0 R 7 0 R]", "",
+             {"<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Contents (n) /Popup 7 0 R "
+              "/Parent 6 0 R /IRT 6 0 R >>",
+              "<< /Type /Annot /Subtype /Popup /Rect [120 120 300 200] /Parent 7 0 R /Popup 7 0 R >>"})});
+    files.push_back(
+        {"field_tree_loop",
+         page_with(" /Annots [8 0 R]", " /AcroForm << /Fields [6 0 R] >>",
+                   {"<< /T (a) /Kids [7 0 R] >>", "<< /T (b) /Parent 6 0 R /Kids [6 0 R 8 0 R] >>",
+                    "<< /Type /Annot /Subtype /Widget /FT /Tx /T (c) /V (text) /Parent 7 0 R "
+                    "/Rect [100 100 300 130] /P 3 0 R >>"})});
+    files.push_back({"name_tree_loop",
+                     page_with(" /Annots [7 0 R]", " /Names << /Dests 6 0 R >>",
+                               {"<< /Kids [6 0 R] >>",
+                                "<< /Type /Annot /Subtype /Link /Rect [72 600 200 650] /Dest (d) >>"})});
+    const std::string image =
+        " /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /BitsPerComponent 8 "
+        "/ColorSpace /DeviceRGB";
+    files.push_back({"image_huge", page_with("", "", {pdftest::stream(std::string(300, '\x80'), image)},
+                                             "q 500 0 0 500 50 50 cm /Im0 Do Q " + text,
+                                             "<< /Font << /F1 4 0 R >> /XObject << /Im0 6 0 R >> >>")});
+    files.push_back(
+        {"image_huge_deflated", page_with("", "",
+                                          {"<<" + image + " /Filter /FlateDecode /Length 7 0 R >>\nstream\n" +
+                                               blanks_bomb(64) + "\nendstream",
+                                           std::to_string(blanks_bomb(64).size())},
+                                          "q 500 0 0 500 50 50 cm /Im0 Do Q " + text,
+                                          "<< /Font << /F1 4 0 R >> /XObject << /Im0 6 0 R >> >>")});
+    const std::string plain = one_page(" /MediaBox [0 0 612 792]");
+    const std::string length = "/Length " + std::to_string(text.size());
+    files.push_back({"length_too_long", replaced(plain, length, "/Length 99999")});
+    files.push_back({"length_too_short", replaced(plain, length, "/Length 3")});
+    files.push_back({"length_negative", replaced(plain, length, "/Length -5")});
+    files.push_back({"length_itself", replaced(plain, length, "/Length 5 0 R")});
+    {
+        const std::string bomb = deflated(blanks_bomb(4096));
+        const std::string bomb_stream = "/Length " + std::to_string(bomb.size()) +
+                                        " /Filter [/FlateDecode /FlateDecode] >>\nstream\n" + bomb +
+                                        "\nendstream";
+        files.push_back(
+            {"deflate_bomb",
+             page_with("", "", {"<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] " + bomb_stream},
+                       "/X0 Do " + text, "<< /Font << /F1 4 0 R >> /XObject << /X0 6 0 R >> >>")});
+        files.back().bomb = true;
+        files.push_back(
+            {"deflate_bomb_content",
+             raw({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                  "<< " + bomb_stream})});
+    }
+    files.push_back({"object_stream_in_itself", object_stream_pdf("", "", {{6, 2, 6, 0}})});
+    files.push_back({"object_stream_extends_itself", object_stream_pdf(" /Extends 6 0 R", "", {})});
+    files.push_back({"object_stream_offsets_lie", object_stream_pdf("", "1 99999 2 -7 ", {})});
+    files.push_back({"object_stream_not_a_stream", object_stream_pdf("", "", {{1, 2, 3, 0}, {2, 2, 4, 0}})});
+    files.push_back(
+        {"object_stream_index_past_end", object_stream_pdf("", "", {{1, 2, 6, 7}, {2, 2, 6, 9}})});
+    // An incremental update whose /Prev is its own cross-reference section, and two that name each other.
+    {
+        const std::string page =
+            "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << /Font << "
+            "/F1 4 0 R >> >> /Contents 5 0 R >>\nendobj\n";
+        // An update of the page whose section's /Prev is `prev`, appended to `bytes`; returns its section's
+        // offset.
+        auto update = [&page](std::string& bytes, std::size_t prev) {
+            const std::size_t object_at = bytes.size();
+            bytes += page;
+            const std::size_t section = bytes.size();
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "xref\n3 1\n%010zu 00000 n \ntrailer\n<< /Size 6 /Root 1 0 R /Prev %010zu >>\n",
+                          object_at, prev);
+            bytes += text;
+            return section;
+        };
+        std::string bytes = plain;
+        const std::size_t own = bytes.size() + page.size();
+        update(bytes, own);
+        bytes += "startxref\n" + std::to_string(own) + "\n%%EOF\n";
+        files.push_back({"prev_itself", bytes});
+        bytes = plain;
+        std::string probe = plain;
+        const std::size_t length = [&] {
+            const std::size_t before = probe.size();
+            update(probe, 0);
+            return probe.size() - before;
+        }();
+        const std::size_t first = plain.size() + page.size();
+        const std::size_t second = first + length;
+        update(bytes, second);
+        update(bytes, first);
+        bytes += "startxref\n" + std::to_string(second) + "\n%%EOF\n";
+        files.push_back({"prev_each_other", bytes});
+    }
+    // A cross-reference table whose /XRefStm is the table itself.
+    files.push_back({"hybrid_xref_itself",
+                     replaced(plain, "/Root 1 0 R >>",
+                              "/Root 1 0 R /XRefStm " + std::to_string(plain.rfind("xref\n")) + " >>")});
+    files.push_back(
+        {"hybrid_xref_nowhere", replaced(plain, "/Root 1 0 R >>", "/Root 1 0 R /XRefStm 999999999 >>")});
+    // A linearised file whose first-page entries and hint stream lie.
+    {
+        const std::string in = mergix_test::output_path("linear_in.pdf");
+        const std::string out = mergix_test::output_path("linear.pdf");
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << good;
+        pdftest::run("qpdf --linearize " + pdftest::quoted(in) + " " + pdftest::quoted(out));
+        std::string bytes = file_bytes(out);
+        auto overwrite = [&bytes](const std::string& key, const std::string& value) {
+            const std::size_t at = bytes.find(key);
+            if (at == std::string::npos)
+                return;
+            const std::size_t from = at + key.size();
+            std::size_t to = from;
+            while (to < bytes.size() && bytes[to] != '/' && bytes[to] != '>')
+                ++to;
+            std::string v = value;
+            v.resize(to - from, ' ');
+            bytes.replace(from, to - from, v);
+        };
+        overwrite("/O ", "1");
+        overwrite("/N ", "9");
+        overwrite("/E ", "7");
+        const std::size_t h = bytes.find("/H [");
+        if (h != std::string::npos) {
+            const std::size_t hint = std::stoul(bytes.substr(h + 4));
+            for (std::size_t i = hint + 40; i < std::min(hint + 200, bytes.size()); ++i)
+                if (bytes[i] != '\n')
+                    bytes[i] = '\xff';
+        }
+        files.push_back({"linearized_lies", bytes});
+    }
+    files.push_back(
+        {"contents_mixed", replaced(plain, "/Contents 5 0 R",
+                                    "/Contents [null 5 0 R 42 (x) 4 0 R 99 0 R << /A 1 >> [5 0 R]]")});
+    files.push_back(
+        {"resources_number", replaced(plain, "/Resources << /Font << /F1 4 0 R >> >>", "/Resources 42")});
+    const std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    files.push_back({"font_truetype_cut", cut_font(ttf, "/TrueType", "FontFile2",
+                                                   " /Length1 " + std::to_string(file_bytes(ttf).size()))});
+    files.push_back(
+        {"font_type1_cut", cut_font("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", "/Type1",
+                                    "FontFile", " /Length1 1500 /Length2 400 /Length3 0")});
+    const std::string otf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+    files.push_back({"font_opentype_cut", cut_font(otf, "/Type1", "FontFile3", " /Subtype /OpenType")});
+    files.push_back({"font_cff_cut", cut_font(otf, "/Type1", "FontFile3", " /Subtype /Type1C")});
+    {
+        std::vector<std::string> more;
+        std::string annots;
+        for (int i = 0; i < 10000; ++i) {
+            const int x = 10 + i % 100 * 6, y = 10 + i / 100 * 7;
+            annots += std::to_string(6 + i) + " 0 R ";
+            more.push_back("<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(x) + " " +
+                           std::to_string(y) + " " + std::to_string(x + 5) + " " + std::to_string(y + 5) +
+                           "] /Border [0 0 0] /Dest [3 0 R /Fit] >>");
+        }
+        files.push_back({"annotations_10000", page_with(" /Annots [" + annots + "]", "", more)});
+    }
+    const std::string aes = encrypted(good, "", "owner");
+    files.push_back({"encrypt_unknown_revision", replaced(aes, "/R 6", "/R 9")});
+    files.push_back({"encrypt_unknown_method", replaced(aes, "/CFM /AESV3", "/CFM /AESV9")});
+    files.push_back({"encrypt_no_filter", replaced(aes, "/Filter /Standard", "/Filter /Standart")});
+    files.push_back({"encrypt_not_dictionary", replaced(aes, "/Encrypt ", "/Encrypt 42 /Was ")});
+    files.push_back(
+        {"owner_forbids_print_copy", encrypted(good, "", "owner", "--print=none --extract=n --modify=none")});
+    return files;
 }
 
 inline std::vector<hostile_file> hostile_files() {
@@ -122,6 +488,8 @@ inline std::vector<hostile_file> hostile_files() {
     }
     // A good file whose name is not UTF-8.
     files.push_back({"name_not_utf8", good, "caf\xe9 \xff.pdf"});
+    for (hostile_file& f : structure_files(good))
+        files.push_back(std::move(f));
     return files;
 }
 

@@ -56,7 +56,7 @@ inline std::string quoted(const std::string& path) {
 
 // qpdf --check passes with no warnings.
 inline ::testing::AssertionResult qpdf_clean(const std::string& path) {
-    const RunResult r = run("qpdf --check " + quoted(path));
+    const RunResult r = run("timeout 30 qpdf --check " + quoted(path));
     if (r.code != 0 || r.output.find("WARNING") != std::string::npos) {
         return ::testing::AssertionFailure() << "qpdf --check " << path << " (" << r.code << "):\n"
                                              << r.output;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,7 @@
 #include <poll.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -124,6 +126,9 @@ outcome run_capped(const std::function<job()>& make) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipe_ends[0]);
+        // A runaway allocation is refused as it would be on a machine whose memory is used up.
+        const rlimit memory{std::uint64_t{4} << 30, std::uint64_t{4} << 30};
+        setrlimit(RLIMIT_AS, &memory);
         job_handlers handlers;
         QStringList told;
         handlers.tell = [&told](const QString& m) { told << m; };
@@ -264,10 +269,8 @@ TEST(HostileFiles, EveryToolEndsWithAClearMessageAndLeavesNoBrokenOutput) {
             if (pdfs.size() > 4)
                 pdfs.erase(pdfs.begin() + 2, pdfs.end() - 2);
             for (const std::string& pdf : pdfs) {
-                if (const auto check = pdftest::qpdf_clean(pdf); !check && !h.as_it_stands)
-                    faults.push_back(where + check.message());
-                if (pdftest::run_command("pdftotext -q " + pdftest::quoted(pdf) + " /dev/null").code != 0)
-                    faults.push_back(where + "pdftotext fails on " + pdf);
+                if (const std::string fault = hostile_pdfs::output_fault(h, pdf); !fault.empty())
+                    faults.push_back(where + fault);
             }
         }
     }

@@ -53,6 +53,9 @@ enum class Decoded { ok, undecodable, too_large };
 // max_content_bytes. Filters qpdf cannot undo and data cut short are `undecodable`; predictors whose rows
 // pass the row cap and data beyond max_content_bytes are `too_large`.
 Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out);
+// Whether `stream` decodes within the size limit of content (only counted, nothing kept): a form of a few
+// kilobytes may inflate to gigabytes.
+bool decodes_within_limit(QPDFObjectHandle stream);
 
 // The explicit destination that `dest`, the /Dest of a link or outline item of `file` or the /D of its
 // GoTo action, stands for: the array as it stands, or the one that a name stands for in the catalogue's

@@ -18,10 +18,12 @@
 #include <mutex>
 #include <optional>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -330,6 +332,126 @@ void show_as_viewed(QPDFObjectHandle copied, const PageView& view, QPDFObjectHan
         spaces.replaceKey("/DefaultCMYK", neutral_black_space(black));
 }
 
+// What a page asks poppler to draw: poppler works through every pixel an image claims, whatever its data
+// holds (an image that claims 100,000 x 100,000 pixels in a few bytes takes minutes to draw at any
+// resolution), and reads every content stream it draws to the end (a few kilobytes that inflate to
+// gigabytes of blanks take as long). A page whose images together claim more pixels than this (some
+// 20 seconds of drawing), or whose content, forms, patterns and annotation appearances decode to more
+// bytes than this, is not rendered.
+constexpr double max_page_image_pixels = double(std::int64_t{1} << 30);
+constexpr std::uint64_t max_page_content_bytes = std::uint64_t{512} << 20;
+
+struct PageLoad {
+    double pixels = 0;
+    std::vector<QPDFObjectHandle> streams; // the content streams drawn
+    std::set<QPDFObjGen> seen;             // each object counted once however often it is named or drawn
+    bool first_time(QPDFObjectHandle o) { return !o.isIndirect() || seen.insert(o.getObjGen()).second; }
+};
+
+// Adds the images that `resources` name, and the forms, patterns and their images they name.
+void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
+    if (!resources.isDictionary() || depth > 32 || !load.first_time(resources))
+        return;
+    const auto image = [&](QPDFObjectHandle stream) {
+        QPDFObjectHandle dict = stream.getDict();
+        QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
+        if (w.isNumber() && h.isNumber())
+            load.pixels += std::max(0.0, w.getNumericValue()) * std::max(0.0, h.getNumericValue());
+    };
+    for (const char* kind : {"/XObject", "/Pattern"}) {
+        QPDFObjectHandle named = resources.getKey(kind);
+        if (!named.isDictionary())
+            continue;
+        for (auto& [name, item] : named.ditems()) {
+            if (!item.isStream() || !load.first_time(item))
+                continue;
+            QPDFObjectHandle dict = item.getDict();
+            if (dict.getKey("/Subtype").isNameAndEquals("/Image")) {
+                image(item);
+                for (const char* mask : {"/SMask", "/Mask"}) {
+                    QPDFObjectHandle m = dict.getKey(mask);
+                    if (m.isStream() && load.first_time(m))
+                        image(m);
+                }
+            } else {
+                load.streams.push_back(item);
+                add_resources(dict.getKey("/Resources"), load, depth + 1);
+            }
+        }
+    }
+}
+
+// What `page` draws: its content and resources, and its annotations' appearances.
+PageLoad page_load(QPDFObjectHandle page) {
+    PageLoad load;
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    if (contents.isStream())
+        load.streams.push_back(contents);
+    else if (contents.isArray())
+        for (auto& item : contents.aitems())
+            if (item.isStream())
+                load.streams.push_back(item);
+    add_resources(page.getKey("/Resources"), load, 0);
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    if (!annots.isArray())
+        return load;
+    for (auto& annot : annots.aitems()) {
+        if (load.pixels > max_page_image_pixels)
+            break;
+        if (!annot.isDictionary() || !annot.getKey("/AP").isDictionary())
+            continue;
+        QPDFObjectHandle normal = annot.getKey("/AP").getKey("/N");
+        std::vector<QPDFObjectHandle> shown;
+        if (normal.isStream())
+            shown.push_back(normal);
+        else if (normal.isDictionary())
+            for (auto& [state, appearance] : normal.ditems())
+                shown.push_back(appearance);
+        for (auto& appearance : shown) {
+            if (appearance.isStream() && load.first_time(appearance)) {
+                load.streams.push_back(appearance);
+                add_resources(appearance.getDict().getKey("/Resources"), load, 1);
+            }
+        }
+    }
+    return load;
+}
+
+// Counts decoded bytes, throwing past max_page_content_bytes.
+class CountingSink final : public Pipeline {
+public:
+    explicit CountingSink(std::uint64_t& total) : Pipeline("count", nullptr), total_(total) {}
+    void write(unsigned char const*, size_t len) override {
+        total_ += len;
+        if (total_ > max_page_content_bytes)
+            throw std::length_error("content too large");
+    }
+    void finish() override {}
+
+private:
+    std::uint64_t& total_;
+};
+
+// Why poppler should not draw `page` (empty when it may).
+std::string too_much_to_draw(QPDFObjectHandle page) {
+    PageLoad load = page_load(page);
+    if (load.pixels > max_page_image_pixels)
+        return "its images claim more pixels than can be drawn";
+    std::uint64_t total = 0;
+    for (auto& stream : load.streams) {
+        CountingSink sink(total);
+        try {
+            // qpdf takes what the sink throws for a warning, and stops.
+            static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_generalized));
+        } catch (const std::exception&) {
+            // Data that does not decode is poppler's to skip.
+        }
+        if (total > max_page_content_bytes)
+            return "its content decodes to more bytes than can be drawn";
+    }
+    return {};
+}
+
 // Pages are copied for poppler in runs of this many: a file of thousands of pages shows its first page
 // without waiting for a copy of all, nor holding one in memory, and fonts are loaded once a run.
 constexpr int run_pages = 64;
@@ -346,8 +468,9 @@ struct PageRenderer::Impl {
         std::shared_ptr<Buffer> rebuilt; // a file qpdf wrote anew before its pages could be read
         std::vector<QPDFPageObjectHelper> pages;
         bool inherited_pushed = false;
-        bool runs_failed = false; // a run of its pages could not be copied: its pages are copied alone
-        std::string key;          // canonical path
+        bool runs_failed = false;   // a run of its pages could not be copied: its pages are copied alone
+        std::vector<char> drawable; // per page: 0 not yet checked, 1 poppler may draw it, -1 too much to draw
+        std::string key;            // canonical path
         std::uintmax_t size = 0;
         std::filesystem::file_time_type modified;
     };
@@ -551,6 +674,23 @@ struct PageRenderer::Impl {
         const Size shown = t.view.shown();
         if (!(shown.w >= 1e-3 && shown.h >= 1e-3))
             return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
+        try {
+            push_inherited(f);
+            if (f.drawable.size() != f.pages.size())
+                f.drawable.assign(f.pages.size(), 0);
+            char& drawable = f.drawable[page - 1];
+            if (!drawable) {
+                const std::string why = too_much_to_draw(f.pages[page - 1].getObjectHandle());
+                drawable = why.empty() ? 1 : -1;
+                if (!why.empty())
+                    return Status{Code::damaged, path + ": page " + std::to_string(page) + ": " + why};
+            } else if (drawable < 0) {
+                return Status{Code::damaged,
+                              path + ": page " + std::to_string(page) + " is too much to draw"};
+            }
+        } catch (const std::exception& e) {
+            return Status{Code::damaged, path + ": " + e.what()};
+        }
         // A page poppler does not read from its run's copy is read from a copy of its own, as pages are
         // from a file whose runs cannot be copied.
         if (run_copy(f, page)) {
