@@ -31,7 +31,7 @@ tick_action thread_timer_tick(run_status& status) {
             action.log_path = v.fe;
             action.message = out + QStringLiteral(" created.");
         }
-        action.message = followed_by(action.message, v.repairs);
+        action.message = followed_by(followed_by(action.message, v.repairs), v.earlier);
     }
     status.reset_card();
     return action;

@@ -40,6 +40,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -206,6 +207,8 @@ private:
     QString call_functions(const QString& text, int row);
 
     QString output_failure(const pdf::Status& s) const;
+    // The files of an earlier run that follow this run's last in its series; empty when there are none.
+    QString earlier_files() const;
     // Why a run made no page at all.
     QString no_output_reason() const;
 
@@ -1323,7 +1326,32 @@ void generation_run::run_end() {
         throw run_failure(no_output_reason());
     }
     need_import(doc_.close_import_file(), r_.template_pdf);
-    status_.end(pdf_out_, fe_, error_count_, repair_sentence(doc_.take_repairs()));
+    status_.end(pdf_out_, fe_, error_count_, repair_sentence(doc_.take_repairs()), earlier_files());
+}
+
+// A run split into fewer files than an earlier run of the job leaves that run's later files beside its own,
+// under names of the same series, where they would be printed with them: they are not removed (they may be
+// all that is left of the earlier run), but told.
+QString generation_run::earlier_files() const {
+    if (file_qty_ < 1) {
+        return {};
+    }
+    const auto name = [this](int n) {
+        return output_file_name(r_.template_pdf, r_.data_file, s_.reverse, file_qty_, n);
+    };
+    const int first = files_written_ + 1;
+    int last = first - 1;
+    while (last < std::numeric_limits<int>::max() && QFileInfo::exists(name(last + 1))) {
+        ++last;
+    }
+    if (last < first) {
+        return {};
+    }
+    if (last == first) {
+        return file_name(name(first)) + QStringLiteral(" of an earlier run is still in its folder.");
+    }
+    return file_name(name(first)) + QStringLiteral(" to ") + file_name(name(last)) +
+           QStringLiteral(" of an earlier run are still in their folder.");
 }
 
 void generation_run::abandon() {

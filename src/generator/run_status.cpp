@@ -19,12 +19,14 @@ void run_status::set_card(int cv) {
     v_.cv = cv;
 }
 
-void run_status::end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs) {
+void run_status::end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs,
+                     const QString& earlier) {
     std::lock_guard lock(mutex_);
     v_.pdf_out = pdf_out;
     v_.fe = fe;
     v_.error_count = error_count;
     v_.repairs = repairs;
+    v_.earlier = earlier;
     v_.job_status = QStringLiteral("END");
 }
 

@@ -18,6 +18,8 @@ public:
         QString pdf_out; // first output file
         QString fe;      // the problem log
         QString repairs; // what reading the template and placed PDFs mended, as one sentence; or empty
+        QString
+            earlier; // the files of an earlier run that this one did not replace, as one sentence; or empty
     };
 
     values read() const;
@@ -25,7 +27,8 @@ public:
     void start();
     void set_card(int cv);
     // The worker's end: the output and log names, the problem count, the repair sentence, then "END".
-    void end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs = {});
+    void end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs = {},
+             const QString& earlier = {});
     // A failure that makes the whole job impossible: the message, then "ERROR".
     void fail(const QString& message);
     // The timer's reset after it handled the end.

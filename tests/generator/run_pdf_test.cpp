@@ -216,6 +216,16 @@ TEST(RunPdf, SplitFilesNameTheirOwnOutfile) {
     }
     EXPECT_FALSE(exists(in_folder(tpl, "card_variable_4.pdf")));
 
+    // A later run split into fewer files tells the earlier run's files that follow its own, which it leaves.
+    job.m_pg_qty = "4";
+    EXPECT_EQ(run_job(job, tpl).message,
+              "card_variable_1.pdf created. card_variable_3.pdf of an earlier run is still in its folder.");
+    job.m_pg_qty = "2";
+    EXPECT_EQ(run_job(job, tpl).message, "card_variable_1.pdf created. card_variable_2.pdf to "
+                                         "card_variable_3.pdf of an earlier run are still in their folder.");
+    EXPECT_EQ(read_pages(in_folder(tpl, "card_variable_3.pdf")).size(), 1u);
+    job.m_pg_qty = "7";
+
     // A split after the last record starts no empty file.
     job.m_pg_qty = "6";
     const std::string tpl6 = template_pdf("six/card.pdf", {{200, 100}});
