@@ -126,7 +126,8 @@ result<photo_backup> make_backup(const QString& photo) {
         return failure(unable);
     }
     output_writer writer({photo});
-    if (auto w = writer.write_file(backup, *bytes); !w) {
+    // The copy is as private as the photo, and stays its owner's: it may be put back in the photo's place.
+    if (auto w = writer.write_file(backup, *bytes, photo); !w) {
         return failure(unable + QLatin1Char(' ') + w.message()); // "... Unable to write Copy of a.jpg: why."
     }
     if (auto p = writer.publish(); !p) {

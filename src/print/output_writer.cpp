@@ -181,6 +181,7 @@ struct output_writer::state {
         std::string folder;    // the folder whose lock covers the temporary
         int replaced = -1;     // the replaced folder it lies in
         mode_t mode = 0666;    // of a new file in its folder
+        std::string like;      // a file whose owner, group and mode a new file takes (keep_attributes_of)
         bool begun = false;
         bool committed = false;
     };
@@ -251,7 +252,7 @@ struct output_writer::state {
     }
 
     void add_output(const file_id& id) {
-        outputs.push_back({id, {}, {}, {}, -1, 0666, false, false});
+        outputs.push_back({id, {}, {}, {}, -1, 0666, {}, false, false});
         output_index.add(id, outputs.size() - 1);
     }
 
@@ -639,7 +640,9 @@ result<void> output_writer::publish() {
             // A file replaced keeps its owner, group and permission bits, as far as the user may give them;
             // a new one has the mode its temporary was made with.
             struct stat st {};
-            const bool replacing = ::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            const bool replacing =
+                (::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ||
+                (!o.like.empty() && ::stat(o.like.c_str(), &st) == 0 && S_ISREG(st.st_mode));
             if (replacing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
                 ::chown(o.temporary.c_str(), st.st_uid, st.st_gid) != 0) {
                 static_cast<void>(::chown(o.temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
@@ -675,6 +678,19 @@ result<void> output_writer::publish() {
     return outcome;
 }
 
+result<void> output_writer::keep_attributes_of(const QString& path, const QString& like) {
+    state::output* o = s_->find_output(path);
+    if (!o || o->temporary.empty()) {
+        return failure(unable(path, QStringLiteral("it was not started.")));
+    }
+    o->like = identify(like).canonical;
+    struct stat st {};
+    if (::stat(o->like.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        static_cast<void>(::chmod(o->temporary.c_str(), st.st_mode & 07777)); // while it is written, too
+    }
+    return {};
+}
+
 void output_writer::discard(const QString& path) {
     if (state::output* o = s_->find_output(path)) {
         s_->remove_temporary(*o);
@@ -702,10 +718,13 @@ result<void> output_writer::check_inputs() {
     return s_->check(all);
 }
 
-result<void> output_writer::write_file(const QString& path, const QByteArray& bytes) {
+result<void> output_writer::write_file(const QString& path, const QByteArray& bytes, const QString& like) {
     const result<QString> temp = begin(path);
     if (!temp) {
         return failure(temp.message());
+    }
+    if (!like.isEmpty()) {
+        static_cast<void>(keep_attributes_of(path, like));
     }
     QFile file(temp.value());
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&

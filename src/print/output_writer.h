@@ -115,6 +115,11 @@ public:
     // and that no publish checked since then.
     result<void> check_inputs();
 
+    // Gives the begun output `path`, when no file of its name is replaced, the owner, group and permission
+    // bits of the file at `like` when it is published, and those bits now: a copy of a file (a photo's
+    // backup, which may be put back in its place) is no more open than the file, and stays its owner's.
+    result<void> keep_attributes_of(const QString& path, const QString& like);
+
     // Removes the temporary file of `path` (nothing when it has none); `path` counts as written, so it is
     // not begun again in this job.
     void discard(const QString& path);
@@ -122,8 +127,9 @@ public:
     // Removes the temporary file of every output begun or committed and not published.
     void discard_unfinished();
 
-    // Begins `path`, writes `bytes` into it, flushes it to the disk and commits it.
-    result<void> write_file(const QString& path, const QByteArray& bytes);
+    // Begins `path`, writes `bytes` into it, flushes it to the disk and commits it; with `like`, a new file
+    // takes the owner, group and mode of that file (keep_attributes_of).
+    result<void> write_file(const QString& path, const QByteArray& bytes, const QString& like = {});
 
     // Begins `path` and binds a new output document of `doc` to its temporary file (create_new_pdf). Fails
     // when `doc` already has a document open, leaving it open.

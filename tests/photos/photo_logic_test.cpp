@@ -943,6 +943,37 @@ TEST(PhotoBackup, TurnInPlaceAndPutBackTheOriginalBytes) {
     }
 }
 
+// The backup of a private photo is as private as the photo, and the photo put back from it keeps its mode,
+// and, as far as the user may give them, its owner and group (the administrator turning a user's photo
+// leaves it the user's).
+TEST(PhotoBackup, ThePhotoAndItsBackupKeepThePhotosModeAndOwner) {
+    QTemporaryDir dir;
+    const QString photo = make_photo(dir.filePath("private.jpg"), coded_photo(30, 20));
+    const QByteArray name = QFile::encodeName(photo);
+    ASSERT_EQ(::chmod(name.constData(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(name.constData(), 1234, 5678), 0);
+    }
+    const auto expect_kept = [&](const QString& path, const char* what) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << what;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << what;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1234u) << what;
+            EXPECT_EQ(st.st_gid, 5678u) << what;
+        }
+    };
+    auto backup = make_backup(photo);
+    ASSERT_TRUE(backup.ok()) << backup.message().toStdString();
+    expect_kept(backup->backup, "the backup");
+    ASSERT_TRUE(rewrite_photo(backup.value(), coded_photo(20, 30), 300).ok());
+    expect_kept(photo, "the turned photo");
+    ASSERT_TRUE(put_back(backup.value()).ok());
+    expect_kept(photo, "the photo put back");
+    EXPECT_EQ(read_photo(photo)->size(), QSize(30, 20));
+}
+
 TEST(PhotoBackup, AFileNamedLikeABackupIsNeverTakenForOne) {
     QTemporaryDir dir;
     const QString photo = make_photo(dir.filePath("x.jpg"), coded_photo(30, 20));
