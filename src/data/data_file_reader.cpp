@@ -84,6 +84,7 @@ public:
     qsizetype first_long_length() const { return first_long_length_; }
     // The first line with bytes the encoding cannot read (0 for none).
     qsizetype first_undecodable() const { return input_.first_undecodable_line(); }
+    bool unmarked_utf16() const { return input_.unmarked_utf16(); }
     bool first_long_separated() const { return first_long_separated_; }
 
     // The next record's fields; `strip_bom_first` removes a leading U+FEFF from its line before it is split.
@@ -239,6 +240,14 @@ void tell_unclosed(data_read_result& result, const field_source& source, const Q
                  ? QStringLiteral("a field of %1 characters").arg(length)
                  : QStringLiteral("%1 characters with no field separator").arg(length)) +
             QStringLiteral("; no card prints a field of more than 1,048,576 characters."));
+    }
+    if (source.unmarked_utf16()) {
+        add(encoding == QLatin1String("UTF16")
+                ? QStringLiteral("Line 1 : the file looks like big-endian UTF-16 text without its byte-order "
+                                 "mark, which is read little-endian; save it with the mark.")
+                : QStringLiteral("Line 1 : the file looks like UTF-16 text without its byte-order mark; is "
+                                 "it in another encoding than %1?")
+                      .arg(encoding));
     }
     if (source.first_undecodable() > 0) {
         add(QStringLiteral("Line ") + QString::number(source.first_undecodable()) +

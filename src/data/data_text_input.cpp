@@ -87,6 +87,15 @@ bool ends_inside_utf8(QByteArrayView tail) {
     return continuation < needed;
 }
 
+bool unmarked_utf16_head(QByteArrayView head, bool big_endian) {
+    if (head.size() < 4) {
+        return false;
+    }
+    const auto zero = [&head](int i) { return head[i] == '\0'; };
+    return big_endian ? zero(0) && zero(2) && !zero(1) && !zero(3)
+                      : zero(1) && zero(3) && !zero(0) && !zero(2);
+}
+
 QStringList data_encoding_names() {
     return {QStringLiteral("UTF8"), QStringLiteral("UTF16"), QStringLiteral("ASCII"),
             QStringLiteral("MacRoman"), QStringLiteral("WindowsLatin1")};
@@ -137,6 +146,12 @@ bool data_text_input::open(const QString& path, const QString& encoding, qsizety
         return false;
     }
     encoding_ = encoding;
+    {
+        const QByteArray head = file_.peek(4);
+        unmarked_utf16_ = encoding == QLatin1String("UTF16")
+                              ? unmarked_utf16_head(head, true)
+                              : unmarked_utf16_head(head, false) || unmarked_utf16_head(head, true);
+    }
     table_ = table_for(encoding);
     decoder_ = table_ ? nullptr : decoder_for(encoding);
     eof_ = false;

@@ -60,6 +60,12 @@ public:
     // A read error met on the way (empty when none).
     const QString& error() const { return error_; }
 
+    // Whether the file begins as UTF-16 text without a byte-order mark (its first two characters each a
+    // byte and a NUL, in either order) while it is read in another encoding, or, read as UTF-16, in the
+    // other byte order than the little-endian one it is read in: its letters then come out as other
+    // characters (or NULs), with no byte the encoding cannot read.
+    bool unmarked_utf16() const { return unmarked_utf16_; }
+
     // The first line read (from 1) that holds bytes the encoding cannot read, which come out as U+FFFD;
     // 0 while none has.
     qsizetype first_undecodable_line() const { return first_undecodable_line_; }
@@ -85,6 +91,11 @@ private:
     qsizetype first_undecodable_line_ = 0;
     qint64 bytes_read_ = 0; // bytes of the file decoded so far
     QByteArray tail_;       // the last bytes decoded (up to three), to find a character cut at the end
+    bool unmarked_utf16_ = false;
 };
+
+// Whether a text that begins with `head` is UTF-16 without a byte-order mark: its first two characters each
+// a byte and a NUL, little-endian (`big_endian` false) or big-endian.
+bool unmarked_utf16_head(QByteArrayView head, bool big_endian);
 
 } // namespace mergix

@@ -21,14 +21,10 @@ constexpr qsizetype chunk_size = 64 * 1024;
 
 namespace {
 
-// Whether a file that begins with `head` is UTF-16 text without its byte-order mark: its first two letters
-// each a byte and a NUL (or a NUL and a byte), which UTF-8 text never begins with.
+// Whether a file that begins with `head` is UTF-16 text without its byte-order mark, which UTF-8 text never
+// begins like.
 bool unmarked_utf16(QByteArrayView head) {
-    if (head.size() < 4) {
-        return false;
-    }
-    const auto zero = [&head](int i) { return head[i] == '\0'; };
-    return (zero(1) && zero(3) && !zero(0) && !zero(2)) || (zero(0) && zero(2) && !zero(1) && !zero(3));
+    return unmarked_utf16_head(head, false) || unmarked_utf16_head(head, true);
 }
 
 QString unmarked_utf16_message(const QString& path) {

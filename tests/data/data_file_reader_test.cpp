@@ -471,6 +471,16 @@ TEST(DataFileReader, BytesTheEncodingCannotReadAreTold) {
         {"UTF8", "", "A\nok\n\xE2\x82",
          "Line 3 : bytes that are no UTF8 text are read as \uFFFD; is the file in another encoding?", 2},
         {"UTF8", "", "A\nok\n\xE2\x82\xAC", {}, 2},
+        // UTF-16 without its mark reads as letters and NULs, or as other letters in the wrong byte order.
+        {"UTF8", "", QByteArray("A\0\n\0o\0k\0", 8),
+         "Line 1 : the file looks like UTF-16 text without its byte-order mark; is it in another encoding "
+         "than UTF8?",
+         1},
+        {"UTF16", "", QByteArray("\0A\0\n\0o\0k", 8),
+         "Line 1 : the file looks like big-endian UTF-16 text without its byte-order mark, which is read "
+         "little-endian; save it with the mark.",
+         0},
+        {"UTF16", "", QByteArray("A\0\n\0o\0k\0", 8), {}, 1},
         {"UTF16", "",
          QByteArray("\xFF\xFE"
                     "A\0\n\0o\0k\0\n\0x",
