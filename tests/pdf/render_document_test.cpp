@@ -1,6 +1,7 @@
 // Rendering and text extraction of output pages through pdf::Document.
 #include "media_test_support.h"
 #include "pdf/document.h"
+#include "pdf/pdf_tools.h"
 #include "support/test_paths.h"
 
 #include <cmath>
@@ -103,4 +104,27 @@ TEST(PdfDocumentText, ExtractsTheWordsOfARectangle) {
     EXPECT_EQ(text.value, "Alpha Beta Gamma");
     EXPECT_EQ(doc.extract_text(1, pdf::Rect{60, 670, 200, 715}).value, "Alpha Beta Gamma\nDelta Epsilon");
     EXPECT_EQ(doc.extract_text(2, pdf::Rect{0, 0, 10, 10}).status.code, pdf::Code::page_out_of_range);
+}
+
+TEST(PdfDocumentText, APageInUserUnitsIsMeasuredAndReadInPoints) {
+    // Letter drawn in units of 2 pt: 306 x 396 units, its words where those of a letter page in points are.
+    pdftest::PageSpec page;
+    page.media = "[0 0 306 396]";
+    page.extra = " /UserUnit 2";
+    page.content = "BT /F1 6 Tf 36 350 Td (Alpha Beta Gamma) Tj 0 -10 Td (Delta Epsilon) Tj ET";
+    const std::string input = pdftest::pages_pdf("render_document/units.pdf", {page});
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(input).ok());
+    ASSERT_TRUE(doc.create_new_pdf());
+    ASSERT_TRUE(doc.import_pdf_page(1));
+    const auto size = doc.displayed_page_size(1);
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(size.value.w, 612);
+    EXPECT_EQ(size.value.h, 792);
+    const auto at72 = doc.render_page(1);
+    ASSERT_TRUE(at72.ok()) << at72.status.message();
+    EXPECT_EQ(at72.value.width, 612);
+    EXPECT_EQ(at72.value.height, 792);
+    EXPECT_EQ(doc.extract_text(1, pdf::Rect{60, 690, 200, 715}).value, "Alpha Beta Gamma");
+    EXPECT_EQ(doc.extract_text(1, pdf::Rect{60, 670, 200, 715}).value, "Alpha Beta Gamma\nDelta Epsilon");
 }

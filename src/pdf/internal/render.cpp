@@ -62,14 +62,21 @@ int normalized_rotation(long long r) {
     return static_cast<int>(((r % 360) + 360) % 360);
 }
 
-// How a page is shown: the page size rule's box and the normalised rotation.
+// How a page is shown: the page size rule's box, the normalised rotation and the points per unit of the
+// page's space (its /UserUnit).
 struct PageView {
     Rect box;
     int rotation = 0;
+    double unit = 1;
 
+    // In the page's units, as poppler lays the page out.
     Size shown() const {
         const Rect n = box.normalized();
         return rotation == 90 || rotation == 270 ? Size{n.height(), n.width()} : Size{n.width(), n.height()};
+    }
+    Size shown_points() const {
+        const Size s = shown();
+        return {s.w * unit, s.h * unit};
     }
 };
 
@@ -81,6 +88,10 @@ PageView view_of(QPDFPageObjectHelper page) {
     QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
     if (rotate.isInteger())
         view.rotation = normalized_rotation(rotate.getIntValue());
+    if (QPDFObjectHandle unit = page.getObjectHandle().getKey("/UserUnit"); unit.isNumber()) {
+        const double u = unit.getNumericValue();
+        view.unit = std::isfinite(u) && u > 0 ? u : 1;
+    }
     return view;
 }
 
@@ -729,7 +740,7 @@ Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
     auto v = impl_->view(path, page);
     if (!v)
         return v.status;
-    return v.value.second.shown();
+    return v.value.second.shown_points();
 }
 
 Result<Raster> PageRenderer::render(const std::string& path, int page, int width_px, int height_px) {
@@ -770,7 +781,10 @@ Result<std::string> PageRenderer::text(const std::string& path, int page, const 
     if (!std::isfinite(rect.left) || !std::isfinite(rect.bottom) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top))
         return Status{Code::invalid_argument, "text rectangle"};
-    const Rect r = rect.normalized();
+    // The rectangle is in points; poppler lays the page out in its units.
+    const double unit = t.value.view.unit;
+    const Rect n = rect.normalized();
+    const Rect r{n.left / unit, n.bottom / unit, n.right / unit, n.top / unit};
     if (r.width() <= 0 || r.height() <= 0)
         return std::string();
     // The slice in whole points from the shown page's top-left corner, as poppler takes it; the text comes

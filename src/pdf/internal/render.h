@@ -43,7 +43,8 @@ public:
     // for a size below 1 pixel or above max_render_pixels.
     Result<Raster> render(const std::string& path, int page, int width_px, int height_px);
 
-    // The size of the shown page in points (the page size rule's box, swapped for /Rotate 90 and 270).
+    // The size of the shown page in points (the page size rule's box, swapped for /Rotate 90 and 270, times
+    // the page's /UserUnit).
     Result<Size> shown_size(const std::string& path, int page);
 
     // UTF-8 text of the glyphs inside `rect`, given in points in the shown page with the origin at its
