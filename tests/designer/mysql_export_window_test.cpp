@@ -110,3 +110,31 @@ TEST_F(MysqlExportWindow, ConnectChooseConvertDisconnect) {
     EXPECT_TRUE(w.connect_button->isEnabled());
     EXPECT_FALSE(w.disconnect_button->isEnabled());
 }
+
+TEST_F(MysqlExportWindow, ConvertTellsOfBinaryValues) {
+    if (server_socket().isEmpty()) {
+        GTEST_SKIP() << "no private MySQL server";
+    }
+    run_sql({
+        "DROP DATABASE IF EXISTS mergix_window_bin",
+        "CREATE DATABASE mergix_window_bin CHARACTER SET utf8mb4",
+        "CREATE TABLE mergix_window_bin.logos (name TEXT, picture BLOB)",
+        "INSERT INTO mergix_window_bin.logos VALUES ('a', x'89504E470D0A1A0A'), ('b', NULL)",
+        "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
+        "GRANT SELECT ON mergix_window_bin.* TO 'mergix_w'@'localhost'",
+    });
+    defaults.database = QStringLiteral("mergix_window_bin");
+    defaults.password = QStringLiteral("pw");
+    get_sql w(defaults);
+    w.connect_button->click();
+    ASSERT_EQ(prompter->messages.last(), QStringLiteral("Database Connected"));
+    w.sql_table->setCurrentIndex(1);
+    const QString path = QString::fromStdString(mergix_test::output_path("data/logos.txt"));
+    prompter->save_answers = {path};
+    w.convert_button->click();
+    EXPECT_EQ(
+        prompter->messages.last(),
+        QString::fromUtf8("Tab Separated Vaule file named logos.txt created.\r1 value holding Tab, CR or LF "
+                          "was written with blanks in their place.\r1 value that is no UTF-8 text (binary "
+                          "data) was written with \uFFFD in place of its bytes."));
+}
