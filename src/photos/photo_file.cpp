@@ -771,7 +771,20 @@ photo_format format_of(const QString& path) {
     return photo_format::none;
 }
 
+namespace {
+
+// A named pipe or a device is no photo: reading it would wait for ever for something to write into it.
+bool not_a_file(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+} // namespace
+
 result<QImage> read_photo(const QString& path, QSize fit) {
+    if (not_a_file(path)) {
+        return failure(unable_read(path));
+    }
     if (!fit.isValid()) {
         auto full = read_photo_reduced(path, 1, {});
         if (!full) {
@@ -819,6 +832,9 @@ result<QImage> read_photo(const QString& path, QSize fit) {
 }
 
 result<decoded_photo> read_photo_reduced(const QString& path, int reduction, const QRect& region) {
+    if (not_a_file(path)) {
+        return failure(unable_read(path));
+    }
     const photo_format format = format_of(path);
     if (format == photo_format::jpeg) {
         // A margin of two blocks keeps libjpeg's smoothing of colour at the part's edges out of the crop.

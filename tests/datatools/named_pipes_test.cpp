@@ -1,4 +1,4 @@
-// A named pipe where a tool reads a file (a data file, a settings file, a text to convert) is told
+// A named pipe where a tool reads a file (a data file, a settings file, a text to convert, a photo) is told
 // as a file that cannot be read: nothing waits for ever for something to write into it, and the pipe is
 // left as it is. Each case runs under an alarm, so that one that waits ends the test instead of hanging it.
 #include "data/data_file_reader.h"
@@ -6,6 +6,7 @@
 #include "datatools_fixture.h"
 #include "designer/job_form.h"
 #include "designer/job_script.h"
+#include "photos/photo_file.h"
 #include "print/spot_colors.h"
 #include "tamil/tamil_text_file.h"
 
@@ -41,6 +42,14 @@ TEST(named_pipes, a_pipe_read_as_a_file_is_refused_at_once) {
                         : QString();
          }},
         {"a text to convert", [&] { return read_file_bytes(pipe).message(); }},
+        {"a photo",
+         [&] {
+             const QString photo = QDir(folder).filePath("shot.jpg");
+             static_cast<void>(QFile::rename(pipe, photo));
+             const QString told = photos::read_photo(photo, QSize(300, 200)).message();
+             static_cast<void>(QFile::rename(photo, pipe));
+             return told;
+         }},
     };
     for (const reader& r : readers) {
         SCOPED_TRACE(r.name);
