@@ -615,7 +615,7 @@ void designer_elements_tab::PushButton1_Action() {
     }
     report_change();
     if (added.edit_column >= 0) {
-        variable_box->editItem(variable_box->item(added.row, added.edit_column));
+        open_cell(variable_box, added.row, added.edit_column);
     }
 }
 
@@ -645,7 +645,7 @@ void designer_elements_tab::variable_box_CellClick(int row, int column) {
     const cell_action action = form_.cell_click(row, column);
     report_change();
     if (action == cell_action::edit_in_place) {
-        variable_box->editItem(variable_box->item(row, column));
+        open_cell(variable_box, row, column);
     } else if (action == cell_action::edit_in_dialog) {
         if (const auto text = text_dialog(form_.job.elements[row][column])) {
             form_.set_cell(row, column, *text);

@@ -130,7 +130,7 @@ bool designer_tab::event(QEvent* event) {
 void designer_tab::edit_column_on_click(QTableWidget* table, int column) {
     connect(table, &QTableWidget::cellClicked, table, [table, column](int row, int clicked) {
         if (clicked == column) {
-            table->editItem(table->item(row, column));
+            open_cell(table, row, column);
         }
     });
 }
@@ -271,6 +271,16 @@ void fit_headings(QTableWidget* table) {
 void use_grid_lines(QTableWidget* table) {
     table->setShowGrid(false);
     table->setItemDelegate(new grid_line_delegate(table));
+}
+
+void open_cell(QTableWidget* table, int row, int column) {
+    QTableWidgetItem* item = table->item(row, column);
+    if (item == nullptr) {
+        return;
+    }
+    table->selectionModel()->setCurrentIndex(table->model()->index(row, column),
+                                             QItemSelectionModel::NoUpdate);
+    table->editItem(item);
 }
 
 void finish_cell_edit(QTableWidget* table) {

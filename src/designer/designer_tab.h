@@ -110,6 +110,9 @@ void fit_label(QLabel* label, const QFont& base);
 void fit_menu(QComboBox* box);
 // The table's column headings fitted to their columns, in one heading font.
 void fit_headings(QTableWidget* table);
+// Opens the cell for typing as the table's current cell (the selection stays as it is), so that Tab from
+// it goes on to the cell after it, the one the user sees as next.
+void open_cell(QTableWidget* table, int row, int column);
 // Ends the typing in the table's open cell, if one is open: its text goes into the cell (and so into the job)
 // as Return would put it there. The actions that change the table from outside it run this first, so that
 // a moved, copied or saved table holds what the user typed, in the row it was typed into.

@@ -539,6 +539,37 @@ TEST_F(VariableDataWindow, TextTypedIntoAnOpenCellStaysWithItsRow) {
     }
 }
 
+// Tab in an open cell goes on to the next cell of the row, from the cell "+" opened and from a clicked one,
+// and each typed text lands in the cell it was typed into.
+TEST_F(VariableDataWindow, TabGoesOnToTheNextCell) {
+    variable_data w(settings);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    designer_elements_tab& e = w.elements_tab();
+    e.variable_type->setCurrentIndex(e.variable_type->findText("Rectangle"));
+    EXPECT_EQ(mergix_test::click_in_window(e.PushButton1), e.PushButton1);
+    const auto type_and_tab = [](const char* text) {
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Tab);
+    };
+    type_and_tab("11"); // X, opened by "+"
+    type_and_tab("22"); // Y
+    click_cell(e.variable_box, 0, col_max_wd);
+    type_and_tab("33"); // Width
+    type_and_tab("44"); // Height
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    const element_row& row = w.form().job.elements[0];
+    EXPECT_EQ(row[col_x], "11");
+    EXPECT_EQ(row[col_y], "22");
+    EXPECT_EQ(row[col_max_wd], "33");
+    EXPECT_EQ(row[col_leading], "44");
+    mergix_test::save_window_picture(w, "designer_tab_between_cells.png");
+    prompts->yes_no_answers = {true};
+}
+
 // Every check box of every page toggles at a click at the middle of its place, as the user clicks it, also
 // where its caption is much shorter than its place ("Old" is 100 wide).
 TEST_F(VariableDataWindow, EveryCheckBoxTogglesAtAClickOnItsPlace) {
