@@ -1330,28 +1330,38 @@ void generation_run::run_end() {
 }
 
 // A run split into fewer files than an earlier run of the job leaves that run's later files beside its own,
-// under names of the same series, where they would be printed with them: they are not removed (they may be
-// all that is left of the earlier run), but told.
+// under names of the same series, where they would be printed with them; so does a run split where the
+// earlier one was not, or the other way round. They are not removed (they may be all that is left of the
+// earlier run), but told.
 QString generation_run::earlier_files() const {
-    if (file_qty_ < 1) {
-        return {};
-    }
-    const auto name = [this](int n) {
-        return output_file_name(r_.template_pdf, r_.data_file, s_.reverse, file_qty_, n);
+    const auto name = [this](int qty, int n) {
+        return output_file_name(r_.template_pdf, r_.data_file, s_.reverse, qty, n);
     };
-    const int first = files_written_ + 1;
+    QStringList parts;
+    int count = 0;
+    if (file_qty_ >= 1 && QFileInfo::exists(name(0, 1))) {
+        parts << file_name(name(0, 1));
+        ++count;
+    }
+    // The series of split files: after this run's last, or all of them after a run that was not split.
+    const int qty = std::max(file_qty_, 1);
+    const int first = file_qty_ >= 1 ? files_written_ + 1 : 1;
     int last = first - 1;
-    while (last < std::numeric_limits<int>::max() && QFileInfo::exists(name(last + 1))) {
+    while (last < std::numeric_limits<int>::max() && QFileInfo::exists(name(qty, last + 1))) {
         ++last;
     }
-    if (last < first) {
+    if (last >= first) {
+        parts << (last == first
+                      ? file_name(name(qty, first))
+                      : file_name(name(qty, first)) + QStringLiteral(" to ") + file_name(name(qty, last)));
+        count += last - first + 1;
+    }
+    if (count == 0) {
         return {};
     }
-    if (last == first) {
-        return file_name(name(first)) + QStringLiteral(" of an earlier run is still in its folder.");
-    }
-    return file_name(name(first)) + QStringLiteral(" to ") + file_name(name(last)) +
-           QStringLiteral(" of an earlier run are still in their folder.");
+    return parts.join(QStringLiteral(" and ")) +
+           (count == 1 ? QStringLiteral(" of an earlier run is still in its folder.")
+                       : QStringLiteral(" of an earlier run are still in their folder."));
 }
 
 void generation_run::abandon() {

@@ -203,6 +203,7 @@ TEST(RunPdf, SplitFilesNameTheirOwnOutfile) {
     job.m_pg_qty = "7";
     job.m_qty_per_file = "3";
     add_row(job, text_row("20", "40", "[$outfile]"));
+    QFile::remove(QString::fromStdString(in_folder(tpl, "card_variable.pdf"))); // left by an earlier test run
 
     const run_outcome out = run_job(job, tpl);
     EXPECT_EQ(out.message, "card_variable_1.pdf created.");
@@ -224,6 +225,17 @@ TEST(RunPdf, SplitFilesNameTheirOwnOutfile) {
     EXPECT_EQ(run_job(job, tpl).message, "card_variable_1.pdf created. card_variable_2.pdf to "
                                          "card_variable_3.pdf of an earlier run are still in their folder.");
     EXPECT_EQ(read_pages(in_folder(tpl, "card_variable_3.pdf")).size(), 1u);
+    // A run not split after split ones, and the other way round.
+    job.m_qty_per_file = "0";
+    EXPECT_EQ(run_job(job, tpl).message,
+              "card_variable.pdf created. card_variable_1.pdf to card_variable_3.pdf "
+              "of an earlier run are still in their folder.");
+    job.m_qty_per_file = "1";
+    EXPECT_EQ(run_job(job, tpl).message,
+              "card_variable_1.pdf created. card_variable.pdf and card_variable_3.pdf of an earlier run are "
+              "still in their folder.");
+    QFile::remove(QString::fromStdString(in_folder(tpl, "card_variable.pdf")));
+    job.m_qty_per_file = "3";
     job.m_pg_qty = "7";
 
     // A split after the last record starts no empty file.
