@@ -211,6 +211,9 @@ void data_text_input::decode(const char* data, qsizetype size, bool last) {
     bytes_read_ += size;
     tail_.append(data + std::max<qsizetype>(0, size - 3), std::min<qsizetype>(size, 3));
     tail_ = tail_.right(3);
+    if (encoding_ == QLatin1String("UTF16")) {
+        mark_unpaired_surrogates(old, last);
+    }
     if (last) {
         buffer_ += decoder_->decode(QByteArrayView());
         // A character cut short at the very end of the file (half a UTF-16 unit, the first bytes of a UTF-8
@@ -224,6 +227,34 @@ void data_text_input::decode(const char* data, qsizetype size, bool last) {
             }
         }
         decoder_->resetState();
+    }
+}
+
+// UTF-16 decoding passes a surrogate without its partner on as it is, which no text can hold (written as
+// UTF-8 it would be changed without a word): each such one from `from` on reads as U+FFFD and is told. A
+// high surrogate at the end of the buffer waits for the next block, unless this is the last.
+void data_text_input::mark_unpaired_surrogates(qsizetype from, bool last) {
+    QChar* chars = buffer_.data();
+    const qsizetype size = buffer_.size();
+    if (from > 0 && chars[from - 1].isHighSurrogate()) {
+        --from; // waited for this block
+    }
+    for (qsizetype i = from; i < size; ++i) {
+        if (chars[i].isHighSurrogate()) {
+            if (i + 1 < size && chars[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            if (i + 1 == size && !last) {
+                return;
+            }
+        } else if (!chars[i].isLowSurrogate()) {
+            continue;
+        }
+        chars[i] = QChar(0xFFFD);
+        if (undecodable_at_ < 0 || origin_ + i < undecodable_at_) {
+            undecodable_at_ = origin_ + i;
+        }
     }
 }
 

@@ -73,6 +73,7 @@ public:
 private:
     bool fill();
     void decode(const char* data, qsizetype size, bool last);
+    void mark_unpaired_surrogates(qsizetype from, bool last);
     // Counts a line that ends at `end` in buffer_.
     void count_line(qsizetype end);
 

@@ -481,6 +481,12 @@ TEST(DataFileReader, BytesTheEncodingCannotReadAreTold) {
          "little-endian; save it with the mark.",
          0},
         {"UTF16", "", QByteArray("A\0\n\0o\0k\0", 8), {}, 1},
+        // A surrogate without its partner (a broken export) is no text either; a pair is one character.
+        {"UTF16", "",
+         QByteArray("\xFF\xFE"
+                    "A\0\n\0o\0k\0\n\0\x3D\xD8\x00\xDEx\0\n\0\x00\xDE",
+                    22),
+         "Line 4 : bytes that are no UTF16 text are read as \uFFFD; is the file in another encoding?", 3},
         {"UTF16", "",
          QByteArray("\xFF\xFE"
                     "A\0\n\0o\0k\0\n\0x",
@@ -524,4 +530,17 @@ TEST(DataTextInput, LineEndsAndBlockBoundaries) {
     EXPECT_EQ(lines[0].size(), big.size());
     EXPECT_EQ(lines.mid(1), fields({"second", "third", "", "last"}));
     EXPECT_EQ(decode_data_text("caf\xC3\xA9", QStringLiteral("UTF8")), QStringLiteral("caf\u00E9"));
+    // A surrogate pair, or a UTF-8 sequence, that a block boundary cuts in two is still one whole character.
+    const QString emoji = QString::fromUtf8("a\xF0\x9F\x96\xA8" "b");
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(emoji.utf16()), emoji.size() * 2);
+    for (const auto& [encoding, file] : {std::pair{"UTF16", utf16}, std::pair{"UTF8", emoji.toUtf8()}}) {
+        for (qsizetype block = 4; block <= 8; ++block) {
+            SCOPED_TRACE(std::string(encoding) + " " + std::to_string(block));
+            ASSERT_TRUE(in.open(write_fixture("pair.txt", file), QString::fromLatin1(encoding), block));
+            ASSERT_TRUE(in.read_line(line));
+            EXPECT_EQ(line, emoji);
+            EXPECT_EQ(in.first_undecodable_line(), 0);
+        }
+    }
 }
