@@ -232,6 +232,35 @@ TEST(PhotosWindow, ClosingPutsBackATurnedDroppedPhoto) {
     EXPECT_TRUE(prompts.get()->messages.isEmpty());
 }
 
+// A dropped photo whose header claims 60000 x 60000 pixels that its data does not hold is previewed at an
+// eighth of its size and told as damaged, and the photo on show stays, with no backup left beside it.
+TEST(PhotosWindow, ADroppedPhotoClaimingAHugeSizeIsTold) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString first = make_photo(dir.filePath("first.png"), 50, 50);
+    QByteArray big = bytes_of(make_photo(dir.filePath("big.jpg"), 64, 48));
+    const qsizetype sof = big.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    for (const qsizetype at : {sof + 5, sof + 7}) { // height and width: 60000
+        big[at] = char(0xEA);
+        big[at + 1] = char(0x60);
+    }
+    QFile f(dir.filePath("big.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(big);
+    f.close();
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    ASSERT_TRUE(drop_file(w.card, first));
+    drop_file(w.card, dir.filePath("big.jpg"));
+    EXPECT_EQ(prompts.get()->messages.join("|").toStdString(),
+              "Unable to read the photo big.jpg to its end: the file is cut short or damaged.");
+    EXPECT_EQ(w.photo, first);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Copy of big.jpg")));
+    w.close();
+}
+
 TEST(PhotosWindow, BadSizesAreRefusedWithAMessage) {
     mergix_test::scripted_prompts prompts;
     QTemporaryDir dir;
