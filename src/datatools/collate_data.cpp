@@ -46,6 +46,10 @@ job collate_job(const collate_settings& s, const QString& input, const QString& 
             return failure(r.message());
         }
         const QString first = in.next();
+        if (in.failed()) {
+            // Asked of a line that is no text, the question would show U+FFFD for its letters.
+            return failure(in.failure_message());
+        }
         if (ctx.ask_yes_no(field_names_question(first))) {
             out.write(first);
             out.line_end();

@@ -47,6 +47,10 @@ job split_job(const split_settings& s, const QString& input) {
             return failure(r.message());
         }
         QString heading = in.next();
+        if (in.failed()) {
+            // Asked of a line that is no text, the question would show U+FFFD for its letters.
+            return failure(in.failure_message());
+        }
         if (!ctx.ask_yes_no(field_names_question(heading))) {
             heading.clear();
             if (auto r = in.open(input); !r) {

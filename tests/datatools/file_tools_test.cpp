@@ -520,6 +520,18 @@ TEST(data_tools, text_in_another_encoding_is_told_and_writes_nothing) {
         left.sort();
         EXPECT_EQ(left, c.left);
     }
+    // A heading line that is no text is told before the heading question, which would show it garbled.
+    for (const bool split : {false, true}) {
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "in.txt", "N\xE4me\r\nAnn");
+        const auto r =
+            run_with(split ? split_job(split_settings{}, in)
+                           : collate_job(collate_settings{}, in, QDir(folder).filePath("data.txt")));
+        EXPECT_TRUE(r.questions.isEmpty()) << r.questions.join('|').toStdString();
+        EXPECT_EQ(
+            r.result.message,
+            "Line 1 of in.txt holds bytes that are no UTF-8 text; save it as UTF-8 or UTF-16 and try again.");
+    }
     // UTF-16 without its byte-order mark, either order, is told by name rather than read as NULs.
     for (const QStringConverter::Encoding order : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
         const QString folder = fresh_folder();
