@@ -9,6 +9,7 @@
 #include "support/small_disk.h"
 #include "support/test_scopes.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -404,4 +405,32 @@ TEST(Split, AnInputCutShortWhileItIsSplitFailsTheJobAndNamesIt) {
                                  "Unable to split pages in big.pdf"}));
     EXPECT_TRUE(r.outputs.isEmpty());
     EXPECT_EQ(names_in(fs::path(in).parent_path().string()), std::vector<std::string>{"big.pdf"});
+}
+
+// An input whose name brings "Pages from <name>" to the file system's limit of 255 bytes, in letters of three
+// bytes each, is split, and split again over its earlier folder; one byte more is refused before anything
+// is written, with the reason.
+TEST(Split, AFolderNameAtTheLimitIsWrittenAndOnePastItIsRefused) {
+    clean_test_folder();
+    const std::string letter = "\xe0\xae\x95"; // three bytes in UTF-8
+    std::string at_limit;
+    for (int i = 0; i < 80; ++i) {
+        at_limit += letter; // "Pages from " and 80 letters: 251 bytes, and "abcd" makes 255
+    }
+    at_limit += "abcd";
+    const std::string in = pdftest::labels_pdf(at_limit + ".pdf", 2);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "again" : "first");
+        const told_run r = split(in, "1", {true});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        EXPECT_EQ(split_listing(in), at_limit + "_1-1.pdf:1;" + at_limit + "_2-2.pdf:2;");
+    }
+    const std::string past = pdftest::labels_pdf(at_limit + "e.pdf", 2);
+    const auto before = frame_test::listing(std::filesystem::path(past).parent_path().string());
+    const told_run r = split(past, "1");
+    // A batch of the page tool tells each file's failure and goes on.
+    EXPECT_EQ(r.told,
+              (QStringList{"Unable to create the folder " + split_folder(q(past)) + ": the name is too long.",
+                           "Unable to split pages in " + QFileInfo(q(past)).fileName()}));
+    EXPECT_EQ(frame_test::listing(std::filesystem::path(past).parent_path().string()), before);
 }
