@@ -646,8 +646,13 @@ pdf::Size generation_run::template_page_size(int page) {
     const pdf::Result<int> rotation = doc_.import_page_rotation(page);
     need_import(media.status, r_.template_pdf);
     page_rotation_ = rotation.value;
-    const pdf::Size size =
-        measured_page_size(crop.ok() ? crop.value : std::nullopt, media.value, rotation.value);
+    // In points: a page drawn in user units of 2 pt is twice the size its box numbers give.
+    const pdf::Result<double> unit = doc_.import_page_user_unit(page);
+    pdf::Size size = measured_page_size(crop.ok() ? crop.value : std::nullopt, media.value, rotation.value);
+    if (unit.ok()) {
+        size.w *= unit.value;
+        size.h *= unit.value;
+    }
     // Every page of the run takes this size: a template page of none (or one stored with its corners
     // swapped) has none to give.
     if (!(size.w > 0 && size.h > 0)) {

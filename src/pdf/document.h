@@ -219,6 +219,10 @@ public:
     // /Rotate of the page as stored (inherited), sign kept.
     Result<int> import_page_rotation(int page) const;
 
+    // How many points one unit of the page's boxes and content is: its /UserUnit, 1 when it has none (or
+    // one that is no positive number).
+    Result<double> import_page_user_unit(int page) const;
+
     // The displayed size: the crop box within the media box, or the media box when there is no crop box or
     // that part of it is less than 1 pt wide; width and height exchanged when the normalised rotation is 90
     // or 270. In points: a page with a /UserUnit of 2 is twice the size its boxes give in numbers.

@@ -407,6 +407,14 @@ Result<int> Document::import_page_rotation(int page) const {
     return guarded([&]() -> Result<int> { return page_rotation(src.value); });
 }
 
+Result<double> Document::import_page_user_unit(int page) const {
+    auto src = source_page(*engine_, page);
+    if (!src) {
+        return src.status;
+    }
+    return guarded([&]() -> Result<double> { return user_unit(src.value); });
+}
+
 Result<Size> Document::displayed_page_size(int page) const {
     auto src = source_page(*engine_, page);
     if (!src) {

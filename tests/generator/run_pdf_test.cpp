@@ -113,6 +113,37 @@ TEST(RunPdf, PageModeMakesAPagePerCopyBesideTheDataFile) {
     EXPECT_TRUE(lines_of(in_folder(tpl, "error.txt")).isEmpty()); // beside the template, not the data
 }
 
+// A template drawn in user units of 2 pt is a page twice the size its box numbers give, as a reader that
+// counts the unit shows it; the cards are that size, and the template fills them at its real size.
+TEST(RunPdf, ATemplateInUserUnitsIsUsedAtItsSizeInPoints) {
+    pdftest::PageSpec page;
+    page.media = "[0 0 200 100]";
+    page.extra = " /UserUnit 2";
+    page.content = "0 0 1 0 k 0 0 200 100 re f";
+    const std::string tpl = pdftest::pages_pdf("units.pdf", {page});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "1";
+    add_row(job, text_row("20", "40", "Ann"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "units_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "units_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 400);
+    EXPECT_EQ(pages[0].height, 200);
+    expect_card(pages[0], 0, 0, 0, 400, 200);
+    // The template's cyan covers the whole page, as the source shows it.
+    const pdftest::Pixmap shown = pdftest::render_mupdf(pdf, 1);
+    const pdftest::Pixmap source = pdftest::render_mupdf(tpl, 1);
+    ASSERT_EQ(shown.width, 400);
+    ASSERT_EQ(shown.height, 200);
+    EXPECT_EQ(source.width, 400);
+    for (const auto& [x, y] : {std::pair{395, 5}, std::pair{5, 195}, std::pair{200, 100}})
+        EXPECT_EQ(shown.channel(x, y, 0), source.channel(x, y, 0)) << x << ", " << y; // no red: cyan
+}
+
 TEST(RunPdf, LayoutSheetWithOuterCutMarks) {
     const std::string tpl = template_pdf("card.pdf", {{255.12, 153.07}});
     mergix::job_snapshot job = plain_job();
