@@ -713,7 +713,54 @@ QString load_failure_message(script_result result, const QString& path) {
     return QString();
 }
 
-script_result load_script_file(job_form& form, const QString& path, bool old) {
+namespace {
+
+// The pop-up items of `items` whose index names no row of their menu in `form`; "-1" (no choice, as Save
+// writes an empty menu) and a stroke gradient ("Linear...") are no such items.
+QStringList rowless_menu_items(const job_form& form, const QString& items, bool old) {
+    QStringList rowless;
+    for (const script_item& item : split_items(items)) {
+        const QString key = item.key.toLower();
+        if (old ? !old_field_key(key) : !current_field_key(key)) {
+            continue;
+        }
+        int rows = -1;
+        if (key == QStringLiteral("font_name")) {
+            rows = static_cast<int>(form.font_names.size());
+        } else if (key == QStringLiteral("stroke_color_picker")) {
+            if (is_gradient_cell(item.value)) {
+                continue;
+            }
+            rows = static_cast<int>(form.stroke_rows.size());
+        } else if (key == QStringLiteral("start")) {
+            rows = static_cast<int>(start_rows().size());
+        } else if (key == QStringLiteral("colrow")) {
+            rows = static_cast<int>(colrow_rows().size());
+        } else if (key == QStringLiteral("reg_mark")) {
+            rows = static_cast<int>(reg_mark_rows().size());
+        } else if (key == QStringLiteral("rm_align")) {
+            rows = static_cast<int>(rm_align_rows().size());
+        } else {
+            continue;
+        }
+        const int index = whole_number(item.value);
+        if (index < -1 || index >= rows) {
+            rowless << item.key + QLatin1Char('~') + item.value;
+        }
+    }
+    return rowless;
+}
+
+} // namespace
+
+QString rowless_items_message(const QStringList& rowless, const QString& path) {
+    return QFileInfo(path).fileName() +
+           QStringLiteral(" is loaded, but no menu row stands for these of its values, so those menus were "
+                          "left without a choice: ") +
+           rowless.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless) {
     QString items;
     if (const script_result r = read_items_line(path, items); r != script_result::done) {
         return r;
@@ -721,9 +768,13 @@ script_result load_script_file(job_form& form, const QString& path, bool old) {
     if (rows_in_other_form(items, old)) {
         return old ? script_result::rows_in_current_form : script_result::rows_in_older_form;
     }
+    const bool appending = !old && !form.job.elements.empty();
+    if (rowless) {
+        *rowless = appending ? QStringList() : rowless_menu_items(form, items, old);
+    }
     if (old) {
         load_script_old(form, items);
-    } else if (!form.job.elements.empty()) {
+    } else if (appending) {
         append_script(form, items);
     } else {
         load_script(form, items);

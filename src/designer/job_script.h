@@ -69,6 +69,13 @@ script_result save_script_file(const designer_job& job, const QString& path, QSt
 // long cell), and leaves the form as it was; otherwise applies the items line with the older reader when
 // `old` is set, the appending reader when the table already holds rows, else the full reader. Selects the
 // first row afterwards.
-script_result load_script_file(job_form& form, const QString& path, bool old);
+//
+// `rowless` (when given) receives the pop-up items of a full or older load whose index names no row of its
+// menu on this machine ("font_name~9": another machine's fonts, an edited file), in line order, as the
+// file writes them; those menus are left without a choice.
+script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless = nullptr);
+
+// What the Load button tells the user of a job loaded with such items.
+QString rowless_items_message(const QStringList& rowless, const QString& path);
 
 } // namespace mergix

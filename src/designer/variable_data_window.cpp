@@ -179,13 +179,18 @@ void variable_data::load_settings_Action() {
     // A job loaded into a table that holds rows already joins them: what the table then holds is saved
     // nowhere.
     const bool joins = !form_->job.elements.empty() && !elements_tab_->old_script->isChecked();
-    const script_result r = load_script_file(*form_, files.first(), elements_tab_->old_script->isChecked());
+    QStringList rowless;
+    const script_result r =
+        load_script_file(*form_, files.first(), elements_tab_->old_script->isChecked(), &rowless);
     if (r != script_result::done) {
         current_prompter().message(load_failure_message(r, files.first()));
     } else if (!joins) {
         saved_script_ = write_script(form_->job);
     }
     show_form();
+    if (!rowless.isEmpty()) {
+        current_prompter().message(rowless_items_message(rowless, files.first()));
+    }
 }
 
 bool variable_data::start_generation(run_job job) {

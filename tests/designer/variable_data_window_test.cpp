@@ -664,6 +664,57 @@ TEST_F(VariableDataWindow, AJobInTheOtherFormSaysHowToLoadIt) {
     }
 }
 
+// A job whose pop-up items name rows the menus here do not have (another machine's fonts or colours, an
+// edited file) loads, and the Load button says which items were left without a choice; "-1", which Save
+// writes for an empty menu, and a stroke gradient are no such items.
+TEST_F(VariableDataWindow, ALoadedJobTellsTheMenuValuesThatNameNoRow) {
+    struct Case {
+        QByteArray items;
+        bool old;
+        QString rowless; // empty: no message
+    };
+    const Case cases[] = {
+        {"num_start~7|font_name~999|reg_mark~77|stroke_color_picker~40|", false,
+         "font_name~999, reg_mark~77, stroke_color_picker~40"},
+        {"num_start~7|font_name~2|start~-1|stroke_color_picker~-1|rm_align~1|", false, ""},
+        {"num_start~7|stroke_color_picker~Linear@1|colrow~-2|", false, "colrow~-2"},
+        {"variable_box~Text^1|num_start~7|start~9|", true, "start~9"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "rowless_" + std::to_string(++n) + ".txt";
+        SCOPED_TRACE(name);
+        const QString path = data_file(name.c_str(), "variable_data\r\n" + c.items + "\r\n");
+        variable_data w(settings);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        designer_elements_tab& e = w.elements_tab();
+        if (c.old) {
+            EXPECT_EQ(mergix_test::click_in_window(e.old_script), e.old_script);
+        }
+        const qsizetype before = prompts->messages.size();
+        prompts->open_answers.push_back({path});
+        EXPECT_EQ(mergix_test::click_in_window(e.load_settings), e.load_settings);
+        EXPECT_EQ(e.num_start->text(), "7");
+        const QStringList told = prompts->messages.mid(before);
+        if (c.rowless.isEmpty()) {
+            EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+        } else {
+            EXPECT_EQ(told,
+                      QStringList{QString::fromStdString(name) +
+                                  " is loaded, but no menu row stands for these of its values, so those "
+                                  "menus were left without a choice: " +
+                                  c.rowless + "."});
+        }
+        if (n == 1) {
+            EXPECT_EQ(e.font_name->currentIndex(), -1);
+            EXPECT_EQ(w.layout_tab().reg_mark->currentIndex(), -1);
+            mergix_test::save_window_picture(w, "designer_rowless_menus.png");
+        }
+        w.close();
+    }
+}
+
 // Jobs written by hand load as before through a click on Load: a last item without its "|", and a file
 // without a line end after its items, are whole unless the file begins as Save begins every file.
 TEST_F(VariableDataWindow, HandWrittenJobsLoadThroughTheLoadButton) {
