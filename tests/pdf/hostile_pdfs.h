@@ -24,8 +24,9 @@ struct hostile_file {
     std::string file_name = name + ".pdf";
     bool repaired = false;     // an output made from it says the file was repaired
     bool as_it_stands = false; // content that cannot be decoded goes out as it stands, which qpdf reports
-    bool bomb = false; // streams that inflate to gigabytes go out as they stand: a reader that decodes them
-                       // takes minutes on an output as on the file, so only the outputs' structure is read
+    bool bomb = false; // content that takes a reader minutes (streams that inflate to gigabytes, forms
+                       // drawn a trillion times) goes out as it stands, as slow to read as the file: only
+                       // the outputs' structure is read
 };
 
 // An output made from `h` as a print shop re-reads it: qpdf's check and pdftotext, or for a bomb qpdf's
@@ -274,6 +275,52 @@ inline std::vector<hostile_file> structure_files(const std::string& good) {
                      page_with(" /Annots [7 0 R]", " /Names << /Dests 6 0 R >>",
                                {"<< /Kids [6 0 R] >>",
                                 "<< /Type /Annot /Subtype /Link /Rect [72 600 200 650] /Dest (d) >>"})});
+    // Forms that each draw the next twice, 40 deep: drawn as it says, the page is 2^40 forms.
+    {
+        std::vector<std::string> forms;
+        const int levels = 40;
+        for (int i = 0; i < levels; ++i) {
+            const std::string next = i + 1 < levels ? "/X Do /X Do" : text;
+            forms.push_back(pdftest::stream(
+                next, " /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font "
+                      "<< /F1 4 0 R >> /XObject << /X " +
+                          std::to_string(i + 7) + " 0 R >> >>"));
+        }
+        files.push_back({"forms_doubling", page_with("", "", forms, "/X Do",
+                                                     "<< /Font << /F1 4 0 R >> /XObject << /X 6 0 R >> >>")});
+        files.back().bomb = true;
+    }
+    files.push_back(
+        {"inline_image_huge", page_with("", "", {},
+                                        "q 500 0 0 500 50 50 cm BI /W 100000 /H 100000 /BPC 8 /CS /RGB ID " +
+                                            std::string(30, '\x80') + " EI Q " + text)});
+    // A Type 3 glyph that shows itself, a pattern that paints with itself, a soft mask drawn with itself.
+    files.push_back(
+        {"type3_shows_itself",
+         page_with("", "",
+                   {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 "
+                    "0] /FirstChar 65 /LastChar 65 /Widths [1000] /Encoding << /Differences [65 /a] >> "
+                    "/CharProcs << /a 7 0 R >> /Resources << /Font << /T 6 0 R >> >> >>",
+                    pdftest::stream("1000 0 0 0 1000 1000 d1 BT /T 1000 Tf 0 0 Td (A) Tj ET")},
+                   "BT /T 48 Tf 72 600 Td (AA) Tj ET " + text, "<< /Font << /F1 4 0 R /T 6 0 R >> >>")});
+    files.push_back(
+        {"pattern_paints_itself",
+         page_with(
+             "", "",
+             {pdftest::stream("/Pattern cs /P scn 0 0 50 50 re f",
+                              " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 50 50] "
+                              "/XStep 50 /YStep 50 /Resources << /Pattern << /P 6 0 R >> >>")},
+             "/Pattern cs /P scn 0 0 612 792 re f " + text,
+             "<< /Font << /F1 4 0 R >> /Pattern << /P 6 0 R >> >>")});
+    files.push_back({"soft_mask_uses_itself",
+                     page_with("", "",
+                               {"<< /Type /ExtGState /SMask << /S /Luminosity /G 7 0 R >> >>",
+                                pdftest::stream("/G gs 0 0 612 792 re f",
+                                                " /Type /XObject /Subtype /Form /Group << /S "
+                                                "/Transparency /CS /DeviceGray >> /BBox [0 0 612 792] "
+                                                "/Resources << /ExtGState << /G 6 0 R >> >>")},
+                               "/G gs 0 0 612 792 re f " + text,
+                               "<< /Font << /F1 4 0 R >> /ExtGState << /G 6 0 R >> >>")});
     const std::string image =
         " /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /BitsPerComponent 8 "
         "/ColorSpace /DeviceRGB";

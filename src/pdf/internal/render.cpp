@@ -8,11 +8,14 @@
 #include "pdf/internal/page_tree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -354,8 +357,10 @@ constexpr std::uint64_t max_page_content_bytes = std::uint64_t{512} << 20;
 
 struct PageLoad {
     double pixels = 0;
-    std::vector<QPDFObjectHandle> streams; // the content streams drawn
-    std::set<QPDFObjGen> seen;             // each object counted once however often it is named or drawn
+    std::vector<QPDFObjectHandle> streams;     // the content streams drawn: the page's first
+    std::size_t contents = 0;                  // how many of them are the page's
+    std::vector<QPDFObjectHandle> appearances; // those that are annotation appearances
+    std::set<QPDFObjGen> seen;                 // each object counted once however often it is named or drawn
     bool first_time(QPDFObjectHandle o) { return !o.isIndirect() || seen.insert(o.getObjGen()).second; }
 };
 
@@ -402,6 +407,7 @@ PageLoad page_load(QPDFObjectHandle page) {
         for (auto& item : contents.aitems())
             if (item.isStream())
                 load.streams.push_back(item);
+    load.contents = load.streams.size();
     add_resources(page.getKey("/Resources"), load, 0);
     QPDFObjectHandle annots = page.getKey("/Annots");
     if (!annots.isArray())
@@ -421,6 +427,8 @@ PageLoad page_load(QPDFObjectHandle page) {
         for (auto& appearance : shown) {
             if (appearance.isStream() && load.first_time(appearance)) {
                 load.streams.push_back(appearance);
+                if (appearance.isIndirect())
+                    load.appearances.push_back(appearance);
                 add_resources(appearance.getDict().getKey("/Resources"), load, 1);
             }
         }
@@ -428,19 +436,128 @@ PageLoad page_load(QPDFObjectHandle page) {
     return load;
 }
 
-// Counts decoded bytes, throwing past max_page_content_bytes.
+// Counts decoded bytes, throwing past max_page_content_bytes, how often each name is drawn with Do (a
+// name token, then the operator: near enough to poppler's reading to count what it draws) and the pixels
+// that inline images claim (/W and /H, or /Width and /Height, before ID).
 class CountingSink final : public Pipeline {
 public:
-    explicit CountingSink(std::uint64_t& total) : Pipeline("count", nullptr), total_(total) {}
-    void write(unsigned char const*, size_t len) override {
+    CountingSink(std::uint64_t& total, std::map<std::string, double>& drawn, double& inline_pixels)
+        : Pipeline("count", nullptr), total_(total), drawn_(drawn), inline_pixels_(inline_pixels) {}
+    void write(unsigned char const* data, size_t len) override {
         total_ += len;
         if (total_ > max_page_content_bytes)
             throw std::length_error("content too large");
+        for (size_t i = 0; i < len; ++i)
+            take(static_cast<char>(data[i]));
     }
-    void finish() override {}
+    void finish() override { take(' '); }
 
 private:
+    static bool delimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr; }
+    static bool blank(char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
+    }
+    void end_token() {
+        if (token_ == "Do" && !last_name_.empty()) {
+            drawn_[last_name_] += 1;
+        } else if (token_ == "ID") {
+            inline_pixels_ += inline_w_ * inline_h_;
+            inline_w_ = inline_h_ = 0;
+        } else if (!token_.empty() &&
+                   (std::isdigit(static_cast<unsigned char>(token_[0])) || token_[0] == '.')) {
+            const double v = std::max(0.0, std::atof(token_.c_str()));
+            if (last_name_ == "/W" || last_name_ == "/Width")
+                inline_w_ = v;
+            else if (last_name_ == "/H" || last_name_ == "/Height")
+                inline_h_ = v;
+        }
+        if (!token_.empty())
+            last_name_.clear();
+        token_.clear();
+    }
+    void take(char c) {
+        if (in_name_) {
+            if (!blank(c) && !delimiter(c)) {
+                if (name_.size() < 128)
+                    name_ += c;
+                return;
+            }
+            in_name_ = false;
+            last_name_ = name_;
+        }
+        if (blank(c)) {
+            end_token();
+        } else if (c == '/') {
+            end_token();
+            in_name_ = true;
+            name_ = "/";
+        } else if (delimiter(c)) {
+            end_token();
+            last_name_.clear();
+        } else if (token_.size() < 24) {
+            token_ += c;
+        }
+    }
+
     std::uint64_t& total_;
+    std::map<std::string, double>& drawn_;
+    double& inline_pixels_;
+    double inline_w_ = 0, inline_h_ = 0;
+    bool in_name_ = false;
+    std::string name_, last_name_, token_;
+};
+
+// Poppler draws a form as often as the content says, however deep: forms that each draw the next twice,
+// forty deep, are a trillion forms. A page that draws more forms than this is not rendered.
+constexpr double max_page_form_draws = 1e6;
+
+// The forms drawn under the content whose Do names are `drawn`, with `resources`: each drawing of a form
+// counts once, with the forms it draws. A form drawn within itself is drawn up to 100 deep by poppler:
+// once each level when the loop draws it once, past counting when more often.
+struct FormCount {
+    const std::map<QPDFObjGen, std::map<std::string, double>>& drawn_in;
+    std::map<QPDFObjGen, double> memo; // forms drawn under one drawing of a form
+    std::vector<std::pair<QPDFObjGen, double>>
+        path; // forms being counted, with how often their parent draws them
+
+    double under(const std::map<std::string, double>& drawn, QPDFObjectHandle resources) {
+        QPDFObjectHandle xobjects =
+            resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle();
+        if (!xobjects.isDictionary())
+            return 0;
+        double forms = 0;
+        for (const auto& [name, count] : drawn) {
+            QPDFObjectHandle x = xobjects.getKey(name);
+            if (!x.isStream() || !x.isIndirect() || !x.getDict().getKey("/Subtype").isNameAndEquals("/Form"))
+                continue;
+            const QPDFObjGen id = x.getObjGen();
+            const auto on =
+                std::find_if(path.begin(), path.end(), [&](const auto& p) { return p.first == id; });
+            if (on != path.end()) {
+                double loop = count;
+                for (auto it = on + 1; it != path.end(); ++it)
+                    loop *= it->second;
+                if (loop >= 2)
+                    return std::numeric_limits<double>::infinity();
+                forms += 100 * count;
+                continue;
+            }
+            double inner = 0;
+            if (const auto m = memo.find(id); m != memo.end()) {
+                inner = m->second;
+            } else if (const auto d = drawn_in.find(id); d != drawn_in.end() && path.size() < 100) {
+                QPDFObjectHandle own = x.getDict().getKey("/Resources");
+                path.emplace_back(id, count);
+                inner = under(d->second, own.isDictionary() ? own : resources);
+                path.pop_back();
+                memo[id] = inner;
+            }
+            forms += count * (1 + inner);
+            if (!(forms <= max_page_form_draws))
+                return forms;
+        }
+        return forms;
+    }
 };
 
 // Why poppler should not draw `page` (empty when it may).
@@ -449,8 +566,13 @@ std::string too_much_to_draw(QPDFObjectHandle page) {
     if (load.pixels > max_page_image_pixels)
         return "its images claim more pixels than can be drawn";
     std::uint64_t total = 0;
-    for (auto& stream : load.streams) {
-        CountingSink sink(total);
+    std::map<std::string, double> page_drawn;
+    std::map<QPDFObjGen, std::map<std::string, double>> drawn_in;
+    double inline_pixels = 0;
+    for (std::size_t i = 0; i < load.streams.size(); ++i) {
+        QPDFObjectHandle stream = load.streams[i];
+        std::map<std::string, double> own;
+        CountingSink sink(total, i < load.contents ? page_drawn : own, inline_pixels);
         try {
             // qpdf takes what the sink throws for a warning, and stops.
             static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_generalized));
@@ -459,7 +581,21 @@ std::string too_much_to_draw(QPDFObjectHandle page) {
         }
         if (total > max_page_content_bytes)
             return "its content decodes to more bytes than can be drawn";
+        if (i >= load.contents && stream.isIndirect())
+            drawn_in[stream.getObjGen()] = std::move(own);
     }
+    if (load.pixels + inline_pixels > max_page_image_pixels)
+        return "its images claim more pixels than can be drawn";
+    FormCount count{drawn_in, {}, {}};
+    double forms = count.under(page_drawn, page.getKey("/Resources"));
+    for (QPDFObjectHandle& appearance : load.appearances) {
+        if (const auto d = drawn_in.find(appearance.getObjGen()); d != drawn_in.end()) {
+            QPDFObjectHandle own = appearance.getDict().getKey("/Resources");
+            forms += 1 + count.under(d->second, own);
+        }
+    }
+    if (!(forms <= max_page_form_draws))
+        return "it draws more forms than can be drawn";
     return {};
 }
 
