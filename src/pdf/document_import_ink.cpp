@@ -1,8 +1,10 @@
 // How an imported page prints: neutral (grey or black only), in colour, or for the renderer to judge.
 #include "pdf/internal/document_import.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
+#include <stdexcept>
 
 namespace pdf {
 
@@ -54,12 +56,12 @@ InkSpace space_of(QPDFObjectHandle cs, QPDFObjectHandle resources, int depth = 0
     if (family == "/CalRGB")
         return {InkSpace::rgb, {}};
     if (family == "/ICCBased") {
+        // A profile of one component is grey; one of four is CMYK, whose black alone prints neutral however
+        // the profile shows it on screen. What a profile of three makes of equal values its pixels tell.
         QPDFObjectHandle icc = cs.getArrayItem(1);
-        if (icc.isStream() && icc.getDict().getKey("/N").isInteger() &&
-            icc.getDict().getKey("/N").getIntValue() == 1) {
-            return {InkSpace::gray, {}};
-        }
-        return {InkSpace::unknown, {}};
+        QPDFObjectHandle n = icc.isStream() ? icc.getDict().getKey("/N") : QPDFObjectHandle();
+        const long long components = n.isInteger() ? n.getIntValue() : 0;
+        return {components == 1 ? InkSpace::gray : components == 4 ? InkSpace::cmyk : InkSpace::unknown, {}};
     }
     if (family == "/Separation" && cs.getArrayItem(1).isName()) {
         const std::string n = cs.getArrayItem(1).getName();
@@ -102,9 +104,55 @@ PageInk ink_of(const InkSpace& space, const std::vector<double>& values) {
     return PageInk::undecided;
 }
 
-// An image's ink: grey and black-only images are neutral; any other image's pixels decide.
-PageInk image_ink(QPDFObjectHandle cs, QPDFObjectHandle resources) {
+// Reads the samples of a CMYK image as they decode, nothing kept: colour as soon as one pixel has cyan,
+// magenta or yellow.
+class CmykSamples final : public Pipeline {
+public:
+    explicit CmykSamples(int bytes_per_sample)
+        : Pipeline("cmyk samples", nullptr), pixel_(4 * static_cast<std::size_t>(bytes_per_sample)),
+          black_(3 * static_cast<std::size_t>(bytes_per_sample)) {}
+    void write(unsigned char const* data, size_t len) override {
+        for (std::size_t i = 0; i < len && !coloured_; ++i, ++at_) {
+            coloured_ = at_ % pixel_ < black_ && data[i] != 0;
+        }
+        if (coloured_) {
+            throw std::runtime_error("coloured"); // the rest need not be decoded
+        }
+    }
+    void finish() override {}
+    bool coloured() const { return coloured_; }
+
+private:
+    std::size_t pixel_, black_, at_ = 0;
+    bool coloured_ = false;
+};
+
+// A CMYK image with none of its samples decoded by the default /Decode: its pixels decide, as far as qpdf
+// decodes them (a JPEG's CMYK may be stored inverted: the renderer judges it).
+PageInk cmyk_image_ink(QPDFObjectHandle image) {
+    QPDFObjectHandle dict = image.getDict();
+    QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
+    const long long bpc = bits.isInteger() ? bits.getIntValue() : 0;
+    if ((bpc != 8 && bpc != 16) || dict.hasKey("/Decode") || !internal::decodes_within_limit(image)) {
+        return PageInk::undecided;
+    }
+    CmykSamples samples(static_cast<int>(bpc / 8));
+    bool decoded = false;
+    try {
+        decoded = image.pipeStreamData(&samples, 0, qpdf_dl_generalized);
+    } catch (std::exception&) {
+        // the first coloured pixel stops the decoding, and damage is for the renderer to judge
+    }
+    return samples.coloured() ? PageInk::colour : decoded ? PageInk::neutral : PageInk::undecided;
+}
+
+// An image's ink: grey and black-only images are neutral, a CMYK image by its samples where they decode;
+// any other image's pixels decide.
+PageInk image_ink(QPDFObjectHandle cs, QPDFObjectHandle resources, QPDFObjectHandle image = {}) {
     const InkSpace space = space_of(cs, resources);
+    if (space.kind == InkSpace::cmyk && image.isStream()) {
+        return cmyk_image_ink(image);
+    }
     return space.kind == InkSpace::gray || space.kind == InkSpace::black || space.kind == InkSpace::none
                ? PageInk::neutral
                : PageInk::undecided;
@@ -265,7 +313,7 @@ private:
             if (mask.isBool() && mask.getBoolValue()) {
                 paint(true, false);
             } else {
-                verdict = worse(verdict, image_ink(dict.getKey("/ColorSpace"), resources_));
+                verdict = worse(verdict, image_ink(dict.getKey("/ColorSpace"), resources_, x));
             }
             return;
         }

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -143,4 +144,70 @@ TEST(BlackWhite, ASideWithoutPagesIsNotWrittenAndTheMessageSaysSo) {
     const std::string colour = mergix_test::output_path("four_Color.pdf");
     EXPECT_EQ(page_labels(colour), "3,4,5,6");
     EXPECT_TRUE(pdftest::qpdf_clean(colour));
+}
+
+// Profiled spaces print with the inks of their device space: black alone in an ICC-based CMYK space, as a
+// fill, a stroke or an image, is black and white however the profile shows it on screen, and Ghostscript's
+// ink coverage agrees page for page.
+TEST(BlackWhite, ProfiledCmykGoesByItsInks) {
+    clean_test_folder();
+    const auto profile = [](const char* name) {
+        std::ifstream in(std::string("/usr/share/color/icc/ghostscript/") + name, std::ios::binary);
+        std::stringstream data;
+        data << in.rdbuf();
+        return data.str();
+    };
+    const std::string cmyk_profile = profile("default_cmyk.icc");
+    if (cmyk_profile.empty()) {
+        GTEST_SKIP() << "Ghostscript's ICC profiles are not installed";
+    }
+    const std::string image =
+        " /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace ";
+    const struct {
+        const char* mark;
+        bool black;
+    } cases[] = {
+        {"/IC cs 0 0 0 0.7 scn 100 100 200 200 re f", true},
+        {"/IC CS 0 0 0 1 SCN 4 w 100 100 m 300 300 l S", true},
+        {"q 200 0 0 100 100 100 cm /Kic Do Q", true},
+        {"q 200 0 0 100 100 100 cm /Kdev Do Q", true},
+        {"/IC cs 1 0 0 0 scn 100 100 200 200 re f", false},
+        {"q 200 0 0 100 100 100 cm /Cic Do Q", false},
+        {"q 200 0 0 100 100 100 cm /Cdev Do Q", false},
+        {"0.5 0.5 0.5 0 k 100 100 200 200 re f", false},
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Font << /F1 3 0 R >> /ColorSpace << /IC [/ICCBased 5 0 R] >> /XObject << /Kic 6 0 R /Kdev 7 0 R "
+        "/Cic 8 0 R /Cdev 9 0 R >> >>",
+        pdftest::stream(cmyk_profile, " /N 4"),
+        pdftest::stream(std::string("\0\0\0\xB3\0\0\0\xFF", 8), image + "[/ICCBased 5 0 R]"),
+        pdftest::stream(std::string("\0\0\0\xB3\0\0\0\xFF", 8), image + "/DeviceCMYK"),
+        pdftest::stream(std::string("\0\0\0\xB3\x01\0\0\xFF", 8), image + "[/ICCBased 5 0 R]"),
+        pdftest::stream(std::string("\0\0\0\xB3\0\0\x01\xFF", 8), image + "/DeviceCMYK"),
+    };
+    std::string kids, black_labels, colour_labels;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 4 0 R /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(pdftest::stream(std::string(cases[i].mark) + "\nBT /F1 48 Tf 72 600 Td (P" +
+                                          std::to_string(i + 1) + ") Tj ET"));
+        kids += std::to_string(page) + " 0 R ";
+        std::string& labels = cases[i].black ? black_labels : colour_labels;
+        labels += (labels.empty() ? "" : ",") + std::to_string(i + 1);
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) + " >>";
+    const std::string in = mergix_test::output_path("profiled.pdf");
+    pdftest::write_raw_pdf(in, objects);
+    separate(in, false);
+    EXPECT_EQ(page_labels(mergix_test::output_path("profiled_Black.pdf")), black_labels);
+    EXPECT_EQ(page_labels(mergix_test::output_path("profiled_Color.pdf")), colour_labels);
+    std::vector<bool> expected;
+    for (const auto& c : cases) {
+        expected.push_back(c.black);
+    }
+    EXPECT_EQ(inkcov_gray(in), expected);
 }
