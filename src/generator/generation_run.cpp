@@ -442,16 +442,11 @@ void generation_run::check_job() {
     if (s_.layout && (s_.sheet_w <= 0 || s_.sheet_h <= 0)) {
         throw run_refusal(QStringLiteral("Sheet size not specified."));
     }
-    // "Outer Cut" draws the marks of every place of the grid on every sheet: a grid typed far past any
-    // sheet (30000 by 30000) would draw them until the memory ran out before the first card.
     if (s_.marks == sheet_marks::outer_cut) {
-        constexpr double most_places = 100000;
-        const double places = std::floor(std::max(0.0, s_.cols)) * std::floor(std::max(0.0, s_.rows));
-        if (places > most_places) {
-            throw run_refusal(
-                QStringLiteral("Columns %1 and Rows %2 make %3 card places on a sheet; Outer Cut "
-                               "marks are drawn for at most 100000.")
-                    .arg(m_.m_cols.trimmed(), m_.m_rows.trimmed(), plain_qtext(places)));
+        if (const QString refusal =
+                card_places_refusal(m_.m_cols, m_.m_rows, QStringLiteral("Outer Cut marks are drawn for"));
+            !refusal.isEmpty()) {
+            throw run_refusal(refusal);
         }
     }
     if (const QString refusal = numbering_refusal(numbering_of(m_, m_.m_pg_qty)); !refusal.isEmpty()) {

@@ -73,10 +73,28 @@ QString numbering_refusal(const numbering_settings& s) {
     if (whole_long(read_number(s.rows) * read_number(s.cols), number_limit) < 1) {
         return QStringLiteral("Columns and rows must hold at least one card for Cut and Stack.");
     }
+    if (const QString refusal = card_places_refusal(s.cols, s.rows, QStringLiteral("Cut and Stack numbers"));
+        !refusal.isEmpty()) {
+        return refusal;
+    }
     if (read_number(s.pg_set) < 0) {
         return QStringLiteral("Sheets per set cannot be negative.");
     }
     return {};
+}
+
+QString card_places_refusal(const QString& cols, const QString& rows, const QString& what) {
+    // Counts as the run reads them: a number past the range of numbers counts none.
+    const auto count = [](const QString& text) {
+        const double v = read_number(text);
+        return std::isfinite(v) ? std::floor(std::max(0.0, v)) : 0.0;
+    };
+    const double places = count(cols) * count(rows);
+    if (!(places > most_card_places)) {
+        return {};
+    }
+    return QStringLiteral("Columns %1 and Rows %2 make %3 card places on a sheet; %4 at most %5.")
+        .arg(cols.trimmed(), rows.trimmed(), plain_qtext(places), what, plain_qtext(most_card_places));
 }
 
 numbering make_numbering(const numbering_settings& s) {

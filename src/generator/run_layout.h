@@ -89,6 +89,15 @@ numbering make_numbering(const numbering_settings& s);
 // Why the numbering cannot be made; empty when it can.
 QString numbering_refusal(const numbering_settings& s);
 
+// The most card places a sheet's grid may have where every place counts (its Outer Cut marks, its cut-and-
+// stack numbers): Columns and Rows typed far past any sheet (30000 by 30000) would draw marks until the
+// memory ran out, or number blank cards for days.
+constexpr double most_card_places = 100000;
+
+// Why `cols` by `rows` places are too many for `what` ("Outer Cut marks are drawn for", "Cut and Stack
+// numbers"); empty when they are not.
+QString card_places_refusal(const QString& cols, const QString& rows, const QString& what);
+
 // `n` with at least `digits` digits (leading zeros, at most widest_padding of them); a negative number keeps
 // its sign before the digits.
 QString masked_number(long long n, int digits);

@@ -699,6 +699,15 @@ TEST(RunPdf, RefusalsLeaveNoFiles) {
          },
          "Columns 30000 and Rows 30000 make 900000000 card places on a sheet; Outer Cut marks are drawn for "
          "at most 100000."},
+        // Cut and stack rounds the quantity up to whole sheets: a page of blanks for every place.
+        {[](mergix::job_snapshot& j) {
+             j.m_cut_stack = true;
+             j.m_pg_qty = "10";
+             j.m_cols = "30000";
+             j.m_rows = "4";
+         },
+         "Columns 30000 and Rows 4 make 120000 card places on a sheet; Cut and Stack numbers at most "
+         "100000."},
     };
     for (const row& r : table) {
         mergix::job_snapshot job = plain_job();
