@@ -171,7 +171,7 @@ TEST(PictureRenderer, EndingBody) {
     QSignalSpy opened(renderer, &picture_renderer::document_opened);
     renderer->open_document(slow_pdf());
     ASSERT_TRUE(opened.wait(60000));
-    renderer->request(1, 150);
+    renderer->request(1, 300); // four times the pixels of the page the test below times
     QTest::qWait(20);
     delete renderer;
 }
@@ -201,5 +201,5 @@ TEST(PictureRenderer, ProgramEndsAfterALetGoPage) {
     const qint64 child_ms = clock.elapsed();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-    EXPECT_GT(child_ms * 2, render_ms) << "the child ended before its page could have rendered";
+    EXPECT_GT(child_ms, render_ms) << "the child ended before its page could have rendered";
 }
