@@ -358,9 +358,19 @@ Result<PageInk> Document::import_page_ink(int page) {
         QPDFPageObjectHelper helper(src.value);
         PageInk ink = PageInk::neutral;
         QPDFObjectHandle annots = src.value.getKey("/Annots");
+        // An annotation shows its appearance, or one the renderer draws from its colours when it has
+        // none (a square, a line, a note, a link's border): what it shows the renderer judges. Only a
+        // hidden one and a popup, which shows only when opened, leave the page as its content is.
         if (annots.isArray()) {
             for (auto& a : annots.aitems()) {
-                if (a.isDictionary() && a.hasKey("/AP")) {
+                if (!a.isDictionary()) {
+                    continue;
+                }
+                QPDFObjectHandle flags = a.getKey("/F");
+                QPDFObjectHandle subtype = a.getKey("/Subtype");
+                const bool hidden = flags.isInteger() && (flags.getIntValue() & 2) != 0;
+                const bool popup = subtype.isName() && subtype.getName() == "/Popup";
+                if (!hidden && !popup) {
                     ink = PageInk::undecided;
                 }
             }

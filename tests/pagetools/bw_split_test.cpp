@@ -211,3 +211,43 @@ TEST(BlackWhite, ProfiledCmykGoesByItsInks) {
     }
     EXPECT_EQ(inkcov_gray(in), expected);
 }
+
+// An annotation without an appearance of its own still shows, in the colours it names, wherever a viewer
+// draws it: such a page goes by what pdftoppm draws of it. A hidden one shows nothing.
+TEST(BlackWhite, AnnotationsGoByWhatTheyShow) {
+    clean_test_folder();
+    const char* annotations[] = {
+        "<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /IC [0 0 1] /F 4 >>",
+        "<< /Type /Annot /Subtype /Link /Rect [100 100 300 300] /C [1 0 0] /Border [0 0 3] >>",
+        "<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /IC [0 0 1] /F 6 >>",
+    };
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Font << /F1 4 0 R >> >>",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (std::size_t i = 0; i < std::size(annotations); ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 3 0 R /Contents " +
+                          std::to_string(page + 1) + " 0 R /Annots [" + annotations[i] + "] >>");
+        objects.push_back(pdftest::stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(i + 1) + ") Tj ET"));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(annotations)) + " >>";
+    const std::string in = mergix_test::output_path("noted.pdf");
+    pdftest::write_raw_pdf(in, objects);
+    separate(in, false);
+    EXPECT_EQ(page_labels(mergix_test::output_path("noted_Color.pdf")), "1,2");
+    EXPECT_EQ(page_labels(mergix_test::output_path("noted_Black.pdf")), "3");
+    for (int page = 1; page <= 3; ++page) {
+        const pdftest::Pixmap shown = pdftest::render(in, page, 36);
+        bool grey = true;
+        for (int y = 0; y < shown.height && grey; ++y) {
+            for (int x = 0; x < shown.width && grey; ++x) {
+                grey = shown.channel(x, y, 0) == shown.channel(x, y, 1) &&
+                       shown.channel(x, y, 1) == shown.channel(x, y, 2);
+            }
+        }
+        EXPECT_EQ(grey, page == 3) << "page " << page;
+    }
+}
