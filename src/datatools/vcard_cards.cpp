@@ -1,10 +1,14 @@
 #include "datatools/vcard_cards.h"
 
+#include "base/error_words.h"
 #include "base/number_text.h"
+#include "base/output_target.h"
 #include "datatools/data_text.h"
+#include "pdf/temporary_files.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace mergix {
 
@@ -245,6 +249,54 @@ result<QStringList> data_file_fields(const QString& path) {
     return first.split(QLatin1Char('\t'));
 }
 
+namespace {
+
+// The file of record `n` in one file per record.
+QString numbered_name(const QString& base, long long n) {
+    return base + QLatin1Char('_') + QString::number(n).rightJustified(3, QLatin1Char('0')) +
+           QStringLiteral(".txt");
+}
+
+// One file per record appears as soon as its card is written, so a name among them that cannot be written
+// (past the file system's limit once the numbers grow a digit, a link, a read-only file) is refused before
+// the first card: the run never stops with some of its cards written and the rest missing. The records are
+// counted as the run reads them.
+result<void> check_numbered_names(const vcard_settings& s, const QString& folder, const QString& base) {
+    long long records = 1;
+    if (!s.data_file.isEmpty()) {
+        line_reader in;
+        if (auto r = in.open(s.data_file); !r) {
+            return failure(r.message());
+        }
+        if (s.heading) {
+            in.next();
+        }
+        for (records = 0; !in.at_end(); ++records) {
+            in.next();
+            if (in.failed()) {
+                return failure(in.failure_message());
+            }
+        }
+    }
+    const QByteArray folder_bytes = QFile::encodeName(folder);
+    for (long long n = 1; n <= records; ++n) {
+        const QString name = numbered_name(base, n);
+        const QString path = QDir(folder).filePath(name);
+        QString why = output_refusal(path);
+        if (why.isEmpty() &&
+            !pdf::fits_name_limit(folder_bytes.toStdString(), QFile::encodeName(name).toStdString())) {
+            why = error_words(ENAMETOOLONG);
+        }
+        if (!why.isEmpty()) {
+            return failure(QStringLiteral("Unable to create ") + QDir::toNativeSeparators(path) +
+                           QStringLiteral(" : ") + why + QLatin1Char('.'));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
     job j;
     if (!s.data_file.isEmpty()) {
@@ -254,6 +306,11 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
         const QFileInfo info(chosen);
         const QString folder = info.absolutePath();
         const QString base = info.fileName();
+        if (!s.single_file) {
+            if (auto r = check_numbered_names(s, folder, base); !r) {
+                return failure(r.message());
+            }
+        }
         line_reader in;
         if (!s.data_file.isEmpty()) {
             if (auto r = in.open(s.data_file); !r) {
@@ -300,9 +357,7 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
                 }
                 single.write(text);
             } else {
-                const QString name = base + QLatin1Char('_') +
-                                     QString::number(pass).rightJustified(3, QLatin1Char('0')) +
-                                     QStringLiteral(".txt");
+                const QString name = numbered_name(base, pass);
                 text_output one;
                 if (auto r = one.start(ctx.outputs(), QDir(folder).filePath(name)); !r) {
                     return failure(r.message());

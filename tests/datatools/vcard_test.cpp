@@ -258,3 +258,43 @@ TEST(vcard_cards, a_killed_run_leaves_no_file_the_next_run_keeps) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"address.txt", "people.txt"}));
     EXPECT_EQ(read_file(out).count("BEGIN:VCARD"), 5000);
 }
+
+// With one file per record each file appears as its card is written: a name that cannot be written, even the
+// last one's, stops the run before the first card, with the name and why.
+TEST(vcard_cards, a_numbered_name_that_cannot_be_written_is_refused_before_the_first_card) {
+    struct refused_case {
+        const char* what;
+        QString base;
+        int records;
+        QString refused; // the numbered file named in the message
+        const char* why;
+    };
+    // 247 bytes: "_999.txt" keeps the name within 255 bytes, "_1000.txt" takes it past them.
+    const QString long_base(247, QLatin1Char('n'));
+    const refused_case cases[] = {
+        {"a thousandth name past the limit", long_base, 1000, long_base + "_1000.txt",
+         "the name is too long"},
+        {"a link among the names", "linked", 3, "linked_002.txt", "it is a link to "},
+    };
+    for (const refused_case& c : cases) {
+        const QString folder = fresh_folder();
+        QStringList records;
+        for (int i = 1; i <= c.records; ++i) {
+            records << QString("Name %1\tSurname").arg(i);
+        }
+        vcard_settings s;
+        s.rows = by_position();
+        s.data_file = write_file(folder, "people.txt", crlf(records));
+        const QString elsewhere = write_file(folder, "kept.txt", "a file of the user's");
+        ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath("linked_002.txt")));
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        const auto r = run_with(vcard_job(s, vcard_form::card, QDir(folder).filePath(c.base)));
+        EXPECT_FALSE(r.result.ok) << c.what;
+        EXPECT_TRUE(r.result.message.startsWith("Unable to create " + QDir(folder).filePath(c.refused) +
+                                                " : " + c.why))
+            << c.what << ": " << r.result.message.toStdString();
+        EXPECT_TRUE(r.result.message.endsWith('.')) << c.what;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden), before) << c.what;
+        EXPECT_EQ(read_file(elsewhere), "a file of the user's") << c.what;
+    }
+}
