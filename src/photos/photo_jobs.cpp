@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -359,6 +360,20 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
         const auto size = check_save(s);
         if (!size) {
             return failure(size.message());
+        }
+        // Each print is written as its photo is done: two photos whose prints take the same name (a.jpg and
+        // a.tif, both a.jpg) would have the second stop the run or replace the first's, so the run is refused
+        // before anything is written, naming both.
+        QHash<QString, QString> print_of;
+        for (const QString& photo : photos) {
+            const QString out = output_name(photo, output_format(s.format, photo));
+            if (const auto taken = print_of.constFind(out); taken != print_of.constEnd()) {
+                return failure(QStringLiteral("The photos ") + file_name(taken.value()) +
+                               QStringLiteral(" and ") + file_name(photo) +
+                               QStringLiteral(" would both be saved as ") + out +
+                               QStringLiteral(": rename one of them."));
+            }
+            print_of.insert(out, photo);
         }
         if (auto d = make_destination(s.destination); !d) {
             return failure(d.message());

@@ -1241,3 +1241,37 @@ TEST(PhotoSave, AllDecodesAsManyPhotosAtOnceAsTheMemoryBudgetHolds) {
             << f.toStdString();
     }
 }
+
+// Two photos whose prints take one name: the run is refused before any print is written, naming both, and the
+// prints of an earlier run stay as they were.
+TEST(PhotoSave, AllWithTwoPhotosOfOnePrintNameIsRefusedBeforeAnyPrint) {
+    struct clash_case {
+        format_choice format;
+        const char* second; // the photo after a.jpg and b.png whose print is named like a.jpg's
+        const char* print;
+    };
+    for (const clash_case& c : {clash_case{format_choice::original, "a.tif", "a.jpg"},
+                                clash_case{format_choice::jpeg, "b.jpg", "b.jpg"}}) {
+        QTemporaryDir dir;
+        const QStringList photos{make_photo(dir.filePath("a.jpg"), coded_photo(80, 60)),
+                                 make_photo(dir.filePath("b.png"), coded_photo(60, 80)),
+                                 make_photo(dir.filePath(c.second), coded_photo(70, 70))};
+        QDir().mkpath(dir.filePath("out"));
+        QFile earlier(dir.filePath(QString("out/") + c.print));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the print of an earlier run");
+        earlier.close();
+        save_settings s;
+        s.destination = dir.filePath("out");
+        s.format = c.format;
+        s.index_name = "list.txt";
+        const auto r = mergix::run_job(save_all_job(s, photos));
+        EXPECT_FALSE(r.ok) << c.second;
+        const QString first = QString(c.print) == "a.jpg" ? "a.jpg" : "b.png";
+        EXPECT_EQ(r.message, "The photos " + first + " and " + c.second + " would both be saved as " +
+                                 c.print + ": rename one of them.");
+        EXPECT_EQ(QDir(s.destination).entryList(QDir::Files | QDir::Hidden), QStringList{c.print})
+            << c.second;
+        EXPECT_EQ(bytes_of(earlier.fileName()), "the print of an earlier run") << c.second;
+    }
+}
