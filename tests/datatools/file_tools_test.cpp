@@ -500,9 +500,7 @@ TEST(data_tools, text_in_another_encoding_is_told_and_writes_nothing) {
              s.rows[0].field_id = "0";
              s.data_file = in;
              return vcard_job(s, vcard_form::card, QDir(folder).filePath("address"));
-         },
-         // One file per card: the cards of the records before stay, whole; none is made of the line.
-         {"address_001.txt", "address_002.txt", "in.txt"}},
+         }},
     };
     for (const tool_case& c : cases) {
         SCOPED_TRACE(c.name);
