@@ -270,6 +270,12 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         if (internal::cut_page_tree_loops(*data->qpdf)) {
             warnings = true;
         }
+        // Readers read a form's fields recursively: a field tree that loops or runs deeper than any real
+        // form would have every reader of the output loop or run out of stack, as it has them on this file.
+        if (data->qpdf->getRoot().getKey("/AcroForm").isDictionary() &&
+            internal::cut_field_tree(*data->qpdf) > 0) {
+            warnings = true;
+        }
         try {
             read_pages(*data);
         } catch (std::exception&) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -271,6 +272,7 @@ inline std::vector<hostile_file> structure_files(const std::string& good) {
                    {"<< /T (a) /Kids [7 0 R] >>", "<< /T (b) /Parent 6 0 R /Kids [6 0 R 8 0 R] >>",
                     "<< /Type /Annot /Subtype /Widget /FT /Tx /T (c) /V (text) /Parent 7 0 R "
                     "/Rect [100 100 300 130] /P 3 0 R >>"})});
+    files.back().repaired = true;
     files.push_back({"name_tree_loop",
                      page_with(" /Annots [7 0 R]", " /Names << /Dests 6 0 R >>",
                                {"<< /Kids [6 0 R] >>",
@@ -321,6 +323,55 @@ inline std::vector<hostile_file> structure_files(const std::string& good) {
                                                 "/Resources << /ExtGState << /G 6 0 R >> >>")},
                                "/G gs 0 0 612 792 re f " + text,
                                "<< /Font << /F1 4 0 R >> /ExtGState << /G 6 0 R >> >>")});
+    // Outline items, page label nodes, form fields and name tree nodes 100,000 deep, each the child of the
+    // one before: indirect objects, which no parser's nesting limit stops.
+    {
+        const int depth = 100000;
+        auto chain = [depth](const std::function<std::string(int self, int next, bool last)>& node) {
+            std::vector<std::string> objects;
+            for (int i = 0; i < depth; ++i)
+                objects.push_back(node(6 + i, 7 + i, i + 1 == depth));
+            return objects;
+        };
+        files.push_back(
+            {"outline_deep", page_with("", " /Outlines 6 0 R", chain([](int self, int next, bool last) {
+                                           return "<< /Title (" + std::to_string(self) + ") /Parent " +
+                                                  std::to_string(self - 1) + " 0 R /Dest [3 0 R /Fit]" +
+                                                  (last ? std::string()
+                                                        : " /First " + std::to_string(next) + " 0 R /Last " +
+                                                              std::to_string(next) + " 0 R /Count 1") +
+                                                  " >>";
+                                       }))});
+        files.push_back(
+            {"page_labels_deep", page_with("", " /PageLabels 6 0 R", chain([](int, int next, bool last) {
+                                               return last ? std::string("<< /Nums [0 << /S /r >>] >>")
+                                                           : "<< /Kids [" + std::to_string(next) + " 0 R] >>";
+                                           }))});
+        files.push_back(
+            {"field_tree_deep",
+             page_with(" /Annots [" + std::to_string(5 + depth) + " 0 R]", " /AcroForm << /Fields [6 0 R] >>",
+                       chain([](int self, int next, bool last) {
+                           return last ? "<< /Type /Annot /Subtype /Widget /FT /Tx /T (w) /Parent " +
+                                             std::to_string(self - 1) +
+                                             " 0 R /Rect [100 100 300 130] /P 3 0 R >>"
+                                       : "<< /T (f" + std::to_string(self) + ") /Kids [" +
+                                             std::to_string(next) + " 0 R]" +
+                                             (self > 6 ? " /Parent " + std::to_string(self - 1) + " 0 R"
+                                                       : std::string()) +
+                                             " >>";
+                       }))});
+        files.back().repaired = true;
+        files.push_back(
+            {"name_tree_deep",
+             page_with(" /Annots [" + std::to_string(6 + depth) + " 0 R]", " /Names << /Dests 6 0 R >>", [&] {
+                 std::vector<std::string> objects = chain([](int, int next, bool last) {
+                     return last ? std::string("<< /Names [(d) [3 0 R /Fit]] >>")
+                                 : "<< /Kids [" + std::to_string(next) + " 0 R] >>";
+                 });
+                 objects.push_back("<< /Type /Annot /Subtype /Link /Rect [72 600 200 650] /Dest (d) >>");
+                 return objects;
+             }())});
+    }
     const std::string image =
         " /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /BitsPerComponent 8 "
         "/ColorSpace /DeviceRGB";
