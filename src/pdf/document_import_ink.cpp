@@ -189,6 +189,7 @@ private:
     struct State {
         Side fill, stroke;
         int render_mode = 0;
+        bool type3 = false; // the font's glyphs are drawn by content of their own, in colours of their own
     };
 
     std::vector<double> numbers() {
@@ -256,9 +257,14 @@ private:
             paint(false, true);
         } else if (op == "B" || op == "B*" || op == "b" || op == "b*") {
             paint(true, true);
+        } else if (op == "Tf" && !operands_.empty() && operands_.front().isName()) {
+            state_.type3 = font_is_type3(operands_.front().getName());
         } else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
             const int m = state_.render_mode;
             paint(m == 0 || m == 2 || m == 4 || m == 6, m == 1 || m == 2 || m == 5 || m == 6);
+            if (state_.type3 && m != 3 && m != 7) {
+                verdict = worse(verdict, PageInk::undecided);
+            }
         } else if (op == "sh") {
             verdict = worse(verdict, PageInk::undecided);
         } else if (op == "gs" && !operands_.empty() && operands_.back().isName()) {
@@ -279,6 +285,13 @@ private:
         } else if (op == "Do" && !operands_.empty() && operands_.back().isName()) {
             draw_xobject(operands_.back().getName());
         }
+    }
+
+    bool font_is_type3(const std::string& name) {
+        QPDFObjectHandle fonts = resources_.isDictionary() ? resources_.getKey("/Font") : QPDFObjectHandle();
+        QPDFObjectHandle font = fonts.isDictionary() ? fonts.getKey(name) : QPDFObjectHandle();
+        QPDFObjectHandle subtype = font.isDictionary() ? font.getKey("/Subtype") : QPDFObjectHandle();
+        return subtype.isName() && subtype.getName() == "/Type3";
     }
 
     void inline_image_ink() {

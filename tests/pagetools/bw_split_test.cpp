@@ -251,3 +251,37 @@ TEST(BlackWhite, AnnotationsGoByWhatTheyShow) {
         EXPECT_EQ(grey, page == 3) << "page " << page;
     }
 }
+
+// Type 3 glyphs are drawn by content of their own: one that paints in red makes a colour page, one that
+// takes the text's black does not.
+TEST(BlackWhite, Type3GlyphsGoByTheirOwnColours) {
+    clean_test_folder();
+    const auto font = [](int glyph) {
+        return "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+               "/CharProcs << /a " +
+               std::to_string(glyph) +
+               " 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+               "/Widths [1000] >>";
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R /T3 8 0 R >> "
+        ">> /Contents 5 0 R >>",
+        pdftest::stream("BT /F1 48 Tf 72 600 Td (P1) Tj ET BT /T3 100 Tf 100 100 Td (a) Tj ET"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R /T3 9 0 R >> "
+        ">> /Contents 7 0 R >>",
+        pdftest::stream("BT /F1 48 Tf 72 600 Td (P2) Tj ET BT /T3 100 Tf 100 100 Td (a) Tj ET"),
+        font(10),
+        font(11),
+        pdftest::stream("1000 0 d0 1 0 0 rg 0 0 1000 1000 re f"),
+        pdftest::stream("1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
+    };
+    const std::string in = mergix_test::output_path("glyphs.pdf");
+    pdftest::write_raw_pdf(in, objects);
+    separate(in, false);
+    EXPECT_EQ(page_labels(mergix_test::output_path("glyphs_Color.pdf")), "1");
+    EXPECT_EQ(page_labels(mergix_test::output_path("glyphs_Black.pdf")), "2");
+    EXPECT_EQ(inkcov_gray(in), (std::vector<bool>{false, true}));
+}
