@@ -305,6 +305,28 @@ inline std::vector<hostile_file> structure_files(const std::string& good) {
                     "/CharProcs << /a 7 0 R >> /Resources << /Font << /T 6 0 R >> >> >>",
                     pdftest::stream("1000 0 0 0 1000 1000 d1 BT /T 1000 Tf 0 0 Td (A) Tj ET")},
                    "BT /T 48 Tf 72 600 Td (AA) Tj ET " + text, "<< /Font << /F1 4 0 R /T 6 0 R >> >>")});
+    // A Type 3 glyph and a soft mask that draw images claiming 100,000 x 100,000 pixels.
+    files.push_back(
+        {"type3_glyph_image_huge",
+         page_with("", "",
+                   {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 "
+                    "0] /FirstChar 65 /LastChar 65 /Widths [1000] /Encoding << /Differences [65 /a] >> "
+                    "/CharProcs << /a 7 0 R >> >>",
+                    pdftest::stream("1000 0 0 0 1000 1000 d1 q 1000 0 0 1000 0 0 cm BI /W 100000 /H 100000 "
+                                    "/BPC 1 /IM true ID \xff\xff EI Q")},
+                   "BT /T 48 Tf 72 600 Td (AA) Tj ET " + text, "<< /Font << /F1 4 0 R /T 6 0 R >> >>")});
+    files.push_back({"soft_mask_image_huge",
+                     page_with("", "",
+                               {"<< /Type /ExtGState /SMask << /S /Luminosity /G 7 0 R >> >>",
+                                pdftest::stream("q 612 0 0 792 0 0 cm /Im Do Q",
+                                                " /Type /XObject /Subtype /Form /Group << /S "
+                                                "/Transparency /CS /DeviceGray >> /BBox [0 0 612 "
+                                                "792] /Resources << /XObject << /Im 8 0 R >> >>"),
+                                pdftest::stream(std::string(30, '\x80'),
+                                                " /Type /XObject /Subtype /Image /Width 100000 /Height "
+                                                "100000 /BitsPerComponent 8 /ColorSpace /DeviceGray")},
+                               "/G gs 0 0 612 792 re f " + text,
+                               "<< /Font << /F1 4 0 R >> /ExtGState << /G 6 0 R >> >>")});
     files.push_back(
         {"pattern_paints_itself",
          page_with(

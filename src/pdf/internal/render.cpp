@@ -364,7 +364,8 @@ struct PageLoad {
     bool first_time(QPDFObjectHandle o) { return !o.isIndirect() || seen.insert(o.getObjGen()).second; }
 };
 
-// Adds the images that `resources` name, and the forms, patterns and their images they name.
+// Adds the images that `resources` name, and the forms, patterns, soft masks and Type 3 glyphs they name,
+// with their images.
 void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
     if (!resources.isDictionary() || depth > 32 || !load.first_time(resources))
         return;
@@ -393,6 +394,34 @@ void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
                 load.streams.push_back(item);
                 add_resources(dict.getKey("/Resources"), load, depth + 1);
             }
+        }
+    }
+    // Soft masks drawn through graphics states, and the glyphs of Type 3 fonts with their resources.
+    QPDFObjectHandle states = resources.getKey("/ExtGState");
+    if (states.isDictionary()) {
+        for (auto& [name, state] : states.ditems()) {
+            QPDFObjectHandle mask = state.isDictionary() ? state.getKey("/SMask") : QPDFObjectHandle();
+            QPDFObjectHandle group = mask.isDictionary() ? mask.getKey("/G") : QPDFObjectHandle();
+            if (group.isStream() && load.first_time(group)) {
+                load.streams.push_back(group);
+                add_resources(group.getDict().getKey("/Resources"), load, depth + 1);
+            }
+        }
+    }
+    QPDFObjectHandle fonts = resources.getKey("/Font");
+    if (fonts.isDictionary()) {
+        for (auto& [name, font] : fonts.ditems()) {
+            if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3") ||
+                !load.first_time(font))
+                continue;
+            QPDFObjectHandle procs = font.getKey("/CharProcs");
+            if (procs.isDictionary()) {
+                for (auto& [glyph, proc] : procs.ditems()) {
+                    if (proc.isStream() && load.first_time(proc))
+                        load.streams.push_back(proc);
+                }
+            }
+            add_resources(font.getKey("/Resources"), load, depth + 1);
         }
     }
 }
