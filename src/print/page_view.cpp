@@ -50,6 +50,9 @@ preview_document& preview_document::operator=(preview_document&&) noexcept = def
 
 result<int> preview_document::open(const QString& path) {
     close();
+    const QFileInfo on_disk(path);
+    const qint64 size = on_disk.size();
+    const QDateTime modified = on_disk.lastModified();
     const QString cannot = QStringLiteral("Unable to open %1 as a PDF file.").arg(QFileInfo(path).fileName());
     auto doc = std::make_unique<pdf::Document>();
     if (!doc->create_new_pdf()) {
@@ -71,6 +74,9 @@ result<int> preview_document::open(const QString& path) {
     std::erase_if(rebuilt, [](const pdf::Repair& r) { return r.kind != pdf::RepairKind::file_rebuilt; });
     repairs_ = repair_sentence(rebuilt);
     name_ = QFileInfo(path).fileName();
+    path_ = path;
+    size_ = size;
+    modified_ = modified;
     doc_ = std::move(doc);
     pages_ = doc_->page_count();
     return pages_;
@@ -81,6 +87,9 @@ void preview_document::close() {
     pages_ = 0;
     name_.clear();
     repairs_.clear();
+    path_.clear();
+    size_ = -1;
+    modified_ = {};
 }
 
 result<page_picture> preview_document::render(int page, double res) {
@@ -89,6 +98,11 @@ result<page_picture> preview_document::render(int page, double res) {
     }
     page = std::clamp(page, 1, pages_);
     res = std::clamp(res, preview_min_resolution, preview_max_resolution);
+    if (const QFileInfo now(path_); !now.isFile() || now.size() != size_ || now.lastModified() != modified_) {
+        return failure(
+            QStringLiteral("%1 has changed since it was opened: open it again to see it as it is now.")
+                .arg(name_));
+    }
     const auto shown = doc_->displayed_page_size(page);
     if (!shown.ok()) {
         return failure(

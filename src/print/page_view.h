@@ -10,6 +10,7 @@
 #include "base/result.h"
 #include "pdf/document.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QPointF>
 #include <QSize>
@@ -64,7 +65,10 @@ public:
     // Page `page` (limited to the document's pages) rendered at `res` dpi (limited to the accepted range).
     // A page of no width or height is refused with "Page <n> has no size.", one whose picture would be too
     // large with "Page <n> cannot be shown at <res> dpi.", one the engine cannot read or draw with "Page <n>
-    // of report.pdf could not be rendered.".
+    // of report.pdf could not be rendered.". Pages are drawn from the file on disk: once it has changed
+    // since it was opened (written over, replaced or removed), no page is shown of a file other than the
+    // one opened, and "report.pdf has changed since it was opened: open it again to see it as it is now."
+    // says so.
     result<page_picture> render(int page, double res);
     // The text of page `page` inside `rect` (points from the shown page's bottom-left corner).
     result<QString> text_in(int page, const pdf::Rect& rect);
@@ -74,6 +78,9 @@ private:
     int pages_ = 0;
     QString name_; // the open file's name
     QString repairs_;
+    QString path_;
+    qint64 size_ = -1; // the open file's size and time of change on disk, as it was opened
+    QDateTime modified_;
 };
 
 // The caption of the open button after loading: "PDF Loaded - 1 page", "PDF Loaded - 12 pages".

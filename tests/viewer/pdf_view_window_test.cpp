@@ -18,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -369,4 +370,51 @@ TEST_F(ViewerWindow, TheLauncherRowsOpenTheViewerAndTheInformationWindow) {
         window->close();
         QApplication::processEvents();
     }
+}
+
+// Pages are drawn from the file on disk: once it has been written over, replaced or removed, the viewer
+// shows no page of another file under the one it opened, and says so; opened again, it shows the file as
+// it is now.
+TEST_F(ViewerWindow, AFileChangedOnDiskIsToldAndShowsAgainWhenReopened) {
+    pdf_view w(settings);
+    w.show();
+    const std::string a4 = mergix_test::make_view_pdf("a4.pdf", {page_spec{mergix_test::a4}});
+    for (const char* change : {"written over", "replaced", "removed"}) {
+        SCOPED_TRACE(change);
+        prompts->messages.clear();
+        std::vector<page_spec> pages(70, page_spec{mergix_test::letter});
+        const QString path = QString::fromStdString(mergix_test::make_view_pdf("changed.pdf", pages));
+        w.pdf_view_button->dropped({path});
+        ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+        ASSERT_EQ(w.pdf_view_button->text(), "PDF Loaded - 70 pages");
+        const std::string target = path.toStdString();
+        if (std::string(change) == "written over") {
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << pdftest::read_file(a4);
+        } else if (std::string(change) == "replaced") {
+            ASSERT_EQ(
+                std::system(("cp " + pdftest::quoted(a4) + " " + pdftest::quoted(target + ".new") +
+                             " && mv " + pdftest::quoted(target + ".new") + " " + pdftest::quoted(target))
+                                .c_str()),
+                0);
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        for (const char* page : {"2", "68"}) {
+            w.page_field->setText(page);
+            QTest::mouseClick(w.go_button, Qt::LeftButton);
+            ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+            EXPECT_TRUE(w.pdf_canvas->picture().isNull()) << page;
+            EXPECT_TRUE(w.px_0->text().isEmpty()) << page;
+        }
+        EXPECT_EQ(prompts->messages,
+                  QStringList(2, "changed.pdf has changed since it was opened: open it again to see it as it "
+                                 "is now."));
+        if (std::string(change) != "removed") {
+            w.pdf_view_button->dropped({path});
+            ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+            EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 1 page");
+            EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1240, 1753));
+        }
+    }
+    mergix_test::save_window_picture(w, "pdf_view_changed_on_disk.png");
 }
