@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <algorithm>
 
 namespace mergix {
 
@@ -111,7 +112,11 @@ void pdf_info::action_button_DropObject(const QStringList& files) {
     content->show();
     content->clear();
     content->repaint();
-    pdf_in_ = files.first();
+    // The first PDF of the files dropped is analysed; without one, the first file is, and the analysis says
+    // it is no PDF.
+    const auto pdf = std::find_if(files.begin(), files.end(),
+                                  [](const QString& file) { return file_type_pdf().matches(file); });
+    pdf_in_ = pdf != files.end() ? *pdf : files.first();
     pdf_file->setText(QFileInfo(pdf_in_).fileName());
     analyze();
 }

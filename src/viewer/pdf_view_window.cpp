@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace mergix {
 
@@ -229,12 +230,15 @@ void pdf_view::dropped(const QStringList& files, bool keep_margins) {
     if (files.isEmpty()) {
         return;
     }
-    if (!file_type_pdf().matches(files.first())) {
+    // The first PDF of the files dropped is shown; the others are no PDFs or wait for a drop of their own.
+    const auto pdf = std::find_if(files.begin(), files.end(),
+                                  [](const QString& file) { return file_type_pdf().matches(file); });
+    if (pdf == files.end()) {
         current_prompter().message(QFileInfo(files.first()).fileName() +
                                    QStringLiteral(" is not a PDF file."));
         return;
     }
-    open_pdf(files.first(), keep_margins);
+    open_pdf(*pdf, keep_margins);
 }
 
 void pdf_view::open_pdf(const QString& path, bool keep_margins) {

@@ -4,6 +4,7 @@
 #include "base/scripted_prompter.h"
 #include "designer/window_places.h"
 #include "pdf/pdf_tools.h"
+#include "pdfinfo/pdf_info_window.h"
 #include "print/view_pdf_fixture.h"
 #include "shell/tool_table.h"
 #include "support/qt_print.h"
@@ -15,7 +16,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -417,4 +420,44 @@ TEST_F(ViewerWindow, AFileChangedOnDiskIsToldAndShowsAgainWhenReopened) {
         }
     }
     mergix_test::save_window_picture(w, "pdf_view_changed_on_disk.png");
+}
+
+// Files dropped together: the first PDF among them is shown, on the button as on the page, and the
+// information window analyses it; a drop without a PDF is told.
+TEST_F(ViewerWindow, TheFirstPdfOfTheFilesDroppedIsShown) {
+    const auto drop = [](QWidget* target, const QStringList& files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& f : files) {
+            urls << QUrl::fromLocalFile(f);
+        }
+        mime.setUrls(urls);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+    };
+    const QString folder = QString::fromStdString(mergix_test::output_path("dropped/"));
+    const QString three = three_pages();
+    const QString one =
+        QString::fromStdString(mergix_test::make_view_pdf("one.pdf", {page_spec{mergix_test::a4}}));
+    pdf_view w(settings);
+    w.show();
+    drop(w.pdf_view_button, {folder + "photo.jpg", three, one});
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.view_pdf(), three);
+    drop(w.pdf_canvas, {folder + "notes.txt", one});
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.view_pdf(), one);
+    drop(w.pdf_canvas, {folder + "notes.txt", folder + "photo.jpg"});
+    EXPECT_EQ(prompts->messages, QStringList{"notes.txt is not a PDF file."});
+    EXPECT_EQ(w.view_pdf(), one);
+
+    pdf_info info(settings);
+    info.show();
+    drop(info.action_button, {folder + "notes.txt", three});
+    ASSERT_TRUE(QTest::qWaitFor([&info] { return !info.analysing(); }, 30000));
+    EXPECT_EQ(info.pdf_file->text(), "three.pdf");
+    EXPECT_EQ(info.analysis().pc, 3);
 }
