@@ -109,18 +109,14 @@ std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDF& qpdf
     if (!rect || !bbox) {
         return std::nullopt;
     }
-    Matrix own;
-    if (QPDFObjectHandle m = normal.getDict().getKey(matrix_key); m.isArray() && m.getArrayNItems() == 6) {
-        double v[6];
-        for (int i = 0; i < 6; ++i) {
-            QPDFObjectHandle item = m.getArrayItem(i);
-            if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
-                return std::nullopt;
-            }
-            v[i] = item.getNumericValue();
-        }
-        own = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    // A /Matrix that is no array of six numbers counts as none; one of six that are not all finite numbers
+    // leaves the appearance off.
+    QPDFObjectHandle m = normal.getDict().getKey(matrix_key);
+    const std::optional<Matrix> read = m.isArray() && m.getArrayNItems() == 6 ? matrix_of(m) : Matrix{};
+    if (!read) {
+        return std::nullopt;
     }
+    const Matrix own = *read;
     // The box as the appearance's matrix turns it, and the fit of that box to the rectangle.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool first = true;

@@ -119,24 +119,6 @@ QPDFObjectHandle moved_annotation(QPDFObjectHandle annot, const Rect& rect, cons
     return copy;
 }
 
-std::optional<Matrix> matrix_of(QPDFObjectHandle value) {
-    if (value.isNull()) {
-        return Matrix{};
-    }
-    if (!value.isArray() || value.getArrayNItems() != 6) {
-        return std::nullopt;
-    }
-    double v[6];
-    for (int i = 0; i < 6; ++i) {
-        QPDFObjectHandle item = value.getArrayItem(i);
-        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
-            return std::nullopt;
-        }
-        v[i] = item.getNumericValue();
-    }
-    return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
-}
-
 // True when a viewer, fitting an appearance into the moved rectangle, would show it as the page shows it:
 // the page is only moved and scaled.
 bool upright(const Matrix& m) {
@@ -197,6 +179,24 @@ QPDFObjectHandle turned_appearances(ImportFileData& file, QPDFObjectHandle annot
 }
 
 } // namespace
+
+std::optional<Matrix> matrix_of(QPDFObjectHandle value) {
+    if (value.isNull()) {
+        return Matrix{};
+    }
+    if (!value.isArray() || value.getArrayNItems() != 6) {
+        return std::nullopt;
+    }
+    double v[6];
+    for (int i = 0; i < 6; ++i) {
+        QPDFObjectHandle item = value.getArrayItem(i);
+        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
+            return std::nullopt;
+        }
+        v[i] = item.getNumericValue();
+    }
+    return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
 
 Status Engine::lay_out(const TemplateData& t, const Matrix& placement) {
     QPDFObjectHandle page = files[t.file]->pages[t.page];

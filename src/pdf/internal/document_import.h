@@ -25,6 +25,9 @@ QPDFObjectHandle inherited_attribute(QPDFObjectHandle page, const std::string& k
 // The rectangle of an array of four finite numbers, as written (not normalised); none for anything else.
 std::optional<Rect> array_rect(QPDFObjectHandle value);
 
+// The matrix of an array of six finite numbers; the identity for null (no /Matrix), none for anything else.
+std::optional<Matrix> matrix_of(QPDFObjectHandle value);
+
 int page_rotation(QPDFObjectHandle page);
 
 // The box of the page size rule, normalised.
