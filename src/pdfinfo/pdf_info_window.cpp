@@ -22,7 +22,11 @@ pdf_info::pdf_info(program_settings& settings, QWidget* parent) : tool_window(se
     setWindowTitle(QStringLiteral("PDF Information"));
     create_controls();
     copyright_label->setText(copyright_text());
-    action_button->accepts = [](const QStringList& files) { return file_type_pdf().matches(files.first()); };
+    // Green while the files dragged hold a PDF, which a drop analyses.
+    action_button->accepts = [](const QStringList& files) {
+        return std::any_of(files.begin(), files.end(),
+                           [](const QString& f) { return file_type_pdf().matches(f); });
+    };
     content->show();
     property_list->hide();
 

@@ -163,8 +163,10 @@ void pdf_view::create_controls() {
 
 void pdf_view::Event_Open() {
     copyright_label->setText(copyright_text());
+    // Green while the files dragged hold a PDF, which a drop shows.
     pdf_view_button->accepts = [](const QStringList& files) {
-        return file_type_pdf().matches(files.first());
+        return std::any_of(files.begin(), files.end(),
+                           [](const QString& f) { return file_type_pdf().matches(f); });
     };
     anchor->setCurrentIndex(0);
     // Selecting the origin arms point 1, so that the first click on a page sets it.

@@ -444,6 +444,20 @@ TEST_F(ViewerWindow, TheFirstPdfOfTheFilesDroppedIsShown) {
         QString::fromStdString(mergix_test::make_view_pdf("one.pdf", {page_spec{mergix_test::a4}}));
     pdf_view w(settings);
     w.show();
+    // Dragged over the button, files that hold a PDF turn its caption green, others red.
+    for (const auto& [files, colour] :
+         {std::pair{QStringList{folder + "photo.jpg", three}, "color: rgb(0, 255, 0);"},
+          std::pair{QStringList{folder + "photo.jpg", folder + "notes.txt"}, "color: rgb(255, 0, 0);"}}) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& f : files) {
+            urls << QUrl::fromLocalFile(f);
+        }
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.pdf_view_button, &enter);
+        EXPECT_EQ(w.pdf_view_button->styleSheet(), colour);
+    }
     drop(w.pdf_view_button, {folder + "photo.jpg", three, one});
     ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
     EXPECT_EQ(w.view_pdf(), three);
