@@ -1,5 +1,6 @@
 #include "base/error_words.h"
 
+#include <QFileInfo>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -50,6 +51,15 @@ QString error_words_of_text(const QString& text) {
         }
     }
     return text;
+}
+
+bool not_a_file(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+QString not_a_file_words() {
+    return QStringLiteral("it is a pipe or a device, not a file");
 }
 
 } // namespace mergix

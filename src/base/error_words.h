@@ -15,4 +15,11 @@ QString error_words(int error);
 // for an empty text.
 QString error_words_of_text(const QString& text);
 
+// True when something is at `path` that is no plain file: a named pipe, a device, a socket (or a folder).
+// Opening or reading such a name as a file could wait for ever for something to write into it.
+bool not_a_file(const QString& path);
+
+// The words for such a name, after "Unable to ... <name>: ": "it is a pipe or a device, not a file".
+QString not_a_file_words();
+
 } // namespace mergix

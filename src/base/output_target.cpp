@@ -1,5 +1,7 @@
 #include "base/output_target.h"
 
+#include "base/error_words.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +28,7 @@ QString output_refusal(const QString& path, bool follow_link) {
     // A pipe or a device is not the user's document: renaming over its name would take it away from
     // whatever reads or writes it, and opening it could wait for ever.
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) {
-        return QStringLiteral("it is a pipe or a device, not a file");
+        return not_a_file_words();
     }
     // A file that grants no one the right to write it was made read-only on purpose, also where the user
     // (the administrator) could write it all the same.

@@ -19,7 +19,7 @@ text_file_read read_text_file(const QString& path) {
     }
     result.exists = true;
     // A named pipe or a device would keep the open waiting, or the read going, for ever.
-    if (!QFileInfo(path).isFile()) {
+    if (not_a_file(path)) {
         return result;
     }
     QFile file(path);

@@ -1,5 +1,7 @@
 #include "data/data_text_input.h"
 
+#include "base/error_words.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -137,8 +139,8 @@ bool data_text_input::open(const QString& path, const QString& encoding, qsizety
     error_.clear();
     file_.setFileName(path);
     // A named pipe or a device is no data file: reading it could wait for ever.
-    if (QFileInfo info(path); info.exists() && !info.isFile()) {
-        error_ = QStringLiteral("it is a pipe or a device, not a file");
+    if (not_a_file(path)) {
+        error_ = not_a_file_words();
         return false;
     }
     if (!file_.open(QIODevice::ReadOnly)) {

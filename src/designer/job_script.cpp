@@ -1,5 +1,6 @@
 #include "designer/job_script.h"
 
+#include "base/error_words.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
@@ -617,7 +618,7 @@ bool names_a_setting(const QString& items) {
 script_result read_items_line(const QString& path, QString& items) {
     QFile file(path);
     // A named pipe or a device would keep the open waiting for ever.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (not_a_file(path) || !file.open(QIODevice::ReadOnly)) {
         return script_result::cannot_open;
     }
     const QByteArray bytes = file.readAll();

@@ -771,16 +771,6 @@ photo_format format_of(const QString& path) {
     return photo_format::none;
 }
 
-namespace {
-
-// A named pipe or a device is no photo: reading it would wait for ever for something to write into it.
-bool not_a_file(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile();
-}
-
-} // namespace
-
 result<QImage> read_photo(const QString& path, QSize fit) {
     if (not_a_file(path)) {
         return failure(unable_read(path));

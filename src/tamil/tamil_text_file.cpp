@@ -1,5 +1,6 @@
 #include "tamil/tamil_text_file.h"
 
+#include "base/error_words.h"
 #include "print/output_writer.h"
 
 #include <QFile>
@@ -222,9 +223,9 @@ result<void> save_file_bytes(const QString& path, const QByteArray& bytes) {
 result<QByteArray> read_file_bytes(const QString& path) {
     QFile file(path);
     // A named pipe or a device would keep the open waiting, or the read going, for ever.
-    if (QFileInfo info(path); info.exists() && !info.isFile()) {
-        return failure(QStringLiteral("Unable to open ") + info.fileName() +
-                       QStringLiteral(": it is a pipe or a device, not a file."));
+    if (not_a_file(path)) {
+        return failure(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+                       not_a_file_words() + QLatin1Char('.'));
     }
     if (!file.open(QIODevice::ReadOnly)) {
         return failure(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
