@@ -1,14 +1,11 @@
 #include "datatools/vcard_cards.h"
 
-#include "base/error_words.h"
 #include "base/number_text.h"
-#include "base/output_target.h"
 #include "datatools/data_text.h"
-#include "pdf/temporary_files.h"
+#include "print/output_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <cerrno>
 
 namespace mergix {
 
@@ -278,16 +275,9 @@ result<void> check_numbered_names(const vcard_settings& s, const QString& folder
             }
         }
     }
-    const QByteArray folder_bytes = QFile::encodeName(folder);
     for (long long n = 1; n <= records; ++n) {
-        const QString name = numbered_name(base, n);
-        const QString path = QDir(folder).filePath(name);
-        QString why = output_refusal(path);
-        if (why.isEmpty() &&
-            !pdf::fits_name_limit(folder_bytes.toStdString(), QFile::encodeName(name).toStdString())) {
-            why = error_words(ENAMETOOLONG);
-        }
-        if (!why.isEmpty()) {
+        const QString path = QDir(folder).filePath(numbered_name(base, n));
+        if (const QString why = output_name_refusal(path); !why.isEmpty()) {
             return failure(QStringLiteral("Unable to create ") + QDir::toNativeSeparators(path) +
                            QStringLiteral(" : ") + why + QLatin1Char('.'));
         }

@@ -23,9 +23,9 @@
 #include "job/text_functions.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
-#include "pdf/temporary_files.h"
 #include "print/failure_words.h"
 #include "print/marks.h"
+#include "print/output_writer.h"
 #include "print/repair_note.h"
 #include "print/spot_colors.h"
 
@@ -555,13 +555,8 @@ void generation_run::check_split_names() {
     const int files = static_cast<int>((static_cast<long long>(sides_) + file_qty_ - 1) / file_qty_);
     for (int n = 2; n <= files; ++n) {
         const QString name = output_file_name(r_.template_pdf, r_.data_file, s_.reverse, file_qty_, n);
-        QString why = output_refusal(name);
         // A later file's number may take its name past the file system's limit where the first one's fits.
-        if (const std::filesystem::path p(path_text(name));
-            why.isEmpty() && !pdf::fits_name_limit(p.parent_path().string(), p.filename().string())) {
-            why = error_words(ENAMETOOLONG);
-        }
-        if (!why.isEmpty()) {
+        if (const QString why = output_name_refusal(name); !why.isEmpty()) {
             throw run_failure(QStringLiteral("Unable to create ") + name + QStringLiteral(" : ") + why +
                               QLatin1Char('.'));
         }

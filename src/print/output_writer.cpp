@@ -811,4 +811,13 @@ result<QString> child_path(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
 }
 
+QString output_name_refusal(const QString& path) {
+    if (QString why = output_refusal(path); !why.isEmpty()) {
+        return why;
+    }
+    const fs::path p(QFile::encodeName(path).toStdString());
+    return pdf::fits_name_limit(p.parent_path().string(), p.filename().string()) ? QString()
+                                                                                 : error_words(ENAMETOOLONG);
+}
+
 } // namespace mergix
