@@ -7,7 +7,9 @@
 #include "settings/secret_store.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace mergix {
@@ -202,8 +204,50 @@ QString exchange_default_name() {
 }
 
 QString exchange_text(const font_defaults& font, const preset_list& sheets, const preset_list& plates) {
-    return exchange_header() + crlf + font_line(font) + crlf + records_text(sheets, plates);
+    const QString records = records_text(sheets, plates);
+    const qsizetype lines = split_lines(records, final_line_end::ends_last_line).size();
+    return exchange_header() + crlf + font_line(font) + QLatin1Char('~') + QString::number(lines) + crlf +
+           records;
 }
+
+namespace {
+
+// A length as the defaults window stores it: empty, or a number (with an exponent when typed so) and nothing
+// else.
+bool reads_as_length(const QString& value) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return value.isEmpty() ||
+           (number.match(value).hasMatch() && std::isfinite(read_number_with_exponent(value)));
+}
+
+// Why the value of a preset line does not read, in the words that follow "Line 9 of <file> "; empty when it
+// reads. Keys the window does not know travel as they are.
+QString value_fault(const preset_line& line) {
+    if (same_text(line.key, QStringLiteral("type"))) {
+        return same_text(line.value, QStringLiteral("sheet")) ||
+                       same_text(line.value, QStringLiteral("plate"))
+                   ? QString()
+                   : QStringLiteral("holds no kind of preset (sheet or plate) for type");
+    }
+    if (same_text(line.key, QStringLiteral("pref_unit"))) {
+        for (const char* unit : {"mm", "in", "cm", "pt"}) {
+            if (same_text(line.value, QLatin1String(unit))) {
+                return {};
+            }
+        }
+        return QStringLiteral("holds no unit (mm, in, cm or pt) for pref_unit");
+    }
+    const QStringList& keys = preset_keys();
+    const qsizetype at = keys.indexOf(line.key, 0);
+    if (at >= 2 && at < keys.size() - 1 && !reads_as_length(line.value)) {
+        return QStringLiteral("holds no number for ") + line.key + QStringLiteral(" (\"") + line.value +
+               QStringLiteral("\")");
+    }
+    return {};
+}
+
+} // namespace
 
 exchange_contents parse_exchange_text(const QString& text) {
     exchange_contents c;
@@ -213,36 +257,71 @@ exchange_contents parse_exchange_text(const QString& text) {
     }
     c.valid = true;
     lines.removeFirst();
+    auto broken = [&c](qsizetype line, const QString& fault) {
+        if (c.broken_line == 0) {
+            c.broken_line = line;
+            c.fault = fault;
+        }
+    };
     qsizetype first_record_line = 2;
+    std::optional<qsizetype> announced;
     if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
         c.has_font_line = true;
         // A font line cut short lacks its style or size.
         if (tilde_fields(lines.first()).size() < 3) {
-            c.broken_line = 2;
+            broken(2, QStringLiteral("is no font line (default_font~font,style,size)"));
+        }
+        // The number of preset lines after the font line, which files written before it was added lack.
+        const QStringList parts = lines.first().split(QLatin1Char('~'));
+        if (parts.size() > 2) {
+            bool whole = false;
+            const qsizetype n = parts.at(2).toLongLong(&whole);
+            if (!whole || n < 0 || parts.size() > 3) {
+                broken(2, QStringLiteral("is no font line (default_font~font,style,size)"));
+            } else {
+                announced = n;
+            }
         }
         c.font = parse_font_line(lines.takeFirst());
         first_record_line = 3;
     }
-    for (qsizetype i = 0; i < lines.size() && c.broken_line == 0; ++i) {
+    qsizetype preset_lines = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.isEmpty()) {
             continue;
         }
+        ++preset_lines;
         const preset_line parts = split_preset_line(line);
         if (line.count(QLatin1Char(':')) < 2 || parts.name.isEmpty() || parts.key.isEmpty()) {
-            c.broken_line = first_record_line + i;
+            broken(first_record_line + i, QStringLiteral("is no preset line (name:key:value)"));
+        } else if (const QString fault = value_fault(parts); !fault.isEmpty()) {
+            broken(first_record_line + i, fault);
         }
     }
+    // Every line the program writes ends with its line end: a last line without one was cut short.
+    if (!text.endsWith(QLatin1Char('\r')) && !text.endsWith(QLatin1Char('\n'))) {
+        broken(first_record_line + lines.size() - 1, QStringLiteral("is cut short: it has no line end"));
+    }
+    if (c.broken_line == 0 && announced && *announced != preset_lines) {
+        c.broken_line = first_record_line + lines.size() - 1;
+        c.fault = QStringLiteral("is the last, where the font line announces ") +
+                  QString::number(*announced) + QStringLiteral(" preset lines and the file holds ") +
+                  QString::number(preset_lines);
+    }
     group_preset_lines(lines, c.sheets, c.plates);
+    // Files written before the count of lines was added tell nothing of their end: one cut short after its
+    // heading or its font line would empty every preset.
+    if (c.broken_line == 0 && !announced && c.sheets.names.isEmpty() && c.plates.names.isEmpty()) {
+        c.broken_line = first_record_line - 1 + lines.size();
+        c.fault = QStringLiteral("is the last, and the file holds no preset");
+    }
     return c;
 }
 
 QString broken_exchange_message(const QString& path, const exchange_contents& c) {
-    const bool font = c.has_font_line && c.broken_line == 2;
     return QStringLiteral("Invalid Default File\rLine ") + QString::number(c.broken_line) +
-           QStringLiteral(" of ") + QFileInfo(path).fileName() +
-           (font ? QStringLiteral(" is no font line (default_font~font,style,size)")
-                 : QStringLiteral(" is no preset line (name:key:value)")) +
+           QStringLiteral(" of ") + QFileInfo(path).fileName() + QLatin1Char(' ') + c.fault +
            QStringLiteral(": the file may be cut short or wrongly edited. Nothing was imported.");
 }
 

@@ -9,7 +9,10 @@
 // loads: a non-empty fifth field is taken as the password, and the next save moves it into the store.
 //
 // The exchange file (user's choice, default name "orvane_plaxon defaults.txt") holds the header line
-// "ORVANE PLAXON Defaults", the font line and the records; no SQL line, no colours.
+// "ORVANE PLAXON Defaults", the font line and the records; no SQL line, no colours. Its font line ends in
+// "~" and the number of preset lines after it ("default_font~Arial,Normal,10~28"), so a file cut short at
+// the end of a record is told from a whole one; a reader that takes the font line's text up to its second
+// "~" only reads it as before, and files written without the number still import.
 #pragma once
 
 #include "base/program_settings.h"
@@ -97,17 +100,22 @@ struct exchange_contents {
     font_defaults font;
     preset_list sheets;
     preset_list plates;
-    // The first line that is neither the font line nor a preset line of three fields "name:key:value"
-    // with a name and a key (a file cut short inside a line, or edited by hand), from 1 with the header
-    // as line 1, counting the CRs inside the records as line ends; 0 when every line is whole.
+    // The first line that keeps the file from being imported as it stands, from 1 with the header as line
+    // 1, counting the CRs inside the records as line ends, and what is wrong with it (the words after
+    // "Line 9 of <file> "); 0 when the file is whole. A line is broken when it is neither the font line
+    // nor a preset line of three fields "name:key:value" with a name and a key; when a value the window
+    // reads does not read (a type other than sheet or plate, a unit other than mm, in, cm or pt, a length
+    // that is no number); when it is the last and has no line end (every line written ends with one); when
+    // the font line's count of preset lines differs from the lines there are; and, in a file without that
+    // count, when the file holds no preset at all, as a file cut after its heading does.
     qsizetype broken_line = 0;
+    QString fault;
 };
 exchange_contents parse_exchange_text(const QString& text);
 
 // What the import tells of the file at `path` when `c` has a broken line: "Invalid Default File", a CR and
 // "Line 9 of presets.txt is no preset line (name:key:value): the file may be cut short or wrongly edited.
-// Nothing was imported." (for line 2 that has the font marker: "is no font line
-// (default_font~font,style,size)").
+// Nothing was imported." with the fault of the line.
 QString broken_exchange_message(const QString& path, const exchange_contents& c);
 
 } // namespace mergix

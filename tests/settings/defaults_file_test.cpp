@@ -225,7 +225,7 @@ TEST(ExchangeFile, RoundTripAndHandWrittenFiles) {
     plates.names << "P";
     plates.blocks << a4_record("P", "plate") + "\rP:left_margin:5";
     const QString text = exchange_text({"Arial", "Bold", 10.5}, sheets, plates);
-    EXPECT_TRUE(text.startsWith("ORVANE PLAXON Defaults\r\ndefault_font~Arial,Bold,10.5\r\n"));
+    EXPECT_TRUE(text.startsWith("ORVANE PLAXON Defaults\r\ndefault_font~Arial,Bold,10.5~43\r\n"));
     const exchange_contents c = parse_exchange_text(text);
     ASSERT_TRUE(c.valid);
     EXPECT_EQ(c.font.font, "Arial");
@@ -237,7 +237,7 @@ TEST(ExchangeFile, RoundTripAndHandWrittenFiles) {
     EXPECT_EQ(c.plates.blocks, plates.blocks);
 
     EXPECT_EQ(exchange_text({"Arial", "Normal", 10}, {}, {}),
-              "ORVANE PLAXON Defaults\r\ndefault_font~Arial,Normal,10\r\n");
+              "ORVANE PLAXON Defaults\r\ndefault_font~Arial,Normal,10~0\r\n");
     EXPECT_FALSE(parse_exchange_text("defaults\r\n").valid);
     const exchange_contents lower =
         parse_exchange_text("orvane plaxon defaults\nX:type:sheet\r\nX:sh_wd:3\n");

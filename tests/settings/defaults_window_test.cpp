@@ -37,6 +37,8 @@ protected:
                "A4:bleed_offset:-3\rA4:cut_mark_color:red\r\n"
                "Big:type:sheet\rBig:pref_unit:in\rBig:sh_wd:26\rBig:sh_ht:19\rBig:cut_mark_color:Black\r\n";
     }
+    // The same presets as the window itself writes them: every length a number.
+    QByteArray two_whole_presets() const { return two_presets().replace("A4:bleed:abc", "A4:bleed:0"); }
 
     static QStringList names(const QTableWidget* list) {
         QStringList out;
@@ -457,7 +459,7 @@ TEST_F(DefaultsWindow, CloseQuestionAndClear) {
 }
 
 TEST_F(DefaultsWindow, ExportAndImport) {
-    write_file("defaults.txt", two_presets());
+    write_file("defaults.txt", two_whole_presets());
     defaults_window w(settings);
     prompter->save_answers = {path("orvane_plaxon defaults.txt")};
     w.export_button->click();
@@ -466,7 +468,7 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     EXPECT_FALSE(w.save_button->isEnabled());
     const QByteArray exported = read_file("orvane_plaxon defaults.txt");
     EXPECT_TRUE(
-        exported.startsWith("ORVANE PLAXON Defaults\r\ndefault_font~Courier,Bold,12\r\nA4:type:sheet\r"));
+        exported.startsWith("ORVANE PLAXON Defaults\r\ndefault_font~Courier,Bold,12~19\r\nA4:type:sheet\r"));
     EXPECT_FALSE(exported.contains("default_sql"));
     // A chosen name that is a link, or a read-only file, is not written over.
     write_file("kept.txt", "the user's file");
@@ -510,18 +512,29 @@ TEST_F(DefaultsWindow, ExportAndImport) {
     EXPECT_EQ(prompter->messages.last(), "Defaults imported.\rClick the Save Defaults Button to confirm.");
     EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
     EXPECT_EQ(w.paper_names->selectedItems().size(), 0);
-    const defaults_contents saved = parse_defaults_text(QString::fromUtf8(two_presets()));
+    const defaults_contents saved = parse_defaults_text(QString::fromUtf8(two_whole_presets()));
     EXPECT_EQ(settings.sheet_presets.blocks, saved.sheets.blocks);
 }
 
 TEST_F(DefaultsWindow, AnImportCutShortOrBrokenByHandChangesNothing) {
-    write_file("defaults.txt", two_presets());
+    write_file("defaults.txt", two_whole_presets());
     defaults_window w(settings);
     prompter->save_answers = {path("orvane_plaxon defaults.txt")};
     w.export_button->click();
     const QByteArray exported = read_file("orvane_plaxon defaults.txt");
     const qsizetype a4_end = exported.indexOf("\r\nBig:");
     ASSERT_GT(a4_end, 0);
+    auto refused_and_kept = [&](const QByteArray& text) {
+        write_file("in.txt", text);
+        prompter->open_answers = {{path("in.txt")}};
+        w.import_button->click();
+        EXPECT_TRUE(prompter->messages.last().startsWith("Invalid Default File"))
+            << prompter->messages.last().toStdString();
+        EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
+        EXPECT_EQ(settings.sheet_presets.names, (QStringList{"A4", "Big"}));
+        EXPECT_EQ(settings.default_font, "Courier");
+        EXPECT_FALSE(w.save_button->isEnabled());
+    };
     struct broken_case {
         const char* name;
         QByteArray text;
@@ -532,37 +545,67 @@ TEST_F(DefaultsWindow, AnImportCutShortOrBrokenByHandChangesNothing) {
          "Line 20 of in.txt is no preset line (name:key:value)"},
         {"cut after a name", exported.left(a4_end + 6),
          "Line 17 of in.txt is no preset line (name:key:value)"},
+        {"cut inside a value", exported.left(exported.indexOf("A4:sh_wd:210") + 11),
+         "Line 9 of in.txt is cut short: it has no line end"},
+        {"cut after a record", exported.left(a4_end + 2),
+         "Line 16 of in.txt is the last, where the font line announces 19 preset lines and the file holds "
+         "14"},
+        {"cut after the heading", "ORVANE PLAXON Defaults\r\n",
+         "Line 1 of in.txt is the last, and the file holds no preset"},
         {"a line without colons", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX sh_wd 12\r\n",
          "Line 3 of in.txt is no preset line (name:key:value)"},
         {"a line without a name", "ORVANE PLAXON Defaults\r\nX:type:sheet\r\n:sh_wd:12\r\n",
          "Line 3 of in.txt is no preset line (name:key:value)"},
+        {"a garbled length", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX:sh_wd:12.6O\r\n",
+         "Line 3 of in.txt holds no number for sh_wd (\"12.6O\")"},
+        {"a garbled kind", "ORVANE PLAXON Defaults\r\nX:type:sheat\rX:sh_wd:12\r\n",
+         "Line 2 of in.txt holds no kind of preset (sheet or plate) for type"},
+        {"a garbled unit", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX:pref_unit:nm\r\n",
+         "Line 3 of in.txt holds no unit (mm, in, cm or pt) for pref_unit"},
         {"a font line cut short", "ORVANE PLAXON Defaults\r\ndefault_font~Aria",
+         "Line 2 of in.txt is no font line (default_font~font,style,size)"},
+        {"a garbled count", "ORVANE PLAXON Defaults\r\ndefault_font~Arial,Normal,10~1x\r\nX:type:sheet\r\n",
          "Line 2 of in.txt is no font line (default_font~font,style,size)"},
         {"saved in Latin-1 by hand", "ORVANE PLAXON Defaults\r\nCaf\xE9:type:sheet\r\n",
          "in.txt holds bytes that are no UTF-8 text: save it as UTF-8 and try again. Nothing was imported."},
     };
     for (const broken_case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_file("in.txt", c.text);
-        prompter->open_answers = {{path("in.txt")}};
-        w.import_button->click();
+        refused_and_kept(c.text);
         const QString tail = c.text.contains('\xE9')
                                  ? QString()
                                  : QStringLiteral(": the file may be cut short or wrongly "
                                                   "edited. Nothing was imported.");
         EXPECT_EQ(prompter->messages.last(),
                   "Invalid Default File\r" + QString::fromLatin1(c.message) + tail);
-        EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
-        EXPECT_EQ(settings.sheet_presets.names, (QStringList{"A4", "Big"}));
-        EXPECT_EQ(settings.default_font, "Courier");
-        EXPECT_FALSE(w.save_button->isEnabled());
     }
-    // The whole file still imports as it was exported.
-    prompter->open_answers = {{path("orvane_plaxon defaults.txt")}};
+
+    // Cut at any byte, the file is refused and changes nothing, or it is taken whole: only the LF of its last
+    // CR LF may go.
+    for (qsizetype cut = 0; cut < exported.size() - 1; ++cut) {
+        SCOPED_TRACE(cut);
+        refused_and_kept(exported.left(cut));
+    }
+    prompter->open_answers = {{path("in.txt")}};
+    write_file("in.txt", exported.left(exported.size() - 1));
     w.import_button->click();
     EXPECT_EQ(prompter->messages.last(), "Defaults imported.\rClick the Save Defaults Button to confirm.");
-    const defaults_contents saved = parse_defaults_text(QString::fromUtf8(two_presets()));
+    const defaults_contents saved = parse_defaults_text(QString::fromUtf8(two_whole_presets()));
     EXPECT_EQ(settings.sheet_presets.blocks, saved.sheets.blocks);
+
+    // The whole file imports as it was exported, and so does one written without the count of its lines.
+    settings.sheet_presets = {};
+    for (const QByteArray& whole :
+         {exported, QByteArray(exported).replace("Bold,12~19\r\n", "Bold,12\r\n")}) {
+        write_file("in.txt", whole);
+        prompter->open_answers = {{path("in.txt")}};
+        w.import_button->click();
+        EXPECT_EQ(prompter->messages.last(),
+                  "Defaults imported.\rClick the Save Defaults Button to confirm.");
+        EXPECT_EQ(settings.sheet_presets.blocks, saved.sheets.blocks);
+        EXPECT_EQ(settings.default_font, "Courier");
+        settings.sheet_presets = {};
+    }
 }
 
 TEST_F(DefaultsWindow, CustomColours) {
