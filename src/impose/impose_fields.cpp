@@ -157,6 +157,19 @@ QString too_many_scaled_cells() {
         .arg(max_cells_per_sheet);
 }
 
+QString sheet_too_small() {
+    return QStringLiteral("Sheet size is small.");
+}
+
+QString copies_off_sheet() {
+    return QStringLiteral("Copies would lie off the sheet: please check the margins and gutters.");
+}
+
+QString cut_marks_off_sheet() {
+    return QStringLiteral(
+        "Cut marks would lie off the sheet: please check the margins, gutters and cut marks.");
+}
+
 QString no_scaled_size() {
     return QStringLiteral("The scaled page has no size: please check Scale X and Scale Y.");
 }

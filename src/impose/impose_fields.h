@@ -132,5 +132,11 @@ QString too_many_given_cells();
 QString too_many_scaled_cells();
 // A scale that leaves the page no size.
 QString no_scaled_size();
+// No copy fits on the sheet, or a given grid (or its cut marks) is larger than the sheet.
+QString sheet_too_small();
+// Margins or gutters put copies past an edge of the sheet.
+QString copies_off_sheet();
+// Margins, gutters or the cut marks' length and offset put cut marks past an edge of the sheet.
+QString cut_marks_off_sheet();
 
 } // namespace mergix

@@ -1,5 +1,6 @@
 #include "impose/impose_pages.h"
 
+#include "impose/impose_fields.h"
 #include "pdf/document.h"
 #include "print/failure_words.h"
 #include "print/job_runner.h"
@@ -16,6 +17,27 @@ failure unreadable(const QString& name, int page, const QString& why) {
 }
 
 } // namespace
+
+result<void> check_on_sheet(const std::vector<pdf::Rect>& grids, double reach, double osx, double osy) {
+    reach = std::max(reach, 0.0);
+    for (const pdf::Rect& r : grids) {
+        if (!on_sheet(0, r.width() + 2 * reach, osx) || !on_sheet(0, r.height() + 2 * reach, osy)) {
+            return failure(sheet_too_small());
+        }
+    }
+    for (const pdf::Rect& r : grids) {
+        if (!on_sheet(r.left, r.width(), osx) || !on_sheet(r.bottom, r.height(), osy)) {
+            return failure(copies_off_sheet());
+        }
+    }
+    for (const pdf::Rect& r : grids) {
+        if (!on_sheet(r.left - reach, r.width() + 2 * reach, osx) ||
+            !on_sheet(r.bottom - reach, r.height() + 2 * reach, osy)) {
+            return failure(cut_marks_off_sheet());
+        }
+    }
+    return {};
+}
 
 result<std::vector<shown_page>> read_shown_pages(pdf::Document& doc, int pages, const QString& name,
                                                  const std::function<bool(int)>& next) {

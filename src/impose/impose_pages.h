@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "pdf/geometry.h"
 
 #include <QString>
 #include <cmath>
@@ -29,6 +30,30 @@ struct shown_page {
 inline bool same_length(double a, double b) {
     return std::abs(a - b) < 1e-6;
 }
+
+// The turn of a copy on the side it lies on: a front's own, or on a duplex back (the sheet turned over side
+// to side, its columns mirrored) the turn that reads the same way up as the front behind it, which is the
+// front's turn the other way round; Flip Back turns a back a half turn more.
+inline int side_turn(int front_turn, bool back, bool flip_back) {
+    if (!back) {
+        return front_turn % 360;
+    }
+    return ((360 - front_turn % 360) + (flip_back ? 180 : 0)) % 360;
+}
+
+// Rounding of the lengths read leaves a grid that exactly fills the sheet a hair over it.
+constexpr double sheet_tolerance = 0.01;
+
+// Whether a box from `low` to `low + size` lies on a side of the sheet `room` long.
+inline bool on_sheet(double low, double size, double room) {
+    return low >= -sheet_tolerance && low + size <= room + sheet_tolerance;
+}
+
+// The refusal of copies that do not all lie on the sheet: `grids` are the rectangles the copies fill on each
+// side (or block) of the sheet, with cut marks reaching `reach` beyond their edges. "Sheet size is small."
+// when the sheet cannot hold one of them wherever it stands, otherwise the words for copies, or their cut
+// marks, that margins or gutters put off the sheet.
+result<void> check_on_sheet(const std::vector<pdf::Rect>& grids, double reach, double osx, double osy);
 
 // The shown pages 1 to `pages` of the current import file of `doc`. `next(k)` is asked before page k;
 // false stops the reading as a stopped job. A page without a media box (or with one of no size) has no

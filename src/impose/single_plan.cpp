@@ -160,16 +160,17 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
     g.place_w = page_w;
     g.place_h = page_h;
 
+    // Fit to page: the given columns (rows) with their gutters, which keep their size, span the print area.
     if (s.fit_to_page && (s.rows || s.columns)) {
         double sx = 100;
         double sy = 100;
         if (s.columns) {
             const double c = *s.columns;
-            sx = g.opx / (c * g.place_w + (c - 1) * g.ogx);
+            sx = (g.opx - (c - 1) * g.ogx) / (c * g.place_w);
         }
         if (s.rows) {
             const double r = *s.rows;
-            sy = g.opy / (r * g.place_h + (r - 1) * g.ogy);
+            sy = (g.opy - (r - 1) * g.ogy) / (r * g.place_h);
         }
         const double f = sy >= sx ? sx : sy;
         g.place_w *= f;
@@ -190,11 +191,14 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
         return failure(no_scaled_size());
     }
 
-    g.ocol = s.columns ? whole_int(*s.columns) : count_fitting(g.opx, g.ogx, g.place_w);
-    g.orow = s.rows ? whole_int(*s.rows) : count_fitting(g.opy, g.ogy, g.place_h);
+    // "Rotate" turns every page in its cell: the counts not given are those of the turned cells.
+    g.forced_turn = s.rotate == rotate_mode::every_page;
+    const double across = g.forced_turn ? g.place_h : g.place_w;
+    const double up = g.forced_turn ? g.place_w : g.place_h;
+    g.ocol = s.columns ? whole_int(*s.columns) : count_fitting(g.opx, g.ogx, across);
+    g.orow = s.rows ? whole_int(*s.rows) : count_fitting(g.opy, g.ogy, up);
 
     const bool auto_turn = s.rotate == rotate_mode::automatic;
-    g.forced_turn = s.rotate == rotate_mode::every_page;
     int tcol = 0;
     int trow = 0;
     if (auto_turn) {
@@ -219,7 +223,7 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
         g.ch = g.place_w;
     }
     if (g.ocol <= 0 || g.orow <= 0) {
-        return failure(QStringLiteral("Sheet size is small."));
+        return failure(sheet_too_small());
     }
     // A typed grid is not checked against the sheet, but no press sheet holds more cells than this.
     if (static_cast<long long>(g.ocol) * g.orow > max_cells_per_sheet) {
@@ -266,6 +270,18 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
     g.gay = gap_list(s.gutter_list_y, g.orow - 1);
     if (!s.gutter_list_y.empty() && !s.bottom_margin) {
         g.pbm = (g.osy - g.orow * g.ch - sum(g.gay)) / 2;
+    }
+
+    // Every copy on the sheet with its cut marks, on fronts and on backs, which stand at their own margin.
+    const double grid_w = g.ocol * g.cw + (g.gax.empty() ? (g.ocol - 1) * g.ogx : sum(g.gax));
+    const double grid_h = g.orow * g.ch + (g.gay.empty() ? (g.orow - 1) * g.ogy : sum(g.gay));
+    const double reach = s.cut_marks && g.bll > 0 ? g.blo + g.bll : 0;
+    std::vector<pdf::Rect> grids{{g.plm, g.pbm, g.plm + grid_w, g.pbm + grid_h}};
+    if (s.duplex) {
+        grids.push_back({g.plmb, g.pbm, g.plmb + grid_w, g.pbm + grid_h});
+    }
+    if (auto placed = check_on_sheet(grids, reach, g.osx, g.osy); !placed) {
+        return failure(placed.message());
     }
     return g;
 }
@@ -466,15 +482,7 @@ single_plan single_place(const single_settings& s, const single_geometry& g,
         }
         side.right = side.left + width;
 
-        int turn = g.forced_turn ? 90 : 0;
-        if (!g.turned) {
-            turn += pages.back && s.flip_back ? 180 : 0;
-        } else if (!pages.back) {
-            turn += 270;
-        } else {
-            turn += s.flip_back ? 270 : 90;
-        }
-        turn %= 360;
+        const int turn = side_turn(g.forced_turn ? 90 : g.turned ? 270 : 0, pages.back, s.flip_back);
 
         // The top row's y counts each row's own gap, so the lowest row stays on the bottom margin.
         double y = s.top_down ? side.top - g.ch : g.pbm;

@@ -63,23 +63,6 @@ bool no_size(double w, double h) {
     return !(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h));
 }
 
-// Rounding of the lengths read leaves a grid that exactly fills the sheet a little over it.
-constexpr double tolerance = 0.01;
-
-// Whether a box from `low` to `low + size` lies on a side of the sheet `room` long.
-bool on_sheet(double low, double size, double room) {
-    return low >= -tolerance && low + size <= room + tolerance;
-}
-
-const QString& sheet_small() {
-    static const QString text = QStringLiteral("Sheet size is small.");
-    return text;
-}
-
-failure off_sheet() {
-    return failure(QStringLiteral("Copies would lie off the sheet: please check the margins and gutters."));
-}
-
 } // namespace
 
 ups_file_values read_file_values(const ups_settings& s, const ups_page& last, bool auto_allowed) {
@@ -153,7 +136,7 @@ result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values&
         l.ch = w;
     }
     if (ocol < 1 || orow < 1) {
-        return failure(sheet_small());
+        return failure(sheet_too_small());
     }
     if (too_many(ocol, orow)) {
         return failure(given ? too_many_given_cells() : too_many_scaled_cells());
@@ -162,7 +145,7 @@ result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values&
     const double grid_h = orow * l.ch + (orow - 1) * ogy;
     // A grid given by rows and columns may be larger than the sheet: its copies cannot all be printed.
     if (!on_sheet(0, grid_w, osx) || !on_sheet(0, grid_h, osy)) {
-        return failure(sheet_small());
+        return failure(sheet_too_small());
     }
     double plm = (osx - grid_w) / 2;
     double pbm = (osy - grid_h) / 2;
@@ -220,12 +203,22 @@ result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values&
         ogx = plm = (osx - ocol * l.cw) / (ocol + 1);
         ogy = pbm = (osy - orow * l.ch) / (orow + 1);
     }
-    // The copies beside the grid (their column is centred up the sheet) or above it (their row across it).
-    const double across = grid_w + (l.extra_columns ? l.aocol * (l.ch + ogy) : 0);
-    const double up = grid_h + (l.extra_rows ? l.aorow * (l.cw + ogx) : 0);
-    if (!on_sheet(plm, ocol * l.cw + (ocol - 1) * ogx, osx) || !on_sheet(plm, across, osx) ||
-        !on_sheet(pbm, orow * l.ch + (orow - 1) * ogy, osy) || !on_sheet(pbm, up, osy)) {
-        return off_sheet();
+    // The grid, and the copies beside it (their column centred up the sheet) or above it (their row centred
+    // across it), on the sheet with their cut marks.
+    const double right = plm + ocol * l.cw + (ocol - 1) * ogx;
+    const double top = pbm + orow * l.ch + (orow - 1) * ogy;
+    std::vector<pdf::Rect> grids{{plm, pbm, right, top}};
+    if (l.extra_columns) {
+        const double high = l.aorow * l.cw + (l.aorow - 1) * ogx;
+        grids.push_back({right + ogy, (osy - high) / 2, right + l.aocol * (l.ch + ogy), (osy + high) / 2});
+    }
+    if (l.extra_rows) {
+        const double wide = l.aocol * l.ch + (l.aocol - 1) * ogy;
+        grids.push_back({(osx - wide) / 2, top + ogx, (osx + wide) / 2, top + l.aorow * (l.cw + ogx)});
+    }
+    const double reach = s.cut_marks && file.bll > 0 ? file.blo + file.bll : 0;
+    if (auto placed = check_on_sheet(grids, reach, osx, osy); !placed) {
+        return failure(placed.message());
     }
     l.w = w;
     l.h = h;
@@ -282,7 +275,7 @@ result<turn_layout> layout_turn(const ups_settings& s, const ups_file_values& fi
     }
     double plm = (osx - ocol * t.cw - (ocol - 1) * ogx) / 2;
     double pbm = (osy - orow * t.ch - (orow - 1) * ogy) / 2;
-    if (plm < -tolerance || pbm < -tolerance) {
+    if (plm < -sheet_tolerance || pbm < -sheet_tolerance) {
         return failure(cannot);
     }
     if (s.left_margin) {
@@ -309,8 +302,8 @@ result<turn_layout> layout_turn(const ups_settings& s, const ups_file_values& fi
     }
     const double across = ocol * t.cw + (ocol - 2) * ogx + (tumble ? ogx : t.centre_gutter);
     const double up = orow * t.ch + (orow - 2) * ogy + (tumble ? t.centre_gutter : ogy);
-    if (t.centre_gutter < -tolerance || !on_sheet(plm, across, osx) || !on_sheet(pbm, up, osy)) {
-        return off_sheet();
+    if (t.centre_gutter < -sheet_tolerance || !on_sheet(plm, across, osx) || !on_sheet(pbm, up, osy)) {
+        return failure(copies_off_sheet());
     }
     t.w = w;
     t.h = h;

@@ -157,19 +157,15 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
     }
 
     // The copies: a back is laid from the right, mirroring its front.
-    const bool flipped = back && s.flip_back;
     const int side_folds = l.turned ? s.folds_h : s.folds_v;
     const int end_folds = l.turned ? s.folds_v : s.folds_h;
     double y = pbm;
     for (int row = 1; row <= l.orow; ++row) {
         double x = back ? osx - plm - cw : plm;
         for (int col = 1; col <= l.ocol; ++col) {
-            int turn = 0;
-            if (!l.turned) {
-                turn = (flipped ? 180 : 0) + (s.head && row % 2 == 0 ? 180 : 0);
-            } else {
-                turn = (flipped ? 270 : 90) + (s.head && col % 2 == 0 ? 180 : 0);
-            }
+            // Head to head turns every second row (every second column of turned copies) upside down.
+            const bool head_turned = s.head && (l.turned ? col : row) % 2 == 0;
+            const int turn = side_turn((l.turned ? 90 : 0) + (head_turned ? 180 : 0), back, s.flip_back);
             items.push_back(ups_placed_page{texts.page, turned_box(turn, l.w, l.h, x, y), l.w, l.h});
             if (s.cut_marks) {
                 const generator::mark_sides sides{s.inner || (!back && col == 1) || (back && col == l.ocol),
@@ -183,7 +179,7 @@ ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const 
     }
 
     // The turned copies of a mixed layout: boxes ch wide and cw high, gutters turned with them.
-    const int extra_turn = back && !s.flip_back ? 270 : 90;
+    const int extra_turn = side_turn(90, back, s.flip_back);
     const int extra_side_folds = l.turned ? s.folds_v : s.folds_h;
     const int extra_end_folds = l.turned ? s.folds_h : s.folds_v;
     if (l.extra_columns) {

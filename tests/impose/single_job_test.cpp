@@ -3,6 +3,7 @@
 #include "impose/single_fixtures.h"
 #include "impose/single_job.h"
 #include "impose/ups_fixtures.h"
+#include "impose/ups_job.h"
 #include "pdf/pdf_tools.h"
 #include "support/qt_print.h"
 #include "support/test_scopes.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 #include <sstream>
@@ -491,6 +493,34 @@ TEST(single_job, refuses_before_writing) {
              s.no_pg = QStringLiteral("0");
          },
          "Please enter the number of sheets to fit to."},
+        // Copies and cut marks stay on the 700 pt sheet, whose 2 x 2 grid is 400 x 600.
+        {[](single_form& s) { s.columns = QStringLiteral("4"); }, "x.pdf: Sheet size is small."},
+        {[](single_form& s) { s.left_margin = QStringLiteral("301"); },
+         "x.pdf: Copies would lie off the sheet: please check the margins and gutters."},
+        {[](single_form& s) {
+             s.duplex = true;
+             s.left_margin = QStringLiteral("350");
+         },
+         "x.pdf: Copies would lie off the sheet: please check the margins and gutters."},
+        {[](single_form& s) { s.xg = QStringLiteral("301"); }, "x.pdf: Sheet size is small."},
+        {[](single_form& s) {
+             s.xg = QStringLiteral("250,5");
+             s.left_margin = QStringLiteral("60");
+         },
+         "x.pdf: Copies would lie off the sheet: please check the margins and gutters."},
+        {[](single_form& s) { s.bottom_margin = QStringLiteral("101"); },
+         "x.pdf: Copies would lie off the sheet: please check the margins and gutters."},
+        {[](single_form& s) {
+             s.cut_marks = true;
+             s.bleed_length = QStringLiteral("60");
+         },
+         "x.pdf: Sheet size is small."},
+        {[](single_form& s) {
+             s.cut_marks = true;
+             s.bleed_length = QStringLiteral("20");
+             s.bottom_margin = QStringLiteral("10");
+         },
+         "x.pdf: Cut marks would lie off the sheet: please check the margins, gutters and cut marks."},
     };
     for (const refusal& r : refusals) {
         single_form s = points_sheet();
@@ -997,4 +1027,102 @@ TEST(SingleJob, TheClosingMessageTellsTheRepairs) {
     const batch_run r = run_batch(s, {q(clean), q(damaged)});
     EXPECT_TRUE(r.told.isEmpty()) << r.told.join(" | ").toStdString();
     EXPECT_EQ(r.result.message, "2 files vorozad for single copy." + sentence);
+}
+
+namespace {
+
+// The edge of cell `c` of a 72 dpi render along which the page's head (its dark top band) lies: 'l', 'r',
+// 'b' or 't', '?' when none or more than one is dark.
+char head_side(const pdftest::Pixmap& p, const ups_test::placement& c) {
+    const auto dark = [&](double x, double y) {
+        return p.gray(static_cast<int>(x), p.height - 1 - static_cast<int>(y)) < 60;
+    };
+    const std::pair<char, bool> sides[] = {{'l', dark(c.x + 8, c.y + c.h / 2)},
+                                           {'r', dark(c.x + c.w - 8, c.y + c.h / 2)},
+                                           {'b', dark(c.x + c.w / 2, c.y + 8)},
+                                           {'t', dark(c.x + c.w / 2, c.y + c.h - 8)}};
+    char found = '?';
+    for (const auto& [side, is_dark] : sides) {
+        if (is_dark) {
+            if (found != '?') {
+                return '?';
+            }
+            found = side;
+        }
+    }
+    return found;
+}
+
+// The head of every copy on output page `page`, which must be one edge for all.
+char heads_of(const std::string& out, int page) {
+    const auto cells = ups_test::placements(out, page);
+    EXPECT_FALSE(cells.empty());
+    const pdftest::Pixmap p = pdftest::render(out, page);
+    char side = cells.empty() ? '?' : head_side(p, cells.front());
+    for (const auto& c : cells) {
+        EXPECT_EQ(head_side(p, c), side) << "page " << page << " cell at " << c.x << ", " << c.y;
+    }
+    return side;
+}
+
+} // namespace
+
+TEST(single_job, backs_read_the_same_way_up_as_their_fronts_in_every_layout) {
+    // Pages 200 x 300 with a dark band along their top edge; a 650 x 420 sheet holds 3 upright copies or
+    // 4 turned ones.
+    pdftest::PageSpec headed;
+    headed.media = "[0 0 200 300]";
+    headed.content = "0 g 0 270 200 30 re f";
+    const std::string in = pdftest::pages_pdf("backs/heads.pdf", {headed, headed});
+    struct layout {
+        const char* what;
+        bool single;
+        bool auto_rotate;
+        const char* rows; // a row count given turns every page with single copy's "Rotate"
+        char front_head;
+    };
+    const layout layouts[] = {{"n-up upright", false, false, "", 't'},
+                              {"n-up Auto Rotate", false, true, "", 'l'},
+                              {"single copy upright", true, false, "", 't'},
+                              {"single copy Auto Rotate", true, true, "", 'r'},
+                              {"single copy Rotate", true, true, "1", 'l'}};
+    for (const layout& l : layouts) {
+        for (const bool flip : {false, true}) {
+            SCOPED_TRACE(std::string(l.what) + (flip ? ", Flip Back" : ""));
+            std::string out;
+            if (l.single) {
+                single_form s = points_sheet();
+                s.sh_wd = s.prt_wd = QStringLiteral("650");
+                s.sh_ht = s.prt_ht = QStringLiteral("420");
+                s.rows = QString::fromLatin1(l.rows);
+                s.columns.clear();
+                s.auto_rotate = l.auto_rotate;
+                s.auto_rotate_caption =
+                    s.rows.isEmpty() ? QStringLiteral("Auto Rotate") : QStringLiteral("Rotate");
+                s.duplex = true;
+                s.flip_back = flip;
+                s.repeat = QStringLiteral("Repeat On");
+                const batch_run r = run_batch(s, {q(in)});
+                ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+                out = mergix::single_output(q(in)).toStdString();
+            } else {
+                mergix::ups_form s = ups_test::pt_settings("650", "420", "650", "420");
+                s.auto_rotate = l.auto_rotate;
+                s.duplex = true;
+                s.flip_back = flip;
+                const mergix::job_result r = mergix::run_job(mergix::ups_job(ups_test::typed(s), {q(in)}));
+                ASSERT_TRUE(r.ok) << r.message.toStdString();
+                out = mergix::ups_output(q(in)).toStdString();
+            }
+            const char front = heads_of(out, 1);
+            EXPECT_EQ(front, l.front_head);
+            // The sheet turned over side to side: left and right change places, and Flip Back turns the back.
+            const char back = heads_of(out, 2);
+            const std::map<char, char> seen_from_front = {{'l', 'r'}, {'r', 'l'}, {'b', 'b'}, {'t', 't'}};
+            const std::map<char, char> flipped = {{'l', 'r'}, {'r', 'l'}, {'b', 't'}, {'t', 'b'}};
+            const char expected = flip ? flipped.at(front) : front;
+            ASSERT_TRUE(seen_from_front.count(back)) << back;
+            EXPECT_EQ(seen_from_front.at(back), expected) << "front " << front << ", back " << back;
+        }
+    }
 }

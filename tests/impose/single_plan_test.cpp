@@ -326,6 +326,29 @@ TEST(single_geometry, scale_and_fit) {
     EXPECT_NEAR(g->place_w, 893, 1); // 315 mm across
 }
 
+// Fit to page: the given columns with their gutters span the print area exactly, and the given rows when
+// they are the tighter fit.
+TEST(single_geometry, fit_to_page_spans_the_print_area_with_its_gutters) {
+    single_form s = plain("pt");
+    s.sh_wd = QStringLiteral("950");
+    s.prt_wd = QStringLiteral("900");
+    s.sh_ht = s.prt_ht = QStringLiteral("1000");
+    s.fit_to_page = true;
+    s.auto_rotate = false;
+    s.columns = QStringLiteral("4");
+    s.xg = QStringLiteral("10");
+    auto g = mergix::single_layout(single_test::typed(s), pages(4, 200, 300));
+    ASSERT_TRUE(g.ok()) << g->place_w;
+    EXPECT_DOUBLE_EQ(g->place_w, 217.5);
+    EXPECT_DOUBLE_EQ(g->ocol * g->place_w + 3 * g->ogx, 900);
+    s.rows = QStringLiteral("3");
+    s.yg = QStringLiteral("20");
+    g = mergix::single_layout(single_test::typed(s), pages(4, 200, 300));
+    ASSERT_TRUE(g.ok());
+    EXPECT_DOUBLE_EQ(g->orow * g->place_h + 2 * g->ogy, 1000);
+    EXPECT_DOUBLE_EQ(g->place_w, 960.0 / 3 / 1.5);
+}
+
 TEST(single_geometry, gutter_lists_and_margins) {
     single_form s = plain();
     s.columns = QStringLiteral("4");
@@ -475,6 +498,13 @@ TEST(single_places, forced_rotation_turns_every_page_into_a_swapped_cell) {
     EXPECT_DOUBLE_EQ(plan.geometry.cw, 150);
     EXPECT_DOUBLE_EQ(plan.geometry.ch, 100);
     EXPECT_EQ(plan.sides[0].cells[0].turn, 90);
+    // The columns not given are those of the turned cells, which all lie on the sheet.
+    EXPECT_EQ(plan.geometry.ocol, 2);
+    // A back reads the same way up as its front: turned the other way, or with Flip Back as its front.
+    s.duplex = true;
+    EXPECT_EQ(plan_of(s, 4, 100, 150).sides[1].cells[0].turn, 270);
+    s.flip_back = true;
+    EXPECT_EQ(plan_of(s, 4, 100, 150).sides[1].cells[0].turn, 90);
 }
 
 TEST(single_places, the_bleed_shows_on_the_grid_outer_edges_only) {

@@ -291,7 +291,10 @@ TEST(UpsLayout, Refusals) {
 TEST(UpsLayout, GridsThatCannotLieOnTheSheetAreRefused) {
     struct grid_case {
         const char *rows, *columns, *left, *bottom, *message;
+        const char* marks = ""; // cut marks this long, from the cells' edges
     };
+    const char* marks_off =
+        "Cut marks would lie off the sheet: please check the margins, gutters and cut marks.";
     const grid_case cases[] = {
         {"3", "", "", "", "Sheet size is small."},
         {"", "6", "", "", "Sheet size is small."},
@@ -299,9 +302,19 @@ TEST(UpsLayout, GridsThatCannotLieOnTheSheetAreRefused) {
         {"2", "3", "101", "", "Copies would lie off the sheet: please check the margins and gutters."},
         {"2", "3", "100", "100", nullptr},
         {"2", "3", "", "101", "Copies would lie off the sheet: please check the margins and gutters."},
+        {"2", "3", "", "", nullptr, "50"},
+        {"2", "3", "", "", "Sheet size is small.", "51"},
+        {"2", "3", "40", "", nullptr, "40"},
+        {"2", "3", "39", "", marks_off, "40"},
+        {"2", "3", "", "61", marks_off, "40"},
     };
     for (const grid_case& c : cases) {
         ups_form s = pt_settings("700", "700", "700", "700");
+        if (*c.marks) {
+            s.cut_marks = true;
+            s.bleed_length = QString::fromLatin1(c.marks);
+            s.bleed_offset = QStringLiteral("0");
+        }
         s.rows = QString::fromLatin1(c.rows);
         s.columns = QString::fromLatin1(c.columns);
         s.left_margin = QString::fromLatin1(c.left);
@@ -421,7 +434,10 @@ TEST(UpsPlan, MainGridTurnsForFrontsBacksAndHeads) {
         {"head to head", false, true, false, 1, {0, 0, 180, 180}, 295},
         {"flipped back with heads", true, true, false, 2, {180, 180, 0, 0}, 505},
         {"turned front, heads", false, true, true, 1, {90, 270, 90, 270}, 240},
-        {"turned flipped back", true, false, true, 2, {270, 270, 270, 270}, 460},
+        // A back turned over side to side reads the same way up as its front when turned the other way.
+        {"turned back", false, false, true, 2, {270, 270, 270, 270}, 460},
+        {"turned back, heads", false, true, true, 2, {270, 90, 270, 90}, 460},
+        {"turned flipped back", true, false, true, 2, {90, 90, 90, 90}, 460},
     };
     for (const row_case& c : cases) {
         ups_form t = s;
