@@ -402,6 +402,34 @@ TEST(single_job, stack_files_take_their_sides_in_the_stack_folder) {
     EXPECT_EQ(listing(folder), (std::vector<std::string>{"leaflet.pdf"}));
 }
 
+// With duplex a stack file holds whole sheets: an odd stack size, which would part fronts from their backs,
+// is refused before anything is written, and an even one backs every front with its own page.
+TEST(single_job, duplex_stacks_hold_whole_sheets) {
+    const std::string folder = fresh_folder("duplex_stacks");
+    const std::string in = folder + "/cards.pdf";
+    make_labelled(in, same_pages(16));
+    single_form s = points_sheet();
+    s.duplex = true;
+    s.cut_stack = true;
+    for (const char* odd : {"1", "3"}) {
+        s.pages_per_stack = QString::fromLatin1(odd);
+        const batch_run r = run_batch(s, {q(in)});
+        EXPECT_FALSE(r.result.ok) << odd;
+        EXPECT_EQ(r.result.message, "With Duplex, Pages per stack must be an even number, so that every stack "
+                                    "holds whole sheets, each front with its own back.");
+    }
+    EXPECT_EQ(listing(folder), std::vector<std::string>{"cards.pdf"});
+    s.pages_per_stack = QStringLiteral("2");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_EQ(r.result.message, "Folder Variable Pages from cards created with 2 PDFs.");
+    const std::string stacks = folder + "/Variable Pages from cards";
+    // Cells top left, top right, bottom left, bottom right; a back's rows run from its right.
+    expect_cells(stacks + "/cards_1.pdf", {{1, 3, 5, 7}, {4, 2, 8, 6}});
+    expect_cells(stacks + "/cards_2.pdf", {{9, 11, 13, 15}, {12, 10, 16, 14}});
+    EXPECT_EQ(facts_of(stacks + "/cards_2.pdf").pages, 2);
+}
+
 TEST(single_job, a_batch_reports_each_failed_file_and_leaves_it_without_output) {
     const std::string folder = fresh_folder("batch");
     make_labelled(folder + "/a.pdf", same_pages(4));

@@ -161,15 +161,19 @@ TEST(single_order, cut_and_stack_backs_alternate_within_every_stack) {
     const auto whole = mergix::single_sequence(single_test::typed(s), grid(2, 2), 16, {});
     ASSERT_TRUE(whole.ok());
     EXPECT_EQ(sides_text(*whole), "1 5 9 13 / 6 2 14 10 / 3 7 11 15 / 8 4 16 12");
-    // Three sides per stack: the fourth side opens a stack, so it is a front.
-    s.pages_per_stack = QStringLiteral("3");
-    const auto odd = mergix::single_sequence(single_test::typed(s), grid(1, 1), 6, {});
-    ASSERT_TRUE(odd.ok());
+    // Stacks of whole sheets: every stack opens with a front, which its own back follows.
+    s.pages_per_stack = QStringLiteral("4");
+    const auto stacked = mergix::single_sequence(single_test::typed(s), grid(1, 2), 12, {});
+    ASSERT_TRUE(stacked.ok());
+    EXPECT_EQ(sides_text(*stacked), "1 5 / 6 2 / 3 7 / 8 4 / 9 11 / 12 10");
     std::vector<bool> backs;
-    for (const auto& side : *odd) {
+    for (const auto& side : *stacked) {
         backs.push_back(side.back);
     }
-    EXPECT_EQ(backs, (std::vector<bool>{false, true, false, false, true, false}));
+    EXPECT_EQ(backs, (std::vector<bool>{false, true, false, true, false, true}));
+    // An odd count of sides per stack would part a front from its back.
+    s.pages_per_stack = QStringLiteral("3");
+    EXPECT_FALSE(mergix::read_single_settings(s).ok());
 }
 
 TEST(single_order, repeat_off_asks_before_adding_blank_cells) {
