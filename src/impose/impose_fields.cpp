@@ -146,6 +146,32 @@ result<descriptions> read_descriptions(const description_texts& t) {
     return d;
 }
 
+QString fill_placeholders(const QString& text, const std::vector<std::pair<QString, QString>>& values) {
+    QString out;
+    out.reserve(text.size());
+    const QStringView all(text);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('['), at);
+        if (open < 0) {
+            break;
+        }
+        out += all.mid(at, open - at);
+        at = open + 1;
+        out += QLatin1Char('[');
+        for (const auto& [key, value] : values) {
+            if (all.mid(open).startsWith(key, Qt::CaseInsensitive)) {
+                out.chop(1);
+                out += value;
+                at = open + key.size();
+                break;
+            }
+        }
+    }
+    out += all.mid(at);
+    return out;
+}
+
 QString too_many_given_cells() {
     return QStringLiteral("Please enter fewer rows and columns: a sheet holds %1 pages at most.")
         .arg(max_cells_per_sheet);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mergix {
@@ -117,6 +118,10 @@ struct descriptions {
 };
 // A size is read as its magnitude; a description of no size is refused.
 result<descriptions> read_descriptions(const description_texts& t);
+
+// `text` with each placeholder of `values` (such as "[filename]") replaced by its value, letter case
+// ignored, in one pass: what a value brings in (a file named "job[page].pdf") stays as it is.
+QString fill_placeholders(const QString& text, const std::vector<std::pair<QString, QString>>& values);
 
 // A printing plate that carries the sheet, in points.
 struct impose_plate {

@@ -548,25 +548,25 @@ result<single_plan> make_single_plan(const single_settings& s, const std::vector
 
 QString single_description(const QString& text, const QString& file_name, const QString& date, int side,
                            int side_count, int stack, double pages_per_stack, bool plate) {
-    QString out = text;
-    const auto replace = [&out](const char* key, const QString& value) {
-        out.replace(QLatin1String(key), value, Qt::CaseInsensitive);
-    };
-    if (!plate && out.contains(QLatin1String("[pagefb]"), Qt::CaseInsensitive)) {
-        replace("[pagefb]", QString::number((side + 1) / 2) +
-                                (side % 2 == 1 ? QStringLiteral(" Front") : QStringLiteral(" Back")));
+    std::vector<std::pair<QString, QString>> values;
+    if (!plate) {
+        values.push_back({QStringLiteral("[pagefb]"),
+                          QString::number((side + 1) / 2) +
+                              (side % 2 == 1 ? QStringLiteral(" Front") : QStringLiteral(" Back"))});
     }
-    replace("[filename]", file_name);
-    replace("[date]", date);
-    replace("[page]", QString::number(side));
-    replace("[pageof]", QString::number(side) + QStringLiteral(" of ") + QString::number(side_count));
-    replace("[stack]", QString::number(stack));
     const int k = whole_int(pages_per_stack);
     const int m = k == 0 ? 0 : side % k;
-    replace("[stackpage]", m > 0                 ? QString::number(m)
-                           : pages_per_stack > 0 ? QString::number(pages_per_stack)
-                                                 : QString());
-    return out;
+    values.insert(values.end(),
+                  {{QStringLiteral("[filename]"), file_name},
+                   {QStringLiteral("[date]"), date},
+                   {QStringLiteral("[page]"), QString::number(side)},
+                   {QStringLiteral("[pageof]"),
+                    QString::number(side) + QStringLiteral(" of ") + QString::number(side_count)},
+                   {QStringLiteral("[stack]"), QString::number(stack)},
+                   {QStringLiteral("[stackpage]"), m > 0                 ? QString::number(m)
+                                                   : pages_per_stack > 0 ? QString::number(pages_per_stack)
+                                                                         : QString()}});
+    return fill_placeholders(text, values);
 }
 
 } // namespace mergix

@@ -92,8 +92,9 @@ result<single_settings> read_single_settings(const single_form& f) {
     }
     // A stack file counts the sides it holds: an odd count would part a front from its back.
     if (f.duplex && !f.pages_per_stack.isEmpty() && whole_number(f.pages_per_stack) % 2 != 0) {
-        return failure(QStringLiteral("With Duplex, Pages per stack must be an even number, so that every stack "
-                                      "holds whole sheets, each front with its own back."));
+        return failure(
+            QStringLiteral("With Duplex, Pages per stack must be an even number, so that every stack "
+                           "holds whole sheets, each front with its own back."));
     }
 
     single_settings s;

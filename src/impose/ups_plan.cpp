@@ -80,14 +80,12 @@ pdf::Matrix turned_box(int turn, double w, double h, double x, double y) {
 
 QString expand_description(const QString& text, const QString& file_name, const QString& date, int page,
                            int page_count) {
-    QString t = text;
-    t.replace(QStringLiteral("[filename]"), file_name, Qt::CaseInsensitive);
-    t.replace(QStringLiteral("[date]"), date, Qt::CaseInsensitive);
-    t.replace(QStringLiteral("[page]"), QString::number(page), Qt::CaseInsensitive);
-    t.replace(QStringLiteral("[pageof]"),
-              QString::number(page) + QStringLiteral(" of ") + QString::number(page_count),
-              Qt::CaseInsensitive);
-    return t;
+    return fill_placeholders(text,
+                             {{QStringLiteral("[filename]"), file_name},
+                              {QStringLiteral("[date]"), date},
+                              {QStringLiteral("[page]"), QString::number(page)},
+                              {QStringLiteral("[pageof]"), QString::number(page) + QStringLiteral(" of ") +
+                                                               QString::number(page_count)}});
 }
 
 ups_sheet plan_ups_sheet(const ups_settings& s, const ups_file_values& f, const ups_layout& l,

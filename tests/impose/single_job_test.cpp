@@ -415,8 +415,9 @@ TEST(single_job, duplex_stacks_hold_whole_sheets) {
         s.pages_per_stack = QString::fromLatin1(odd);
         const batch_run r = run_batch(s, {q(in)});
         EXPECT_FALSE(r.result.ok) << odd;
-        EXPECT_EQ(r.result.message, "With Duplex, Pages per stack must be an even number, so that every stack "
-                                    "holds whole sheets, each front with its own back.");
+        EXPECT_EQ(r.result.message,
+                  "With Duplex, Pages per stack must be an even number, so that every stack "
+                  "holds whole sheets, each front with its own back.");
     }
     EXPECT_EQ(listing(folder), std::vector<std::string>{"cards.pdf"});
     s.pages_per_stack = QStringLiteral("2");
@@ -1006,6 +1007,22 @@ TEST(single_job, flipped_backs_are_turned_and_the_description_reads_up_the_grid_
     EXPECT_TRUE(side_found);
     const auto back = words_of(out, 2, 700);
     EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const word& w) { return w.text == "Back"; }));
+}
+
+TEST(single_job, the_description_prints_a_file_name_as_it_is) {
+    const std::string folder = fresh_folder("named");
+    const std::string in = folder + "/job[page].pdf";
+    make_labelled(in, same_pages(4));
+    single_form s = points_sheet();
+    s.job_desc = QStringLiteral("[filename] side [page]");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    std::vector<std::string> texts;
+    for (const word& w : words_of(folder + "/job[page]_single.pdf", 1, 700)) {
+        texts.push_back(w.text);
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "job[page].pdf"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "job1.pdf"), texts.end());
 }
 
 TEST(single_job, cut_marks_print_in_a_spot_colour_of_the_list) {

@@ -578,6 +578,11 @@ TEST(single_description, fills_the_placeholders) {
     EXPECT_EQ(text("[stackpage]", 5, "5"), "5");
     EXPECT_EQ(text("<[stackpage]>", 1), "<>");
     EXPECT_EQ(text("[pagefb] [page]", 1, "", true), "[pagefb] 1");
+    // A file's own name prints as it is, placeholders and all.
+    EXPECT_EQ(mergix::single_description(QStringLiteral("[filename] [page]"), QStringLiteral("job[page].pdf"),
+                                         date, 3, 4, 1, 0, false)
+                  .toStdString(),
+              "job[page].pdf 3");
 }
 
 } // namespace

@@ -411,6 +411,11 @@ TEST(UpsPlan, DescriptionsExpandInOrder) {
     };
     EXPECT_EQ(x("[page] [pageof] [filename]"), "3 3 of 12 leaflet.pdf");
     EXPECT_EQ(x("[PageOf] [DATE] [other]"), "3 of 12 05-03-2024 [other]");
+    EXPECT_EQ(x("[[page]] [page"), "[3] [page");
+    // A file's own name prints as it is, placeholders and all.
+    EXPECT_EQ(expand_description(QStringLiteral("[FileName] [page]"), QStringLiteral("job[page][date].pdf"),
+                                 QStringLiteral("05-03-2024"), 3, 12),
+              "job[page][date].pdf 3");
 }
 
 TEST(UpsPlan, MainGridTurnsForFrontsBacksAndHeads) {
