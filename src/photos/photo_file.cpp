@@ -16,6 +16,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,6 +52,12 @@ QString too_large(const QString& path, QSize size) {
     return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() +
            QStringLiteral(": its ") + QString::number(size.width()) + QStringLiteral(" x ") +
            QString::number(size.height()) + QStringLiteral(" pixels need more memory than is free.");
+}
+
+// A header that claims more pixels than any picture of a photo may hold: refused from the header, before a
+// decoder spends seconds and hundreds of megabytes on a photo it would refuse in the end.
+bool claims_too_many_pixels(QSize size) {
+    return size.isValid() && size_t(size.width()) * size_t(size.height()) > max_photo_bytes / 4;
 }
 
 // "Unable to write <name>: <why>." for the errno `error`; without a reason when it is 0 (the encoder failed).
@@ -775,6 +782,9 @@ result<QImage> read_photo(const QString& path, QSize fit) {
     if (not_a_file(path)) {
         return failure(unable_read(path));
     }
+    if (const QSize claimed = photo_size(path); claims_too_many_pixels(claimed)) {
+        return failure(too_large(path, claimed));
+    }
     if (!fit.isValid()) {
         auto full = read_photo_reduced(path, 1, {});
         if (!full) {
@@ -824,6 +834,9 @@ result<QImage> read_photo(const QString& path, QSize fit) {
 result<decoded_photo> read_photo_reduced(const QString& path, int reduction, const QRect& region) {
     if (not_a_file(path)) {
         return failure(unable_read(path));
+    }
+    if (const QSize claimed = photo_size(path); claims_too_many_pixels(claimed)) {
+        return failure(too_large(path, claimed));
     }
     const photo_format format = format_of(path);
     if (format == photo_format::jpeg) {
@@ -912,6 +925,59 @@ int jfif_density(const QByteArray& jpeg) {
     return (int(static_cast<unsigned char>(jpeg[at + 12])) << 8) | static_cast<unsigned char>(jpeg[at + 13]);
 }
 
+namespace {
+
+// `image` (opaque) as a JPEG at quality 100 with full colour resolution: every sample of both colour
+// channels kept (4:4:4), where the usual 4:2:0 halves them each way and blurs the colour edges of a print.
+// Grey pictures stay grey. Nothing when libjpeg fails.
+std::optional<QByteArray> encode_jpeg(const QImage& source, int dpi) {
+    const bool grey = source.format() == QImage::Format_Grayscale8 ||
+                      (source.format() == QImage::Format_Indexed8 && source.isGrayscale());
+    const QImage image = source.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    jpeg_compress_struct info;
+    jpeg_failure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jpeg_fail;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_create_compress(&info);
+    if (setjmp(failure.back)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return std::nullopt;
+    }
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    for (int c = 0; c < info.num_components; ++c) {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
+    info.write_JFIF_header = TRUE;
+    info.density_unit = 1;
+    info.X_density = UINT16(std::clamp(dpi, 1, 65535));
+    info.Y_density = info.X_density;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
 result<void> write_photo(const QString& path, const QImage& source, photo_format format, int dpi,
                          const QString& shown_as) {
     const QString& shown = shown_as.isEmpty() ? path : shown_as;
@@ -921,27 +987,26 @@ result<void> write_photo(const QString& path, const QImage& source, photo_format
     QImage image = source;
     set_resolution(image, dpi);
     QByteArray bytes;
-    {
+    if (format == photo_format::jpeg) {
+        if (image.hasAlphaChannel()) {
+            // JPEG has no transparency: what is clear prints as paper.
+            QImage flat(image.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter(&flat).drawImage(0, 0, image);
+            image = flat;
+        }
+        auto jpeg = encode_jpeg(image, dpi);
+        if (!jpeg || !set_jfif_density(*jpeg, dpi)) {
+            return unable_write(shown);
+        }
+        bytes = std::move(*jpeg);
+    } else {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format == photo_format::jpeg ? "jpeg" : "png");
-        if (format == photo_format::jpeg) {
-            writer.setQuality(100);
-            if (image.hasAlphaChannel()) {
-                // JPEG has no transparency: what is clear prints as paper.
-                QImage flat(image.size(), QImage::Format_RGB32);
-                flat.fill(Qt::white);
-                QPainter(&flat).drawImage(0, 0, image);
-                image = flat;
-                set_resolution(image, dpi);
-            }
-        }
+        QImageWriter writer(&buffer, "png");
         if (!writer.write(image)) {
             return unable_write(shown);
         }
-    }
-    if (format == photo_format::jpeg && !set_jfif_density(bytes, dpi)) {
-        return unable_write(shown);
     }
     if (const int error = write_whole(path, bytes); error != 0) {
         return unable_write(shown, error);

@@ -1,6 +1,7 @@
 #include "photos/photo_jobs.h"
 
 #include "base/error_words.h"
+#include "base/usable_cores.h"
 #include "photos/photo_picture.h"
 #include "print/output_writer.h"
 
@@ -276,8 +277,8 @@ job save_one_job(const save_settings& s, const QString& photo, const QImage& wor
 qint64 photo_memory_budget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGE_SIZE);
-    constexpr qint64 fallback = qint64(1) << 30;
-    return pages > 0 && page_size > 0 ? qint64(pages) * page_size / 4 : fallback;
+    constexpr qint64 most = qint64(384) << 20;
+    return pages > 0 && page_size > 0 ? std::min(most, qint64(pages) * page_size / 4) : most;
 }
 
 bool may_start_photo(int running, qint64 in_flight, qint64 next, qint64 budget, int cores) {
@@ -309,9 +310,20 @@ print_plan plan_print(const QString& photo, crop_settings crop, QSize print) {
     return plan;
 }
 
-// The print of `photo` by `plan`, written to `target`, the temporary of `output`.
-result<void> print_photo(const QString& photo, const print_plan& plan, QSize print, photo_format format,
-                         int dpi, const QString& target, const QString& output) {
+// The plan of the photo on show: its picture is decoded already, only the print is made.
+print_plan plan_shown(QSize print) {
+    print_plan plan;
+    plan.bytes = 2 * qint64(print.width()) * print.height() * 4;
+    return plan;
+}
+
+// The print of `photo` by `plan` (of `shown`'s picture where it is that photo), written to `target`, the
+// temporary of `output`.
+result<void> print_photo(const QString& photo, const print_plan& plan, const shown_photo* shown, QSize print,
+                         photo_format format, int dpi, const QString& target, const QString& output) {
+    if (shown) {
+        return write_photo(target, draw_print(shown->image, shown->crop, print), format, dpi, output);
+    }
     if (plan.crop.isEmpty()) {
         return failure(QStringLiteral("Unable to read the photo ") + file_name(photo) + QStringLiteral("."));
     }
@@ -353,10 +365,10 @@ result<QString> completed_text(int saved, const QStringList& not_saved) {
 
 } // namespace
 
-job save_all_job(const save_settings& s, const QStringList& photos) {
+job save_all_job(const save_settings& s, const QStringList& photos, const shown_photo& shown) {
     job j;
     j.inputs = s.keep + photos;
-    j.run = [s, photos](job_context& ctx) -> result<QString> {
+    j.run = [s, photos, shown](job_context& ctx) -> result<QString> {
         const auto size = check_save(s);
         if (!size) {
             return failure(size.message());
@@ -402,7 +414,7 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
             std::future<result<void>> done;
         };
         std::deque<pending> running;
-        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int cores = usable_cores();
         const qint64 budget = s.memory_budget > 0 ? s.memory_budget : photo_memory_budget();
         const QSize print_size = size.value();
         int done = 0;
@@ -441,11 +453,14 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
                 running.pop_front();
             }
         };
-        for (const QString& photo : photos) {
+        for (qsizetype i = 0; i < photos.size(); ++i) {
+            const QString& photo = photos[i];
             if (ctx.cancelled()) {
                 break;
             }
-            const print_plan plan = plan_print(photo, s.crop, print_size);
+            const shown_photo* as_shown =
+                i == 0 && !shown.image.isNull() && shown.photo == photo ? &shown : nullptr;
+            const print_plan plan = as_shown ? plan_shown(print_size) : plan_print(photo, s.crop, print_size);
             {
                 std::unique_lock<std::mutex> hold(lock);
                 ended.wait(hold,
@@ -469,9 +484,9 @@ job save_all_job(const save_settings& s, const QStringList& photos) {
             running.push_back(
                 {photo, out,
                  std::async(std::launch::async,
-                            [&, photo, plan, format, out, target = temp.value()]() -> result<void> {
-                                result<void> r =
-                                    print_photo(photo, plan, print_size, format, s.resolution, target, out);
+                            [&, photo, plan, as_shown, format, out, target = temp.value()]() -> result<void> {
+                                result<void> r = print_photo(photo, plan, as_shown, print_size, format,
+                                                             s.resolution, target, out);
                                 {
                                     const std::lock_guard<std::mutex> hold(lock);
                                     --busy;

@@ -72,7 +72,7 @@ struct save_settings {
     QStringList index_lines;
     // Files no output may replace: every photo of the list and its backup.
     QStringList keep;
-    // Bytes that the photos an All run decodes at once may take; 0 for a share of the machine's memory.
+    // Bytes that the photos an All run decodes at once may take; 0 for photo_memory_budget().
     qint64 memory_budget = 0;
 };
 
@@ -84,7 +84,8 @@ result<QSize> check_save(const save_settings& s);
 // job's message is empty.
 job save_one_job(const save_settings& s, const QString& photo, const QImage& working, const QRectF& crop);
 
-// The memory an All run lets its photos take at once: a quarter of the machine's.
+// The memory an All run lets its photos take at once: a quarter of the machine's, and at most 384 MB, so
+// that a machine of many cores decodes no more photos at once than a print shop's desktop holds.
 qint64 photo_memory_budget();
 
 // Whether an All run starts decoding the next photo, which takes `next` bytes, while `running` photos that
@@ -92,11 +93,20 @@ qint64 photo_memory_budget();
 // them fit in `budget`.
 bool may_start_photo(int running, qint64 in_flight, qint64 next, qint64 budget, int cores);
 
+// The photo on show as its card shows it: the working picture with its adjustments and touch-ups (decoded at
+// whatever size), and the crop in its pixels.
+struct shown_photo {
+    QString photo;
+    QImage image;
+    QRectF crop;
+};
+
 // Saves every photo of `photos`, each read again from its file and decoded no larger than its print needs,
-// as many at once as the cores and the memory budget allow; then "Job completed.". A photo that cannot be
+// as many at once as the cores and the memory budget allow; then "Job completed.". The photo `shown` is
+// printed as it is shown instead, where it is the first of the list. A photo that cannot be
 // read is left out and named in the closing message; a run that saves none of them fails with "No photo
 // was saved." ("None of the 3 photos was saved.") and the reasons. A failure to write ends the run with its
 // message, the prints finished before it stay.
-job save_all_job(const save_settings& s, const QStringList& photos);
+job save_all_job(const save_settings& s, const QStringList& photos, const shown_photo& shown = {});
 
 } // namespace mergix::photos

@@ -373,6 +373,9 @@ void photos_window::build() {
     connect(indexlist, &QCheckBox::toggled, this, [this](bool on) {
         if (on) {
             index_name_text = ask_index_name(this);
+            // A name given anew starts a new list: the lines of the list before belong to that one.
+            index_open_ = false;
+            index_lines_.clear();
         }
     });
     format_group_ = new QButtonGroup(this);
@@ -824,7 +827,19 @@ void photos_window::save() {
         index_open_ = false;
         index_lines_.clear();
         s.index_lines.clear();
-        run_->start(photos::save_all_job(s, photos.mid(photonumber)));
+        const QStringList rest = photos.mid(photonumber);
+        // The photo on show prints as its card shows it: adjusted, touched up, zoomed and moved.
+        photos::shown_photo shown;
+        if (!photo.isEmpty() && !rest.isEmpty() && rest.first() == photo) {
+            const QSize print = photos::output_size(s.width_mm, s.height_mm, s.resolution).value();
+            const auto picture = working(photos::print_reduction(crop.size(), print), crop);
+            if (!picture) {
+                current_prompter().message(picture.message());
+                return;
+            }
+            shown = {photo, picture->image, picture->on_image(crop)};
+        }
+        run_->start(photos::save_all_job(s, rest, shown));
         return;
     }
     if (photo.isEmpty()) {

@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -425,6 +426,46 @@ TEST(PhotoFile, DensityGoesIntoTheRealJfifSegment) {
     QByteArray junk("not a jpeg");
     EXPECT_FALSE(set_jfif_density(junk, 300));
     EXPECT_EQ(junk, QByteArray("not a jpeg"));
+}
+
+// A JPEG print keeps every colour sample (4:4:4): thin coloured lines stay their colour, where halving the
+// colour channels (4:2:0) smears them into their neighbours.
+TEST(PhotoFile, JpegPrintsKeepFullColourResolution) {
+    QTemporaryDir dir;
+    QImage img(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            img.setPixel(x, y, x % 2 == 0 ? qRgb(230, 20, 20) : qRgb(20, 20, 230));
+        }
+    }
+    set_resolution(img, 300);
+    const QString path = make_photo(dir.filePath("lines.jpg"), img);
+    const QByteArray jpeg = bytes_of(path);
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    ASSERT_EQ(int(jpeg[sof + 9]), 3); // three components, each sampled 1 x 1
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(int(static_cast<unsigned char>(jpeg[sof + 11 + 3 * c])), 0x11) << c;
+    }
+    EXPECT_EQ(jfif_density(jpeg), 300);
+    QImage back;
+    ASSERT_TRUE(back.load(path));
+    double error = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QRgb a = img.pixel(x, y);
+            const QRgb b = back.pixel(x, y);
+            error += std::pow(qRed(a) - qRed(b), 2) + std::pow(qGreen(a) - qGreen(b), 2) +
+                     std::pow(qBlue(a) - qBlue(b), 2);
+        }
+    }
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (error / (64 * 64 * 3)));
+    EXPECT_GT(psnr, 45) << psnr;
+
+    // A grey picture stays one channel.
+    const QString grey = make_photo(dir.filePath("grey.jpg"), img.convertToFormat(QImage::Format_Grayscale8));
+    const QByteArray grey_bytes = bytes_of(grey);
+    EXPECT_EQ(int(grey_bytes[grey_bytes.indexOf("\xFF\xC0") + 9]), 1);
 }
 
 TEST(PhotoFile, ReadsJpegPngAndTiffWithTheirResolution) {
@@ -1217,7 +1258,9 @@ TEST(PhotoSave, AllDecodesAsManyPhotosAtOnceAsTheMemoryBudgetHolds) {
         EXPECT_EQ(may_start_photo(r.running, r.in_flight, r.next, r.budget, r.cores), r.starts)
             << r.running << " " << r.in_flight / mb << " " << r.next / mb;
     }
+    // Bounded whatever the machine's memory: many cores never decode more than a desktop holds.
     EXPECT_GT(photo_memory_budget(), 64 * mb);
+    EXPECT_LE(photo_memory_budget(), 384 * mb);
 
     // A budget that holds one photo at a time saves the same prints, in order, with the same index list.
     QTemporaryDir dir;

@@ -254,10 +254,81 @@ TEST(PhotosWindow, ADroppedPhotoClaimingAHugeSizeIsTold) {
     w.show();
     ASSERT_TRUE(drop_file(w.card, first));
     drop_file(w.card, dir.filePath("big.jpg"));
-    EXPECT_EQ(prompts.get()->messages.join("|").toStdString(),
-              "Unable to read the photo big.jpg to its end: the file is cut short or damaged.");
+    // Told from its header, in the words Save and All use too, before any of it is decoded.
+    const QString told =
+        "Unable to read the photo big.jpg: its 60000 x 60000 pixels need more memory than is free.";
+    EXPECT_EQ(prompts.get()->messages.join("|"), told);
     EXPECT_EQ(w.photo, first);
     EXPECT_FALSE(QFile::exists(dir.filePath("Copy of big.jpg")));
+
+    prompts.get()->folder_answers.push_back(dir.filePath("out"));
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
+    pick_home(w, prompts, dir.path());
+    w.all->setChecked(true);
+    QSignalSpy done(w.runner(), &tool_run::finished);
+    w.PushButton6->click();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(prompts.get()->messages.last(), "Job completed: 1 of 2 photos saved, 1 not saved.\n" + told);
+    w.close();
+}
+
+// With All ticked the photo on show prints as its card shows it (its adjustment, touch-ups and zoom), the
+// photos after it as read from their files; a name given anew at the Index prompt starts a new list.
+TEST(PhotosWindow, AllPrintsThePhotoOnShowAsShownAndANewIndexNameStartsANewList) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    make_photo(dir.filePath("a.png"), 400, 500);
+    make_photo(dir.filePath("b.png"), 400, 500);
+    make_photo(dir.filePath("c.png"), 400, 500);
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    pick_home(w, prompts, dir.path());
+    prompts.get()->folder_answers.push_back(dir.filePath("out"));
+    QTest::mouseClick(w.destbox, Qt::LeftButton, {}, QPoint(30, 5));
+
+    // One by one into one.txt, then a new name: two.txt holds only what was saved under it.
+    answer_index_name("one.txt");
+    w.indexlist->click();
+    w.PushButton6->click();
+    w.indexlist->click();
+    answer_index_name("two.txt");
+    w.indexlist->click();
+    w.PushButton6->click();
+    EXPECT_EQ(bytes_of(dir.filePath("out/one.txt")), QByteArray("a.png\r\n"));
+    EXPECT_EQ(bytes_of(dir.filePath("out/two.txt")), QByteArray("b.png\r\n"));
+    w.indexlist->click();
+    ASSERT_EQ(w.photo, dir.filePath("c.png"));
+
+    // c.png inverted and zoomed in, then All: its print is the one a plain Save makes of it.
+    w.invert_iamge->click();
+    w.zoom->setValue(100);
+    const QRect shown_crop = w.crop;
+    w.all->setChecked(true);
+    QSignalSpy done(w.runner(), &tool_run::finished);
+    w.PushButton6->click();
+    ASSERT_TRUE(done.wait(30000));
+    QImage all_print;
+    ASSERT_TRUE(all_print.load(dir.filePath("out/c.png")));
+    QFile::remove(dir.filePath("out/c.png"));
+
+    w.all->setChecked(false);
+    w.take_dropped(dir.filePath("c.png"));
+    w.invert_iamge->click();
+    if (!w.invert_iamge->isChecked()) {
+        w.invert_iamge->click();
+    }
+    w.zoom->setValue(100);
+    ASSERT_EQ(w.crop, shown_crop);
+    w.PushButton6->click();
+    QImage plain_print;
+    ASSERT_TRUE(plain_print.load(dir.filePath("out/c.png")));
+    EXPECT_EQ(all_print.convertToFormat(QImage::Format_RGB32),
+              plain_print.convertToFormat(QImage::Format_RGB32));
+    // Inverted: the blue of the photo prints as its opposite.
+    EXPECT_EQ(all_print.pixel(all_print.width() - 1, all_print.height() - 1),
+              qRgb(255 - 40, 255 - 120, 255 - 200));
+    save_picture(w, "photos_window_all_as_shown.png");
     w.close();
 }
 
