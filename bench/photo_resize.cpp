@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <cstdio>
 #include <string>
@@ -62,8 +63,10 @@ QStringList make_photos(const QString& folder, const photo_set& set) {
     QStringList photos;
     const QString first = QDir(folder).filePath(QStringLiteral("IMG_0000.jpg"));
     {
-        const QImage img = camera_photo(set.width, set.height);
-        if (!mergix::photos::write_photo(first, img, mergix::photos::photo_format::jpeg, 72).ok()) {
+        // As a camera writes it: colour at half resolution (4:2:0), which our prints do not use.
+        QImageWriter writer(first, "jpeg");
+        writer.setQuality(95);
+        if (!writer.write(camera_photo(set.width, set.height))) {
             return {};
         }
     }

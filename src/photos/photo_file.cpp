@@ -933,10 +933,17 @@ namespace {
 std::optional<QByteArray> encode_jpeg(const QImage& source, int dpi) {
     const bool grey = source.format() == QImage::Format_Grayscale8 ||
                       (source.format() == QImage::Format_Indexed8 && source.isGrayscale());
-    const QImage image = source.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    // Pictures of 32-bit pixels (what the prints are) go to libjpeg a row at a time, without a copy of the
+    // whole picture; others are converted first.
+    const bool rgb32 =
+        !grey && (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32 ||
+                  source.format() == QImage::Format_ARGB32_Premultiplied);
+    const QImage image =
+        rgb32 ? source : source.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (image.isNull()) {
         return std::nullopt;
     }
+    std::vector<JSAMPLE> line(rgb32 ? size_t(image.width()) * 3 : 0);
     jpeg_compress_struct info;
     jpeg_failure failure;
     info.err = jpeg_std_error(&failure.manager);
@@ -967,6 +974,15 @@ std::optional<QByteArray> encode_jpeg(const QImage& source, int dpi) {
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
+        if (rgb32) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(row);
+            for (int x = 0; x < image.width(); ++x) {
+                line[size_t(x) * 3] = JSAMPLE(qRed(pixels[x]));
+                line[size_t(x) * 3 + 1] = JSAMPLE(qGreen(pixels[x]));
+                line[size_t(x) * 3 + 2] = JSAMPLE(qBlue(pixels[x]));
+            }
+            row = line.data();
+        }
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
