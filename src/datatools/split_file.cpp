@@ -1,6 +1,7 @@
 #include "datatools/split_file.h"
 
 #include "base/number_text.h"
+#include "base/output_target.h"
 #include "datatools/collate_data.h"
 #include "datatools/data_text.h"
 #include "print/output_writer.h"
@@ -35,6 +36,88 @@ QString piece_tag(const QString& first_record) {
     return tag;
 }
 
+namespace {
+
+// The names of the pieces, in the order they are written: "<base>_001.txt", "<base>_002.txt" ... or, named
+// after their first records, "<base>_<tag>.txt" with "_2", "_3" ... for a tag met before.
+class piece_namer {
+public:
+    piece_namer(const split_settings& s, const QString& base)
+        : base_(base), include_start_(s.include_start) {}
+
+    QString next(const QString& first_record) {
+        QString tag = include_start_ ? piece_tag(first_record) : QString();
+        if (tag.isEmpty()) {
+            tag = QString::number(pieces_ + 1).rightJustified(3, QLatin1Char('0'));
+        }
+        QString name = base_ + QLatin1Char('_') + tag + QStringLiteral(".txt");
+        for (int k = 2; used_.contains(name.toLower()); ++k) {
+            name = base_ + QLatin1Char('_') + tag + QLatin1Char('_') + QString::number(k) +
+                   QStringLiteral(".txt");
+        }
+        used_.insert(name.toLower());
+        ++pieces_;
+        return name;
+    }
+
+    bool used(const QString& name) const { return used_.contains(name.toLower()); }
+    long long pieces() const { return pieces_; }
+
+private:
+    QString base_;
+    bool include_start_;
+    QSet<QString> used_;
+    long long pieces_ = 0;
+};
+
+// True when `name` is one an earlier split of `base` made by number: "<base>_001.txt" ... "<base>_999.txt",
+// "<base>_1000.txt" ... The user's own "<base>_notes.txt" or "<base>_.txt" is none.
+bool numbered_piece(const QString& name, const QString& base) {
+    const QString prefix = base + QLatin1Char('_');
+    if (!name.startsWith(prefix) || !name.endsWith(QStringLiteral(".txt"))) {
+        return false;
+    }
+    const QString number = name.mid(prefix.size(), name.size() - prefix.size() - 4);
+    bool whole = false;
+    const long long n = number.toLongLong(&whole);
+    return whole && n >= 1 && number == QString::number(n).rightJustified(3, QLatin1Char('0'));
+}
+
+// Reads `input` as the split will and checks the name of every piece in the existing `folder`: a name that
+// cannot be written (a folder, a link, a pipe or a read-only file there, or a name past the limit) refuses
+// the job before the first piece is written, so it never ends with some pieces new and the rest old.
+result<void> check_piece_names(const split_settings& s, const QString& input, bool skip_heading,
+                               const QString& folder, job_context& ctx) {
+    line_reader in;
+    if (auto r = in.open(input); !r) {
+        return failure(r.message());
+    }
+    if (skip_heading) {
+        in.next();
+    }
+    const long long n = whole_long(read_number_with_exponent(s.per_file), 1000000000LL);
+    piece_namer names(s, base_name_to_first_dot(input));
+    while (!in.at_end() && !ctx.cancelled()) {
+        const auto path = child_path(folder, names.next(in.next()));
+        if (!path) {
+            return failure(path.message());
+        }
+        if (const QString why = output_name_refusal(path.value()); !why.isEmpty()) {
+            return failure(QStringLiteral("Unable to write ") + file_name_of(path.value()) +
+                           QStringLiteral(": ") + why + QLatin1Char('.'));
+        }
+        for (long long i = 2; i <= n && !in.at_end(); ++i) {
+            in.next();
+        }
+    }
+    if (in.failed()) {
+        return failure(in.failure_message());
+    }
+    return {};
+}
+
+} // namespace
+
 job split_job(const split_settings& s, const QString& input) {
     job j;
     j.inputs = {input};
@@ -61,15 +144,7 @@ job split_job(const split_settings& s, const QString& input) {
         const QString folder = data_split_folder(input);
         const QFileInfo folder_info(folder);
         QStringList stale;
-        if (folder_info.exists()) {
-            if (!ctx.ask_yes_no(QStringLiteral("Split Files from ") + base +
-                                QStringLiteral(" Folder already exists. Overwrite ?"))) {
-                return QString();
-            }
-            if (!folder_info.isDir()) {
-                return failure(QStringLiteral("Split Files from ") + base +
-                               QStringLiteral(" is a file, not a folder: rename or remove it first."));
-            }
+        if (folder_info.exists() || folder_info.isSymLink()) {
             // The pieces of an earlier split that are not made again are removed: never in a folder of the
             // user's that a link of this name leads to.
             if (folder_info.isSymLink()) {
@@ -77,17 +152,34 @@ job split_job(const split_settings& s, const QString& input) {
                                QDir::toNativeSeparators(folder_info.symLinkTarget()) +
                                QStringLiteral(", not a folder: rename or remove it first."));
             }
-            // A piece is told by its name as it stands, never by a pattern: "*", "?" or "[" in the input's
-            // name must not take in other files of the folder.
-            const QString prefix = base + QLatin1Char('_');
-            const QFileInfoList earlier =
-                QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+            if (!folder_info.isDir()) {
+                return failure(QStringLiteral("Split Files from ") + base +
+                               QStringLiteral(" is a file, not a folder: rename or remove it first."));
+            }
+            if (auto r = check_piece_names(s, input, !heading.isEmpty(), folder, ctx); !r) {
+                return failure(r.message());
+            }
+            if (ctx.cancelled()) {
+                return job_stopped();
+            }
+            // Only the numbered pieces an earlier split made go: a piece is told by its name as it stands,
+            // never by a pattern, so "*", "?" or "[" in the input's name take in no other file, and links,
+            // which a split never makes, stay.
+            const QFileInfoList earlier = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden |
+                                                                     QDir::NoSymLinks | QDir::NoDotAndDotDot);
             for (const QFileInfo& f : earlier) {
-                const QString name = f.fileName();
-                if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".txt")) &&
-                    name.size() >= prefix.size() + 4) {
-                    stale << f.absoluteFilePath();
+                if (!numbered_piece(f.fileName(), base)) {
+                    continue;
                 }
+                if (const QString why = output_refusal(f.absoluteFilePath()); !why.isEmpty()) {
+                    return failure(QStringLiteral("Unable to remove ") + f.fileName() +
+                                   QStringLiteral(" of the earlier split: ") + why + QLatin1Char('.'));
+                }
+                stale << f.absoluteFilePath();
+            }
+            if (!ctx.ask_yes_no(QStringLiteral("Split Files from ") + base +
+                                QStringLiteral(" Folder already exists. Overwrite ?"))) {
+                return QString();
             }
         } else if (auto r = ctx.outputs().replace_folder(folder); !r) {
             // A new folder is made as the pieces' folder of the writer: it appears only with all of them,
@@ -95,21 +187,10 @@ job split_job(const split_settings& s, const QString& input) {
             return failure(r.message());
         }
         const long long n = whole_long(read_number_with_exponent(s.per_file), 1000000000LL);
-        QSet<QString> used;
-        long long pieces = 0;
+        piece_namer names(s, base);
         while (!in.at_end()) {
             const QString first = in.next();
-            QString tag = s.include_start ? piece_tag(first) : QString();
-            if (tag.isEmpty()) {
-                tag = QString::number(pieces + 1).rightJustified(3, QLatin1Char('0'));
-            }
-            QString name = base + QLatin1Char('_') + tag + QStringLiteral(".txt");
-            for (int k = 2; used.contains(name.toLower()); ++k) {
-                name = base + QLatin1Char('_') + tag + QLatin1Char('_') + QString::number(k) +
-                       QStringLiteral(".txt");
-            }
-            used.insert(name.toLower());
-            const auto path = child_path(folder, name);
+            const auto path = child_path(folder, names.next(first));
             if (!path) {
                 return failure(path.message());
             }
@@ -131,8 +212,7 @@ job split_job(const split_settings& s, const QString& input) {
             if (auto r = out.finish(); !r) {
                 return failure(r.message());
             }
-            ++pieces;
-            ctx.progress(pieces, 0, QStringLiteral("Splitting."));
+            ctx.progress(names.pieces(), 0, QStringLiteral("Splitting."));
         }
         if (in.failed()) {
             return failure(in.failure_message());
@@ -148,12 +228,12 @@ job split_job(const split_settings& s, const QString& input) {
             }
         }
         for (const QString& old : stale) {
-            if (!used.contains(QFileInfo(old).fileName().toLower()) && !QFile::remove(old)) {
+            if (!names.used(QFileInfo(old).fileName()) && !QFile::remove(old)) {
                 return failure(QStringLiteral("Unable to remove ") + QFileInfo(old).fileName() +
                                QStringLiteral(" of the earlier split."));
             }
         }
-        return file_name_of(input) + QStringLiteral(" split into ") + QString::number(pieces) +
+        return file_name_of(input) + QStringLiteral(" split into ") + QString::number(names.pieces()) +
                QStringLiteral(" files.");
     };
     return j;

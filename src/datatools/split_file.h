@@ -23,10 +23,12 @@ QString data_split_folder(const QString& input);
 // Tab), with the characters that a file name may not hold replaced by "_".
 QString piece_tag(const QString& first_record);
 
-// Splits `input`. Asks the heading question and, when the split folder exists, whether to overwrite it; on
-// Yes the pieces an earlier split left there (its "<name>_*.txt" files) are replaced or removed, and nothing
-// else in the folder is touched. Pieces named from the data never share a name: a repeated tag gets "_2",
-// "_3" ... The message is "<input name> split into <n> files.".
+// Splits `input`. Asks the heading question and, when the split folder exists, whether to overwrite it.
+// Before that question every name the split will write is checked there (a folder, a link, a pipe or a
+// read-only file at one refuses the job, naming it); on Yes the pieces an earlier split made by number
+// ("<name>_001.txt" ...) are replaced or removed, and nothing else in the folder is touched. Pieces named
+// from the data never share a name: a repeated tag gets "_2", "_3" ... The message is "<input name> split
+// into <n> files.".
 job split_job(const split_settings& s, const QString& input);
 
 } // namespace mergix

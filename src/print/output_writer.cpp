@@ -815,6 +815,10 @@ QString output_name_refusal(const QString& path) {
     if (QString why = output_refusal(path); !why.isEmpty()) {
         return why;
     }
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return error_words(EISDIR);
+    }
     const fs::path p(QFile::encodeName(path).toStdString());
     return pdf::fits_name_limit(p.parent_path().string(), p.filename().string()) ? QString()
                                                                                  : error_words(ENAMETOOLONG);

@@ -162,8 +162,8 @@ private:
 result<QString> child_path(const QString& folder, const QString& name);
 
 // Why no file may be written at `path`, checked before a run writes the first of several files: the words
-// of output_refusal, or "the name is too long" past its file system's limit for a name (a numbered name that
-// has grown a digit); empty when it may be written.
+// of output_refusal, "a folder has that name", or "the name is too long" past its file system's limit for a
+// name (a numbered name that has grown a digit); empty when it may be written.
 QString output_name_refusal(const QString& path);
 
 } // namespace mergix

@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <functional>
 #include <random>
+#include <sys/stat.h>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -243,7 +244,7 @@ TEST(split_file, keeps_data_built_names_safe_and_overwrites_only_its_pieces) {
     EXPECT_EQ(r.result.message, "list.2024.txt split into 5 files.");
     EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{"list_.._up.txt", "list_.._up_2.txt", "list_004.txt", "list_a_b.txt",
-                           "list_c_d.txt", "notes.doc"}));
+                           "list_c_d.txt", "list_old.txt", "notes.doc"}));
     EXPECT_EQ(read_file(QDir(pieces_dir).filePath("list_.._up_2.txt")), "../up\tz");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.2024.txt"});
 
@@ -301,19 +302,93 @@ TEST(split_file, an_earlier_split_stays_whole_when_the_new_one_fails) {
     EXPECT_EQ(read_file(QDir(pieces_dir).filePath("list_Ana.txt")), "Ana");
 }
 
-// Pieces of an earlier split are told by their names as they stand: an input named with "*", "?" or "["
-// removes no other file of the folder that such a pattern would match.
+// Pieces of an earlier split are told by their numbered names as they stand: an input named with "*", "?"
+// or "[" removes no other file of the folder that such a pattern would match, and the user's own files that
+// begin like a piece stay.
 TEST(split_file, a_name_with_wildcards_removes_only_its_own_pieces) {
     const QString folder = fresh_folder();
     const QString in = write_file(folder, "a*.txt", crlf({"x", "y"}));
     const QString pieces_dir = QDir(folder).filePath("Split Files from a*");
     QDir().mkpath(pieces_dir);
-    write_file(pieces_dir, "a*_old.txt", "stale piece");
-    write_file(pieces_dir, "address_list.txt", "the user's own file");
+    const QStringList users = {"a*_notes.txt", "a*_.txt",  "a*_0003.txt",
+                               "a*_000.txt",   "a*_3.txt", "address_list.txt"};
+    for (const QString& name : users) {
+        write_file(pieces_dir, name, "the user's own file");
+    }
+    write_file(pieces_dir, "a*_003.txt", "stale piece");
+    write_file(pieces_dir, "a*_1000.txt", "stale piece");
     const auto r = run_with(split_job({"1", false}, in), {false, true});
     ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
-    EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{"a*_001.txt", "a*_002.txt", "address_list.txt"}));
+    QStringList expected = users;
+    expected << "a*_001.txt"
+             << "a*_002.txt";
+    expected.sort();
+    EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    for (const QString& name : users) {
+        EXPECT_EQ(read_file(QDir(pieces_dir).filePath(name)), "the user's own file");
+    }
+}
+
+// Something at the name of a piece that the split cannot write over refuses the job before the first piece
+// and before the question, naming it: the earlier split stays whole, no old and new pieces side by side.
+TEST(split_file, a_name_in_the_way_refuses_the_split_before_any_piece) {
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "a.txt", crlf(numbered("", 6)));
+    const QString pieces_dir = QDir(folder).filePath("Split Files from a");
+    const QString kept = write_file(folder, "kept.txt", "the user's file");
+    struct obstacle_case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString message;
+    };
+    const obstacle_case cases[] = {
+        {"a folder", [](const QString& p) { QDir().mkpath(p); },
+         "Unable to write a_004.txt: a folder has that name."},
+        {"a link", [&](const QString& p) { QFile::link(kept, p); },
+         "Unable to write a_004.txt: it is a link to " + QDir::toNativeSeparators(kept) + "."},
+        {"a pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0644); },
+         "Unable to write a_004.txt: it is a pipe or a device, not a file."},
+        {"a read-only file",
+         [](const QString& p) {
+             write_file(QFileInfo(p).absolutePath(), QFileInfo(p).fileName(), "locked");
+             QFile::setPermissions(p, QFile::ReadOwner);
+         },
+         "Unable to write a_004.txt: the file is read-only."},
+    };
+    for (const obstacle_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(pieces_dir).removeRecursively();
+        QDir().mkpath(pieces_dir);
+        for (int k = 1; k <= 8; ++k) {
+            if (k != 4) {
+                write_file(pieces_dir, QString("a_%1.txt").arg(k, 3, 10, QChar('0')), "old piece");
+            }
+        }
+        c.make(QDir(pieces_dir).filePath("a_004.txt"));
+        const auto r = run_with(split_job({"1", false}, in), {false, true});
+        EXPECT_FALSE(r.result.ok);
+        EXPECT_EQ(r.result.message, c.message);
+        EXPECT_EQ(r.questions.size(), 1); // only the heading question
+        for (int k = 1; k <= 8; ++k) {
+            if (k != 4) {
+                EXPECT_EQ(read_file(QDir(pieces_dir).filePath(QString("a_%1.txt").arg(k, 3, 10, QChar('0')))),
+                          "old piece");
+            }
+        }
+        EXPECT_EQ(QDir(pieces_dir)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                      .size(),
+                  8);
+    }
+    EXPECT_EQ(read_file(kept), "the user's file");
+    // An old numbered piece the split would remove but may not: refused the same way, before anything.
+    QDir(pieces_dir).removeRecursively();
+    QDir().mkpath(pieces_dir);
+    write_file(pieces_dir, "a_008.txt", "old piece");
+    QFile::setPermissions(QDir(pieces_dir).filePath("a_008.txt"), QFile::ReadOwner);
+    const auto r = run_with(split_job({"1", false}, in), {false, true});
+    EXPECT_EQ(r.result.message, "Unable to remove a_008.txt of the earlier split: the file is read-only.");
+    EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files), QStringList{"a_008.txt"});
 }
 
 TEST(split_file, the_thousandth_piece_is_numbered_1000) {
