@@ -278,8 +278,7 @@ TEST(RunPdf, SplitFilesNameTheirOwnOutfile) {
 }
 
 // A run split into files is refused before it writes any when the name of a later file may not be written
-// over, so the earlier run's files stay together; a file that fails once others are written names those,
-// which stay, in the message.
+// over (read-only, a folder), so the earlier run's files stay together.
 TEST(RunPdf, ASplitRunNeverEndsWithFilesOfTwoRuns) {
     namespace fs = std::filesystem;
     const std::string tpl = template_pdf("split_names/card.pdf", {{200, 100}});
@@ -304,13 +303,12 @@ TEST(RunPdf, ASplitRunNeverEndsWithFilesOfTwoRuns) {
 
     fs::remove(file(2));
     fs::create_directory(file(2));
+    // A folder at a later file's name is met before the first file too.
     out = run_job(job, tpl);
     EXPECT_EQ(out.status.job_status, "ERROR");
-    EXPECT_TRUE(out.message.startsWith("Unable to write " + QString::fromStdString(file(2)) + " : "))
-        << out.message.toStdString();
-    EXPECT_TRUE(out.message.endsWith(". The files it finished stay: card_variable_1.pdf."))
-        << out.message.toStdString();
-    EXPECT_EQ(pdftest::page_text(file(1), 1), "Run 2 1 P1");
+    EXPECT_EQ(out.message,
+              "Unable to create " + QString::fromStdString(file(2)) + " : a folder has that name.");
+    EXPECT_TRUE(pdftest::read_file(file(1)) == first) << "the earlier run's first file was replaced";
     EXPECT_TRUE(fs::is_directory(file(2)));
 }
 
