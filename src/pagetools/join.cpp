@@ -102,11 +102,13 @@ result<QString> run_join(job_context& ctx, join_side side, const QStringList& fi
                 return job_stopped();
             }
         }
-        if (auto st = ctx.outputs().finish_pdf(doc); !st) {
-            return unable(fail, st.message());
-        }
+        // The file's own fields and form entries go in first: they keep their names and the form's /DA, and
+        // the joined page's copies are the ones renamed.
         if (auto st = doc.close_import_file(in->file); !st) {
             return unable(fail, engine_text(ctx, st, path));
+        }
+        if (auto st = ctx.outputs().finish_pdf(doc); !st) {
+            return unable(fail, st.message());
         }
         written << out;
     }

@@ -352,17 +352,11 @@ Status Engine::write_laid_out(int file) {
                 }
                 // A field that is its own widget is renamed here: its copy stands in for it.
                 const bool own_field = is_field(annot) && !annot.getKey("/Parent").isDictionary();
-                if (own_field && annot.isIndirect() && annot.getKey("/T").isString() &&
-                    !c->copied(annot.getObjGen())) {
-                    const std::string name = annot.getKey("/T").getUTF8Value();
-                    std::string unique = name;
-                    for (int n = 2; doc->field_names.count(unique); ++n) {
-                        unique = name + "_" + std::to_string(n);
+                if (own_field && annot.isIndirect() && !c->copied(annot.getObjGen())) {
+                    if (const auto renamed = claim_field_name(annot)) {
+                        copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(*renamed));
                     }
-                    if (unique != name) {
-                        copy.replaceKey("/T", QPDFObjectHandle::newUnicodeString(unique));
-                    }
-                    doc->field_names.insert(unique);
+                    give_form_entries(source, annot, copy);
                 }
                 if (is_field(annot)) {
                     fields.push_back(annot);

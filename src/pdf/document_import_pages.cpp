@@ -57,7 +57,10 @@ ObjectCopier& Engine::copier(int file) {
                 }
             }
         };
-        slot = std::make_unique<ObjectCopier>(*doc->writer, lookup, copied);
+        auto mend = [this, file](QPDFObjGen original, QPDFObjectHandle& object) {
+            mend_copied(file, shared_group, original, object);
+        };
+        slot = std::make_unique<ObjectCopier>(*doc->writer, lookup, copied, mend);
     }
     return *slot;
 }
@@ -70,7 +73,10 @@ ObjectCopier& Engine::group_copier(int file, int group) {
     auto& slot = doc->group_copiers[{file, group}];
     if (!slot) {
         slot = std::make_unique<ObjectCopier>(
-            shared, [this, file, group](QPDFObjGen id) { return page_reference(file, id, group); });
+            shared, [this, file, group](QPDFObjGen id) { return page_reference(file, id, group); },
+            [this, file, group](QPDFObjGen original, QPDFObjectHandle& object) {
+                mend_copied(file, group, original, object);
+            });
     }
     return *slot;
 }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <set>
 
 namespace {
@@ -780,4 +781,160 @@ TEST(CarriedAnnotations, AFieldThatHoldsItselfAmongItsKidsIsCopiedAtOnce) {
     const std::string out = mergix_test::output_path("in_Selected.pdf");
     expect_clean(out);
     EXPECT_EQ(read_annotations(out).pages, (std::vector<lines>{{"Widget [20 200 220 230]"}}));
+}
+
+namespace {
+
+// A one-page form (300 x 400) whose AcroForm resources name `base` /F1, with the form-level /DA `form_da`
+// and a text field "own" that has a /DA of its own and one, "form", that takes the form's; viewers draw
+// them anew (no appearances). `more` goes into the AcroForm.
+std::string font_form(const std::string& name, const std::string& base,
+                      const std::string& form_da = "/F1 24 Tf 0 g", const std::string& more = "") {
+    const std::string path = mergix_test::output_path(name);
+    pdftest::write_raw_pdf(
+        path, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (" + form_da +
+                   ") /NeedAppearances true /DR << /Font << /F1 4 0 R >> >>" + more + " >> >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [5 0 R 6 0 R] >>",
+               "<< /Type /Font /Subtype /Type1 /BaseFont /" + base + " /Encoding /WinAnsiEncoding >>",
+               "<< /Type /Annot /Subtype /Widget /FT /Tx /T (own) /V (Hamburg) /DA (/F1 24 Tf 0 g) /F 4 "
+               "/Rect [20 300 280 340] /P 3 0 R >>",
+               "<< /Type /Annot /Subtype /Widget /FT /Tx /T (form) /V (Hamburg) /F 4 /Rect [20 200 280 240] "
+               "/P 3 0 R >>"});
+    return path;
+}
+
+// The pixels of `got` from column `x0` on that differ from those of `want`.
+int differing(const pdftest::Pixmap& got, int x0, const pdftest::Pixmap& want) {
+    int differ = 0;
+    for (int y = 0; y < want.height && y < got.height; ++y) {
+        for (int x = 0; x < want.width && x0 + x < got.width; ++x) {
+            differ += std::abs(got.gray(x0 + x, y) - want.gray(x, y)) > 64;
+        }
+    }
+    return differ;
+}
+
+// The output's fields as qpdf reads them: full name, the /DA each takes (its own or inherited, the form's
+// last) and the font that /DA names in the AcroForm's resources.
+std::vector<std::string> field_fonts(const std::string& path) {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    QPDFAcroFormDocumentHelper form(pdf);
+    QPDFObjectHandle fonts = pdf.getRoot().getKey("/AcroForm").getKey("/DR").getKey("/Font");
+    std::vector<std::string> out;
+    for (QPDFFormFieldObjectHelper field : form.getFormFields()) {
+        const std::string da = field.getDefaultAppearance();
+        std::string font = "?";
+        if (const auto slash = da.find('/'); slash != std::string::npos) {
+            const std::string name = da.substr(slash, da.find(' ', slash) - slash);
+            if (QPDFObjectHandle f = fonts.getKey(name); f.isDictionary()) {
+                font = f.getKey("/BaseFont").getName().substr(1);
+            }
+        }
+        out.push_back(field.getFullyQualifiedName() + ": " + da + " = " + font);
+    }
+    return out;
+}
+
+std::string render_errors(const std::string& path) {
+    return pdftest::run_command("pdftoppm -r 18 " + pdftest::quoted(path) + " 2>&1 >/dev/null").output;
+}
+
+} // namespace
+
+TEST(CarriedAnnotations, FormsOfSeveralFilesKeepTheFontsOfTheirOwnResourcesAndForm) {
+    // Both files call their font /F1: Courier in the first, Times-Bold in the second; each has a field that
+    // sets its text by the form's /DA.
+    pagetools_test::clean_test_folder();
+    const std::string a = font_form("a.pdf", "Courier");
+    const std::string b = font_form("b.pdf", "Times-Bold", "/F1 24 Tf 0 g", " /Q 1");
+    ASSERT_GT(differing(pdftest::render(a, 1), 0, pdftest::render(b, 1)), 200) << "the fonts show apart";
+    for (const combine_operation operation : {combine_operation::combine, combine_operation::interleave}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        combine_settings s;
+        s.operation = operation;
+        const auto r = combine_test::run(mergix::combine_job(s, files({a, b})));
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out = r.result.outputs.front().toStdString();
+        expect_clean(out);
+        EXPECT_EQ(field_fonts(out),
+                  (lines{"own: /F1 24 Tf 0 g = Courier", "form: /F1 24 Tf 0 g = Courier",
+                         "own_2: /F1_2 24 Tf 0 g = Times-Bold", "form_2: /F1_2 24 Tf 0 g = Times-Bold"}));
+        QPDF pdf;
+        pdf.processFile(out.c_str());
+        QPDFAcroFormDocumentHelper form(pdf);
+        std::vector<int> quadding;
+        for (QPDFFormFieldObjectHelper field : form.getFormFields()) {
+            quadding.push_back(field.getQuadding());
+        }
+        EXPECT_EQ(quadding, (std::vector<int>{0, 0, 1, 1})) << "the second file's fields stay centred";
+        EXPECT_EQ(render_errors(out), "");
+        // Drawn anew by poppler, each page shows its fields as its own file did (the second one centred).
+        EXPECT_LT(differing(pdftest::render(out, 1), 0, pdftest::render(a, 1)), 20);
+        EXPECT_LT(differing(pdftest::render(out, 2), 0, pdftest::render(b, 1)), 20);
+    }
+}
+
+TEST(CarriedAnnotations, JoinKeepsTheMainFilesFormAndRenamesTheJoinedCopies) {
+    pagetools_test::clean_test_folder();
+    const std::string main = font_form("main.pdf", "Times-Bold");
+    const std::string joined = font_form("J.pdf", "Courier", "/F1 24 Tf 0 0 1 rg");
+    combine_settings s;
+    s.operation = combine_operation::join;
+    s.side = mergix::join_side::left;
+    const auto r = combine_test::run(mergix::combine_job(s, files({main, joined})));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = mergix::combine_output(q(main), QStringLiteral("_Join_left.pdf")).toStdString();
+    expect_clean(out);
+    QPDF pdf;
+    pdf.processFile(out.c_str());
+    EXPECT_EQ(pdf.getRoot().getKey("/AcroForm").getKey("/DA").getStringValue(), "/F1 24 Tf 0 g");
+    std::vector<std::string> fonts = field_fonts(out);
+    std::sort(fonts.begin(), fonts.end());
+    EXPECT_EQ(fonts, (lines{"form: /F1 24 Tf 0 g = Times-Bold", "form_2: /F1_2 24 Tf 0 0 1 rg = Courier",
+                            "own: /F1 24 Tf 0 g = Times-Bold", "own_2: /F1_2 24 Tf 0 g = Courier"}));
+    const read_back got = read_annotations(out);
+    EXPECT_EQ(got.pages,
+              (std::vector<lines>{{"Widget own_2 [20 300 280 340]", "Widget form_2 [20 200 280 240]",
+                                   "Widget own [320 300 580 340]", "Widget form [320 200 580 240]"}}));
+    EXPECT_EQ(render_errors(out), "");
+    const pdftest::Pixmap page = pdftest::render(out, 1);
+    EXPECT_LT(differing(page, 0, pdftest::render(joined, 1)), 20);
+    EXPECT_LT(differing(page, 300, pdftest::render(main, 1)), 20);
+}
+
+TEST(CarriedAnnotations, AWidgetNamesThePageThatListsIt) {
+    // Field "two" has a widget on each page, both naming page 1 as theirs; the widget of field "lost" on
+    // page 2 names page 1 too.
+    pagetools_test::clean_test_folder();
+    const std::string in = mergix_test::output_path("in.pdf");
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] ";
+    pdftest::write_raw_pdf(
+        in, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 8 0 R] >> >>",
+             "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page + "/Annots [6 0 R] >>",
+             page + "/Annots [7 0 R 8 0 R] >>", "<< /FT /Tx /T (two) /Kids [6 0 R 7 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [20 200 220 230] /P 3 0 R >>",
+             "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [20 100 220 130] /P 3 0 R >>",
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (lost) /Rect [20 300 220 330] /P 3 0 R >>"});
+    const std::string other = font_form("other.pdf", "Courier");
+    for (const combine_operation operation : {combine_operation::combine, combine_operation::join}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        combine_settings s;
+        s.operation = operation;
+        const auto r = combine_test::run(mergix::combine_job(s, files({in, other})));
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const std::string out =
+            operation == combine_operation::join
+                ? mergix::combine_output(q(in), QStringLiteral("_Join_left.pdf")).toStdString()
+                : r.result.outputs.front().toStdString();
+        expect_clean(out);
+        const read_back got = read_annotations(out);
+        ASSERT_GE(got.pages.size(), 2u);
+        for (const auto& lines_of_page : got.pages) {
+            for (const std::string& line : lines_of_page) {
+                EXPECT_EQ(line.find("(P wrong)"), std::string::npos) << line;
+            }
+        }
+    }
 }

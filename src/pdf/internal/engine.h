@@ -62,7 +62,7 @@ struct ImportFileData {
     // Forms made in the source that show an appearance turned with its page laid out, by appearance and
     // the linear part of the turn.
     std::map<std::pair<QPDFObjGen, std::array<double, 4>>, QPDFObjectHandle> turned_appearances;
-    // The pages that list each indirect annotation, read when a field with kids is first copied.
+    // The pages that list each indirect annotation, read when a field or widget is first copied.
     std::optional<std::map<QPDFObjGen, std::vector<QPDFObjGen>>> annotation_pages;
     // The catalogue's /PageLabels as ranges by first page, read at the first import of one of its pages
     // (empty: the file has none); kept after the file closes, for the output's labels.
@@ -177,6 +177,17 @@ struct FileImport {
     bool selective = false;
 };
 
+// What the form of one import file brings to the output's AcroForm.
+struct FormFile {
+    // Resources of the file's /DR that the output holds under another name (another file took theirs):
+    // category -> name -> the output's name, for the /DA strings that use them.
+    std::map<std::string, std::map<std::string, std::string>> renamed;
+    // The file's form-level /DA and /Q where the output's form holds others: written into its top fields
+    // that have none of their own, so that their text keeps its font, size, colour and alignment.
+    std::optional<std::string> da;
+    std::optional<long long> q;
+};
+
 struct OutputDocument {
     int serial = 0;
     int handle_base = 0; // colour spaces, graphics states and shadings of this document count from here
@@ -206,9 +217,15 @@ struct OutputDocument {
     std::vector<int> fields;
     std::set<std::string> field_names;
     std::string acroform_entries; // /DA and /Q of the first file with fields
-    // The AcroForm's /DR, merged from every file with fields: category -> name -> value text.
+    bool form_read = false;       // the first file's form gave the output's form entries
+    std::optional<std::string> form_da;
+    long long form_q = 0;
+    // The AcroForm's /DR, merged from every file with fields: category -> name -> value text; and the
+    // text of those that hold no reference (a standard font named by its entries alone), by which the
+    // same resource of another file is known for the same.
     std::map<std::string, std::map<std::string, std::string>> form_resources;
-    std::set<const ImportFileData*> form_files; // files whose form entries were read
+    std::map<std::string, std::map<std::string, std::string>> plain_form_resources;
+    std::map<const ImportFileData*, FormFile> form_files; // files whose form entries were read
     bool need_appearances = false;
     std::vector<int> ocgs;
     std::vector<int> ocgs_off;
@@ -337,6 +354,19 @@ public:
     // Registers the form field of widget or field `annot` with the output's AcroForm, renaming a copy that
     // would take a name already there.
     void note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);
+    // The form entries of file `file` in the output, read (and its /DR merged) at the first call.
+    const FormFile& form_of(ImportFileData& file);
+    // The name a copy of top field `top` takes in the output, when its own is taken already; the name is
+    // claimed. Nothing for a field that keeps its name.
+    std::optional<std::string> claim_field_name(QPDFObjectHandle top);
+    // Gives `copy` (a shallow copy of top field `top`, made when still null) the form entries of its file
+    // that the output's form does not give it.
+    void give_form_entries(ImportFileData& file, QPDFObjectHandle top, QPDFObjectHandle& copy);
+    // An annotation or field of file `file` as the copier of group `group` writes it (`original`: the
+    // source object): the resources its /DA names as the output names them, a widget's /P the page that
+    // lists it.
+    void mend_copied(int file, int group, QPDFObjGen original, QPDFObjectHandle& object);
+    const std::map<QPDFObjGen, std::vector<QPDFObjGen>>& annotation_pages_of(ImportFileData& file);
     // True when field `field` (a widget, or a field with kids) has a widget on a page of the group of copies
     // being copied (copy_group); `seen` holds the fields with kids looked into already.
     bool widgets_stay(ImportFileData& file, QPDFObjectHandle field, std::set<QPDFObjGen>& seen);

@@ -45,11 +45,12 @@ void append_name(std::string& out, const std::string& name) {
     out += pdf_name(bytes);
 }
 
-ObjectCopier::ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied)
-    : out_(out), pages_(std::move(pages)), copied_(std::move(copied)) {}
+ObjectCopier::ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied, MendHook mend)
+    : out_(out), pages_(std::move(pages)), copied_(std::move(copied)), mend_(std::move(mend)) {}
 
-ObjectCopier::ObjectCopier(ObjectCopier& base, PageLookup pages)
-    : out_(base.out_), base_(&base), pages_(std::move(pages)), copied_(base.copied_) {}
+ObjectCopier::ObjectCopier(ObjectCopier& base, PageLookup pages, MendHook mend)
+    : out_(base.out_), base_(&base), pages_(std::move(pages)), copied_(base.copied_), mend_(std::move(mend)) {
+}
 
 std::optional<int> ObjectCopier::number(QPDFObjGen id) const {
     const auto it = map_.find(id);
@@ -69,7 +70,7 @@ int ObjectCopier::reference(QPDFObjectHandle object) {
     }
     const int number = out_.reserve_object();
     map_.emplace(id, number);
-    queue_.emplace_back(object, number);
+    queue_.push_back({object, number, id});
     if (copied_) {
         copied_(object, number);
     }
@@ -79,7 +80,7 @@ int ObjectCopier::reference(QPDFObjectHandle object) {
 int ObjectCopier::reference_replaced(QPDFObjectHandle original, QPDFObjectHandle replacement) {
     const int number = out_.reserve_object();
     map_[original.getObjGen()] = number;
-    queue_.emplace_back(replacement, number);
+    queue_.push_back({replacement, number, original.getObjGen()});
     return number;
 }
 
@@ -150,7 +151,7 @@ Status ObjectCopier::flush() {
     while (!queue_.empty()) {
         auto batch = std::move(queue_);
         queue_.clear();
-        for (auto& [object, number] : batch) {
+        for (auto& [object, number, original] : batch) {
             body.clear();
             if (object.isStream()) {
                 std::map<std::string, QPDFObjectHandle> dict = object.getDict().getDictAsMap();
@@ -212,6 +213,9 @@ Status ObjectCopier::flush() {
                     return written;
                 }
             } else {
+                if (mend_ && object.isDictionary()) {
+                    mend_(original, object);
+                }
                 append(body, object, true);
                 if (Status s = out_.write_object(number, body); !s) {
                     return s;

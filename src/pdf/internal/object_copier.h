@@ -30,13 +30,16 @@ public:
     using PageLookup = std::function<std::optional<std::string>(QPDFObjGen)>;
     // Called once for every copied indirect object with its output number.
     using CopiedHook = std::function<void(QPDFObjectHandle, int)>;
+    // Called for every dictionary as it is written, with the id of the source object it stands for; may
+    // put a changed copy in its place.
+    using MendHook = std::function<void(QPDFObjGen, QPDFObjectHandle&)>;
 
-    ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied = {});
+    ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied = {}, MendHook mend = {});
 
     // A copier whose dictionaries and arrays are copied afresh while streams are shared with `base` (pages
     // copied more than once keep their own annotations and fields), its references to pages given by
     // `pages`.
-    ObjectCopier(ObjectCopier& base, PageLookup pages);
+    ObjectCopier(ObjectCopier& base, PageLookup pages, MendHook mend = {});
 
     // The output number of indirect object `object`, copied when first asked.
     int reference(QPDFObjectHandle object);
@@ -65,8 +68,14 @@ private:
     ObjectCopier* base_ = nullptr;
     PageLookup pages_;
     CopiedHook copied_;
+    MendHook mend_;
     std::map<QPDFObjGen, int> map_;
-    std::vector<std::pair<QPDFObjectHandle, int>> queue_;
+    struct Queued {
+        QPDFObjectHandle object;
+        int number = 0;
+        QPDFObjGen original; // the source object it stands for
+    };
+    std::vector<Queued> queue_;
     std::string raw_; // a stream's raw data on its way out
 };
 
