@@ -38,10 +38,11 @@ result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
         if (auto s = doc.reopen_import_file(in.file); !s.ok()) {
             return fail(p, s);
         }
-        // The content decides where it can; only the pages it cannot tell are rendered.
+        // Content that paints no colour settles the page; colour painted is confirmed by what the page
+        // prints, as it may be clipped away, covered, off the shown box or in a layer that is off.
         const auto ink = doc.import_page_ink(p);
-        if (ink.ok() && ink.value != pdf::PageInk::undecided) {
-            gray << (ink.value == pdf::PageInk::neutral);
+        if (ink.ok() && ink.value == pdf::PageInk::neutral) {
+            gray << true;
             continue;
         }
         if (!rendering) {
@@ -57,7 +58,7 @@ result<QList<bool>> gray_pages(pdf::Document& doc, const pdf_input& in,
         if (status.ok()) {
             const int w = std::max(1, static_cast<int>(std::lround(shown.value.w * test_dpi / 72)));
             const int h = std::max(1, static_cast<int>(std::lround(shown.value.h * test_dpi / 72)));
-            const auto picture = doc.render_page(doc.page_count(), w, h);
+            const auto picture = doc.render_page_inks(doc.page_count(), w, h);
             status = picture.status;
             if (status.ok()) {
                 gray << pdf::is_gray(picture.value, 0);

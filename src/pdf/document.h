@@ -233,7 +233,9 @@ public:
     // CMYK without cyan, magenta and yellow, a spot named Black, DeviceN of Black alone, grey images and
     // image masks painted so), `colour` as soon as one painted colour is not, and `undecided` where only
     // its pixels can tell: shadings, patterns, ICC-based colour, indexed and Lab colours, colour images,
-    // soft masks, annotation appearances and content that does not decode.
+    // soft masks, annotations that print and content that does not decode. Where colour is painted it may
+    // still not print (clipped away, covered, off the shown box, in a layer that is off): a `colour` page is
+    // for render_page_inks to confirm.
     Result<PageInk> import_page_ink(int page);
 
     // ---- Templates ----------------------------------------------------------------------------------------
@@ -459,6 +461,11 @@ public:
     // turned by /Rotate, on white paper. Only pages imported whole can be rendered (`not_supported`
     // otherwise). `page_out_of_range`; sizes below 1 or above 100 megapixels give `invalid_argument`.
     Result<Raster> render_page(int page, int width_px, int height_px);
+
+    // The same as the page prints, for the grey test: only annotations that print are drawn, and every
+    // colour that lays down cyan, magenta, yellow or a spot ink other than black, however faint, shows as
+    // full red (black ink alone, grey and a spot named Black as grey).
+    Result<Raster> render_page_inks(int page, int width_px, int height_px);
 
     // The same at 72 dpi: trunc(displayed width) x trunc(displayed height).
     Result<Raster> render_page(int page);

@@ -371,19 +371,18 @@ Result<PageInk> Document::import_page_ink(int page) {
         QPDFPageObjectHelper helper(src.value);
         PageInk ink = PageInk::neutral;
         QPDFObjectHandle annots = src.value.getKey("/Annots");
-        // An annotation shows its appearance, or one the renderer draws from its colours when it has
-        // none (a square, a line, a note, a link's border): what it shows the renderer judges. Only a
-        // hidden one and a popup, which shows only when opened, leave the page as its content is.
+        // An annotation that prints draws its appearance, or one the renderer makes from its colours when it
+        // has none (a square, a line, a note, a link's border): what it prints the renderer judges. One
+        // without the Print flag, a hidden one and a popup, which shows only when opened, print nothing.
         if (annots.isArray()) {
             for (auto& a : annots.aitems()) {
                 if (!a.isDictionary()) {
                     continue;
                 }
                 QPDFObjectHandle flags = a.getKey("/F");
-                QPDFObjectHandle subtype = a.getKey("/Subtype");
-                const bool hidden = flags.isInteger() && (flags.getIntValue() & 2) != 0;
-                const bool popup = subtype.isName() && subtype.getName() == "/Popup";
-                if (!hidden && !popup) {
+                const long long f = flags.isInteger() ? flags.getIntValue() : 0;
+                const bool prints = (f & 4) != 0 && (f & 2) == 0;
+                if (prints && !a.getKey("/Subtype").isNameAndEquals("/Popup")) {
                     ink = PageInk::undecided;
                 }
             }

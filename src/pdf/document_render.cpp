@@ -32,6 +32,14 @@ Result<Raster> Document::render_page(int page, int width_px, int height_px) {
         .renderer.render(source.value.path, source.value.page, width_px, height_px);
 }
 
+Result<Raster> Document::render_page_inks(int page, int width_px, int height_px) {
+    auto source = source_of(internals(), page);
+    if (!source)
+        return source.status;
+    return media_state(media_, internals())
+        .renderer.render(source.value.path, source.value.page, width_px, height_px, true);
+}
+
 Result<Raster> Document::render_page(int page) {
     auto source = source_of(internals(), page);
     if (!source)

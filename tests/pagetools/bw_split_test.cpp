@@ -212,13 +212,13 @@ TEST(BlackWhite, ProfiledCmykGoesByItsInks) {
     EXPECT_EQ(inkcov_gray(in), expected);
 }
 
-// An annotation without an appearance of its own still shows, in the colours it names, wherever a viewer
-// draws it: such a page goes by what pdftoppm draws of it. A hidden one shows nothing.
+// An annotation that prints without an appearance of its own still prints in the colours it names: such a
+// page goes by what pdftoppm draws of it. A hidden one shows nothing.
 TEST(BlackWhite, AnnotationsGoByWhatTheyShow) {
     clean_test_folder();
     const char* annotations[] = {
         "<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /IC [0 0 1] /F 4 >>",
-        "<< /Type /Annot /Subtype /Link /Rect [100 100 300 300] /C [1 0 0] /Border [0 0 3] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [100 100 300 300] /C [1 0 0] /Border [0 0 3] /F 4 >>",
         "<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /IC [0 0 1] /F 6 >>",
     };
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
@@ -284,4 +284,119 @@ TEST(BlackWhite, Type3GlyphsGoByTheirOwnColours) {
     EXPECT_EQ(page_labels(mergix_test::output_path("glyphs_Color.pdf")), "1");
     EXPECT_EQ(page_labels(mergix_test::output_path("glyphs_Black.pdf")), "2");
     EXPECT_EQ(inkcov_gray(in), (std::vector<bool>{false, true}));
+}
+
+namespace {
+
+struct print_case {
+    const char* content;
+    const char* page; // more of the page dictionary
+    bool colour;
+};
+
+// Whether pdftoppm shows a pixel of colour on any page of `path` (annotations hidden or not).
+std::vector<bool> coloured_pages(const std::string& path, int pages, bool hide_annotations) {
+    std::vector<bool> coloured;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string base = path + ".shown" + std::to_string(page);
+        pdftest::run(std::string("pdftoppm -cropbox -r 36 -singlefile") +
+                     (hide_annotations ? " -hide-annotations" : "") + " -f " + std::to_string(page) + " -l " +
+                     std::to_string(page) + " " + pdftest::quoted(path) + " " + pdftest::quoted(base));
+        const pdftest::Pixmap shown = pdftest::read_ppm(base + ".ppm");
+        bool colour = false;
+        for (int y = 0; y < shown.height && !colour; ++y) {
+            for (int x = 0; x < shown.width && !colour; ++x) {
+                colour = shown.channel(x, y, 0) != shown.channel(x, y, 1) ||
+                         shown.channel(x, y, 1) != shown.channel(x, y, 2);
+            }
+        }
+        coloured.push_back(colour);
+    }
+    return coloured;
+}
+
+int page_count(const std::string& path) {
+    return std::atoi(pdftest::run_command("qpdf --show-npages " + pdftest::quoted(path)).output.c_str());
+}
+
+} // namespace
+
+// Colour that never prints leaves a page black and white: off the media box or the crop box, painted over,
+// clipped away, in a layer that is off, in an annotation that does not print. Colour that prints, however
+// faint, makes a colour page. pdftoppm shows no colour on any page of the B&W file as printed and colour on
+// every page of the Color file; Ghostscript's ink coverage agrees page for page.
+TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
+    clean_test_folder();
+    const print_case cases[] = {
+        {"1 0 0 rg 640 100 50 50 re f 100 -80 50 50 re f", "", false},
+        {"1 0 0 rg 400 400 100 100 re f", "/CropBox [0 0 300 300]", false},
+        {"1 0 0 rg 100 100 200 200 re f 1 g 90 90 220 220 re f", "", false},
+        {"q 0 0 0 0 re W n 1 0 0 rg 100 100 200 200 re f Q q 0 0 50 50 re W n 1 0 0 RG 200 200 m 300 300 l S "
+         "Q",
+         "", false},
+        {"/OC /Off BDC 1 0 0 rg 100 100 200 200 re f EMC /Hidden Do", "", false},
+        {"", "/Annots [<< /Type /Annot /Subtype /Link /Rect [100 100 300 300] /C [1 0 0] /Border [0 0 3] >>]",
+         false},
+        {"", "/Annots [<< /Type /Annot /Subtype /Text /Rect [100 100 130 130] /C [1 0 0] >>]", false},
+        {"", "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /F 0 >>]", false},
+        {"",
+         "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /F 4 /OC 6 0 R >>]",
+         false},
+        {"1 0 0 rg 250 250 100 100 re f", "/CropBox [0 0 300 300]", true},
+        {"/OC /On BDC 1 0 0 rg 100 100 200 200 re f EMC", "", true},
+        {"", "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /F 4 >>]", true},
+        {"0.004 0 0 0 k 100 100 200 200 re f", "", true},
+        {"1 0 0 RG 0.1 w 100 100 m 300 300 l S", "", true},
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>",
+        "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Font << /F1 3 0 R >> /Properties << /Off 6 0 R /On 7 0 R >> /XObject << /Hidden 5 0 R >> >>",
+        pdftest::stream("1 0 0 rg 0 0 100 100 re f",
+                        " /Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC 6 0 R"),
+        "<< /Type /OCG /Name (Proof marks) >>",
+        "<< /Type /OCG /Name (Artwork) >>",
+    };
+    std::string kids, black_labels, colour_labels;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 4 0 R /Contents " +
+                          std::to_string(page + 1) + " 0 R " + cases[i].page + " >>");
+        objects.push_back(pdftest::stream("q " + std::string(cases[i].content) +
+                                          " Q\nBT /F1 24 Tf 20 20 Td (P" + std::to_string(i + 1) +
+                                          ") Tj ET"));
+        kids += std::to_string(page) + " 0 R ";
+        std::string& labels = cases[i].colour ? colour_labels : black_labels;
+        labels += (labels.empty() ? "" : ",") + std::to_string(i + 1);
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) + " >>";
+    const std::string in = mergix_test::output_path("printed.pdf");
+    pdftest::write_raw_pdf(in, objects);
+
+    separate(in, false);
+    const std::string black = mergix_test::output_path("printed_Black.pdf");
+    const std::string colour = mergix_test::output_path("printed_Color.pdf");
+    EXPECT_EQ(page_labels(black), black_labels);
+    EXPECT_EQ(page_labels(colour), colour_labels);
+    EXPECT_TRUE(pdftest::qpdf_clean(black));
+    EXPECT_TRUE(pdftest::qpdf_clean(colour));
+
+    // As printed: the B&W file's annotations print nothing, the Color file's print what they show.
+    const int blacks = page_count(black), colours = page_count(colour);
+    EXPECT_EQ(coloured_pages(black, blacks, true),
+              std::vector<bool>(static_cast<std::size_t>(blacks), false));
+    EXPECT_EQ(coloured_pages(colour, colours, false),
+              std::vector<bool>(static_cast<std::size_t>(colours), true));
+    // Ghostscript draws a form and an annotation whose layer is off, where pdftoppm and MuPDF do not.
+    std::vector<bool> judge = inkcov_gray(in);
+    ASSERT_EQ(judge.size(), std::size(cases));
+    EXPECT_FALSE(judge[4]);
+    EXPECT_FALSE(judge[8]);
+    judge[4] = judge[8] = true;
+    std::vector<bool> expected;
+    for (const auto& c : cases) {
+        expected.push_back(!c.colour);
+    }
+    EXPECT_EQ(judge, expected);
 }

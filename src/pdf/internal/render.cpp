@@ -6,6 +6,7 @@
 
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/page_tree.h"
+#include "pdf/internal/print_inks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -238,9 +239,10 @@ struct PopplerCopy {
         shown.reset();
     }
 
-    // Poppler over `bytes`; false when it cannot read them as a document of `pages` pages. `black` is the
-    // neutral black's function in the copy (object number 0 when no page names it).
-    bool read(std::shared_ptr<Buffer> written, QPDFObjGen black, int pages) {
+    // Poppler over `bytes`; false when it cannot read them as a document of `pages` pages. `kept` are the
+    // functions of the spaces set in place of DeviceCMYK in the copy (object number 0 when no page names
+    // one).
+    bool read(std::shared_ptr<Buffer> written, const std::vector<QPDFObjGen>& kept, int pages) {
         start_poppler();
         bytes = std::move(written);
         auto* stream = new MemStream(reinterpret_cast<const char*>(bytes->getBuffer()), 0,
@@ -248,18 +250,19 @@ struct PopplerCopy {
         doc = std::make_unique<PDFDoc>(stream);
         if (!doc->isOk() || doc->getNumPages() != pages)
             return false;
-        keep_read(black);
+        for (const QPDFObjGen function : kept)
+            keep_read(function);
         return true;
     }
 
     // Poppler reads a colour space again, with the objects it names, for every colour a page sets in it,
     // and the neutral black is set with every DeviceCMYK colour: its function, read once here, is held
     // as read, so that each colour takes it from memory rather than parsing its object from the bytes.
-    void keep_read(QPDFObjGen black) {
-        if (black.getObj() <= 0)
+    void keep_read(QPDFObjGen function_object) {
+        if (function_object.getObj() <= 0)
             return;
         XRef* const xref = doc->getXRef();
-        const Ref ref{black.getObj(), black.getGen()};
+        const Ref ref{function_object.getObj(), function_object.getGen()};
         const Object function = xref->fetch(ref);
         if (function.isStream())
             xref->setModifiedObject(&function, ref);
@@ -646,7 +649,8 @@ struct PageRenderer::Impl {
         bool inherited_pushed = false;
         bool runs_failed = false;   // a run of its pages could not be copied: its pages are copied alone
         std::vector<char> drawable; // per page: 0 not yet checked, 1 poppler may draw it, -1 too much to draw
-        std::string key;            // canonical path
+        QPDFObjectHandle oc_properties; // the catalog's optional content settings, as one object to copy
+        std::string key;                // canonical path
         std::uintmax_t size = 0;
         std::filesystem::file_time_type modified;
     };
@@ -658,13 +662,14 @@ struct PageRenderer::Impl {
     std::string copy_path;
     int copy_first = 0, copy_count = 0;
     bool copy_run = false;
+    bool copy_inks = false; // made to show its inks (print_inks.h)
     PopplerCopy copy;
 
     void drop_copy() {
         copy.reset();
         copy_path.clear();
         copy_first = copy_count = 0;
-        copy_run = false;
+        copy_run = copy_inks = false;
     }
 
     Result<File*> open(const std::string& path) {
@@ -734,47 +739,69 @@ struct PageRenderer::Impl {
         }
     }
 
-    // `out` written to memory for poppler, and the number the neutral black's function `black` has there.
-    static std::pair<std::shared_ptr<Buffer>, QPDFObjGen> written(QPDF& out, QPDFObjectHandle black) {
+    // `out` written to memory for poppler, and the numbers the functions `kept` have there.
+    static std::pair<std::shared_ptr<Buffer>, std::vector<QPDFObjGen>>
+    written(QPDF& out, const std::vector<QPDFObjectHandle>& kept) {
         QPDFWriter writer(out);
         writer.setOutputMemory();
         // The streams as qpdf read them, neither decoded nor compressed anew: poppler decodes them.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
         writer.write();
-        return {writer.getBufferSharedPointer(), writer.getRenumberedObjGen(black.getObjGen())};
+        std::vector<QPDFObjGen> numbers;
+        for (const QPDFObjectHandle& function : kept)
+            numbers.push_back(writer.getRenumberedObjGen(function.getObjGen()));
+        return {writer.getBufferSharedPointer(), numbers};
     }
 
-    // A copy of the run of pages that holds page `page` (the file's pages in runs of run_pages), each as
-    // page_copy makes it, in one document for poppler: the objects the pages share (fonts above all) are
-    // poppler's once, and its output device keeps their glyphs for every page of the run. Only the pages and
-    // what they use are copied, not the file's catalog: no form, no optional content settings, no scripts.
-    // False when the run cannot be copied (a page or an object that qpdf cannot copy, a copy poppler does
-    // not read page for page).
-    bool run_copy(File& file, int page) {
+    // Poppler's copy of `count` pages of `file` from `first`, each with the rule's box as its media box and
+    // no other box, the neutral black as its /DefaultCMYK and, with `inks`, its inks shown plainly
+    // (print_inks.h). Only the pages and what they use are copied, with the file's optional content settings,
+    // so that a layer that is off shows as other viewers show it; not the rest of the catalog: no form, no
+    // scripts. Throws when qpdf cannot copy a page or poppler does not read the copy page for page.
+    void fill_copy(File& file, int first, int count, bool inks) {
+        push_inherited(file);
+        QPDF out;
+        out.emptyPDF();
+        QPDFPageDocumentHelper helper(out);
+        for (int i = 0; i < count; ++i)
+            helper.addPage(file.pages[first - 1 + i], false);
+        const std::vector<QPDFPageObjectHelper> copied = helper.getAllPages();
+        if (copied.size() != static_cast<std::size_t>(count))
+            throw std::runtime_error("pages lost in the copy");
+        if (QPDFObjectHandle oc = file.qpdf.getRoot().getKey("/OCProperties"); oc.isDictionary()) {
+            if (!file.oc_properties.isInitialized())
+                file.oc_properties = oc.isIndirect() ? oc : file.qpdf.makeIndirectObject(oc);
+            out.getRoot().replaceKey("/OCProperties", out.copyForeignObject(file.oc_properties));
+        }
+        std::vector<QPDFObjectHandle> kept{neutral_black_function(out)};
+        internal::PrintInks shown_inks(out);
+        for (int i = 0; i < count; ++i) {
+            show_as_viewed(copied[i].getObjectHandle(), view_of(file.pages[first - 1 + i]), kept.front());
+            if (inks)
+                shown_inks.show(copied[i].getObjectHandle());
+        }
+        for (const QPDFObjectHandle& function : shown_inks.functions())
+            kept.push_back(function);
+        auto [bytes, numbers] = written(out, kept);
+        if (!copy.read(std::move(bytes), numbers, count))
+            throw std::runtime_error("poppler does not read the copy");
+    }
+
+    // A copy of the run of pages that holds page `page` (the file's pages in runs of run_pages), in one
+    // document for poppler: the objects the pages share (fonts above all) are poppler's once, and its output
+    // device keeps their glyphs for every page of the run. False when the run cannot be copied (a page or an
+    // object that qpdf cannot copy, a copy poppler does not read page for page).
+    bool run_copy(File& file, int page, bool inks) {
         const int first = (page - 1) / run_pages * run_pages + 1;
-        if (copy_run && copy_path == file.key && copy_first == first)
+        if (copy_run && copy_path == file.key && copy_first == first && copy_inks == inks)
             return true;
         if (pages_alone || file.runs_failed || file.size > max_run_copy_bytes)
             return false;
         drop_copy();
         const int count = std::min(run_pages, static_cast<int>(file.pages.size()) - first + 1);
         try {
-            push_inherited(file);
-            QPDF out;
-            out.emptyPDF();
-            QPDFPageDocumentHelper helper(out);
-            for (int i = 0; i < count; ++i)
-                helper.addPage(file.pages[first - 1 + i], false);
-            const std::vector<QPDFPageObjectHelper> copied = helper.getAllPages();
-            if (copied.size() != static_cast<std::size_t>(count))
-                throw std::runtime_error("pages lost in the copy");
-            const QPDFObjectHandle black = neutral_black_function(out);
-            for (int i = 0; i < count; ++i)
-                show_as_viewed(copied[i].getObjectHandle(), view_of(file.pages[first - 1 + i]), black);
-            auto [bytes, written_black] = written(out, black);
-            if (!copy.read(std::move(bytes), written_black, count))
-                throw std::runtime_error("poppler does not read the copy");
+            fill_copy(file, first, count, inks);
         } catch (const std::exception&) {
             drop_copy();
             file.runs_failed = true;
@@ -784,24 +811,18 @@ struct PageRenderer::Impl {
         copy_first = first;
         copy_count = count;
         copy_run = true;
+        copy_inks = inks;
         return true;
     }
 
-    // A one-page copy of the page with the rule's box as its media box and no other box, for poppler.
-    Result<PDFDoc*> page_copy(File& file, const std::string& path, int page, const PageView& view) {
-        if (copy.doc && !copy_run && copy_path == path && copy_first == page)
+    // A one-page copy of the page, for poppler.
+    Result<PDFDoc*> page_copy(File& file, const std::string& path, int page, bool inks) {
+        if (copy.doc && !copy_run && copy_path == path && copy_first == page && copy_inks == inks)
             return copy.doc.get();
         drop_copy();
         try {
-            push_inherited(file);
-            QPDF out;
-            out.emptyPDF();
-            QPDFPageDocumentHelper(out).addPage(file.pages[page - 1], false);
-            QPDFObjectHandle copied = QPDFPageDocumentHelper(out).getAllPages().front().getObjectHandle();
-            const QPDFObjectHandle black = neutral_black_function(out);
-            show_as_viewed(copied, view, black);
-            auto [bytes, written_black] = written(out, black);
-            if (!copy.read(std::move(bytes), written_black, 1) || !copy.doc->getPage(1)) {
+            fill_copy(file, page, 1, inks);
+            if (!copy.doc->getPage(1)) {
                 drop_copy();
                 return Status{Code::damaged, path};
             }
@@ -812,6 +833,7 @@ struct PageRenderer::Impl {
         copy_path = path;
         copy_first = page;
         copy_count = 1;
+        copy_inks = inks;
         return copy.doc.get();
     }
 
@@ -839,7 +861,7 @@ struct PageRenderer::Impl {
         }
     }
 
-    Result<Target> target(const std::string& path, int page) {
+    Result<Target> target(const std::string& path, int page, bool inks = false) {
         auto shown_page = view(path, page);
         if (!shown_page)
             return shown_page.status;
@@ -869,7 +891,7 @@ struct PageRenderer::Impl {
         }
         // A page poppler does not read from its run's copy is read from a copy of its own, as pages are
         // from a file whose runs cannot be copied.
-        if (run_copy(f, page)) {
+        if (run_copy(f, page, inks)) {
             if (copy.doc->getPage(page - copy_first + 1)) {
                 t.copy = &copy;
                 t.page = page - copy_first + 1;
@@ -877,7 +899,7 @@ struct PageRenderer::Impl {
             }
             f.runs_failed = true;
         }
-        auto copied = page_copy(f, f.key, page, t.view);
+        auto copied = page_copy(f, f.key, page, inks);
         if (!copied)
             return copied.status;
         t.copy = &copy;
@@ -908,18 +930,20 @@ Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
     return v.value.second.shown_points();
 }
 
-Result<Raster> PageRenderer::render(const std::string& path, int page, int width_px, int height_px) {
+Result<Raster> PageRenderer::render(const std::string& path, int page, int width_px, int height_px,
+                                    bool inks) {
     if (width_px < 1 || height_px < 1 || static_cast<long long>(width_px) * height_px > max_render_pixels)
         return Status{Code::invalid_argument, "render size " + std::to_string(width_px) + " x " +
                                                   std::to_string(height_px) + " pixels"};
-    auto t = impl_->target(path, page);
+    auto t = impl_->target(path, page, inks);
     if (!t)
         return t.status;
     const Size shown = t.value.view.shown();
     PopplerCopy& copy = *t.value.copy;
     SplashOutputDev& out = copy.splash();
     const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
-    copy.doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, false, 0, 0, width_px,
+    // Printing, poppler draws only the annotations that print.
+    copy.doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, inks, 0, 0, width_px,
                                height_px);
     SplashBitmap* const bitmap = out.getBitmap();
     if (!bitmap || bitmap->getWidth() != width_px || bitmap->getHeight() != height_px ||

@@ -41,7 +41,10 @@ public:
     // again once the raster has gone; a raster kept keeps its pixels, past later renders and the renderer.
     // Errors: file_not_found, not_a_pdf, password_required, damaged; page_out_of_range; invalid_argument
     // for a size below 1 pixel or above max_render_pixels.
-    Result<Raster> render(const std::string& path, int page, int width_px, int height_px);
+    // With `inks`, the page as it prints, its inks shown plainly (print_inks.h): only annotations that print
+    // are drawn, and every colour laying down an ink other than black shows as full red, for the grey test.
+    // Either way a layer of optional content that is off in the file's settings is not drawn.
+    Result<Raster> render(const std::string& path, int page, int width_px, int height_px, bool inks = false);
 
     // The size of the shown page in points (the page size rule's box, swapped for /Rotate 90 and 270, times
     // the page's /UserUnit).
