@@ -12,8 +12,8 @@ namespace mergix {
 
 namespace {
 
-// Low enough to be quick, high enough that a hairline still colours its pixels.
-constexpr double test_dpi = 50;
+// Low enough to be quick: a hairline or a dot of a fifth of a point still paints a pixel.
+constexpr double test_dpi = 36;
 
 } // namespace
 

@@ -1,11 +1,12 @@
 // Separating the black-and-white pages of a PDF from its colour pages: "<base>_Black.pdf" and
 // "<base>_Color.pdf" beside the input, each in the input's page order.
 //
-// A page is black-and-white when it prints with neutral colours only. Its content decides where it can
-// (pdf::Document::import_page_ink: device grey, equal RGB, black ink alone, a spot named Black, grey
-// images); a page whose content cannot tell (shadings, patterns, ICC-based colour, colour images) is
-// rendered at a low resolution and is black-and-white when every pixel is grey (equal red, green and blue),
-// black ink alone rendering as neutral grey.
+// A page is black-and-white when what it prints is neutral. Its content settles it where it paints neutral
+// colours only (pdf::Document::import_page_ink: device grey, equal RGB, black ink alone, a spot named Black,
+// grey images), annotations that do not print counting for nothing. Any other page is rendered as it prints
+// (pdf::Document::render_page_inks) at a low resolution and is black-and-white when every pixel is grey:
+// colour clipped away, painted over, off the shown box or in a layer that is off shows no pixel, and
+// colour that prints, however faint its cyan, magenta, yellow or spot ink, shows as full red.
 #pragma once
 
 #include "base/result.h"

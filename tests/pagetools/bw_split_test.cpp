@@ -299,7 +299,7 @@ std::vector<bool> coloured_pages(const std::string& path, int pages, bool hide_a
     std::vector<bool> coloured;
     for (int page = 1; page <= pages; ++page) {
         const std::string base = path + ".shown" + std::to_string(page);
-        pdftest::run(std::string("pdftoppm -cropbox -r 36 -singlefile") +
+        pdftest::run(std::string("pdftoppm -cropbox -aaVector no -r 36 -singlefile") +
                      (hide_annotations ? " -hide-annotations" : "") + " -f " + std::to_string(page) + " -l " +
                      std::to_string(page) + " " + pdftest::quoted(path) + " " + pdftest::quoted(base));
         const pdftest::Pixmap shown = pdftest::read_ppm(base + ".ppm");
@@ -331,6 +331,8 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
         {"1 0 0 rg 640 100 50 50 re f 100 -80 50 50 re f", "", false},
         {"1 0 0 rg 400 400 100 100 re f", "/CropBox [0 0 300 300]", false},
         {"1 0 0 rg 100 100 200 200 re f 1 g 90 90 220 220 re f", "", false},
+        {"0.7 0.3 -0.3 0.7 0 0 cm 0 0 0.5 0 k 100.3 100.3 200.4 200.4 re f 1 g 100.3 100.3 200.4 200.4 re f",
+         "", false},
         {"q 0 0 0 0 re W n 1 0 0 rg 100 100 200 200 re f Q q 0 0 50 50 re W n 1 0 0 RG 200 200 m 300 300 l S "
          "Q",
          "", false},
@@ -347,6 +349,7 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
         {"", "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /F 4 >>]", true},
         {"0.004 0 0 0 k 100 100 200 200 re f", "", true},
         {"1 0 0 RG 0.1 w 100 100 m 300 300 l S", "", true},
+        {"1 0 0 rg 300.2 300.2 0.2 0.2 re f", "", true},
     };
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>",
@@ -388,12 +391,15 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
               std::vector<bool>(static_cast<std::size_t>(blacks), false));
     EXPECT_EQ(coloured_pages(colour, colours, false),
               std::vector<bool>(static_cast<std::size_t>(colours), true));
-    // Ghostscript draws a form and an annotation whose layer is off, where pdftoppm and MuPDF do not.
+    // Ghostscript draws a form and an annotation whose layer is off, where pdftoppm and MuPDF do not, and
+    // gives its coverage in five decimals, too few for a dot of a fifth of a point.
     std::vector<bool> judge = inkcov_gray(in);
     ASSERT_EQ(judge.size(), std::size(cases));
-    EXPECT_FALSE(judge[4]);
-    EXPECT_FALSE(judge[8]);
-    judge[4] = judge[8] = true;
+    EXPECT_FALSE(judge[5]);
+    EXPECT_FALSE(judge[9]);
+    EXPECT_TRUE(judge[15]);
+    judge[5] = judge[9] = true;
+    judge[15] = false;
     std::vector<bool> expected;
     for (const auto& c : cases) {
         expected.push_back(!c.colour);

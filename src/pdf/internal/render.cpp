@@ -32,6 +32,7 @@
 #include <utility>
 
 // Poppler's own classes: its splash rasteriser renders into a bitmap whose buffer the raster takes over.
+#include <GfxState.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
@@ -211,6 +212,43 @@ struct ShownPixels {
     ~ShownPixels() { gfree(taken); }
 };
 
+// Whether the text of `state` paints in neutral colours only, as its render mode paints it (fill, stroke,
+// both or neither; a mode that adds the glyphs to the clip paints what it clips later, and counts as colour).
+bool neutral_text(GfxState* state) {
+    const auto neutral = [](GfxColorSpace* space, const GfxRGB& c) {
+        return space && space->getMode() != csPattern && c.r == c.g && c.g == c.b;
+    };
+    GfxRGB fill, stroke;
+    switch (state->getRender()) {
+    case 0:
+        state->getFillRGB(&fill);
+        return neutral(state->getFillColorSpace(), fill);
+    case 1:
+        state->getStrokeRGB(&stroke);
+        return neutral(state->getStrokeColorSpace(), stroke);
+    case 2:
+        state->getFillRGB(&fill);
+        state->getStrokeRGB(&stroke);
+        return neutral(state->getFillColorSpace(), fill) && neutral(state->getStrokeColorSpace(), stroke);
+    case 3:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Splash for the grey test of a page showing its inks: glyphs in neutral colours are not drawn, as a glyph
+// covers too little to hide colour beneath it and text is most of what a page draws; glyphs in colour are.
+class InkSplash final : public SplashOutputDev {
+public:
+    using SplashOutputDev::SplashOutputDev;
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
+                  CharCode code, int bytes, const Unicode* u, int u_length) override {
+        if (!neutral_text(state))
+            SplashOutputDev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_length);
+    }
+};
+
 // Poppler's document over bytes qpdf wrote, and the output device its pages render through (declared in the
 // order they are let go in reverse: the device, then the document, then the bytes it reads).
 struct PopplerCopy {
@@ -271,12 +309,17 @@ struct PopplerCopy {
     // Anti-aliased into R, G, B bytes, its rows padded to whole words, with the coverage of each pixel beside
     // them for composite_on_white. Fonts are loaded and glyphs rasterised once for all pages that render
     // through it, and one bitmap serves them all while their pictures go before the next page renders.
-    SplashOutputDev& splash() {
+    // `inks`: for a copy made to show its inks (InkSplash), whose shapes are drawn whole pixels, painted or
+    // not, so that colour painted over exactly leaves no tinted edge.
+    SplashOutputDev& splash(bool inks) {
         free_bitmap();
         if (!device) {
-            device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, nullptr);
+            if (inks)
+                device = std::make_unique<InkSplash>(splashModeRGB8, 4, false, nullptr);
+            else
+                device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, nullptr);
             device->setFontAntialias(true);
-            device->setVectorAntialias(true);
+            device->setVectorAntialias(!inks);
             device->setFreeTypeHinting(false, false);
             device->startDoc(doc.get());
         }
@@ -940,7 +983,7 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
         return t.status;
     const Size shown = t.value.view.shown();
     PopplerCopy& copy = *t.value.copy;
-    SplashOutputDev& out = copy.splash();
+    SplashOutputDev& out = copy.splash(inks);
     const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
     // Printing, poppler draws only the annotations that print.
     copy.doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, inks, 0, 0, width_px,
