@@ -144,8 +144,15 @@ result<QString> bw_split_file(job_context& ctx, const QString& input, bool back)
     for (const auto& side : sides) {
         const QString out = page_output(input, QLatin1String(side.suffix));
         if (!black.contains(side.black)) {
-            note += QStringLiteral(" %1 has no %2 pages: %3 was not written.")
-                        .arg(name, QLatin1String(side.kind), QFileInfo(out).fileName());
+            // A file of that name from an earlier run is left as it is, and told, so that it is not taken
+            // for this run's.
+            const QFileInfo earlier(out);
+            note += QStringLiteral(" %1 has no %2 pages: %3 was not written")
+                        .arg(name, QLatin1String(side.kind), earlier.fileName()) +
+                    (earlier.exists() || earlier.isSymLink()
+                         ? QStringLiteral("; the %1 beside it is from an earlier run and does not match %2.")
+                               .arg(earlier.fileName(), name)
+                         : QStringLiteral("."));
             continue;
         }
         if (auto s = write_pages(ctx, in.value(), out, black, side.black, side.caption); !s) {

@@ -34,7 +34,9 @@ QList<bool> black_white_sides(const QList<bool>& gray, bool back);
 
 // Writes the two files of `input`; a side without pages is not written. The result is what the closing
 // message adds: for each side not written, " <name> has no B&W pages: <base>_Black.pdf was not written."
-// (or "Color" and "_Color.pdf"), else empty. Fails with an empty message when it has told the user why.
+// (or "Color" and "_Color.pdf"), else empty; where a file of that name is there from an earlier run, it is
+// left as it is and the sentence ends "...was not written; the <base>_Black.pdf beside it is from an
+// earlier run and does not match <name>.". Fails with an empty message when it has told the user why.
 result<QString> bw_split_file(job_context& ctx, const QString& input, bool back);
 
 } // namespace mergix

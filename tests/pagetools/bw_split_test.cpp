@@ -144,6 +144,17 @@ TEST(BlackWhite, ASideWithoutPagesIsNotWrittenAndTheMessageSaysSo) {
     const std::string colour = mergix_test::output_path("four_Color.pdf");
     EXPECT_EQ(page_labels(colour), "3,4,5,6");
     EXPECT_TRUE(pdftest::qpdf_clean(colour));
+
+    // An earlier run's file of the side not written stays as it was, and the message names it, so that it
+    // is not taken for the other half of this run's pair.
+    const std::string earlier = mergix_test::output_path("plain_Color.pdf");
+    ASSERT_EQ(std::system(("cp " + pdftest::quoted(colour) + " " + pdftest::quoted(earlier)).c_str()), 0);
+    const told_run again = separate(grey, false);
+    EXPECT_EQ(again.told, QStringList{"plain.pdf separated into B&W and Color pages. plain.pdf has no Color "
+                                      "pages: plain_Color.pdf was not written; the plain_Color.pdf beside it "
+                                      "is from an earlier run and does not match plain.pdf."});
+    EXPECT_EQ(page_labels(earlier), "3,4,5,6");
+    EXPECT_EQ(again.result.outputs, QStringList{q(black)});
 }
 
 // Profiled spaces print with the inks of their device space: black alone in an ICC-based CMYK space, as a
