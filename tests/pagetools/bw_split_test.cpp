@@ -361,6 +361,7 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
         {"0.004 0 0 0 k 100 100 200 200 re f", "", true},
         {"1 0 0 RG 0.1 w 100 100 m 300 300 l S", "", true},
         {"1 0 0 rg 300.2 300.2 0.2 0.2 re f", "", true},
+        {"0 0.5 0 0 k BT /F1 6 Tf 300 300 Td (magenta) Tj ET", "", true},
     };
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>",

@@ -128,3 +128,44 @@ TEST(PdfDocumentText, APageInUserUnitsIsMeasuredAndReadInPoints) {
     EXPECT_EQ(doc.extract_text(1, pdf::Rect{60, 690, 200, 715}).value, "Alpha Beta Gamma");
     EXPECT_EQ(doc.extract_text(1, pdf::Rect{60, 670, 200, 715}).value, "Alpha Beta Gamma\nDelta Epsilon");
 }
+
+// A layer of optional content that is off in the file's settings is neither drawn nor read, in the viewer's
+// render as in pdftoppm's and pdftotext's; one that is on is.
+TEST(PdfDocumentRender, ALayerThatIsOffIsNeitherDrawnNorRead) {
+    const std::string input = out("layers.pdf");
+    const auto page = [](const char* layer) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> "
+               "/Properties << /L " +
+               std::string(layer) + " >> >> /Contents 7 0 R >>";
+    };
+    pdftest::write_raw_pdf(
+        input,
+        {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R 5 0 R] /D << /OFF [4 0 R] >> >> >>",
+         "<< /Type /Pages /Kids [6 0 R 8 0 R] /Count 2 >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "<< /Type /OCG /Name (Off) >>",
+         "<< /Type /OCG /Name (On) >>", page("4 0 R"),
+         pdftest::stream("/OC /L BDC 1 0 0 rg 20 20 100 100 re f BT /F1 20 Tf 20 150 Td (Proof) Tj ET EMC"),
+         page("5 0 R")});
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(input).ok());
+    ASSERT_TRUE(doc.create_new_pdf());
+    ASSERT_TRUE(doc.import_pdf_file(1));
+    for (int p = 1; p <= 2; ++p) {
+        const auto raster = doc.render_page(p, 100, 100);
+        ASSERT_TRUE(raster.ok()) << raster.status.message();
+        const pdftest::Pixmap theirs = pdftest::render(input, p, 36);
+        bool their_grey = true;
+        for (int y = 0; y < theirs.height; ++y)
+            for (int x = 0; x < theirs.width; ++x)
+                their_grey = their_grey && theirs.channel(x, y, 0) == theirs.channel(x, y, 1);
+        EXPECT_EQ(pdf::is_gray(raster.value, 0), p == 1) << "page " << p;
+        EXPECT_EQ(their_grey, p == 1) << "page " << p;
+        const auto text = doc.extract_text(p, {0, 0, 200, 200});
+        ASSERT_TRUE(text.ok());
+        EXPECT_EQ(text.value, p == 1 ? "" : "Proof") << "page " << p;
+        EXPECT_EQ(pdftest::run_command("pdftotext -q -f " + std::to_string(p) + " -l " + std::to_string(p) +
+                                       " " + pdftest::quoted(input) + " - | tr -d '\\f\\n'")
+                      .output,
+                  p == 1 ? "" : "Proof");
+    }
+}
