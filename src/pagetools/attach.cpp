@@ -88,10 +88,19 @@ result<QString> run_attach(job_context& ctx, const combine_settings& s, const QS
                     return unable(fail, engine_text(ctx, rs, o.path));
                 }
                 const auto page = doc.import_page(j);
-                if (!page) {
-                    return unable(fail, engine_text(ctx, page.status, o.path));
+                const auto size = doc.displayed_page_size(j);
+                if (!page || !size) {
+                    return unable(fail, engine_text(ctx, page ? size.status : page.status, o.path));
                 }
-                if (auto ps = doc.place_template(page.value, x, y, cell.w, cell.h, pdf::Carry::annotations);
+                // A page of another size than its file's first keeps its proportions: scaled alike both
+                // ways to fit the cell, and centred in it.
+                const pdf::Size shown = size.value;
+                const double k =
+                    shown.w > 0 && shown.h > 0 ? std::min(cell.w / shown.w, cell.h / shown.h) : 1;
+                const double w = shown.w * k;
+                const double h = shown.h * k;
+                if (auto ps = doc.place_template(page.value, x + (cell.w - w) / 2, y + (cell.h - h) / 2, w, h,
+                                                 pdf::Carry::annotations);
                     !ps) {
                     return unable(fail, engine_text(ctx, ps, out));
                 }

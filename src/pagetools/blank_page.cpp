@@ -91,8 +91,9 @@ pdf::Status fill(job_context& ctx, const blank_page_settings& settings, const pd
     s = add_blanks(ctx, count_of(settings.lblanks), size);
     if (!s.ok())
         return s;
-    if (const int m = count_of(settings.mblanks); m > 0 && n % m > 0) {
-        s = add_blanks(ctx, m - n % m, size);
+    // The output's page count is made a multiple: the blank pages the other rules added count too.
+    if (const int m = count_of(settings.mblanks); m > 0 && doc.page_count() % m > 0) {
+        s = add_blanks(ctx, m - doc.page_count() % m, size);
     }
     return s;
 }

@@ -23,6 +23,10 @@ constexpr double max_page_side = 14400;
 // for a side of 0 or beyond max_page_side, or a page count below 1.
 job blank_pdf_job(const blank_pdf_settings& settings, const QString& out);
 
+// What is wrong with the sizes or page count of `settings`, as the job would refuse them; empty when they
+// serve.
+QString blank_pdf_refusal(const blank_pdf_settings& settings);
+
 // The save name as typed, with ".pdf" after it unless it ends so already (in any letter case).
 QString with_pdf_suffix(const QString& name);
 

@@ -84,6 +84,11 @@ blank_pdf_settings blank_pdf_window::read_settings() const {
 }
 
 void blank_pdf_window::do_action() {
+    // Sizes that cannot make a page are told before a name is asked for.
+    if (const QString refusal = blank_pdf_refusal(read_settings()); !refusal.isEmpty()) {
+        current_prompter().message(refusal);
+        return;
+    }
     const QString typed =
         current_prompter().save_file(QStringLiteral("Save the blank PDF as"), QStringLiteral("Untitled.pdf"),
                                      file_type_pdf().name_filter());

@@ -142,11 +142,8 @@ result<QList<int>> page_sequence(select_mode mode, const select_options& options
         if (!listed) {
             return listed;
         }
+        // The last page of an odd file is the front of a sheet whose back is blank.
         pages = options.back ? with_backs(*listed) : *listed;
-        // A back beyond an odd last page.
-        if (std::any_of(pages.begin(), pages.end(), [n](int p) { return p > n; })) {
-            return failure(invalid_pages_text);
-        }
         break;
     }
     case select_mode::even:

@@ -31,8 +31,9 @@ inline const QString calendar_sections_text = QStringLiteral("Sectons should be 
 inline const QString no_pages_text = QStringLiteral("No pages to write.");
 
 // The input pages of the output of `mode` for an input of `page_count` pages, in output order (pages may
-// repeat). For remove, the pages that stay. Every page lies in 1 ... page_count and the list is never
-// empty; otherwise the message that says why.
+// repeat). For remove, the pages that stay. Every page lies in 1 ... page_count but, with `back`, the back
+// of an odd last page: page_count + 1, a blank page, so that every sheet keeps its two sides. The list is
+// never empty; otherwise the message that says why.
 result<QList<int>> page_sequence(select_mode mode, const select_options& options, int page_count);
 
 // The pages a page list names, in the order and with the repeats of the list; an empty list names none.

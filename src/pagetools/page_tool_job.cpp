@@ -106,9 +106,21 @@ result<void> select_file(job_context& ctx, const QString& input, select_mode mod
             return job_stopped();
         }
         ctx.progress(j, total, select_caption(mode));
+        const int page = pages.value()[j];
         pdf::Status status = doc.reopen_import_file(in->file);
-        if (status.ok())
-            status = doc.import_pdf_page(pages.value()[j]);
+        if (status.ok() && page > in->pages) {
+            // The blank back of an odd last page, of that page's size.
+            const auto size = doc.displayed_page_size(in->pages);
+            status = size.status;
+            if (status.ok())
+                status = doc.append_page();
+            if (status.ok())
+                status = doc.set_page_width(size.value.w);
+            if (status.ok())
+                status = doc.set_page_height(size.value.h);
+        } else if (status.ok()) {
+            status = doc.import_pdf_page(page);
+        }
         if (!status.ok()) {
             ctx.outputs().abandon_pdf(doc);
             return failure(engine_message(status, out));

@@ -32,7 +32,10 @@ TEST(BlankPages, EachRulePutsItsPagesInPlace) {
         {6, {.vblanks = "1", .vpage = "2"}, "1,2,-,3,4,-,5,6,-"},
         {5, {.mblanks = "4"}, "1,2,3,4,5,-,-,-"},
         {8, {.mblanks = "4"}, "1,2,3,4,5,6,7,8"},
-        {5, {.fblanks = "1", .mblanks = "4"}, "-,1,2,3,4,5,-,-,-"},
+        {5, {.fblanks = "1", .mblanks = "4"}, "-,1,2,3,4,5,-,-"},
+        {5, {.fblanks = "1", .mblanks = "2"}, "-,1,2,3,4,5"},
+        {3, {.lblanks = "1", .ablanks = "1", .pg_after = "1", .mblanks = "4"}, "1,-,2,3,-,-,-,-"},
+        {4, {.vblanks = "1", .vpage = "2", .mblanks = "3"}, "1,2,-,3,4,-"},
         {4, {.ablanks = "1", .pg_after = "1", .vblanks = "2", .vpage = "2"}, "1,-,2,3,4"},
         {4, {.fblanks = "1", .lblanks = "1", .vpage = "0.5"}, "-,1,2,3,4,-"},
     };

@@ -195,6 +195,29 @@ TEST(Attach, OneFileFillsItsSlotPageByPage) {
     expect_size(out, 2, 300, 400);
 }
 
+TEST(Attach, APageOfAnotherSizeKeepsItsProportionsCentredInItsSlot) {
+    // a: a portrait first page and a landscape second one; its slot is the first page's 300 x 400. The
+    // landscape page goes in at 0.75 both ways (300 x 225), 87.5 above the slot's foot.
+    std::vector<pdftest::PageSpec> pages(2);
+    pages[0].media = "[0 0 300 400]";
+    pages[0].content = "BT /F1 24 Tf 20 20 Td (A1) Tj ET";
+    pages[1].media = "[0 0 400 300]";
+    pages[1].content = "BT /F1 24 Tf 200 150 Td (A2) Tj ET";
+    const auto a = pdftest::pages_pdf("mixed.pdf", pages);
+    const auto b = labelled("b.pdf", "B", 2, "[0 0 300 400]");
+    for (const bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal);
+        const auto r = run(mergix::combine_job(attaching(horizontal), files({a, b})));
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const auto out = r.result.outputs.front().toStdString();
+        const double ay = horizontal ? 0 : 400; // the first file's slot is the upper one
+        expect_moved(a, 1, out, 1, "A1", 0, ay);
+        expect_moved(a, 2, out, 2, "A2", 0, ay + 87.5, 0.75);
+        expect_moved(b, 2, out, 2, "B2", horizontal ? 300 : 0, 0);
+        EXPECT_TRUE(pdftest::qpdf_clean(out));
+    }
+}
+
 TEST(Attach, TurnedFirstPageGivesATurnedSlot) {
     const auto turned = labelled("turned.pdf", "R", 1, "[0 0 595.28 841.89]", "", 90);
     const auto b = labelled("b.pdf", "B", 1, "[0 0 100 100]");

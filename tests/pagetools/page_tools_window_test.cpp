@@ -320,35 +320,41 @@ TEST_F(page_tools_window_test, BlankPdfWindowMeasuresAndCreates) {
     EXPECT_EQ(pdftest::read_file(typed + ".pdf"), before);
 }
 
-// A page side typed past what any length can be keeps its text when the field is left, and the run
-// refuses it by its caption without writing a file; it never runs as 0 or as the "1" it begins with.
+// A page side typed past what any length can be keeps its text when the field is left, and the click
+// refuses it by its caption before a name is asked for; it never runs as 0 or as the "1" it begins with.
 TEST_F(page_tools_window_test, BlankPdfRefusesASideOutOfRangeByName) {
     blank_pdf_window w(settings);
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const struct {
-        measure* field;
+        QLineEdit* field;
         const char* typed;
         const char* refusal;
     } cases[] = {
         {w.page_width, "1e400", "Width \"1e400\" is out of range: a length is at most 1000000.00 mm."},
         {w.page_height, "1e300", "Height \"1e300\" is out of range: a length is at most 1000000.00 mm."},
         {w.page_height, "abc", "Height \"abc\" is not a number."},
+        {w.page_height, "0", "Please enter a page width and height greater than 0."},
+        {w.page_nos, "0", "Please enter a number of pages of at least 1."},
     };
     for (const auto& c : cases) {
-        c.field->setFocus();
-        c.field->selectAll();
-        QTest::keyClicks(c.field, c.typed);
-        mergix_test::click_in_window(w.page_nos); // leaves the field
-        EXPECT_EQ(c.field->text(), c.typed);
+        QLineEdit* field = c.field;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        mergix_test::click_in_window(field == w.page_nos ? w.page_width : w.page_nos); // leaves the field
+        EXPECT_EQ(field->text(), c.typed);
         prompter->messages.clear();
+        prompter->dialog_filters.clear();
         const std::string out = mergix_test::output_path("Refused.pdf");
         prompter->save_answers.push_back(q(out));
-        run_to_end(w.run(),
-                   [&] { EXPECT_EQ(mergix_test::click_in_window(w.action_button), w.action_button); });
+        EXPECT_EQ(mergix_test::click_in_window(w.action_button), w.action_button);
         EXPECT_EQ(prompter->messages, QStringList{c.refusal});
+        EXPECT_TRUE(prompter->dialog_filters.isEmpty()) << "no save dialog";
+        EXPECT_FALSE(w.run()->running());
         EXPECT_FALSE(std::filesystem::exists(out));
-        c.field->setText("210");
+        prompter->save_answers.clear();
+        field->setText(field == w.page_nos ? "1" : "210");
     }
 }
