@@ -850,10 +850,12 @@ TEST(CarriedAnnotations, FormsOfSeveralFilesKeepTheFontsOfTheirOwnResourcesAndFo
     const std::string a = font_form("a.pdf", "Courier");
     const std::string b = font_form("b.pdf", "Times-Bold", "/F1 24 Tf 0 g", " /Q 1");
     ASSERT_GT(differing(pdftest::render(a, 1), 0, pdftest::render(b, 1)), 200) << "the fonts show apart";
-    for (const combine_operation operation : {combine_operation::combine, combine_operation::interleave}) {
+    for (const combine_operation operation :
+         {combine_operation::combine, combine_operation::interleave, combine_operation::insert}) {
         SCOPED_TRACE(static_cast<int>(operation));
         combine_settings s;
         s.operation = operation;
+        s.after = "1";
         const auto r = combine_test::run(mergix::combine_job(s, files({a, b})));
         ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
         const std::string out = r.result.outputs.front().toStdString();
