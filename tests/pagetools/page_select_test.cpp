@@ -164,6 +164,22 @@ TEST(PageSelect, SequencesOfEveryModeOnTheWrittenPages) {
     }
 }
 
+TEST(PageSelect, TheBlankBackOfAnOddLastPageTakesItsSize) {
+    clean_test_folder();
+    std::vector<pdftest::PageSpec> pages(3);
+    pages[2].media = "[0 0 842 595]";
+    const std::string in = pdftest::pages_pdf("odd.pdf", pages);
+    page_tool_settings settings;
+    settings.option = page_option::select;
+    settings.pages = "3,1";
+    settings.back = true;
+    const told_run r = run_told(page_tool_job(settings, {q(in)}));
+    EXPECT_EQ(r.told, QStringList{"odd.pdf created with selected pages."});
+    const std::string out = mergix_test::output_path("odd_Selected.pdf");
+    EXPECT_EQ(page_sizes(out), "842 x 595,842 x 595,612 x 792,612 x 792");
+    EXPECT_TRUE(pdftest::qpdf_clean(out));
+}
+
 TEST(PageSelect, BatchGoesOnPastAFailedFileAndTellsEachInTurn) {
     clean_test_folder();
     const std::string a = pdftest::labels_pdf("a.pdf", 4);
