@@ -5,6 +5,7 @@
 #include "pagetools/page_tool_job.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -305,8 +306,9 @@ struct print_case {
     bool colour;
 };
 
-// Whether pdftoppm shows a pixel of colour on any page of `path` (annotations hidden or not).
-std::vector<bool> coloured_pages(const std::string& path, int pages, bool hide_annotations) {
+// Whether pdftoppm shows a pixel of colour on any page of `path` (annotations hidden or not): one whose red,
+// green and blue differ by more than `tolerance`.
+std::vector<bool> coloured_pages(const std::string& path, int pages, bool hide_annotations, int tolerance) {
     std::vector<bool> coloured;
     for (int page = 1; page <= pages; ++page) {
         const std::string base = path + ".shown" + std::to_string(page);
@@ -317,8 +319,8 @@ std::vector<bool> coloured_pages(const std::string& path, int pages, bool hide_a
         bool colour = false;
         for (int y = 0; y < shown.height && !colour; ++y) {
             for (int x = 0; x < shown.width && !colour; ++x) {
-                colour = shown.channel(x, y, 0) != shown.channel(x, y, 1) ||
-                         shown.channel(x, y, 1) != shown.channel(x, y, 2);
+                const int r = shown.channel(x, y, 0), g = shown.channel(x, y, 1), b = shown.channel(x, y, 2);
+                colour = std::max({r, g, b}) - std::min({r, g, b}) > tolerance;
             }
         }
         coloured.push_back(colour);
@@ -355,7 +357,11 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
         {"",
          "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /F 4 /OC 6 0 R >>]",
          false},
+        {"1 0 0 rg 700 700 9 9 re f /Ik cs 0 sc 100 100 200 200 re f /Dn cs 0 0.6 scn 90 90 50 50 re f", "",
+         false},
         {"1 0 0 rg 250 250 100 100 re f", "/CropBox [0 0 300 300]", true},
+        {"/Ik cs 1 sc 100 100 200 200 re f", "", true},
+        {"/Dn cs 0.3 0 scn 100 100 200 200 re f", "", true},
         {"/OC /On BDC 1 0 0 rg 100 100 200 200 re f EMC", "", true},
         {"", "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /F 4 >>]", true},
         {"0.004 0 0 0 k 100 100 200 200 re f", "", true},
@@ -367,11 +373,15 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
         "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>",
         "",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        "<< /Font << /F1 3 0 R >> /Properties << /Off 6 0 R /On 7 0 R >> /XObject << /Hidden 5 0 R >> >>",
+        "<< /Font << /F1 3 0 R >> /Properties << /Off 6 0 R /On 7 0 R >> /XObject << /Hidden 5 0 R >> "
+        "/ColorSpace << /Ik [/Indexed /DeviceCMYK 1 <000000FF00800000>] /Dn [/DeviceN [/Cyan /Black] "
+        "/DeviceCMYK "
+        "8 0 R] >> >>",
         pdftest::stream("1 0 0 rg 0 0 100 100 re f",
                         " /Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC 6 0 R"),
         "<< /Type /OCG /Name (Proof marks) >>",
         "<< /Type /OCG /Name (Artwork) >>",
+        pdftest::stream("{ 0 0 3 -1 roll }", " /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]"),
     };
     std::string kids, black_labels, colour_labels;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -399,9 +409,10 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
 
     // As printed: the B&W file's annotations print nothing, the Color file's print what they show.
     const int blacks = page_count(black), colours = page_count(colour);
-    EXPECT_EQ(coloured_pages(black, blacks, true),
+    // pdftoppm shows black ink alone a little warm (35, 31, 32).
+    EXPECT_EQ(coloured_pages(black, blacks, true, 4),
               std::vector<bool>(static_cast<std::size_t>(blacks), false));
-    EXPECT_EQ(coloured_pages(colour, colours, false),
+    EXPECT_EQ(coloured_pages(colour, colours, false, 0),
               std::vector<bool>(static_cast<std::size_t>(colours), true));
     // Ghostscript draws a form and an annotation whose layer is off, where pdftoppm and MuPDF do not, and
     // gives its coverage in five decimals, too few for a dot of a fifth of a point.
@@ -409,9 +420,9 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
     ASSERT_EQ(judge.size(), std::size(cases));
     EXPECT_FALSE(judge[5]);
     EXPECT_FALSE(judge[9]);
-    EXPECT_TRUE(judge[15]);
+    EXPECT_TRUE(judge[18]);
     judge[5] = judge[9] = true;
-    judge[15] = false;
+    judge[18] = false;
     std::vector<bool> expected;
     for (const auto& c : cases) {
         expected.push_back(!c.colour);
