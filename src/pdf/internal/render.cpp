@@ -294,8 +294,9 @@ struct PopplerCopy {
     }
 
     // Poppler reads a colour space again, with the objects it names, for every colour a page sets in it,
-    // and the neutral black is set with every DeviceCMYK colour: its function, read once here, is held
-    // as read, so that each colour takes it from memory rather than parsing its object from the bytes.
+    // and the neutral black (or the inks' space) is set with every DeviceCMYK colour: its function, read
+    // once here, is held as read, so that each colour takes it from memory rather than parsing its object
+    // from the bytes.
     void keep_read(QPDFObjGen function_object) {
         if (function_object.getObj() <= 0)
             return;
