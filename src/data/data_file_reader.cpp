@@ -85,6 +85,8 @@ public:
     // The first line with bytes the encoding cannot read (0 for none).
     qsizetype first_undecodable() const { return input_.first_undecodable_line(); }
     bool unmarked_utf16() const { return input_.unmarked_utf16(); }
+    // The encoding the file is read in (its byte-order mark's, when it has one).
+    const QString& encoding() const { return input_.encoding(); }
     bool first_long_separated() const { return first_long_separated_; }
 
     // The next record's fields; `strip_bom_first` removes a leading U+FEFF from its line before it is split.
@@ -218,7 +220,8 @@ QString grouped_digits(qsizetype n) {
 
 // Adds the unclosed-quote message, the message of a line with a field too long to print and that of a line
 // with bytes the encoding cannot read to what the reader tells the user.
-void tell_unclosed(data_read_result& result, const field_source& source, const QString& encoding) {
+void tell_unclosed(data_read_result& result, const field_source& source) {
+    const QString& encoding = source.encoding();
     const auto add = [&result](const QString& m) {
         result.message = result.message.isEmpty() ? m : result.message + QLatin1Char('\r') + m;
     };
@@ -420,7 +423,7 @@ data_read_result select_datafile(const QString& path, const data_read_settings& 
     if (!source.error().isEmpty()) {
         return open_failure(path, source.error());
     }
-    tell_unclosed(result, source, settings.encoding);
+    tell_unclosed(result, source);
     result.records.field_names = heading;
     if (!result.records.rows.empty() && (heading.isEmpty() || lines_per_record > 1)) {
         result.records.field_names.clear();
@@ -530,7 +533,7 @@ data_read_result group_datafile(const QString& path, const data_read_settings& c
                                ? int(std::min<qsizetype>(size_limit, result.longest_group + spare))
                                : result.longest_group;
         result.message = QStringLiteral("Maximum Lines : ") + QString::number(result.longest_group);
-        tell_unclosed(result, source, settings.encoding);
+        tell_unclosed(result, source);
         for (int i = 1; i <= blocks; ++i) {
             const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
             if (!heading.isEmpty()) {

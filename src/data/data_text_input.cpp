@@ -120,6 +120,11 @@ QString decode_data_text(const QByteArray& bytes, const QString& encoding) {
     return decoder->decode(bytes);
 }
 
+bool byte_order_marked(QByteArrayView head) {
+    return marked_encoding(head) == QLatin1String("UTF16") ||
+           (head.size() >= 3 && uchar(head[0]) == 0xEF && uchar(head[1]) == 0xBB && uchar(head[2]) == 0xBF);
+}
+
 QString marked_encoding(QByteArrayView head) {
     const bool utf16 = head.size() >= 2 && ((uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFE) ||
                                             (uchar(head[0]) == 0xFE && uchar(head[1]) == 0xFF));
@@ -147,15 +152,17 @@ bool data_text_input::open(const QString& path, const QString& encoding, qsizety
         error_ = file_.errorString();
         return false;
     }
-    encoding_ = encoding;
+    // A byte-order mark says what the file is, whatever the menu shows: UTF-16 read as UTF-8 would be
+    // its letters with NULs between them.
+    const QByteArray head = file_.peek(4);
+    encoding_ = byte_order_marked(head) ? marked_encoding(head) : encoding;
     {
-        const QByteArray head = file_.peek(4);
-        unmarked_utf16_ = encoding == QLatin1String("UTF16")
+        unmarked_utf16_ = encoding_ == QLatin1String("UTF16")
                               ? unmarked_utf16_head(head, true)
                               : unmarked_utf16_head(head, false) || unmarked_utf16_head(head, true);
     }
-    table_ = table_for(encoding);
-    decoder_ = table_ ? nullptr : decoder_for(encoding);
+    table_ = table_for(encoding_);
+    decoder_ = table_ ? nullptr : decoder_for(encoding_);
     eof_ = false;
     origin_ = 0;
     undecodable_at_ = -1;

@@ -31,6 +31,10 @@ QString decode_data_text(const QByteArray& bytes, const QString& encoding);
 // whose continuation bytes are not all there.
 bool ends_inside_utf8(QByteArrayView tail);
 
+// Whether a text's first bytes are a byte-order mark (UTF-8 or UTF-16). A data file that begins with one is
+// read in the encoding of its mark, whatever encoding is chosen.
+bool byte_order_marked(QByteArrayView head);
+
 // The encoding that a text's first bytes name by their byte-order mark: "UTF16" for FF FE or FE FF, "UTF8"
 // for any other start (the UTF-8 mark or none). The tools that offer no encoding menu read their text
 // files in the encoding of the file's mark.
@@ -44,7 +48,8 @@ public:
     data_text_input(const data_text_input&) = delete;
     data_text_input& operator=(const data_text_input&) = delete;
 
-    // Opens the file; false (with `error()` set) when it cannot be opened. The file is read `block` bytes
+    // Opens the file, to be read in `encoding` or in that of its byte-order mark; false (with `error()` set)
+    // when it cannot be opened. The file is read `block` bytes
     // at a time: a tool that keeps many files open at once reads them in smaller blocks.
     bool open(const QString& path, const QString& encoding, qsizetype block = 1 << 20);
     void close();
@@ -59,6 +64,8 @@ public:
 
     // A read error met on the way (empty when none).
     const QString& error() const { return error_; }
+    // The encoding the file is read in: the chosen one, or that of its byte-order mark.
+    const QString& encoding() const { return encoding_; }
 
     // Whether the file begins as UTF-16 text without a byte-order mark (its first two characters each a
     // byte and a NUL, in either order) while it is read in another encoding, or, read as UTF-16, in the

@@ -612,9 +612,10 @@ bool names_a_setting(const QString& items) {
 }
 
 // The items line of a whole settings script: the section name line and the items line; nothing but blank
-// lines may follow. Save ends the items line with a line end, so one without that begins as Save begins it
-// was cut short; a file written by hand may end its last item, and the file, where it likes. A file that
-// holds the section name alone holds no items.
+// lines may follow. Save ends the items line with a line end; one without it that begins as Save begins it
+// is whole when its last item is (closed by its "|"), and was cut short otherwise. A file written by hand
+// may end its last item, and the file, where it likes. A file that holds the section name alone holds no
+// items.
 script_result read_items_line(const QString& path, QString& items) {
     QFile file(path);
     // A named pipe or a device would keep the open waiting for ever.
@@ -640,7 +641,7 @@ script_result read_items_line(const QString& path, QString& items) {
     if (items_from == text.size()) {
         return script_result::done;
     }
-    if (items_end == text.size() && begins_as_saved(items)) {
+    if (items_end == text.size() && begins_as_saved(items) && !items.endsWith(QLatin1Char('|'))) {
         return script_result::cut_short;
     }
     if (!items.trimmed().isEmpty() && !names_a_setting(items)) {
@@ -759,6 +760,13 @@ QString rowless_items_message(const QStringList& rowless, const QString& path) {
            QStringLiteral(" is loaded, but no menu row stands for these of its values, so those menus were "
                           "left without a choice: ") +
            rowless.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+QString appended_rows_message(std::size_t rows, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return (rows == 1 ? QStringLiteral("1 element row of %1 was appended").arg(name)
+                      : QStringLiteral("%1 element rows of %2 were appended").arg(rows).arg(name)) +
+           QStringLiteral(" to the table; its other settings were not loaded.");
 }
 
 script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless) {

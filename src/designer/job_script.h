@@ -78,4 +78,8 @@ script_result load_script_file(job_form& form, const QString& path, bool old, QS
 // What the Load button tells the user of a job loaded with such items.
 QString rowless_items_message(const QStringList& rowless, const QString& path);
 
+// What a Load into a table that holds rows says: the element rows of the file at `path` appended after
+// them ("3 element rows of job.txt were appended to the table; its other settings were not loaded.").
+QString appended_rows_message(std::size_t rows, const QString& path);
+
 } // namespace mergix

@@ -180,6 +180,7 @@ void variable_data::load_settings_Action() {
     // nowhere.
     const bool joins = !form_->job.elements.empty() && !elements_tab_->old_script->isChecked();
     QStringList rowless;
+    const std::size_t rows_before = form_->job.elements.size();
     const script_result r =
         load_script_file(*form_, files.first(), elements_tab_->old_script->isChecked(), &rowless);
     if (r != script_result::done) {
@@ -188,6 +189,10 @@ void variable_data::load_settings_Action() {
         saved_script_ = write_script(form_->job);
     }
     show_form();
+    if (r == script_result::done && joins) {
+        current_prompter().message(
+            appended_rows_message(form_->job.elements.size() - rows_before, files.first()));
+    }
     if (!rowless.isEmpty()) {
         current_prompter().message(rowless_items_message(rowless, files.first()));
     }

@@ -81,13 +81,26 @@ TEST(DataFileReader, EveryEncodingWithAndWithoutByteOrderMark) {
         EXPECT_EQ(r.records.rows[0].value(1), c.value) << c.encoding;
         EXPECT_EQ(r.records.field_names.first(), name);
     }
-    // A UTF-8 mark read as a single-byte encoding stays as that encoding's characters.
-    data_read_settings latin;
-    latin.encoding = QStringLiteral("WindowsLatin1");
-    const data_read_result r = read_with(QByteArray("\xEF\xBB\xBF"
-                                                    "a\tb\n"),
-                                         latin, false);
-    EXPECT_EQ(r.records.rows[0][0], QStringLiteral("\u00EF\u00BB\u00BFa"));
+}
+
+// A byte-order mark says what the file is, whatever the encoding menu shows: UTF-16 chosen as UTF8 (or
+// any other) is read as UTF-16, a UTF-8 mark under a single-byte encoding as UTF-8, and nothing is told.
+TEST(DataFileReader, AByteOrderMarkDecidesTheEncoding) {
+    const QByteArray le("\xFF\xFEN\0a\0m\0e\0\t\0C\0i\0t\0y\0\n\0J\0o\0\t\0\xAC\x20\n\0", 32);
+    const QByteArray be("\xFE\xFF\0N\0a\0m\0e\0\t\0C\0i\0t\0y\0\n\0J\0o\0\t\x20\xAC\0\n", 32);
+    const QByteArray utf8("\xEF\xBB\xBFName\tCity\nJo\t\xE2\x82\xAC\n");
+    for (const char* encoding : {"UTF8", "ASCII", "MacRoman", "WindowsLatin1", "UTF16"}) {
+        for (const QByteArray& bytes : {le, be, utf8}) {
+            data_read_settings s;
+            s.encoding = QString::fromLatin1(encoding);
+            const data_read_result r = read_with(bytes, s, true);
+            ASSERT_TRUE(r.ok) << encoding;
+            EXPECT_EQ(r.records.field_names, fields({"Name", "City"})) << encoding;
+            ASSERT_EQ(r.records.rows.size(), 1u) << encoding;
+            EXPECT_EQ(r.records.rows[0], fields({"Jo", "\u20AC"})) << encoding;
+            EXPECT_TRUE(r.message.isEmpty()) << encoding << " " << r.message.toStdString();
+        }
+    }
 }
 
 TEST(DataFileReader, ByteOrderMarkNeverReachesNamesOrFields) {
@@ -531,7 +544,8 @@ TEST(DataTextInput, LineEndsAndBlockBoundaries) {
     EXPECT_EQ(lines.mid(1), fields({"second", "third", "", "last"}));
     EXPECT_EQ(decode_data_text("caf\xC3\xA9", QStringLiteral("UTF8")), QStringLiteral("caf\u00E9"));
     // A surrogate pair, or a UTF-8 sequence, that a block boundary cuts in two is still one whole character.
-    const QString emoji = QString::fromUtf8("a\xF0\x9F\x96\xA8" "b");
+    const QString emoji = QString::fromUtf8("a\xF0\x9F\x96\xA8"
+                                            "b");
     const QByteArray utf16 =
         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(emoji.utf16()), emoji.size() * 2);
     for (const auto& [encoding, file] : {std::pair{"UTF16", utf16}, std::pair{"UTF8", emoji.toUtf8()}}) {

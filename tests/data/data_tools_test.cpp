@@ -209,9 +209,9 @@ TEST(ConstantsMarkers, EndMarkerHintAndFirstLine) {
     QString line, error;
     ASSERT_TRUE(read_first_line(path, QStringLiteral("UTF8"), line, error));
     EXPECT_EQ(line, QStringLiteral("Caf\u00e9 line"));
+    // The byte-order mark says the file is UTF-8, whatever encoding is chosen.
     ASSERT_TRUE(read_first_line(path, QStringLiteral("WindowsLatin1"), line, error));
-    EXPECT_EQ(line, QStringLiteral("\u00ef\u00bb\u00bf"
-                                   "Caf\u00c3\u00a9 line"));
+    EXPECT_EQ(line, QStringLiteral("Caf\u00e9 line"));
     EXPECT_FALSE(read_first_line(QStringLiteral("/nonexistent/x.txt"), QStringLiteral("UTF8"), line, error));
     EXPECT_FALSE(error.isEmpty());
 }

@@ -203,10 +203,15 @@ TEST_F(VariableDataWindow, ClosingAsksBeforeDroppingUnsavedEdits) {
     joined.elements_tab().load_settings->click();
     joined.elements_tab().load_settings->click();
     EXPECT_EQ(joined.form().job.elements.size(), 2u);
+    // The second Load appends its rows and says so.
+    ASSERT_EQ(prompts->messages.size(), 2);
+    EXPECT_EQ(prompts->messages.last(),
+              "1 element row of " + QFileInfo(path).fileName() +
+                  " was appended to the table; its other settings were not loaded.");
     prompts->yes_no_answers = {true};
     joined.close();
     EXPECT_FALSE(joined.isVisible());
-    EXPECT_EQ(prompts->messages.size(), 2);
+    EXPECT_EQ(prompts->messages.size(), 3);
     EXPECT_EQ(prompts->messages.last(), "Quit without saving changes ?");
 }
 
@@ -422,7 +427,7 @@ TEST_F(VariableDataWindow, LoadRefusesAJobFileThatIsNotWhole) {
     for (const int percent : {10, 25, 50, 75, 90, 99}) {
         cases.push_back({whole.left(whole.size() * percent / 100), cut_short});
     }
-    cases.push_back({whole.left(whole.size() - 2), cut_short}); // all but the line end
+    cases.push_back({whole.left(whole.size() - 3), cut_short}); // all but the last item's "|"
     cases.push_back({"variable_data\r\n" + noise, no_text});
     cases.push_back({"variable_data\r\n" + noise + "|\r\n", no_text});
     cases.push_back({"variable_data\r\n" + QByteArray(noise).replace('\n', ' ').replace('\r', ' '), no_text});
@@ -461,9 +466,11 @@ TEST_F(VariableDataWindow, LoadRefusesAJobFileThatIsNotWhole) {
         }
     }
 
-    // The whole file loads, and so does one written without its last line end's CR, or by hand with LF.
+    // The whole file loads, and so does one written without its last line end's CR, or by hand with LF,
+    // or with no line end after its last whole item.
     const qsizetype messages = prompts->messages.size();
-    for (const QByteArray& bytes : {whole, whole.left(whole.size() - 2) + "\n", whole + "\r\n\r\n"}) {
+    for (const QByteArray& bytes :
+         {whole, whole.left(whole.size() - 2) + "\n", whole + "\r\n\r\n", whole.left(whole.size() - 2)}) {
         const QString path = QString::fromStdString(mergix_test::output_path("whole_again.txt"));
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -647,7 +654,14 @@ TEST_F(VariableDataWindow, AJobInTheOtherFormSaysHowToLoadIt) {
             const qsizetype messages = prompts->messages.size();
             prompts->open_answers.push_back({path});
             EXPECT_EQ(mergix_test::click_in_window(e.load_settings), e.load_settings);
-            EXPECT_EQ(prompts->messages.size(), messages) << prompts->messages.last().toStdString();
+            const bool appended = c.old && with_rows; // Old is cleared now: the rows join the table
+            EXPECT_EQ(prompts->messages.size(), messages + (appended ? 1 : 0))
+                << prompts->messages.last().toStdString();
+            if (appended) {
+                EXPECT_EQ(prompts->messages.last(), "1 element row of " + QString::fromStdString(name) +
+                                                        " was appended to the table; its other settings "
+                                                        "were not loaded.");
+            }
             ASSERT_GE(w->form().job.elements.size(), 1u);
             // The older form replaces the table; the current one joins the rows there.
             const element_row& text = w->form().job.elements[!c.old || !with_rows ? 0 : 1];
