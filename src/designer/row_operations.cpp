@@ -97,19 +97,27 @@ void reset_style(job_form& form, const element_defaults& added) {
 }
 
 // A position cell moved by `step`: its leading number changed, the rest of the cell kept ("10,3" by 5 gives
-// "15,3"). A blank cell counts as 0; a cell that does not begin with a number is no position and stays.
+// "15,3"). A blank cell stands for the page's centre, so its copy is measured from the centre ("C5"), and
+// so is the copy of such a copy ("C5" by 5 gives "C10"); a cell that does not begin with a number is no
+// position and stays.
 QString moved_position(const QString& cell, double step) {
-    static const QRegularExpression leading(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+))"));
+    static const QRegularExpression leading(QStringLiteral(R"(^\s*([cC]\s*)?([-+]?(\d+\.?\d*|\.\d+)))"));
     const QRegularExpressionMatch match = leading.match(cell);
-    if (!match.hasMatch() && !cell.trimmed().isEmpty()) {
+    const bool blank = cell.trimmed().isEmpty();
+    if (!match.hasMatch() && !blank) {
         return cell;
     }
-    const double value = match.hasMatch() ? read_number(match.captured(0)) : 0;
+    const bool centred = blank || !match.captured(1).isEmpty();
+    const double value = match.hasMatch() ? read_number(match.captured(2)) : 0;
     QString text = fixed_qtext(value + step, 2);
     if (text.endsWith(QStringLiteral(".00"))) {
         text.chop(3);
     }
-    return text + cell.mid(match.hasMatch() ? match.capturedEnd(0) : cell.size());
+    if (centred && text.startsWith(QLatin1Char('+'))) {
+        text.remove(0, 1);
+    }
+    return (centred ? QStringLiteral("C") : QString()) + text +
+           cell.mid(match.hasMatch() ? match.capturedEnd(0) : cell.size());
 }
 
 bool is_number_text(const QString& text) {

@@ -95,6 +95,7 @@ struct run_row {
     bool page_row = false;
     std::optional<step_repeat> repeat; // a card row's copies, which the run draws
     bool copies_cut = false;           // a sheet-level row's own copies, which its writer draws, were cut
+    bool centred = false;              // its X or Y is measured from the page's centre ("C5")
     writer_context context;            // its row: the cells
 };
 
@@ -111,6 +112,21 @@ struct pass_state {
 bool unknown_to_older_run(const QString& type) {
     for (const char* name : {"End Clip", "Text Fit", "Tick", "VERTEX", "Q_Paper"}) {
         if (same_text(type, QLatin1String(name))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a field of the record holds a NUL character, which no text or bar code prints.
+bool holds_nul(const record_view& record) {
+    for (qsizetype k = 0; k < record.size(); ++k) {
+        const bool nul = record.chars(k).visit([](auto chars) {
+            using unit = std::remove_cvref_t<decltype(*chars.data())>;
+            return std::find(chars.data(), chars.data() + chars.size(), unit{}) !=
+                   chars.data() + chars.size();
+        });
+        if (nul) {
             return true;
         }
     }
@@ -155,6 +171,7 @@ private:
 
     // Set-up.
     void check_job();
+    void check_references() const;
     void open_log();
     void open_output();
     void build_cache_keys();
@@ -282,8 +299,9 @@ private:
 
 void generation_run::run() {
     check_job();
-    open_log();
+    // error.txt is begun once the output is: a run refused before then leaves the last run's as it was.
     open_output();
+    open_log();
     build_cache_keys();
     import_cache();
     open_template();
@@ -424,7 +442,8 @@ void generation_run::check_job() {
     }
     // A position typed past what any length can be would be drawn at the digits it begins with.
     for (std::size_t row = 0; row < m_.m_var.size(); ++row) {
-        const element_row& cells = m_.m_var[row];
+        const QStringList cells =
+            cells_in_unit(QStringList(m_.m_var[row].begin(), m_.m_var[row].end()), s_.unit);
         const element_kind* kind = find_element_kind(writer_type(cells[col_type]));
         if (kind == nullptr) {
             continue;
@@ -452,6 +471,13 @@ void generation_run::check_job() {
     if (const QString refusal = numbering_refusal(numbering_of(m_, m_.m_pg_qty)); !refusal.isEmpty()) {
         throw run_refusal(refusal);
     }
+    // A data file of its heading alone would make one blank card.
+    if (!older_ && !r_.data_file.isEmpty() && m_.records.rows.empty()) {
+        throw run_refusal(file_name(r_.data_file) + QStringLiteral(" holds no records."));
+    }
+    if (!older_ && !r_.data_file.isEmpty()) {
+        check_references();
+    }
     if (!QFileInfo(r_.template_pdf).isFile()) {
         throw run_refusal(QStringLiteral("Template ") + file_name(r_.template_pdf) +
                           QStringLiteral(" not found."));
@@ -470,20 +496,39 @@ void generation_run::check_job() {
 
     template_folder_ = QFileInfo(r_.template_pdf).absolutePath();
     fe_ = QDir(template_folder_).filePath(QStringLiteral("error.txt"));
-    if (pass_) {
+}
+
+// A name that the filter or a row refers to and that nothing holds would cost every card an error: it is
+// told once, with the fields the data file has.
+void generation_run::check_references() const {
+    QStringList known = m_.records.field_names;
+    for (const auto& [key, k] : m_.konstant) {
+        known << k.name;
+    }
+    QStringList texts{m_.m_filter};
+    for (const element_row& row : m_.m_var) {
+        if (same_text(type_proper(row[col_type]), QLatin1String("Variable"))) {
+            known << row[col_x];
+        }
+        texts << row[col_text] << row[col_if];
+    }
+    const std::optional<unknown_reference> unknown =
+        first_unknown_reference(texts, m_.m_var_start, m_.m_var_end, known);
+    if (!unknown) {
         return;
     }
-    std::error_code ec;
-    const std::filesystem::path fe_path(path_text(fe_));
-    // A link of that name goes too (not the file it leads to): the log is never written through a link,
-    // where a link to nothing would make a file wherever it points.
-    if (std::filesystem::exists(std::filesystem::symlink_status(fe_path, ec))) {
-        std::filesystem::remove(fe_path, ec);
-        if (ec) {
-            throw run_refusal(QStringLiteral("Unable to delete existing ") + file_name(fe_) + QChar(13) +
-                              QStringLiteral("I/O Error Code : ") + QString::number(ec.value()));
-        }
+    const QString where = unknown->text == 0 ? QStringLiteral("The Data Filter")
+                                             : QStringLiteral("Line %1").arg((unknown->text - 1) / 2 + 1);
+    const QStringList& fields = m_.records.field_names;
+    constexpr qsizetype listed = 20;
+    QString list = QStringList(fields.mid(0, listed)).join(QStringLiteral(", "));
+    if (fields.size() > listed) {
+        list += QStringLiteral(" and %1 more").arg(fields.size() - listed);
     }
+    throw run_refusal(where + QStringLiteral(" refers to ") + m_.m_var_start + unknown->name + m_.m_var_end +
+                      QStringLiteral(", which is no field of ") + file_name(r_.data_file) +
+                      QStringLiteral(" nor a constant or Variable row. Its fields are: ") + list +
+                      QStringLiteral(". A file read without a heading line names its fields 1, 2, 3 ..."));
 }
 
 void generation_run::open_log() {
@@ -491,10 +536,21 @@ void generation_run::open_log() {
         return;
     }
     close_log();
+    std::error_code ec;
+    const std::filesystem::path fe_path(path_text(fe_));
+    // A link of that name goes too (not the file it leads to): the log is never written through a link,
+    // where a link to nothing would make a file wherever it points.
+    if (std::filesystem::exists(std::filesystem::symlink_status(fe_path, ec))) {
+        std::filesystem::remove(fe_path, ec);
+        if (ec) {
+            throw run_failure(QStringLiteral("Unable to delete existing ") + file_name(fe_) + QChar(13) +
+                              QStringLiteral("I/O Error Code : ") + QString::number(ec.value()));
+        }
+    }
     log_ = ::open(QFile::encodeName(fe_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                   0666);
     if (log_ < 0) {
-        throw run_refusal(log_failure("create", errno));
+        throw run_failure(log_failure("create", errno));
     }
 }
 
@@ -713,13 +769,14 @@ void generation_run::prepare_rows() {
         const element_kind* kind = find_element_kind(row.type);
         row.page_row = kind && kind->has(page_row);
         writer_context& c = row.context;
-        c.row = QStringList(cells.begin(), cells.end());
+        c.row = cells_in_unit(QStringList(cells.begin(), cells.end()), s_.unit);
         c.row_index = index;
         if (row.header) {
             row.copies_cut = row.entry && row.entry->repeats_itself && repeat_count_cut(c.row[col_x]);
         } else {
             row.repeat = parse_step_repeat(c.row[col_x], max_copies);
         }
+        row.centred = centre_offset(c.row[col_x]) || centre_offset(c.row[col_y]);
         c.unit = s_.unit;
         c.resolve_variables = [this](const QString& text) { return resolve(text); };
         c.call_function = [this, index](const QString& text) { return call_functions(text, index); };
@@ -803,6 +860,9 @@ void generation_run::record(int cv) {
     }
 
     ++cards_passed_;
+    if (holds_nul(record_)) {
+        log_line(QStringLiteral("Card %1 : the record holds NUL characters, which are not printed").arg(cv));
+    }
     const QString quantity = s_.quantity_field >= 0 ? record_.value(s_.quantity_field) : QString();
     const int copies = copy_count(s_.quantity_field_named, quantity, s_.multiples);
     copies_made_ += copies;
@@ -860,6 +920,11 @@ void generation_run::copy() {
 void generation_run::new_sheet() {
     card_no_ = 1;
     marked_rows_.clear();
+    // "$page" is the number of the sheet, with sheet-level rows or without; the older form counts only the
+    // sheets its sheet-level rows are drawn on.
+    if (!older_) {
+        ++counters_.sheet_no;
+    }
     if (s_.layout) {
         append_page(s_.sheet_w, s_.sheet_h);
     } else {
@@ -904,7 +969,9 @@ void generation_run::outer_cut() {
 
 void generation_run::sheet_pass() {
     counters_.vars.clear();
-    ++counters_.sheet_no;
+    if (older_) {
+        ++counters_.sheet_no;
+    }
     pass_state pass{true, 0, {}};
     for (run_row& row : rows_) {
         if (row.header) {
@@ -1034,6 +1101,22 @@ void generation_run::card_row_pass() {
 // A card row with "+" in its X cell is drawn once per repetition, its cells moved by the signed steps in
 // between; a sheet-level row reaches its writer as written, and the writers that repeat draw its copies.
 void generation_run::draw_row(run_row& row, pass_state& pass) {
+    // A position measured from the centre is the plain position it stands for on this page, for every
+    // reader of the cells.
+    if (row.centred) {
+        QStringList& list = row.context.row;
+        const QString cell_x = list[col_x], cell_y = list[col_y];
+        list[col_x] = from_centre(cell_x, pw_, s_.unit);
+        list[col_y] = from_centre(cell_y, ph_, s_.unit);
+        row.centred = false;
+        const auto back = qScopeGuard([&] {
+            list[col_x] = cell_x;
+            list[col_y] = cell_y;
+            row.centred = true;
+        });
+        draw_row(row, pass);
+        return;
+    }
     const std::optional<step_repeat>& sr = row.repeat;
     if (row.copies_cut || (sr && sr->cut)) {
         row.context.card = cv_;
@@ -1046,6 +1129,7 @@ void generation_run::draw_row(run_row& row, pass_state& pass) {
     QStringList& list = row.context.row;
     const QString cell_x = list[col_x], cell_y = list[col_y];
     const auto complete = [&](QString& cell, double size) {
+        cell = from_centre(cell, size, s_.unit);
         if (cell.isEmpty()) {
             cell = points_to_unit_text(size / 2, s_.unit);
         }
@@ -1551,7 +1635,13 @@ QString generation_run::call_functions(const QString& text, int row) {
         log_line(row < 0 ? QStringLiteral("Card %1 : %2").arg(cv_).arg(problem)
                          : QStringLiteral("Card %1 Line %2 : %3").arg(cv_).arg(row + 1).arg(problem));
     };
-    return call_function(text, f);
+    QString called = call_function(text, f);
+    // A text may pass the limit while its references are filled in, but not as it is printed.
+    if (called.size() > text_resolver::max_text_length) {
+        f.problem(QStringLiteral("Not drawn as set: the text would pass 1,048,576 characters"));
+        return {};
+    }
+    return called;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "job/data_check.h"
 
+#include <QSet>
 #include <span>
 
 namespace mergix {
@@ -64,6 +65,39 @@ int first_text_needing_data(const data_check_input& input) {
         }
     }
     return -1;
+}
+
+std::optional<unknown_reference> first_unknown_reference(const QStringList& texts, const QString& var_start,
+                                                         const QString& var_end,
+                                                         const QStringList& known_names) {
+    if (var_start.isEmpty() || var_end.isEmpty()) {
+        return std::nullopt;
+    }
+    QSet<QString> known;
+    for (const QString& name : known_names) {
+        known.insert(name.toCaseFolded());
+    }
+    for (int index = 0; index < texts.size(); ++index) {
+        const QString& text = texts.at(index);
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype end = text.indexOf(var_end, from, Qt::CaseInsensitive);
+            if (end < 0) {
+                break;
+            }
+            // The start marker nearest before the end marker, with no end marker between them.
+            const qsizetype start = end == 0 ? -1 : text.lastIndexOf(var_start, end - 1, Qt::CaseInsensitive);
+            if (start >= from && start + var_start.size() <= end) {
+                const QString name = text.mid(start + var_start.size(), end - start - var_start.size());
+                if (!name.trimmed().isEmpty() && !name.startsWith(QLatin1Char('$')) &&
+                    !name.contains(var_start, Qt::CaseInsensitive) && !known.contains(name.toCaseFolded())) {
+                    return unknown_reference{index, name};
+                }
+            }
+            from = end + var_end.size();
+        }
+    }
+    return std::nullopt;
 }
 
 bool check_data(const data_check_input& input, const std::function<bool(const QString&)>& ask_yes_no) {

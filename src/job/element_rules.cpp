@@ -17,8 +17,8 @@ bool kind_has(const QString& type, kind_flag flag) {
 }
 
 int position_row(const QString& text, int negative_row) {
-    if (text.isEmpty()) {
-        return 1;
+    if (text.isEmpty() || text.startsWith(QLatin1Char('C'), Qt::CaseInsensitive)) {
+        return 1; // the centre, or measured from it
     }
     return text.startsWith(QLatin1Char('-')) ? negative_row : 0;
 }

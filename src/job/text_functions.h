@@ -54,8 +54,10 @@ inline constexpr long long max_random_length = 1000;     // characters of "rando
 inline constexpr long long max_spell_exchanges = 100000; // exchanges of "spell"
 // The evaluation stops (and reports it) when its text grows past max_evaluated_length, or when it takes more
 // passes than its text has characters plus max_passes: every call of a text is written in several characters,
-// so a text of many calls is evaluated whole, and only values that keep rebuilding calls run out.
-inline constexpr qsizetype max_evaluated_length = 1 << 20;
+// so a text of many calls is evaluated whole, and only values that keep rebuilding calls run out. The length
+// is twice the longest text a card prints: the functions may take a long text back to a short one, and the
+// run holds what they give to that.
+inline constexpr qsizetype max_evaluated_length = 2 << 20;
 inline constexpr int max_passes = 10000;
 
 // `text` with its calls replaced by their values.

@@ -507,7 +507,10 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
         }
         const qsizetype e = t.find(v_end, end_case);
         if (e < 0) {
-            if (t.text.size() > max_text_length) {
+            // Text functions still to come may take the text back within the limit ("@@right{...~3}"), which
+            // then holds for what they give.
+            if (t.text.size() > max_text_length &&
+                !(t.text.size() <= 2 * max_text_length && QStringView(t.text).contains(u"@@"))) {
                 return too_long();
             }
             if (data_mask) {

@@ -93,7 +93,9 @@ class text_resolver {
 public:
     // Replacements one call makes at most; a text that refers to itself stops there.
     static constexpr int max_replacements = 10000;
-    // The longest text a resolution may give; a longer one is not the record's text and stops there.
+    // The longest text a resolution may give; a longer one is not the record's text and stops there. A text
+    // that holds text functions may reach twice it, for what the functions give is the text printed, which
+    // the run holds to this limit.
     static constexpr qsizetype max_text_length = longest_printed_text;
 
     // Why the last resolution stopped short: a stopped one gives no text (get_text the empty text,

@@ -507,7 +507,7 @@ TEST_F(ElementsTab, RowsAddedAndStyledThroughThePage) {
     QTest::keyClicks(e.xy_step, "0,5");
     QTest::mouseClick(e.PushButton4, Qt::LeftButton);
     ASSERT_EQ(form.job.elements.size(), 3u);
-    EXPECT_EQ(e.variable_box->item(2, col_y)->text(), "5");
+    EXPECT_EQ(e.variable_box->item(2, col_y)->text(), "C5"); // from the centre, as its row stands
     QTest::mouseClick(e.PushButton3, Qt::LeftButton);
     EXPECT_EQ(e.variable_box->rowCount(), 0);
     EXPECT_EQ(e.variable_type->currentText(), "Text");

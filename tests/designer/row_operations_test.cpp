@@ -161,7 +161,10 @@ struct duplicate_case {
 
 TEST(RowButtons, DuplicateMovesPositionsAndAdvancesTheFindText) {
     const duplicate_case cases[] = {
-        {"5,0", {"Text", "", "4"}, {"Text", "5", "4"}, "5,0"},
+        // A blank position is the page's centre: its copy is measured from the centre, and so on.
+        {"5,0", {"Text", "", "4"}, {"Text", "C5", "4"}, "5,0"},
+        {"5,-2.5", {"Text", "C5", ""}, {"Text", "C10", "C-2.50"}, "5,-2.5"},
+        {"-10,0", {"Code 128", "c5+2,3,0", "4"}, {"Code 128", "C-5+2,3,0", "4"}, "-10,0"},
         {"2.5,0", {"Text", "10"}, {"Text", "12.50", ""}, "2.5,0"},
         {"-3.5,1", {"Text", "3", "2,7"}, {"Text", "-0.50", "3,7"}, "-3.5,1"},
         // Not positions: a variable's name, a bleed, a mark's distances.
@@ -170,7 +173,7 @@ TEST(RowButtons, DuplicateMovesPositionsAndAdvancesTheFindText) {
         {"5,5", {"OPA", "5", "12.50"}, {"OPA", "5", "12.50"}, "5,5"},
         {"0,20,3",
          {"Text", "", "", "", "", "", "", "[3] and [13]"},
-         {"Text", "", "20", "", "", "", "", "[4] and [13]"},
+         {"Text", "", "C20", "", "", "", "", "[4] and [13]"},
          "0,20,4"},
         {"0,0,3",
          {"Image", "", "", "", "", "", "", "a.pdf(3)"},
@@ -257,7 +260,7 @@ TEST(RowButtons, PressedInTheWindow) {
     w.form().editor.crow = 0;
     QTest::mouseClick(tab.PushButton4, Qt::LeftButton);
     ASSERT_EQ(tab.variable_box->rowCount(), 4);
-    EXPECT_EQ(tab.variable_box->item(3, col_y)->text(), "5");
+    EXPECT_EQ(tab.variable_box->item(3, col_y)->text(), "C5"); // the copy of a centred row
     const QImage picture = w.grab().toImage();
     EXPECT_TRUE(picture.save(QString::fromStdString(mergix_test::output_path("row_buttons.png"))));
 

@@ -172,14 +172,6 @@ TEST(Barcode, AddOnAndEan8DigitsSitOverTheirOwnBars) {
         EXPECT_NEAR(centre(t.texts[2]), x + 3 * main_w / 4, 0.02);
         EXPECT_LT(centre(t.texts[2]) + 12, addon_left); // clear of the add-on
     }
-    {
-        painter_target t(300, 420, 600.0 / 72);
-        write_var_barcode(t, barcode_row("EAN 13", "9638507", "40", "20", "LT"), BARCODE_EANX);
-        ASSERT_EQ(texts_of(t), (QStringList{"9638", "5074"}));
-        const double w = 113.39;
-        EXPECT_NEAR(t.texts[0].x, x + w / 4 - 8, 0.02); // four digits of 8 pt, 4 pt each
-        EXPECT_NEAR(t.texts[1].x, x + 3 * w / 4 - 8, 0.02);
-    }
 }
 
 TEST(Barcode, TextUnderTheSymbolAndCopies) {
@@ -202,17 +194,59 @@ TEST(Barcode, TextUnderTheSymbolAndCopies) {
     EXPECT_EQ(t.calls.at(box + 1), "gstate 1 1 0");
 }
 
+// Data the encoder refuses, or would print as another symbol than the row asks for (an EAN-8, an add-on
+// alone, a zero-padded number, capitals for small letters, UTF-8 bytes in Code 128), and a symbol without
+// a width: one problem line each, nothing drawn.
 TEST(Barcode, RefusedDataIsAProblemLineAndDrawsNothing) {
-    writer_context row = barcode_row("EAN 13", "97802013796A", "40", "20");
-    row.card = 3;
-    row.row_index = 4;
-    QStringList problems;
-    row.report = [&](const QString& line) { problems.append(line); };
-    recording_target t;
-    write_var_barcode(t, row, BARCODE_EANX);
-    ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].startsWith("Card 3 Line 5 : Error ")) << problems[0].toStdString();
-    EXPECT_TRUE(t.calls.isEmpty());
+    struct refused {
+        const char* type;
+        const char* data;
+        const char* width;
+        const char* words; // the line after "Card 3 Line 5 : "; a prefix for the encoder's own
+    };
+    const refused cases[] = {
+        {"EAN 13", "97802013796A", "40", "Error "},
+        {"EAN 13", "9638507", "40",
+         "EAN 13 data \"9638507\" has 7 digits: it takes 12, or 13 with its check digit. No bar code drawn"},
+        {"EAN 13", "96385074", "40",
+         "EAN 13 data \"96385074\" has 8 digits: it takes 12, or 13 with its check digit. No bar code drawn"},
+        {"EAN 13", "52495", "40",
+         "EAN 13 data \"52495\" has 5 digits: it takes 12, or 13 with its check digit. No bar code drawn"},
+        {"EAN 13", "978020137962+123", "40",
+         "The add-on of \"978020137962+123\" has 3 digits: it takes 2 or 5. No bar code drawn"},
+        {"UPC A", "123", "40",
+         "UPC A data \"123\" has 3 digits: it takes 11, or 12 with its check digit. No bar code drawn"},
+        {"Code 39", "abc-1", "40",
+         "Code 39 has no small letters: \"abc-1\" would read \"ABC-1\". No bar code drawn"},
+        {"Code 128", "5 \u20AC", "40",
+         "Code 128 cannot carry \"\u20AC\": it holds the characters of ISO 8859-1 alone. No bar code drawn"},
+        {"Code 128", "A1", "", "The bar code has no Width. No bar code drawn"},
+        {"QR Code", "A1", "", "The bar code has no Width. No bar code drawn"},
+    };
+    for (const refused& c : cases) {
+        writer_context row = barcode_row(c.type, QString::fromUtf8(c.data), c.width, "20");
+        row.card = 3;
+        row.row_index = 4;
+        QStringList problems;
+        row.report = [&](const QString& line) { problems.append(line); };
+        recording_target t;
+        write_var_barcode(t, row, barcode_symbology(c.type));
+        ASSERT_EQ(problems.size(), 1) << c.data;
+        EXPECT_TRUE(problems[0].startsWith("Card 3 Line 5 : " + QString::fromUtf8(c.words)))
+            << problems[0].toStdString();
+        EXPECT_TRUE(t.calls.isEmpty()) << c.data;
+    }
+    // Latin-1 beyond ASCII is Code 128's own, and capitals are Code 39's.
+    for (const auto& [type, data] :
+         {std::pair{"Code 128", "Stra\u00DFe \u00E9"}, std::pair{"Code 39", "ABC-1"}}) {
+        writer_context row = barcode_row(type, QString::fromUtf8(data), "40", "20");
+        QStringList problems;
+        row.report = [&](const QString& line) { problems.append(line); };
+        recording_target t;
+        write_var_barcode(t, row, barcode_symbology(type));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("/").toStdString();
+        EXPECT_FALSE(t.calls_starting("rect").isEmpty()) << data;
+    }
 }
 
 TEST(Barcode, PaintOpacityOverprintAndSpot) {
@@ -374,20 +408,11 @@ TEST(Barcode, EanAndUpcBarsStandWhereTheVectorOutputPutsThem) {
         const char* decoded; // nullptr: an add-on alone, which readers do not take
     };
     const ean_case cases[] = {
-        {"EAN 13", "978020137962", "9780201379624"},
-        {"EAN 13", "4006381333931", "4006381333931"},
-        {"EAN 13", "9638507", "96385074"}, // EAN-8
-        {"EAN 13", "5512345", "55123457"},
-        {"EAN 13", "978020137962+12", "9780201379624"},
-        {"EAN 13", "400638133393+99", "4006381333931"},
-        {"EAN 13", "978020137962+52495", "9780201379624"},
-        {"EAN 13", "590123412345+12345", "5901234123457"},
-        {"EAN 13", "52495", nullptr},
-        {"EAN 13", "12345", nullptr},
-        {"UPC A", "01234567890", "012345678905"},
-        {"UPC A", "03600029145", "036000291452"},
-        {"UPC A", "01234567890+12345", "012345678905"},
-        {"UPC A", "03600029145+54321", "036000291452"},
+        {"EAN 13", "978020137962", "9780201379624"},       {"EAN 13", "4006381333931", "4006381333931"},
+        {"EAN 13", "978020137962+12", "9780201379624"},    {"EAN 13", "400638133393+99", "4006381333931"},
+        {"EAN 13", "978020137962+52495", "9780201379624"}, {"EAN 13", "590123412345+12345", "5901234123457"},
+        {"UPC A", "01234567890", "012345678905"},          {"UPC A", "03600029145", "036000291452"},
+        {"UPC A", "01234567890+12345", "012345678905"},    {"UPC A", "03600029145+54321", "036000291452"},
     };
     const double w = 113.39, x = 56.69, y = 113.39, h = 56.69; // 40 x 20 mm at (20, 40) mm
     for (const ean_case& c : cases) {

@@ -43,12 +43,22 @@ written read_back(const run_outcome& out, const std::string& tpl) {
     return w;
 }
 
+// A data file holds a record at least (the current form refuses one without): a job without records is
+// given the one blank record of a file of one empty line.
+mergix::job_snapshot with_a_record(mergix::job_snapshot job) {
+    if (job.records.rows.empty()) {
+        job.records.field_names = {"1"};
+        job.records.rows = {{QString()}};
+    }
+    return job;
+}
+
 written current_of(const mergix::job_snapshot& job, const std::string& tpl) {
-    return read_back(run_job(job, tpl, folder_of(tpl) + "/" + data_name, 1, 5u), tpl);
+    return read_back(run_job(with_a_record(job), tpl, folder_of(tpl) + "/" + data_name, 1, 5u), tpl);
 }
 
 written older_of(const mergix::job_snapshot& job, const std::string& tpl) {
-    return read_back(run_older(job, tpl, folder_of(tpl) + "/" + data_name), tpl);
+    return read_back(run_older(with_a_record(job), tpl, folder_of(tpl) + "/" + data_name), tpl);
 }
 
 mergix::data_records names(const std::vector<QStringList>& rows) {
@@ -63,7 +73,8 @@ const QString black = "0 0 0 1,None,0,100,100,0";
 } // namespace
 
 // A sheet of cards with sheet-level rows, data, shapes, a clip that one row closes, cut marks and a
-// reference nothing resolves: the same file, page for page, and the same problem lines.
+// reference nothing resolves (a name built from the record, which no check before the run can know): the
+// same file, page for page, and the same problem lines.
 TEST(OldRun, WritesWhatTheCurrentRunWritesWhereTheyShareTheRules) {
     const std::string tpl = template_pdf("card.pdf", {{100, 50}});
     mergix::job_snapshot job = plain_job();
@@ -90,7 +101,7 @@ TEST(OldRun, WritesWhatTheCurrentRunWritesWhereTheyShareTheRules) {
     add_row(job, {"Clip", "0", "0", "LB", "", "50", "50", "", "", "R"});
     add_row(job, {"Set Clip"});
     add_row(job, {"Rectangle", "40", "0", "LB", "0", "20", "10", "", "", "", black});
-    add_row(job, text_row("60", "5", "[nosuch]"));
+    add_row(job, text_row("60", "5", "[no[qty]]"));
 
     const written current = current_of(job, tpl);
     const written older = older_of(job, tpl);

@@ -916,6 +916,8 @@ TEST(RunPdf, AnOutputNamePastTheFileSystemsLimitEndsTheRunAtItsStart) {
     const std::string data = in_folder(tpl, QString(240, 'd') + ".txt");
     std::ofstream(data, std::ios::binary) << "Name\r\nAna\r\nBo\r\n";
     mergix::job_snapshot job = plain_job();
+    job.records.field_names = {"Name"};
+    job.records.rows = {{"Ana"}, {"Bo"}};
     add_row(job, text_row("10", "10", "[Name]"));
     const run_outcome r = run_job(job, tpl, QString::fromStdString(data));
     const std::string out = folder_of(tpl).toStdString() + "/card_" + std::string(240, 'd') + "_variable.pdf";
@@ -971,8 +973,9 @@ TEST(RunPdf, AnErrorLogThatIsALinkIsReplacedNotWrittenThrough) {
     }
 }
 
-// error.txt that cannot be made says why in the words of every other failed write: on a read-only disk,
-// and in a folder the user may not write in (as a user other than root, who may write anywhere).
+// A run in a folder it cannot write in says why in the words of every other failed write: on a read-only
+// disk, and in a folder the user may not write in (as a user other than root, who may write anywhere). The
+// output is begun before error.txt, so that a run refused at its start leaves the last error.txt.
 TEST(RunPdf, AnErrorLogThatCannotBeMadeSaysWhy) {
     const std::string tpl = template_pdf("log_refused/card.pdf", {{200, 100}});
     const std::string disk = folder_of(tpl).toStdString() + "/disk";
@@ -984,7 +987,8 @@ TEST(RunPdf, AnErrorLogThatCannotBeMadeSaysWhy) {
             return 78;
         }
         const run_outcome out = run_job(plain_job(), folder + "/card.pdf");
-        const QString expected = QString::fromStdString("Unable to create " + folder + "/error.txt : ");
+        const QString expected =
+            QString::fromStdString("Unable to create " + folder + "/card_variable.pdf : ");
         if (out.status.job_status != "ERROR" || !out.message.startsWith(expected) ||
             exists(folder + "/card_variable.pdf")) {
             return 1;
@@ -1404,7 +1408,7 @@ TEST(RunPdf, CellsReadTheirNumbersWithTheirExponent) {
         add_row(job, {"Text", n("100", "1e2"), n("50", "5e1"), "L", n("30", "3e1"), "", "", "Ab",
                       "DejaVu Sans", n("12", "1.2e1"), "0 0 0 1"});
         add_row(job, {"Circle", n("150", "15e1"), n("70", "700e-1"), "CC", "0", n("30", "3e+1"),
-                      n("20", "2e1mm"), "", "", "", "0 1 0 0,None,0,100,100,0"});
+                      n("20", "2e1pt"), "", "", "", "0 1 0 0,None,0,100,100,0"});
         return job;
     };
     const std::string plain = template_pdf("exponent/plain/card.pdf", {{200, 100}});
@@ -1895,17 +1899,25 @@ TEST(RunPdf, Code128DataBeyondAsciiReadsAndPrintsAsWritten) {
 #endif
     }
 
-    // Beyond Latin-1 Code 128 has no characters of its own: the bars hold the UTF-8 bytes, which a
-    // reader that guesses reads back, and the line under them is the data as written.
-    job.records.rows = {{QString::fromUtf8("\u20ac12")}};
-    job.m_pg_qty = "1";
-    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
-    EXPECT_EQ(QString::fromStdString(pdftest::page_text(pdf, 1)), QString::fromUtf8("\u20ac12"));
+    // Beyond Latin-1 Code 128 has no characters of its own: "\u20ac" would go into the bars as its UTF-8
+    // bytes, which a strict reader reads as three other characters. The card says so and has no symbol.
+    job.records.rows = {{QString::fromUtf8("\u20ac12")}, {QStringLiteral("A12")}};
+    job.m_pg_qty = "2";
+    ASSERT_EQ(run_job(job, tpl).message,
+              "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              QStringList{QString::fromUtf8("Card 1 Line 1 : Code 128 cannot carry \"\u20ac\": it holds the "
+                                            "characters of ISO 8859-1 alone. No bar code drawn")});
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "A12");
 #ifdef MERGIX_HAVE_ZXING
-    const pdftest::Pixmap page = pdftest::render(pdf, 1, 300);
-    const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
-    EXPECT_EQ(mergix_test::decode_barcode(gray.data(), page.width, page.height, page.width),
-              QString::fromUtf8("\u20ac12"));
+    for (const int n : {1, 2}) {
+        const pdftest::Pixmap page = pdftest::render(pdf, n, 300);
+        const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
+        EXPECT_EQ(mergix_test::decode_barcode(gray.data(), page.width, page.height, page.width),
+                  n == 1 ? QStringLiteral("<none>") : QStringLiteral("A12"));
+    }
 #endif
 }
 
@@ -2051,4 +2063,225 @@ TEST(RunPdf, ARepairedTemplateIsToldInTheRunMessage) {
         run_job(job, pdftest::damaged_labels_pdf("damaged/card.pdf", 1, 1, true)).message,
         "card_variable.pdf created. The file card.pdf was damaged and has been repaired; the content of "
         "page 1 of card.pdf cannot be decoded and was copied as it stands.");
+}
+
+// What a run cannot print is refused before anything is written, and the last run's error.txt stays as it
+// was: a data file of its heading alone, a name the data file does not have in a row or in the filter, and
+// an output name past the file system's limit.
+TEST(RunPdf, ARunRefusedAtItsStartKeepsTheLastErrorLog) {
+    const std::string tpl = template_pdf("refused/card.pdf", {{200, 100}});
+    const QString data = folder_of(tpl) + "/list.txt";
+    const std::string log = in_folder(tpl, "error.txt");
+    std::filesystem::remove(in_folder(tpl, "card_list_variable.pdf")); // what an earlier run of the test left
+    mergix::job_snapshot last = plain_job();
+    add_row(last, {"Add Pages", "", "", "", "", "", "", "3"}); // the template has one page
+    ASSERT_EQ(run_job(last, tpl).status.job_status, "END");
+    const QStringList kept = lines_of(log);
+    ASSERT_EQ(kept, QStringList{"Card 1 : Page : 3 of PDF card.pdf not found"});
+
+    const auto with_records = [](mergix::job_snapshot& job) {
+        job.records = names({{"Ann", "1"}, {"Bob", "2"}});
+        job.m_pg_qty = "2";
+    };
+    const QString fields =
+        " nor a constant or Variable row. Its fields are: name, qty. A file read without a "
+        "heading line names its fields 1, 2, 3 ...";
+    const struct {
+        const char* what;
+        std::function<void(mergix::job_snapshot&)> change;
+        QString data_file;
+        QString message;
+    } table[] = {
+        {"heading alone",
+         [](mergix::job_snapshot& job) {
+             job.records.field_names = {"name", "qty"};
+             add_row(job, text_row("10", "10", "[name]"));
+         },
+         data, "list.txt holds no records."},
+        {"a field by its place in a file with a heading",
+         [&](mergix::job_snapshot& job) {
+             with_records(job);
+             add_row(job, text_row("10", "10", "[name]"));
+             add_row(job, {"Code 128", "10", "50", "LB", "0", "100", "20", "X[2]", "DejaVu Sans", "10,0,2",
+                           "0 0 0 0,0 0 0 1,0,100,100,0"});
+         },
+         data, "Line 2 refers to [2], which is no field of list.txt" + fields},
+        {"a condition",
+         [&](mergix::job_snapshot& job) {
+             with_records(job);
+             add_row(job, {"Variable", "total", "", "", "", "", "", "[qty]"});
+             add_row(job, {"Text", "10", "10", "L", "0", "", "", "[total]", "DejaVu Sans", "10", "0 0 0 1",
+                           "[Qty ]>1"});
+         },
+         data, "Line 2 refers to [Qty ], which is no field of list.txt" + fields},
+        {"the filter",
+         [&](mergix::job_snapshot& job) {
+             with_records(job);
+             job.m_filter = "[city]=Paris";
+             add_row(job, text_row("10", "10", "[NAME] [$card] [$number+2]"));
+         },
+         data, "The Data Filter refers to [city], which is no field of list.txt" + fields},
+        {"a name too long",
+         [&](mergix::job_snapshot& job) {
+             with_records(job);
+             add_row(job, text_row("10", "10", "[name]"));
+         },
+         folder_of(tpl) + "/" + QString(240, 'd') + ".txt",
+         "Unable to create " + folder_of(tpl) + "/card_" + QString(240, 'd') +
+             "_variable.pdf : the name is too long."},
+    };
+    for (const auto& c : table) {
+        mergix::job_snapshot job = plain_job();
+        c.change(job);
+        const run_outcome out = run_job(job, tpl, c.data_file);
+        EXPECT_EQ(out.status.job_status, "ERROR") << c.what;
+        EXPECT_EQ(out.message, c.message) << c.what;
+        EXPECT_EQ(lines_of(log), kept) << c.what;
+        EXPECT_FALSE(exists(in_folder(tpl, "card_list_variable.pdf"))) << c.what;
+    }
+    // The same names known: the run goes ahead (without a heading the fields are named by their places).
+    mergix::job_snapshot known = plain_job();
+    known.records.field_names = {"1", "2"};
+    known.records.rows = {{"Ann", "1"}};
+    known.konstant[QStringLiteral("city")] = {QStringLiteral("City"), QStringLiteral("Paris")};
+    known.m_filter = "[city]=Paris";
+    add_row(known, text_row("10", "10", "[1] [2] [CITY]"));
+    ASSERT_EQ(run_job(known, tpl, data).message, "card_list_variable.pdf created.");
+    EXPECT_EQ(pdftest::page_text(in_folder(tpl, "card_list_variable.pdf"), 1), "Ann 1 Paris P1");
+}
+
+// Length cells follow a unit suffix as the length fields do: in an inch job "25.4mm" is one inch, "72pt"
+// and "2.54cm" too, while a font size in points keeps its number and a text its letters.
+TEST(RunPdf, LengthCellsFollowTheirUnitSuffix) {
+    const std::string tpl = template_pdf("suffix/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.pref_unit = "in";
+    job.m_place_template = false;
+    add_row(job, {"Rectangle", "25.4mm", "72pt", "LB", "0", "2.54cm", ".5", "", "", "",
+                  "None,0 0 0 1,1,100,100,0"});
+    add_row(job, {"Rectangle", "2in+1,12.7 mm,0", "10mm", "LB", "0", ".25", ".25", "", "", "",
+                  "None,0 0 0 1,1,100,100,0"});
+    add_row(job, {"Text", "1in", "2.5", "L", "0", "", "", "25.4mm", "DejaVu Sans", "12", "0 0 0 1"});
+    const run_outcome out = run_job(job, tpl);
+    ASSERT_EQ(out.message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_GE(pages[0].paths.size(), 3u);
+    const auto& rect = pages[0].paths[0].points;
+    ASSERT_FALSE(rect.empty());
+    double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
+    for (const auto& [x, y] : rect) {
+        left = std::min(left, x), bottom = std::min(bottom, y), right = std::max(right, x),
+        top = std::max(top, y);
+    }
+    EXPECT_NEAR(left, 72, 0.01);
+    EXPECT_NEAR(bottom, 72, 0.01);
+    EXPECT_NEAR(right - left, 72, 0.01);
+    EXPECT_NEAR(top - bottom, 36, 0.01);
+    // The two copies of the step: from 2 in and half an inch on, 10 mm up.
+    EXPECT_NEAR(pages[0].paths[1].points.front().first, 144, 0.01);
+    EXPECT_NEAR(pages[0].paths[1].points.front().second, 28.35, 0.01);
+    EXPECT_NEAR(pages[0].paths[2].points.front().first, 180, 0.01);
+    const std::vector<word> words = words_of(pdf, 1);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].text, "25.4mm");
+    EXPECT_NEAR(words[0].x, 72, 0.5);
+}
+
+// A copy made with "++" and a step of a row without X (or Y) stands the step from the page's centre, on
+// cards of two sizes and for each writer that reads the cell: texts, shapes with their own copies, and bar
+// codes; the number of the sheet is "$page" on sheets of cards without sheet-level rows.
+TEST(RunPdf, StepCopiesOfCentredRowsStayCentredAndPageIsTheSheet) {
+    const std::string tpl = template_pdf("centred/card.pdf", {{200, 100}, {300, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_use_as_template = false;
+    job.m_pg_no = "All";
+    add_row(job, {"Text", "", "", "C", "0", "", "", "A", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job, {"Text", "C30", "C-20", "C", "0", "", "", "B", "DejaVu Sans", "10", "0 0 0 1"});
+    add_row(job,
+            {"Rectangle", "C-60+1,10,0", "C", "CC", "0", "4", "4", "", "", "", "None,0 0 0 1,1,100,100,0"});
+    add_row(job, {"Code 128", "C-40", "5", "LB", "0", "80", "30", "AB12", "DejaVu Sans", "8,0,2",
+                  "None,0 0 0 1,0,100,100,0"});
+    const run_outcome out = run_job(job, tpl);
+    ASSERT_EQ(out.message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        const double centre = p == 0 ? 100 : 150;
+        std::map<QString, word> by_text;
+        for (const word& w : words_of(pdf, p + 1)) {
+            by_text.emplace(w.text, w);
+        }
+        ASSERT_TRUE(by_text.count("A") && by_text.count("B")) << p;
+        EXPECT_NEAR(by_text.at("B").x - by_text.at("A").x, 30, 0.5) << p;
+        EXPECT_NEAR(by_text.at("B").y - by_text.at("A").y, 20, 0.5) << p; // from the top: 20 lower
+        EXPECT_NEAR(by_text.at("A").x, centre - 3.5, 1.5) << p;
+        // The two squares, centred on the centre less 60 and less 50.
+        std::vector<double> squares;
+        for (const painted_path& path : pages[p].paths) {
+            if (path.points.size() >= 4) {
+                double l = 1e9, r = -1e9;
+                for (const auto& pt : path.points) {
+                    l = std::min(l, pt.first), r = std::max(r, pt.first);
+                }
+                if (std::abs(r - l - 4) < 0.01) {
+                    squares.push_back((l + r) / 2);
+                }
+            }
+        }
+        ASSERT_EQ(squares.size(), 2u) << p;
+        EXPECT_NEAR(squares[0], centre - 60, 0.01) << p;
+        EXPECT_NEAR(squares[1], centre - 50, 0.01) << p;
+    }
+#ifdef MERGIX_HAVE_ZXING
+    const pdftest::Pixmap page = pdftest::render(pdf, 2, 300);
+    const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
+    EXPECT_EQ(mergix_test::decode_barcode(gray.data(), page.width, page.height, page.width), "AB12");
+#endif
+
+    // Sheets of two cards: "$page" numbers the sheets.
+    const std::string small = template_pdf("sheets/card.pdf", {{100, 50}});
+    mergix::job_snapshot sheets = plain_job();
+    sheets.m_layout = true;
+    sheets.m_place_template = false;
+    sheets.m_pg_qty = "5";
+    sheets.m_cols = "2";
+    sheets.m_sheetx = "200";
+    sheets.m_sheety = "50";
+    sheets.m_cardx = "100";
+    sheets.m_cardy = "50";
+    sheets.m_orient = std::vector<int>(2, 0);
+    add_row(sheets, text_row("10", "10", "[$card]/[$page]"));
+    ASSERT_EQ(run_job(sheets, small).message, "card_variable.pdf created.");
+    const std::string sheet_pdf = in_folder(small, "card_variable.pdf");
+    EXPECT_EQ(pdftest::page_text(sheet_pdf, 1), "1/1 2/1");
+    EXPECT_EQ(pdftest::page_text(sheet_pdf, 2), "3/2 4/2");
+    EXPECT_EQ(pdftest::page_text(sheet_pdf, 3), "5/3");
+}
+
+// The length limit holds for the text printed, and while references are filled in for twice it: a text
+// function may take a long value back to a short one. A NUL character of the data is told.
+TEST(RunPdf, TheLengthLimitIsOnWhatIsPrintedAndNulsAreTold) {
+    const std::string tpl = template_pdf("printed/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.records.field_names = {"Name", "Note"};
+    job.records.rows = {{QString(524288, QLatin1Char('a')), QString::fromUtf8("x\0y", 3)}};
+    add_row(job, text_row("10", "150", "@@right{[Name][Name]~3}"));
+    add_row(job, text_row("10", "100", "@@left{[Name][Name][Name][Name][Name]~2}")); // past twice it
+    add_row(job, text_row("10", "50", "@@upper{[Name][Name][Name]}"));               // printed past it
+    const run_outcome out = run_job(job, tpl);
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "aaa");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              (QStringList{"Card 1 : the record holds NUL characters, which are not printed",
+                           "Card 1 Line 2 : Not drawn as set: the text would pass 1,048,576 characters",
+                           "Card 1 Line 3 : Not drawn as set: the text would pass 1,048,576 characters"}));
+    EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
 }

@@ -7,6 +7,7 @@
 #include "generator/writers/writer_cells.h"
 #include "job/element_table.h"
 
+#include <QRegularExpression>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -109,6 +110,63 @@ barcode_settings read_settings(const writer_context& c, int symbology) {
     return s;
 }
 
+// Why data of the row's symbology would print another symbol than the one asked for, or none a reader
+// reads; empty when the encoder may judge it. Zint would take EAN 13 data of 7 digits for an EAN-8, of 2 or
+// 5 for an add-on alone, pad a short UPC A with zeros, fold small letters of Code 39 into capitals and put
+// Code 128 data beyond ISO 8859-1 into the bars as its UTF-8 bytes.
+QString data_refusal(int symbology, const QString& data) {
+    const auto quoted = [](const QString& text) {
+        return QLatin1Char('"') + (text.size() > 40 ? text.left(40) + QStringLiteral("...") : text) +
+               QLatin1Char('"');
+    };
+    switch (symbology) {
+    case BARCODE_CODE128:
+        for (const QChar ch : data) {
+            if (ch.unicode() > 0xFF) {
+                return QStringLiteral("Code 128 cannot carry \"%1\": it holds the characters of ISO 8859-1 "
+                                      "alone. No bar code drawn")
+                    .arg(ch.isSurrogate() ? data.mid(data.indexOf(ch), 2) : QString(ch));
+            }
+        }
+        return {};
+    case BARCODE_CODE39:
+        for (const QChar ch : data) {
+            if (ch.isLower()) {
+                return QStringLiteral("Code 39 has no small letters: %1 would read %2. No bar code drawn")
+                    .arg(quoted(data), quoted(data.toUpper()));
+            }
+        }
+        return {};
+    case BARCODE_EANX:
+    case BARCODE_UPCA: {
+        static const QRegularExpression digits(QStringLiteral(R"(^(\d+)(?:\+(\d*))?$)"));
+        const QRegularExpressionMatch m = digits.match(data);
+        if (!m.hasMatch()) {
+            return {}; // letters and the like: the encoder's own message
+        }
+        const bool ean = symbology == BARCODE_EANX;
+        const qsizetype main = m.captured(1).size();
+        const qsizetype shortest = ean ? 12 : 11;
+        if (main != shortest && main != shortest + 1) {
+            return QStringLiteral("%1 data %2 has %3 digits: it takes %4, or %5 with its check digit. No bar "
+                                  "code drawn")
+                .arg(ean ? QStringLiteral("EAN 13") : QStringLiteral("UPC A"), quoted(data))
+                .arg(main)
+                .arg(shortest)
+                .arg(shortest + 1);
+        }
+        if (m.hasCaptured(2) && m.captured(2).size() != 2 && m.captured(2).size() != 5) {
+            return QStringLiteral("The add-on of %1 has %2 digits: it takes 2 or 5. No bar code drawn")
+                .arg(quoted(data))
+                .arg(m.captured(2).size());
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
 class barcode_element {
 public:
     barcode_element(draw_target& target, const writer_context& context, int symbology,
@@ -128,6 +186,15 @@ public:
             data_.replace(QLatin1Char('|'), QLatin1Char('\n'));
         }
         data_ = literal_brackets(c_.resolve_functions(data_));
+        // A symbol without a width is none; data the symbology cannot carry as written is another symbol.
+        if (s_.width == 0) {
+            c_.problem(QStringLiteral("The bar code has no Width. No bar code drawn"));
+            return;
+        }
+        if (const QString why = data_refusal(symbology_, data_); !why.isEmpty()) {
+            c_.problem(why);
+            return;
+        }
 
         const barcode_key key{symbology_, data_, s_.option1, s_.option3};
         symbol_ = c_.barcodes ? c_.barcodes->symbol(c_.card, key) : &encode_symbol(key);

@@ -2,7 +2,10 @@
 
 #include "base/number_text.h"
 #include "base/units.h"
+#include "job/element_kinds.h"
+#include "job/element_table.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -32,6 +35,85 @@ double abs_points(double value, const QString& unit) {
     return std::isinf(value) && !text.isEmpty() ? std::abs(value) : read_number(text);
 }
 
+namespace {
+
+bool length_caption(const QString& caption) {
+    static const QStringList lengths = {"X (u)",   "Y (u)",  "Bleed (u)", "Max.Wd", "Kern",    "Width",
+                                        "Leading", "Radius", "Max.Ht.",   "Height", "Wd./Ht.", "X-Axis",
+                                        "Y-Axis",  "D G,S",  "Side",      "Top",    "Size",    "Dia"};
+    return lengths.contains(caption);
+}
+
+// `cell` with each number that carries a unit suffix converted into `unit`.
+QString suffixes_in_unit(const QString& cell, const QString& unit) {
+    static const QRegularExpression suffixed(
+        QStringLiteral(R"(([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*(mm|in|cm|pt)(?![A-Za-z]))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator it = suffixed.globalMatch(cell);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const double value = convert_length(read_number_with_exponent(m.captured(1)), m.captured(2), unit);
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        out += QStringView(cell).mid(done, m.capturedStart(0) - done);
+        out += plain_qtext_digits(value, 12);
+        done = m.capturedEnd(0);
+    }
+    if (done == 0) {
+        return cell;
+    }
+    return out + cell.mid(done);
+}
+
+} // namespace
+
+QStringList cells_in_unit(const QStringList& cells, const QString& unit) {
+    const element_kind* kind = find_element_kind(writer_type(cells.value(col_type)));
+    if (kind == nullptr) {
+        return cells;
+    }
+    QStringList out = cells;
+    for (int col = col_x; col <= col_leading && col < out.size() && col < kind->captions.size(); ++col) {
+        if (length_caption(kind->captions[col])) {
+            out[col] = suffixes_in_unit(out[col], unit);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+const QRegularExpression& centre_form() {
+    static const QRegularExpression form(QStringLiteral(R"(^[cC]\s*(-?(?:\d+\.?\d*|\.\d+))(?=$|\+))"));
+    return form;
+}
+
+} // namespace
+
+std::optional<double> centre_offset(const QString& cell) {
+    if (cell.isEmpty() || (cell[0] != QLatin1Char('C') && cell[0] != QLatin1Char('c'))) {
+        return std::nullopt;
+    }
+    const QRegularExpressionMatch m = centre_form().match(cell);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    return read_number(m.captured(1));
+}
+
+QString from_centre(const QString& cell, double extent, const QString& unit) {
+    const std::optional<double> offset = centre_offset(cell);
+    if (!offset) {
+        return cell;
+    }
+    const QRegularExpressionMatch m = centre_form().match(cell);
+    return plain_qtext_digits(convert_length(extent / 2, QStringLiteral("pt"), unit) + *offset, 12) +
+           cell.mid(m.capturedEnd(0));
+}
+
 QString writer_type(const QString& type_cell) {
     return starts_with_text(type_cell, QLatin1String("H_")) ? type_cell.mid(2) : type_cell;
 }
@@ -39,6 +121,9 @@ QString writer_type(const QString& type_cell) {
 edge_offset read_edge_offset(const QString& cell, const QString& unit, bool negative_from_edge) {
     if (cell.isEmpty()) {
         return {};
+    }
+    if (const std::optional<double> offset = centre_offset(cell)) {
+        return {true, false, points(*offset, unit)};
     }
     const double v = points(value_of(cell), unit);
     return {false, cell.startsWith(QLatin1Char('-')) || (negative_from_edge && v < 0), v};

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace mergix::generator {
 
@@ -36,14 +37,31 @@ double abs_points(double value, const QString& unit);
 // test of the writers).
 QString writer_type(const QString& type_cell);
 
+// The length cells of an element row (its position, sizes and distances, columns X to Leading by their
+// captions for the type) with every number written with a unit suffix ("25.4mm", "2 in", "10pt") given in
+// `unit` instead, as the length fields take such a number: "25.4mm" is "1" in an inch job. Other cells
+// (texts, font sizes in points, angles, counts) and numbers without a suffix stay as they are, and so does a
+// number past the range of double, which the run refuses as typed.
+QStringList cells_in_unit(const QStringList& cells, const QString& unit);
+
+// A position measured from the centre of the page: "C" and a length, signed by "-" alone ("C5", "c-2.5"), as
+// the designer's "++" writes the copies of a centred row (one of blank X or Y). The length in the unit; none
+// for any other cell. `x_cell` may carry a step-and-repeat part ("C5+3,10,0"), which stays with the cell.
+std::optional<double> centre_offset(const QString& cell);
+// `cell` with a centre offset written as the plain position it stands for on an extent of `extent` points
+// (the rest of the cell kept); any other cell as it is.
+QString from_centre(const QString& cell, double extent, const QString& unit);
+
 // A coordinate of a reference point as its cell gives it, read once for any page: the page's centre for
-// an empty cell, else the cell's length, measured back from the far edge when the cell starts with "-" or,
-// with `negative_from_edge`, when its value is below 0.
+// an empty cell, the centre and its length for a centre offset, else the cell's length, measured back from
+// the far edge when the cell starts with "-" or, with `negative_from_edge`, when its value is below 0.
 struct edge_offset {
     bool centre = true;
     bool from_far_edge = false;
     double length = 0; // points
-    double at(double extent) const { return centre ? extent / 2 : from_far_edge ? extent + length : length; }
+    double at(double extent) const {
+        return centre ? extent / 2 + length : from_far_edge ? extent + length : length;
+    }
 };
 edge_offset read_edge_offset(const QString& cell, const QString& unit, bool negative_from_edge);
 

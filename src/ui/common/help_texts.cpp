@@ -387,6 +387,11 @@ HOW TO
     a data file is chosen, the text may also hold variable data:
         e.g. Name [2]   gives the word Name followed by the value of field 2
              [2]        gives the value of field 2
+    A field is named by its heading: [2] works for a file read without a heading line
+    (its fields are then named 1, 2, 3 ...); with a heading line write the heading,
+    e.g. [City]. A run refuses a name the data file does not have and lists its fields.
+    An empty X or Y centres the element; a copy of it made with "++" and a step is
+    measured from the centre, e.g. C5 stands 5 to the right of (or above) the centre.
 
  7. Choose whether the bar code goes on all pages, odd pages, even pages or chosen
     pages.
