@@ -86,7 +86,10 @@ std::optional<unknown_reference> first_unknown_reference(const QStringList& text
                 break;
             }
             // The start marker nearest before the end marker, with no end marker between them.
-            const qsizetype start = end == 0 ? -1 : text.lastIndexOf(var_start, end - 1, Qt::CaseInsensitive);
+            // Looked for after the last end marker only: a text of many end markers is read once.
+            const qsizetype in_part =
+                QStringView(text).mid(from, end - from).lastIndexOf(var_start, -1, Qt::CaseInsensitive);
+            const qsizetype start = in_part < 0 ? -1 : from + in_part;
             if (start >= from && start + var_start.size() <= end) {
                 const QString name = text.mid(start + var_start.size(), end - start - var_start.size());
                 if (!name.trimmed().isEmpty() && !name.startsWith(QLatin1Char('$')) &&
