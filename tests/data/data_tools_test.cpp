@@ -8,6 +8,7 @@
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -75,6 +76,36 @@ TEST(DataCheck, OlderNamesOfSystemVariables) {
         in.older_names = true;
         EXPECT_EQ(first_text_needing_data(in), c.needs ? 0 : -1) << c.text;
     }
+}
+
+// The names a run refuses before it starts: written as they stand, innermost, and none of the known ones, the
+// system variables or a name built from other references; a text of a million end markers is read at once.
+TEST(DataCheck, TheFirstNameNothingHolds) {
+    const QStringList known = {"Name", "qty", "1"};
+    struct Case {
+        QStringList texts;
+        int text; // -1: every name known
+        const char* name;
+    } cases[] = {
+        {{"[name] [QTY] [$card] [$number+2]", "[1]"}, -1, ""},
+        {{"[name]", "x [2] [city]"}, 1, "2"},
+        {{"[no[qty]] ]] [] [ ]"}, -1, ""}, // built from a reference, or empty
+        {{"[a[b]]"}, 0, "b"},
+        {{"", "@@right{[Name][City]~3}"}, 1, "City"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<unknown_reference> u = first_unknown_reference(c.texts, "[", "]", known);
+        ASSERT_EQ(u.has_value(), c.text >= 0) << c.texts.join("|").toStdString();
+        if (u) {
+            EXPECT_EQ(u->text, c.text);
+            EXPECT_EQ(u->name, QString::fromLatin1(c.name));
+        }
+    }
+    EXPECT_FALSE(first_unknown_reference({"[x]"}, "", "]", known));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(
+        first_unknown_reference({QString(1000000, ']'), "[" + QString(1000000, ']')}, "[", "]", known));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
 
 TEST(DataCheck, AsksOnlyWithoutADataFile) {
