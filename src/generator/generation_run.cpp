@@ -299,14 +299,15 @@ private:
 
 void generation_run::run() {
     check_job();
-    // error.txt is begun once the output is: a run refused before then leaves the last run's as it was.
     open_output();
-    open_log();
     build_cache_keys();
     import_cache();
     open_template();
     prepare_numbering();
     check_split_names();
+    // error.txt is begun once the run is sure to start (or with a line a failing start writes): a run
+    // refused before then leaves the last run's as it was.
+    open_log();
     start_look_ahead();
     prepare_rows();
 
@@ -532,10 +533,9 @@ void generation_run::check_references() const {
 }
 
 void generation_run::open_log() {
-    if (pass_) {
+    if (pass_ || log_ >= 0) {
         return;
     }
-    close_log();
     std::error_code ec;
     const std::filesystem::path fe_path(path_text(fe_));
     // A link of that name goes too (not the file it leads to): the log is never written through a link,
@@ -1605,6 +1605,7 @@ void generation_run::log_line(const QString& line) {
     if (pass_) {
         return;
     }
+    open_log();
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     if (const int error = write_whole(log_, bytes); error != 0) {
         throw run_failure(log_failure("write", error));

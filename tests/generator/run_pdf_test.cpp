@@ -2139,6 +2139,20 @@ TEST(RunPdf, ARunRefusedAtItsStartKeepsTheLastErrorLog) {
         EXPECT_EQ(lines_of(log), kept) << c.what;
         EXPECT_FALSE(exists(in_folder(tpl, "card_list_variable.pdf"))) << c.what;
     }
+    // A template that is no PDF, and a run split into files whose tenth name is too long, end at the start.
+    const std::string broken = in_folder(tpl, "broken.pdf");
+    std::ofstream(broken, std::ios::binary) << "no PDF at all";
+    EXPECT_EQ(run_job(plain_job(), broken).status.job_status, "ERROR");
+    EXPECT_EQ(lines_of(log), kept);
+    mergix::job_snapshot split = plain_job();
+    split.m_pg_qty = "10";
+    split.m_qty_per_file = "1";
+    const std::string long_tpl = in_folder(tpl, QString(240, 't') + ".pdf");
+    std::filesystem::copy_file(tpl, long_tpl, std::filesystem::copy_options::overwrite_existing);
+    const run_outcome split_out = run_job(split, long_tpl);
+    EXPECT_TRUE(split_out.message.endsWith("_variable_10.pdf : the name is too long.")) << split_out.message.toStdString();
+    EXPECT_EQ(lines_of(log), kept);
+
     // The same names known: the run goes ahead (without a heading the fields are named by their places).
     mergix::job_snapshot known = plain_job();
     known.records.field_names = {"1", "2"};
