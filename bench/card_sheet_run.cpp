@@ -1,17 +1,18 @@
-// The business-card job: three texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on
-// the whole generator. For 10,000, 100,000 and 1,000,000 records (or the counts given) it runs one thread
-// and N threads pinned to N cores (N = the cores the machine has, up to 8), in turn, three rounds below
-// 1,000,000 records and one from there on ("--rounds R" sets them), and prints the records per second, the
-// output bytes per record, the peak memory and what the records take of it, and the limit: encoding the
-// same QR codes with zint and deflating the same page contents with libdeflate at level 6 alone (as the
-// engine deflates them), on one thread, measured after each one-thread run (and before it from the second
-// round on). The one-thread run's CPU time is set against the limit's CPU time, which other processes on
-// the machine do not stretch as they stretch wall time; the speed-ups compare the runs of one round, so
-// that a machine whose speed drifts between minutes stretches both alike. Each round also times zint alone
-// on one thread and on N pinned ones, work that waits for nothing: its speed-up is what this machine's
-// cores give at best, the ceiling of the run's, and the run's speed-up is given as a share of it. It prints
-// the medians of the rounds, the CPU time of N threads against one thread's, and compares the outputs of 1
-// and N threads byte for byte.
+// The business-card jobs: texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on the whole
+// generator, first the plain job (short ASCII names, QR level L), then the accented one (accented names, a
+// longer title, QR level M; card_job.h); "--job plain" or "--job accented" runs one. For 10,000, 100,000 and
+// 1,000,000 records (or the counts given) it runs one thread and N threads pinned to N cores (N = the cores
+// the machine has, up to 8), in turn, three rounds below 1,000,000 records and one from there on ("--rounds
+// R" sets them), and prints the records per second, the output bytes per record, the peak memory and what the
+// records take of it, and the limit: encoding the same QR codes with zint and deflating the same page
+// contents with libdeflate at level 6 alone (as the engine deflates them), on one thread, measured after each
+// one-thread run (and before it from the second round on). The one-thread run's CPU time is set against the
+// limit's CPU time, which other processes on the machine do not stretch as they stretch wall time; the
+// speed-ups compare the runs of one round, so that a machine whose speed drifts between minutes stretches
+// both alike. Each round also times zint alone on one thread and on N pinned ones, work that waits for
+// nothing: its speed-up is what this machine's cores give at best, the ceiling of the run's, on the same
+// records as the run, and the run's speed-up is given as a share of it. It prints the medians of the rounds,
+// the CPU time of N threads against one thread's, and compares the outputs of 1 and N threads byte for byte.
 //
 // Each run is a child process of its own, so that its peak memory is its own; "--only T" runs T threads
 // alone in the process itself, for a profiler.
@@ -62,33 +63,33 @@ struct timer {
 };
 
 // Zint alone on the QR codes of records first, first + step, ... below `records`, the data the run encodes
-// (level 1, as the QR row asks).
-void encode_qr_codes(long first, long step, long records) {
+// (at the level the job's QR row asks).
+void encode_qr_codes(long first, long step, long records, bench::card_kind kind) {
     zint_symbol* symbol = ZBarcode_Create();
     for (long i = first; i < records; i += step) {
-        const QByteArray data = (bench::card_name(i) + '\n' + bench::card_street(i)).toUtf8();
+        const QByteArray data = (bench::card_name(i, kind) + '\n' + bench::card_street(i)).toUtf8();
         ZBarcode_Clear(symbol);
         symbol->symbology = BARCODE_QRCODE;
-        symbol->option_1 = 1;
+        symbol->option_1 = bench::card_qr_level(kind);
         ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
                         static_cast<int>(data.size()));
     }
     ZBarcode_Delete(symbol);
 }
 
-timing zint_seconds(long records) {
+timing zint_seconds(long records, bench::card_kind kind) {
     const timer start;
-    encode_qr_codes(0, 1, records);
+    encode_qr_codes(0, 1, records, kind);
     return start.read();
 }
 
 // Zint alone on `threads` threads, each encoding every threads-th record's QR code: the wall seconds. The
 // speed-up of such work that needs no other, on the cores the run is given, is the ceiling of the run's own.
-double zint_wall(long records, int threads) {
+double zint_wall(long records, int threads, bench::card_kind kind) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
-        pool.emplace_back([=] { encode_qr_codes(t, threads, records); });
+        pool.emplace_back([=] { encode_qr_codes(t, threads, records, kind); });
     }
     for (std::thread& t : pool) {
         t.join();
@@ -153,8 +154,8 @@ struct run_figures {
 };
 
 // The limit's CPU seconds on the output at `out`, printed.
-double limit_cpu(long n, const std::string& out, const char* when) {
-    const timing zint = zint_seconds(n);
+double limit_cpu(long n, const std::string& out, const char* when, bench::card_kind kind) {
+    const timing zint = zint_seconds(n, kind);
     const timing deflate = deflate_seconds(out);
     std::printf("%7ld records: limit %s the run %.3f s (%.3f s of CPU: zint %.3f s, libdeflate %.3f s)\n", n,
                 when, zint.wall + deflate.wall, zint.cpu + deflate.cpu, zint.cpu, deflate.cpu);
@@ -164,7 +165,7 @@ double limit_cpu(long n, const std::string& out, const char* when) {
 
 // Runs the job and prints its figures.
 run_figures run_one(long n, int threads, bool pinned, const std::filesystem::path& folder,
-                    const std::string& tpl) {
+                    const std::string& tpl, bench::card_kind kind) {
     run_figures f;
     if (pinned && !pin(threads)) {
         std::printf("fewer than %d cores to pin the run to\n", threads);
@@ -172,7 +173,7 @@ run_figures run_one(long n, int threads, bool pinned, const std::filesystem::pat
     }
     const std::string out = output_of(folder, threads, pinned);
     const long bare = bench::status_kb("VmRSS");
-    const mergix::job_snapshot job = bench::card_sheet_job(n);
+    const mergix::job_snapshot job = bench::card_sheet_job(n, kind);
     const long before = bench::status_kb("VmRSS");
     mergix::run_status status;
     status.start();
@@ -221,23 +222,23 @@ bool same_bytes(const std::string& a, const std::string& b) {
 
 // Each in a child process of its own, so that its peak memory is its own.
 run_figures run_child(long n, int threads, bool pinned, const std::filesystem::path& folder,
-                      const std::string& tpl) {
-    return bench::value_from_child<run_figures>([&] { return run_one(n, threads, pinned, folder, tpl); });
+                      const std::string& tpl, bench::card_kind kind) {
+    return bench::value_from_child<run_figures>(
+        [&] { return run_one(n, threads, pinned, folder, tpl, kind); });
 }
 
 // The limit's CPU seconds on the output at `out`.
-double limit_child(long n, const std::string& out, const char* when) {
-    return bench::value_from_child<double>([&] { return limit_cpu(n, out, when); });
+double limit_child(long n, const std::string& out, const char* when, bench::card_kind kind) {
+    return bench::value_from_child<double>([&] { return limit_cpu(n, out, when, kind); });
 }
 
 // How many times as fast zint alone runs on `threads` pinned threads as on one, each in a child process of
-// its own; 0 when there are not that many cores to pin to. Its speed is the same at any count, so 20,000
-// records at most measure it.
-double zint_ceiling(long n, int threads) {
-    const long records = std::min(n, 20000L);
-    const double one = bench::value_from_child<double>([&] { return zint_wall(records, 1); });
+// its own, on the same records as the run: a long run meets more of the machine's caches and memory than a
+// short one, and so does zint alone. 0 when there are not that many cores to pin to.
+double zint_ceiling(long n, int threads, bench::card_kind kind) {
+    const double one = bench::value_from_child<double>([&] { return zint_wall(n, 1, kind); });
     const double many =
-        bench::value_from_child<double>([&] { return pin(threads) ? zint_wall(records, threads) : 0.0; });
+        bench::value_from_child<double>([&] { return pin(threads) ? zint_wall(n, threads, kind) : 0.0; });
     return many > 0 ? one / many : 0;
 }
 
@@ -246,17 +247,22 @@ double zint_ceiling(long n, int threads) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<long> counts{10000, 100000, 1000000};
+    std::vector<bench::card_kind> kinds{bench::card_kind::plain, bench::card_kind::accented};
     // "--only T [N ...]" runs T threads alone, in this process, for a profiler to watch; "--rounds R [N
-    // ...]" runs R rounds of each count.
+    // ...]" runs R rounds of each count; "--job plain" or "--job accented" (first) runs that job alone.
     int only = 0;
     int rounds = 0;
     int first_count = 1;
-    if (argc > 2 && std::string(argv[1]) == "--only") {
-        only = std::stoi(argv[2]);
+    if (argc > 2 && std::string(argv[1]) == "--job") {
+        kinds = {std::string(argv[2]) == "accented" ? bench::card_kind::accented : bench::card_kind::plain};
         first_count = 3;
-    } else if (argc > 2 && std::string(argv[1]) == "--rounds") {
-        rounds = std::max(1, std::stoi(argv[2]));
-        first_count = 3;
+    }
+    if (argc > first_count + 1 && std::string(argv[first_count]) == "--only") {
+        only = std::stoi(argv[first_count + 1]);
+        first_count += 2;
+    } else if (argc > first_count + 1 && std::string(argv[first_count]) == "--rounds") {
+        rounds = std::max(1, std::stoi(argv[first_count + 1]));
+        first_count += 2;
     }
     if (argc > first_count) {
         counts.clear();
@@ -274,80 +280,86 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(folder, ignored);
         }
     } scratch{folder};
-    std::printf("business cards: three texts and a QR code per card, ten cards on an A4 sheet\n");
-    std::fflush(stdout);
-    if (only > 0) {
-        for (const long n : counts) {
-            const run_figures f = run_one(n, only, false, folder, tpl);
-            if (f.rate <= 0) {
-                return 1;
+    for (const bench::card_kind kind : kinds) {
+        std::printf("business cards (%s): texts and a QR code per card, ten cards on an A4 sheet\n",
+                    bench::card_kind_name(kind));
+        std::fflush(stdout);
+        if (only > 0) {
+            for (const long n : counts) {
+                const run_figures f = run_one(n, only, false, folder, tpl, kind);
+                if (f.rate <= 0) {
+                    return 1;
+                }
+                std::printf("%7ld records: output SHA-256 %s\n", n,
+                            digest_of(output_of(folder, only, false)).c_str());
+                if (only == 1) {
+                    std::printf("%7ld records: one thread takes %.2f times the limit\n", n,
+                                f.cpu / limit_cpu(n, output_of(folder, 1, false), "after", kind));
+                }
             }
-            std::printf("%7ld records: output SHA-256 %s\n", n,
-                        digest_of(output_of(folder, only, false)).c_str());
-            if (only == 1) {
-                std::printf("%7ld records: one thread takes %.2f times the limit\n", n,
-                            f.cpu / limit_cpu(n, output_of(folder, 1, false), "after"));
-            }
+            continue;
         }
-        return 0;
-    }
-    const int cores = std::min(8, mergix::generator::all_cores());
-    for (const long n : counts) {
-        // Rounds of one thread (after a measure of the limit from the second round on, and before one) and N
-        // pinned threads, in turn, so that each round's speed-ups compare runs of the same minute; the
-        // medians of the rounds. The output of an earlier count is removed first, so that the first limit
-        // comes after its run.
-        std::filesystem::remove(output_of(folder, 1, false));
-        const int count_rounds = rounds > 0 ? rounds : n >= 1000000 ? 1 : 3;
-        std::vector<double> ones, manys, limits, ups, ceilings, shares, cpus;
-        for (int r = 0; r < count_rounds; ++r) {
-            const std::string one_out = output_of(folder, 1, false);
-            const double before = std::filesystem::exists(one_out) ? limit_child(n, one_out, "before") : 0;
-            const run_figures one = run_child(n, 1, false, folder, tpl);
-            const double after = one.rate > 0 ? limit_child(n, one_out, "after") : 0;
-            const run_figures many = after > 0 ? run_child(n, cores, true, folder, tpl) : run_figures{};
-            if (many.rate <= 0) {
-                return 1;
+        const int cores = std::min(8, mergix::generator::all_cores());
+        for (const long n : counts) {
+            // Rounds of one thread (after a measure of the limit from the second round on, and before one), N
+            // pinned threads and zint alone on the same records, in turn, so that each round's speed-ups
+            // compare runs of the same minutes; the medians of the rounds. The output of an earlier count is
+            // removed first, so that the first limit comes after its run.
+            std::filesystem::remove(output_of(folder, 1, false));
+            const int count_rounds = rounds > 0 ? rounds : n >= 1000000 ? 1 : 3;
+            std::vector<double> ones, manys, limits, ups, ceilings, shares, cpus;
+            for (int r = 0; r < count_rounds; ++r) {
+                const std::string one_out = output_of(folder, 1, false);
+                const double before =
+                    std::filesystem::exists(one_out) ? limit_child(n, one_out, "before", kind) : 0;
+                const run_figures one = run_child(n, 1, false, folder, tpl, kind);
+                const double after = one.rate > 0 ? limit_child(n, one_out, "after", kind) : 0;
+                const run_figures many =
+                    after > 0 ? run_child(n, cores, true, folder, tpl, kind) : run_figures{};
+                if (many.rate <= 0) {
+                    return 1;
+                }
+                const double limit = before > 0 ? (before + after) / 2 : after;
+                const double ceiling = zint_ceiling(n, cores, kind);
+                const double up = many.rate / one.rate;
+                std::printf(
+                    "%7ld records: one thread takes %.2f times the limit; %d threads run %.2f times as "
+                    "fast as one with %.2f times its CPU time; zint alone runs %.2f times as fast on %d "
+                    "pinned threads as on one\n",
+                    n, one.cpu / limit, cores, up, many.cpu / one.cpu, ceiling, cores);
+                std::fflush(stdout);
+                ones.push_back(one.rate);
+                manys.push_back(many.rate);
+                limits.push_back(one.cpu / limit);
+                ups.push_back(up);
+                ceilings.push_back(ceiling);
+                shares.push_back(ceiling > 0 ? up / ceiling : 0);
+                cpus.push_back(many.cpu / one.cpu);
             }
-            const double limit = before > 0 ? (before + after) / 2 : after;
-            const double ceiling = zint_ceiling(n, cores);
-            const double up = many.rate / one.rate;
+            const auto median = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v[v.size() / 2];
+            };
+            const bool same = same_bytes(output_of(folder, 1, false), output_of(folder, cores, true));
+            std::printf("%7ld records: one thread %.0f records/s, %d threads %.0f (medians of %d round%s)\n",
+                        n, median(ones), cores, median(manys), count_rounds, count_rounds == 1 ? "" : "s");
             std::printf(
                 "%7ld records: one thread takes %.2f times the limit; %d threads run %.2f times as fast "
-                "as one with %.2f times its CPU time; zint alone runs %.2f times as fast on %d pinned "
-                "threads as on one\n",
-                n, one.cpu / limit, cores, up, many.cpu / one.cpu, ceiling, cores);
+                "as one, with %.2f times its CPU time (medians of the rounds' ratios)\n",
+                n, median(limits), cores, median(ups), median(cpus));
+            std::printf("%7ld records: zint alone, which waits for nothing, runs %.2f times as fast on %d "
+                        "pinned threads as on one: the run gains %.2f of that ceiling\n",
+                        n, median(ceilings), cores, median(shares));
+            std::printf("%7ld records: the outputs of 1 and %d threads are %s (SHA-256 %s)\n", n, cores,
+                        same ? "byte for byte the same" : "DIFFERENT",
+                        digest_of(output_of(folder, 1, false)).c_str());
             std::fflush(stdout);
-            ones.push_back(one.rate);
-            manys.push_back(many.rate);
-            limits.push_back(one.cpu / limit);
-            ups.push_back(up);
-            ceilings.push_back(ceiling);
-            shares.push_back(ceiling > 0 ? up / ceiling : 0);
-            cpus.push_back(many.cpu / one.cpu);
-        }
-        const auto median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
-        const bool same = same_bytes(output_of(folder, 1, false), output_of(folder, cores, true));
-        std::printf("%7ld records: one thread %.0f records/s, %d threads %.0f (medians of %d round%s)\n", n,
-                    median(ones), cores, median(manys), count_rounds, count_rounds == 1 ? "" : "s");
-        std::printf(
-            "%7ld records: one thread takes %.2f times the limit; %d threads run %.2f times as fast as "
-            "one, with %.2f times its CPU time (medians of the rounds' ratios)\n",
-            n, median(limits), cores, median(ups), median(cpus));
-        std::printf("%7ld records: zint alone, which waits for nothing, runs %.2f times as fast on %d pinned "
-                    "threads as on one: the run gains %.2f of that ceiling\n",
-                    n, median(ceilings), cores, median(shares));
-        std::printf("%7ld records: the outputs of 1 and %d threads are %s (SHA-256 %s)\n", n, cores,
-                    same ? "byte for byte the same" : "DIFFERENT",
-                    digest_of(output_of(folder, 1, false)).c_str());
-        std::fflush(stdout);
-        // Only the last output of each thread count is kept, so that a long count leaves the disk its room.
-        std::filesystem::remove(output_of(folder, cores, true));
-        if (!same) {
-            return 1;
+            // Only the last output of each thread count is kept, so that a long count leaves the disk its
+            // room.
+            std::filesystem::remove(output_of(folder, cores, true));
+            if (!same) {
+                return 1;
+            }
         }
     }
     return 0;

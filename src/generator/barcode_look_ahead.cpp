@@ -237,19 +237,50 @@ bool barcode_look_ahead::encode_next(std::unique_lock<std::mutex>& lock) {
     return false;
 }
 
+void barcode_look_ahead::help_with(std::function<bool()> helper) {
+    const std::lock_guard lock(mutex_);
+    helper_ = helper ? std::make_shared<const std::function<bool()>>(std::move(helper)) : nullptr;
+    help_wanted_ = false;
+}
+
+void barcode_look_ahead::deflating_behind() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!helper_ || help_wanted_ || awake_ >= workers_.size()) {
+            return;
+        }
+        help_wanted_ = true;
+    }
+    work_.notify_all();
+}
+
 void barcode_look_ahead::work() {
     std::unique_lock lock(mutex_);
     ++awake_;
     for (;;) {
-        if (!ended_ && jobs_.empty()) {
+        if (!ended_ && jobs_.empty() && !help_wanted_) {
             --awake_;
-            work_.wait(lock, [&] { return ended_ || !jobs_.empty(); });
+            work_.wait(lock, [&] { return ended_ || !jobs_.empty() || help_wanted_; });
             ++awake_;
         }
         if (ended_) {
             return;
         }
-        encode_next(lock);
+        if (!jobs_.empty()) {
+            encode_next(lock);
+            continue;
+        }
+        // No bar code waits: the run's streams do. Bar codes come first again as soon as one is offered.
+        const std::shared_ptr<const std::function<bool()>> helper = helper_;
+        bool helped = false;
+        if (helper) {
+            lock.unlock();
+            helped = (*helper)();
+            lock.lock();
+        }
+        if (!helped) {
+            help_wanted_ = false;
+        }
     }
 }
 

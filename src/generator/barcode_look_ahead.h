@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,6 +51,12 @@ public:
 
     // The run has ended (or failed): the pass stops, the workers end.
     void end();
+
+    // Work for the workers while no bar code waits: `helper` deflates one of the run's streams, false when
+    // none waits (pdf::Document::deflate_helper). Empty for none.
+    void help_with(std::function<bool()> helper);
+    // The run's streams wait for deflating: workers that have no bar code to encode help with them.
+    void deflating_behind();
 
     // What a test watches: the bytes of the symbols encoded and not yet taken or dropped, and whether the
     // pass waits (for the run to move on, or for room in the queue).
@@ -125,6 +132,9 @@ private:
     std::size_t pass_bytes_at_ = 0;
     bool pass_waiting_ = false;
     bool ended_ = false;
+    // What idle workers help with, and whether it has work for them; read and changed under the lock.
+    std::shared_ptr<const std::function<bool()>> helper_;
+    bool help_wanted_ = false;
     barcode_symbol taken_; // the symbol the run drew last
     std::vector<std::thread> workers_;
 };

@@ -12,6 +12,7 @@
 #include "generator/pdf_draw_target.h"
 #include "generator/run_layout.h"
 #include "generator/run_settings.h"
+#include "generator/run_threads.h"
 #include "generator/writer_registry.h"
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/clip_writer.h"
@@ -161,13 +162,11 @@ private:
     int close_log();
     // "Unable to <what> <error.txt's path> : <why>.", the reason as failure_words.h words it.
     QString log_failure(const char* what, int error) const;
-    // Several threads: the pass and the pool that encode the bar codes ahead. The run and the pass take a
-    // thread each; of the others a third compress pages and the rest, and one more, encode bar codes, and
-    // a job without bar codes compresses on all of them.
+    // Several threads (run_threads.h): the pass and the pool that encode the bar codes ahead, and the
+    // compression threads.
     void start_look_ahead();
     void end_look_ahead();
     bool has_barcodes() const;
-    int compression_threads() const;
 
     // Set-up.
     void check_job();
@@ -291,10 +290,9 @@ private:
 
     bool pass_ = false; // this is the look-ahead pass
     barcode_look_ahead* look_ahead_ = nullptr;
-    barcode_source* barcodes_ = nullptr; // what the bar code writer gets
-    std::unique_ptr<barcode_look_ahead> own_look_ahead_;
-    std::thread pass_thread_;
-    std::vector<run_row> rows_; // the element table, in its order
+    barcode_source* barcodes_ = nullptr;   // what the bar code writer gets
+    std::unique_ptr<run_threads> threads_; // the run's own helpers; none in the pass
+    std::vector<run_row> rows_;            // the element table, in its order
 };
 
 void generation_run::run() {
@@ -325,48 +323,29 @@ bool generation_run::has_barcodes() const {
     });
 }
 
-int generation_run::compression_threads() const {
-    if (r_.threads <= 1) {
-        return 0;
-    }
-    return has_barcodes() ? std::max(1, (r_.threads - 2) / 3) : r_.threads - 1;
-}
-
 void generation_run::start_look_ahead() {
-    if (pass_ || r_.threads <= 1 || !has_barcodes()) {
+    if (pass_ || !threads_) {
         return;
     }
-    // The workers and the compression threads sleep while they are not needed, so they may add up to a
-    // thread more than asked. The queue is deep enough that a worker or the pass descheduled for a few
-    // milliseconds does not leave the run to wait or to encode, and bounded by bytes, since a large QR code
-    // is some 400 KB.
-    const int workers = std::max(1, r_.threads - 1 - compression_threads());
-    own_look_ahead_ =
-        std::make_unique<barcode_look_ahead>(workers, 512, static_cast<std::size_t>(64 * workers));
-    look_ahead_ = own_look_ahead_.get();
-    barcodes_ = &look_ahead_->run_source();
-    pass_thread_ = std::thread([this] {
+    threads_->start([this](barcode_look_ahead& ahead) {
         run_status ignored;
-        try {
-            generation_run pass(r_, ignored, seed_, *look_ahead_, older_);
-            pass.run();
-        } catch (...) {
-            // The pass ends where the run would fail, or once the run has ended; the run goes on alone.
-        }
+        generation_run pass(r_, ignored, seed_, ahead, older_);
+        pass.run();
     });
+    look_ahead_ = threads_->look_ahead();
+    if (look_ahead_) {
+        barcodes_ = &look_ahead_->run_source();
+        threads_->serve(doc_);
+    }
 }
 
 void generation_run::end_look_ahead() {
-    if (!own_look_ahead_) {
+    if (!threads_ || !look_ahead_) {
         return;
     }
-    own_look_ahead_->end();
-    if (pass_thread_.joinable()) {
-        pass_thread_.join();
-    }
+    threads_->end(&doc_);
     barcodes_ = nullptr;
     look_ahead_ = nullptr;
-    own_look_ahead_.reset();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -564,7 +543,10 @@ void generation_run::open_output() {
     doc_.set_use_transparency(false);
     spot_list_ = read_spot_colors(m_.spot_file);
     if (!pass_ && r_.threads > 1) {
-        doc_.set_compression_threads(compression_threads());
+        if (!threads_) {
+            threads_ = std::make_unique<run_threads>(r_.threads, has_barcodes());
+        }
+        doc_.set_compression_threads(threads_->compression_threads());
     }
 
     // Renaming the finished file over a link would break it, and over a read-only file would replace what
@@ -581,6 +563,9 @@ void generation_run::open_output() {
                           status_words(s) + QLatin1Char('.'));
     }
     doc_open_ = true;
+    if (threads_ && look_ahead_) {
+        threads_->serve(doc_);
+    }
     spots_.begin_document();
     counters_.outfile_name = file_name(out_file_);
 }

@@ -372,6 +372,19 @@ void Document::set_compression_threads(int threads) {
     engine_->compression_threads = threads;
 }
 
+std::function<bool()> Document::deflate_helper() const {
+    if (!engine_->doc || !engine_->doc->writer) {
+        return [] { return false; };
+    }
+    return engine_->doc->writer->helper();
+}
+
+void Document::when_deflating_behind(std::function<void()> behind) {
+    if (engine_->doc && engine_->doc->writer) {
+        engine_->doc->writer->when_behind(std::move(behind));
+    }
+}
+
 bool Document::has_document() const {
     return engine_->doc.has_value();
 }

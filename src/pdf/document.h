@@ -28,6 +28,7 @@
 #include "pdf/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -110,6 +111,16 @@ public:
     // file may then be reported by a later call than the one whose object failed, at the latest by
     // `close_file`. In-memory documents ignore it.
     void set_compression_threads(int threads);
+
+    // A function any thread may call while the open document is written: it deflates one stream that waits
+    // for the compression threads and returns true, or returns false when none waits (or the document has
+    // no such threads). It stays safe to call after the document has closed, and then does nothing.
+    std::function<bool()> deflate_helper() const;
+
+    // `behind` is called on the thread that writes the open document while its streams wait that every
+    // compression thread, all at work, does not keep up with: threads of the caller's that have nothing to
+    // do may then call deflate_helper(). Empty for none; it goes with the document.
+    void when_deflating_behind(std::function<void()> behind);
 
     // Pages of the open document: appended and imported, less deleted ones. 0 without a document.
     int page_count() const;

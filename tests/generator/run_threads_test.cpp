@@ -244,6 +244,36 @@ TEST(BarcodeLookAhead, ThePassKeepsItsDistanceAndStopsWhenTheRunEnds) {
     EXPECT_TRUE(stopped);
 }
 
+// Workers with no bar code to encode deflate the run's streams when the run says they wait, until none does;
+// without that word, or once the help is withdrawn, they sleep.
+TEST(BarcodeLookAhead, IdleWorkersHelpDeflateWhenTheRunFallsBehind) {
+    barcode_look_ahead ahead(2);
+    std::atomic<int> waiting{0};
+    std::atomic<int> calls{0};
+    ahead.help_with([&] {
+        ++calls;
+        int n = waiting.load();
+        while (n > 0 && !waiting.compare_exchange_weak(n, n - 1)) {
+        }
+        return n > 0;
+    });
+    waiting = 5;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls, 0); // not asked
+    ahead.deflating_behind();
+    EXPECT_TRUE(eventually([&] { return waiting == 0; }));
+    EXPECT_TRUE(eventually([&] { return calls >= 6; }));
+    const int after = calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LE(calls, after + 2); // each worker stops at the first call that finds nothing
+    ahead.help_with({});
+    waiting = 3;
+    ahead.deflating_behind();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(waiting, 3);
+    ahead.end();
+}
+
 // A run that reaches a symbol a worker is still encoding encodes the keys queued behind it meanwhile: every
 // card still draws its own symbol, whoever encoded it. A large first symbol keeps the one worker busy.
 TEST(BarcodeLookAhead, TheRunEncodesTheKeysBehindTheOneItWaitsFor) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <libdeflate.h>
 #include <mutex>
 #include <new>
@@ -65,9 +66,10 @@ struct Writer::Compressors {
     std::deque<Queued*> jobs;                  // streams no thread has taken yet
     bool ending = false;
     std::vector<std::thread> threads;
-    std::size_t limit = 0; // queued objects the caller may run ahead by
-    std::size_t held = 0;  // their bytes as queued
-    std::size_t awake = 0; // threads not waiting for a stream
+    std::size_t limit = 0;   // queued objects the caller may run ahead by
+    std::size_t held = 0;    // their bytes as queued
+    std::size_t awake = 0;   // threads not waiting for a stream
+    std::size_t helping = 0; // other threads deflating a stream (help)
     // Buffers done with, kept to be filled again: the data of deflated streams for the caller's next
     // pages, and the objects' texts the caller has written for the threads' next streams. Each goes back to
     // the thread that fills it, so that no thread frees memory another one took.
@@ -84,6 +86,35 @@ struct Writer::Compressors {
         buffer = std::string();
     }
 
+    // With the lock held, which it gives up meanwhile: deflates the first stream no thread has taken yet.
+    void compress_front(std::unique_lock<std::mutex>& lock, Deflater& deflater, std::string& compressed) {
+        Queued& q = *jobs.front();
+        jobs.pop_front();
+        std::string body;
+        if (!spare_bodies.empty()) {
+            body = std::move(spare_bodies.back());
+            spare_bodies.pop_back();
+        }
+        lock.unlock();
+        bool failed = false;
+        try {
+            const std::string_view deflated = deflater.run(q.data, compressed);
+            q.body += " /Filter /FlateDecode";
+            Writer::stream_body(body, q.body, deflated);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        if (compressed.capacity() > spare_capacity_limit) {
+            compressed = std::string();
+        }
+        lock.lock();
+        q.body = std::move(body);
+        keep(spare_data, q.data);
+        q.failed = failed;
+        q.ready = true;
+        done.notify_all();
+    }
+
     void compress_loop() {
         Deflater deflater;
         std::string compressed;
@@ -98,33 +129,26 @@ struct Writer::Compressors {
             if (ending) {
                 return;
             }
-            Queued& q = *jobs.front();
-            jobs.pop_front();
-            std::string body;
-            if (!spare_bodies.empty()) {
-                body = std::move(spare_bodies.back());
-                spare_bodies.pop_back();
-            }
-            lock.unlock();
-            bool failed = false;
-            try {
-                const std::string_view deflated = deflater.run(q.data, compressed);
-                q.body += " /Filter /FlateDecode";
-                Writer::stream_body(body, q.body, deflated);
-            } catch (const std::bad_alloc&) {
-                failed = true;
-            }
-            if (compressed.capacity() > spare_capacity_limit) {
-                compressed = std::string();
-            }
-            lock.lock();
-            q.body = std::move(body);
-            keep(spare_data, q.data);
-            q.failed = failed;
-            q.ready = true;
-            done.notify_all();
+            compress_front(lock, deflater, compressed);
         }
     }
+
+    // Another thread's turn at the work: one stream deflated, or false when none waits.
+    bool help() {
+        thread_local Deflater deflater;
+        thread_local std::string compressed;
+        std::unique_lock lock(mutex);
+        if (ending || jobs.empty()) {
+            return false;
+        }
+        ++helping;
+        compress_front(lock, deflater, compressed);
+        --helping;
+        return true;
+    }
+
+    // With the lock held: streams wait that the threads, all at work, do not keep up with.
+    bool behind() const { return awake >= threads.size() && jobs.size() >= wake_batch + awake; }
 };
 
 Result<std::unique_ptr<Writer>> Writer::to_file(const std::string& path) {
@@ -310,6 +334,7 @@ Status Writer::write_compressed_stream(int number, std::string dict_entries, std
     q->data = std::move(data);
     q->size = q->body.size() + q->data.size();
     bool wake = false;
+    bool behind = false;
     {
         std::lock_guard lock(c.mutex);
         c.held += q->size;
@@ -320,13 +345,20 @@ Status Writer::write_compressed_stream(int number, std::string dict_entries, std
         // starts. Whoever waits for a stream wakes them first.
         wake = (c.awake == 0 && c.jobs.size() >= wake_batch) ||
                (c.jobs.size() > c.awake && c.queue.size() * 2 > c.limit);
+        behind = c.behind();
     }
     if (wake) {
         c.work.notify_one();
     }
+    if (behind && behind_) {
+        behind_();
+    }
     drain(false);
     // Bounded: the caller waits for the oldest stream rather than run ahead of the threads without end.
     while (c.queue.size() > c.limit || (c.queue.size() > 1 && c.held > queued_bytes_limit)) {
+        if (behind_) {
+            behind_();
+        }
         {
             std::unique_lock lock(c.mutex);
             Queued& front = *c.queue.front();
@@ -358,13 +390,24 @@ void Writer::set_compression_threads(int threads) {
     if (threads <= 0 || discard_ || compressors_) {
         return;
     }
-    compressors_ = std::make_unique<Compressors>();
+    compressors_ = std::make_shared<Compressors>();
     // Deep enough that a compression thread descheduled for a while does not stop the caller.
     compressors_->limit = static_cast<std::size_t>(threads) * 16 + 16;
     compressors_->spare_limit = static_cast<std::size_t>(threads) * 2 + 2;
     for (int i = 0; i < threads; ++i) {
         compressors_->threads.emplace_back([c = compressors_.get()] { c->compress_loop(); });
     }
+}
+
+std::function<bool()> Writer::helper() const {
+    return [c = std::weak_ptr<Compressors>(compressors_)] {
+        const std::shared_ptr<Compressors> held = c.lock();
+        return held && held->help();
+    };
+}
+
+void Writer::when_behind(std::function<void()> behind) {
+    behind_ = std::move(behind);
 }
 
 bool Writer::queueing() const {
@@ -429,6 +472,11 @@ void Writer::stop_compressors() {
     compressors_->work.notify_all();
     for (std::thread& t : compressors_->threads) {
         t.join();
+    }
+    {
+        // A stream another thread is deflating is done with before the queue goes.
+        std::unique_lock lock(compressors_->mutex);
+        compressors_->done.wait(lock, [&] { return compressors_->helping == 0; });
     }
     compressors_.reset();
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ public:
     // Deflates streams on `threads` threads of the writer's own from now on; 0 keeps it on the calling
     // thread. For a writer into a file only, before its first stream.
     void set_compression_threads(int threads);
+
+    // A function any thread may call to deflate one stream that waits for the compression threads: true when
+    // it did, false when none waits. Safe to call once the writer is gone (it then does nothing).
+    std::function<bool()> helper() const;
+    // `behind` is called on the writing thread while streams wait that the compression threads, all at work,
+    // do not keep up with, so that idle threads elsewhere may call helper(). Empty for none.
+    void when_behind(std::function<void()> behind);
 
     // Writes a stream whose data is already encoded: `dict_entries` include its /Filter and /DecodeParms (no
     // /Length, which is added).
@@ -114,7 +122,8 @@ private:
     // The compression threads and the objects waiting for a stream before them; none without threads.
     struct Queued;
     struct Compressors;
-    std::unique_ptr<Compressors> compressors_;
+    std::shared_ptr<Compressors> compressors_;
+    std::function<void()> behind_;
     bool queueing() const;
     // Queues an object that is ready (`body` from its dictionary or value to "endobj").
     void enqueue(int number, std::string body);
