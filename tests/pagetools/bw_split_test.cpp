@@ -357,8 +357,11 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
         {"",
          "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0] /F 4 /OC 6 0 R >>]",
          false},
-        {"1 0 0 rg 700 700 9 9 re f /Ik cs 0 sc 100 100 200 200 re f /Dn cs 0 0.6 scn 90 90 50 50 re f", "",
-         false},
+        {"1 0 0 rg 700 700 9 9 re f /Ik cs 0 sc 100 100 200 200 re f /Dn cs 0 0.6 scn 90 90 50 50 re f q 50 "
+         "0 0 "
+         "50 400 400 cm BI /W 1 /H 1 /CS /CMYK /BPC 8 /F /AHx ID 000000FF> EI Q",
+         "", false},
+        {"q 50 0 0 50 400 400 cm BI /W 2 /H 1 /CS /CMYK /BPC 8 /F /AHx ID 000000FF01000000> EI Q", "", true},
         {"1 0 0 rg 250 250 100 100 re f", "/CropBox [0 0 300 300]", true},
         {"/Ik cs 1 sc 100 100 200 200 re f", "", true},
         {"/Dn cs 0.3 0 scn 100 100 200 200 re f", "", true},
@@ -420,9 +423,9 @@ TEST(BlackWhite, OnlyColourThatPrintsMakesAColourPage) {
     ASSERT_EQ(judge.size(), std::size(cases));
     EXPECT_FALSE(judge[5]);
     EXPECT_FALSE(judge[9]);
-    EXPECT_TRUE(judge[18]);
+    EXPECT_TRUE(judge[19]);
     judge[5] = judge[9] = true;
-    judge[18] = false;
+    judge[19] = false;
     std::vector<bool> expected;
     for (const auto& c : cases) {
         expected.push_back(!c.colour);
