@@ -13,7 +13,9 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 #include <type_traits>
+#include <unistd.h>
 #include <utility>
 
 namespace mergix {
@@ -275,6 +277,34 @@ result<long long> join_rows(const number_settings& s, const QString& path, const
     return std::max(lines, 1LL);
 }
 
+std::uint64_t code_keys(const code_rules& rules);
+
+// The memory a run may take: three quarters of the computer's, and no more than its address space limit
+// leaves beside what the program holds already.
+double memory_available() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    double available = pages > 0 && page_size > 0
+                           ? static_cast<double>(pages) * static_cast<double>(page_size) * 0.75
+                           : 1e18;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        double used = 0;
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (statm.open(QIODevice::ReadOnly)) {
+            used = statm.readLine().split(' ').value(0).toDouble() *
+                   static_cast<double>(std::max(page_size, 1L));
+        }
+        available = std::min(available, std::max(0.0, static_cast<double>(limit.rlim_cur) - used));
+    }
+    return available;
+}
+
+QString memory_text(double bytes) {
+    return bytes >= 1e9 ? fixed_qtext(bytes / 1e9, 1) + QStringLiteral(" GB")
+                        : QString::number(std::max(1.0, std::ceil(bytes / 1e6))) + QStringLiteral(" MB");
+}
+
 QString unique_refusal(const code_rules& rules, double rows) {
     const double distinct = distinct_codes(rules);
     if (rows > distinct) {
@@ -282,6 +312,17 @@ QString unique_refusal(const code_rules& rules, double rows) {
                (distinct == 1 ? QStringLiteral(" code can be made with these settings, and ")
                               : QStringLiteral(" different codes can be made with these settings, and ")) +
                plain_qtext(rows) + QStringLiteral(" unique codes are asked for.");
+    }
+    // Numbers of a range need no memory for each (unique_numbers); other codes are kept to be told apart.
+    if (!rules.numbers || rules.unique_digits) {
+        const auto keep = static_cast<std::uint64_t>(std::clamp(rows, 0.0, 1e18));
+        const double needed = seen_keys::bytes_for(code_keys(rules), keep);
+        if (const double available = memory_available(); needed > available) {
+            return QStringLiteral("Telling ") + plain_qtext(rows) +
+                   QStringLiteral(" unique codes apart takes about ") + memory_text(needed) +
+                   QStringLiteral(" of memory, and there is not enough memory: the run can have ") +
+                   memory_text(available) + QStringLiteral(". Ask for fewer codes.");
+        }
     }
     return {};
 }

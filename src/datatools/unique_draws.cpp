@@ -18,6 +18,10 @@ constexpr std::uint64_t largest_bitmap_keys = std::uint64_t{1} << 32;
 constexpr int first_slot_bits = 10;
 constexpr std::uint64_t stop_check_every = std::uint64_t{1} << 20;
 
+// The widest range whose numbers are drawn and marked in a bitmap (64 MB); a wider one follows a keyed
+// permutation.
+constexpr std::uint64_t largest_number_bitmap_keys = std::uint64_t{1} << 29;
+
 bool use_bitmap(std::uint64_t keys, std::uint64_t count) {
     if (keys == 0 || keys > largest_bitmap_keys) {
         return false;
@@ -37,6 +41,17 @@ bool asked_to_stop(const std::function<bool()>& stopped, std::uint64_t i) {
 }
 
 } // namespace
+
+double seen_keys::bytes_for(std::uint64_t keys, std::uint64_t count) {
+    if (use_bitmap(keys, count)) {
+        return static_cast<double>(keys / 8 + 8);
+    }
+    double slots = std::uint64_t{1} << first_slot_bits;
+    while (static_cast<double>(count) * 5 > slots * 4) {
+        slots *= 2;
+    }
+    return slots * 8 * 1.5;
+}
 
 seen_keys::seen_keys(std::uint64_t keys, std::uint64_t count) : keys_(keys) {
     if (use_bitmap(keys, count)) {
@@ -145,13 +160,60 @@ std::uint64_t code_fingerprint(const char16_t* text, std::size_t size) {
     return h;
 }
 
+keyed_permutation::keyed_permutation(std::uint64_t n, std::mt19937_64& rng) : n_(n) {
+    const int bits = n > 1 ? std::bit_width(n - 1) : 1;
+    half_bits_ = std::max(1, (bits + 1) / 2);
+    mask_ = (std::uint64_t{1} << half_bits_) - 1;
+    for (std::uint64_t& key : keys_) {
+        key = rng();
+    }
+}
+
+std::uint64_t keyed_permutation::encrypt(std::uint64_t x) const {
+    std::uint64_t left = x >> half_bits_;
+    std::uint64_t right = x & mask_;
+    for (const std::uint64_t key : keys_) {
+        // The round function: splitmix64's finaliser of the right half and the round's key.
+        std::uint64_t z = right ^ key;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        z ^= z >> 31;
+        const std::uint64_t next = (left ^ z) & mask_;
+        left = right;
+        right = next;
+    }
+    return (left << half_bits_) | right;
+}
+
+std::uint64_t keyed_permutation::operator()(std::uint64_t i) const {
+    // The network permutes 0 .. 4^half_bits - 1, at most four times the range: the walk from a number of
+    // the range through the values past it ends at a number of the range, a different one for each start.
+    std::uint64_t x = encrypt(i);
+    while (x >= n_) {
+        x = encrypt(x);
+    }
+    return x;
+}
+
 unique_numbers::unique_numbers(long long low, long long high, std::uint64_t count)
-    : low_(low), high_(high), span_(static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) + 1),
-      seen_(span_, std::min(count, span_)) {}
+    : low_(low), high_(high), span_(static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) + 1) {
+    if (span_ != 0 && span_ <= largest_number_bitmap_keys && use_bitmap(span_, std::min(count, span_))) {
+        seen_.emplace(span_, std::min(count, span_));
+    }
+}
 
 std::optional<long long> unique_numbers::next(std::mt19937_64& rng, const std::function<bool()>& stopped) {
-    if (!listed_ && seen_.few_free()) {
-        auto free = seen_.take_free(stopped);
+    if (!seen_) {
+        if (!order_) {
+            order_.emplace(span_, rng);
+        }
+        if (span_ != 0 && taken_ >= span_) {
+            return std::nullopt;
+        }
+        return static_cast<long long>(static_cast<std::uint64_t>(low_) + (*order_)(taken_++));
+    }
+    if (!listed_ && seen_->few_free()) {
+        auto free = seen_->take_free(stopped);
         if (!free) {
             return std::nullopt;
         }
@@ -169,14 +231,14 @@ std::optional<long long> unique_numbers::next(std::mt19937_64& rng, const std::f
         free_.pop_back();
         return static_cast<long long>(static_cast<std::uint64_t>(low_) + offset);
     }
-    if (seen_.size() >= span_) {
+    if (seen_->size() >= span_) {
         return std::nullopt;
     }
     std::uniform_int_distribution<long long> in_range(low_, high_);
     for (std::uint64_t draws = 1;; ++draws) {
         const long long n = in_range(rng);
         const auto added =
-            seen_.add(static_cast<std::uint64_t>(n) - static_cast<std::uint64_t>(low_), stopped);
+            seen_->add(static_cast<std::uint64_t>(n) - static_cast<std::uint64_t>(low_), stopped);
         if (!added) {
             return std::nullopt;
         }

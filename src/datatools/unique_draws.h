@@ -7,10 +7,16 @@
 // Codes too long for a key of 64 bits are kept by a 64-bit fingerprint: two codes with the same
 // fingerprint only make the second be drawn again, so no code is ever written twice.
 //
-// Whole numbers of a range are drawn by unique_numbers: each draw is uniform over the numbers not drawn yet.
-// While most of the range is free a number is drawn and drawn again when it was written before, exactly as
-// one would by hand; once less than a 32nd of the range is free the free numbers are listed and one of them
-// is picked, so the last numbers of a run over the whole range cost no more than the first.
+// Whole numbers of a range are drawn by unique_numbers. Over a range whose bitmap takes no more than 64 MB
+// each draw is uniform over the numbers not drawn yet: while most of the range is free a number is drawn
+// and drawn again when it was written before, exactly as one would by hand; once less than a 32nd of the
+// range is free the free numbers are listed and one of them is picked, so the last numbers of a run over
+// the whole range cost no more than the first. Over a wider range the numbers are the range in the order of
+// a permutation keyed from the run's random engine (keyed_permutation): no number comes twice, and the run
+// keeps nothing per number, however many it writes.
+//
+// The other codes keep what seen_keys needs; seen_keys::bytes_for says how much, so that a run that would
+// not fit in memory is refused before it begins.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +31,10 @@ class seen_keys {
 public:
     // For keys 0 .. `keys` - 1 (0: any 64-bit key) of a run that keeps at most `count` codes.
     seen_keys(std::uint64_t keys, std::uint64_t count);
+
+    // The most memory the marks of such a run take, in bytes (a hash set while it grows holds its old
+    // slots and the new ones).
+    static double bytes_for(std::uint64_t keys, std::uint64_t count);
 
     // Marks `key`: true when it is new. Empty when `stopped` said stop while the set grew.
     std::optional<bool> add(std::uint64_t key, const std::function<bool()>& stopped);
@@ -57,6 +67,25 @@ private:
 // The 64-bit fingerprint of a code's characters.
 std::uint64_t code_fingerprint(const char16_t* text, std::size_t size);
 
+// A permutation of 0 .. n - 1 chosen by keys drawn from `rng`: a balanced Feistel network of eight rounds
+// over the smallest even number of bits that holds n - 1, walked on from a value past the range until it
+// lands in it. Every number of the range is the image of exactly one; nothing is kept but the keys.
+class keyed_permutation {
+public:
+    keyed_permutation(std::uint64_t n, std::mt19937_64& rng);
+
+    // The image of `i` (< n).
+    std::uint64_t operator()(std::uint64_t i) const;
+
+private:
+    std::uint64_t encrypt(std::uint64_t x) const;
+
+    std::uint64_t n_;
+    int half_bits_ = 1;
+    std::uint64_t mask_ = 1;
+    std::uint64_t keys_[8] = {};
+};
+
 // Whole numbers of `low` .. `high` without repeats, for a run of at most `count` numbers.
 class unique_numbers {
 public:
@@ -65,11 +94,16 @@ public:
     // The next number drawn from `rng`; empty when `stopped` said stop or no number is left.
     std::optional<long long> next(std::mt19937_64& rng, const std::function<bool()>& stopped);
 
+    // True when the numbers are drawn and marked in a bitmap, false when they follow a keyed permutation.
+    bool drawn() const { return seen_.has_value(); }
+
 private:
     long long low_;
     long long high_;
     std::uint64_t span_; // high - low + 1
-    seen_keys seen_;
+    std::optional<seen_keys> seen_;
+    std::optional<keyed_permutation> order_;
+    std::uint64_t taken_ = 0; // numbers given by the permutation
     bool listed_ = false;
     std::vector<std::uint32_t> free_; // the free numbers less low, once listed
 };

@@ -11,6 +11,7 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <new>
 
 namespace mergix {
 
@@ -116,6 +117,9 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
         } else if (j.run) {
             try {
                 outcome = j.run(ctx);
+            } catch (const std::bad_alloc&) {
+                // Unwound, the job has given back what it took; what it had not finished goes below.
+                outcome = failure(not_enough_memory_message(j.outputs));
             } catch (const std::exception& e) {
                 outcome = failure(QStringLiteral("The job stopped: ") + QString::fromLocal8Bit(e.what()));
             } catch (...) {
@@ -148,6 +152,17 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
 }
 
 } // namespace
+
+QString not_enough_memory_message(const QStringList& outputs) {
+    QStringList names;
+    for (const QString& output : outputs) {
+        names << QFileInfo(output).fileName();
+    }
+    return (names.isEmpty() ? QStringLiteral("The job stopped: there is not enough memory to finish it.")
+                            : QStringLiteral("The job stopped: there is not enough memory to write ") +
+                                  names.join(QStringLiteral(", ")) + QLatin1Char('.')) +
+           QStringLiteral(" Nothing of what it had not finished was kept.");
+}
 
 failure job_stopped() {
     return failure(QStringLiteral("Stopped."));

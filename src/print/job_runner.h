@@ -174,6 +174,10 @@ private:
 // What a job returns when it stops on the cancel flag.
 failure job_stopped();
 
+// The message of a job that ran out of memory (std::bad_alloc), naming the outputs it planned: "The job
+// stopped: there is not enough memory to write codes.txt. Nothing of what it had not finished was kept."
+QString not_enough_memory_message(const QStringList& outputs);
+
 // The message of a job that was stopped: nothing unfinished was kept, and the files it finished before
 // (`finished`, as the job named them) stay.
 QString stopped_message(const QStringList& finished);

@@ -464,6 +464,83 @@ TEST(number_generator, unique_codes_keep_little_memory) {
     }
 }
 
+// Unique numbers of a wide range follow a keyed permutation and keep nothing per number: 10^9 codes of 12
+// digits are taken, and under a memory limit they are written until the disk is full, not until memory
+// runs out. Codes that are kept to be told apart are refused before the run when they would not fit, with
+// the memory they need.
+TEST(number_generator, unique_codes_fit_in_memory_or_are_refused_saying_what_they_need) {
+    // Every number of a range once, whatever its size; the same seed the same order.
+    for (const std::uint64_t n : {1ull, 2ull, 3ull, 5ull, 64ull, 1000ull, 4097ull}) {
+        std::mt19937_64 rng(n);
+        const keyed_permutation order(n, rng);
+        std::set<std::uint64_t> images;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            images.insert(order(i));
+        }
+        EXPECT_EQ(images.size(), n);
+        EXPECT_LT(*images.rbegin(), n);
+    }
+    const auto draws = [](std::uint64_t seed, int count) {
+        std::mt19937_64 rng(seed);
+        unique_numbers numbers(100000000000LL, 999999999999LL, 1000000000);
+        EXPECT_FALSE(numbers.drawn());
+        std::vector<long long> out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back(numbers.next(rng, {}).value_or(-1));
+        }
+        return out;
+    };
+    const std::vector<long long> first = draws(7, 200000);
+    EXPECT_EQ(draws(7, 200000), first);
+    EXPECT_NE(draws(8, 10), std::vector<long long>(first.begin(), first.begin() + 10));
+    EXPECT_EQ(std::set<long long>(first.begin(), first.end()).size(), first.size());
+    // Spread over the range: each tenth of it holds about a tenth of the numbers.
+    std::vector<int> tenths(10);
+    for (const long long v : first) {
+        ASSERT_GE(v, 100000000000LL);
+        ASSERT_LE(v, 999999999999LL);
+        ++tenths[static_cast<std::size_t>((v - 100000000000LL) / 90000000000LL)];
+    }
+    for (const int t : tenths) {
+        EXPECT_NEAR(t, 20000, 1000);
+    }
+
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("codes.txt");
+    number_settings wide = numbers("1", "12", "1000000000");
+    wide.random_numbers = true, wide.unique = true;
+    EXPECT_EQ(generate_refusal(wide), "");
+    number_settings letters = numbers("", "12", "1000000000");
+    letters.random_alpha = true, letters.unique = true;
+    const int code = mergix_test::in_child_with_memory_limit(std::uint64_t{512} << 20, [&] {
+        const QString refusal = generate_refusal(letters);
+        if (!refusal.startsWith("Telling 1000000000 unique codes apart takes about 25.8 GB of memory, and "
+                                "there is not enough memory: the run can have ")) {
+            std::fprintf(stderr, "refusal: %s\n", refusal.toUtf8().constData());
+            return 1;
+        }
+        letters.num_count = "50000000";
+        if (!generate_refusal(letters).contains("takes about 806 MB of memory")) {
+            std::fprintf(stderr, "refusal: %s\n", generate_refusal(letters).toUtf8().constData());
+            return 2;
+        }
+        const mergix_test::file_size_limit full(8 << 20);
+        const job_result r = run_job(generate_job(wide, out, 3));
+        if (r.message != "Unable to write codes.txt: the file is too large.") {
+            std::fprintf(stderr, "run: %s\n", r.message.toUtf8().constData());
+            return 3;
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(QDir(folder)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    // Without a limit the same letters are refused only where the computer lacks the memory.
+    letters.num_count = "1000";
+    EXPECT_EQ(generate_refusal(letters), "");
+}
+
 TEST(number_generator, a_generated_file_reads_back_in_the_designer) {
     const QString folder = fresh_folder();
     const QString out = QDir(folder).filePath("codes.txt");

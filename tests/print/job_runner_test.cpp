@@ -5,6 +5,7 @@
 #include "print/frame_fixtures.h"
 #include "print/job_runner.h"
 #include "support/qt_print.h"
+#include "support/test_scopes.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -184,6 +185,38 @@ TEST(JobRunner, AFailedJobLeavesNothingOfTheItemItFailedOn) {
                                                              "b_copy.pdf", "c.pdf"}));
         EXPECT_EQ(frame_test::read_all(folder + "/b_copy.pdf"), "an older b_copy.pdf");
     }
+}
+
+// A job that runs out of memory says so in the frame's words, naming its output, and leaves nothing of it;
+// the program goes on. Run under a real limit of the address space, in a child process.
+TEST(JobRunner, AJobOutOfMemorySaysSoAndLeavesNothing) {
+    const std::string folder = frame_test::fresh_folder("memory");
+    const QString output = q(folder + "/codes.txt");
+    job j;
+    j.outputs = {output};
+    j.run = [output](job_context& ctx) -> result<QString> {
+        if (auto w = ctx.outputs().write_file(output, "the first codes"); !w) {
+            return failure(w.message());
+        }
+        std::vector<std::vector<char>> held;
+        for (;;) {
+            held.emplace_back(std::size_t{64} << 20, 'x');
+        }
+    };
+    const int code = mergix_test::in_child_with_memory_limit(std::uint64_t{256} << 20, [&] {
+        const job_result r = run_job(j);
+        if (r.ok || r.message !=
+                        "The job stopped: there is not enough memory to write codes.txt. Nothing of what "
+                        "it had not finished was kept.") {
+            std::fprintf(stderr, "%s\n", r.message.toUtf8().constData());
+            return 1;
+        }
+        // What the job held is given back: the program can take as much again.
+        std::vector<char> again(std::size_t{128} << 20, 'y');
+        return again.back() == 'y' && r.outputs.isEmpty() ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(listing(folder), std::vector<std::string>{});
 }
 
 TEST(JobRunner, QuestionsAndMessagesAreAnsweredOnTheWindowThread) {

@@ -9,8 +9,13 @@
 #include <QString>
 #include <QtGlobal>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace mergix_test {
 
@@ -69,5 +74,24 @@ private:
     rlimit previous_{};
     void (*handler_)(int);
 };
+
+// Runs `body` in a child process whose address space may grow by no more than `extra` bytes past what it
+// holds when it begins (RLIMIT_AS), and returns its exit code: what `body` returned, -1 when it died. The
+// child ends without running this process's exit handlers.
+inline int in_child_with_memory_limit(rlim_t extra, const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        long long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlimit limit{static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE)) + extra,
+                           RLIM_INFINITY};
+        const int code = setrlimit(RLIMIT_AS, &limit) == 0 ? body() : 77;
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 } // namespace mergix_test
