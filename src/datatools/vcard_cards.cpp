@@ -285,6 +285,20 @@ result<void> check_numbered_names(const vcard_settings& s, const QString& folder
     return {};
 }
 
+// A run of one file per record that fails keeps the cards it finished before: `message` says which.
+QString with_cards_kept(const QString& message, const output_writer& writer) {
+    const QStringList& kept = writer.completed();
+    if (kept.isEmpty()) {
+        return message + QStringLiteral(" No card was written.");
+    }
+    if (kept.size() == 1) {
+        return message + QStringLiteral(" The card ") + QFileInfo(kept.first()).fileName() +
+               QStringLiteral(" stays.");
+    }
+    return message + QStringLiteral(" The cards ") + QFileInfo(kept.first()).fileName() +
+           QStringLiteral(" to ") + QFileInfo(kept.last()).fileName() + QStringLiteral(" stay.");
+}
+
 } // namespace
 
 job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
@@ -318,7 +332,8 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
                 s.data_file.isEmpty() ? QStringList{} : in.next().split(QLatin1Char('\t'));
             if (in.failed()) {
                 // No card of a record whose text could not be read as it stands.
-                return failure(in.failure_message());
+                return failure(s.single_file ? in.failure_message()
+                                             : with_cards_kept(in.failure_message(), ctx.outputs()));
             }
             const QStringList lines = card_lines(s.rows, record);
             QString text;
@@ -350,14 +365,14 @@ job vcard_job(const vcard_settings& s, vcard_form form, const QString& chosen) {
                 const QString name = numbered_name(base, pass);
                 text_output one;
                 if (auto r = one.start(ctx.outputs(), QDir(folder).filePath(name)); !r) {
-                    return failure(r.message());
+                    return failure(with_cards_kept(r.message(), ctx.outputs()));
                 }
                 one.write(text);
                 if (auto r = one.finish(); !r) {
-                    return failure(r.message());
+                    return failure(with_cards_kept(r.message(), ctx.outputs()));
                 }
                 if (auto r = ctx.finish_item(); !r) {
-                    return failure(r.message());
+                    return failure(with_cards_kept(r.message(), ctx.outputs()));
                 }
             }
             if (ctx.cancelled()) {

@@ -1,11 +1,13 @@
 #include "datatools/vcard_cards.h"
 #include "datatools_fixture.h"
 #include "print/frame_fixtures.h"
+#include "support/small_disk.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -275,6 +277,7 @@ TEST(vcard_cards, a_numbered_name_that_cannot_be_written_is_refused_before_the_f
         {"a thousandth name past the limit", long_base, 1000, long_base + "_1000.txt",
          "the name is too long"},
         {"a link among the names", "linked", 3, "linked_002.txt", "it is a link to "},
+        {"a folder among the names", "foldered", 3, "foldered_003.txt", "a folder has that name"},
     };
     for (const refused_case& c : cases) {
         const QString folder = fresh_folder();
@@ -287,14 +290,58 @@ TEST(vcard_cards, a_numbered_name_that_cannot_be_written_is_refused_before_the_f
         s.data_file = write_file(folder, "people.txt", crlf(records));
         const QString elsewhere = write_file(folder, "kept.txt", "a file of the user's");
         ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath("linked_002.txt")));
-        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath("foldered_003.txt")));
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
         const auto r = run_with(vcard_job(s, vcard_form::card, QDir(folder).filePath(c.base)));
         EXPECT_FALSE(r.result.ok) << c.what;
         EXPECT_TRUE(r.result.message.startsWith("Unable to create " + QDir(folder).filePath(c.refused) +
                                                 " : " + c.why))
             << c.what << ": " << r.result.message.toStdString();
         EXPECT_TRUE(r.result.message.endsWith('.')) << c.what;
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden), before) << c.what;
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before) << c.what;
         EXPECT_EQ(read_file(elsewhere), "a file of the user's") << c.what;
     }
+}
+
+// A disk that fills up while the cards are written ends the run with the disk's words and the cards that
+// stay named; the card it was writing is not left half-written.
+TEST(vcard_cards, a_full_disk_says_which_cards_stay) {
+    const QString folder = fresh_folder();
+    QStringList records;
+    for (int i = 1; i <= 400; ++i) {
+        records << QString("Name %1\tSurname\t%2").arg(i).arg(QString(300, QLatin1Char('x')));
+    }
+    vcard_settings s;
+    s.rows = by_position();
+    s.rows[2].field_id = "2"; // ORG: a long value
+    const QByteArray data = crlf(records);
+    const QString cards = QDir(folder).filePath("cards");
+    QDir().mkpath(cards);
+    std::string told;
+    const int code = mergix_test::in_small_file_system(cards.toStdString(), "64k", [&] {
+        s.data_file = write_file(folder, "people.txt", data);
+        const auto r = run_with(vcard_job(s, vcard_form::card, QDir(cards).filePath("B")));
+        const QStringList left =
+            QDir(cards).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        // Every card left is whole and named in the message; no temporary file stays.
+        const QRegularExpression kept(
+            "^Unable to write B_\\d{3}\\.txt: the disk is full\\. The cards B_001\\.txt to "
+            "(B_\\d{3}\\.txt) stay\\.$");
+        const auto m = kept.match(r.result.message);
+        if (r.result.ok || !m.hasMatch() || left.isEmpty() || left.last() != m.captured(1)) {
+            std::fprintf(stderr, "%s / %s\n", r.result.message.toUtf8().constData(),
+                         left.join(' ').toUtf8().constData());
+            return 1;
+        }
+        for (const QString& name : left) {
+            if (!read_file(QDir(cards).filePath(name)).endsWith("END:VCARD")) {
+                return 2;
+            }
+        }
+        return 0;
+    });
+    if (code == mergix_test::no_small_disk) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    EXPECT_EQ(code, 0);
 }
