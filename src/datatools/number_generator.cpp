@@ -279,6 +279,9 @@ result<long long> join_rows(const number_settings& s, const QString& path, const
 
 std::uint64_t code_keys(const code_rules& rules);
 
+// The most digits of a running number or characters of a code.
+constexpr int most_digits = 1000;
+
 // The memory a run may take: three quarters of the computer's, and no more than its address space limit
 // leaves beside what the program holds already.
 double memory_available() {
@@ -607,6 +610,13 @@ QString number_text(double value, int digits) {
 }
 
 QString generate_refusal(const number_settings& s) {
+    // Each row holds the number or code at full width: a million rows of 300,000,000 digits would be
+    // hundreds of terabytes, and no field a job prints holds such a value.
+    if (!s.calendar && value_of(s.no_digits) > most_digits) {
+        return QStringLiteral("Digits can be at most ") + QString::number(most_digits) +
+               QStringLiteral(": a longer number or code fits no field a job prints, and every row would "
+                              "take that many bytes of the file.");
+    }
     const double after = value_of(s.skip_after);
     if (after > 0) {
         if (s.random_numbers || s.random_alpha) {

@@ -199,6 +199,12 @@ TEST(number_generator, refuses_runs_that_could_never_end_before_writing) {
              s = numbers("", "37", "1"), s.random_alpha = true, s.unique_digits = true;
          },
          "A code of different digits and letters can have at most 36 characters."},
+        {[](number_settings& s) { s = numbers("1", "300000000", "1000000"); },
+         "Digits can be at most 1000: a longer number or code fits no field a job prints, and every row "
+         "would take that many bytes of the file."},
+        {[](number_settings& s) { s = numbers("", "1001", "1"), s.random_alpha = true; },
+         "Digits can be at most 1000: a longer number or code fits no field a job prints, and every row "
+         "would take that many bytes of the file."},
         {[](number_settings& s) { s = numbers("1000", "3", "1"), s.random_numbers = true; },
          "The start number 1000 is above the largest random number of 3 digits (999)."},
         {[](number_settings& s) { s = numbers("1", "", "1"), s.random_numbers = true; },
