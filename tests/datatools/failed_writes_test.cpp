@@ -87,7 +87,7 @@ void make_export_table() {
 }
 
 // A noisy photo `width` pixels wide and 3/4 as high: 160 pixels print at 50 x 40 mm and 300 dpi to some
-// 600 kB of PNG; 260 pixels take more than half of the full disk, so that no copy of it fits there.
+// 600 kB of PNG; 190 pixels take more than half of the full disk, so that no copy of it fits there.
 QString make_photo(const QString& folder, int width = 160) {
     QImage image(width, width * 3 / 4, QImage::Format_RGB32);
     QRandomGenerator noise(7);
@@ -157,7 +157,7 @@ const tool_case tools[] = {
      "Copy "
      "of shot\\.jpg",
      [](const QString& folder) {
-         return saving([photo = make_photo(folder, 260)]() -> result<void> {
+         return saving([photo = make_photo(folder, 190)]() -> result<void> {
              if (auto b = photos::make_backup(photo); !b) {
                  return failure(b.message());
              }
