@@ -263,6 +263,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             data->qpdf->processFile(path.c_str(), password.c_str());
         }
         warnings = warnings || data->qpdf->anyWarnings();
+        if (!internal::object_streams_within_limit(*data->qpdf)) {
+            return Status(Code::damaged, path + ": " + internal::object_stream_too_large);
+        }
         // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
         if (!internal::page_tree_depth_ok(*data->qpdf)) {
             return Status(Code::damaged, path + ": the page tree is nested too deeply");

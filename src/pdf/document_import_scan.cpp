@@ -423,9 +423,9 @@ Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out) {
     return Decoded::ok;
 }
 
-bool decodes_within_limit(QPDFObjectHandle stream) {
+std::optional<std::size_t> decoded_size(QPDFObjectHandle stream) {
     if (!internal::predictors_sane(stream))
-        return false;
+        return std::nullopt;
     std::size_t total = 0;
     BoundedSink sink(nullptr, total);
     try {
@@ -433,7 +433,13 @@ bool decodes_within_limit(QPDFObjectHandle stream) {
     } catch (std::exception&) {
         // Data that does not decode is for the reader to judge; only the size is looked at here.
     }
-    return !sink.over();
+    if (sink.over())
+        return std::nullopt;
+    return total;
+}
+
+bool decodes_within_limit(QPDFObjectHandle stream) {
+    return decoded_size(stream).has_value();
 }
 
 namespace {

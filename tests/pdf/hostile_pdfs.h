@@ -94,31 +94,43 @@ inline std::string deflated(const std::string& data) {
     return out;
 }
 
-// A zlib stream that inflates to `mebibytes` MiB of blanks, made without deflating them all: a block of one
-// MiB, flushed in full so that it stands alone, is repeated, and the checksum is worked out.
-inline std::string blanks_bomb(std::uint64_t mebibytes) {
-    const std::string chunk(1 << 20, ' ');
-    std::string block(compressBound(static_cast<uLong>(chunk.size())), '\0');
+// A zlib stream that inflates to `prefix` and then `mebibytes` MiB of `fill`, made without deflating them
+// all: a block of one MiB, flushed in full so that it stands alone, is repeated, and the checksum is
+// worked out.
+inline std::string inflating_bomb(std::uint64_t mebibytes, char fill, const std::string& prefix = "") {
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_RLE);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
-    z.avail_in = static_cast<uInt>(chunk.size());
-    z.next_out = reinterpret_cast<Bytef*>(block.data());
-    z.avail_out = static_cast<uInt>(block.size());
-    deflate(&z, Z_FULL_FLUSH);
-    block.resize(block.size() - z.avail_out);
-    deflateEnd(&z);
+    const auto flushed = [&z](const std::string& data) {
+        std::string block(compressBound(static_cast<uLong>(data.size())) + 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        z.avail_in = static_cast<uInt>(data.size());
+        z.next_out = reinterpret_cast<Bytef*>(block.data());
+        z.avail_out = static_cast<uInt>(block.size());
+        deflate(&z, Z_FULL_FLUSH);
+        block.resize(block.size() - z.avail_out);
+        return block;
+    };
+    const std::string chunk(1 << 20, fill);
     std::string out = "\x78\xda";
-    for (std::uint64_t i = 0; i < mebibytes; ++i)
+    if (!prefix.empty())
+        out += flushed(prefix);
+    const std::string block = flushed(chunk);
+    deflateEnd(&z);
+    uLong adler = adler32(1, reinterpret_cast<const Bytef*>(prefix.data()), static_cast<uInt>(prefix.size()));
+    const uLong chunk_adler =
+        adler32(1, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+    for (std::uint64_t i = 0; i < mebibytes; ++i) {
         out += block;
+        adler = adler32_combine(adler, chunk_adler, static_cast<z_off_t>(chunk.size()));
+    }
     out += std::string("\x03\x00", 2); // an empty last block
-    const std::uint64_t n = mebibytes << 20, c = ' ', m = 65521;
-    const std::uint64_t a = (1 + n % m * c) % m;
-    const std::uint64_t b = (n % m + (n % (2 * m)) * ((n + 1) % (2 * m)) / 2 % m * c) % m;
-    const std::uint32_t adler = static_cast<std::uint32_t>(b << 16 | a);
     for (int shift = 24; shift >= 0; shift -= 8)
         out += static_cast<char>(adler >> shift & 0xff);
     return out;
+}
+
+inline std::string blanks_bomb(std::uint64_t mebibytes) {
+    return inflating_bomb(mebibytes, ' ');
 }
 
 // One page whose catalog and page tree (objects 1 and 2) sit in an object stream, object 6, with
@@ -128,8 +140,11 @@ inline std::string blanks_bomb(std::uint64_t mebibytes) {
 struct xref_patch {
     int object, type, second, third;
 };
+// With `inflated_mebibytes`, the object stream is deflated and inflates to that many MiB of zeros after its
+// objects.
 inline std::string object_stream_pdf(const std::string& stream_entries, const std::string& header,
-                                     const std::vector<xref_patch>& patches) {
+                                     const std::vector<xref_patch>& patches,
+                                     std::uint64_t inflated_mebibytes = 0) {
     const std::string text = "BT /F1 48 Tf 72 600 Td (P1) Tj ET";
     const std::vector<std::string> plain = {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
@@ -148,9 +163,11 @@ inline std::string object_stream_pdf(const std::string& stream_entries, const st
         out += std::to_string(i + 3) + " 0 obj\n" + plain[i] + "\nendobj\n";
     }
     entries.push_back({1, static_cast<int>(out.size()), 0});
+    const std::string data =
+        inflated_mebibytes ? inflating_bomb(inflated_mebibytes, '\0', list + body) : list + body;
     out += "6 0 obj\n<< /Type /ObjStm /N 2 /First " + std::to_string(list.size()) + " /Length " +
-           std::to_string(list.size() + body.size()) + stream_entries + " >>\nstream\n" + list + body +
-           "\nendstream\nendobj\n";
+           std::to_string(data.size()) + (inflated_mebibytes ? " /Filter /FlateDecode" : "") +
+           stream_entries + " >>\nstream\n" + data + "\nendstream\nendobj\n";
     entries.push_back({1, static_cast<int>(out.size()), 0});
     for (const xref_patch& p : patches)
         entries[static_cast<std::size_t>(p.object)] = {p.type, p.second, p.third};
@@ -185,10 +202,11 @@ inline std::string page_with(const std::string& page_entries, const std::string&
     return raw(objects);
 }
 
-// A page whose text is set in an embedded font program, cut to its first 2,000 bytes.
-inline std::string cut_font(const std::string& font_file, const std::string& subtype,
-                            const std::string& file_key, const std::string& file_entries) {
-    const std::string program = file_bytes(font_file).substr(0, 2000);
+// A page whose text is set in the embedded font program `program` (its stream's data), of font type
+// `subtype`, under `file_key` with its stream's `file_entries`, after `content`.
+inline std::string embedded_font_page(const std::string& program, const std::string& subtype,
+                                      const std::string& file_key, const std::string& file_entries,
+                                      const std::string& content = "") {
     return page_with(
         "", "",
         {"<< /Type /Font /Subtype " + subtype + " /BaseFont /Cut /FontDescriptor 7 0 R >>",
@@ -197,7 +215,38 @@ inline std::string cut_font(const std::string& font_file, const std::string& sub
              file_key + " 8 0 R >>",
          "<< /Length " + std::to_string(program.size()) + file_entries + " >>\nstream\n" + program +
              "\nendstream"},
-        "BT /F2 48 Tf 72 600 Td (P1) Tj ET", "<< /Font << /F1 4 0 R /F2 6 0 R >> >>");
+        content + "BT /F2 48 Tf 72 600 Td (P1) Tj ET", "<< /Font << /F1 4 0 R /F2 6 0 R >> >>");
+}
+
+// A page whose text is set in an embedded font program, cut to its first 2,000 bytes.
+inline std::string cut_font(const std::string& font_file, const std::string& subtype,
+                            const std::string& file_key, const std::string& file_entries) {
+    return embedded_font_page(file_bytes(font_file).substr(0, 2000), subtype, file_key, file_entries);
+}
+
+// Pages whose drawing needs a stream of `mebibytes` MiB of zeros that is 1/1000th of it on disk (an ICC
+// profile, a TrueType font, a CFF font), and a file whose object stream inflates so: what a renderer, or
+// qpdf reading the file, would take into memory whole.
+inline std::vector<hostile_file> inflating_files(std::uint64_t mebibytes) {
+    const std::string bomb = inflating_bomb(mebibytes, '\0');
+    const std::string flate = " /Filter /FlateDecode";
+    // A grey RGB picture, which only a rendering tells from colour.
+    const std::string picture = "q 20 0 0 20 300 300 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x80\x80\x80 EI Q ";
+    std::vector<hostile_file> files;
+    files.push_back({"icc_profile_bomb",
+                     page_with("", "",
+                               {"<< /N 3 /Length " + std::to_string(bomb.size()) + flate + " >>\nstream\n" +
+                                bomb + "\nendstream"},
+                               "/CS0 cs 1 0 0 sc 100 100 200 200 re f BT /F1 48 Tf 72 600 Td (P1) Tj ET",
+                               "<< /Font << /F1 4 0 R >> /ColorSpace << /CS0 [/ICCBased 6 0 R] >> >>")});
+    files.push_back(
+        {"truetype_font_bomb", embedded_font_page(bomb, "/TrueType", "FontFile2", flate, picture)});
+    files.push_back({"cff_font_bomb",
+                     embedded_font_page(bomb, "/Type1", "FontFile3", flate + " /Subtype /Type1C", picture)});
+    files.push_back({"object_stream_bomb", object_stream_pdf("", "", {}, mebibytes)});
+    for (hostile_file& f : files)
+        f.bomb = true;
+    return files;
 }
 
 // The newer cases: nesting, loops, sizes that lie, structure and encryption.

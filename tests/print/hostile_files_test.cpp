@@ -14,6 +14,7 @@
 #include "pdf/pdf_tools.h"
 #include "pdfinfo/pdf_analysis.h"
 #include "print/job_runner.h"
+#include "support/child_process.h"
 #include "support/test_paths.h"
 
 #include <QDir>
@@ -21,19 +22,13 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <set>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -116,71 +111,39 @@ struct outcome {
     bool ok = false;
     std::string message;
     std::vector<std::string> outputs;
+    double seconds = 0;
+    double peak_mib = 0;
 };
 
-// Runs the job in a child process, at most 30 seconds.
+// Runs the job in a child process, at most 30 seconds, its memory capped at 4 GB: a runaway allocation is
+// refused as it would be on a machine whose memory is used up.
 outcome run_capped(const std::function<job()>& make) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return {outcome::crashed, 0, false, "no pipe", {}};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
-        // A runaway allocation is refused as it would be on a machine whose memory is used up.
-        const rlimit memory{std::uint64_t{4} << 30, std::uint64_t{4} << 30};
-        setrlimit(RLIMIT_AS, &memory);
-        job_handlers handlers;
-        QStringList told;
-        handlers.tell = [&told](const QString& m) { told << m; };
-        handlers.ask_yes_no = [&told](const QString& m) {
-            told << m;
-            return true;
-        };
-        const job_result r = run_job(make(), handlers);
-        std::string out = std::string(r.ok ? "1" : "0") + "\n" +
-                          (told + QStringList{r.message}).join(QStringLiteral(" | ")).toStdString() + "\n";
-        for (const QString& o : r.outputs)
-            out += o.toStdString() + "\n";
-        for (std::size_t done = 0; done < out.size();) {
-            const ssize_t n = write(pipe_ends[1], out.data() + done, out.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(pipe_ends[1]);
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool timed_out = false;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timed_out = true;
-            break;
-        }
-        pollfd p{pipe_ends[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = read(pipe_ends[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipe_ends[0]);
-    if (timed_out)
-        kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const mergix_test::child_outcome child = mergix_test::run_in_child(
+        [&] {
+            job_handlers handlers;
+            QStringList told;
+            handlers.tell = [&told](const QString& m) { told << m; };
+            handlers.ask_yes_no = [&told](const QString& m) {
+                told << m;
+                return true;
+            };
+            const job_result r = run_job(make(), handlers);
+            std::string out = std::string(r.ok ? "1" : "0") + "\n" +
+                              (told + QStringList{r.message}).join(QStringLiteral(" | ")).toStdString() +
+                              "\n";
+            for (const QString& o : r.outputs)
+                out += o.toStdString() + "\n";
+            return out;
+        },
+        30, std::uint64_t{4} << 30);
     outcome o;
-    if (timed_out)
-        o.how = outcome::hung;
-    else if (WIFSIGNALED(status)) {
-        o.how = outcome::crashed;
-        o.signal = WTERMSIG(status);
-    }
+    o.how = child.how == mergix_test::child_outcome::hung      ? outcome::hung
+            : child.how == mergix_test::child_outcome::crashed ? outcome::crashed
+                                                               : outcome::ended;
+    o.signal = child.signal;
+    o.seconds = child.seconds;
+    o.peak_mib = child.peak_mib;
+    const std::string& text = child.output;
     std::size_t line_end = text.find('\n');
     o.ok = text.rfind("1", 0) == 0;
     if (line_end != std::string::npos) {
@@ -202,15 +165,19 @@ std::set<std::string> listing(const std::string& folder) {
     return names;
 }
 
-} // namespace
-
-// Every hostile file through every tool: no crash, no hang, a message naming the file when it is refused,
-// and nothing left; outputs that pass qpdf --check and pdftotext when the tool says it made them.
-TEST(HostileFiles, EveryToolEndsWithAClearMessageAndLeavesNoBrokenOutput) {
+// Each of `files` through every tool: no crash, no hang, a message naming the file when it is refused,
+// and nothing left; outputs that pass qpdf --check and pdftotext when the tool says it made them. With
+// `max_seconds` and `max_mib`, each try ends within that time and memory; with `only`, only the tools
+// it names are tried. The faults found.
+std::vector<std::string> tool_faults(const std::vector<hostile_file>& files, double max_seconds = 0,
+                                     double max_mib = 0,
+                                     const std::function<bool(const hostile_file&, const tool&)>& only = {}) {
     const std::string good_bytes = hostile_pdfs::file_bytes(pdftest::labels_pdf("good.pdf", 2));
     std::vector<std::string> faults;
-    for (const hostile_file& h : hostile_files()) {
+    for (const hostile_file& h : files) {
         for (const tool& t : tools()) {
+            if (only && !only(h, t))
+                continue;
             const std::string folder = mergix_test::output_path(h.name + "/" + t.name + "/");
             fs::remove_all(folder);
             fs::create_directories(folder);
@@ -220,10 +187,7 @@ TEST(HostileFiles, EveryToolEndsWithAClearMessageAndLeavesNoBrokenOutput) {
             std::ofstream(good, std::ios::binary) << good_bytes;
             const std::set<std::string> before = listing(folder);
             const QString path = QFile::decodeName(QByteArray::fromStdString(file));
-            const auto start = std::chrono::steady_clock::now();
             const outcome o = run_capped([&] { return t.make(path, QString::fromStdString(good)); });
-            const auto seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const std::string where = h.name + " in " + t.name + ": ";
             if (o.how == outcome::crashed) {
                 faults.push_back(where + "crashed (signal " + std::to_string(o.signal) + ")");
@@ -233,8 +197,12 @@ TEST(HostileFiles, EveryToolEndsWithAClearMessageAndLeavesNoBrokenOutput) {
                 faults.push_back(where + "still running after 30 s");
                 continue;
             }
-            std::cout << where << (o.ok ? "ok" : "refused") << " in " << seconds << " s: " << o.message
-                      << std::endl;
+            std::cout << where << (o.ok ? "ok" : "refused") << " in " << o.seconds << " s, " << o.peak_mib
+                      << " MiB: " << o.message << std::endl;
+            if (max_seconds > 0 && o.seconds > max_seconds)
+                faults.push_back(where + "took " + std::to_string(o.seconds) + " s");
+            if (max_mib > 0 && o.peak_mib > max_mib)
+                faults.push_back(where + "held " + std::to_string(o.peak_mib) + " MiB");
             const std::set<std::string> after = listing(folder);
             for (const std::string& name : after) {
                 if (name.find("mergix-tmp") != std::string::npos)
@@ -274,6 +242,25 @@ TEST(HostileFiles, EveryToolEndsWithAClearMessageAndLeavesNoBrokenOutput) {
             }
         }
     }
-    for (const std::string& f : faults)
+    return faults;
+}
+
+} // namespace
+
+TEST(HostileFiles, EveryToolEndsWithAClearMessageAndLeavesNoBrokenOutput) {
+    for (const std::string& f : tool_faults(hostile_files()))
+        ADD_FAILURE() << f;
+}
+
+// Fonts and a colour profile of 2 MB that inflate to 2 GiB: the tool that draws the page refuses it within
+// seconds and well under the memory it would take, and copies go as they stand. A file whose object
+// stream inflates so is refused as every tool opens it (as the engine opens every file): by a few.
+TEST(HostileFiles, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
+    const std::set<std::string> drawing = {"black_white", "combine"};
+    const std::set<std::string> opening = {"black_white", "combine", "n_up", "information"};
+    const auto only = [&](const hostile_file& h, const tool& t) {
+        return (h.name == "object_stream_bomb" ? opening : drawing).count(t.name) > 0;
+    };
+    for (const std::string& f : tool_faults(hostile_pdfs::inflating_files(2048), 10, 1500, only))
         ADD_FAILURE() << f;
 }

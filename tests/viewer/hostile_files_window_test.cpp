@@ -12,6 +12,7 @@
 #include "support/window_picture.h"
 #include "viewer/pdf_view_window.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <tuple>
 
 using namespace mergix;
 
@@ -140,4 +143,60 @@ TEST(HostileFilesWindows, ARepairedFileIsToldOnceAsItOpens) {
         }
         mergix_test::save_window_picture(*w.shown, std::string("repaired_told_once_") + w.name + ".png");
     }
+}
+
+// Pages whose fonts or colour profile inflate to 2 GiB, and a file whose object stream does, opened in the
+// viewer and (a font and the file) the designer's template preview: each window names the page it cannot
+// render, or the file, within seconds, and the program stays well under the memory the streams would take.
+TEST(HostileFilesWindows, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
+    program_settings settings;
+    settings.pref_unit = "mm";
+    settings.font_names = {"Helvetica"};
+    settings.font_styles = {"Normal"};
+    settings.default_font = "Helvetica";
+    mergix_test::scripted_prompts scripted;
+    scripted_prompter* prompts = scripted.get();
+    pdf_view viewer(settings);
+    variable_data designer(settings);
+    designer_template_tab& preview = designer.template_tab();
+    viewer.show();
+    designer.show();
+    designer.TabPanel1->setCurrentWidget(&preview);
+    for (const hostile_pdfs::hostile_file& h : hostile_pdfs::inflating_files(2048)) {
+        const std::string file = mergix_test::output_path(h.file_name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << h.bytes;
+        const QString path = QString::fromStdString(file);
+        const QString name = QFileInfo(path).fileName();
+        for (const auto& [window, open, canvas] :
+             {std::tuple{"viewer", viewer.pdf_view_button, viewer.pdf_canvas},
+              std::tuple{"designer", preview.pdf_view_button, preview.pdf_canvas}}) {
+            // The preview draws through the viewer's page view: a font and the file are enough there.
+            if (window == std::string("designer") && h.name != "cff_font_bomb" &&
+                h.name != "object_stream_bomb")
+                continue;
+            prompts->messages.clear();
+            prompts->open_answers.push_back({path});
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(open, Qt::LeftButton);
+            ASSERT_TRUE(mergix_test::wait_for_picture(canvas, 30000)) << h.name << " in " << window;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->messages.isEmpty(); }, 30000))
+                << h.name << " in " << window;
+            const QString told = prompts->messages.join(" | ");
+            std::cout << h.name << " in " << window << ": " << clock.elapsed()
+                      << " ms: " << told.toStdString() << std::endl;
+            EXPECT_LT(clock.elapsed(), 10000) << h.name << " in " << window;
+            if (h.name == "object_stream_bomb") {
+                EXPECT_TRUE(told.contains(name + ": the file is damaged")) << told.toStdString();
+            } else {
+                EXPECT_EQ(prompts->messages, QStringList{"Page 1 of " + name + " could not be rendered."})
+                    << h.name << " in " << window;
+            }
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss / 1024, 1500) << "MiB at the most";
+    mergix_test::save_window_picture(viewer, "inflating_viewer.png");
+    mergix_test::save_window_picture(designer, "inflating_designer.png");
 }

@@ -59,6 +59,9 @@ Decoded decode_content(QPDF& qpdf, QPDFObjectHandle stream, std::string& out);
 // Whether `stream` decodes within the size limit of content (only counted, nothing kept): a form of a few
 // kilobytes may inflate to gigabytes.
 bool decodes_within_limit(QPDFObjectHandle stream);
+// The bytes `stream` decodes to (only counted, nothing kept), or none when they pass the size limit of
+// content or its predictors pass the row cap. Data that does not decode counts as far as it does.
+std::optional<std::size_t> decoded_size(QPDFObjectHandle stream);
 
 // The explicit destination that `dest`, the /Dest of a link or outline item of `file` or the /D of its
 // GoTo action, stands for: the array as it stands, or the one that a name stands for in the catalogue's

@@ -1,11 +1,37 @@
 #include "pdf/internal/page_tree.h"
 
+#include "pdf/internal/document_import.h"
+
+#include <map>
 #include <qpdf/QPDFWriter.hh>
+#include <qpdf/QPDFXRefEntry.hh>
 #include <set>
 #include <utility>
 #include <vector>
 
 namespace pdf::internal {
+
+bool object_streams_within_limit(QPDF& qpdf) {
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = qpdf.getXRefTable();
+    std::set<int> streams;
+    for (const auto& [id, entry] : table) {
+        if (entry.getType() == 2) {
+            streams.insert(entry.getObjStreamNumber());
+        }
+    }
+    for (const int number : streams) {
+        // An object stream held in another is no object stream qpdf reads: reading it would inflate that one.
+        const auto own = table.find(QPDFObjGen(number, 0));
+        if (own == table.end() || own->second.getType() != 1) {
+            continue;
+        }
+        QPDFObjectHandle stream = qpdf.getObjectByID(number, 0);
+        if (stream.isStream() && !decodes_within_limit(stream)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool page_tree_depth_ok(QPDF& qpdf) {
     std::vector<std::pair<QPDFObjectHandle, int>> pending = {{qpdf.getRoot().getKey("/Pages"), 0}};

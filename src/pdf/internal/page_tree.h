@@ -12,6 +12,13 @@ namespace pdf::internal {
 // tree nested tens of thousands of levels deep would exhaust the stack; real files stay below ten.
 inline constexpr int max_page_tree_depth = 256;
 
+// True when every object stream the file's cross-reference names inflates within the size limit of content
+// (decodes_within_limit). qpdf inflates an object stream whole, and holds it twice, as soon as one object
+// in it is read: a few megabytes that inflate to gigabytes would take it a minute and gigabytes of memory
+// before the file could be refused. Reads no object but the streams; to be called before any other is read.
+bool object_streams_within_limit(QPDF& qpdf);
+inline constexpr const char* object_stream_too_large = "an object stream inflates past the size limit";
+
 // True when no node of the document's page tree lies deeper than max_page_tree_depth (a loop is cut by
 // cut_page_tree_loops).
 bool page_tree_depth_ok(QPDF& qpdf);

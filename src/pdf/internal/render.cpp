@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
 #endif
 
+#include "pdf/internal/document_import.h"
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/print_inks.h"
@@ -405,17 +406,110 @@ constexpr std::uint64_t max_page_content_bytes = std::uint64_t{512} << 20;
 struct PageLoad {
     double pixels = 0;
     std::vector<QPDFObjectHandle> streams;     // the content streams drawn: the page's first
+    std::vector<QPDFObjectHandle> data;        // streams poppler reads whole: fonts, profiles, functions
     std::size_t contents = 0;                  // how many of them are the page's
     std::vector<QPDFObjectHandle> appearances; // those that are annotation appearances
     std::set<QPDFObjGen> seen;                 // each object counted once however often it is named or drawn
     bool first_time(QPDFObjectHandle o) { return !o.isIndirect() || seen.insert(o.getObjGen()).second; }
 };
 
+// Poppler reads whole what a page's drawing needs besides its content: font programs and CMaps, ICC
+// profiles, sampled and PostScript functions, mesh shadings. A few kilobytes of them may inflate to
+// gigabytes, which poppler would take into memory; they count with the content.
+void add_data(QPDFObjectHandle stream, PageLoad& load) {
+    if (stream.isStream() && load.first_time(stream))
+        load.data.push_back(stream);
+}
+
+void add_function(QPDFObjectHandle function, PageLoad& load, int depth) {
+    if (depth > 32)
+        return;
+    if (function.isArray()) {
+        for (auto& item : function.aitems())
+            add_function(item, load, depth + 1);
+    } else if (function.isStream()) {
+        add_data(function, load);
+    } else if (function.isDictionary() && load.first_time(function)) {
+        add_function(function.getKey("/Functions"), load, depth + 1);
+    }
+}
+
+void add_space(QPDFObjectHandle space, PageLoad& load, int depth) {
+    if (!space.isArray() || depth > 32 || space.getArrayNItems() < 2 || !load.first_time(space))
+        return;
+    QPDFObjectHandle family = space.getArrayItem(0);
+    if (family.isNameAndEquals("/ICCBased")) {
+        QPDFObjectHandle profile = space.getArrayItem(1);
+        add_data(profile, load);
+        if (profile.isStream())
+            add_space(profile.getDict().getKey("/Alternate"), load, depth + 1);
+    } else if (family.isNameAndEquals("/Indexed")) {
+        add_space(space.getArrayItem(1), load, depth + 1);
+        if (space.getArrayNItems() > 3)
+            add_data(space.getArrayItem(3), load);
+    } else if (family.isNameAndEquals("/Pattern")) {
+        add_space(space.getArrayItem(1), load, depth + 1);
+    } else if ((family.isNameAndEquals("/Separation") || family.isNameAndEquals("/DeviceN")) &&
+               space.getArrayNItems() >= 4) {
+        add_space(space.getArrayItem(2), load, depth + 1);
+        add_function(space.getArrayItem(3), load, depth + 1);
+        QPDFObjectHandle attributes =
+            space.getArrayNItems() > 4 ? space.getArrayItem(4) : QPDFObjectHandle::newNull();
+        if (attributes.isDictionary()) {
+            QPDFObjectHandle colorants = attributes.getKey("/Colorants");
+            if (colorants.isDictionary())
+                for (auto& [name, colorant] : colorants.ditems())
+                    add_space(colorant, load, depth + 1);
+            QPDFObjectHandle process = attributes.getKey("/Process");
+            if (process.isDictionary())
+                add_space(process.getKey("/ColorSpace"), load, depth + 1);
+        }
+    }
+}
+
+void add_shading(QPDFObjectHandle shading, PageLoad& load) {
+    QPDFObjectHandle dict = shading.isStream() ? shading.getDict() : shading;
+    if (!dict.isDictionary())
+        return;
+    add_data(shading, load); // the vertices of a mesh
+    add_space(dict.getKey("/ColorSpace"), load, 0);
+    add_function(dict.getKey("/Function"), load, 0);
+}
+
+void add_font(QPDFObjectHandle font, PageLoad& load) {
+    const auto descriptor = [&](QPDFObjectHandle f) {
+        QPDFObjectHandle d = f.isDictionary() ? f.getKey("/FontDescriptor") : QPDFObjectHandle();
+        if (d.isDictionary())
+            for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"})
+                add_data(d.getKey(key), load);
+    };
+    descriptor(font);
+    QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+    if (descendants.isArray())
+        for (auto& descendant : descendants.aitems())
+            descriptor(descendant);
+    add_data(font.getKey("/ToUnicode"), load);
+    // A CMap, and those it uses in turn.
+    QPDFObjectHandle cmap = font.getKey("/Encoding");
+    for (int depth = 0; cmap.isStream() && depth < 32; ++depth) {
+        add_data(cmap, load);
+        cmap = cmap.getDict().getKey("/UseCMap");
+    }
+}
+
 // Adds the images that `resources` name, and the forms, patterns, soft masks and Type 3 glyphs they name,
-// with their images.
+// with their images, and the fonts, colour spaces, shadings and functions they name.
 void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
     if (!resources.isDictionary() || depth > 32 || !load.first_time(resources))
         return;
+    QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
+    if (spaces.isDictionary())
+        for (auto& [name, space] : spaces.ditems())
+            add_space(space, load, 0);
+    QPDFObjectHandle shadings = resources.getKey("/Shading");
+    if (shadings.isDictionary())
+        for (auto& [name, shading] : shadings.ditems())
+            add_shading(shading, load);
     const auto image = [&](QPDFObjectHandle stream) {
         QPDFObjectHandle dict = stream.getDict();
         QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
@@ -427,9 +521,16 @@ void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
         if (!named.isDictionary())
             continue;
         for (auto& [name, item] : named.ditems()) {
+            if (item.isDictionary() && load.first_time(item)) {
+                add_shading(item.getKey("/Shading"), load); // a shading pattern
+                continue;
+            }
             if (!item.isStream() || !load.first_time(item))
                 continue;
             QPDFObjectHandle dict = item.getDict();
+            add_space(dict.getKey("/ColorSpace"), load, 0);
+            if (QPDFObjectHandle group = dict.getKey("/Group"); group.isDictionary())
+                add_space(group.getKey("/CS"), load, 0);
             if (dict.getKey("/Subtype").isNameAndEquals("/Image")) {
                 image(item);
                 for (const char* mask : {"/SMask", "/Mask"}) {
@@ -447,8 +548,14 @@ void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
     QPDFObjectHandle states = resources.getKey("/ExtGState");
     if (states.isDictionary()) {
         for (auto& [name, state] : states.ditems()) {
-            QPDFObjectHandle mask = state.isDictionary() ? state.getKey("/SMask") : QPDFObjectHandle();
+            if (!state.isDictionary())
+                continue;
+            for (const char* key : {"/TR", "/TR2", "/BG", "/BG2", "/UCR", "/UCR2"})
+                add_function(state.getKey(key), load, 0);
+            QPDFObjectHandle mask = state.getKey("/SMask");
             QPDFObjectHandle group = mask.isDictionary() ? mask.getKey("/G") : QPDFObjectHandle();
+            if (mask.isDictionary())
+                add_function(mask.getKey("/TR"), load, 0);
             if (group.isStream() && load.first_time(group)) {
                 load.streams.push_back(group);
                 add_resources(group.getDict().getKey("/Resources"), load, depth + 1);
@@ -458,8 +565,10 @@ void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
     QPDFObjectHandle fonts = resources.getKey("/Font");
     if (fonts.isDictionary()) {
         for (auto& [name, font] : fonts.ditems()) {
-            if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3") ||
-                !load.first_time(font))
+            if (!font.isDictionary() || !load.first_time(font))
+                continue;
+            add_font(font, load);
+            if (!font.getKey("/Subtype").isNameAndEquals("/Type3"))
                 continue;
             QPDFObjectHandle procs = font.getKey("/CharProcs");
             if (procs.isDictionary()) {
@@ -485,6 +594,8 @@ PageLoad page_load(QPDFObjectHandle page) {
                 load.streams.push_back(item);
     load.contents = load.streams.size();
     add_resources(page.getKey("/Resources"), load, 0);
+    if (QPDFObjectHandle group = page.getKey("/Group"); group.isDictionary())
+        add_space(group.getKey("/CS"), load, 0);
     QPDFObjectHandle annots = page.getKey("/Annots");
     if (!annots.isArray())
         return load;
@@ -636,8 +747,9 @@ struct FormCount {
     }
 };
 
-// Why poppler should not draw `page` (empty when it may).
-std::string too_much_to_draw(QPDFObjectHandle page) {
+// Why poppler should not draw `page` (empty when it may). `data_sizes` keeps what the fonts, profiles and
+// functions of a file's pages decode to (past the limit: more than it), since its pages share them.
+std::string too_much_to_draw(QPDFObjectHandle page, std::map<QPDFObjGen, std::uint64_t>& data_sizes) {
     PageLoad load = page_load(page);
     if (load.pixels > max_page_image_pixels)
         return "its images claim more pixels than can be drawn";
@@ -659,6 +771,14 @@ std::string too_much_to_draw(QPDFObjectHandle page) {
             return "its content decodes to more bytes than can be drawn";
         if (i >= load.contents && stream.isIndirect())
             drawn_in[stream.getObjGen()] = std::move(own);
+    }
+    for (QPDFObjectHandle& stream : load.data) {
+        const auto [at, added] = data_sizes.try_emplace(stream.getObjGen(), 0);
+        if (added)
+            at->second = internal::decoded_size(stream).value_or(max_page_content_bytes + 1);
+        total += at->second;
+        if (total > max_page_content_bytes)
+            return "its fonts, colour profiles and functions decode to more bytes than can be drawn";
     }
     if (load.pixels + inline_pixels > max_page_image_pixels)
         return "its images claim more pixels than can be drawn";
@@ -694,7 +814,8 @@ struct PageRenderer::Impl {
         bool runs_failed = false;   // a run of its pages could not be copied: its pages are copied alone
         std::vector<char> drawable; // per page: 0 not yet checked, 1 poppler may draw it, -1 too much to draw
         QPDFObjectHandle oc_properties; // the catalog's optional content settings, as one object to copy
-        std::string key;                // canonical path
+        std::map<QPDFObjGen, std::uint64_t> data_sizes; // see too_much_to_draw
+        std::string key;                                // canonical path
         std::uintmax_t size = 0;
         std::filesystem::file_time_type modified;
     };
@@ -742,6 +863,8 @@ struct PageRenderer::Impl {
         try {
             file->qpdf.setSuppressWarnings(true);
             file->qpdf.processFile(key.c_str(), "");
+            if (!internal::object_streams_within_limit(file->qpdf))
+                return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
             // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
             if (!internal::page_tree_depth_ok(file->qpdf))
                 return Status{Code::damaged, path + ": the page tree is nested too deeply"};
@@ -885,7 +1008,17 @@ struct PageRenderer::Impl {
         PopplerCopy* copy = nullptr;
         int page = 1; // the page in copy's document
         PageView view;
+        File* file = nullptr;
+        int file_page = 1;
     };
+
+    // What poppler threw while it drew the target's page: the page is not drawn again, and the copy (whose
+    // state poppler left as it was when it threw) goes.
+    Status failed(const Target& t, const std::string& path, const std::exception& e) {
+        t.file->drawable[t.file_page - 1] = -1;
+        drop_copy();
+        return Status{Code::damaged, path + ": page " + std::to_string(t.file_page) + ": " + e.what()};
+    }
 
     // The one rule for whether a page can be read, shared by renders and text: qpdf reads the file and
     // the page, its shown box is at least 0.001 pt each way, and poppler reads the page from the copy made of
@@ -912,6 +1045,8 @@ struct PageRenderer::Impl {
         File& f = *shown_page.value.first;
         Target t;
         t.view = shown_page.value.second;
+        t.file = &f;
+        t.file_page = page;
         // Below a thousandth of a point no scale to pixels is finite.
         const Size shown = t.view.shown();
         if (!(shown.w >= 1e-3 && shown.h >= 1e-3))
@@ -922,7 +1057,7 @@ struct PageRenderer::Impl {
                 f.drawable.assign(f.pages.size(), 0);
             char& drawable = f.drawable[page - 1];
             if (!drawable) {
-                const std::string why = too_much_to_draw(f.pages[page - 1].getObjectHandle());
+                const std::string why = too_much_to_draw(f.pages[page - 1].getObjectHandle(), f.data_sizes);
                 drawable = why.empty() ? 1 : -1;
                 if (!why.empty())
                     return Status{Code::damaged, path + ": page " + std::to_string(page) + ": " + why};
@@ -984,12 +1119,18 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
         return t.status;
     const Size shown = t.value.view.shown();
     PopplerCopy& copy = *t.value.copy;
-    SplashOutputDev& out = copy.splash(inks);
-    const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
-    // Printing, poppler draws only the annotations that print.
-    copy.doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, inks, 0, 0, width_px,
-                               height_px);
-    SplashBitmap* const bitmap = out.getBitmap();
+    SplashBitmap* bitmap = nullptr;
+    // Nothing poppler throws (a font or profile it cannot hold, memory) leaves the call.
+    try {
+        SplashOutputDev& out = copy.splash(inks);
+        const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
+        // Printing, poppler draws only the annotations that print.
+        copy.doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, inks, 0, 0, width_px,
+                                   height_px);
+        bitmap = out.getBitmap();
+    } catch (const std::exception& e) {
+        return impl_->failed(t.value, path, e);
+    }
     if (!bitmap || bitmap->getWidth() != width_px || bitmap->getHeight() != height_px ||
         bitmap->getMode() != splashModeRGB8 || bitmap->getRowSize() < 3 * width_px || !bitmap->getDataPtr() ||
         !bitmap->getAlphaPtr())
@@ -1023,12 +1164,16 @@ Result<std::string> PageRenderer::text(const std::string& path, int page, const 
     // The slice in whole points from the shown page's top-left corner, as poppler takes it; the text comes
     // in poppler's text encoding, UTF-8.
     std::string utf8;
-    TextOutputDev text_out(append_text, &utf8, false, 0, false);
-    if (!text_out.isOk())
-        return Status{Code::damaged, path + ": page " + std::to_string(page)};
-    t.value.copy->doc->displayPageSlice(&text_out, t.value.page, 72, 72, 0, false, true, false,
-                                        static_cast<int>(r.left), static_cast<int>(shown.h - r.top),
-                                        static_cast<int>(r.width()), static_cast<int>(r.height()));
+    try {
+        TextOutputDev text_out(append_text, &utf8, false, 0, false);
+        if (!text_out.isOk())
+            return Status{Code::damaged, path + ": page " + std::to_string(page)};
+        t.value.copy->doc->displayPageSlice(&text_out, t.value.page, 72, 72, 0, false, true, false,
+                                            static_cast<int>(r.left), static_cast<int>(shown.h - r.top),
+                                            static_cast<int>(r.width()), static_cast<int>(r.height()));
+    } catch (const std::exception& e) {
+        return impl_->failed(t.value, path, e);
+    }
     return tidy_text(utf8);
 }
 
