@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
-#include <qpdf/QPDFOutlineDocumentHelper.hh>
 
 namespace pdf::internal {
 
@@ -216,15 +215,30 @@ struct OutlineNode {
     std::vector<OutlineNode> kids;
 };
 
+// The outline items from `first` on through /Next, each item of the outline once: one seen before (an
+// outline whose /Next or /First leads back) ends the run, as other readers end it, and sets `looped`.
+std::vector<QPDFObjectHandle> outline_run(QPDFObjectHandle first, std::set<QPDFObjGen>& seen, bool& looped) {
+    std::vector<QPDFObjectHandle> run;
+    for (QPDFObjectHandle item = first; item.isDictionary(); item = item.getKey("/Next")) {
+        if (item.isIndirect() && !seen.insert(item.getObjGen()).second) {
+            looped = true;
+            break;
+        }
+        run.push_back(item);
+    }
+    return run;
+}
+
 } // namespace
 
 Status Engine::write_outline(int file, FileImport& import) {
     return guarded([&]() -> Status {
-        if (!internal::outline_is_tree(*files[file]->qpdf)) {
-            return {}; // an outline that loops is left out; the pages are what counts
-        }
-        QPDFOutlineDocumentHelper outlines(*files[file]->qpdf);
-        if (!outlines.hasOutlines()) {
+        QPDFObjectHandle root = files[file]->qpdf->getRoot().getKey("/Outlines");
+        std::set<QPDFObjGen> seen;
+        bool looped = false;
+        const std::vector<QPDFObjectHandle> tops =
+            outline_run(root.isDictionary() ? root.getKey("/First") : QPDFObjectHandle(), seen, looped);
+        if (tops.empty()) {
             return {};
         }
         ObjectCopier& c = copier(file);
@@ -234,12 +248,15 @@ Status Engine::write_outline(int file, FileImport& import) {
         }
         // An item with its destination mapped to the copied page; of the outline of pages imported one by
         // one, none for an item that leads to no page there and has none below it that does.
-        std::function<std::optional<OutlineNode>(QPDFOutlineObjectHelper&, int)> build;
-        build = [&](QPDFOutlineObjectHelper& item, int depth) -> std::optional<OutlineNode> {
+        std::function<std::optional<OutlineNode>(QPDFObjectHandle, int)> build;
+        build = [&](QPDFObjectHandle item, int depth) -> std::optional<OutlineNode> {
             OutlineNode node;
-            node.entries = " /Title " + QPDFObjectHandle::newUnicodeString(item.getTitle()).unparse();
-            QPDFObjectHandle dest = item.getObjectHandle().getKey("/Dest");
-            if (QPDFObjectHandle action = item.getObjectHandle().getKey("/A");
+            QPDFObjectHandle title = item.getKey("/Title");
+            node.entries =
+                " /Title " +
+                QPDFObjectHandle::newUnicodeString(title.isString() ? title.getUTF8Value() : "").unparse();
+            QPDFObjectHandle dest = item.getKey("/Dest");
+            if (QPDFObjectHandle action = item.getKey("/A");
                 dest.isNull() && action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
                 dest = action.getKey("/D");
             }
@@ -256,7 +273,7 @@ Status Engine::write_outline(int file, FileImport& import) {
                 }
             }
             if (depth < 50) {
-                for (auto& kid : item.getKids()) {
+                for (QPDFObjectHandle kid : outline_run(item.getKey("/First"), seen, looped)) {
                     if (auto k = build(kid, depth + 1)) {
                         node.kids.push_back(std::move(*k));
                     }
@@ -268,7 +285,8 @@ Status Engine::write_outline(int file, FileImport& import) {
             if (import.selective && !node.page && node.kids.empty()) {
                 return std::nullopt;
             }
-            node.count_sign = item.getCount() < 0 ? -1 : 1;
+            QPDFObjectHandle count = item.getKey("/Count");
+            node.count_sign = count.isInteger() && count.getIntValue() < 0 ? -1 : 1;
             for (const OutlineNode& kid : node.kids) {
                 node.shown += 1 + (kid.count_sign > 0 ? kid.shown : 0);
             }
@@ -304,7 +322,7 @@ Status Engine::write_outline(int file, FileImport& import) {
                    std::to_string(node.count_sign * node.shown);
         };
         const int group = static_cast<int>(&import - doc->file_imports.data());
-        for (auto& top : outlines.getTopLevelOutlines()) {
+        for (const QPDFObjectHandle& top : tops) {
             if (auto node = build(top, 0)) {
                 OutlineTop entry;
                 entry.object = w.reserve_object();
@@ -314,6 +332,9 @@ Status Engine::write_outline(int file, FileImport& import) {
                 entry.shown = 1 + (node->count_sign > 0 ? node->shown : 0);
                 doc->outline.push_back(std::move(entry));
             }
+        }
+        if (looped) {
+            note_repair(file, 0, RepairKind::file_rebuilt);
         }
         if (!status) {
             return status;

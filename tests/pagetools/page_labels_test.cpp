@@ -415,3 +415,60 @@ TEST(Permissions, EveryToolThatCopiesPagesTellsOfTheRestrictionsItsOutputDoesNot
 }
 
 } // namespace
+
+// An outline whose last entry's /Next leads back to the first (qpdf lists its four entries), and one whose
+// entry's /First leads back to it: combine, insert and delete keep each entry once, stopping at the first
+// seen again, and say that the file was repaired.
+TEST(Outlines, AnOutlineThatLoopsKeepsEachEntryOnceAndIsToldAsARepair) {
+    const auto looped = [](const std::string& name, bool through_kid) {
+        const auto path = labelled(name, "L", 4);
+        pdftest::set_outline(
+            path, {{"One", 1, {}}, {"Two", 2, {}}, {"Three", 3, {}}, {"Four", 4, {{"Five", 4, {}}}}});
+        QPDF pdf;
+        pdf.processFile(path.c_str());
+        QPDFObjectHandle root = pdf.getRoot().getKey("/Outlines");
+        QPDFObjectHandle last = root.getKey("/Last");
+        if (through_kid)
+            last.getKey("/First").replaceKey("/First", last);
+        else
+            last.replaceKey("/Next", root.getKey("/First"));
+        const std::string out = path + ".tmp";
+        QPDFWriter w(pdf, out.c_str());
+        w.write();
+        std::filesystem::rename(out, path);
+        return path;
+    };
+    const auto sibling = looped("sibling.pdf", false);
+    EXPECT_EQ(pdftest::outline_text(sibling), "One:1 Two:2 Three:3 Four:4 [Five:4]");
+    const auto kid = looped("kid.pdf", true);
+    const auto s = labelled("S.pdf", "S", 2);
+    combine_settings insert = op(combine_operation::insert);
+    insert.after = "2";
+    page_tool_settings remove;
+    remove.option = page_option::remove;
+    remove.pages = "2";
+    for (const std::string& in : {sibling, kid}) {
+        const std::string name = std::filesystem::path(in).filename().string();
+        SCOPED_TRACE(name);
+        struct row {
+            const char* what;
+            mergix::job job;
+            std::string expected;
+        };
+        const std::vector<row> rows = {
+            {"combine", mergix::combine_job(op(combine_operation::combine), {q(in), q(s)}),
+             "One:1 Two:2 Three:3 Four:4 [Five:4]"},
+            {"insert", mergix::combine_job(insert, {q(in), q(s)}), "One:1 Two:2 Three:5 Four:6 [Five:6]"},
+            {"delete", mergix::page_tool_job(remove, {q(in)}), "One:1 Three:2 Four:3 [Five:3]"},
+        };
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.what);
+            const auto run = pagetools_test::run_told(r.job);
+            expect_clean(run.result);
+            EXPECT_EQ(pdftest::outline_text(run.result.outputs.front().toStdString()), r.expected);
+            const QString told = run.told.join(" | ") + " | " + run.result.message;
+            EXPECT_TRUE(told.contains(QString::fromStdString(name + " was damaged and has been repaired")))
+                << told.toStdString();
+        }
+    }
+}

@@ -90,6 +90,16 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
               {4, content}},
              "%PDF-1.4\n", true),
          1},
+        // ... and one whose /Kids lead back up through a node of their own.
+        {"page_kids_loop_through_node.pdf",
+         pdf_text(
+             {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+              {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+              {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Kids [5 0 R] >>"},
+              {4, content},
+              {5, "<< /Type /Pages /Parent 3 0 R /Kids [2 0 R] /Count 1 >>"}},
+             "%PDF-1.4\n", true),
+         1},
         {"page_own_kid.pdf",
          pdf_text(
              {{1, "<< /Type /Catalog /Pages 2 0 R >>"},

@@ -55,6 +55,33 @@ bool page_tree_depth_ok(QPDF& qpdf) {
     return true;
 }
 
+namespace {
+
+bool page_like(QPDFObjectHandle node) {
+    return node.getKey("/Type").isNameAndEquals("/Page") || node.hasKey("/Contents");
+}
+
+// The pages under `node` of a tree without loops; a page whose /Kids hold no page once the loops are cut
+// (they led only back up the tree, through nodes of their own) is that page again, and sets `cut`.
+int pages_under(QPDFObjectHandle node, bool is_root, bool& cut) {
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    int pages = 0;
+    for (auto& kid : kids.aitems()) {
+        if (!kid.isDictionary()) {
+            continue;
+        }
+        pages += kid.getKey("/Kids").isArray() ? pages_under(kid, false, cut) : 1;
+    }
+    if (pages == 0 && !is_root && page_like(node)) {
+        node.removeKey("/Kids");
+        cut = true;
+        return 1;
+    }
+    return pages;
+}
+
+} // namespace
+
 bool cut_page_tree_loops(QPDF& qpdf) {
     bool cut = false;
     std::vector<QPDFObjectHandle> pending = {qpdf.getRoot().getKey("/Pages")};
@@ -62,7 +89,7 @@ bool cut_page_tree_loops(QPDF& qpdf) {
     if (pending.front().isIndirect()) {
         seen.insert(pending.front().getObjGen());
     }
-    const QPDFObjectHandle root = pending.front();
+    QPDFObjectHandle root = pending.front();
     while (!pending.empty()) {
         QPDFObjectHandle node = std::move(pending.back());
         pending.pop_back();
@@ -91,14 +118,16 @@ bool cut_page_tree_loops(QPDF& qpdf) {
         if (dropped) {
             // A page whose /Kids only led back up the tree is that page, as other readers take it; a node
             // that holds nothing but the loop is an empty node.
-            const bool page = node.getKey("/Type").isNameAndEquals("/Page") || node.hasKey("/Contents");
-            if (kept.empty() && page && !is_root) {
+            if (kept.empty() && page_like(node) && !is_root) {
                 node.removeKey("/Kids");
             } else {
                 node.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
             }
             cut = true;
         }
+    }
+    if (cut && root.isDictionary() && root.getKey("/Kids").isArray()) {
+        pages_under(root, true, cut);
     }
     return cut;
 }
@@ -112,24 +141,6 @@ void read_rewritten(QPDF& source, QPDF& into, std::shared_ptr<Buffer>& copy, con
     into.setSuppressWarnings(true);
     into.processMemoryFile(name.c_str(), reinterpret_cast<const char*>(copy->getBuffer()), copy->getSize(),
                            password.c_str());
-}
-
-bool outline_is_tree(QPDF& qpdf) {
-    std::vector<QPDFObjectHandle> pending = {qpdf.getRoot().getKey("/Outlines").getKey("/First")};
-    std::set<QPDFObjGen> seen;
-    while (!pending.empty()) {
-        QPDFObjectHandle item = std::move(pending.back());
-        pending.pop_back();
-        if (!item.isDictionary()) {
-            continue;
-        }
-        if (item.isIndirect() && !seen.insert(item.getObjGen()).second) {
-            return false;
-        }
-        pending.push_back(item.getKey("/Next"));
-        pending.push_back(item.getKey("/First"));
-    }
-    return true;
 }
 
 bool predictors_sane(QPDFObjectHandle stream) {

@@ -34,11 +34,6 @@ bool cut_page_tree_loops(QPDF& qpdf);
 void read_rewritten(QPDF& source, QPDF& into, std::shared_ptr<Buffer>& copy, const std::string& name,
                     const std::string& password);
 
-// True when the document's outline is a tree: no item is reached twice through /First and /Next. qpdf's
-// outline reader follows /Next without looking back, so an outline item that is its own sibling would keep
-// it reading for ever.
-bool outline_is_tree(QPDF& qpdf);
-
 // Deepest form field tree we hand on: poppler reads a field's /Parent and /Kids recursively (and reads a
 // loop in them for ever); real forms stay below ten levels.
 inline constexpr int max_field_depth = 32;
