@@ -440,6 +440,30 @@ void Engine::begin_page() {
     doc->page = std::move(page);
 }
 
+double page_unit(const Rect& media) {
+    constexpr double largest = 14400;
+    double unit = 1;
+    // Powers of two, whose inverse the content's scale writes exactly.
+    while (std::max(std::abs(media.width()), std::abs(media.height())) / unit > largest) {
+        unit *= 2;
+    }
+    return unit;
+}
+
+void Engine::laid_out_in_units(int page_object, double unit) {
+    // The pages laid out on a drawn page are the last ones laid out while it is open.
+    for (auto out = doc->laid_out.rbegin(); out != doc->laid_out.rend() && out->page_object == page_object;
+         ++out) {
+        if (out->unit != unit) {
+            const double f = out->unit / unit;
+            out->matrix = out->matrix * Matrix{f, 0, 0, f, 0, 0};
+            out->clip =
+                Rect{out->clip.left * f, out->clip.bottom * f, out->clip.right * f, out->clip.top * f};
+            out->unit = unit;
+        }
+    }
+}
+
 Status Engine::end_page() {
     if (!doc) {
         return {};
@@ -453,19 +477,36 @@ Status Engine::end_page() {
     for (std::size_t i = 0; i < page.stack.size(); ++i) {
         page.content += "Q\n";
     }
+    // A page over 14,400 units a side is refused by common readers: it is written in units of several
+    // points (/UserUnit), its content drawn at that scale, so that it keeps its size in points.
+    const double unit = page_unit(page.media);
+    const Matrix to_units{1 / unit, 0, 0, 1 / unit, 0, 0};
+    if (unit > 1) {
+        std::string scale;
+        append_matrix(scale, to_units);
+        page.content.insert(0, scale + " cm\n");
+    }
+    laid_out_in_units(page.object, unit);
+    const auto in_units = [&](const Rect& r) {
+        return rect_text(Rect{r.left / unit, r.bottom / unit, r.right / unit, r.top / unit});
+    };
     Writer& w = *doc->writer;
     const int contents = w.reserve_object();
     if (Status s = w.write_compressed_stream(contents, "", std::move(page.content)); !s) {
         return s;
     }
     std::string dict = "<< /Type /Page /Parent " + std::to_string(doc->pages_object) + " 0 R /MediaBox " +
-                       rect_text(page.media);
+                       in_units(page.media);
     for (int b = 0; b < 4; ++b) {
         if (page.boxes[b]) {
             dict += " ";
             dict += box_key(b);
-            dict += " " + rect_text(*page.boxes[b]);
+            dict += " " + in_units(*page.boxes[b]);
         }
+    }
+    if (unit > 1) {
+        dict += " /UserUnit ";
+        append_number(dict, unit);
     }
     dict += " /Resources <<";
     for (const auto& [category, entries] : page.resources) {

@@ -171,6 +171,9 @@ Status Engine::flush_file(int file) {
     if (!doc) {
         return {};
     }
+    if (doc->page) {
+        laid_out_in_units(doc->page->object, page_unit(doc->page->media));
+    }
     page_targets.clear();
     for (const auto& page : doc->pages) {
         if (page.imported >= 0 && doc->imported_pages[page.imported].file == file) {

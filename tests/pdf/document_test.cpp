@@ -281,3 +281,75 @@ TEST(PdfDocument, AWriteThatFailsBehindTheCompressionThreadsKeepsNothing) {
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(temporaries_beside(target), 0);
 }
+
+// A page over 14,400 units a side, which common readers refuse, is written in units of several points
+// (/UserUnit): its boxes, content and the annotations of the pages laid out on it in those units, so that
+// every reader opens it at its size in points.
+TEST(PdfDocument, PagesPastTheReadersLimitAreWrittenInUserUnits) {
+    pdftest::PageSpec linked;
+    linked.media = "[0 0 200 100]";
+    linked.content = "0 g 0 0 200 100 re f";
+    linked.extra = " /Annots [<< /Type /Annot /Subtype /Link /Rect [20 20 80 40] /Border [0 0 0] "
+                   "/A << /S /URI /URI (https://example.org) >> >>]";
+    const std::string source = pdftest::pages_pdf("user_unit_source.pdf", {linked});
+    const std::string target = output_path("user_unit_sheet.pdf");
+    {
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf(target));
+        auto in = doc.open_import_file(source);
+        ASSERT_TRUE(in);
+        ASSERT_TRUE(doc.append_page());
+        ASSERT_TRUE(doc.set_page_width(30000));
+        ASSERT_TRUE(doc.set_page_height(600));
+        const double black[] = {0, 0, 0, 1};
+        ASSERT_TRUE(doc.set_fill_color(black));
+        ASSERT_TRUE(doc.rectangle(29000, 100, 500, 400, pdf::fill_mode::fill));
+        const auto page = doc.import_page(1);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(doc.place_template(page.value, 20000, 100, 400, 200, pdf::Carry::annotations));
+        // A page within the limit keeps plain points.
+        ASSERT_TRUE(doc.append_page());
+        ASSERT_TRUE(doc.set_page_width(14400));
+        ASSERT_TRUE(doc.set_page_height(600));
+        ASSERT_TRUE(doc.close_file());
+    }
+    ASSERT_TRUE(pdftest::qpdf_clean(target));
+    QPDF q;
+    q.processFile(target.c_str());
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].getKey("/UserUnit").getNumericValue(), 4);
+    const auto media = pages[0].getKey("/MediaBox").getArrayAsRectangle();
+    EXPECT_DOUBLE_EQ(media.urx, 7500);
+    EXPECT_DOUBLE_EQ(media.ury, 150);
+    const auto rect = pages[0].getKey("/Annots").getArrayItem(0).getKey("/Rect").getArrayAsRectangle();
+    EXPECT_NEAR(rect.llx, 20040 / 4.0, 1e-3);
+    EXPECT_NEAR(rect.lly, 140 / 4.0, 1e-3);
+    EXPECT_NEAR(rect.urx, 20160 / 4.0, 1e-3);
+    EXPECT_NEAR(rect.ury, 180 / 4.0, 1e-3);
+    EXPECT_TRUE(pages[1].getKey("/UserUnit").isNull());
+    EXPECT_EQ(pages[1].getKey("/MediaBox").getArrayItem(2).getNumericValue(), 14400);
+
+    // Poppler draws the page at its size in units, MuPDF at its size in points: the marks stand where
+    // they were drawn in both.
+    const pdftest::Pixmap poppler = pdftest::render(target, 1, 18);
+    ASSERT_EQ(poppler.width, 1875);
+    EXPECT_LT(poppler.gray(29250 / 16, poppler.height - 300 / 16), 60);
+    EXPECT_LT(poppler.gray(20200 / 16, poppler.height - 200 / 16), 60);
+    EXPECT_GT(poppler.gray(25000 / 16, poppler.height - 300 / 16), 200);
+    const std::string drawn = target + ".mupdf.pnm";
+    pdftest::run("mutool draw -q -A 0 -c rgb -r 4.5 -o " + pdftest::quoted(drawn) + " " +
+                 pdftest::quoted(target) + " 1");
+    const pdftest::Pixmap mupdf = pdftest::read_ppm(drawn);
+    ASSERT_EQ(mupdf.width, 1875);
+    EXPECT_LT(mupdf.gray(29250 / 16, mupdf.height - 300 / 16), 60);
+    EXPECT_GT(mupdf.gray(25000 / 16, mupdf.height - 300 / 16), 200);
+
+    // The engine reads the page back at its size in points.
+    pdf::Document back;
+    ASSERT_TRUE(back.open_import_file(target));
+    const auto size = back.displayed_page_size(1);
+    ASSERT_TRUE(size);
+    EXPECT_DOUBLE_EQ(size.value.w, 30000);
+    EXPECT_DOUBLE_EQ(size.value.h, 600);
+}

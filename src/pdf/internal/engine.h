@@ -144,6 +144,7 @@ struct LaidOutPage {
     Rect clip;             // the shown box as it lands on the output page
     int group = 0;         // its group of copies (Engine::plan_copies)
     bool written = false;
+    double unit = 1; // points per unit of the output page that `matrix` and `clip` are in (page_unit)
 };
 
 struct ColorSpaceData {
@@ -242,6 +243,10 @@ struct OutputDocument {
     std::map<int, std::pair<int, int>> label_sources;
 };
 
+// Points per unit of a drawn page with media box `media`: 1, or past 14,400 pt a side (the most that common
+// readers take) the power of two that brings the page within it, written as its /UserUnit.
+double page_unit(const Rect& media);
+
 // The output's top-level outline entries in the order they are written: by the pages they lead to, the
 // entries of one import in their order.
 std::vector<OutlineTop> ordered_outline(const OutputDocument& d);
@@ -330,6 +335,9 @@ public:
 
     // Page and document helpers
     Status end_page();
+    // Puts what the pages laid out on drawn page `page_object` bring (their annotations, the places links
+    // lead to) in that page's units.
+    void laid_out_in_units(int page_object, double unit);
     void begin_page();
     Status flush_file(int file);
     Status write_imported_page(ImportedPage& page);
