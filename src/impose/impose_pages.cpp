@@ -39,6 +39,32 @@ result<void> check_on_sheet(const std::vector<pdf::Rect>& grids, double reach, d
     return {};
 }
 
+result<void> check_corner_marks(const corner_marks& marks, const std::vector<pdf::Rect>& grids, double osx,
+                                double osy) {
+    if (!marks.opa && !marks.lmark) {
+        return {};
+    }
+    const double size = 2 * marks.opa_radius;
+    const double ring = marks.opa ? marks.white_margin : 0;
+    const double left = marks.side_margin, right = osx - marks.side_margin - size;
+    const double bottom = marks.top_margin, top = osy - marks.top_margin - size;
+    for (const double x : {left, right}) {
+        for (const double y : {bottom, top}) {
+            const pdf::Rect mark{x - ring, y - ring, x + size + ring, y + size + ring};
+            for (const pdf::Rect& g : grids) {
+                if (mark.left < g.right - sheet_tolerance && g.left < mark.right - sheet_tolerance &&
+                    mark.bottom < g.top - sheet_tolerance && g.bottom < mark.top - sheet_tolerance) {
+                    return failure(
+                        QStringLiteral("The %1 would lie over the pages: please check the sheet "
+                                       "size and the marks' margins.")
+                            .arg(marks.opa ? QStringLiteral("OPA marks") : QStringLiteral("L marks")));
+                }
+            }
+        }
+    }
+    return {};
+}
+
 result<std::vector<shown_page>> read_shown_pages(pdf::Document& doc, int pages, const QString& name,
                                                  const std::function<bool(int)>& next) {
     std::vector<shown_page> shown;

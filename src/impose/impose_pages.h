@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "impose/impose_fields.h"
 #include "pdf/geometry.h"
 
 #include <QString>
@@ -54,6 +55,11 @@ inline bool on_sheet(double low, double size, double room) {
 // when the sheet cannot hold one of them wherever it stands, otherwise the words for copies, or their cut
 // marks, that margins or gutters put off the sheet.
 result<void> check_on_sheet(const std::vector<pdf::Rect>& grids, double reach, double osx, double osy);
+
+// The refusal of OPA dots (with their white rings) or L marks that would lie over the copies of `grids` at
+// the corners of a sheet osx x osy, as a sheet too small for them leaves them.
+result<void> check_corner_marks(const corner_marks& marks, const std::vector<pdf::Rect>& grids, double osx,
+                                double osy);
 
 // The shown pages 1 to `pages` of the current import file of `doc`. `next(k)` is asked before page k;
 // false stops the reading as a stopped job. A page without a media box (or with one of no size) has no

@@ -283,6 +283,9 @@ result<single_geometry> single_layout(const single_settings& s, const std::vecto
     if (auto placed = check_on_sheet(grids, reach, g.osx, g.osy); !placed) {
         return failure(placed.message());
     }
+    if (auto clear = check_corner_marks(s, grids, g.osx, g.osy); !clear) {
+        return failure(clear.message());
+    }
     return g;
 }
 

@@ -220,6 +220,9 @@ result<ups_layout> layout_ups_page(const ups_settings& s, const ups_file_values&
     if (auto placed = check_on_sheet(grids, reach, osx, osy); !placed) {
         return failure(placed.message());
     }
+    if (auto clear = check_corner_marks(s, grids, osx, osy); !clear) {
+        return failure(clear.message());
+    }
     l.w = w;
     l.h = h;
     l.ogx = ogx;
@@ -304,6 +307,9 @@ result<turn_layout> layout_turn(const ups_settings& s, const ups_file_values& fi
     const double up = orow * t.ch + (orow - 2) * ogy + (tumble ? t.centre_gutter : ogy);
     if (t.centre_gutter < -sheet_tolerance || !on_sheet(plm, across, osx) || !on_sheet(pbm, up, osy)) {
         return failure(copies_off_sheet());
+    }
+    if (auto clear = check_corner_marks(s, {{plm, pbm, plm + across, pbm + up}}, osx, osy); !clear) {
+        return failure(clear.message());
     }
     t.w = w;
     t.h = h;

@@ -1,5 +1,6 @@
 // The n-up batch writes its sheets: outputs re-read with qpdf (sizes, pages, where each form is placed),
 // their text extracted and their pages rendered by poppler.
+#include "impose/single_job.h"
 #include "impose/ups_fixtures.h"
 #include "impose/ups_job.h"
 #include "print/frame_fixtures.h"
@@ -507,6 +508,46 @@ TEST(UpsPdf, RefusedFilesAreNamedAndMakeNoOutput) {
     const job_result r = run_job(ups_job(typed(small), {q(plain)}));
     EXPECT_EQ(r.message, "plain.pdf: Sheet size is small.");
     EXPECT_FALSE(exists(out_of(plain)));
+}
+
+// The OPA dots and L marks stand at the sheet's corners: a sheet too small to keep them off the copies is
+// refused, by n-up and single copy alike, and a larger one takes them clear of the copies.
+TEST(UpsPdf, CornerMarksNeverLieOverTheCopies) {
+    const std::string in = ups_test::marked_pdf("corner.pdf", 1, 56.69, 85.04); // 20 x 30 mm
+    for (const bool opa : {true, false}) {
+        const QString words = opa ? QStringLiteral("OPA marks") : QStringLiteral("L marks");
+        const QString refusal =
+            QStringLiteral("corner.pdf: The %1 would lie over the pages: please check the sheet size and the "
+                           "marks' margins.")
+                .arg(words);
+        ups_form s = pt_settings("30", "40", "30", "40");
+        s.unit = QStringLiteral("mm");
+        s.opa = opa;
+        s.lmark = !opa;
+        EXPECT_EQ(run_job(ups_job(typed(s), {q(in)})).message, refusal);
+        EXPECT_FALSE(exists(out_of(in)));
+        single_form one;
+        one.unit = QStringLiteral("mm");
+        one.sh_wd = one.prt_wd = QStringLiteral("30");
+        one.sh_ht = one.prt_ht = QStringLiteral("40");
+        one.cut_marks = false;
+        one.duplex = false;
+        one.cut_stack = false;
+        one.opa = opa;
+        one.lmark = !opa;
+        const auto single = read_single_settings(one);
+        ASSERT_TRUE(single.ok()) << single.message().toStdString();
+        EXPECT_EQ(run_job(single_job(*single, {q(in)})).message, refusal);
+        EXPECT_FALSE(exists(single_output(q(in)).toStdString()));
+        // On 60 x 80 mm the marks stand clear of one copy.
+        s.rows = s.columns = QStringLiteral("1");
+        s.sh_wd = s.prt_wd = QStringLiteral("60");
+        s.sh_ht = s.prt_ht = QStringLiteral("80");
+        const job_result fits = run_job(ups_job(typed(s), {q(in)}));
+        EXPECT_TRUE(fits.ok) << fits.message.toStdString();
+        EXPECT_TRUE(pdftest::qpdf_clean(out_of(in)));
+        std::filesystem::remove(out_of(in));
+    }
 }
 
 // A file already at the output's name that is a link (to a proof kept elsewhere, or to nothing), that
