@@ -2,6 +2,7 @@
 
 #include "base/color_text.h"
 #include "base/file_types.h"
+#include "base/measure_text.h"
 #include "base/number_text.h"
 #include "base/product.h"
 #include "base/prompter.h"
@@ -634,6 +635,20 @@ void defaults_window::add_button_action() {
     if (const QString refusal = preset_name_refusal(name); !refusal.isEmpty()) {
         current_prompter().message(refusal);
         return;
+    }
+    // A length that holds no number, or one out of range, would be stored as typed and read back as 0: it
+    // is refused here, by the caption the imposition tools give it.
+    const std::pair<const char*, measure*> lengths[] = {
+        {"Sheet width", sh_wd},           {"Sheet height", sh_ht}, {"Print width", prt_wd},
+        {"Print height", prt_ht},         {"Bleed", bleed},        {"Cut Mark length", bleed_length},
+        {"Cut Mark offset", bleed_offset}};
+    for (const auto& [caption, field] : lengths) {
+        if (const QString refusal = length_refusal(QLatin1String(caption), field->held_text(), field->unit());
+            !refusal.isEmpty()) {
+            current_prompter().message(refusal);
+            field->setFocus();
+            return;
+        }
     }
     if (find_preset(pair.presets, name) >= 0 &&
         !current_prompter().ask_yes_no(QStringLiteral("Replace existing ") + name + QStringLiteral(" ?"))) {

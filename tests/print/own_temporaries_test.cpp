@@ -83,7 +83,7 @@ single_form single_sheet(const char* per_stack) {
     single_form s;
     s.unit = QStringLiteral("pt");
     s.default_font = QStringLiteral("DejaVu Sans");
-    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("700");
+    s.sh_wd = s.sh_ht = s.prt_wd = s.prt_ht = QStringLiteral("900"); // one A4 page a side
     s.rows = s.columns = QStringLiteral("1");
     s.auto_rotate = false;
     s.cut_marks = false;

@@ -690,6 +690,25 @@ TEST_F(DefaultsWindow, RefusesWhatTheFilesCannotGiveBack) {
         w.add_button->click();
         EXPECT_EQ(prompter->messages.last(), message);
     }
+    // A length that the imposition tools could not read back is refused where it is typed.
+    w.set_name->setText("Huge");
+    const std::pair<QLineEdit*, const char*> lengths[] = {
+        {w.sh_wd, "Sheet width \"1e400\" is out of range: a length is at most 1000000.00 mm."},
+        {w.bleed_offset, "Cut Mark offset \"1e400\" is out of range: a length is at most 1000000.00 mm."},
+        {w.bleed, "Bleed \"1e400\" is out of range: a length is at most 1000000.00 mm."},
+    };
+    for (const auto& [field, message] : lengths) {
+        const QString before = field->text();
+        field->setText("1e400");
+        w.add_button->click();
+        EXPECT_EQ(prompter->messages.last(), message);
+        field->setText(before);
+    }
+    w.prt_ht->setText("abc");
+    w.add_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Print height \"abc\" is not a number.");
+    w.prt_ht->setText("450");
+    w.set_name->clear();
     EXPECT_EQ(w.paper_names->rowCount(), 0);
     EXPECT_TRUE(settings.sheet_presets.names.isEmpty());
     QTest::keyClicks(w.set_name, "Job A");
