@@ -291,6 +291,12 @@ void converter_window::load(const QString& file) {
                                    in_file_encoding->currentText() +
                                    QStringLiteral(" text; they are shown as \uFFFD. Is the file in another "
                                                   "encoding?"));
+    } else if (const QString doubt = encoding_doubt(*bytes, in_file_encoding->currentText());
+               !doubt.isEmpty()) {
+        // Every byte read, but not as the text it is: a Latin-1 file read as UTF-16 shows other scripts.
+        current_prompter().message(QFileInfo(file).fileName() + QStringLiteral(" does not read as ") +
+                                   in_file_encoding->currentText() + QStringLiteral(" text") + doubt +
+                                   QStringLiteral(". Choose the file's encoding and open it again."));
     }
 }
 

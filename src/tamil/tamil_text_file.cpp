@@ -168,6 +168,69 @@ QString decode_file_text(const QByteArray& bytes, const QString& encoding, bool*
     return decoded(decoder, bytes);
 }
 
+namespace {
+
+// A character a Tamil or Latin text of the converter holds.
+bool usual_character(char32_t c) {
+    return c < 0x250 || (c >= 0x0B80 && c <= 0x0BFF) || (c >= 0x2000 && c <= 0x206F) ||
+           (c >= 0x20A0 && c <= 0x20CF) || (c >= 0x2100 && c <= 0x214F) || c == 0x25CC ||
+           (c >= 0xE000 && c <= 0xF8FF) || c == 0xFEFF || c == 0xFFFD;
+}
+
+bool utf16_mark(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// True when `bytes` are UTF-8 text that holds a character past ASCII.
+bool utf8_past_ascii(const QByteArray& bytes) {
+    bool past_ascii = false;
+    for (const char b : bytes) {
+        past_ascii = past_ascii || static_cast<uchar>(b) >= 0x80;
+    }
+    if (!past_ascii) {
+        return false;
+    }
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+QString encoding_doubt(const QByteArray& bytes, const QString& encoding) {
+    if (is(encoding, "UTF16")) {
+        if (utf16_mark(bytes)) {
+            return {};
+        }
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            return QStringLiteral("; it reads as UTF8 text (its byte-order mark)");
+        }
+        const QString text = decode_file_text(bytes, encoding);
+        qsizetype characters = 0;
+        qsizetype unusual = 0;
+        for (const char32_t c : text.toUcs4()) {
+            ++characters;
+            unusual += usual_character(c) ? 0 : 1;
+        }
+        if (unusual * 4 <= characters) {
+            return {};
+        }
+        return utf8_past_ascii(bytes) ? QStringLiteral("; it reads as UTF8 text")
+                                      : QStringLiteral("; it may be in another encoding");
+    }
+    qsizetype nul = 0;
+    for (const char b : bytes) {
+        nul += b == 0 ? 1 : 0;
+    }
+    if (utf16_mark(bytes) || (bytes.size() >= 2 && nul * 4 >= bytes.size())) {
+        return QStringLiteral("; it reads as UTF16 text (its byte-order mark, or a NUL in every other byte)");
+    }
+    if (page_for(encoding) && utf8_past_ascii(bytes)) {
+        return QStringLiteral("; it reads as UTF8 text");
+    }
+    return {};
+}
+
 result<QByteArray> encode_file_text(const QString& text, const QString& encoding) {
     if (const code_page* page = page_for(encoding)) {
         return encode_page(text, *page, encoding);

@@ -21,6 +21,16 @@ namespace mergix {
 // given) tells whether any did; a byte-order mark is not part of the text.
 QString decode_file_text(const QByteArray& bytes, const QString& encoding, bool* lossy = nullptr);
 
+// Why `bytes` may not be in `encoding` though every byte of them reads in it (a Latin-1 file read as UTF-16
+// gives whole characters, most of them of scripts no Tamil text holds): empty when they read as text in
+// it; else the words after "<file> does not read as <encoding> text", naming the encoding the bytes read
+// in when that is plain: "; it reads as UTF16 text (its byte-order mark, or a NUL in every other byte)",
+// "; it reads as UTF8 text", or "; it may be in another encoding". For UTF-16 without a byte-order mark
+// more than a quarter of the characters must lie outside Latin, Tamil, punctuation, currency signs and
+// the private-use area the TACE text is written in; for the single-byte encodings and UTF-8 the file must
+// not look like UTF-16, and for the single-byte ones not be UTF-8 with a character past ASCII.
+QString encoding_doubt(const QByteArray& bytes, const QString& encoding);
+
 // The bytes of `text` in `encoding`. Fails, naming the count, when the encoding cannot carry every
 // character.
 result<QByteArray> encode_file_text(const QString& text, const QString& encoding);

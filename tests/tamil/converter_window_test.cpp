@@ -268,6 +268,14 @@ TEST_F(ConverterWindow, ALoadedFileInAnotherEncodingIsTold) {
     QTest::mouseClick(w.open_file, Qt::LeftButton);
     EXPECT_TRUE(prompter->messages.isEmpty()) << prompter->messages.join('|').toStdString();
     EXPECT_EQ(w.TextArea1->toPlainText(), QString::fromUtf8("Caf\u00E9 Tamil"));
+    // Read as UTF-16, every pair of its bytes is a character, of scripts no Tamil text holds: told.
+    const QString even = write("latin2.txt", QByteArray("Caf\xE9 Tamil texts"));
+    prompter->messages.clear();
+    w.in_file_encoding->setCurrentText(QStringLiteral("UTF16"));
+    prompter->open_answers.push_back({even});
+    QTest::mouseClick(w.open_file, Qt::LeftButton);
+    EXPECT_EQ(prompter->messages, QStringList{"latin2.txt does not read as UTF16 text; it may be in another "
+                                              "encoding. Choose the file's encoding and open it again."});
     w.reject();
 }
 

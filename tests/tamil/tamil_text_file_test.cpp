@@ -42,6 +42,34 @@ TEST(TamilTextFile, ReadsTheFourEncodings) {
         EXPECT_EQ(decode_file_text(s.bytes, QString::fromLatin1(s.encoding), &lossy), curly) << s.encoding;
         EXPECT_FALSE(lossy) << s.encoding;
     }
+    // Every sample reads as the encoding it is in; read as another, the bytes are doubted.
+    for (const sample& s : samples) {
+        EXPECT_EQ(encoding_doubt(s.bytes, QString::fromLatin1(s.encoding)), "") << s.encoding;
+    }
+    const QString tamil = QString::fromUtf8("தமிழ் உரை, ௧௨.\r\n") + QChar(0xE100) + QChar(0xE205);
+    const QByteArray tamil16(reinterpret_cast<const char*>(tamil.utf16()), tamil.size() * 2);
+    const struct {
+        const char* encoding;
+        QByteArray bytes;
+        const char* doubt;
+    } doubted[] = {
+        {"UTF16", tamil16, ""},
+        {"UTF16", "Caf\xE9 Tamil text", "; it may be in another encoding"},
+        {"UTF16", tamil.toUtf8(), "; it reads as UTF8 text"},
+        {"UTF16", "\xEF\xBB\xBF" "ab", "; it reads as UTF8 text (its byte-order mark)"},
+        {"UTF8", QByteArray("\xFF\xFE") + tamil16,
+         "; it reads as UTF16 text (its byte-order mark, or a NUL in every other byte)"},
+        {"WindowsLatin1", QByteArray("C\0a\0f\0\xE9\0", 8),
+         "; it reads as UTF16 text (its byte-order mark, or a NUL in every other byte)"},
+        {"MacRoman", tamil.toUtf8(), "; it reads as UTF8 text"},
+        {"MacRoman", "\xAA\xE8\xC3 \xF5", ""}, // TAM glyph codes
+        {"UTF16", "", ""},
+    };
+    for (const auto& d : doubted) {
+        EXPECT_EQ(encoding_doubt(d.bytes, QString::fromLatin1(d.encoding)), QString::fromLatin1(d.doubt))
+            << d.encoding << " " << d.bytes.toHex().constData();
+    }
+
     // Bytes the encoding does not define are said, not only shown as U+FFFD.
     const sample undefined[] = {
         {"UTF8", "Caf\xE9"},                          // Latin-1 read as UTF-8
