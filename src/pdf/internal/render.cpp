@@ -486,8 +486,11 @@ void add_font(QPDFObjectHandle font, PageLoad& load) {
     descriptor(font);
     QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
     if (descendants.isArray())
-        for (auto& descendant : descendants.aitems())
+        for (auto& descendant : descendants.aitems()) {
             descriptor(descendant);
+            if (descendant.isDictionary())
+                add_data(descendant.getKey("/CIDToGIDMap"), load);
+        }
     add_data(font.getKey("/ToUnicode"), load);
     // A CMap, and those it uses in turn.
     QPDFObjectHandle cmap = font.getKey("/Encoding");
