@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -308,7 +309,14 @@ result<turn_layout> layout_turn(const ups_settings& s, const ups_file_values& fi
     if (t.centre_gutter < -sheet_tolerance || !on_sheet(plm, across, osx) || !on_sheet(pbm, up, osy)) {
         return failure(copies_off_sheet());
     }
-    if (auto clear = check_corner_marks(s, {{plm, pbm, plm + across, pbm + up}}, osx, osy); !clear) {
+    // The margins set the centre gutter, and so the grid's width: only margins can put its marks off the
+    // sheet.
+    const double reach = std::max(s.cut_marks && file.bll > 0 ? file.blo + file.bll : 0, 0.0);
+    if (!on_sheet(plm - reach, across + 2 * reach, osx) || !on_sheet(pbm - reach, up + 2 * reach, osy)) {
+        return failure(cut_marks_off_sheet());
+    }
+    const std::vector<pdf::Rect> grid{{plm, pbm, plm + across, pbm + up}};
+    if (auto clear = check_corner_marks(s, grid, osx, osy); !clear) {
         return failure(clear.message());
     }
     t.w = w;

@@ -334,6 +334,16 @@ TEST(UpsLayout, GridsThatCannotLieOnTheSheetAreRefused) {
     t.rows = QStringLiteral("1");
     EXPECT_EQ(layout_turn(typed(t), read_file_values(typed(t), {}, false), {200, 300, 0}, 4, false).message(),
               "Cannot voroza for Work and Turn on this sheet size.");
+    // A margin that leaves its cut marks no room past the sheet's edge.
+    t.columns = QStringLiteral("2");
+    t.left_margin = QStringLiteral("0");
+    t.cut_marks = true;
+    t.bleed_length = QStringLiteral("10");
+    t.bleed_offset = QStringLiteral("0");
+    EXPECT_EQ(layout_turn(typed(t), read_file_values(typed(t), {}, false), {200, 300, 0}, 4, false).message(),
+              marks_off);
+    t.left_margin = QStringLiteral("10");
+    EXPECT_TRUE(layout_turn(typed(t), read_file_values(typed(t), {}, false), {200, 300, 0}, 4, false).ok());
 }
 
 // A description's size is read as its magnitude; one of no size is refused before the run; the cut-mark
