@@ -150,7 +150,8 @@ struct single_settings : corner_marks, sheet_furniture, descriptions {
 
 // The settings of `form`, or the message that refuses them: sheet and print sizes (or rows and columns for
 // an automatic sheet), the print area within the sheet, a cut-mark colour that prints, a usable sheet
-// count to fit to and stack size, a text size for a description.
+// count to fit to and stack size (with duplex an even one, so that a stack holds whole sheets), a text size
+// for a description.
 result<single_settings> read_single_settings(const single_form& form);
 
 // The spot colour of the list in `spot_file` that an "S-" colour text names; none for another text or a
