@@ -1009,6 +1009,42 @@ TEST(single_job, flipped_backs_are_turned_and_the_description_reads_up_the_grid_
     EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const word& w) { return w.text == "Back"; }));
 }
 
+// A sheet past the 14,400 units a side that common readers take is written in user units, and every copy
+// is on it where it was laid out.
+TEST(single_job, a_sheet_past_the_readers_limit_opens_at_its_size) {
+    const std::string folder = fresh_folder("banner");
+    const std::string in = folder + "/banner.pdf";
+    make_labelled(in, same_pages(1));
+    single_form s = points_sheet();
+    s.sh_wd = s.prt_wd = QStringLiteral("20000");
+    s.sh_ht = s.prt_ht = QStringLiteral("400");
+    s.rows = QStringLiteral("1");
+    s.columns.clear();
+    s.repeat = QStringLiteral("Repeat On");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const std::string out = folder + "/banner_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    QPDF pdf;
+    pdf.processFile(out.c_str());
+    QPDFObjectHandle page = QPDFPageDocumentHelper(pdf).getAllPages().at(0).getObjectHandle();
+    EXPECT_EQ(page.getKey("/UserUnit").getNumericValue(), 2);
+    const auto box = page.getKey("/MediaBox").getArrayAsRectangle();
+    EXPECT_DOUBLE_EQ(box.urx, 10000);
+    EXPECT_DOUBLE_EQ(box.ury, 200);
+    // 100 copies of 200 pt, read back in the page's units: the first at 0, the last at 9900.
+    std::vector<double> lefts;
+    for (const word& w : words_of(out, 1, 200)) {
+        if (w.text == "P1") {
+            lefts.push_back(w.left);
+        }
+    }
+    ASSERT_EQ(lefts.size(), 100u);
+    std::sort(lefts.begin(), lefts.end());
+    EXPECT_NEAR(lefts.front(), 10, 1);
+    EXPECT_NEAR(lefts.back(), 9910, 1);
+}
+
 TEST(single_job, the_description_prints_a_file_name_as_it_is) {
     const std::string folder = fresh_folder("named");
     const std::string in = folder + "/job[page].pdf";
