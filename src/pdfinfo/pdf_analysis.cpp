@@ -76,12 +76,21 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function
                                                                          {&b.art, pdf::Box::art},
                                                                          {&b.trim, pdf::Box::trim},
                                                                          {&b.bleed, pdf::Box::bleed}};
+        // In points, as the sizes: a page drawn in units of 2 pt has boxes twice the size of their numbers.
+        const auto unit = doc.import_page_user_unit(n);
+        if (!unit.ok()) {
+            return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
+        }
         for (const auto& [box, code] : wanted) {
             const auto r = doc.import_page_box(n, code);
             if (!r.ok()) {
                 return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
             }
             *box = r.value;
+            if (*box) {
+                const double u = unit.value;
+                **box = pdf::Rect{(*box)->left * u, (*box)->bottom * u, (*box)->right * u, (*box)->top * u};
+            }
         }
         const auto rotation = doc.import_page_rotation(n);
         if (!rotation.ok()) {

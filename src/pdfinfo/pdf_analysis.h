@@ -24,6 +24,7 @@ class Document;
 
 namespace mergix {
 
+// A page's boxes as written, in points: their numbers times the page's /UserUnit.
 struct page_boxes {
     std::optional<pdf::Rect> media, crop, art, trim, bleed;
 };

@@ -208,6 +208,18 @@ TEST(PdfAnalysis, ReportsInBothForms) {
     EXPECT_EQ(pages_report(pdf_analysis{}, "mm"), ""); // nothing analysed: nothing to show
 }
 
+// A page drawn in units of 2 pt: its boxes in the table are in points, as its size in the report.
+TEST(PdfAnalysis, BoxTableCountsTheUserUnit) {
+    const pdf_analysis a = analysed(mergix_test::make_info_pdf(
+        "user_unit.pdf",
+        {{{{"/MediaBox", "[0 0 300 400]"}, {"/CropBox", "[10 20 290 380]"}, {"/UserUnit", "2"}}, 0}}));
+    EXPECT_EQ(pages_report(a, "mm").section("Page Size : ", 1).section(' ', 0, 2), "197.556 x 254.000");
+    EXPECT_EQ(*box_rows(a, "1", "mm"),
+              (std::vector<QStringList>{{"Media Box", "1", "0.00", "0.00", "211.67", "282.22"},
+                                        {"Crop Box", "1", "7.06", "14.11", "197.56", "254.00"},
+                                        {}}));
+}
+
 TEST(PdfAnalysis, BoxTableRows) {
     std::vector<info_page> pages = mixed_pages();
     pages.push_back({{{"/MediaBox", letter}, {"/CropBox", "[600 0 12 792]"}}, 0}); // right < left
