@@ -247,7 +247,8 @@ void designer_template_tab::show_page(page_step step) {
 }
 
 void designer_template_tab::show_paper_size() {
-    // The size of the picture shown, at the resolution it was rendered at.
+    // The size of the page shown: its picture at the resolution it was rendered at, to the last part of a
+    // pixel.
     const double res = pdf_canvas->picture_resolution();
     const bool shown = view_.has_picture() && res > 0;
     const QString& unit = form_.job.unit;
@@ -262,9 +263,8 @@ bool designer_template_tab::row_selected() const {
 void designer_template_tab::pdf_canvas_MouseDown(int x, int y) {
     if (measure_.copy_color) {
         const auto at = picture_point(view_, x, y, pdf_canvas->width(), pdf_canvas->height());
-        const QImage& picture = pdf_canvas->picture();
-        if (at && picture.valid(at->toPoint())) {
-            pick_color(picture.pixelColor(at->toPoint()));
+        if (const QColor color = at ? pdf_canvas->color_at(*at) : QColor(); color.isValid()) {
+            pick_color(color);
         }
     }
     // The picture's own resolution: the field may have changed since it was rendered.

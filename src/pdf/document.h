@@ -481,6 +481,12 @@ public:
     // The same at 72 dpi: trunc(displayed width) x trunc(displayed height).
     Result<Raster> render_page(int page);
 
+    // The part `part` (pixels from the top-left corner) of output page `page` as it shows scaled to
+    // full_width x full_height pixels: a page far larger than any raster is drawn a part at a time. Errors
+    // as render_page's; `invalid_argument` for a part outside the page, or a page side above a billion
+    // pixels.
+    Result<Raster> render_page_part(int page, double full_width, double full_height, const PixelPart& part);
+
     // UTF-8 text of the glyphs of output page `page` inside `rect` (points, origin at the shown page's
     // lower-left corner): words separated by blanks, lines by LF.
     Result<std::string> extract_text(int page, Rect rect);

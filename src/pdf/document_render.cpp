@@ -40,6 +40,15 @@ Result<Raster> Document::render_page_inks(int page, int width_px, int height_px)
         .renderer.render(source.value.path, source.value.page, width_px, height_px, true);
 }
 
+Result<Raster> Document::render_page_part(int page, double full_width, double full_height,
+                                          const PixelPart& part) {
+    auto source = source_of(internals(), page);
+    if (!source)
+        return source.status;
+    return media_state(media_, internals())
+        .renderer.render_part(source.value.path, source.value.page, full_width, full_height, part);
+}
+
 Result<Raster> Document::render_page(int page) {
     auto source = source_of(internals(), page);
     if (!source)

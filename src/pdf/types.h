@@ -117,6 +117,14 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// A rectangle of whole pixels of a page rendered at some size: its top-left pixel and its size.
+struct PixelPart {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // A rendered page: width x height pixels, rows from the top, the start of each `stride` bytes after the
 // one before. A pixel is 3 bytes, R, G, B, which is how QImage::Format_RGB888 takes it. The pixels are the
 // buffer the page was rendered into; copies of the raster share it, and the last one lets it go.

@@ -16,10 +16,44 @@ namespace mergix {
 
 namespace {
 
-// The largest picture a page view renders, in pixels.
-constexpr double max_picture_pixels = 64.0 * 1000 * 1000;
+// The whole pixels of `r`'s edges outwards, at least one, within 0...limit.
+int edge_down(double v) {
+    return static_cast<int>(std::floor(v + 1e-9));
+}
+int edge_up(double v) {
+    return static_cast<int>(std::ceil(v - 1e-9));
+}
+
+// The pixels a part of `size` page pixels is drawn in, for each page pixel: all of them, or as many as a
+// part may have, less what its edges take when they are rounded out to whole pixels.
+double part_scale(const QSizeF& size) {
+    return std::min(1.0, std::sqrt(max_part_pixels / (size.width() * size.height())) * 0.998);
+}
 
 } // namespace
+
+std::optional<QPoint> page_picture::pixel_at(const QPointF& at) const {
+    if (image.isNull() || covers.isEmpty() || !covers.contains(at)) {
+        return std::nullopt;
+    }
+    const QPoint p(static_cast<int>((at.x() - covers.x()) * image.width() / covers.width()),
+                   static_cast<int>((at.y() - covers.y()) * image.height() / covers.height()));
+    if (!image.valid(p)) {
+        return std::nullopt;
+    }
+    return p;
+}
+
+bool page_takes_resolution(const pdf::Size& points, double res, double* highest) {
+    const double side = std::max(points.w, points.h);
+    if (side / 72 * res <= max_page_side_pixels) {
+        return true;
+    }
+    if (highest) {
+        *highest = std::floor(max_page_side_pixels * 72 / side);
+    }
+    return false;
+}
 
 QString length_text(double value) {
     return fixed_qtext(std::abs(value) < 0.005 ? 0.0 : value, 2);
@@ -30,7 +64,7 @@ double preview_resolution(const QString& text) {
 }
 
 result<double> typed_resolution(const QString& text) {
-    const double res = read_number(text);
+    const double res = read_number_with_exponent(text);
     if (!(res >= preview_min_resolution && res <= preview_max_resolution)) {
         return failure(QStringLiteral("Resolution must be between %1 and %2 dpi.")
                            .arg(plain_qtext(preview_min_resolution), plain_qtext(preview_max_resolution)));
@@ -92,7 +126,8 @@ void preview_document::close() {
     modified_ = {};
 }
 
-result<page_picture> preview_document::render(int page, double res) {
+result<page_picture> preview_document::render(int page, double res, const QRectF& part) {
+    resolution_refused_ = false;
     if (!is_open()) {
         return failure(QStringLiteral("No PDF is loaded."));
     }
@@ -111,22 +146,51 @@ result<page_picture> preview_document::render(int page, double res) {
     if (!(shown.value.w > 0 && shown.value.h > 0)) {
         return failure(QStringLiteral("Page %1 has no size.").arg(page));
     }
-    // A page narrower than a pixel still shows as one.
-    const QSize size = preview_picture_size(shown.value, res).expandedTo(QSize(1, 1));
-    if (static_cast<double>(size.width()) * size.height() > max_picture_pixels) {
-        return failure(QStringLiteral("Page %1 cannot be shown at %2 dpi.").arg(page).arg(res));
+    if (double highest = 0; !page_takes_resolution(shown.value, res, &highest)) {
+        resolution_refused_ = true;
+        return failure(QStringLiteral("Page %1 cannot be shown at %2 dpi: the highest resolution it can take "
+                                      "is %3 dpi.")
+                           .arg(QString::number(page), plain_qtext(res), plain_qtext(highest)));
     }
-    auto raster = doc_->render_page(page, size.width(), size.height());
+    // The page at exactly res / 72 pixels a point; a page narrower than a pixel still shows as one.
+    const QSizeF full(shown.value.w / 72 * res, shown.value.h / 72 * res);
+    const QSize whole = preview_picture_size(shown.value, res).expandedTo(QSize(1, 1));
+    const bool drawn_whole = static_cast<double>(whole.width()) * whole.height() <= max_picture_pixels;
+    // The part asked for, in page pixels, in fewer pixels where it would take more than a part may.
+    QRectF wanted = drawn_whole ? QRectF(QPointF(0, 0), QSizeF(whole))
+                                : QRectF(part.x() * full.width(), part.y() * full.height(),
+                                         part.width() * full.width(), part.height() * full.height())
+                                      .intersected(QRectF(QPointF(0, 0), full));
+    if (wanted.isEmpty()) {
+        wanted = QRectF(QPointF(0, 0), full);
+    }
+    const double scale = drawn_whole ? 1 : part_scale(wanted.size());
+    const double scaled_w = std::max(1.0, full.width() * scale),
+                 scaled_h = std::max(1.0, full.height() * scale);
+    const int limit_x = edge_up(scaled_w), limit_y = edge_up(scaled_h);
+    pdf::PixelPart pixels;
+    pixels.x = std::clamp(edge_down(wanted.left() * scale), 0, limit_x - 1);
+    pixels.y = std::clamp(edge_down(wanted.top() * scale), 0, limit_y - 1);
+    pixels.width = std::clamp(edge_up(wanted.right() * scale), pixels.x + 1, limit_x) - pixels.x;
+    pixels.height = std::clamp(edge_up(wanted.bottom() * scale), pixels.y + 1, limit_y) - pixels.y;
+    if (drawn_whole) {
+        pixels = {0, 0, whole.width(), whole.height()};
+    }
+    auto raster = doc_->render_page_part(page, scaled_w, scaled_h, pixels);
     if (!raster.ok()) {
         return failure(
             QStringLiteral("Page %1 of %2 could not be rendered.").arg(QString::number(page), name_));
     }
     // The picture is the buffer the page was rendered into: a page at a high resolution is many megabytes.
-    auto* pixels = new std::shared_ptr<const std::uint8_t>(std::move(raster.value.pixels));
+    auto* shared = new std::shared_ptr<const std::uint8_t>(std::move(raster.value.pixels));
     const QImage image(
-        pixels->get(), raster.value.width, raster.value.height, raster.value.stride, QImage::Format_RGB888,
-        [](void* owned) { delete static_cast<std::shared_ptr<const std::uint8_t>*>(owned); }, pixels);
-    return page_picture{image, page, res};
+        shared->get(), raster.value.width, raster.value.height, raster.value.stride, QImage::Format_RGB888,
+        [](void* owned) { delete static_cast<std::shared_ptr<const std::uint8_t>*>(owned); }, shared);
+    page_picture picture{image, page, res, shown.value, full, {}, drawn_whole};
+    const double back_x = full.width() / scaled_w, back_y = full.height() / scaled_h;
+    picture.covers =
+        QRectF(pixels.x * back_x, pixels.y * back_y, pixels.width * back_x, pixels.height * back_y);
+    return picture;
 }
 
 result<QString> preview_document::text_in(int page, const pdf::Rect& rect) {
@@ -147,7 +211,7 @@ QString loaded_caption(int pages) {
 
 // ---------------------------------------------------------------- view
 
-void preview_view::fit(int w, int h) {
+void preview_view::fit(double w, double h) {
     pdf_width = w;
     pdf_height = h;
     if (w <= 0 || h <= 0) {
@@ -166,6 +230,35 @@ void preview_view::fit(int w, int h) {
     pc_y = pic_y = h / 2.0;
     p_x = p_y = 0;
     update_shown();
+}
+
+QRectF preview_view::shown_part() const {
+    if (!has_picture()) {
+        return {};
+    }
+    return QRectF(p_x / pdf_width, p_y / pdf_height, pw_width / pdf_width, pw_height / pdf_height)
+        .intersected(QRectF(0, 0, 1, 1));
+}
+
+QRectF centred_part(double zoom) {
+    const double side = zoom > 1 ? 1 / zoom : 1;
+    return {(1 - side) / 2, (1 - side) / 2, side, side};
+}
+
+bool picture_shows_view(const page_picture& picture, const preview_view& view) {
+    if (picture.whole || picture.image.isNull() || !view.has_picture()) {
+        return true;
+    }
+    const QRectF page(QPointF(0, 0), picture.full);
+    const QRectF shown = QRectF(view.p_x, view.p_y, view.pw_width, view.pw_height).intersected(page);
+    if (shown.isEmpty()) {
+        return true;
+    }
+    // Within a pixel of the part drawn, and in at least the pixels that part would be drawn in now.
+    const QRectF covered = picture.covers.adjusted(-1, -1, 1, 1);
+    const double wanted = part_scale(shown.size());
+    const double drawn = picture.image.width() / picture.covers.width();
+    return covered.contains(shown) && drawn >= wanted * 0.99;
 }
 
 QSize preview_view::canvas_size() const {

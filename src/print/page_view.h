@@ -13,7 +13,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -27,21 +29,45 @@ constexpr double preview_max_resolution = 1200;
 // The resolution from the text of its field: its leading number, limited to the accepted range.
 double preview_resolution(const QString& text);
 
-// The resolution typed in its field, its leading number; one outside the accepted range (no number
-// included) is refused with "Resolution must be between 18 and 1200 dpi.".
+// The resolution typed in its field, its leading number, which may carry an exponent ("1e3" is 1000); one
+// outside the accepted range (no number included) is refused with "Resolution must be between 18 and
+// 1200 dpi.".
 result<double> typed_resolution(const QString& text);
 
 // The picture size of a page shown at `res` dpi: trunc(res / 72 x side) for each side of the page's shown
 // size (crop box or media box, turned by /Rotate).
 QSize preview_picture_size(const pdf::Size& shown, double res);
 
+// The largest picture of a whole page, in pixels: a page that takes more at the resolution asked is drawn
+// a part at a time, the part the canvas shows.
+constexpr double max_picture_pixels = 64.0 * 1000 * 1000;
+// The largest picture of a part of a page, in pixels: a part that takes more at the resolution asked is
+// drawn at fewer pixels, still far more than the canvas shows.
+constexpr double max_part_pixels = 16.0 * 1000 * 1000;
+// The largest side of a page at the resolution asked, in pixels, that its parts can be placed on.
+constexpr double max_page_side_pixels = 1.0e9;
+
 // A rendered page and what it was rendered from: measuring converts its pixels with the resolution the
-// picture has, whatever the resolution field says meanwhile.
+// picture has, whatever the resolution field says meanwhile. The page is measured at that resolution in
+// `full` (res / 72 pixels a point, not rounded to whole pixels), and the picture shows the part `covers`
+// of it: the whole page (its whole pixels) or, on a page too large to be drawn whole, the part the canvas
+// showed, at the resolution asked or fewer pixels.
 struct page_picture {
     QImage image;
-    int page = 0;   // 1...count; 0 for no picture
-    double res = 0; // dots per inch
+    int page = 0;      // 1...count; 0 for no picture
+    double res = 0;    // dots per inch
+    pdf::Size points;  // the page's shown size
+    QSizeF full;       // the page at res, in pixels
+    QRectF covers;     // the part of `full` that `image` shows
+    bool whole = true; // the image shows every whole pixel of the page
+
+    // The picture's pixel at the page pixel `at`; none outside the part it shows.
+    std::optional<QPoint> pixel_at(const QPointF& at) const;
 };
+
+// The resolution the page of `points` is shown at when `res` is asked: `res`, or none when the page at
+// `res` would be larger than its parts can be placed on; then `highest` is the highest resolution it takes.
+bool page_takes_resolution(const pdf::Size& points, double res, double* highest = nullptr);
 
 // One PDF opened for viewing: all its pages imported into an in-memory document of its own.
 class preview_document {
@@ -69,7 +95,13 @@ public:
     // since it was opened (written over, replaced or removed), no page is shown of a file other than the
     // one opened, and "report.pdf has changed since it was opened: open it again to see it as it is now."
     // says so.
-    result<page_picture> render(int page, double res);
+    // A page too large to be drawn whole at `res` (more than max_picture_pixels) is drawn in the part
+    // `part` (fractions of the page's width and height from its top-left corner) alone; one that cannot be
+    // shown at `res` at all says so and the highest resolution it takes: "Page 1 cannot be shown at 1200
+    // dpi: the highest resolution it can take is 66 dpi.", and resolution_refused() is true until the next
+    // render.
+    result<page_picture> render(int page, double res, const QRectF& part = QRectF(0, 0, 1, 1));
+    bool resolution_refused() const { return resolution_refused_; }
     // The text of page `page` inside `rect` (points from the shown page's bottom-left corner).
     result<QString> text_in(int page, const pdf::Rect& rect);
 
@@ -81,6 +113,7 @@ private:
     QString path_;
     qint64 size_ = -1; // the open file's size and time of change on disk, as it was opened
     QDateTime modified_;
+    bool resolution_refused_ = false;
 };
 
 // The caption of the open button after loading: "PDF Loaded - 1 page", "PDF Loaded - 12 pages".
@@ -99,7 +132,9 @@ struct preview_view {
 
     bool has_picture() const { return pdf_width > 0 && pdf_height > 0; }
     // Fits the canvas to a picture of w x h pixels and centres the view on it.
-    void fit(int w, int h);
+    void fit(double w, double h);
+    // The part shown, in fractions of the picture's width and height (within it).
+    QRectF shown_part() const;
     // The canvas size in whole screen points.
     QSize canvas_size() const;
     // Works out the shown part from the centre and the zoom, as each paint does.
@@ -112,6 +147,13 @@ struct preview_view {
     QSize scroll_range() const;
     void scroll(int hor, int ver);
 };
+
+// The part of a page shown at `zoom` with the view centred, in fractions of the page.
+QRectF centred_part(double zoom);
+
+// Whether `picture`, of a page too large to be drawn whole, shows the part of the page that `view` shows,
+// and in as many pixels as that part is drawn in: false asks for that part anew.
+bool picture_shows_view(const page_picture& picture, const preview_view& view);
 
 // What a page button does with the page field, and the page it shows.
 enum class page_step { first, previous, next, last, go };

@@ -17,6 +17,8 @@ struct render_request {
     QString path; // a file to open; empty with no page: let the file go
     int page = 0; // a page to render, from 1; 0 with a path: open only
     double res = 0;
+    QRectF part{0, 0, 1, 1}; // of a page too large to be drawn whole, the part to draw
+    bool refresh = false;    // another part of the page shown
 };
 
 // Render threads whose window has closed, still reading a file, rendering a page or letting a document go.
@@ -73,7 +75,10 @@ public:
             state_->waiting.reset();
         }
         if (r.page > 0) {
-            reply(r.id, doc_.render(r.page, r.res));
+            result<page_picture> picture = doc_.render(r.page, r.res, r.part);
+            const bool refused = doc_.resolution_refused();
+            to_owner([id = r.id, picture = std::move(picture), refresh = r.refresh,
+                      refused](picture_renderer* owner) { owner->answer(id, picture, refresh, refused); });
         } else if (r.path.isEmpty()) {
             doc_.close();
         } else {
@@ -91,10 +96,6 @@ public:
     }
 
 private:
-    void reply(std::uint64_t id, result<page_picture> picture) {
-        to_owner([id, picture = std::move(picture)](picture_renderer* owner) { owner->answer(id, picture); });
-    }
-
     // Posts `answer` to the renderer while it is there; the lock keeps it there until the answer is posted,
     // and an answer posted to it and not yet taken goes with it.
     template <typename F>
@@ -136,26 +137,36 @@ picture_renderer::~picture_renderer() {
 
 void picture_renderer::open_document(const QString& path) {
     ++newest_;
-    post_request(path, 0, 0);
+    post_request(path, 0, 0, {}, false);
     busy_ = true;
 }
 
 void picture_renderer::close_document() {
     ++newest_;
-    post_request({}, 0, 0);
+    post_request({}, 0, 0, {}, false);
     busy_ = false;
 }
 
-void picture_renderer::request(int page, double res) {
+void picture_renderer::request(int page, double res, const QRectF& part) {
     ++newest_;
-    post_request({}, page, res);
+    post_request({}, page, res, part, false);
     busy_ = true;
 }
 
-void picture_renderer::post_request(const QString& path, int page, double res) {
+void picture_renderer::request_part(const QRectF& part) {
+    if (picture_.page < 1) {
+        return;
+    }
+    ++newest_;
+    post_request({}, picture_.page, picture_.res, part, true);
+    busy_ = true;
+}
+
+void picture_renderer::post_request(const QString& path, int page, double res, const QRectF& part,
+                                    bool refresh) {
     {
         const std::lock_guard lock(shared_->mutex);
-        shared_->waiting = render_request{newest_, path, page, res};
+        shared_->waiting = render_request{newest_, path, page, res, part, refresh};
     }
     QMetaObject::invokeMethod(
         worker_, [w = worker_] { w->take(); }, Qt::QueuedConnection);
@@ -173,17 +184,26 @@ void picture_renderer::answer_open(std::uint64_t id, const result<int>& pages, c
     emit document_opened(*pages, repairs);
 }
 
-void picture_renderer::answer(std::uint64_t id, const result<page_picture>& picture) {
+void picture_renderer::answer(std::uint64_t id, const result<page_picture>& picture, bool refresh,
+                              bool refused) {
     if (id != newest_) {
         return;
     }
     busy_ = false;
     if (!picture) {
-        emit render_failed(picture.message());
+        if (refresh || refused) {
+            emit render_refused(picture.message());
+        } else {
+            emit render_failed(picture.message());
+        }
         return;
     }
     picture_ = *picture;
-    emit picture_ready();
+    if (refresh) {
+        emit part_ready();
+    } else {
+        emit picture_ready();
+    }
 }
 
 } // namespace mergix

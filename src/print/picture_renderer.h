@@ -8,12 +8,16 @@
 // waiting, and the answer to an older request, arriving late, is dropped. An answer comes as a signal on the
 // window's thread: document_opened with the page count and what reading the file mended (the repair
 // sentence, empty for a sound file) or open_failed with the message to show, and
-// picture_ready with the picture in picture() or render_failed with the message to show.
+// picture_ready with the picture in picture() or render_failed with the message to show. A page too large
+// to be drawn whole is drawn in the part shown; another part of it, asked for as the view zooms or
+// scrolls, comes with part_ready. A page that cannot be shown at the resolution asked, or a part that
+// cannot be drawn, comes with render_refused: the picture shown stays.
 #pragma once
 
 #include "print/page_view.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QThread>
 #include <cstdint>
@@ -35,7 +39,9 @@ public:
     // Lets the file go; a request not yet answered is not answered.
     void close_document();
     // Asks for page `page` (limited to the open file's pages) at `res` dpi (limited to the accepted range).
-    void request(int page, double res);
+    void request(int page, double res, const QRectF& part = QRectF(0, 0, 1, 1));
+    // Asks for the part `part` (fractions of the page) of the page of the picture shown, at its resolution.
+    void request_part(const QRectF& part);
     // True from a request until its answer, or until a newer request's answer.
     bool busy() const { return busy_; }
     // The picture of the newest answered request.
@@ -46,6 +52,8 @@ signals:
     void open_failed(const QString& message);
     void picture_ready();
     void render_failed(const QString& message);
+    void part_ready();
+    void render_refused(const QString& message);
 
 private:
     struct shared;
@@ -53,9 +61,10 @@ private:
 
     // Hands the newest request to the render thread, in place of any request still waiting there: a file to
     // open (`path`), the file to let go (an empty `path` and no page), or a page to render.
-    void post_request(const QString& path, int page, double res);
-    // On the window's thread: the answers to request `id`.
-    void answer(std::uint64_t id, const result<page_picture>& picture);
+    void post_request(const QString& path, int page, double res, const QRectF& part, bool refresh);
+    // On the window's thread: the answers to request `id`, `refresh` when it asked for another part of the
+    // page shown, `refused` when the page cannot be shown at the resolution asked.
+    void answer(std::uint64_t id, const result<page_picture>& picture, bool refresh, bool refused);
     void answer_open(std::uint64_t id, const result<int>& pages, const QString& repairs);
 
     std::shared_ptr<shared> shared_;

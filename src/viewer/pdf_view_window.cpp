@@ -259,7 +259,8 @@ void pdf_view::opened(int pages) {
 // ---------------------------------------------------------------- the page shown
 
 void pdf_view::show_paper_size() {
-    // The size of the picture, at the resolution it was rendered at.
+    // The size of the page shown: its picture at the resolution it was rendered at, to the last part of a
+    // pixel.
     const double res = pdf_canvas->picture_resolution();
     const bool shown = view_.has_picture() && res > 0;
     px_0->setText(shown ? exact_length_text(view_.pdf_width, res, settings().pref_unit) : QString());

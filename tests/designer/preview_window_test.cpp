@@ -139,8 +139,8 @@ TEST_F(PreviewWindow, ATemplateShownPagedAndMeasured) {
     EXPECT_EQ(t.page_field->text(), "1");
     EXPECT_EQ(t.pdf_canvas->size(), QSize(320, 452));
     EXPECT_EQ(t.pdf_canvas->picture().size(), QSize(1240, 1753));
-    EXPECT_EQ(t.px_0->text(), "209.97");
-    EXPECT_EQ(t.py_0->text(), "296.84");
+    EXPECT_EQ(t.px_0->text(), "210.00"); // the page, not its picture
+    EXPECT_EQ(t.py_0->text(), "297.00");
 
     t.next_button->click();
     EXPECT_EQ(t.page_field->text(), "2");
@@ -152,15 +152,15 @@ TEST_F(PreviewWindow, ATemplateShownPagedAndMeasured) {
 
     // A click in the canvas's middle places the selected row there, measured from the bottom-left corner.
     QTest::mouseClick(t.pdf_canvas, Qt::LeftButton, {}, QPoint(160, 226));
-    EXPECT_EQ(t.px_1->text(), "104.99");
-    EXPECT_EQ(t.py_1->text(), "148.42");
-    EXPECT_EQ(w.form().job.elements[0][1], "104.99");
-    EXPECT_EQ(w.form().job.elements[0][2], "148.42");
+    EXPECT_EQ(t.px_1->text(), "105.00");
+    EXPECT_EQ(t.py_1->text(), "148.50");
+    EXPECT_EQ(w.form().job.elements[0][1], "105.00");
+    EXPECT_EQ(w.form().job.elements[0][2], "148.50");
     // A resolution typed but not yet rendered: the click measures with the picture's own resolution.
     t.view_res->setText("300");
     QTest::mouseClick(t.pdf_canvas, Qt::LeftButton, {}, QPoint(160, 226));
-    EXPECT_EQ(t.px_1->text(), "104.99");
-    EXPECT_EQ(t.py_1->text(), "148.42");
+    EXPECT_EQ(t.px_1->text(), "105.00");
+    EXPECT_EQ(t.py_1->text(), "148.50");
     t.view_res->setText("150");
 
     t.zoom->setValue(200);

@@ -266,7 +266,7 @@ TEST_F(TemplateLayoutTabs, PreviewDrivenThroughItsControls) {
     ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
     EXPECT_EQ(t.pdf_view_button->text(), "PDF Loaded - 3 pages");
     EXPECT_TRUE(t.page_field->isEnabled());
-    EXPECT_EQ(t.px_0->text(), "209.97");
+    EXPECT_EQ(t.px_0->text(), "210.00");
     // The canvas takes the page's proportions; the bars follow its edges, 5 away.
     mergix_test::expect_places(
         *w, w->TabPanel1, -1,
@@ -282,7 +282,7 @@ TEST_F(TemplateLayoutTabs, PreviewDrivenThroughItsControls) {
     ASSERT_TRUE(mergix_test::wait_for_picture(t.pdf_canvas));
     EXPECT_EQ(t.pdf_canvas->size(), QSize(320, 226));
     EXPECT_EQ(mergix_test::window_place_of(t.hor), QRect(60, 67 + 226 + 5, 320, 15));
-    EXPECT_EQ(t.px_0->text(), "296.84");
+    EXPECT_EQ(t.px_0->text(), "297.00");
     QTest::mouseClick(t.next_button, Qt::LeftButton);
     EXPECT_EQ(t.page_field->text(), "3");
     QTest::mouseClick(t.Prev_button, Qt::LeftButton);

@@ -147,16 +147,17 @@ TEST_F(ViewerWindow, APdfOpenedPagedZoomedAndMeasured) {
     EXPECT_EQ(w.pdf_canvas->size(), QSize(325, 229));
     EXPECT_EQ(w.view().z_value, 1); // a new page is shown whole, the slider where it was
     EXPECT_EQ(w.zoom->value(), 250);
-    EXPECT_EQ(w.px_0->text(), "297.01");
+    EXPECT_EQ(w.px_0->text(), "297.04"); // 842 pt: the page's size, not its picture's whole pixels
+    EXPECT_EQ(w.py_0->text(), "209.90");
     // The bars follow the page shown whole: they cannot move the view off it, and a click in the canvas's
     // lower-right corner measures inside the page.
     EXPECT_EQ(w.hor->maximum(), 0);
     EXPECT_EQ(w.ver->minimum(), 0);
     w.hor->setValue(100);
-    EXPECT_EQ(w.view().pc_x, 877);
+    EXPECT_DOUBLE_EQ(w.view().pc_x, 842.0 / 72 * 150 / 2);
     QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(324, 228));
-    EXPECT_EQ(w.px_1->text(), "296.10");
-    EXPECT_EQ(w.py_1->text(), "208.89");
+    EXPECT_EQ(w.px_1->text(), "296.12");
+    EXPECT_EQ(w.py_1->text(), "208.99");
     mergix_test::save_window_picture(w, "pdf_view_landscape.png");
 
     // A page number past the last is kept to the last page; Return in the field does what GO does.
@@ -322,9 +323,8 @@ TEST_F(ViewerWindow, SaysWhyAFileAPageOrAResolutionIsRefused) {
     mergix_test::save_window_picture(w, "pdf_view_no_size.png");
 }
 
-// A file is read behind the window; one whose page cannot be rendered still takes the place of the file
-// shown, which leaves no page of its own on show.
-TEST_F(ViewerWindow, AFileOpensBehindTheWindowAndAPageThatCannotBeShownShowsNone) {
+// A file is read behind the window.
+TEST_F(ViewerWindow, AFileOpensBehindTheWindow) {
     pdf_view w(settings);
     w.show();
     w.open_pdf(three_pages());
@@ -334,29 +334,135 @@ TEST_F(ViewerWindow, AFileOpensBehindTheWindowAndAPageThatCannotBeShownShowsNone
     ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
     EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 3 pages");
     EXPECT_EQ(w.px_0->text(), "215.90");
+}
 
-    // 200 inches a side: more pixels at 150 dpi than a picture may have.
-    const QString huge =
-        QString::fromStdString(mergix_test::make_view_pdf("huge.pdf", {page_spec{"[0 0 14400 14400]"}}));
-    w.pdf_view_button->dropped({huge});
+namespace {
+
+// The peak resident memory of this process in kB since the last reset_peak_kb, which gives the present one.
+long peak_kb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+long reset_peak_kb() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak_kb();
+}
+
+// Whether the canvas shows a dark pixel at canvas point `at`.
+bool dark_on_canvas(pdf_canvas_widget& canvas, QPoint at) {
+    return qGray(canvas.grab().toImage().pixel(at)) < 128;
+}
+
+} // namespace
+
+// Pages too large to be drawn whole at the resolution asked are drawn in the part shown, again as the view
+// zooms: Letter at 1200 dpi, a page of 200 inches a side at 150 dpi. Each measures true at every zoom.
+TEST_F(ViewerWindow, EveryResolutionShowsLargePagesAPartAtATime) {
+    pdf_view w(settings);
+    w.show();
+    // A 10 pt black square in the middle of a Letter page.
+    w.open_pdf(QString::fromStdString(mergix_test::make_view_pdf(
+        "letter_mark.pdf", {page_spec{mergix_test::letter, nullptr, 0, "0 g 301 391 10 10 re f"}})));
     ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
-    EXPECT_EQ(prompts->messages, (QStringList{"Page 1 cannot be shown at 150 dpi."}));
-    EXPECT_EQ(w.view_pdf(), huge);
-    EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 1 page");
-    EXPECT_TRUE(w.pdf_canvas->picture().isNull());
-    EXPECT_FALSE(w.view().has_picture());
-    EXPECT_TRUE(w.px_0->text().isEmpty());
-    EXPECT_FALSE(w.Frame[0]->isVisible());
-    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_TRUE(w.px_1->text().isEmpty());
-    mergix_test::save_window_picture(w, "pdf_view_no_page.png");
-
-    // At a resolution that can show it, the page comes.
-    w.view_res->setText("18");
+    const long before = reset_peak_kb();
+    for (const char* typed : {"900", "1200", "1e3"}) {
+        SCOPED_TRACE(typed);
+        w.view_res->setText(typed);
+        w.go_button->click();
+        ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+        const page_picture& shown = w.pdf_canvas->shown_picture();
+        EXPECT_EQ(shown.res, std::string(typed) == "1e3" ? 1000 : std::atof(typed));
+        EXPECT_FALSE(shown.whole);
+        EXPECT_LE(double(shown.image.width()) * shown.image.height(), max_part_pixels);
+        EXPECT_EQ(w.px_0->text(), "215.90");
+        EXPECT_EQ(w.py_0->text(), "279.40");
+        EXPECT_TRUE(dark_on_canvas(*w.pdf_canvas, QPoint(162, 210)));
+    }
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('|').toStdString();
+    w.view_res->setText("1200");
     w.go_button->click();
     ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
-    EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(3600, 3600));
+    // Zoomed in ten times the part shown is drawn anew, at 1200 dpi itself.
+    w.zoom->setValue(1000);
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    const page_picture& part = w.pdf_canvas->shown_picture();
+    EXPECT_NEAR(part.image.width() / part.covers.width(), 1, 1e-9);
+    EXPECT_LE(part.covers.width(), 612.0 / 72 * 1200 / 10 + 2);
+    EXPECT_TRUE(dark_on_canvas(*w.pdf_canvas, QPoint(162, 210)));
+    EXPECT_FALSE(dark_on_canvas(*w.pdf_canvas, QPoint(100, 140))); // 6 pt off the square's edge
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(162, 210));
+    EXPECT_EQ(w.px_1->text(), "107.92"); // half a canvas point left of the middle, 0.03 mm at this zoom
+    EXPECT_EQ(w.py_1->text(), "139.70");
+    mergix_test::save_window_picture(w, "pdf_view_letter_1200_zoomed.png");
+    // Scrolled, the part that comes into view is drawn.
+    w.hor->setValue(w.hor->maximum());
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_TRUE(w.pdf_canvas->shown_picture().covers.right() >= 612.0 / 72 * 1200 - 1);
+    EXPECT_LT(peak_kb() - before, 400 * 1024);
+
+    // 200 inches a side, a 200 pt square in the middle: it opens at 150 dpi.
+    w.view_res->setText("150");
+    w.open_pdf(QString::fromStdString(mergix_test::make_view_pdf(
+        "huge.pdf", {page_spec{"[0 0 14400 14400]", nullptr, 0, "0 g 7100 7100 200 200 re f"}})));
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('|').toStdString();
+    EXPECT_FALSE(w.pdf_canvas->shown_picture().whole);
     EXPECT_EQ(w.px_0->text(), "5080.00");
+    EXPECT_EQ(w.py_0->text(), "5080.00");
+    EXPECT_EQ(w.pdf_canvas->size(), QSize(325, 325));
+    EXPECT_TRUE(dark_on_canvas(*w.pdf_canvas, QPoint(162, 162)));
+    EXPECT_FALSE(dark_on_canvas(*w.pdf_canvas, QPoint(150, 150)));
+    mergix_test::save_window_picture(w, "pdf_view_200_inches.png");
+    w.zoom->setValue(100);
+    w.zoom->setValue(1000);
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_NEAR(w.pdf_canvas->shown_picture().image.width() / w.pdf_canvas->shown_picture().covers.width(), 1,
+                1e-9);
+    EXPECT_TRUE(dark_on_canvas(*w.pdf_canvas, QPoint(150, 150)));
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(w.px_1->text(), "2287.56"); // 0.45 of the page from its left edge, and a canvas point
+    EXPECT_EQ(w.py_1->text(), "2287.56");
+    EXPECT_LT(peak_kb() - before, 400 * 1024);
+}
+
+// A page that no resolution of the range shows whole or in parts beyond some resolution: the page shown
+// stays, the fields go back to it, and the message names the highest resolution the page takes.
+TEST_F(ViewerWindow, APageTooLargeForTheResolutionLeavesThePageShown) {
+    pdf_view w(settings);
+    w.show();
+    // 14400 units of 75,000 pt a side.
+    const std::string path = mergix_test::write_box_pdf(
+        mergix_test::output_path("page_view/vast.pdf"),
+        {mergix_test::box_page{{{"/MediaBox", mergix_test::letter}}},
+         mergix_test::box_page{{{"/MediaBox", "[0 0 14400 14400]"}, {"/UserUnit", "75000"}}}});
+    w.open_pdf(QString::fromStdString(path));
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    QTest::mouseClick(w.pdf_canvas, Qt::LeftButton, {}, QPoint(65, 84));
+    const QString measured = w.px_1->text();
+    w.next_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(
+        prompts->messages,
+        QStringList{"Page 2 cannot be shown at 150 dpi: the highest resolution it can take is 66 dpi."});
+    EXPECT_EQ(w.pdf_canvas->picture_page(), 1);
+    EXPECT_EQ(w.page_field->text(), "1");
+    EXPECT_EQ(w.view_res->text(), "150");
+    EXPECT_EQ(w.px_0->text(), "215.90");
+    EXPECT_TRUE(w.Frame[0]->isVisible());
+    EXPECT_EQ(w.px_1->text(), measured);
+    mergix_test::save_window_picture(w, "pdf_view_page_too_large.png");
+    // At the resolution named, the page shows.
+    w.view_res->setText("66");
+    w.next_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.pdf_canvas->picture_page(), 2);
+    EXPECT_EQ(w.px_0->text(), "381000000.00");
 }
 
 TEST_F(ViewerWindow, TheLauncherRowsOpenTheViewerAndTheInformationWindow) {

@@ -362,3 +362,91 @@ TEST(ViewerRender, PagesMatchPdftoppmAtTheSameResolution) {
     EXPECT_EQ(doc.render(2, 150)->image.size(), QSize(1650, 1275)); // turned pages swap their sides
     EXPECT_EQ(doc.render(3, 150)->image.size(), QSize(1041, 1541));
 }
+
+namespace {
+
+// The centre of the dark pixels of a picture, in pixels from its top-left corner.
+template <typename Dark>
+QPointF dark_centre(int width, int height, Dark dark) {
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (dark(x, y)) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                ++n;
+            }
+        }
+    }
+    return n > 0 ? QPointF(sx / n, sy / n) : QPointF(-1, -1);
+}
+
+} // namespace
+
+// Crop boxes larger than the media box, partly off it and with their corners swapped, at each turn: the
+// page shows the crop box within the media box at one scale, its mark where pdftoppm puts it, and the
+// mark measures where it lies on the page.
+TEST(ViewerRender, CropBoxesBeyondTheMediaShowAtOneScaleWherePdftoppmDoes) {
+    using mergix_test::page_spec;
+    // A 10 pt black square centred on (150, 200) of a 300 x 400 pt media box.
+    const std::string mark = "0 g 145 195 10 10 re f";
+    struct crop_case {
+        const char* crop;
+        double w, h;      // the crop box within the media box, unturned
+        double left, top; // the mark from that box's top-left corner, unturned
+    };
+    const crop_case crops[] = {
+        {"[-50 -50 400 500]", 300, 400, 150, 200}, // larger than the media box
+        {"[100 -50 400 300]", 200, 300, 50, 100},  // partly off it
+        {"[250 350 50 50]", 200, 300, 100, 150},   // corners swapped
+    };
+    std::vector<page_spec> pages;
+    for (const crop_case& c : crops) {
+        for (const int turn : {0, 90, 270}) {
+            pages.push_back(page_spec{"[0 0 300 400]", c.crop, turn, mark});
+        }
+    }
+    const std::string path = mergix_test::make_view_pdf("crops_beyond.pdf", pages);
+    preview_document doc;
+    ASSERT_TRUE(doc.open(QString::fromStdString(path)));
+    const double res = 150;
+    for (int page = 1; page <= int(pages.size()); ++page) {
+        const crop_case& c = crops[(page - 1) / 3];
+        const int turn = pages[std::size_t(page - 1)].rotate;
+        SCOPED_TRACE(std::string(c.crop) + " /Rotate " + std::to_string(turn));
+        const auto ours = doc.render(page, res);
+        ASSERT_TRUE(ours);
+        const bool turned = turn != 0;
+        const double w = turned ? c.h : c.w, h = turned ? c.w : c.h;
+        EXPECT_DOUBLE_EQ(ours->points.w, w);
+        EXPECT_DOUBLE_EQ(ours->points.h, h);
+        EXPECT_DOUBLE_EQ(ours->full.width(), w / 72 * res);
+        const QImage& image = ours->image;
+        const QPointF at = dark_centre(image.width(), image.height(),
+                                       [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; });
+        const pdftest::Pixmap poppler = pdftest::render(path, page, int(res));
+        const QPointF theirs = dark_centre(poppler.width, poppler.height, [&](int x, int y) {
+            return poppler.rgb[(std::size_t(y) * poppler.width + x) * 3] < 128;
+        });
+        EXPECT_NEAR(at.x(), theirs.x(), 0.5);
+        EXPECT_NEAR(at.y(), theirs.y(), 0.5);
+        // Where the mark truly lies from the shown page's top-left corner: /Rotate turns clockwise.
+        const QPointF truly = turn == 0    ? QPointF(c.left, c.top)
+                              : turn == 90 ? QPointF(c.h - c.top, c.left)
+                                           : QPointF(c.top, c.w - c.left);
+        EXPECT_NEAR(at.x() * 72 / res, truly.x(), 0.3);
+        EXPECT_NEAR(at.y() * 72 / res, truly.y(), 0.3);
+        // Measured through the view, shown whole on the viewer's canvas, in millimetres.
+        preview_view v = viewer_view();
+        v.fit(ours->full.width(), ours->full.height());
+        const QSize canvas = v.canvas_size();
+        const auto edges =
+            measure_edges(v, at.x() / v.pdf_width * canvas.width(), at.y() / v.pdf_height * canvas.height(),
+                          canvas.width(), canvas.height(), res, "pt");
+        ASSERT_TRUE(edges);
+        EXPECT_NEAR(edges->left.toDouble(), truly.x(), 0.3);
+        EXPECT_NEAR(edges->top.toDouble(), truly.y(), 0.3);
+        EXPECT_NEAR(edges->right.toDouble(), w - truly.x(), 0.3);
+        EXPECT_NEAR(edges->bottom.toDouble(), h - truly.y(), 0.3);
+    }
+}

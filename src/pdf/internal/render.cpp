@@ -47,29 +47,9 @@ namespace pdf {
 
 namespace {
 
-std::optional<Rect> box_of(QPDFObjectHandle box) {
-    if (!box.isArray() || box.getArrayNItems() != 4)
-        return std::nullopt;
-    double v[4];
-    for (int i = 0; i < 4; ++i) {
-        QPDFObjectHandle item = box.getArrayItem(i);
-        if (!item.isNumber())
-            return std::nullopt;
-        v[i] = item.getNumericValue();
-        if (!std::isfinite(v[i]))
-            return std::nullopt; // as the import files read boxes: the box counts as missing
-    }
-    return Rect{v[0], v[1], v[2], v[3]};
-}
-
-int normalized_rotation(long long r) {
-    if (r % 90 != 0)
-        return 0;
-    return static_cast<int>(((r % 360) + 360) % 360);
-}
-
-// How a page is shown: the page size rule's box, the normalised rotation and the points per unit of the
-// page's space (its /UserUnit).
+// How a page is shown: the page size rule's box (the crop box within the media box, normalised, as the
+// page's displayed size counts it), the normalised rotation and the points per unit of the page's space
+// (its /UserUnit).
 struct PageView {
     Rect box;
     int rotation = 0;
@@ -87,17 +67,11 @@ struct PageView {
 };
 
 PageView view_of(QPDFPageObjectHelper page) {
+    const QPDFObjectHandle object = page.getObjectHandle();
     PageView view;
-    Rect media = box_of(page.getAttribute("/MediaBox", false)).value_or(Rect{0, 0, 612, 792});
-    const std::optional<Rect> crop = box_of(page.getAttribute("/CropBox", false));
-    view.box = crop && crop->right - crop->left >= 1 ? *crop : media;
-    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
-    if (rotate.isInteger())
-        view.rotation = normalized_rotation(rotate.getIntValue());
-    if (QPDFObjectHandle unit = page.getObjectHandle().getKey("/UserUnit"); unit.isNumber()) {
-        const double u = unit.getNumericValue();
-        view.unit = std::isfinite(u) && u > 0 ? u : 1;
-    }
+    view.box = internal::shown_box(object);
+    view.rotation = normalize_rotation(internal::page_rotation(object));
+    view.unit = internal::user_unit(object);
     return view;
 }
 
@@ -1114,9 +1088,20 @@ Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
 
 Result<Raster> PageRenderer::render(const std::string& path, int page, int width_px, int height_px,
                                     bool inks) {
+    return render_part(path, page, width_px, height_px, PixelPart{0, 0, width_px, height_px}, inks);
+}
+
+Result<Raster> PageRenderer::render_part(const std::string& path, int page, double full_width,
+                                         double full_height, const PixelPart& part, bool inks) {
+    const int width_px = part.width, height_px = part.height;
     if (width_px < 1 || height_px < 1 || static_cast<long long>(width_px) * height_px > max_render_pixels)
         return Status{Code::invalid_argument, "render size " + std::to_string(width_px) + " x " +
                                                   std::to_string(height_px) + " pixels"};
+    if (!(full_width >= 1 && full_height >= 1 && full_width <= max_render_side &&
+          full_height <= max_render_side) ||
+        part.x < 0 || part.y < 0 || part.x + double(width_px) > std::ceil(full_width) ||
+        part.y + double(height_px) > std::ceil(full_height))
+        return Status{Code::invalid_argument, "render part outside the page"};
     auto t = impl_->target(path, page, inks);
     if (!t)
         return t.status;
@@ -1126,10 +1111,10 @@ Result<Raster> PageRenderer::render(const std::string& path, int page, int width
     // Nothing poppler throws (a font or profile it cannot hold, memory) leaves the call.
     try {
         SplashOutputDev& out = copy.splash(inks);
-        const double x_dpi = 72.0 * width_px / shown.w, y_dpi = 72.0 * height_px / shown.h;
+        const double x_dpi = 72.0 * full_width / shown.w, y_dpi = 72.0 * full_height / shown.h;
         // Printing, poppler draws only the annotations that print.
-        copy.doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, inks, 0, 0, width_px,
-                                   height_px);
+        copy.doc->displayPageSlice(&out, t.value.page, x_dpi, y_dpi, 0, false, true, inks, part.x, part.y,
+                                   width_px, height_px);
         bitmap = out.getBitmap();
     } catch (const std::exception& e) {
         return impl_->failed(t.value, path, e);

@@ -25,6 +25,8 @@ namespace pdf {
 
 // Largest raster render_page makes: 100 megapixels.
 inline constexpr long long max_render_pixels = 100'000'000;
+// Largest side of the whole page a part is rendered from, in pixels: poppler places pixels by int.
+inline constexpr double max_render_side = 1'000'000'000;
 
 // Keeps the files it has read open (by path) so that pages of one file render without parsing it again.
 // The files must not change while it holds them; clear() lets them go. One thread at a time.
@@ -45,6 +47,12 @@ public:
     // are drawn, and every colour laying down an ink other than black shows as full red, for the grey test.
     // Either way a layer of optional content that is off in the file's settings is not drawn.
     Result<Raster> render(const std::string& path, int page, int width_px, int height_px, bool inks = false);
+
+    // The part `part` (pixels from the top-left corner) of the page as it shows scaled to full_width x
+    // full_height pixels, which may be far more than any raster holds: the part alone is drawn. Errors as
+    // render's; invalid_argument too for a part outside the page or a page side above max_render_side.
+    Result<Raster> render_part(const std::string& path, int page, double full_width, double full_height,
+                               const PixelPart& part, bool inks = false);
 
     // The size of the shown page in points (the page size rule's box, swapped for /Rotate 90 and 270, times
     // the page's /UserUnit).

@@ -22,13 +22,18 @@ pdf_canvas_widget::pdf_canvas_widget(const preview_view& view, QWidget* parent)
         picture_ = renderer_->picture();
         emit picture_ready();
     });
+    connect(renderer_, &picture_renderer::part_ready, this, [this] {
+        picture_ = renderer_->picture();
+        update();
+    });
     connect(renderer_, &picture_renderer::render_failed, this, &pdf_canvas_widget::render_failed);
+    connect(renderer_, &picture_renderer::render_refused, this, &pdf_canvas_widget::render_refused);
     connect(renderer_, &picture_renderer::document_opened, this, &pdf_canvas_widget::document_opened);
     connect(renderer_, &picture_renderer::open_failed, this, &pdf_canvas_widget::open_failed);
 }
 
 result<void> request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
-                                page_step step, int count) {
+                                page_step step, int count, const QRectF& part) {
     const result<double> res = typed_resolution(res_field.text());
     if (!res) {
         const double shown = canvas.picture_resolution();
@@ -40,7 +45,7 @@ result<void> request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field
         page_field.setText(move.field);
         page_field.repaint();
     }
-    canvas.request_page(move.page, res.value());
+    canvas.request_page(move.page, res.value(), part);
     return {};
 }
 
@@ -57,8 +62,17 @@ void pdf_canvas_widget::close_document() {
     renderer_->close_document();
 }
 
-void pdf_canvas_widget::request_page(int page, double res) {
-    renderer_->request(page, res);
+void pdf_canvas_widget::request_page(int page, double res, const QRectF& part) {
+    renderer_->request(page, res, part);
+}
+
+void pdf_canvas_widget::request_part(const QRectF& part) {
+    renderer_->request_part(part);
+}
+
+QColor pdf_canvas_widget::color_at(const QPointF& at) const {
+    const std::optional<QPoint> pixel = picture_.pixel_at(at);
+    return pixel ? picture_.image.pixelColor(*pixel) : QColor();
 }
 
 void pdf_canvas_widget::paintEvent(QPaintEvent*) {
@@ -69,10 +83,22 @@ void pdf_canvas_widget::paintEvent(QPaintEvent*) {
         return;
     }
     painter.fillRect(sheet, Qt::white);
-    if (!picture_.image.isNull()) {
+    // The part of the page shown that the picture holds, from the picture's pixels over it: the whole page,
+    // or on a page drawn a part at a time the part drawn last.
+    const QRectF shown(view_.p_x, view_.p_y, view_.pw_width, view_.pw_height);
+    const QRectF held = shown.intersected(picture_.covers);
+    if (!picture_.image.isNull() && !held.isEmpty() && !shown.isEmpty()) {
+        const double to_image_x = picture_.image.width() / picture_.covers.width();
+        const double to_image_y = picture_.image.height() / picture_.covers.height();
+        const double to_canvas_x = sheet.width() / shown.width(),
+                     to_canvas_y = sheet.height() / shown.height();
+        const QRectF source((held.x() - picture_.covers.x()) * to_image_x,
+                            (held.y() - picture_.covers.y()) * to_image_y, held.width() * to_image_x,
+                            held.height() * to_image_y);
+        const QRectF target((held.x() - shown.x()) * to_canvas_x, (held.y() - shown.y()) * to_canvas_y,
+                            held.width() * to_canvas_x, held.height() * to_canvas_y);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(sheet, picture_.image,
-                          QRectF(view_.p_x, view_.p_y, view_.pw_width, view_.pw_height));
+        painter.drawImage(target, picture_.image, source);
     }
     painter.setPen(Qt::black);
     painter.drawRect(sheet.adjusted(0, 0, -1, -1));

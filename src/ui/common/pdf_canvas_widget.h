@@ -10,6 +10,7 @@
 #include "print/page_view.h"
 #include "print/picture_renderer.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QImage>
 #include <QRect>
@@ -34,12 +35,20 @@ public:
     void close_document();
     // Shows no page.
     void clear_picture();
-    // Asks for page `page` at `res` dpi.
-    void request_page(int page, double res);
+    // Asks for page `page` at `res` dpi; of a page too large to be drawn whole, the part `part` (fractions
+    // of the page) is drawn.
+    void request_page(int page, double res, const QRectF& part = QRectF(0, 0, 1, 1));
+    // Asks for the part `part` of the page shown, drawn a part at a time; it takes the picture's place
+    // when it arrives, without a picture_ready.
+    void request_part(const QRectF& part);
     // True while a requested page has not arrived.
     bool rendering() const { return renderer_->busy(); }
 
     const QImage& picture() const { return picture_.image; }
+    const page_picture& shown_picture() const { return picture_; }
+    // The colour of the page pixel `at` (pixels of the page at its picture's resolution); invalid where the
+    // picture holds no pixel of it.
+    QColor color_at(const QPointF& at) const;
     // The page shown and the resolution it was rendered at (0 for none).
     int picture_page() const { return picture_.page; }
     double picture_resolution() const { return picture_.res; }
@@ -58,6 +67,9 @@ signals:
     void picture_ready();
     // The newest requested page could not be rendered; the picture is what it was.
     void render_failed(const QString& message);
+    // The newest requested page cannot be shown at the resolution asked, or a part of the page shown could
+    // not be drawn: the picture shown stays on show.
+    void render_refused(const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,7 +88,7 @@ private:
 // outside the preview's range asks for no page: the field goes back to the resolution of the picture shown
 // and the refusal, which names the range, is the result.
 result<void> request_field_page(pdf_canvas_widget& canvas, QLineEdit& page_field, QLineEdit& res_field,
-                                page_step step, int count);
+                                page_step step, int count, const QRectF& part = QRectF(0, 0, 1, 1));
 
 // One of the four lines of a line array over a page view (its frame, a dragged box), told apart by its
 // index; placed in its parent's coordinates.

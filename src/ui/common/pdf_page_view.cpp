@@ -1,5 +1,6 @@
 #include "ui/common/pdf_page_view.h"
 
+#include "base/number_text.h"
 #include "base/prompter.h"
 
 #include <QSignalBlocker>
@@ -29,6 +30,7 @@ pdf_page_view::pdf_page_view(preview_view& view, const controls& c, page_zoom zo
     });
     connect(c_.canvas, &pdf_canvas_widget::picture_ready, this, &pdf_page_view::show_picture);
     connect(c_.canvas, &pdf_canvas_widget::render_failed, this, &pdf_page_view::show_no_picture);
+    connect(c_.canvas, &pdf_canvas_widget::render_refused, this, &pdf_page_view::keep_picture);
     const page_step steps[] = {page_step::first, page_step::previous, page_step::next, page_step::last,
                                page_step::go};
     for (std::size_t i = 0; i < c_.nav.size(); ++i) {
@@ -41,14 +43,14 @@ pdf_page_view::pdf_page_view(preview_view& view, const controls& c, page_zoom zo
         }
         view_.set_zoom(value);
         set_scroll_ranges();
-        c_.canvas->update();
+        show_part();
     });
     connect(c_.live, &QCheckBox::toggled, c_.zoom, &QSlider::setTracking);
     for (QScrollBar* bar : {c_.hor, c_.ver}) {
         connect(bar, &QScrollBar::valueChanged, this, [this] {
             if (view_.has_picture()) {
                 view_.scroll(c_.hor->value(), c_.ver->value());
-                c_.canvas->update();
+                show_part();
             }
         });
     }
@@ -71,7 +73,10 @@ void pdf_page_view::close() {
 void pdf_page_view::show_page(page_step step) {
     // A page asked for now would take the place of the file being opened.
     if (is_open() && !opening_) {
-        if (auto asked = request_field_page(*c_.canvas, *c_.page_field, *c_.view_res, step, pages_); !asked) {
+        // A page drawn a part at a time is drawn in the part it will show.
+        const QRectF part = centred_part(zoom_ == page_zoom::whole ? 1 : view_.z_value);
+        if (auto asked = request_field_page(*c_.canvas, *c_.page_field, *c_.view_res, step, pages_, part);
+            !asked) {
             current_prompter().message(asked.message());
         }
     }
@@ -85,11 +90,11 @@ void pdf_page_view::enable_nav(bool on) {
 }
 
 void pdf_page_view::show_picture() {
-    const QImage& picture = c_.canvas->picture();
+    const page_picture& picture = c_.canvas->shown_picture();
     if (zoom_ == page_zoom::whole) {
         view_.z_value = 1;
     }
-    view_.fit(picture.width(), picture.height());
+    view_.fit(picture.full.width(), picture.full.height());
     scale_pic();
     set_scroll_ranges();
     emit picture_shown();
@@ -104,6 +109,23 @@ void pdf_page_view::show_no_picture(const QString& message) {
     }
     set_scroll_ranges();
     emit render_failed(message);
+}
+
+void pdf_page_view::keep_picture(const QString& message) {
+    // The fields say what is shown.
+    const page_picture& shown = c_.canvas->shown_picture();
+    if (shown.page > 0) {
+        c_.view_res->setText(plain_qtext(shown.res));
+        c_.page_field->setText(QString::number(shown.page));
+    }
+    current_prompter().message(message);
+}
+
+void pdf_page_view::show_part() {
+    if (!picture_shows_view(c_.canvas->shown_picture(), view_)) {
+        c_.canvas->request_part(view_.shown_part());
+    }
+    c_.canvas->update();
 }
 
 void pdf_page_view::scale_pic() {

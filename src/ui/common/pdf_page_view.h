@@ -6,7 +6,10 @@
 //
 // The windows place the controls; the view binds them. After a page change the scroll bars take the range
 // that the zoom shown gives on the new picture, centred, so that the part shown always lies on the page.
-// A page that cannot be rendered leaves no picture of another page on show.
+// A page that cannot be rendered leaves no picture of another page on show; one that cannot be shown at the
+// resolution asked leaves the page shown on show, and the page and resolution fields go back to it. A page
+// too large to be drawn whole at the resolution asked is drawn in the part the canvas shows, again as the
+// view zooms or scrolls.
 #pragma once
 
 #include "print/page_view.h"
@@ -70,6 +73,12 @@ signals:
 private:
     void show_picture();
     void show_no_picture(const QString& message);
+    // The page asked for cannot be shown at the resolution asked: the page shown stays, and the fields go
+    // back to it.
+    void keep_picture(const QString& message);
+    // The canvas repainted for the view, and on a page drawn a part at a time the part it now shows asked
+    // for when the picture does not hold it.
+    void show_part();
     // The canvas fitted to the picture, the bars along its edges and the frame on them.
     void scale_pic();
     // The bars' ranges for the zoom shown, at 0.
