@@ -266,11 +266,18 @@ TEST_F(PreviewWindow, ARowAddedIsPlacedByAClickWhereTheRunDrawsIt) {
         const char* name;
         const char* crop;
         int rotate;
+        bool run = true;
+        double x = 0, y = 0; // without a run: where the square's centre lies from the shown bottom-left
     };
     const Case cases[] = {{"place/plain.pdf", nullptr, 0},
                           {"place/cropped.pdf", "[50 40 350 260]", 0},
                           {"place/turned.pdf", nullptr, 90},
-                          {"place/cropped_turned.pdf", "[50 40 350 260]", 90}};
+                          {"place/cropped_turned.pdf", "[50 40 350 260]", 90},
+                          // Crop boxes beyond the media box, shown within it: larger, partly off it, corners
+                          // swapped. The click reads where the square lies on the page shown.
+                          {"place/crop_larger.pdf", "[-60 -30 300 500]", 0, false, 210, 110},
+                          {"place/crop_partly_off_turned.pdf", "[150 50 600 400]", 90, false, 60, 190},
+                          {"place/crop_swapped_turned.pdf", "[350 260 50 40]", 270, false, 150, 160}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString tpl = square_pdf(c.name, c.crop, c.rotate);
@@ -306,6 +313,11 @@ TEST_F(PreviewWindow, ARowAddedIsPlacedByAClickWhereTheRunDrawsIt) {
         EXPECT_FALSE(w.form().job.elements[0][col_y].isEmpty());
         mergix_test::save_window_picture(
             w, "designer_placed_" + QFileInfo(QString::fromLatin1(c.name)).baseName().toStdString() + ".png");
+        if (!c.run) {
+            EXPECT_NEAR(w.form().job.elements[0][col_x].toDouble(), c.x, 1.5);
+            EXPECT_NEAR(w.form().job.elements[0][col_y].toDouble(), c.y, 1.5);
+            continue;
+        }
 
         w.TabPanel1->setCurrentIndex(0);
         prompts->open_answers.push_back({tpl});
