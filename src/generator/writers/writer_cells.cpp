@@ -138,8 +138,13 @@ double reference_y(const QString& cell, double page_height, const QString& unit,
 }
 
 QString literal_brackets(QString text) {
-    text.replace(QStringLiteral("(("), QStringLiteral("["));
-    text.replace(QStringLiteral("))"), QStringLiteral("]"));
+    // Most texts hold neither pair: looking for one character first costs a fraction of looking for the pair.
+    if (text.contains(QLatin1Char('('))) {
+        text.replace(QStringLiteral("(("), QStringLiteral("["));
+    }
+    if (text.contains(QLatin1Char(')'))) {
+        text.replace(QStringLiteral("))"), QStringLiteral("]"));
+    }
     return text;
 }
 
