@@ -44,12 +44,23 @@ QString output_file_name(const QString& template_pdf, const QString& data_file, 
 
 pdf::Size measured_page_size(const std::optional<pdf::Rect>& crop, const std::optional<pdf::Rect>& media,
                              int rotation) {
+    // What a reader shows and what the template's form holds: the crop box within the media box, either
+    // read with its corners in order. A crop box reaching past the media would size the cards by paper
+    // the template does not have, and stretch the template over them.
+    const std::optional<pdf::Rect> paper = media ? std::optional(media->normalized()) : std::nullopt;
     pdf::Size s;
-    if (crop) {
-        s = {crop->width(), crop->height()};
+    if (crop && std::abs(crop->width()) >= 1.0) {
+        pdf::Rect c = crop->normalized();
+        if (paper) {
+            c = {std::max(c.left, paper->left), std::max(c.bottom, paper->bottom),
+                 std::min(c.right, paper->right), std::min(c.top, paper->top)};
+        }
+        if (c.width() >= 1.0 && c.height() > 0) {
+            s = {c.width(), c.height()};
+        }
     }
     if (s.w < 1.0) {
-        s = media ? pdf::Size{media->width(), media->height()} : pdf::Size{};
+        s = paper ? pdf::Size{paper->width(), paper->height()} : pdf::Size{};
     }
     if (rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270) {
         std::swap(s.w, s.h);

@@ -20,8 +20,9 @@ namespace mergix::generator {
 QString output_file_name(const QString& template_pdf, const QString& data_file, bool back_side, int file_qty,
                          int file_no);
 
-// Size of a page as the run measures it: the crop box, the media box when there is no crop box or it is
-// less than one point wide, width and height exchanged for a rotation of 90, -90, 270 or -270.
+// Size of a page as the run measures it: the crop box within the media box (each with its corners in
+// order), the media box when there is no crop box or that part of it is less than one point wide, width and
+// height exchanged for a rotation of 90, -90, 270 or -270.
 pdf::Size measured_page_size(const std::optional<pdf::Rect>& crop, const std::optional<pdf::Rect>& media,
                              int rotation);
 

@@ -41,6 +41,11 @@ TEST(RunLayout, PageSizeRule) {
     EXPECT_EQ(measured_page_size(pdf::Rect{10, 10, 110, 60}, a4, 180), (pdf::Size{100, 50}));
     EXPECT_EQ(measured_page_size(pdf::Rect{10, 10, 10.5, 60}, a4, 0), (pdf::Size{595, 842}));
     EXPECT_EQ(measured_page_size(std::nullopt, a4, 90), (pdf::Size{842, 595}));
+    // A crop box past the paper is cut to it, one with its corners swapped is read in order.
+    const pdf::Rect paper{0, 0, 400, 300};
+    EXPECT_EQ(measured_page_size(pdf::Rect{-60, -30, 300, 500}, paper, 0), (pdf::Size{300, 300}));
+    EXPECT_EQ(measured_page_size(pdf::Rect{300, 250, 100, 50}, paper, 90), (pdf::Size{200, 200}));
+    EXPECT_EQ(measured_page_size(pdf::Rect{500, 0, 600, 300}, paper, 0), (pdf::Size{400, 300})); // off it
 }
 
 namespace {

@@ -144,6 +144,37 @@ TEST(RunPdf, ATemplateInUserUnitsIsUsedAtItsSizeInPoints) {
         EXPECT_EQ(shown.channel(x, y, 0), source.channel(x, y, 0)) << x << ", " << y; // no red: cyan
 }
 
+// A template whose crop box reaches past its media box makes cards of the part a reader shows, the crop box
+// within the media box, and the template fills them unstretched, as pdftoppm shows the page.
+TEST(RunPdf, ATemplateWhoseCropBoxReachesPastItsPaperIsUsedAsShown) {
+    pdftest::PageSpec page;
+    page.media = "[0 0 400 300]";
+    page.extra = " /CropBox [-60 -30 300 500]";
+    page.content = "0 0 1 0 k 0 0 400 300 re f 1 0 0 0 k 100 100 50 50 re f";
+    const std::string tpl = pdftest::pages_pdf("wide_crop.pdf", {page});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "1";
+    add_row(job, text_row("20", "40", "Ann"));
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "wide_crop_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "wide_crop_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    const std::vector<page_facts> pages = read_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 300);
+    EXPECT_EQ(pages[0].height, 300);
+    // The cyan square stands 100 pt from the page's left and bottom edges, 50 pt a side, as in the source.
+    const pdftest::Pixmap shown = pdftest::render(pdf, 1, 72);
+    ASSERT_EQ(shown.width, 300);
+    ASSERT_EQ(shown.height, 300);
+    for (const auto& [x, y, cyan] :
+         {std::tuple{125, 175, true}, std::tuple{95, 175, false}, std::tuple{155, 175, false},
+          std::tuple{125, 145, false}, std::tuple{125, 205, false}}) {
+        EXPECT_EQ(shown.channel(x, y, 0) < 100, cyan) << x << ", " << y; // cyan has little red, yellow much
+    }
+}
+
 TEST(RunPdf, LayoutSheetWithOuterCutMarks) {
     const std::string tpl = template_pdf("card.pdf", {{255.12, 153.07}});
     mergix::job_snapshot job = plain_job();
@@ -2150,7 +2181,8 @@ TEST(RunPdf, ARunRefusedAtItsStartKeepsTheLastErrorLog) {
     const std::string long_tpl = in_folder(tpl, QString(240, 't') + ".pdf");
     std::filesystem::copy_file(tpl, long_tpl, std::filesystem::copy_options::overwrite_existing);
     const run_outcome split_out = run_job(split, long_tpl);
-    EXPECT_TRUE(split_out.message.endsWith("_variable_10.pdf : the name is too long.")) << split_out.message.toStdString();
+    EXPECT_TRUE(split_out.message.endsWith("_variable_10.pdf : the name is too long."))
+        << split_out.message.toStdString();
     EXPECT_EQ(lines_of(log), kept);
 
     // The same names known: the run goes ahead (without a heading the fields are named by their places).
