@@ -28,7 +28,7 @@ struct item_result {
 // input of the job lies in it; the new stack files go into a new folder that takes its place only once they
 // are all written, so that a run that fails leaves it as it was.
 result<void> prepare_stack_folder(const QString& folder, job_context& ctx) {
-    if (QFileInfo(folder).exists()) {
+    if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink()) {
         const QString path = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
         if (!ctx.ask_yes_no(QStringLiteral("Over write ") + path + QStringLiteral(" ?"))) {
             return failure(QString());
@@ -51,6 +51,13 @@ result<item_result> voroza_file(const single_settings& s, const QString& file, j
     });
     if (!pages) {
         return failure(pages.message());
+    }
+    // A stack folder that cannot be replaced (a link at its name, a file, a name too long) is refused
+    // before any question about the job.
+    if (s.stack_files) {
+        if (auto free = ctx.outputs().check_folder(single_stack_folder(file)); !free) {
+            return failure(free.message());
+        }
     }
     const auto plan = make_single_plan(s, *pages, [&ctx](const QString& q) { return ctx.ask_yes_no(q); });
     if (!plan) {

@@ -91,10 +91,16 @@ namespace {
 result<void> prepare_folder(job_context& ctx, const QString& folder) {
     const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
     const bool exists = QFileInfo::exists(folder) || QFileInfo(folder).isSymLink();
-    if (exists && !ctx.ask_yes_no(QStringLiteral("Over write ") + native + QStringLiteral(" ?"))) {
-        return failure(QString());
+    // A folder that cannot be replaced (a link at its name, a file, an entry that cannot go) is refused
+    // before the question.
+    auto ready = ctx.outputs().check_folder(folder);
+    if (ready) {
+        if (exists && !ctx.ask_yes_no(QStringLiteral("Over write ") + native + QStringLiteral(" ?"))) {
+            return failure(QString());
+        }
+        ready = ctx.outputs().replace_folder(folder);
     }
-    if (auto ready = ctx.outputs().replace_folder(folder); !ready) {
+    if (!ready) {
         ctx.tell(ready.message());
         // What could not be deleted is named first, then the folder.
         if (exists && !ready.message().startsWith(QStringLiteral("Unable to "))) {

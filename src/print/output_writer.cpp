@@ -9,17 +9,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -134,36 +141,239 @@ struct file_index {
     }
 };
 
-// Removes a file, or a folder with all it holds, without following a symbolic link.
+using clock = std::chrono::steady_clock;
+
+// How long a removal goes on before it leaves the rest to the background: a folder of a few hundred
+// entries always goes at once, whatever the load of the disk; a larger one for a moment, and then out of
+// sight. Without `until`, to the end, or until `stop` is raised.
+struct removal_limit {
+    std::optional<clock::time_point> until;
+    const std::atomic<bool>* stop = nullptr;
+    mutable int removed = 0;
+    static constexpr int at_once = 500;
+    bool reached() const {
+        ++removed;
+        return (until && removed > at_once && clock::now() >= *until) ||
+               (stop && stop->load(std::memory_order_relaxed));
+    }
+};
+
+bool remove_folder_at(int parent, const char* name, const removal_limit& limit);
+
+// Removes the entry `name` of the folder open as `parent`, and when it is a folder all it holds, as
+// `rm -rf` does: the entries of each folder in the order the file system lists them, each by the handle of
+// its folder, so that the cost is the file system's own; no symbolic link is followed. Goes on past what
+// cannot be removed. False when the limit came first, with what is left still there.
+bool remove_at(int parent, const char* name, const removal_limit& limit) {
+    if (::unlinkat(parent, name, 0) != 0 && (errno == EISDIR || errno == EPERM)) {
+        return remove_folder_at(parent, name, limit);
+    }
+    return true;
+}
+
+bool remove_folder_at(int parent, const char* name, const removal_limit& limit) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return true;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return true;
+    }
+    // The names are read before any goes: a folder changed while it is read may list a name twice or
+    // not at all.
+    std::vector<std::pair<std::string, bool>> entries; // name, known to be a folder
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+            entries.emplace_back(e->d_name, e->d_type == DT_DIR);
+        }
+    }
+    bool done = true;
+    for (const auto& [entry, folder] : entries) {
+        if (limit.reached() ||
+            !(folder ? remove_folder_at(fd, entry.c_str(), limit) : remove_at(fd, entry.c_str(), limit))) {
+            done = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (done) {
+        ::unlinkat(parent, name, AT_REMOVEDIR);
+    }
+    return done;
+}
+
+bool remove_path(const std::string& path, const removal_limit& limit) {
+    const fs::path p(path);
+    const int parent = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+        return true;
+    }
+    const bool done = remove_at(parent, p.filename().c_str(), limit);
+    ::close(parent);
+    return done;
+}
+
+// Removes, on a thread of its own, the hidden folders that were too large to remove while the user waited
+// for a job to end. Each is held with a shared lock until it is gone, so that no job's clean-up of what a
+// killed job left takes it meanwhile; what is left when the program ends goes with the next job in its
+// folder.
+class background_removal {
+public:
+    ~background_removal() {
+        stopping_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        for (const auto& [path, fd] : queue_) {
+            ::close(fd);
+        }
+    }
+
+    void add(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        static_cast<void>(::flock(fd, LOCK_SH));
+        const std::lock_guard lock(mutex_);
+        queue_.emplace_back(path, fd);
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+
+    // Waits until every folder handed over is gone (for tests and benches).
+    void wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) {
+                return;
+            }
+            const auto [path, fd] = queue_.front();
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            removal_limit limit;
+            limit.stop = &stopping_;
+            static_cast<void>(remove_path(path, limit));
+            ::close(fd);
+            lock.lock();
+            busy_ = false;
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::pair<std::string, int>> queue_;
+    std::thread thread_;
+    bool stop_ = false;
+    bool busy_ = false;
+    std::atomic<bool> stopping_{false};
+};
+
+background_removal& background() {
+    static background_removal removal;
+    return removal;
+}
+
+// Removes a file, or a folder with all it holds, without following a symbolic link. A folder that takes
+// longer than a moment goes on being removed in the background, under its hidden name.
 void remove_entry(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        static_cast<void>(delete_folder_tree(fs::path(path)));
-    } else {
-        ::unlink(path.c_str());
+    removal_limit limit;
+    limit.until = clock::now() + std::chrono::milliseconds(250);
+    if (!remove_path(path, limit)) {
+        background().add(path);
     }
 }
 
 // What a folder of outputs takes over from the folder it replaces.
 struct replaced_folder {
     mode_t folder_mode = 0;
-    mode_t file_bits = 0; // the group's and others' bits that every file it held has
+    uid_t owner = 0;
+    gid_t group = 0;
+    inode_key key;
+    mode_t file_bits = 077; // the group's and others' bits that every file directly in it has
+    bool any_file = false;
+    QString blocked; // the first entry that cannot go with it
 };
 
-// The group's and others' bits that every file directly in `folder` has; for a folder without files, the
-// reading and writing bits it grants (`folder_mode`) itself.
-mode_t shared_file_bits(const std::string& folder, mode_t folder_mode) {
-    mode_t bits = 077;
-    bool any = false;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+// Looks once through the folder open as `fd` (and closes it), in the order the file system lists it: the
+// bits the files directly in it share, and the first entry that cannot be removed with it, in a folder
+// that does not let its entries go.
+void survey(int fd, bool top, replaced_folder& r) {
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    const bool writable = ::faccessat(fd, ".", W_OK | X_OK, 0) == 0;
+    std::vector<std::string> folders;
+    bool empty = true;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) {
+            continue;
+        }
+        if (empty && !writable && r.blocked.isEmpty()) {
+            r.blocked = from_path(e->d_name);
+        }
+        empty = false;
+        unsigned char type = e->d_type;
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            bits &= st.st_mode;
-            any = true;
+        if ((type == DT_UNKNOWN || (top && type == DT_REG)) &&
+            ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            folders.emplace_back(e->d_name);
+        } else if (top && type == DT_REG) {
+            r.file_bits &= st.st_mode;
+            r.any_file = true;
         }
     }
-    return any ? bits : folder_mode & 066;
+    for (const std::string& name : folders) {
+        const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) {
+            if (r.blocked.isEmpty()) {
+                r.blocked = from_path(name);
+            }
+            continue;
+        }
+        survey(inner, false, r);
+    }
+    ::closedir(dir);
+}
+
+// The path `path` names: its folder canonical, its own name as it stands, so that a symbolic link at the
+// name is the link itself.
+std::string named_path(const QString& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(to_path(path), error);
+    if (error) {
+        absolute = to_path(path);
+    }
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename()) {
+        absolute = absolute.parent_path();
+    }
+    const fs::path parent = fs::weakly_canonical(absolute.parent_path(), error);
+    return ((error ? absolute.parent_path() : parent) / absolute.filename()).string();
 }
 
 } // namespace
@@ -194,8 +404,8 @@ struct output_writer::state {
         std::vector<std::size_t> begun;    // outputs begun in it
         std::vector<std::size_t> finished; // outputs renamed into it, completed once it is in place
         int lock = -1;                     // the new folder, open with a shared lock while it is written
-        std::optional<mode_t> mode;        // of the folder it replaces, which it takes when put in place
-        mode_t new_file_bits = 07777;      // what a file new in it may have of the bits a new file gets
+        std::optional<replaced_folder> replaced; // the folder it replaces, whose mode and owner it takes
+        mode_t new_file_bits = 07777;            // what a file new in it may have of the bits a new file gets
     };
 
     // A folder the writer has temporaries in.
@@ -357,14 +567,27 @@ struct output_writer::state {
     // Puts the new folder of `s` where the earlier one lies and removes the earlier one.
     result<void> put_in_place(folder_swap& s) {
         const std::string parent = fs::path(s.canonical).parent_path().string();
-        if (s.mode) {
-            static_cast<void>(::chmod(s.staging.c_str(), *s.mode));
+        if (s.replaced) {
+            static_cast<void>(::chmod(s.staging.c_str(), s.replaced->folder_mode));
         }
         release(s);
+        // Only the folder looked at before the job began is replaced: a link, or anything else, put at its
+        // name since then stays as it is, and the new folder does not take its place.
         struct stat st {};
+        const bool there = ::lstat(s.canonical.c_str(), &st) == 0;
+        if (there != s.replaced.has_value() ||
+            (there && (!S_ISDIR(st.st_mode) || !(inode_key{st.st_dev, st.st_ino} == s.replaced->key)))) {
+            return failure(
+                unable(s.path, there && S_ISLNK(st.st_mode)
+                                   ? output_refusal(s.path) + QLatin1Char('.')
+                                   : QStringLiteral("something else was put at its name meanwhile.")));
+        }
         int moved = -1;
-        if (::lstat(s.canonical.c_str(), &st) != 0) {
-            moved = ::rename(s.staging.c_str(), s.canonical.c_str());
+        if (!there) {
+            moved = ::renameat2(AT_FDCWD, s.staging.c_str(), AT_FDCWD, s.canonical.c_str(), RENAME_NOREPLACE);
+            if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+                moved = ::rename(s.staging.c_str(), s.canonical.c_str());
+            }
         } else {
             moved = ::renameat2(AT_FDCWD, s.staging.c_str(), AT_FDCWD, s.canonical.c_str(), RENAME_EXCHANGE);
             if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
@@ -397,6 +620,59 @@ struct output_writer::state {
         s.finished.clear();
         leave(parent);
         return {};
+    }
+
+    // What lies at the name `named` of `folder`, to be replaced by a new folder: nothing, or a folder that
+    // can go with all it holds. Refused, with the message to show, when it is a symbolic link (to a folder,
+    // a file or nothing: what it leads to is never the job's to replace), something other than a folder,
+    // a folder that holds an input of the job or an entry that cannot be removed, or when its name is past
+    // the file system's limit.
+    result<std::optional<replaced_folder>> look_at_folder(const QString& folder,
+                                                          const std::string& named) const {
+        const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+        if (swap_of.count(named)) {
+            return failure(unable(folder, QStringLiteral("it is already an output of this run.")));
+        }
+        std::optional<replaced_folder> replaced;
+        struct stat st {};
+        if (::lstat(named.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                return failure(unable(folder, output_refusal(folder) + QLatin1Char('.')));
+            }
+            if (S_ISREG(st.st_mode)) {
+                return failure(unable(folder, QStringLiteral("a file has that name.")));
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                return failure(unable(folder, QStringLiteral("it is a pipe or a device, not a folder.")));
+            }
+            const std::string below = named + "/";
+            if (const auto in = input_paths.lower_bound(below);
+                in != input_paths.end() && in->compare(0, below.size(), below) == 0) {
+                return failure(QStringLiteral("Unable to delete ") + native +
+                               QStringLiteral(": it holds an input of this run."));
+            }
+            replaced_folder r;
+            r.folder_mode = st.st_mode & 07777;
+            r.owner = st.st_uid;
+            r.group = st.st_gid;
+            r.key = {st.st_dev, st.st_ino};
+            // Whatever the folder holds must go when the new one takes its place: a folder inside whose
+            // entries cannot be removed refuses the job now, before anything is written.
+            const int fd = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                survey(fd, true, r);
+            }
+            if (!r.blocked.isEmpty()) {
+                return failure(QStringLiteral("Aborting process. Unable to delete ") + r.blocked);
+            }
+            replaced = r;
+        }
+        const fs::path p(named);
+        if (!pdf::fits_name_limit(p.parent_path().string(), p.filename().string())) {
+            return failure(QStringLiteral("Unable to create the folder ") + native + QStringLiteral(": ") +
+                           error_text(ENAMETOOLONG));
+        }
+        return replaced;
     }
 
     // The first of `which` inputs that changed since it was added.
@@ -485,46 +761,23 @@ result<void> output_writer::plan(const QStringList& outputs) {
     return {};
 }
 
+result<void> output_writer::check_folder(const QString& folder) const {
+    const auto looked = s_->look_at_folder(folder, named_path(folder));
+    return looked ? result<void>() : failure(looked.message());
+}
+
 result<void> output_writer::replace_folder(const QString& folder) {
-    const file_id id = identify(folder);
+    const std::string named = named_path(folder);
     const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
-    if (s_->swap_of.count(id.canonical)) {
-        return failure(unable(folder, QStringLiteral("it is already an output of this run.")));
+    const auto looked = s_->look_at_folder(folder, named);
+    if (!looked) {
+        return failure(looked.message());
     }
-    struct stat st {};
-    std::optional<replaced_folder> replaced;
-    if (::lstat(id.canonical.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) {
-            return failure(QStringLiteral("Not a Directory"));
-        }
-        const std::string below = id.canonical + "/";
-        if (const auto in = s_->input_paths.lower_bound(below);
-            in != s_->input_paths.end() && in->compare(0, below.size(), below) == 0) {
-            return failure(QStringLiteral("Unable to delete ") + native +
-                           QStringLiteral(": it holds an input of this run."));
-        }
-        replaced = replaced_folder{static_cast<mode_t>(st.st_mode & 07777),
-                                   shared_file_bits(id.canonical, st.st_mode)};
-        // Whatever the folder holds must go when the new one takes its place: a folder inside whose
-        // entries cannot be removed refuses the job now, before anything is written.
-        for (const fs::path& inner : collect_folder_tree(fs::path(id.canonical)).folders) {
-            if (::access(inner.c_str(), W_OK | X_OK) != 0) {
-                std::error_code error;
-                const fs::directory_iterator first(inner, error);
-                const fs::path blocked = !error && first != fs::directory_iterator() ? first->path() : inner;
-                return failure(QStringLiteral("Aborting process. Unable to delete ") +
-                               from_path(blocked.filename().string()));
-            }
-        }
-    }
-    const std::string parent = fs::path(id.canonical).parent_path().string();
-    if (!pdf::fits_name_limit(parent, fs::path(id.canonical).filename().string())) {
-        return failure(QStringLiteral("Unable to create the folder ") + native + QStringLiteral(": ") +
-                       error_text(ENAMETOOLONG));
-    }
+    const std::optional<replaced_folder>& replaced = looked.value();
+    const std::string parent = fs::path(named).parent_path().string();
     s_->enter(parent);
     const result<std::string> staging =
-        s_->make_temporary(parent, fs::path(id.canonical).filename().string(), true, nullptr);
+        s_->make_temporary(parent, fs::path(named).filename().string(), true, nullptr);
     if (!staging) {
         s_->leave(parent);
         return failure(QStringLiteral("Unable to create the folder ") + native + QStringLiteral(": ") +
@@ -532,22 +785,30 @@ result<void> output_writer::replace_folder(const QString& folder) {
     }
     state::folder_swap swap;
     swap.path = folder;
-    swap.canonical = id.canonical;
+    swap.canonical = named;
     swap.staging = staging.value();
     if (replaced) {
-        // The new folder is no more open than the one it replaces, and takes its bits when it is put in
-        // place; until then it stays open to its owner, who writes into it.
-        swap.mode = replaced->folder_mode;
-        swap.new_file_bits = 0700 | replaced->file_bits;
+        // The new folder is the earlier one's owner's and group's, as far as the user may give them (a
+        // group's shared folder stays the group's, and its new files with it), is no more open than it,
+        // and takes its bits when it is put in place; until then it stays open to its owner, who writes
+        // into it.
+        struct stat made {};
+        if (::stat(swap.staging.c_str(), &made) == 0 &&
+            (made.st_uid != replaced->owner || made.st_gid != replaced->group) &&
+            ::chown(swap.staging.c_str(), replaced->owner, replaced->group) != 0) {
+            static_cast<void>(::chown(swap.staging.c_str(), static_cast<uid_t>(-1), replaced->group));
+        }
+        swap.new_file_bits = 0700 | (replaced->any_file ? replaced->file_bits : replaced->folder_mode & 066);
         static_cast<void>(::chmod(swap.staging.c_str(), replaced->folder_mode | 0700));
     }
+    swap.replaced = replaced;
     // Held while it is written, so that no clean-up takes it, or the engine's temporaries in it, for what a
     // killed job left.
     swap.lock = ::open(swap.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (swap.lock >= 0) {
         static_cast<void>(::flock(swap.lock, LOCK_SH));
     }
-    s_->swap_of[id.canonical] = static_cast<int>(s_->swaps.size());
+    s_->swap_of[named] = static_cast<int>(s_->swaps.size());
     s_->open_swaps.push_back(static_cast<int>(s_->swaps.size()));
     s_->swaps.push_back(std::move(swap));
     return {};
@@ -575,7 +836,16 @@ result<QString> output_writer::begin(const QString& path) {
     const std::string name = final_path.filename().string();
     std::string folder = final_path.parent_path().string();
     o->target = id.canonical;
-    if (const auto swap = s_->swap_of.find(folder); swap != s_->swap_of.end()) {
+    // A folder that replaces another is found by its name as the job named it, never through a link put
+    // at that name since.
+    auto swap = s_->swap_of.end();
+    if (!s_->swap_of.empty()) {
+        swap = s_->swap_of.find(named_path(QFileInfo(path).path()));
+        if (swap == s_->swap_of.end()) {
+            swap = s_->swap_of.find(folder);
+        }
+    }
+    if (swap != s_->swap_of.end()) {
         state::folder_swap& s = s_->swaps[swap->second];
         if (s.staging.empty()) {
             return failure(unable(path, QStringLiteral("its folder is no longer being written.")));
@@ -643,7 +913,14 @@ result<void> output_writer::publish() {
             const bool replacing =
                 (::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ||
                 (!o.like.empty() && ::stat(o.like.c_str(), &st) == 0 && S_ISREG(st.st_mode));
-            if (replacing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+            bool owned = replacing;
+            if (!replacing && o.replaced >= 0 && s_->swaps[o.replaced].replaced) {
+                // A file new in a folder that replaces another is that folder's owner's and group's.
+                st.st_uid = s_->swaps[o.replaced].replaced->owner;
+                st.st_gid = s_->swaps[o.replaced].replaced->group;
+                owned = true;
+            }
+            if (owned && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
                 ::chown(o.temporary.c_str(), st.st_uid, st.st_gid) != 0) {
                 static_cast<void>(::chown(o.temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
             }
@@ -666,7 +943,9 @@ result<void> output_writer::publish() {
             const int error = errno;
             outcome = failure(unable(o.id.path, error_text(error)));
         }
-        s_->remove_temporary(o);
+        if (o.replaced < 0) {
+            s_->remove_temporary(o); // one in a new folder goes with it below
+        }
     }
     for (const int i : s_->open_swaps) {
         if (outcome.ok()) {
@@ -698,14 +977,16 @@ void output_writer::discard(const QString& path) {
 }
 
 void output_writer::discard_unfinished() {
-    const std::vector<std::size_t> left(s_->unfinished.begin(), s_->unfinished.end());
-    for (const std::size_t i : left) {
-        s_->remove_temporary(s_->outputs[i]);
-    }
+    // A new folder goes at once with all it holds, in the order its file system lists it: its files one by
+    // one, in no order of theirs, would cost many times more.
     for (const int i : s_->open_swaps) {
         s_->drop_swap(s_->swaps[i]);
     }
     s_->open_swaps.clear();
+    const std::vector<std::size_t> left(s_->unfinished.begin(), s_->unfinished.end());
+    for (const std::size_t i : left) {
+        s_->remove_temporary(s_->outputs[i]);
+    }
     s_->committed.clear();
 }
 
@@ -796,6 +1077,10 @@ QString output_writer::pdf_output(const pdf::Document& doc) const {
 
 const QStringList& output_writer::completed() const {
     return s_->completed;
+}
+
+void wait_for_removals() {
+    background().wait();
 }
 
 result<QString> child_path(const QString& folder, const QString& name) {

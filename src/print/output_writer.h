@@ -105,11 +105,17 @@ public:
     // Makes `folder` a folder of outputs that replaces whatever lies at its path when the outputs are
     // published: outputs begun in it are written into a hidden new folder beside it. Until publish the
     // earlier folder is not touched; discarding removes the new one. Fails, writing nothing, with the
-    // message to show: when an input of the job lies in the earlier folder ("Unable to delete <folder>: it
-    // holds an input of this run."), when something other than a folder lies there ("Not a Directory"),
-    // when an entry of it could not be deleted ("Aborting process. Unable to delete <name>"), or when the
-    // new folder cannot be made.
+    // message to show: when the name is a symbolic link, to a folder, a file or nothing ("Unable to write
+    // <name>: it is a link to <target>."; what a link leads to is never replaced), when an input of the job
+    // lies in the earlier folder ("Unable to delete <folder>: it holds an input of this run."), when a file
+    // or something other than a folder lies there ("Unable to write <name>: a file has that name."), when
+    // an entry of it could not be deleted ("Aborting process. Unable to delete <name>"), or when the new
+    // folder cannot be made. Publishing puts it in place only over the very folder looked at here.
     result<void> replace_folder(const QString& folder);
+
+    // Checks `folder` as replace_folder does and writes nothing: a tool that asks before it replaces a
+    // folder refuses one it could not replace before the question.
+    result<void> check_folder(const QString& folder) const;
 
     // Fails with a message naming the first input that changed, or became unreadable, since it was added
     // and that no publish checked since then.
@@ -155,6 +161,11 @@ private:
     struct state;
     std::unique_ptr<state> s_;
 };
+
+// Waits until the folders a job left to be removed in the background (a large folder of a stopped job, or
+// the earlier folder a new one replaced, which go on being removed under their hidden names after the job
+// has ended) are gone.
+void wait_for_removals();
 
 // The path of the file `name` in `folder`, for a name built from data (a record field, a page-list text):
 // refused with a clear message when the name is empty, "." or "..", or holds "/", "\" or a NUL character,

@@ -5,6 +5,7 @@
 #include "impose/ups_fixtures.h"
 #include "impose/ups_job.h"
 #include "pdf/pdf_tools.h"
+#include "print/frame_fixtures.h"
 #include "support/qt_print.h"
 #include "support/test_scopes.h"
 
@@ -560,6 +561,37 @@ TEST(single_job, refuses_before_writing) {
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/x_single_single.pdf"));
     EXPECT_EQ(listing(folder), (std::vector<std::string>{"x.pdf", "x_single.pdf"}));
+}
+
+// A stack folder the job could not replace, a symbolic link of any kind at its name or a name past the file
+// system's limit, is refused before any question about the job (here: pages to add) and before anything
+// is written; nothing a link leads to, nor the link, changes.
+TEST(single_job, a_stack_folder_it_cannot_replace_is_refused_before_any_question) {
+    single_form s = points_sheet();
+    s.pages_per_stack = QStringLiteral("1");
+    for (const frame_test::folder_link_case& c : frame_test::folder_link_cases()) {
+        SCOPED_TRACE(c.kind);
+        const std::string home = fresh_folder("stack_links");
+        const std::string in = home + "/leaflet.pdf";
+        make_labelled(in, same_pages(7));
+        const std::string target = c.make(home + "/Variable Pages from leaflet", home);
+        const std::string before = frame_test::snapshot(home);
+        const batch_run r = run_batch(s, {q(in)}, true);
+        EXPECT_TRUE(r.asked.isEmpty()) << r.asked.join(" | ").toStdString();
+        EXPECT_FALSE(r.result.ok);
+        EXPECT_EQ(r.result.message,
+                  "Unable to write Variable Pages from leaflet: it is a link to " + q(target) + ".");
+        EXPECT_EQ(frame_test::snapshot(home), before);
+    }
+    const std::string home = fresh_folder("stack_name");
+    const std::string in = home + "/" + std::string(240, 'n') + ".pdf";
+    make_labelled(in, same_pages(7));
+    const batch_run r = run_batch(s, {q(in)}, true);
+    EXPECT_TRUE(r.asked.isEmpty()) << r.asked.join(" | ").toStdString();
+    EXPECT_EQ(r.result.message, "Unable to create the folder " +
+                                    q(home + "/Variable Pages from " + std::string(240, 'n')) +
+                                    ": the name is too long.");
+    EXPECT_EQ(listing(home).size(), 1u);
 }
 
 // The darkest gray of the 3 x 3 pixels around (x, y) points of a 144 dpi gray render of page 1.

@@ -434,3 +434,111 @@ TEST(Split, AFolderNameAtTheLimitIsWrittenAndOnePastItIsRefused) {
                            "Unable to split pages in " + QFileInfo(q(past)).fileName()}));
     EXPECT_EQ(frame_test::listing(std::filesystem::path(past).parent_path().string()), before);
 }
+
+// A symbolic link at the name of the split folder, of any kind, is refused before the question and before
+// anything is written, naming the link and where it points: nothing it leads to, nor the link, changes.
+TEST(Split, ALinkAtTheFolderNameIsRefusedAndWhatItLeadsToStays) {
+    for (const frame_test::folder_link_case& c : frame_test::folder_link_cases()) {
+        SCOPED_TRACE(c.kind);
+        clean_test_folder();
+        const std::string in = pdftest::labels_pdf("in.pdf", 4);
+        const std::string home = fs::path(in).parent_path().string();
+        const std::string target = c.make(split_folder(q(in)).toStdString(), home);
+        const std::string before = frame_test::snapshot(home);
+        const told_run r = split(in, "1", {true, true});
+        EXPECT_EQ(r.told, (QStringList{"Unable to write Pages from in: it is a link to " + q(target) + ".",
+                                       "Unable to split pages in in.pdf"}));
+        EXPECT_EQ(frame_test::snapshot(home), before);
+    }
+}
+
+// A link put at the folder's name while the pieces are written (the earlier folder moved away) is never
+// followed: the job fails, and nothing of the user's changes.
+TEST(Split, ALinkPutAtTheFolderNameWhileTheJobRunsIsNotReplaced) {
+    clean_test_folder();
+    const std::string in = pdftest::labels_pdf("in.pdf", 20);
+    const std::string home = fs::path(in).parent_path().string();
+    const std::string folder = earlier_folder(in);
+    const std::string photos = home + "/Photos2026";
+    fs::create_directories(photos + "/holiday");
+    frame_test::write_text_file(photos + "/beach.jpg", "a photo");
+    QStringList told;
+    int reports = 0;
+    job_handlers handlers;
+    handlers.ask_yes_no = [](const QString&) { return true; };
+    handlers.tell = [&told](const QString& m) { told << m; };
+    handlers.progress = [&](const job_progress& p) {
+        if (p.caption == "Splitting pages 5-5" && ++reports == 1) {
+            fs::rename(folder, home + "/moved");
+            fs::create_directory_symlink(photos, folder);
+        }
+    };
+    const std::string photos_before = frame_test::snapshot(photos);
+    page_tool_settings settings;
+    settings.option = page_option::split;
+    settings.pages = "1";
+    const job_result r = run_job(page_tool_job(settings, {q(in)}), handlers);
+    ASSERT_EQ(reports, 1);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[0].startsWith("Unable to write ")) << told[0].toStdString();
+    EXPECT_EQ(told[1], "Unable to split pages in in.pdf");
+    EXPECT_TRUE(r.outputs.isEmpty());
+    EXPECT_EQ(frame_test::snapshot(photos), photos_before);
+    EXPECT_EQ(fs::read_symlink(folder), photos);
+    wait_for_removals();
+    EXPECT_EQ(names_in(home), (std::vector<std::string>{"Pages from in", "Photos2026", "in.pdf", "moved"}));
+}
+
+// A folder shared by a group (0770), replaced by a re-split over the same piece names and then over new
+// ones, stays its owner's and its group's, and so do its pieces, as far as the user may give them: a group
+// the process is in, or, for the administrator, any owner and group.
+TEST(Split, AReplacedFolderKeepsItsOwnerAndGroup) {
+    uid_t owner = ::geteuid();
+    gid_t group = ::getegid();
+    if (owner == 0) {
+        owner = 1234;
+        group = 2345;
+    } else {
+        std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(static_cast<std::size_t>(
+            std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        const auto other =
+            std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+        if (other == groups.end()) {
+            GTEST_SKIP() << "the process is in no group but its own";
+        }
+        group = *other;
+    }
+    clean_test_folder();
+    const std::string in = pdftest::labels_pdf("in.pdf", 4);
+    const std::string folder = split_folder(q(in)).toStdString();
+    ASSERT_TRUE(split(in, "2").result.ok);
+    for (const char* text : {"2", "1"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(::chown(folder.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+        for (const std::string& piece : names_in(folder)) {
+            ASSERT_EQ(::chown((folder + "/" + piece).c_str(), owner, group), 0);
+            ASSERT_EQ(::chmod((folder + "/" + piece).c_str(), 0660), 0);
+        }
+        ASSERT_TRUE(split(in, text, {true}).result.ok);
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, 0770u);
+        const std::vector<std::string> pieces = names_in(folder);
+        EXPECT_EQ(pieces.size(), std::string(text) == "1" ? 4u : 2u);
+        for (const std::string& piece : pieces) {
+            ASSERT_EQ(::stat((folder + "/" + piece).c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, owner) << piece;
+            EXPECT_EQ(st.st_gid, group) << piece;
+            // A piece of a new name is no more open than the earlier ones (and the umask allows).
+            if (std::string(text) == "2") {
+                EXPECT_EQ(st.st_mode & 07777, 0660u) << piece;
+            } else {
+                EXPECT_EQ(st.st_mode & 07777 & ~0660u, 0u) << piece;
+            }
+        }
+    }
+}

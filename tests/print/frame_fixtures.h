@@ -15,6 +15,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -116,6 +117,73 @@ inline bool kill_midway(const mergix::job& j, int reports) {
         waitpid(child, &status, 0);
     }
     return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Every entry below `root` as it stands, no link followed, sorted: "name/" for a folder, "name->target" for
+// a symbolic link and "name=content" for a file, with the owner, group and mode of each.
+inline std::string snapshot(const std::string& root) {
+    std::vector<std::string> entries;
+    for (auto it = std::filesystem::recursive_directory_iterator(root); it != decltype(it)(); ++it) {
+        const std::filesystem::path& p = it->path();
+        std::string e = std::filesystem::relative(p, root).string();
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        e += " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + ":" +
+             std::to_string(st.st_mode & 07777);
+        if (it->is_symlink()) {
+            e += "->" + std::filesystem::read_symlink(p).string();
+        } else if (it->is_directory()) {
+            e += "/";
+        } else {
+            e += "=" + read_all(p.string());
+        }
+        entries.push_back(e);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string out;
+    for (const std::string& e : entries) {
+        out += e + "\n";
+    }
+    return out;
+}
+
+// The symbolic links a tool may meet at the name of a folder it writes: to a folder of the user's that
+// holds a file and a folder, to a file, to nothing, and to the folder that holds the job's input (`home`).
+// `make` puts the link at `at`, its targets in `home`, and returns where the link points.
+struct folder_link_case {
+    const char* kind;
+    std::string (*make)(const std::string& at, const std::string& home);
+};
+
+inline const std::vector<folder_link_case>& folder_link_cases() {
+    static const std::vector<folder_link_case> cases = {
+        {"a folder of the user's",
+         [](const std::string& at, const std::string& home) {
+             const std::string photos = home + "/Photos2026";
+             std::filesystem::create_directories(photos + "/holiday");
+             write_text_file(photos + "/beach.jpg", "a photo");
+             write_text_file(photos + "/holiday/hill.jpg", "another photo");
+             std::filesystem::create_directory_symlink(photos, at);
+             return photos;
+         }},
+        {"a file",
+         [](const std::string& at, const std::string& home) {
+             write_text_file(home + "/notes.txt", "the user's notes");
+             std::filesystem::create_symlink(home + "/notes.txt", at);
+             return home + "/notes.txt";
+         }},
+        {"nothing",
+         [](const std::string& at, const std::string& home) {
+             std::filesystem::create_symlink(home + "/gone", at);
+             return home + "/gone";
+         }},
+        {"the input's own folder",
+         [](const std::string& at, const std::string& home) {
+             std::filesystem::create_directory_symlink(home, at);
+             return home;
+         }},
+    };
+    return cases;
 }
 
 } // namespace frame_test
