@@ -9,8 +9,11 @@
 #include "support/small_disk.h"
 #include "support/test_scopes.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -541,4 +544,59 @@ TEST(Split, AReplacedFolderKeepsItsOwnerAndGroup) {
             }
         }
     }
+}
+
+// A split stopped after tens of thousands of pieces ends about as soon as `rm -rf` removes as many files of
+// their size, timed in the same test: nothing stays under the folder's name when the job has ended, and
+// nothing hidden once what was left to the background is gone.
+TEST(Split, AStopAfterTensOfThousandsOfPiecesIsAsQuickAsRemovingThem) {
+    clean_test_folder();
+    constexpr int pieces = 20000;
+    const std::string home = fs::path(mergix_test::output_path("x")).parent_path().string();
+    const std::string in = home + "/in.pdf";
+    frame_test::make_pdf(in, pieces + 100);
+    page_tool_settings settings;
+    settings.option = page_option::split;
+    settings.pages = "1";
+
+    job_runner runner;
+    runner.ask_yes_no = [](const QString&) { return true; };
+    QEventLoop loop;
+    std::chrono::steady_clock::time_point stopped{};
+    bool asked = false;
+    job_result result;
+    double seconds = 0;
+    QObject::connect(&runner, &job_runner::progressed, [&](const job_progress& p) {
+        // "Splitting pages k-k": piece k is begun, the ones before it written.
+        if (!asked && p.caption.section(QLatin1Char('-'), -1).toInt() > pieces) {
+            asked = true;
+            stopped = std::chrono::steady_clock::now();
+            runner.cancel();
+        }
+    });
+    QObject::connect(&runner, &job_runner::finished, [&](const job_result& r) {
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+        result = r;
+        loop.quit();
+    });
+    ASSERT_TRUE(runner.start(page_tool_job(settings, {q(in)})));
+    loop.exec();
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(split_folder(q(in)).toStdString())));
+
+    const std::string same = mergix_test::output_path("rm");
+    fs::create_directories(same);
+    const std::string piece(1200, 'x');
+    for (int i = 1; i <= pieces; ++i) {
+        frame_test::write_text_file(same + "/in_" + std::to_string(i) + "-" + std::to_string(i) + ".pdf",
+                                    piece);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system(("rm -rf '" + same + "'").c_str()), 0);
+    const double removing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0 + 2 * removing) << "rm -rf took " << removing << " s";
+
+    wait_for_removals();
+    EXPECT_EQ(names_in(home), std::vector<std::string>{"in.pdf"});
 }
