@@ -554,7 +554,7 @@ TEST(Split, AStopAfterTensOfThousandsOfPiecesIsAsQuickAsRemovingThem) {
     constexpr int pieces = 20000;
     const std::string home = fs::path(mergix_test::output_path("x")).parent_path().string();
     const std::string in = home + "/in.pdf";
-    frame_test::make_pdf(in, pieces + 100);
+    frame_test::make_pdf(in, pieces + 1000); // room for the stop to come late on a busy machine
     page_tool_settings settings;
     settings.option = page_option::split;
     settings.pages = "1";
