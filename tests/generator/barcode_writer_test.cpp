@@ -196,13 +196,14 @@ TEST(Barcode, TextUnderTheSymbolAndCopies) {
 
 // Data the encoder refuses, or would print as another symbol than the row asks for (an EAN-8, an add-on
 // alone, a zero-padded number, capitals for small letters, UTF-8 bytes in Code 128), and a symbol without
-// a width: one problem line each, nothing drawn.
+// a width, or bars without a height: one problem line each, nothing drawn.
 TEST(Barcode, RefusedDataIsAProblemLineAndDrawsNothing) {
     struct refused {
         const char* type;
         const char* data;
         const char* width;
         const char* words; // the line after "Card 3 Line 5 : "; a prefix for the encoder's own
+        const char* height = "20";
     };
     const refused cases[] = {
         {"EAN 13", "97802013796A", "40", "Error "},
@@ -222,9 +223,11 @@ TEST(Barcode, RefusedDataIsAProblemLineAndDrawsNothing) {
          "Code 128 cannot carry \"\u20AC\": it holds the characters of ISO 8859-1 alone. No bar code drawn"},
         {"Code 128", "A1", "", "The bar code has no Width. No bar code drawn"},
         {"QR Code", "A1", "", "The bar code has no Width. No bar code drawn"},
+        {"Code 128", "A1", "40", "The bar code has no Height. No bar code drawn", ""},
+        {"EAN 13", "978020137962", "40", "The bar code has no Height. No bar code drawn", "0"},
     };
     for (const refused& c : cases) {
-        writer_context row = barcode_row(c.type, QString::fromUtf8(c.data), c.width, "20");
+        writer_context row = barcode_row(c.type, QString::fromUtf8(c.data), c.width, c.height);
         row.card = 3;
         row.row_index = 4;
         QStringList problems;
@@ -246,6 +249,16 @@ TEST(Barcode, RefusedDataIsAProblemLineAndDrawsNothing) {
         write_var_barcode(t, row, barcode_symbology(type));
         EXPECT_TRUE(problems.isEmpty()) << problems.join("/").toStdString();
         EXPECT_FALSE(t.calls_starting("rect").isEmpty()) << data;
+    }
+    // Symbols of their own height need none: QR Code is square, PDF 417 and Data Matrix keep their shape.
+    for (const char* type : {"QR Code", "PDF 417", "Data Matrix"}) {
+        writer_context row = barcode_row(type, "A1", "40", "");
+        QStringList problems;
+        row.report = [&](const QString& line) { problems.append(line); };
+        recording_target t;
+        write_var_barcode(t, row, barcode_symbology(type));
+        EXPECT_TRUE(problems.isEmpty()) << type << ": " << problems.join("/").toStdString();
+        EXPECT_FALSE(t.calls_starting("rect").isEmpty()) << type;
     }
 }
 

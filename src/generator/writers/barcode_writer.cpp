@@ -191,6 +191,11 @@ public:
             c_.problem(QStringLiteral("The bar code has no Width. No bar code drawn"));
             return;
         }
+        // Bars take the Height cell; QR Code, PDF 417 and Data Matrix of Height 0 keep their own shape.
+        if (s_.height == 0 && !s_.own_height && symbology_ != BARCODE_QRCODE) {
+            c_.problem(QStringLiteral("The bar code has no Height. No bar code drawn"));
+            return;
+        }
         if (const QString why = data_refusal(symbology_, data_); !why.isEmpty()) {
             c_.problem(why);
             return;
