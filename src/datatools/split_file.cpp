@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <new>
 
 namespace mergix {
 
@@ -118,123 +119,136 @@ result<void> check_piece_names(const split_settings& s, const QString& input, bo
 
 } // namespace
 
+namespace {
+
+result<QString> run_split(const split_settings& s, const QString& input, job_context& ctx) {
+    if (const QString refusal = split_refusal(s); !refusal.isEmpty()) {
+        return failure(refusal);
+    }
+    line_reader in;
+    if (auto r = in.open(input); !r) {
+        return failure(r.message());
+    }
+    QString heading = in.next();
+    if (in.failed()) {
+        // Asked of a line that is no text, the question would show U+FFFD for its letters.
+        return failure(in.failure_message());
+    }
+    if (!ctx.ask_yes_no(field_names_question(heading))) {
+        heading.clear();
+        if (auto r = in.open(input); !r) {
+            return failure(r.message());
+        }
+    }
+    const QString base = base_name_to_first_dot(input);
+    const QString folder = data_split_folder(input);
+    const QFileInfo folder_info(folder);
+    QStringList stale;
+    if (folder_info.exists() || folder_info.isSymLink()) {
+        // The pieces of an earlier split that are not made again are removed: never in a folder of the
+        // user's that a link of this name leads to.
+        if (folder_info.isSymLink()) {
+            return failure(QStringLiteral("Split Files from ") + base + QStringLiteral(" is a link to ") +
+                           QDir::toNativeSeparators(folder_info.symLinkTarget()) +
+                           QStringLiteral(", not a folder: rename or remove it first."));
+        }
+        if (!folder_info.isDir()) {
+            return failure(QStringLiteral("Split Files from ") + base +
+                           QStringLiteral(" is a file, not a folder: rename or remove it first."));
+        }
+        if (auto r = check_piece_names(s, input, !heading.isEmpty(), folder, ctx); !r) {
+            return failure(r.message());
+        }
+        if (ctx.cancelled()) {
+            return job_stopped();
+        }
+        // Only the numbered pieces an earlier split made go: a piece is told by its name as it stands,
+        // never by a pattern, so "*", "?" or "[" in the input's name take in no other file, and links,
+        // which a split never makes, stay.
+        const QFileInfoList earlier =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+        for (const QFileInfo& f : earlier) {
+            if (!numbered_piece(f.fileName(), base)) {
+                continue;
+            }
+            if (const QString why = output_refusal(f.absoluteFilePath()); !why.isEmpty()) {
+                return failure(QStringLiteral("Unable to remove ") + f.fileName() +
+                               QStringLiteral(" of the earlier split: ") + why + QLatin1Char('.'));
+            }
+            stale << f.absoluteFilePath();
+        }
+        if (!ctx.ask_yes_no(QStringLiteral("Split Files from ") + base +
+                            QStringLiteral(" Folder already exists. Overwrite ?"))) {
+            return QString();
+        }
+    } else if (auto r = ctx.outputs().replace_folder(folder); !r) {
+        // A new folder is made as the pieces' folder of the writer: it appears only with all of them,
+        // and a run that fails leaves none.
+        return failure(r.message());
+    }
+    const long long n = whole_long(read_number_with_exponent(s.per_file), 1000000000LL);
+    piece_namer names(s, base);
+    while (!in.at_end()) {
+        const QString first = in.next();
+        const auto path = child_path(folder, names.next(first));
+        if (!path) {
+            return failure(path.message());
+        }
+        text_output out;
+        if (auto r = out.start(ctx.outputs(), path.value()); !r) {
+            return failure(r.message());
+        }
+        if (!heading.isEmpty()) {
+            out.write(heading);
+            out.line_end();
+        }
+        out.record(first);
+        for (long long i = 2; i <= n && !in.at_end() && !ctx.cancelled(); ++i) {
+            out.record(in.next());
+        }
+        if (ctx.cancelled()) {
+            return job_stopped();
+        }
+        if (auto r = out.finish(); !r) {
+            return failure(r.message());
+        }
+        ctx.progress(names.pieces(), 0, QStringLiteral("Splitting."));
+    }
+    if (in.failed()) {
+        return failure(in.failure_message());
+    }
+    // The earlier pieces go only once the new ones are in place: a split that fails at the end (a
+    // rename, an input that changed while it was read) leaves the earlier split as it was.
+    if (!stale.isEmpty()) {
+        if (auto unchanged = ctx.outputs().check_inputs(); !unchanged) {
+            return failure(unchanged.message());
+        }
+        if (auto published = ctx.finish_item(); !published) {
+            return failure(published.message());
+        }
+    }
+    for (const QString& old : stale) {
+        if (!names.used(QFileInfo(old).fileName()) && !QFile::remove(old)) {
+            return failure(QStringLiteral("Unable to remove ") + QFileInfo(old).fileName() +
+                           QStringLiteral(" of the earlier split."));
+        }
+    }
+    return file_name_of(input) + QStringLiteral(" split into ") + QString::number(names.pieces()) +
+           QStringLiteral(" files.");
+}
+
+} // namespace
+
 job split_job(const split_settings& s, const QString& input) {
     job j;
     j.inputs = {input};
     j.run = [s, input](job_context& ctx) -> result<QString> {
-        if (const QString refusal = split_refusal(s); !refusal.isEmpty()) {
-            return failure(refusal);
+        try {
+            return run_split(s, input, ctx);
+        } catch (const std::bad_alloc&) {
+            // The pieces' folder is no planned output of the job: it is named here.
+            return failure(not_enough_memory_message({data_split_folder(input)}));
         }
-        line_reader in;
-        if (auto r = in.open(input); !r) {
-            return failure(r.message());
-        }
-        QString heading = in.next();
-        if (in.failed()) {
-            // Asked of a line that is no text, the question would show U+FFFD for its letters.
-            return failure(in.failure_message());
-        }
-        if (!ctx.ask_yes_no(field_names_question(heading))) {
-            heading.clear();
-            if (auto r = in.open(input); !r) {
-                return failure(r.message());
-            }
-        }
-        const QString base = base_name_to_first_dot(input);
-        const QString folder = data_split_folder(input);
-        const QFileInfo folder_info(folder);
-        QStringList stale;
-        if (folder_info.exists() || folder_info.isSymLink()) {
-            // The pieces of an earlier split that are not made again are removed: never in a folder of the
-            // user's that a link of this name leads to.
-            if (folder_info.isSymLink()) {
-                return failure(QStringLiteral("Split Files from ") + base + QStringLiteral(" is a link to ") +
-                               QDir::toNativeSeparators(folder_info.symLinkTarget()) +
-                               QStringLiteral(", not a folder: rename or remove it first."));
-            }
-            if (!folder_info.isDir()) {
-                return failure(QStringLiteral("Split Files from ") + base +
-                               QStringLiteral(" is a file, not a folder: rename or remove it first."));
-            }
-            if (auto r = check_piece_names(s, input, !heading.isEmpty(), folder, ctx); !r) {
-                return failure(r.message());
-            }
-            if (ctx.cancelled()) {
-                return job_stopped();
-            }
-            // Only the numbered pieces an earlier split made go: a piece is told by its name as it stands,
-            // never by a pattern, so "*", "?" or "[" in the input's name take in no other file, and links,
-            // which a split never makes, stay.
-            const QFileInfoList earlier = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden |
-                                                                     QDir::NoSymLinks | QDir::NoDotAndDotDot);
-            for (const QFileInfo& f : earlier) {
-                if (!numbered_piece(f.fileName(), base)) {
-                    continue;
-                }
-                if (const QString why = output_refusal(f.absoluteFilePath()); !why.isEmpty()) {
-                    return failure(QStringLiteral("Unable to remove ") + f.fileName() +
-                                   QStringLiteral(" of the earlier split: ") + why + QLatin1Char('.'));
-                }
-                stale << f.absoluteFilePath();
-            }
-            if (!ctx.ask_yes_no(QStringLiteral("Split Files from ") + base +
-                                QStringLiteral(" Folder already exists. Overwrite ?"))) {
-                return QString();
-            }
-        } else if (auto r = ctx.outputs().replace_folder(folder); !r) {
-            // A new folder is made as the pieces' folder of the writer: it appears only with all of them,
-            // and a run that fails leaves none.
-            return failure(r.message());
-        }
-        const long long n = whole_long(read_number_with_exponent(s.per_file), 1000000000LL);
-        piece_namer names(s, base);
-        while (!in.at_end()) {
-            const QString first = in.next();
-            const auto path = child_path(folder, names.next(first));
-            if (!path) {
-                return failure(path.message());
-            }
-            text_output out;
-            if (auto r = out.start(ctx.outputs(), path.value()); !r) {
-                return failure(r.message());
-            }
-            if (!heading.isEmpty()) {
-                out.write(heading);
-                out.line_end();
-            }
-            out.record(first);
-            for (long long i = 2; i <= n && !in.at_end() && !ctx.cancelled(); ++i) {
-                out.record(in.next());
-            }
-            if (ctx.cancelled()) {
-                return job_stopped();
-            }
-            if (auto r = out.finish(); !r) {
-                return failure(r.message());
-            }
-            ctx.progress(names.pieces(), 0, QStringLiteral("Splitting."));
-        }
-        if (in.failed()) {
-            return failure(in.failure_message());
-        }
-        // The earlier pieces go only once the new ones are in place: a split that fails at the end (a
-        // rename, an input that changed while it was read) leaves the earlier split as it was.
-        if (!stale.isEmpty()) {
-            if (auto unchanged = ctx.outputs().check_inputs(); !unchanged) {
-                return failure(unchanged.message());
-            }
-            if (auto published = ctx.finish_item(); !published) {
-                return failure(published.message());
-            }
-        }
-        for (const QString& old : stale) {
-            if (!names.used(QFileInfo(old).fileName()) && !QFile::remove(old)) {
-                return failure(QStringLiteral("Unable to remove ") + QFileInfo(old).fileName() +
-                               QStringLiteral(" of the earlier split."));
-            }
-        }
-        return file_name_of(input) + QStringLiteral(" split into ") + QString::number(names.pieces()) +
-               QStringLiteral(" files.");
     };
     return j;
 }

@@ -5,6 +5,7 @@
 #include "datatools/vcard_cards.h"
 #include "datatools_fixture.h"
 #include "generator/run_layout.h"
+#include "support/test_scopes.h"
 
 #include <QDirIterator>
 #include <QStringEncoder>
@@ -628,4 +629,31 @@ TEST(data_tools, text_in_another_encoding_is_told_and_writes_nothing) {
         r.result.message,
         "Line 3 of b.txt holds bytes that are no UTF-8 text; save it as UTF-8 or UTF-16 and try again.");
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("datac.txt")));
+}
+
+// A split that runs out of memory (a record too long to hold under the limit) says so naming the folder of
+// its pieces, and leaves neither the folder nor a piece.
+TEST(split_file, running_out_of_memory_names_the_pieces_folder) {
+    const QString folder = fresh_folder();
+    const QString in = QDir(folder).filePath("big.txt");
+    {
+        QFile big(in);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write("Head\r\nshort\r\n");
+        big.write(QByteArray(24 << 20, 'x'));
+        big.write("\r\nlast\r\n");
+    }
+    const int code = mergix_test::in_child_with_memory_limit(std::uint64_t{16} << 20, [&] {
+        const auto r = run_with(split_job({"1", false}, in), {true});
+        if (r.result.message != "The job stopped: there is not enough memory to write Split Files from big. "
+                                "Nothing of what it had not finished was kept.") {
+            std::fprintf(stderr, "split: %s\n", r.result.message.toUtf8().constData());
+            return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"big.txt"});
+    QFile::remove(in);
 }
