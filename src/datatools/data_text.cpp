@@ -176,6 +176,11 @@ result<void> text_output::start(output_writer& writer, const QString& path) {
     failed_ = false;
     error_ = 0;
     buffer_.clear();
+    // A folder at the name would refuse the file only once it is written: it is told before any record.
+    if (const QString why = output_name_refusal(path); !why.isEmpty()) {
+        return failure(QStringLiteral("Unable to write ") + file_name_of(path) + QStringLiteral(": ") + why +
+                       QLatin1Char('.'));
+    }
     const auto temp = writer.begin(path);
     if (!temp) {
         return failure(temp.message());

@@ -657,3 +657,32 @@ TEST(split_file, running_out_of_memory_names_the_pieces_folder) {
               QStringList{"big.txt"});
     QFile::remove(in);
 }
+
+// A folder at the name of a text tool's output refuses the job before its heading question and before any
+// record is read, as a link or a read-only file there does; the folder stays as it was.
+TEST(data_tools, a_folder_at_the_output_refuses_before_any_question) {
+    const QString folder = fresh_folder();
+    const QString out = QDir(folder).filePath("out.txt");
+    QDir().mkpath(out);
+    write_file(out, "inner.txt", "the user's file");
+    const QString in = write_file(folder, "in.txt", crlf({"Name", "Ana", "Bo"}));
+    const struct {
+        const char* name;
+        job j;
+        QString refused;
+    } cases[] = {
+        {"collate", collate_job({"1", "1", false}, in, out), "out.txt"},
+        {"combine", combine_job(combine_mode::row_wise, {in, in}, "", out), "out.txt"},
+        {"line to tab", conversion_job(conversion::line_to_tab, {}, in), "in_tab.txt"},
+    };
+    QDir().mkpath(QDir(folder).filePath("in_tab.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = run_with(c.j, {true});
+        EXPECT_FALSE(r.result.ok);
+        EXPECT_EQ(r.result.message, "Unable to write " + c.refused + ": a folder has that name.");
+        EXPECT_TRUE(r.questions.isEmpty()) << r.questions.join(" | ").toStdString();
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"inner.txt"});
+    EXPECT_EQ(read_file(QDir(out).filePath("inner.txt")), "the user's file");
+}
