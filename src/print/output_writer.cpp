@@ -143,14 +143,14 @@ struct file_index {
 
 using clock = std::chrono::steady_clock;
 
-// How long a removal goes on before it leaves the rest to the background: a folder of a few hundred
+// How long a removal goes on before it leaves the rest to the background: a folder of a hundred
 // entries always goes at once, whatever the load of the disk; a larger one for a moment, and then out of
 // sight. Without `until`, to the end, or until `stop` is raised.
 struct removal_limit {
     std::optional<clock::time_point> until;
     const std::atomic<bool>* stop = nullptr;
     mutable int removed = 0;
-    static constexpr int at_once = 500;
+    static constexpr int at_once = 100;
     bool reached() const {
         ++removed;
         return (until && removed > at_once && clock::now() >= *until) ||
