@@ -77,14 +77,41 @@ mode_t new_file_mode() {
 } // namespace
 
 Status Document::create_new_pdf(const std::string& path) {
-    Engine& e = *engine_;
+    return engine_->start_output(path, false);
+}
+
+Status Document::create_new_pdf_in_place(const std::string& path) {
+    return engine_->start_output(path, true);
+}
+
+namespace internal {
+
+std::string Engine::output_target(const std::string& path) {
+    // A job of many outputs in one folder resolves the folder once; a name that is a link, or one that
+    // steps up or stays, is resolved whole.
+    const fs::path named(path);
+    const std::string folder = named.parent_path().string();
+    const fs::path name = named.filename();
+    struct stat st {};
+    if (folder.empty() || name.empty() || name == "." || name == ".." ||
+        (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+        return canonical(path);
+    }
+    if (last_folder.first != folder || last_folder.second.empty()) {
+        last_folder = {folder, canonical(folder)};
+    }
+    return (fs::path(last_folder.second) / name).string();
+}
+
+Status Engine::start_output(const std::string& path, bool in_place) {
+    Engine& e = *this;
     if (e.doc) {
         return Status(Code::document_open, e.doc->target);
     }
     if (path.empty()) {
         return Status(Code::invalid_argument, "empty file name");
     }
-    const std::string target = canonical(path);
+    const std::string target = output_target(path);
     for (const auto& file : e.files) {
         if (file->open && file->canonical == target) {
             return Status(Code::output_is_input, path);
@@ -100,44 +127,58 @@ Status Document::create_new_pdf(const std::string& path) {
     if (e.folders_cleared.insert(folder).second) {
         remove_left_over_temporaries(folder);
     }
-    std::string pattern =
-        (target_path.parent_path() / temporary_name(target_path.filename().string(), "XXXXXX")).string();
-    // The folder is held while the temporary is made and locked, so that no run's clean-up can take it
-    // for a left-over in between; the temporary is then held locked until it is renamed or dropped.
-    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        static_cast<void>(::flock(folder_fd, LOCK_SH));
+    std::string pattern;
+    int fd = -1;
+    if (in_place) {
+        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            return Status(Code::write_failed, path + ": " + std::strerror(errno));
+        }
+    } else {
+        pattern =
+            (target_path.parent_path() / temporary_name(target_path.filename().string(), "XXXXXX")).string();
+        // The folder is held while the temporary is made and locked, so that no run's clean-up can take it
+        // for a left-over in between; the temporary is then held locked until it is renamed or dropped.
+        const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder_fd >= 0) {
+            static_cast<void>(::flock(folder_fd, LOCK_SH));
+        }
+        fd = mkostemp(pattern.data(), O_CLOEXEC);
+        const int error = errno;
+        if (fd >= 0) {
+            static_cast<void>(::flock(fd, LOCK_EX));
+        }
+        if (folder_fd >= 0) {
+            ::close(folder_fd);
+        }
+        if (fd < 0) {
+            return Status(Code::write_failed, path + ": " + std::strerror(error));
+        }
+        // A file replaced keeps its owner, group and permission bits, as far as the user may give them.
+        struct stat replaced {};
+        const bool replacing = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+        if (replacing && (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) &&
+            fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+            static_cast<void>(fchown(fd, static_cast<uid_t>(-1), replaced.st_gid));
+        }
+        fchmod(fd, replacing ? replaced.st_mode & 07777 : new_file_mode());
     }
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    const int error = errno;
-    if (fd >= 0) {
-        static_cast<void>(::flock(fd, LOCK_EX));
-    }
-    if (folder_fd >= 0) {
-        ::close(folder_fd);
-    }
-    if (fd < 0) {
-        return Status(Code::write_failed, path + ": " + std::strerror(error));
-    }
-    // A file replaced keeps its owner, group and permission bits, as far as the user may give them.
-    struct stat replaced {};
-    const bool replacing = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
-    if (replacing && (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) &&
-        fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-        static_cast<void>(fchown(fd, static_cast<uid_t>(-1), replaced.st_gid));
-    }
-    fchmod(fd, replacing ? replaced.st_mode & 07777 : new_file_mode());
-    auto writer = internal::Writer::to_file(pattern);
+    auto writer = internal::Writer::to_descriptor(fd, in_place ? target : pattern);
     if (!writer) {
-        std::remove(pattern.c_str());
+        std::remove((in_place ? target : pattern).c_str());
         close(fd);
         return writer.status;
+    }
+    if (in_place) {
+        close(fd); // the writer has its own
+        fd = -1;
     }
     internal::OutputDocument doc;
     doc.serial = ++e.serial_counter;
     doc.handle_base = e.handle_counter;
     doc.target = target;
     doc.temporary = pattern;
+    doc.in_place = in_place;
     doc.temporary_lock = fd;
     doc.writer = std::move(writer.value);
     doc.writer->set_compression_threads(e.compression_threads);
@@ -148,6 +189,8 @@ Status Document::create_new_pdf(const std::string& path) {
     }
     return {};
 }
+
+} // namespace internal
 
 Status Document::create_new_pdf() {
     Engine& e = *engine_;
@@ -344,7 +387,7 @@ Status Document::close_file() {
         return fail(Status(Code::write_failed, d.target + ": " + s.detail));
     }
     const bool empty = d.pages.empty();
-    if (!d.in_memory && std::rename(d.temporary.c_str(), d.target.c_str()) != 0) {
+    if (!d.in_memory && !d.in_place && std::rename(d.temporary.c_str(), d.target.c_str()) != 0) {
         return fail(Status(Code::write_failed, d.target + ": " + std::strerror(errno)));
     }
     d.temporary.clear();

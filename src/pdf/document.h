@@ -89,6 +89,12 @@ public:
     // import file, `write_failed` when the temporary file cannot be made.
     Status create_new_pdf(const std::string& path);
 
+    // Starts a new empty output document written straight into `path`, with no temporary beside it: for a
+    // file that no one sees until its writer is done (one in a hidden folder of its own, put in place
+    // whole). `path` keeps its mode (a new one gets the user's mode for new files); what `close_file` leaves
+    // there on failure is a part of the document, for the caller to remove. Fails as the other form does.
+    Status create_new_pdf_in_place(const std::string& path);
+
     // Starts an in-memory document (page counting, rendering of imported pages); `close_file` writes nothing.
     Status create_new_pdf();
 

@@ -5,9 +5,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace pdf {
@@ -52,9 +54,16 @@ std::string temporary_name(std::string_view name, std::string_view random) {
 }
 
 bool fits_name_limit(const std::string& folder, std::string_view name) {
-    long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    if (limit <= 0) {
-        limit = NAME_MAX;
+    // A job of many files asks of one folder again and again: its file system is asked once.
+    thread_local std::pair<std::string, long> last{std::string(1, '\0'), 0};
+    long limit = last.second;
+    if (last.first != folder) {
+        limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+        if (limit > 0) {
+            last = {folder, limit}; // a folder not there yet is asked again
+        } else {
+            limit = NAME_MAX;
+        }
     }
     return name.size() <= static_cast<std::size_t>(limit);
 }

@@ -195,6 +195,7 @@ struct OutputDocument {
     bool in_memory = false;
     std::string target;
     std::string temporary;
+    bool in_place = false;   // written straight into the target (create_new_pdf_in_place)
     int temporary_lock = -1; // the temporary, open and locked while it is written: it is no one's left-over
     std::unique_ptr<Writer> writer;
     int pages_object = 0;
@@ -293,6 +294,9 @@ public:
     std::optional<OutputDocument> doc;
     std::set<std::string>
         folders_cleared; // of the temporaries killed runs left, before the first output there
+    // The last output's folder as named and its canonical path: a job of many outputs in one folder
+    // resolves its path once.
+    std::pair<std::string, std::string> last_folder;
     int serial_counter = 0;
     int handle_counter = 0;
     std::vector<DocumentListener*> listeners;
@@ -384,6 +388,10 @@ public:
     Status write_page_annots();
     Status write_outline(int file, FileImport& import);
     void discard_document();
+    // Starts the output document of create_new_pdf (`in_place`: of create_new_pdf_in_place).
+    Status start_output(const std::string& path, bool in_place);
+    // The canonical path of an output named `path`.
+    std::string output_target(const std::string& path);
     ImportFileData* current() const;
     void put_state(std::string_view ops); // state operators: inside an open text object when there is one
     // Index into a document list for a handle id, or -1.

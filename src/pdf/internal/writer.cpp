@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <libdeflate.h>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace pdf::internal {
@@ -152,7 +154,19 @@ struct Writer::Compressors {
 };
 
 Result<std::unique_ptr<Writer>> Writer::to_file(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    return from_stream(std::fopen(path.c_str(), "wb"), path);
+}
+
+Result<std::unique_ptr<Writer>> Writer::to_descriptor(int fd, const std::string& path) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::FILE* file = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+    if (!file && own >= 0) {
+        ::close(own);
+    }
+    return from_stream(file, path);
+}
+
+Result<std::unique_ptr<Writer>> Writer::from_stream(std::FILE* file, const std::string& path) {
     if (!file) {
         return Status(Code::write_failed, path + ": " + std::strerror(errno));
     }

@@ -28,6 +28,8 @@ class Writer final : public ObjectSink {
 public:
     // A writer into a new file at `path` (created or truncated); `write_failed` when it cannot be made.
     static Result<std::unique_ptr<Writer>> to_file(const std::string& path);
+    // A writer into the open file `fd` (of `path`, named in messages), which it leaves open.
+    static Result<std::unique_ptr<Writer>> to_descriptor(int fd, const std::string& path);
     // A writer that keeps nothing.
     static std::unique_ptr<Writer> discarding();
 
@@ -87,6 +89,7 @@ public:
     void end_with_stream_from(std::uint64_t offset) { table_limit_ = offset; }
 
 private:
+    static Result<std::unique_ptr<Writer>> from_stream(std::FILE* file, const std::string& path);
     Writer() = default;
     void put(std::string_view bytes);
     Status begin(int number);
