@@ -54,16 +54,21 @@ std::string temporary_name(std::string_view name, std::string_view random) {
 }
 
 bool fits_name_limit(const std::string& folder, std::string_view name) {
-    // A job of many files asks of one folder again and again: its file system is asked once.
-    thread_local std::pair<std::string, long> last{std::string(1, '\0'), 0};
-    long limit = last.second;
-    if (last.first != folder) {
-        limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-        if (limit > 0) {
-            last = {folder, limit}; // a folder not there yet is asked again
-        } else {
-            limit = NAME_MAX;
+    // A job of many files asks of the same few folders again and again: each file system is asked once.
+    thread_local std::vector<std::pair<std::string, long>> known;
+    for (const auto& [seen, limit] : known) {
+        if (seen == folder) {
+            return name.size() <= static_cast<std::size_t>(limit);
         }
+    }
+    long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (limit > 0) { // a folder not there yet is asked again
+        if (known.size() >= 8) {
+            known.erase(known.begin());
+        }
+        known.emplace_back(folder, limit);
+    } else {
+        limit = NAME_MAX;
     }
     return name.size() <= static_cast<std::size_t>(limit);
 }

@@ -94,7 +94,10 @@ struct file_id {
     timespec modified{};
 };
 
-file_id identify(const QString& path) {
+// The last folder identify resolved, as named and canonical: the many outputs of one folder resolve it once.
+using folder_memo = std::pair<std::string, std::string>;
+
+file_id identify(const QString& path, folder_memo* memo = nullptr) {
     file_id id;
     id.path = path;
     std::error_code error;
@@ -102,10 +105,29 @@ file_id identify(const QString& path) {
     if (error) {
         absolute = to_path(path);
     }
-    const fs::path canonical = fs::weakly_canonical(absolute, error);
-    id.canonical = (error ? absolute.lexically_normal() : canonical).string();
     struct stat st {};
-    if (::stat(id.canonical.c_str(), &st) == 0) {
+    bool found = false;
+    const fs::path name = absolute.filename();
+    if (memo && !name.empty() && name != "." && name != ".." && absolute.has_parent_path()) {
+        const std::string folder = absolute.parent_path().string();
+        if (memo->first != folder || memo->second.empty()) {
+            const fs::path canonical = fs::weakly_canonical(absolute.parent_path(), error);
+            *memo = {folder, (error ? absolute.parent_path().lexically_normal() : canonical).string()};
+        }
+        id.canonical = (fs::path(memo->second) / name).string();
+        // A name that is a link is resolved whole, as below; any other is what lstat tells.
+        found = ::lstat(id.canonical.c_str(), &st) == 0;
+        if (found && S_ISLNK(st.st_mode)) {
+            found = false;
+            id.canonical.clear();
+        }
+    }
+    if (id.canonical.empty()) {
+        const fs::path canonical = fs::weakly_canonical(absolute, error);
+        id.canonical = (error ? absolute.lexically_normal() : canonical).string();
+        found = ::stat(id.canonical.c_str(), &st) == 0;
+    }
+    if (found) {
         id.exists = true;
         id.regular = S_ISREG(st.st_mode);
         id.mode = st.st_mode & 07777;
@@ -421,6 +443,8 @@ struct output_writer::state {
     std::vector<std::size_t> recent;   // inputs added since the last publish
     std::vector<output> outputs;       // planned and begun
     file_index output_index;
+    std::unordered_map<QString, std::size_t> output_names; // as named, the first of each spelling
+    folder_memo memo;
     std::vector<std::size_t> committed;         // in the order they were committed
     std::unordered_set<std::size_t> unfinished; // outputs that have a temporary file
     std::vector<folder_swap> swaps;
@@ -445,7 +469,10 @@ struct output_writer::state {
     }
 
     output* find_output(const QString& path) {
-        const std::size_t* i = output_index.find(identify(path));
+        if (const auto named = output_names.find(path); named != output_names.end()) {
+            return &outputs[named->second];
+        }
+        const std::size_t* i = output_index.find(identify(path, &memo));
         return i ? &outputs[*i] : nullptr;
     }
 
@@ -464,6 +491,7 @@ struct output_writer::state {
     void add_output(const file_id& id) {
         outputs.push_back({id, {}, {}, {}, -1, 0666, {}, false, false});
         output_index.add(id, outputs.size() - 1);
+        output_names.emplace(id.path, outputs.size() - 1);
     }
 
     std::string random_name(const std::string& name) {
@@ -526,6 +554,20 @@ struct output_writer::state {
             }
         }
         return failure(error_text(EEXIST));
+    }
+
+    // A new empty file at `path`, made with the mode any new file gets.
+    static result<std::string> make_file(const std::string& path, mode_t* mode) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            return failure(error_text(errno));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            *mode = st.st_mode & 07777;
+        }
+        ::close(fd);
+        return path;
     }
 
     void remove_temporary(output& o) {
@@ -741,7 +783,7 @@ result<void> output_writer::plan(const QStringList& outputs) {
     std::vector<file_id> ids;
     file_index listed;
     for (const QString& path : outputs) {
-        file_id id = identify(path);
+        file_id id = identify(path, &s_->memo);
         QString why = s_->refusal(id, false);
         if (why.isEmpty()) {
             why = name_refusal(id.canonical, path);
@@ -815,7 +857,7 @@ result<void> output_writer::replace_folder(const QString& folder) {
 }
 
 result<QString> output_writer::begin(const QString& path) {
-    const file_id id = identify(path);
+    const file_id id = identify(path, &s_->memo);
     if (const QString why = s_->refusal(id, true); !why.isEmpty()) {
         return failure(why);
     }
@@ -864,7 +906,10 @@ result<QString> output_writer::begin(const QString& path) {
         o->replaced = -1;
         s_->enter(folder);
     }
-    const result<std::string> temp = s_->make_temporary(folder, name, false, &o->mode);
+    // In a new folder, which no one sees before it is put in place whole, the output is written under its
+    // own name: nothing is renamed for each file of a folder.
+    const result<std::string> temp = o->replaced >= 0 ? s_->make_file(o->target, &o->mode)
+                                                      : s_->make_temporary(folder, name, false, &o->mode);
     if (!temp) {
         if (o->replaced < 0) {
             s_->leave(folder);
@@ -925,7 +970,7 @@ result<void> output_writer::publish() {
                 static_cast<void>(::chown(o.temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
             }
             static_cast<void>(::chmod(o.temporary.c_str(), replacing ? st.st_mode & 07777 : o.mode));
-            if (std::rename(o.temporary.c_str(), o.target.c_str()) == 0) {
+            if (o.temporary == o.target || std::rename(o.temporary.c_str(), o.target.c_str()) == 0) {
                 o.committed = false;
                 s_->unfinished.erase(i);
                 if (o.replaced >= 0) {
@@ -1027,7 +1072,12 @@ result<void> output_writer::start_pdf(pdf::Document& doc, const QString& path) {
     if (!temp) {
         return failure(temp.message());
     }
-    const pdf::Status s = doc.create_new_pdf(QFile::encodeName(temp.value()).toStdString());
+    // A file in a new folder is written in place (begin made it where no one looks yet).
+    const std::string file = QFile::encodeName(temp.value()).toStdString();
+    const state::output* o = s_->find_output(path);
+    const pdf::Status s = o && o->replaced >= 0 && o->temporary == o->target
+                              ? doc.create_new_pdf_in_place(file)
+                              : doc.create_new_pdf(file);
     if (!s) {
         discard(path);
         return failure(unable(path, status_words(s) + QLatin1Char('.')));

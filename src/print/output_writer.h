@@ -21,7 +21,8 @@
 // job left there, and nothing else.
 //
 // A folder of outputs that replaces an earlier one (replace_folder) is written as a hidden new folder beside
-// it and put in its place only when its outputs are published, so the earlier folder stays as it was until
+// it and put in its place only when its outputs are published (its files are written straight under their
+// names there: nothing in a hidden folder needs a rename), so the earlier folder stays as it was until
 // then, and a job that fails leaves neither the new folder nor, when there was none, an empty one. It takes
 // the permission bits of the folder it replaces (a new one gets the umask's mode), and a file in it keeps
 // the bits of the file of its name in the earlier folder; one of a new name is no more open to the group
