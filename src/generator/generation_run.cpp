@@ -478,8 +478,8 @@ void generation_run::check_job() {
     fe_ = QDir(template_folder_).filePath(QStringLiteral("error.txt"));
 }
 
-// A name that the filter or a row refers to and that nothing holds would cost every card an error: it is
-// told once, with the fields the data file has.
+// A name that the filter or a row refers to and that nothing holds would cost every card an error, and a
+// Qty Field the data lacks would make no copies: it is told once, with the fields the data file has.
 void generation_run::check_references() const {
     QStringList known = m_.records.field_names;
     for (const auto& [key, k] : m_.konstant) {
@@ -492,6 +492,22 @@ void generation_run::check_references() const {
         }
         texts << row[col_text] << row[col_if];
     }
+    const QStringList& fields = m_.records.field_names;
+    const auto fields_told = [&] {
+        constexpr qsizetype listed = 20;
+        QString list = QStringList(fields.mid(0, listed)).join(QStringLiteral(", "));
+        if (fields.size() > listed) {
+            list += QStringLiteral(" and %1 more").arg(fields.size() - listed);
+        }
+        return QStringLiteral(" Its fields are: ") + list +
+               QStringLiteral(". A file read without a heading line names its fields 1, 2, 3 ...");
+    };
+    // The quantity of every card would read as none.
+    if (s_.quantity_field_named && s_.quantity_field < 0) {
+        throw run_refusal(QStringLiteral("The Qty Field names ") + m_.m_qty_field_name +
+                          QStringLiteral(", which is no field of ") + file_name(r_.data_file) +
+                          QLatin1Char('.') + fields_told());
+    }
     const std::optional<unknown_reference> unknown =
         first_unknown_reference(texts, m_.m_var_start, m_.m_var_end, known);
     if (!unknown) {
@@ -499,16 +515,9 @@ void generation_run::check_references() const {
     }
     const QString where = unknown->text == 0 ? QStringLiteral("The Data Filter")
                                              : QStringLiteral("Line %1").arg((unknown->text - 1) / 2 + 1);
-    const QStringList& fields = m_.records.field_names;
-    constexpr qsizetype listed = 20;
-    QString list = QStringList(fields.mid(0, listed)).join(QStringLiteral(", "));
-    if (fields.size() > listed) {
-        list += QStringLiteral(" and %1 more").arg(fields.size() - listed);
-    }
     throw run_refusal(where + QStringLiteral(" refers to ") + m_.m_var_start + unknown->name + m_.m_var_end +
                       QStringLiteral(", which is no field of ") + file_name(r_.data_file) +
-                      QStringLiteral(" nor a constant or Variable row. Its fields are: ") + list +
-                      QStringLiteral(". A file read without a heading line names its fields 1, 2, 3 ..."));
+                      QStringLiteral(" nor a constant or Variable row.") + fields_told());
 }
 
 void generation_run::open_log() {

@@ -2097,8 +2097,8 @@ TEST(RunPdf, ARepairedTemplateIsToldInTheRunMessage) {
 }
 
 // What a run cannot print is refused before anything is written, and the last run's error.txt stays as it
-// was: a data file of its heading alone, a name the data file does not have in a row or in the filter, and
-// an output name past the file system's limit.
+// was: a data file of its heading alone, a name the data file does not have in a row, in the filter or as
+// the Qty Field, and an output name past the file system's limit.
 TEST(RunPdf, ARunRefusedAtItsStartKeepsTheLastErrorLog) {
     const std::string tpl = template_pdf("refused/card.pdf", {{200, 100}});
     const QString data = folder_of(tpl) + "/list.txt";
@@ -2152,6 +2152,15 @@ TEST(RunPdf, ARunRefusedAtItsStartKeepsTheLastErrorLog) {
              add_row(job, text_row("10", "10", "[NAME] [$card] [$number+2]"));
          },
          data, "The Data Filter refers to [city], which is no field of list.txt" + fields},
+        {"the Qty Field",
+         [&](mergix::job_snapshot& job) {
+             with_records(job);
+             job.m_qty_field_name = "copies";
+             add_row(job, text_row("10", "10", "[name]"));
+         },
+         data,
+         "The Qty Field names copies, which is no field of list.txt. Its fields are: name, qty. A file read "
+         "without a heading line names its fields 1, 2, 3 ..."},
         {"a name too long",
          [&](mergix::job_snapshot& job) {
              with_records(job);
