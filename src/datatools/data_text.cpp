@@ -1,5 +1,6 @@
 #include "datatools/data_text.h"
 
+#include "base/error_words.h"
 #include "base/text_lines.h"
 #include "print/failure_words.h"
 #include "print/job_runner.h"
@@ -267,6 +268,11 @@ QString unable_to_write(const QString& path, int error) {
 }
 
 QString unable_to_read(const QString& path) {
+    // A pipe or a device is never opened, and is told as what it is.
+    if (not_a_file(path) && !QFileInfo(path).isDir()) {
+        return QStringLiteral("Unable to read ") + file_name_of(path) + QStringLiteral(": ") +
+               not_a_file_words() + QLatin1Char('.');
+    }
     return QStringLiteral("Unable to read ") + file_name_of(path) + QStringLiteral(".");
 }
 

@@ -1,6 +1,7 @@
 #include "settings/defaults_window.h"
 
 #include "base/color_text.h"
+#include "base/error_words.h"
 #include "base/file_types.h"
 #include "base/measure_text.h"
 #include "base/number_text.h"
@@ -871,7 +872,11 @@ void defaults_window::import_defaults() {
     }
     const text_file_read file = read_text_file(files.first());
     if (!file.ok) {
-        current_prompter().message(QStringLiteral("Unable to read ") + QFileInfo(files.first()).fileName());
+        // A pipe or a device is never opened (it could keep the window waiting), and is told as one.
+        current_prompter().message(QStringLiteral("Unable to read ") + QFileInfo(files.first()).fileName() +
+                                   (not_a_file(files.first()) && !QFileInfo(files.first()).isDir()
+                                        ? QStringLiteral(": ") + not_a_file_words() + QLatin1Char('.')
+                                        : QString()));
         return;
     }
     const exchange_contents c = parse_exchange_text(file.text);

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <sys/stat.h>
 
 using namespace mergix;
 using mergix_test::settings_test;
@@ -840,5 +841,15 @@ TEST_F(DefaultsWindow, TellsWhatReadingAndSavingTheFileMet) {
     EXPECT_TRUE(prompter->messages.at(2).startsWith("Unable to write defaults.txt: "))
         << prompter->messages.at(2).toStdString();
     EXPECT_TRUE(w.save_button->isEnabled());
+
+    // A pipe or a device chosen to import is told as one and never opened.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("p.txt")).constData(), 0644), 0);
+    for (const QString& chosen : {path("p.txt"), QStringLiteral("/dev/null")}) {
+        prompter->open_answers = {{chosen}};
+        w.import_button->click();
+        EXPECT_EQ(prompter->messages.last(), "Unable to read " + QFileInfo(chosen).fileName() +
+                                                 ": it is a pipe or a device, not a file.");
+    }
+    EXPECT_EQ(names(w.paper_names), QStringList{"Job"});
     w.reject();
 }
