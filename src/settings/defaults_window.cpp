@@ -879,17 +879,18 @@ void defaults_window::import_defaults() {
                                         : QString()));
         return;
     }
-    const exchange_contents c = parse_exchange_text(file.text);
-    if (!c.valid) {
-        current_prompter().message(QStringLiteral("Invalid Default File"));
-        return;
-    }
-    // A file cut short or broken by hand replaces nothing: the presets in memory stay as they are.
-    if (file.undecodable) {
+    // A file cut short or broken by hand replaces nothing: the presets in memory stay as they are. One
+    // saved in another encoding (UTF-16 by a text editor) is told as such before its heading is looked at.
+    if (file.undecodable || file.text.contains(QChar(u'\0'))) {
         current_prompter().message(
             QStringLiteral("Invalid Default File\r") + QFileInfo(files.first()).fileName() +
             QStringLiteral(" holds bytes that are no UTF-8 text: save it as UTF-8 and try "
                            "again. Nothing was imported."));
+        return;
+    }
+    const exchange_contents c = parse_exchange_text(file.text);
+    if (!c.valid) {
+        current_prompter().message(QStringLiteral("Invalid Default File"));
         return;
     }
     if (c.broken_line > 0) {

@@ -581,6 +581,16 @@ TEST_F(DefaultsWindow, AnImportCutShortOrBrokenByHandChangesNothing) {
                   "Invalid Default File\r" + QString::fromLatin1(c.message) + tail);
     }
 
+    // Saved as UTF-16 by a text editor, with or without its byte-order mark, the file is told as no UTF-8.
+    const QString exported_text = QString::fromUtf8(exported);
+    const QByteArray utf16(reinterpret_cast<const char*>(exported_text.utf16()), exported_text.size() * 2);
+    for (const QByteArray& text : {QByteArray("\xFF\xFE") + utf16, utf16}) {
+        refused_and_kept(text);
+        EXPECT_EQ(prompter->messages.last(),
+                  "Invalid Default File\rin.txt holds bytes that are no UTF-8 text: "
+                  "save it as UTF-8 and try again. Nothing was imported.");
+    }
+
     // Cut at any byte, the file is refused and changes nothing, or it is taken whole: only the LF of its last
     // CR LF may go.
     for (qsizetype cut = 0; cut < exported.size() - 1; ++cut) {
