@@ -195,6 +195,28 @@ bool utf8_past_ascii(const QByteArray& bytes) {
     return !decoder.hasError();
 }
 
+// True when `bytes` look like UTF-16 without a mark whose letters are mostly Tamil: in three quarters of the
+// characters, in either byte order, the high byte is 0x0B (the Tamil block) or 0x00 (Latin). Such text
+// holds a NUL only for its spaces and punctuation, and no text of a single-byte encoding holds a
+// vertical tab in every other byte.
+bool unmarked_utf16_tamil(const QByteArray& bytes) {
+    if (bytes.size() < 4 || bytes.size() % 2 != 0) {
+        return false;
+    }
+    for (const qsizetype high : {qsizetype{1}, qsizetype{0}}) {
+        qsizetype tamil = 0;
+        qsizetype usual = 0;
+        for (qsizetype i = high; i < bytes.size(); i += 2) {
+            tamil += bytes.at(i) == '\x0B' ? 1 : 0;
+            usual += bytes.at(i) == '\x0B' || bytes.at(i) == '\0' ? 1 : 0;
+        }
+        if (tamil > 0 && usual * 4 >= bytes.size() / 2 * 3) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString encoding_doubt(const QByteArray& bytes, const QString& encoding) {
@@ -224,6 +246,9 @@ QString encoding_doubt(const QByteArray& bytes, const QString& encoding) {
     }
     if (utf16_mark(bytes) || (bytes.size() >= 2 && nul * 4 >= bytes.size())) {
         return QStringLiteral("; it reads as UTF16 text (its byte-order mark, or a NUL in every other byte)");
+    }
+    if (unmarked_utf16_tamil(bytes)) {
+        return QStringLiteral("; it reads as UTF16 text (Tamil letters without a byte-order mark)");
     }
     if (page_for(encoding) && utf8_past_ascii(bytes)) {
         return QStringLiteral("; it reads as UTF8 text");

@@ -56,12 +56,19 @@ TEST(TamilTextFile, ReadsTheFourEncodings) {
         {"UTF16", tamil16, ""},
         {"UTF16", "Caf\xE9 Tamil text", "; it may be in another encoding"},
         {"UTF16", tamil.toUtf8(), "; it reads as UTF8 text"},
-        {"UTF16", "\xEF\xBB\xBF" "ab", "; it reads as UTF8 text (its byte-order mark)"},
+        {"UTF16",
+         "\xEF\xBB\xBF"
+         "ab",
+         "; it reads as UTF8 text (its byte-order mark)"},
         {"UTF8", QByteArray("\xFF\xFE") + tamil16,
          "; it reads as UTF16 text (its byte-order mark, or a NUL in every other byte)"},
         {"WindowsLatin1", QByteArray("C\0a\0f\0\xE9\0", 8),
          "; it reads as UTF16 text (its byte-order mark, or a NUL in every other byte)"},
         {"MacRoman", tamil.toUtf8(), "; it reads as UTF8 text"},
+        // Tamil letters in UTF-16 without a mark hold few NULs, but 0x0B in every other byte (either order).
+        {"MacRoman", tamil16, "; it reads as UTF16 text (Tamil letters without a byte-order mark)"},
+        {"WindowsLatin1", tamil16.mid(1, tamil16.size() - 2),
+         "; it reads as UTF16 text (Tamil letters without a byte-order mark)"},
         {"MacRoman", "\xAA\xE8\xC3 \xF5", ""}, // TAM glyph codes
         {"UTF16", "", ""},
     };
