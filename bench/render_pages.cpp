@@ -4,7 +4,11 @@
 // Each contender runs as a process of its own, so that its time and its peak memory are its own; ours is
 // bench_render_engine, the engine alone. Times are CPU times (user + system), the median of 5 rounds taken
 // in turns; peak memory (the median of the rounds) is measured at 1 page and at all 20, so that the fixed
-// cost of the libraries and the cost of more pages are apart.
+// cost of the libraries and the cost of more pages are apart. The memory more pages add is measured apart,
+// once at 1 page and once at all 20, each contender on one core with its addresses not randomised: the
+// peak of a process otherwise varies by some hundreds of kB from run to run (where the libraries and the
+// heap land, which reading thread inflated which page), more than the pages add, and the median of two
+// sets of runs says less than one run of each that varies not at all.
 #include "bench_util.h"
 #include "pdf/document.h"
 
@@ -13,7 +17,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <string>
+#include <sys/personality.h>
 #include <unistd.h>
 #include <vector>
 
@@ -115,17 +121,40 @@ std::string base14_source() {
     return path;
 }
 
-// Runs `argv` as run_process does, its standard output and error going to /dev/null.
-bench::child_run run_quiet(const std::vector<std::string>& argv) {
+// Keeps the calling process on the first processor it may use, with its addresses not randomised (both
+// hold on through exec); false when it cannot.
+bool steady() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return false;
+    }
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            return sched_setaffinity(0, sizeof one, &one) == 0 &&
+                   personality(static_cast<unsigned long>(personality(0xffffffff)) | ADDR_NO_RANDOMIZE) != -1;
+        }
+    }
+    return false;
+}
+
+// Runs `argv` as run_process does, its standard output and error going to /dev/null; `steady_run` runs
+// it as steady() leaves it.
+bench::child_run run_quiet(const std::vector<std::string>& argv, bool steady_run = false) {
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
-    return bench::in_child([&args] {
+    return bench::in_child([&args, steady_run] {
         const int null = open("/dev/null", O_WRONLY);
         if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
             return 126;
+        }
+        if (steady_run && !steady()) {
+            return 125;
         }
         execvp(args[0], args.data());
         return 127;
@@ -142,11 +171,12 @@ struct contender {
     std::vector<std::string> all;   // every page
     std::vector<std::string> first; // page 1 alone
     std::vector<double> cpu, wall, peak_all, peak_first;
+    long added = 0; // kB more pages add, measured steady
 };
 
-bench::child_run must_run(const contender& c, const std::vector<std::string>& argv,
-                          const std::string& source) {
-    const bench::child_run r = run_quiet(argv);
+bench::child_run must_run(const contender& c, const std::vector<std::string>& argv, const std::string& source,
+                          bool steady_run = false) {
+    const bench::child_run r = run_quiet(argv, steady_run);
     if (!r.ok) {
         std::fprintf(stderr, "%s failed on %s\n", c.name, source.c_str());
         std::exit(1);
@@ -178,6 +208,9 @@ void bench_set(const char* title, const std::string& source) {
     for (const contender& c : sides) {
         must_run(c, c.all, source);
     }
+    for (contender& c : sides) {
+        c.added = must_run(c, c.all, source, true).peak_kb - must_run(c, c.first, source, true).peak_kb;
+    }
     std::vector<double> ratio_pdftoppm, ratio_mutool;
     for (int i = 0; i < rounds; ++i) {
         std::vector<double> cpu;
@@ -206,8 +239,10 @@ void bench_set(const char* title, const std::string& source) {
     }
     auto print_ratio = [&](const char* peer, const contender& theirs, const std::vector<double>& ratios) {
         const contender& us = sides[0];
-        std::printf("  memory added from 1 to %d pages: ours %+ld kB, %s %+ld kB\n", pages,
-                    all(us) - first(us), peer, all(theirs) - first(theirs));
+        std::printf(
+            "  memory added from 1 to %d pages (on one core, addresses not randomised): ours %+ld kB, "
+            "%s %+ld kB\n",
+            pages, us.added, peer, theirs.added);
         std::printf("vs %s: time ratio %.2f, memory ratio %.2f\n", peer, median(ratios),
                     static_cast<double>(all(us)) / static_cast<double>(all(theirs)));
     };
