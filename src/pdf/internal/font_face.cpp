@@ -309,6 +309,12 @@ const ShapedText& FontFace::shape(std::u32string_view chars) const {
         }
         return out;
     }
+    constexpr std::size_t kept_chars = 128;
+    constexpr std::size_t kept_texts = 64;
+    if (const auto kept = shaped_.find(chars); kept != shaped_.end()) {
+        out = kept->second;
+        return out;
+    }
     hb_buffer_t* buf = native_->buffer;
     hb_buffer_clear_contents(buf);
     hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(chars.data()),
@@ -352,6 +358,11 @@ const ShapedText& FontFace::shape(std::u32string_view chars) const {
     }
     if (backward)
         out.maps_one_to_one = false;
+    if (chars.size() <= kept_chars) {
+        if (shaped_.size() >= kept_texts)
+            shaped_.clear();
+        shaped_.emplace(out.chars, out);
+    }
     return out;
 }
 

@@ -125,6 +125,9 @@ private:
     std::vector<bool> meant_;                // by glyph id: used_ holds the glyph with a text of its own
     mutable std::vector<double> pdf_widths_; // by glyph id, -1 until first asked
     mutable ShapedText last_shaped_;
+    // Short texts harfbuzz shaped, by their characters: a run draws the same title or label on every
+    // card. Emptied when full, so that it stays a few hundred kB at most.
+    mutable std::map<std::u32string, ShapedText, std::less<>> shaped_;
 };
 
 } // namespace pdf
