@@ -322,12 +322,23 @@ TEST(FontMetrics, LatinTextShapesAsHarfBuzzDoesInEveryInstalledFace) {
         const int upem = static_cast<int>(hb_face_get_upem(hb_face));
         hb_font_set_scale(font, upem, upem);
         int differ = 0;
+        std::vector<std::string> expected;
         for (const std::u32string& text : texts) {
-            const std::string expected = harfbuzz_glyphs(font, text);
+            expected.push_back(harfbuzz_glyphs(font, text));
             const std::string ours = engine_glyphs(face.value->shape(text));
-            if (ours != expected && ++differ <= 3)
+            if (ours != expected.back() && ++differ <= 3)
                 ADD_FAILURE() << source.file << " #" << source.face_index << " '" << pdf::encode_utf8(text)
-                              << "': " << ours << "instead of " << expected;
+                              << "': " << ours << "instead of " << expected.back();
+        }
+        // Shaped again, the last first: the texts the face still keeps come from what it kept, the rest
+        // are shaped anew, and each text also right after another: all as harfbuzz gives them.
+        for (std::size_t i = texts.size(); i-- > 0;) {
+            const std::size_t other = (i * 7919) % texts.size();
+            for (const std::size_t k : {i, other, i}) {
+                if (engine_glyphs(face.value->shape(texts[k])) != expected[k] && ++differ <= 3)
+                    ADD_FAILURE() << source.file << " #" << source.face_index << " '"
+                                  << pdf::encode_utf8(texts[k]) << "' shaped again differs";
+            }
         }
         hb_font_destroy(font);
         hb_face_destroy(hb_face);
