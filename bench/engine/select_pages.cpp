@@ -5,7 +5,10 @@
 #include "../bench_util.h"
 #include "pdf/document.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -20,7 +23,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto pages = doc.import_page_count();
+    std::vector<int> selected;
     for (int page = 1; page <= pages.value; page += 2) {
+        selected.push_back(page);
+    }
+    // As the page tool's job does: the pages to come read together, 256 at a time.
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const int page = selected[i];
+        if (i % 256 == 0 &&
+            !bench::check(doc.read_pages_ahead({selected.begin() + static_cast<std::ptrdiff_t>(i),
+                                                selected.begin() + static_cast<std::ptrdiff_t>(
+                                                                       std::min(i + 256, selected.size()))}),
+                          "read_pages_ahead")) {
+            return 1;
+        }
         if (!bench::check(doc.reopen_import_file(file.value), "reopen_import_file") ||
             !bench::check(doc.import_pdf_page(page), "import_pdf_page")) {
             return 1;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <vector>
 
 namespace mergix {
 
@@ -108,6 +109,11 @@ result<void> select_file(job_context& ctx, const QString& input, select_mode mod
         ctx.progress(j, total, select_caption(mode));
         const int page = pages.value()[j];
         pdf::Status status = doc.reopen_import_file(in->file);
+        if (status.ok() && j % pages_read_ahead == 0) {
+            // The pages to come are read together, on the engine's reading threads.
+            const auto next = pages->mid(j, pages_read_ahead);
+            status = doc.read_pages_ahead(std::vector<int>(next.begin(), next.end()));
+        }
         if (status.ok() && page > in->pages) {
             // The blank back of an odd last page, of that page's size.
             const auto size = doc.displayed_page_size(in->pages);

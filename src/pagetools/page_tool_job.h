@@ -36,6 +36,9 @@ struct page_tool_settings {
     QString sections = QStringLiteral("2");
 };
 
+// How many of the pages to come a selection or a split has the engine read at once.
+inline constexpr int pages_read_ahead = 256;
+
 // "<base><suffix>" beside `input`.
 QString page_output(const QString& input, const QString& suffix);
 

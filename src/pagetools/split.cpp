@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace mergix {
 
@@ -278,7 +279,16 @@ result<QString> split_file(job_context& ctx, const QString& input, const QString
     if (auto ready = prepare_folder(ctx, folder); !ready) {
         return failure(ready.message());
     }
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
+    for (qsizetype i = 0, read_up_to = 0; i < pieces.size(); ++i) {
+        if (!plan->by_orientation && i == read_up_to) {
+            // The pages of the pieces to come are read together, on the engine's reading threads.
+            std::vector<int> next;
+            for (; read_up_to < pieces.size() && next.size() < pages_read_ahead; ++read_up_to) {
+                next.insert(next.end(), pieces[read_up_to].pages.begin(), pieces[read_up_to].pages.end());
+            }
+            static_cast<void>(ctx.document().reopen_import_file(in->file));
+            static_cast<void>(ctx.document().read_pages_ahead(next));
+        }
         const auto written =
             plan->by_orientation
                 ? write_orientation(ctx, in.value(), outputs[i], pieces[i].name == QStringLiteral("Portrait"))

@@ -178,6 +178,12 @@ public:
     // would decode past the engine's size caps are left out; each gives `repaired` with the page named.
     Status import_pdf_page(int page, double scale_x = 1.0, double scale_y = 1.0);
 
+    // Reads the content of the listed pages (from 1; those outside the file are passed over) of the current
+    // import file at once, on the engine's reading threads, as import_pdf_page reads it: a job that knows
+    // the pages it imports one by one has them read together. What each import reports stays the same.
+    // `no_import_file` when none is current.
+    Status read_pages_ahead(const std::vector<int>& pages);
+
     // Every page of the current import file in order, the first at `dest`, which must be page_count() + 1
     // (`not_supported` otherwise). With "import everything" the file's outline is appended too. Content as
     // import_pdf_page copies it: `repaired` names the first page with a warning and counts the others.

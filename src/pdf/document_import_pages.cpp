@@ -316,6 +316,28 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
     });
 }
 
+Status Document::read_pages_ahead(const std::vector<int>& pages) {
+    Engine& e = *engine_;
+    ImportFileData* file = e.current();
+    if (!file) {
+        return Status(Code::no_import_file);
+    }
+    std::vector<int> indices;
+    indices.reserve(pages.size());
+    for (const int page : pages) {
+        if (page >= 1 && page <= static_cast<int>(file->pages.size()) &&
+            !file->checked_pages.count(page - 1)) {
+            indices.push_back(page - 1);
+        }
+    }
+    // What cannot be read now is read, and told, by the import of its page.
+    static_cast<void>(guarded([&]() -> Status {
+        check_pages(*file, indices);
+        return {};
+    }));
+    return {};
+}
+
 Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
     Engine& e = *engine_;
     if (Status s = import_checks(e, scale_x, scale_y); !s) {

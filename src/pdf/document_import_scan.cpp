@@ -744,7 +744,17 @@ void quick_check(std::vector<QuickPage>& pages) {
 } // namespace
 
 void check_pages(ImportFileData& file, int first, int last) {
-    constexpr int batch = 64; // pages whose raw content is held at once
+    std::vector<int> indices;
+    for (int p = first; p < last; ++p) {
+        if (!file.checked_pages.count(p)) {
+            indices.push_back(p);
+        }
+    }
+    check_pages(file, indices);
+}
+
+void check_pages(ImportFileData& file, const std::vector<int>& indices) {
+    constexpr std::size_t batch = 64; // pages whose raw content is held at once
     // The raw content of a batch, kept for the next (and the next file's) unless it grew large.
     thread_local std::string raw;
     constexpr std::size_t kept_bytes = std::size_t(16) << 20;
@@ -755,11 +765,12 @@ void check_pages(ImportFileData& file, int first, int last) {
             }
         }
     } release;
-    for (int from = first; from < last; from += batch) {
+    for (std::size_t from = 0; from < indices.size(); from += batch) {
         std::vector<QuickPage> quick;
         std::vector<int> careful;
         raw.clear();
-        for (int p = from; p < std::min(last, from + batch); ++p) {
+        for (std::size_t i = from; i < std::min(indices.size(), from + batch); ++i) {
+            const int p = indices[i];
             if (file.checked_pages.count(p)) {
                 continue;
             }

@@ -85,6 +85,9 @@ bool is_field(QPDFObjectHandle annot);
 // quick way where it passes, the careful way for the rest.
 void check_pages(ImportFileData& file, int first, int last);
 
+// The same for the source pages `indices` (from 0, in range), in that order.
+void check_pages(ImportFileData& file, const std::vector<int>& indices);
+
 // Reads the content of source page `index` once: ok, or `repaired` with what was found.
 Status check_content(ImportFileData& file, int index);
 
