@@ -164,6 +164,10 @@ int main(int argc, char**) {
     compare("a 16,000-page PDF split into one file per page", {"ours", {split, many}},
             {{"qpdf", {"qpdf", "--split-pages", many, split_by_qpdf + "/page-%d.pdf"}}});
 
+    // 16,000 small files each: the disk gets its room back.
+    std::filesystem::remove_all(split_by_qpdf);
+    std::filesystem::remove_all(bench::scratch("Pages from page_tools_16000"));
+
     const bench::child_run separate =
         bench::in_child([&] { return run_page_tool(mergix::page_option::black_white, mixed); });
     if (!separate.ok) {
