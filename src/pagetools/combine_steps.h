@@ -23,9 +23,17 @@ inline QString engine_text(job_context& ctx, const pdf::Status& s, const QString
     return QFileInfo(concerned).fileName() + QStringLiteral(": ") + status_words(s) + QLatin1Char('.');
 }
 
-// `fail` ("Unable to combine PDFs") with the reason after it.
+// `fail` ("Unable to combine PDFs") with the reason after it. A reason that is a message of its own
+// ("Unable to write x.pdf: the disk is full.") gives its file and cause, so that "Unable to" is said once.
 inline failure unable(const QString& fail, const QString& reason) {
-    return failure(reason.isEmpty() ? fail : fail + QStringLiteral(": ") + reason);
+    QString why = reason;
+    for (const QLatin1String own : {QLatin1String("Unable to write "), QLatin1String("Unable to read ")}) {
+        if (why.startsWith(own)) {
+            why.remove(0, own.size());
+            break;
+        }
+    }
+    return failure(why.isEmpty() ? fail : fail + QStringLiteral(": ") + why);
 }
 
 // Every operation sets its own import options: whole pages with annotations, links and fields.

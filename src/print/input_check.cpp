@@ -4,11 +4,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace mergix {
 
 result<pdf_input> open_pdf_input(pdf::Document& doc, const QString& path, const input_texts& texts) {
     const QString name = QFileInfo(path).fileName();
+    // A named pipe or a device is no document: reading it could wait for ever for a writer.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+        (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        return failure(texts.not_a_file.arg(name));
+    }
     const pdf::Result<pdf::ImportFile> file = doc.open_import_file(QFile::encodeName(path).toStdString());
     if (!file.ok()) {
         switch (file.status.code) {

@@ -1,6 +1,6 @@
 // The one check of a tool's input PDF: it opens the file for import and refuses, with the user's message,
-// a file that is missing, is not a PDF, is protected by a password (a file encrypted with an empty user
-// password opens like any other), cannot be read, or has no pages.
+// a file that is missing, is a pipe or a device, is not a PDF, is protected by a password (a file encrypted
+// with an empty user password opens like any other), cannot be read, or has no pages.
 #pragma once
 
 #include "base/result.h"
@@ -18,6 +18,7 @@ namespace mergix {
 // tool whose texts differ passes its own.
 struct input_texts {
     QString missing = QStringLiteral("PDF %1 not found");
+    QString not_a_file = QStringLiteral("%1 is a pipe or a device, not a file.");
     QString not_pdf = QStringLiteral("%1 is not a PDF file.");
     QString encrypted = QStringLiteral("%1 is protected by a password.");
     QString unreadable = QStringLiteral("Unable to read %1: the file is damaged.");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 
@@ -299,6 +300,9 @@ bool job_runner::start(job j) {
     };
     thread_ = std::thread([this, b, j = std::move(j), handlers = std::move(handlers)] {
         const job_result r = execute(j, handlers, cancel_);
+        // What the job freed goes back to the system, from this thread's heap too: an idle program does
+        // not keep the memory of the largest job it ran.
+        static_cast<void>(::malloc_trim(0));
         const std::lock_guard lock(b->mutex);
         if (!b->abandoned) {
             QMetaObject::invokeMethod(

@@ -338,8 +338,7 @@ TEST(Combine, BadInputsGiveTheirMessageAndNoOutput) {
     const auto before = frame_test::listing(folder);
     const auto r = run(mergix::combine_job(op(combine_operation::combine), files({a, broken})));
     EXPECT_FALSE(r.result.ok);
-    EXPECT_EQ(r.result.message.toStdString(),
-              "Unable to combine PDFs: Unable to read broken.pdf: the file is damaged.");
+    EXPECT_EQ(r.result.message.toStdString(), "Unable to combine PDFs: broken.pdf: the file is damaged.");
     EXPECT_EQ(frame_test::listing(folder), before);
 }
 
@@ -505,8 +504,8 @@ TEST(Combine, AFullDiskNamesTheOutputNotAnInput) {
         const QString out =
             QFileInfo(mergix::combine_output(inputs.first(), QStringLiteral("_Combined.pdf"))).fileName();
         int failed = 0;
-        if (r.ok || !r.message.startsWith("Unable to combine PDFs: ") || !r.message.contains(out) ||
-            !r.message.endsWith(": the disk is full.") || r.message.contains("full_B.pdf")) {
+        // The cause once, with the file it concerns.
+        if (r.ok || r.message != "Unable to combine PDFs: " + out + ": the disk is full.") {
             std::fprintf(stderr, "message: %s\n", r.message.toUtf8().constData());
             failed = 1;
         }

@@ -602,3 +602,24 @@ TEST(Split, AStopAfterTensOfThousandsOfPiecesIsAsQuickAsRemovingThem) {
     wait_for_removals();
     EXPECT_EQ(names_in(home), std::vector<std::string>{"in.pdf"});
 }
+
+// A pipe or a device as the input is told as one, never as a file not found, and a file at the folder's
+// name in the frame's words; nothing is written.
+TEST(Split, APipeOrADeviceAsTheInputAndAFileAtTheFolderNameAreToldAsSuch) {
+    clean_test_folder();
+    const std::string home = fs::path(mergix_test::output_path("x")).parent_path().string();
+    ASSERT_EQ(::mkfifo((home + "/p.pdf").c_str(), 0600), 0);
+    for (const std::string& in : {home + "/p.pdf", std::string("/dev/null")}) {
+        const told_run r = split(in, "1", {true});
+        const QString name = QFileInfo(q(in)).fileName();
+        EXPECT_EQ(r.told, (QStringList{name + " is a pipe or a device, not a file.",
+                                       "Unable to split pages in " + name}));
+    }
+    const std::string in = pdftest::labels_pdf("in.pdf", 2);
+    frame_test::write_text_file(split_folder(q(in)).toStdString(), "the user's file");
+    const std::string before = frame_test::snapshot(home);
+    const told_run r = split(in, "1", {true});
+    EXPECT_EQ(r.told, (QStringList{"Unable to write Pages from in: a file has that name.",
+                                   "Unable to split pages in in.pdf"}));
+    EXPECT_EQ(frame_test::snapshot(home), before);
+}

@@ -134,7 +134,7 @@ inline std::string snapshot(const std::string& root) {
             e += "->" + std::filesystem::read_symlink(p).string();
         } else if (it->is_directory()) {
             e += "/";
-        } else {
+        } else if (it->is_regular_file()) {
             e += "=" + read_all(p.string());
         }
         entries.push_back(e);

@@ -267,6 +267,59 @@ TEST_F(ui_common_test, AStopQuestionWhoseJobHasEndedGoesAway) {
     install_prompter(std::move(previous));
 }
 
+// A job whose closing words come as a message it tells (as the page tool tells each file's), told while the
+// stop question is on screen: the message waits until the question has gone with the job's end, and never
+// opens on top of it.
+TEST_F(ui_common_test, AMessageToldWhileTheStopQuestionIsUpComesAfterIt) {
+    small_tool tool(settings);
+    auto previous = install_prompter(std::make_unique<qt_prompter>());
+    tool.window.show();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    job j;
+    j.run = [released](job_context& ctx) -> result<QString> {
+        ctx.progress(2, 5, QStringLiteral("Splitting pages"));
+        released.wait();
+        ctx.tell(
+            QStringLiteral("in.pdf split and saved as separated PDFs in a folder named 'Pages from in'"));
+        return QString();
+    };
+    ASSERT_TRUE(tool.run->start(j));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Splitting pages"; }, 5000));
+    QPointer<QMessageBox> question;
+    QString told;
+    bool question_up_with_message = true;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        if (box->text() == tool_run::stop_question()) {
+            if (!question) {
+                question = box;
+                release.set_value();
+            }
+        } else if (told.isEmpty()) {
+            told = box->text();
+            question_up_with_message = question && question->isVisible();
+            box->grab().save(
+                QString::fromStdString(mergix_test::output_path("tool_run_told_after_question.png")));
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    user.start();
+    tool.window.windowHandle()->close();
+    user.stop();
+    EXPECT_EQ(told, "in.pdf split and saved as separated PDFs in a folder named 'Pages from in'");
+    EXPECT_FALSE(question_up_with_message);
+    EXPECT_FALSE(tool.run->running());
+    EXPECT_TRUE(tool.window.isVisible());
+    tool.window.windowHandle()->close();
+    install_prompter(std::move(previous));
+}
+
 // The same through the scripted prompter, with a user who answers Yes only after the job has ended: the
 // answer comes to a question already taken away, and the window stays.
 TEST_F(ui_common_test, AnAnswerToAWithdrawnStopQuestionDoesNothing) {

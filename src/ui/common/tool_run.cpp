@@ -42,7 +42,15 @@ output_viewer install_output_viewer(output_viewer v) {
 tool_run::tool_run(tool_window& window, tool_run_controls controls)
     : QObject(&window), window_(window), controls_(std::move(controls)) {
     runner_.ask_yes_no = [](const QString& question) { return current_prompter().ask_yes_no(question); };
-    runner_.tell = [](const QString& message) { current_prompter().message(message); };
+    // A message the job tells while the stop question is on screen waits until the question has gone (the
+    // job goes on meanwhile): a box opened on top of the question would hide what it asks.
+    runner_.tell = [this](const QString& message) {
+        if (asking_) {
+            held_ << message;
+        } else {
+            current_prompter().message(message);
+        }
+    };
     connect(&runner_, &job_runner::progressed, this, &tool_run::show_progress);
     connect(&runner_, &job_runner::progressed, this, &tool_run::progressed);
     connect(&runner_, &job_runner::finished, this, &tool_run::end);
@@ -66,6 +74,7 @@ bool tool_run::may_close() {
     question_withdrawn_ = false;
     const bool stop = current_prompter().ask_yes_no(stop_question());
     asking_ = false;
+    show_held();
     // A job that ended while the question was shown took the question away, answered or not.
     if (std::exchange(question_withdrawn_, false) || !stop) {
         return false;
@@ -77,6 +86,12 @@ bool tool_run::may_close() {
     close_when_done_ = true;
     cancel();
     return false;
+}
+
+void tool_run::show_held() {
+    for (const QString& message : std::exchange(held_, {})) {
+        current_prompter().message(message);
+    }
 }
 
 bool tool_run::start(job j) {
@@ -164,6 +179,7 @@ void tool_run::end(const job_result& result) {
         current_prompter().withdraw_question();
     }
     set_busy(false);
+    show_held();
     if (!result.message.isEmpty()) {
         current_prompter().message(result.message);
     }

@@ -91,6 +91,7 @@ private:
     void show_progress(const job_progress& progress);
     void end(const job_result& result);
     void set_busy(bool busy);
+    void show_held();
     bool may_close();
 
     tool_window& window_;
@@ -102,6 +103,7 @@ private:
     QList<QPointer<QWidget>> disabled_; // the controls this run disabled
     bool close_when_done_ = false;      // the user stopped the job by closing the window
     bool asking_ = false;               // the stop question is on screen
+    QStringList held_;                  // what the job told meanwhile, shown once the question has gone
     bool question_withdrawn_ = false;   // the job ended while it was
 };
 
