@@ -192,17 +192,24 @@ TEST(PdfDocument, ImportFilesOutliveDocumentsAndCloseByHandle) {
 TEST(PdfDocument, CompressionThreadsWriteTheSameFile) {
     const std::string labels = pdftest::labels_pdf("doc_threads_labels.pdf", 2);
     int pages = 60;
-    const auto written = [&](int threads) {
-        const std::string target =
-            output_path("doc_threads_" + std::to_string(threads) + "_" + std::to_string(pages) + ".pdf");
+    // With `helped`, the caller's side helps deflate after each page, as a run's idle bar code workers do,
+    // and counts the streams it took.
+    const auto written = [&](int threads, int* helped = nullptr) {
+        const std::string target = output_path("doc_threads_" + std::to_string(threads) + "_" +
+                                               std::to_string(pages) + (helped ? "_helped" : "") + ".pdf");
         pdf::Document doc;
         doc.set_compression_threads(threads);
         EXPECT_TRUE(doc.create_new_pdf(target));
+        const std::function<bool()> help = doc.deflate_helper();
         EXPECT_TRUE(doc.open_import_file(labels).ok());
         const pdf::Result<pdf::Template> form = doc.import_page(2);
         EXPECT_TRUE(form.ok());
         for (int page = 1; page <= pages; ++page) {
             EXPECT_TRUE(doc.append_page());
+            if (helped) {
+                // The page before waits: the one thread sleeps until a few do.
+                *helped += help() ? 1 : 0;
+            }
             EXPECT_TRUE(doc.set_font(page % 2 ? "DejaVu Sans" : "DejaVu Serif", 0, 12).ok());
             EXPECT_TRUE(doc.write_text(20, 700, "Page " + std::to_string(page)));
             for (int i = 0; i < page; ++i) {
@@ -213,6 +220,8 @@ TEST(PdfDocument, CompressionThreadsWriteTheSameFile) {
             }
         }
         EXPECT_TRUE(doc.close_file());
+        // The help stays safe to call once the document has closed.
+        EXPECT_FALSE(help());
         return target;
     };
     for (const int n : {60, 1}) {
@@ -223,38 +232,13 @@ TEST(PdfDocument, CompressionThreadsWriteTheSameFile) {
             const std::string four = written(threads);
             EXPECT_TRUE(pdftest::read_file(alone) == pdftest::read_file(four)) << threads << " " << pages;
         }
+        // Help with the deflating from the caller's side changes no byte.
+        int helped = 0;
+        const std::string helped_file = written(1, &helped);
+        EXPECT_TRUE(pdftest::read_file(alone) == pdftest::read_file(helped_file)) << pages;
+        EXPECT_GE(helped, pages / 2) << pages;
     }
-
-    // Help with the deflating from the caller's side, as a run's idle bar code workers give it, changes no
-    // byte; the help stays safe to call once the document has closed.
-    pages = 60;
-    const std::string alone = written(0);
-    const std::string target = output_path("doc_threads_helped.pdf");
-    pdf::Document doc;
-    doc.set_compression_threads(1);
-    ASSERT_TRUE(doc.create_new_pdf(target));
     EXPECT_FALSE(pdf::Document().deflate_helper()());
-    const std::function<bool()> help = doc.deflate_helper();
-    int helped = 0;
-    EXPECT_TRUE(doc.open_import_file(labels).ok());
-    const pdf::Result<pdf::Template> form = doc.import_page(2);
-    for (int page = 1; page <= pages; ++page) {
-        EXPECT_TRUE(doc.append_page());
-        // The page before waits: the one thread sleeps until a few do.
-        helped += help() ? 1 : 0;
-        EXPECT_TRUE(doc.set_font(page % 2 ? "DejaVu Sans" : "DejaVu Serif", 0, 12).ok());
-        EXPECT_TRUE(doc.write_text(20, 700, "Page " + std::to_string(page)));
-        for (int i = 0; i < page; ++i) {
-            EXPECT_TRUE(doc.rectangle(i, 2 * i, 3.5 * page, i + 0.25, pdf::fill_mode::fill));
-        }
-        if (page >= 30) {
-            EXPECT_TRUE(doc.place_template(form.value, 100, 100, 200, 300));
-        }
-    }
-    EXPECT_TRUE(doc.close_file());
-    EXPECT_GT(helped, 30);
-    EXPECT_FALSE(help());
-    EXPECT_TRUE(pdftest::read_file(alone) == pdftest::read_file(target));
 }
 
 // A write that fails while pages wait for the compression threads fails the document: a later call or the
