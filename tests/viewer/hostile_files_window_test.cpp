@@ -25,6 +25,20 @@
 
 using namespace mergix;
 
+namespace {
+
+// Settings the designer's window opens with here: millimetres and a font every machine has.
+program_settings designer_settings() {
+    program_settings settings;
+    settings.pref_unit = "mm";
+    settings.font_names = {"Helvetica"};
+    settings.font_styles = {"Normal"};
+    settings.default_font = "Helvetica";
+    return settings;
+}
+
+} // namespace
+
 TEST(HostileFilesWindows, TheViewerAndTheInformationWindowShowOrNameEachFile) {
     program_settings settings;
     settings.pref_unit = "mm";
@@ -92,11 +106,7 @@ TEST(HostileFilesWindows, TheViewerAndTheInformationWindowShowOrNameEachFile) {
 // designer's template preview say once that it was repaired, when it opens, and again only when it is
 // opened again.
 TEST(HostileFilesWindows, ARepairedFileIsToldOnceAsItOpens) {
-    program_settings settings;
-    settings.pref_unit = "mm";
-    settings.font_names = {"Helvetica"};
-    settings.font_styles = {"Normal"};
-    settings.default_font = "Helvetica";
+    program_settings settings = designer_settings();
     mergix_test::scripted_prompts scripted;
     scripted_prompter* prompts = scripted.get();
     const auto files = hostile_pdfs::hostile_files();
@@ -149,11 +159,7 @@ TEST(HostileFilesWindows, ARepairedFileIsToldOnceAsItOpens) {
 // viewer and (a font and the file) the designer's template preview: each window names the page it cannot
 // render, or the file, within seconds, and the program stays well under the memory the streams would take.
 TEST(HostileFilesWindows, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
-    program_settings settings;
-    settings.pref_unit = "mm";
-    settings.font_names = {"Helvetica"};
-    settings.font_styles = {"Normal"};
-    settings.default_font = "Helvetica";
+    program_settings settings = designer_settings();
     mergix_test::scripted_prompts scripted;
     scripted_prompter* prompts = scripted.get();
     pdf_view viewer(settings);
