@@ -1,15 +1,16 @@
 // The business-card jobs: texts and one QR code per card, ten cards (2 x 5) on an A4 sheet, run on the whole
 // generator, first the plain job (short ASCII names, QR level L), then the accented one (accented names, a
 // longer title, QR level M; card_job.h); "--job plain" or "--job accented" runs one. For 10,000, 100,000 and
-// 1,000,000 records (or the counts given) it runs one thread and N threads pinned to N cores (N = the cores
-// the machine has, up to 8), in turn, three rounds below 1,000,000 records and one from there on ("--rounds
-// R" sets them), and prints the records per second, the output bytes per record, the peak memory and what the
+// 1,000,000 records (or the counts given) it runs N threads pinned to N cores (N = the cores the machine has,
+// up to 8) and one thread, in turn, three rounds below 1,000,000 records and one from there on ("--rounds R"
+// sets them), and prints the records per second, the output bytes per record, the peak memory and what the
 // records take of it, and the limit: encoding the same QR codes with zint and deflating the same page
-// contents with libdeflate at level 6 alone (as the engine deflates them), on one thread, measured after each
-// one-thread run (and before it from the second round on). The one-thread run's CPU time is set against the
-// limit's CPU time, which other processes on the machine do not stretch as they stretch wall time; the
-// speed-ups compare the runs of one round, so that a machine whose speed drifts between minutes stretches
-// both alike. Each round also times zint alone on one thread and on N pinned ones, work that waits for
+// contents with libdeflate at level 6 alone (as the engine deflates them), on one thread. The limit runs
+// beside the one-thread run, at the same time, each pinned to a core of its own (the two cores swap from
+// round to round), on the output the N threads wrote in that round, which is the one-thread run's byte for
+// byte: this machine's speed drifts by a fifth from minute to minute, and only work done in the same seconds
+// is stretched alike. The one-thread run's CPU time is set against the limit's. The speed-ups compare the
+// runs of one round. Each round also times zint alone on one thread and on N pinned ones, work that waits for
 // nothing: its speed-up is what this machine's cores give at best, the ceiling of the run's, on the same
 // records as the run, and the run's speed-up is given as a share of it. It prints the medians of the rounds,
 // the CPU time of N threads against one thread's, and compares the outputs of 1 and N threads byte for byte.
@@ -147,6 +148,23 @@ bool pin(int cores) {
     return n == cores && sched_setaffinity(0, sizeof chosen, &chosen) == 0;
 }
 
+// Keeps this process on the `index`-th processor it may use; false when it has no such one.
+bool pin_one(int index) {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return false;
+    }
+    for (int cpu = 0, n = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed) && n++ == index) {
+            cpu_set_t chosen;
+            CPU_ZERO(&chosen);
+            CPU_SET(cpu, &chosen);
+            return sched_setaffinity(0, sizeof chosen, &chosen) == 0;
+        }
+    }
+    return false;
+}
+
 // What one run took, handed from its child process.
 struct run_figures {
     double rate = 0; // records per second of wall time; 0 when the run failed
@@ -163,12 +181,13 @@ double limit_cpu(long n, const std::string& out, const char* when, bench::card_k
     return zint.cpu + deflate.cpu;
 }
 
-// Runs the job and prints its figures.
+// Runs the job and prints its figures; `pinned` keeps it on as many cores as it has threads, a `core` of 0 or
+// more on that one core.
 run_figures run_one(long n, int threads, bool pinned, const std::filesystem::path& folder,
-                    const std::string& tpl, bench::card_kind kind) {
+                    const std::string& tpl, bench::card_kind kind, int core = -1) {
     run_figures f;
-    if (pinned && !pin(threads)) {
-        std::printf("fewer than %d cores to pin the run to\n", threads);
+    if ((pinned && !pin(threads)) || (core >= 0 && !pin_one(core))) {
+        std::printf("fewer than %d cores to pin the run to\n", pinned ? threads : core + 1);
         return f;
     }
     const std::string out = output_of(folder, threads, pinned);
@@ -222,14 +241,15 @@ bool same_bytes(const std::string& a, const std::string& b) {
 
 // Each in a child process of its own, so that its peak memory is its own.
 run_figures run_child(long n, int threads, bool pinned, const std::filesystem::path& folder,
-                      const std::string& tpl, bench::card_kind kind) {
+                      const std::string& tpl, bench::card_kind kind, int core = -1) {
     return bench::value_from_child<run_figures>(
-        [&] { return run_one(n, threads, pinned, folder, tpl, kind); });
+        [&] { return run_one(n, threads, pinned, folder, tpl, kind, core); });
 }
 
-// The limit's CPU seconds on the output at `out`.
-double limit_child(long n, const std::string& out, const char* when, bench::card_kind kind) {
-    return bench::value_from_child<double>([&] { return limit_cpu(n, out, when, kind); });
+// The limit's CPU seconds on the output at `out`; a `core` of 0 or more keeps it on that one core.
+double limit_child(long n, const std::string& out, const char* when, bench::card_kind kind, int core = -1) {
+    return bench::value_from_child<double>(
+        [&] { return core < 0 || pin_one(core) ? limit_cpu(n, out, when, kind) : 0.0; });
 }
 
 // How many times as fast zint alone runs on `threads` pinned threads as on one, each in a child process of
@@ -301,25 +321,32 @@ int main(int argc, char** argv) {
         }
         const int cores = std::min(8, mergix::generator::all_cores());
         for (const long n : counts) {
-            // Rounds of one thread (after a measure of the limit from the second round on, and before one), N
-            // pinned threads and zint alone on the same records, in turn, so that each round's speed-ups
-            // compare runs of the same minutes; the medians of the rounds. The output of an earlier count is
-            // removed first, so that the first limit comes after its run.
-            std::filesystem::remove(output_of(folder, 1, false));
+            // Rounds of N pinned threads, one thread with the limit beside it, and zint alone on the same
+            // records, in turn, so that each round's speed-ups compare runs of the same minutes; the medians
+            // of the rounds. The N threads' output, the same bytes as one thread's, is the limit's input.
             const int count_rounds = rounds > 0 ? rounds : n >= 1000000 ? 1 : 3;
             std::vector<double> ones, manys, limits, ups, ceilings, shares, cpus;
             for (int r = 0; r < count_rounds; ++r) {
-                const std::string one_out = output_of(folder, 1, false);
-                const double before =
-                    std::filesystem::exists(one_out) ? limit_child(n, one_out, "before", kind) : 0;
-                const run_figures one = run_child(n, 1, false, folder, tpl, kind);
-                const double after = one.rate > 0 ? limit_child(n, one_out, "after", kind) : 0;
-                const run_figures many =
-                    after > 0 ? run_child(n, cores, true, folder, tpl, kind) : run_figures{};
+                const run_figures many = run_child(n, cores, true, folder, tpl, kind);
                 if (many.rate <= 0) {
                     return 1;
                 }
-                const double limit = before > 0 ? (before + after) / 2 : after;
+                const std::string many_out = output_of(folder, cores, true);
+                run_figures one;
+                double limit = 0;
+                if (cores >= 2) {
+                    const int run_core = r % 2;
+                    std::thread beside(
+                        [&] { limit = limit_child(n, many_out, "beside", kind, 1 - run_core); });
+                    one = run_child(n, 1, false, folder, tpl, kind, run_core);
+                    beside.join();
+                } else {
+                    one = run_child(n, 1, false, folder, tpl, kind);
+                    limit = one.rate > 0 ? limit_child(n, many_out, "after", kind) : 0;
+                }
+                if (one.rate <= 0 || limit <= 0) {
+                    return 1;
+                }
                 const double ceiling = zint_ceiling(n, cores, kind);
                 const double up = many.rate / one.rate;
                 std::printf(

@@ -196,12 +196,18 @@ void FontFace::find_plain_glyphs(Native& n) {
 }
 
 Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
-    std::ifstream in(source.file, std::ios::binary);
+    std::ifstream in(source.file, std::ios::binary | std::ios::ate);
     if (!in)
         return Status(Code::file_not_found, source.file);
     std::unique_ptr<FontFace> f(new FontFace);
     f->source_ = source;
-    f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in one piece: a run loads its fonts before its first record, on the thread every record waits for.
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return Status(Code::font_not_found, source.file);
+    f->data_.resize(static_cast<std::size_t>(size));
+    if (!in.read(f->data_.data(), size))
+        return Status(Code::font_not_found, source.file);
     f->native_ = std::make_unique<Native>();
     Native& n = *f->native_;
     if (FT_Init_FreeType(&n.library) != 0 ||
