@@ -5,7 +5,9 @@
 #include "pdf/named_links.h"
 
 #include <QFile>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -207,4 +209,198 @@ TEST(PageSelect, LinksToNamedDestinationsGoToTheSelectedPages) {
     ASSERT_TRUE(pdftest::qpdf_clean(out));
     // N3 N1: the link to N2 goes nowhere, those to N3 go to the first page.
     EXPECT_EQ(pdftest::link_pages(out), (std::vector<std::vector<int>>{{}, {0, 1, 1, 0}}));
+}
+
+namespace {
+
+// A page tree of pages labelled "P1", "P2", ... as a test lays it out: object 1 the catalog, 2 the root
+// node, 3 the font the pages share.
+struct page_tree {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    static std::string ref(int object) { return std::to_string(object) + " 0 R"; }
+    int page(int label, int parent, const std::string& entries = "") {
+        objects.push_back(pdftest::stream("BT /F1 48 Tf 72 600 Td (P" + std::to_string(label) + ") Tj ET"));
+        objects.push_back("<< /Type /Page /Parent " + ref(parent) +
+                          " /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                          ref(static_cast<int>(objects.size())) + entries + " >>");
+        return static_cast<int>(objects.size());
+    }
+    int node() {
+        objects.emplace_back();
+        return static_cast<int>(objects.size());
+    }
+    void kids(int node, int parent, const std::vector<int>& list, const std::string& type = " /Type /Pages") {
+        std::string text = "<<" + type + " /Kids [";
+        for (const int kid : list)
+            text += ref(kid) + " ";
+        text += "] /Count " + std::to_string(list.size());
+        if (parent)
+            text += " /Parent " + ref(parent);
+        objects[static_cast<std::size_t>(node - 1)] = text + " >>";
+    }
+    std::string write(const std::string& name) const {
+        const std::string path = mergix_test::output_path(name);
+        pdftest::write_raw_pdf(path, objects);
+        return path;
+    }
+};
+
+// Four pages straight under the root.
+page_tree flat_tree() {
+    page_tree t;
+    std::vector<int> kids;
+    for (int p = 1; p <= 4; ++p)
+        kids.push_back(t.page(p, 2));
+    t.kids(2, 0, kids);
+    return t;
+}
+
+// Root [P1 P2 P3] with `entries` added to P2's dictionary.
+page_tree three_pages(const std::string& second) {
+    page_tree t;
+    const int a = t.page(1, 2), b = t.page(2, 2, second), c = t.page(3, 2);
+    t.kids(2, 0, {a, b, c});
+    return t;
+}
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+struct tree_case {
+    const char* name;
+    std::function<std::string(const std::string& path)> make; // writes the input, returns its path
+    const char* pages;                                        // the page field
+    const char* labels;                                       // of the output
+    QStringList told;                                         // %1 stands for the input's name
+};
+
+} // namespace
+
+// Trees as files come: sound ones, and the ones whose pages or nodes are listed twice, loop, sit in an object
+// stream, lie at an offset the cross-reference does not give, or cannot be read. Each gives the pages its
+// tree lists, in its order, and says when the file was mended.
+TEST(PageSelect, EveryShapeOfPageTreeGivesItsPagesInOrder) {
+    clean_test_folder();
+    const QString done = QStringLiteral("%1 created with selected pages.");
+    const QString repaired = done + QStringLiteral(" The file %1 was damaged and has been repaired.");
+    const tree_case cases[] = {
+        {"flat", [](const std::string& p) { return flat_tree().write(p); }, "4,1,2", "4,1,2", {done}},
+        {"nested",
+         [](const std::string& p) {
+             page_tree t;
+             const int a = t.node(), b = t.node(), c = t.node();
+             const int p1 = t.page(1, a), p2 = t.page(2, a), p3 = t.page(3, 2), p4 = t.page(4, c);
+             t.kids(2, 0, {a, p3, b});
+             t.kids(a, 2, {p1, p2});
+             t.kids(b, 2, {c});
+             t.kids(c, b, {p4});
+             return t.write(p);
+         },
+         "4,1-3",
+         "4,1,2,3",
+         {done}},
+        {"node_untyped",
+         [](const std::string& p) {
+             page_tree t;
+             const int a = t.node(), p1 = t.page(1, a), p2 = t.page(2, 2);
+             t.kids(2, 0, {a, p2});
+             t.kids(a, 2, {p1}, "");
+             return t.write(p);
+         },
+         "2,1",
+         "2,1",
+         {repaired}},
+        {"page_listed_twice",
+         [](const std::string& p) {
+             page_tree t;
+             const int p1 = t.page(1, 2), p2 = t.page(2, 2);
+             t.kids(2, 0, {p1, p2, p1});
+             return t.write(p);
+         },
+         "3,2",
+         "1,2",
+         {repaired}},
+        {"node_loop",
+         [](const std::string& p) {
+             page_tree t;
+             const int a = t.node(), p1 = t.page(1, a), p2 = t.page(2, 2);
+             t.kids(2, 0, {a, p2});
+             t.kids(a, 2, {p1, 2});
+             return t.write(p);
+         },
+         "1-2",
+         "1,2",
+         {repaired}},
+        {"literal_string",
+         [](const std::string& p) { return three_pages(" /PieceInfo << /A (x) >>").write(p); },
+         "3,2",
+         "3,2",
+         {done}},
+        {"object_streams",
+         [](const std::string& p) {
+             const std::string plain = flat_tree().write("plain_" + p);
+             const std::string path = mergix_test::output_path(p);
+             pdftest::run("qpdf --object-streams=generate " + pdftest::quoted(plain) + " " +
+                          pdftest::quoted(path));
+             return path;
+         },
+         "4,1,2",
+         "4,1,2",
+         {done}},
+        {"offset_off",
+         [](const std::string& p) {
+             const std::string path = flat_tree().write(p);
+             std::string bytes = pdftest::read_file(path);
+             // Page 2 is object 7: its cross-reference row points one byte into its "7 0 obj".
+             const std::size_t at = bytes.find("\n7 0 obj") + 1;
+             char row[32];
+             std::snprintf(row, sizeof row, "%010zu 00000 n \n", at);
+             char off[32];
+             std::snprintf(off, sizeof off, "%010zu 00000 n \n", at + 1);
+             replace_once(bytes, row, off);
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+             return path;
+         },
+         "4,1,2",
+         "4,1,2",
+         {repaired}},
+        {"damaged_page_unselected",
+         [](const std::string& p) { return three_pages(" /PieceInfo << /A (1 >>").write(p); },
+         "3,1",
+         "3,1",
+         {repaired}},
+        // A page dictionary that cannot be read goes out as a page without content.
+        {"damaged_page_selected",
+         [](const std::string& p) { return three_pages(" /PieceInfo << /A (1 >>").write(p); },
+         "2",
+         "-",
+         {repaired}},
+        {"larger_than_held",
+         [](const std::string& p) {
+             page_tree t = flat_tree();
+             t.objects.push_back(pdftest::stream(std::string(std::size_t(33) << 20, ' ')));
+             return t.write(p);
+         },
+         "4,1,2",
+         "4,1,2",
+         {done}},
+    };
+    for (const tree_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = c.make(std::string(c.name) + ".pdf");
+        const QString name = QString::fromStdString(std::string(c.name) + ".pdf");
+        const told_run r =
+            run_told(page_tool_job({.option = page_option::select, .pages = c.pages}, {q(in)}));
+        QStringList told;
+        for (const QString& t : c.told)
+            told << t.arg(name);
+        EXPECT_EQ(r.told, told);
+        const std::string out = mergix_test::output_path(std::string(c.name) + "_Selected.pdf");
+        EXPECT_EQ(page_labels(out), c.labels);
+        EXPECT_TRUE(pdftest::qpdf_clean(out));
+    }
 }
