@@ -8,9 +8,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace pdf::internal {
 
@@ -193,13 +196,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads the file's page tree into `data`; throws what qpdf throws.
-void read_pages(internal::ImportFileData& data) {
-    data.pages = data.qpdf->getAllPages();
+void set_pages(internal::ImportFileData& data, std::vector<QPDFObjectHandle> pages) {
+    data.pages = std::move(pages);
     data.page_ids.clear();
     for (auto& page : data.pages) {
         data.page_ids.insert(page.getObjGen());
     }
+}
+
+// Reads the file's page tree into `data`; throws what qpdf throws.
+void read_pages(internal::ImportFileData& data) {
+    set_pages(data, data.qpdf->getAllPages());
 }
 
 // A file whose pages qpdf cannot read as it stands (a page tree with a loop, object numbers that leave no
@@ -227,12 +234,15 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     }
     auto data = std::make_unique<ImportFileData>();
     bool header = false;
+    bool header_first = false;
     {
         std::ifstream in(path, std::ios::binary);
         std::string head(1024, '\0');
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<std::size_t>(in.gcount()));
         header = head.find("%PDF-") != std::string::npos;
+        // qpdf counts offsets from the header: from the file's start only when it starts there.
+        header_first = head.starts_with("%PDF-");
         // Files up to this size are read whole; larger ones are read from the file as needed.
         constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
         const std::uintmax_t size = fs::file_size(path, error);
@@ -263,15 +273,30 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             data->qpdf->processFile(path.c_str(), password.c_str());
         }
         warnings = warnings || data->qpdf->anyWarnings();
-        if (!internal::object_streams_within_limit(*data->qpdf)) {
+        const internal::XRefTable table = data->qpdf->getXRefTable();
+        if (!internal::object_streams_within_limit(*data->qpdf, table)) {
             return Status(Code::damaged, path + ": " + internal::object_stream_too_large);
         }
-        // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
-        if (!internal::page_tree_depth_ok(*data->qpdf)) {
-            return Status(Code::damaged, path + ": the page tree is nested too deeply");
+        // A file qpdf read without a word whose page tree is plainly sound: its pages are read as they are
+        // used, and the many that a selection leaves are never read. Any other takes qpdf's walk and its
+        // repairs.
+        std::optional<std::vector<QPDFObjectHandle>> plain;
+        if (!warnings && header_first) {
+            plain = internal::plain_page_list(*data->qpdf, table,
+                                              data->byte_count > 0 ? data->bytes.get() : nullptr,
+                                              data->byte_count, path);
+            if (plain && data->qpdf->anyWarnings()) {
+                plain.reset();
+            }
         }
-        if (internal::cut_page_tree_loops(*data->qpdf)) {
-            warnings = true;
+        if (!plain) {
+            // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
+            if (!internal::page_tree_depth_ok(*data->qpdf)) {
+                return Status(Code::damaged, path + ": the page tree is nested too deeply");
+            }
+            if (internal::cut_page_tree_loops(*data->qpdf)) {
+                warnings = true;
+            }
         }
         // Readers read a form's fields recursively: a field tree that loops or runs deeper than any real
         // form would have every reader of the output loop or run out of stack, as it has them on this file.
@@ -279,11 +304,15 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             internal::cut_field_tree(*data->qpdf) > 0) {
             warnings = true;
         }
-        try {
-            read_pages(*data);
-        } catch (std::exception&) {
-            read_rebuilt(*data, path, password);
-            warnings = true;
+        if (plain) {
+            set_pages(*data, std::move(*plain));
+        } else {
+            try {
+                read_pages(*data);
+            } catch (std::exception&) {
+                read_rebuilt(*data, path, password);
+                warnings = true;
+            }
         }
         // qpdf reads objects as they are asked for: a page object that cannot be parsed is found (and
         // made an empty page) only now.

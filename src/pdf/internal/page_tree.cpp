@@ -11,8 +11,7 @@
 
 namespace pdf::internal {
 
-bool object_streams_within_limit(QPDF& qpdf) {
-    const std::map<QPDFObjGen, QPDFXRefEntry> table = qpdf.getXRefTable();
+bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table) {
     std::set<int> streams;
     for (const auto& [id, entry] : table) {
         if (entry.getType() == 2) {

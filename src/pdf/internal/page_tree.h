@@ -1,10 +1,14 @@
 // Checks of a source file's structure that must hold before qpdf's own walks can be trusted with it.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFXRefEntry.hh>
 #include <string>
+#include <vector>
 
 namespace pdf::internal {
 
@@ -12,16 +16,33 @@ namespace pdf::internal {
 // tree nested tens of thousands of levels deep would exhaust the stack; real files stay below ten.
 inline constexpr int max_page_tree_depth = 256;
 
-// True when every object stream the file's cross-reference names inflates within the size limit of content
-// (decodes_within_limit). qpdf inflates an object stream whole, and holds it twice, as soon as one object
-// in it is read: a few megabytes that inflate to gigabytes would take it a minute and gigabytes of memory
-// before the file could be refused. Reads no object but the streams; to be called before any other is read.
-bool object_streams_within_limit(QPDF& qpdf);
+// The file's cross-reference as qpdf reads it.
+using XRefTable = std::map<QPDFObjGen, QPDFXRefEntry>;
+
+// True when every object stream the file's cross-reference `table` names inflates within the size limit of
+// content (decodes_within_limit). qpdf inflates an object stream whole, and holds it twice, as soon as one
+// object in it is read: a few megabytes that inflate to gigabytes would take it a minute and gigabytes of
+// memory before the file could be refused. Reads no object but the streams; to be called before any other
+// is read.
+bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table);
+inline bool object_streams_within_limit(QPDF& qpdf) {
+    return object_streams_within_limit(qpdf, qpdf.getXRefTable());
+}
 inline constexpr const char* object_stream_too_large = "an object stream inflates past the size limit";
 
 // True when no node of the document's page tree lies deeper than max_page_tree_depth (a loop is cut by
 // cut_page_tree_loops).
 bool page_tree_depth_ok(QPDF& qpdf);
+
+// The pages of a page tree that is plainly sound, in order, as qpdf would list them but with the page
+// objects left unread: each page an object of its own outside any object stream whose bytes (`bytes` of
+// `size` when the file is held in memory, else read from `path`) at the offset `table` gives are one
+// dictionary of /Type /Page with nothing qpdf could warn of or mend, and each node a /Pages dictionary
+// with an array of /Kids, none listed twice nor deeper than max_page_tree_depth. None for any other tree,
+// or an encrypted file: those take qpdf's own walk and its repairs.
+std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const XRefTable& table,
+                                                             const char* bytes, std::size_t size,
+                                                             const std::string& path);
 
 // Leaves out of the page tree (in memory, not in the file) every kid that is a node (with /Kids) met
 // before: a tree whose /Kids loop back would otherwise have no list of pages. A page (typed /Page, or with

@@ -1,0 +1,396 @@
+// The pages of a plainly sound page tree, listed without having qpdf read the page objects: qpdf parses
+// an object in full when it is first resolved, and for a file of thousands of pages of which a few are
+// copied that parsing is most of the time the file takes to open.
+#include "pdf/internal/page_tree.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace pdf::internal {
+
+namespace {
+
+// What the bytes at a kid's offset show it to be.
+enum class Kid {
+    plain_page, // "N G obj", one dictionary the strict reading below accepts, /Type /Page, "endobj"
+    other,      // anything else: qpdf reads it
+    cut_short,  // the bytes end before it does
+};
+
+// A strict reading of one object: only what qpdf parses without a word of warning, and nothing that could
+// make the object anything but a page (a stream, /Kids, a literal string that could hide "endobj").
+class PlainPageReader {
+public:
+    explicit PlainPageReader(std::string_view text) : text_(text) {}
+
+    Kid read(QPDFObjGen id) {
+        if (!number(id.getObj()) || !blank() || !number(id.getGen()) || !blank() || !word("obj")) {
+            return result();
+        }
+        skip_blanks();
+        if (!starts("<<")) {
+            return result();
+        }
+        at_ += 2;
+        if (!dictionary(0)) {
+            return result();
+        }
+        skip_blanks();
+        if (!word("endobj") || !page_) {
+            return result();
+        }
+        return Kid::plain_page;
+    }
+
+private:
+    static constexpr int max_nesting = 32;
+    static constexpr std::size_t max_keys = 256; // in one dictionary, each checked against the others
+
+    Kid result() const { return short_ ? Kid::cut_short : Kid::other; }
+
+    static bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
+    static bool is_delimiter(char c) {
+        return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+               c == '/' || c == '%';
+    }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+    static bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    // The character at `at_`, or none when the bytes end there (noted: more bytes may tell).
+    bool peek(char& c) {
+        if (at_ >= text_.size()) {
+            short_ = true;
+            return false;
+        }
+        c = text_[at_];
+        return true;
+    }
+    bool starts(std::string_view s) {
+        if (text_.size() - at_ < s.size()) {
+            short_ = true;
+            return false;
+        }
+        return text_.compare(at_, s.size(), s) == 0;
+    }
+    // A token ends at a blank or a delimiter; the bytes must show which.
+    bool token_ends() {
+        char c;
+        return peek(c) && (is_blank(c) || is_delimiter(c));
+    }
+    bool blank() {
+        char c;
+        if (!peek(c) || !is_blank(c)) {
+            return false;
+        }
+        skip_blanks();
+        return true;
+    }
+    void skip_blanks() {
+        while (at_ < text_.size() && is_blank(text_[at_])) {
+            ++at_;
+        }
+    }
+    bool word(std::string_view w) {
+        if (!starts(w)) {
+            return false;
+        }
+        at_ += w.size();
+        return token_ends();
+    }
+    // Unsigned digits with the value `expected`.
+    bool number(long long expected) {
+        long long value = 0;
+        const std::size_t from = at_;
+        char c;
+        while (peek(c) && is_digit(c) && at_ - from < 12) {
+            value = value * 10 + (c - '0');
+            ++at_;
+        }
+        return at_ > from && value == expected && token_ends();
+    }
+    // Unsigned digits that fit in an object number; their count, 0 when there are none.
+    std::size_t digits(long long& value) {
+        value = 0;
+        const std::size_t from = at_;
+        while (at_ < text_.size() && is_digit(text_[at_]) && at_ - from < 10) {
+            value = value * 10 + (text_[at_] - '0');
+            ++at_;
+        }
+        return at_ - from;
+    }
+
+    bool name(std::string_view& out) {
+        const std::size_t from = ++at_; // past the slash
+        char c;
+        while (peek(c) && !is_blank(c) && !is_delimiter(c)) {
+            // An escaped or unprintable character is one qpdf may warn of.
+            if (c == '#' || c < 0x21 || c > 0x7e) {
+                return false;
+            }
+            ++at_;
+        }
+        if (short_ || at_ == from) {
+            return false;
+        }
+        out = text_.substr(from - 1, at_ - from + 1);
+        return true;
+    }
+
+    // An integer, a real, or an indirect reference "N G R".
+    bool number_or_reference() {
+        const std::size_t from = at_;
+        if (text_[at_] == '+' || text_[at_] == '-') {
+            ++at_;
+        }
+        long long whole = 0;
+        const std::size_t whole_digits = digits(whole);
+        bool fraction = false;
+        if (at_ < text_.size() && text_[at_] == '.') {
+            ++at_;
+            long long part = 0;
+            fraction = true;
+            if (digits(part) == 0 && whole_digits == 0) {
+                return false;
+            }
+        } else if (whole_digits == 0) {
+            return false;
+        }
+        if (at_ < text_.size() && is_digit(text_[at_])) {
+            return false; // longer than any number a page needs
+        }
+        if (!token_ends()) {
+            return false;
+        }
+        if (fraction || text_[from] == '+' || text_[from] == '-') {
+            return true;
+        }
+        // "N G R": the next two tokens decide, without being taken when they are not that.
+        const std::size_t after = at_;
+        skip_blanks();
+        long long generation = 0;
+        if (at_ < text_.size() && is_digit(text_[at_]) && digits(generation) > 0 && token_ends()) {
+            skip_blanks();
+            if (starts("R")) {
+                ++at_;
+                return token_ends() && whole > 0 && whole <= INT_MAX && generation <= 65535;
+            }
+        }
+        if (short_) {
+            return false;
+        }
+        at_ = after;
+        return true;
+    }
+
+    bool hex_string() {
+        ++at_;
+        char c;
+        while (peek(c) && c != '>') {
+            if (!is_hex(c) && !is_blank(c)) {
+                return false;
+            }
+            ++at_;
+        }
+        if (short_) {
+            return false;
+        }
+        ++at_;
+        return true;
+    }
+
+    bool value(int depth) {
+        skip_blanks();
+        char c;
+        if (!peek(c)) {
+            return false;
+        }
+        if (c == '/') {
+            std::string_view ignored;
+            return name(ignored);
+        }
+        if (is_digit(c) || c == '+' || c == '-' || c == '.') {
+            return number_or_reference();
+        }
+        if (c == '[') {
+            return array(depth + 1);
+        }
+        if (c == '<') {
+            if (starts("<<")) {
+                at_ += 2;
+                return dictionary(depth + 1);
+            }
+            return !short_ && hex_string();
+        }
+        return word("true") || word("false") || word("null");
+    }
+
+    bool array(int depth) {
+        if (depth > max_nesting) {
+            return false;
+        }
+        ++at_;
+        for (;;) {
+            skip_blanks();
+            char c;
+            if (!peek(c)) {
+                return false;
+            }
+            if (c == ']') {
+                ++at_;
+                return true;
+            }
+            if (!value(depth)) {
+                return false;
+            }
+        }
+    }
+
+    // Past the "<<": the entries up to ">>". Depth 0 is the page's own.
+    bool dictionary(int depth) {
+        if (depth > max_nesting) {
+            return false;
+        }
+        std::vector<std::string_view> keys;
+        for (;;) {
+            skip_blanks();
+            char c;
+            if (!peek(c)) {
+                return false;
+            }
+            if (c == '>') {
+                if (!starts(">>")) {
+                    return false;
+                }
+                at_ += 2;
+                return true;
+            }
+            std::string_view key;
+            if (c != '/' || keys.size() == max_keys || !name(key) || key == "/Kids" ||
+                std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                return false;
+            }
+            keys.push_back(key);
+            if (depth == 0 && key == "/Type") {
+                skip_blanks();
+                std::string_view type;
+                if (!starts("/") || !name(type)) {
+                    return false;
+                }
+                page_ = type == "/Page";
+            } else if (!value(depth)) {
+                return false;
+            }
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    bool short_ = false;
+    bool page_ = false;
+};
+
+// The bytes of the file from an offset on: from the copy held in memory, or read from the file.
+class FileBytes {
+public:
+    FileBytes(const char* bytes, std::size_t size, const std::string& path) : bytes_(bytes), size_(size) {
+        if (!bytes_) {
+            file_.open(path, std::ios::binary);
+        }
+    }
+
+    Kid read_kid(QPDFObjGen id, qpdf_offset_t offset) {
+        if (offset <= 0) {
+            return Kid::other;
+        }
+        const auto at = static_cast<std::size_t>(offset);
+        if (bytes_) {
+            return at < size_ ? PlainPageReader(std::string_view(bytes_ + at, size_ - at)).read(id)
+                              : Kid::other;
+        }
+        // A page's dictionary is mostly a few hundred bytes: a small read, then a larger one if it was not
+        // enough.
+        for (const std::size_t length : {std::size_t(4) << 10, std::size_t(1) << 20}) {
+            file_.clear();
+            file_.seekg(static_cast<std::streamoff>(at));
+            buffer_.resize(length);
+            file_.read(buffer_.data(), static_cast<std::streamsize>(length));
+            const auto got = static_cast<std::size_t>(file_.gcount());
+            const Kid kid = PlainPageReader(std::string_view(buffer_.data(), got)).read(id);
+            if (kid != Kid::cut_short || got < length) {
+                return kid == Kid::cut_short ? Kid::other : kid;
+            }
+        }
+        return Kid::other;
+    }
+
+private:
+    const char* bytes_;
+    std::size_t size_;
+    std::ifstream file_;
+    std::string buffer_;
+};
+
+bool plain_node(QPDFObjectHandle node) {
+    return node.isDictionary() && node.getKey("/Type").isNameAndEquals("/Pages") &&
+           node.getKey("/Kids").isArray();
+}
+
+} // namespace
+
+std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const XRefTable& table,
+                                                             const char* bytes, std::size_t size,
+                                                             const std::string& path) {
+    if (qpdf.isEncrypted()) {
+        return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
+    }
+    QPDFObjectHandle root = qpdf.getRoot().getKey("/Pages");
+    if (!root.isIndirect() || !plain_node(root) || root.hasKey("/Parent")) {
+        return std::nullopt;
+    }
+    FileBytes file(bytes, size, path);
+    std::vector<QPDFObjectHandle> pages;
+    std::set<QPDFObjGen> nodes = {root.getObjGen()}, listed;
+    struct Level {
+        QPDFObjectHandle kids;
+        int next, count;
+    };
+    std::vector<Level> levels = {{root.getKey("/Kids"), 0, root.getKey("/Kids").getArrayNItems()}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.count) {
+            levels.pop_back();
+            continue;
+        }
+        // Kids lie one deeper than the levels above them.
+        if (static_cast<int>(levels.size()) > max_page_tree_depth) {
+            return std::nullopt;
+        }
+        QPDFObjectHandle kid = level.kids.getArrayItem(level.next++);
+        if (!kid.isIndirect()) {
+            return std::nullopt;
+        }
+        const QPDFObjGen id = kid.getObjGen();
+        const auto entry = table.find(id);
+        if (entry == table.end() || entry->second.getType() != 1) {
+            return std::nullopt;
+        }
+        if (file.read_kid(id, entry->second.getOffset()) == Kid::plain_page) {
+            if (!listed.insert(id).second) {
+                return std::nullopt; // qpdf makes the second a page of its own
+            }
+            pages.push_back(kid);
+        } else if (plain_node(kid) && nodes.insert(id).second) {
+            QPDFObjectHandle kids = kid.getKey("/Kids");
+            levels.push_back({kids, 0, kids.getArrayNItems()});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return pages;
+}
+
+} // namespace pdf::internal
