@@ -27,6 +27,10 @@ class draw_target {
 public:
     virtual ~draw_target() = default;
 
+    // False for a target that only measures (the look-ahead pass's): a writer may then leave out what
+    // draws nothing it needs, so long as it draws the same random numbers and meets the same data.
+    virtual bool draws() const { return true; }
+
     void save_graphic_state() { keep(do_save_graphic_state()); }
     void restore_graphic_state() { keep(do_restore_graphic_state()); }
     void translate(double x, double y) { keep(do_translate(x, y)); }

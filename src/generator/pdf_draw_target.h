@@ -98,6 +98,7 @@ private:
 class measuring_target : public pdf_draw_target {
 public:
     using pdf_draw_target::pdf_draw_target;
+    bool draws() const override { return false; }
 
 protected:
     pdf::Status do_save_graphic_state() override { return {}; }

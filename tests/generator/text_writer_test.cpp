@@ -325,6 +325,28 @@ TEST(TextPaint, RandomColoursAreDrawnPerCharacter) {
     }
 }
 
+// A target that only measures (the look-ahead pass's) may get less drawn, never other random draws: the pass
+// keeps in step with the run only while both take the same numbers.
+TEST(TextPaint, AMeasuringTargetTakesTheRandomNumbersTheRunTakes) {
+    struct measuring_recorder : recording_target {
+        bool draws() const override { return false; }
+    };
+    const char* const colours[] = {"0 0 0 1,None,0,100,100,0", "Random,None,0,100,100,0",
+                                   "None,Random,0,100,100,0", "Random,Random,0.5,100,100,0"};
+    for (const char* colour : colours) {
+        const auto after = [&](recording_target& t) {
+            std::mt19937_64 random(7);
+            writer_context row = text_row("Text", "10", "10", "L", "", "12", "ab|cd", "10", colour);
+            row.random = &random;
+            write_var_text(t, row);
+            return random();
+        };
+        recording_target drawn;
+        measuring_recorder measured;
+        EXPECT_EQ(after(measured), after(drawn)) << colour;
+    }
+}
+
 TEST(GradientFill, SegmentsLieOnTheLineInItsOwnFrame) {
     const QString two =
         "linear@1%radial@0%ang_menu@0%ang_rad@%1%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient"

@@ -112,6 +112,12 @@ public:
         if (lines_.isEmpty()) {
             return;
         }
+        // On a target that only measures, the words are all that counts (resolving them moves the counters
+        // as on the run's): the lines are drawn only where they draw random colours.
+        if (!t_.draws() && !s_.gradient_colour && colour_.fill.kind != side_kind::random &&
+            colour_.stroke.kind != side_kind::random) {
+            return;
+        }
         y_ = offset(s_.y_cell, s_.y, col_y).at(c_.page_height);
         blanks_ = blank_count(lines_, s_.leading.has_blank_step);
         double lead = older_ && !s_.leading_type ? 0 : s_.leading.leading;
