@@ -113,10 +113,13 @@ public:
             return;
         }
         // On a target that only measures, the words are all that counts (resolving them moves the counters
-        // as on the run's): the lines are drawn only where they draw random colours.
-        if (!t_.draws() && !s_.gradient_colour && colour_.fill.kind != side_kind::random &&
-            colour_.stroke.kind != side_kind::random) {
-            return;
+        // as on the run's): the font is selected and the lines drawn only where they draw random colours.
+        if (!t_.draws()) {
+            if (!s_.gradient_colour && colour_.fill.kind != side_kind::random &&
+                colour_.stroke.kind != side_kind::random) {
+                return;
+            }
+            select_font(t_, element_.family, element_.style, working_);
         }
         y_ = offset(s_.y_cell, s_.y, col_y).at(c_.page_height);
         blanks_ = blank_count(lines_, s_.leading.has_blank_step);
@@ -151,7 +154,9 @@ private:
 
     void read_row() {
         working_ = element_.size;
-        select_font(t_, element_.family, element_.style, working_);
+        if (t_.draws()) {
+            select_font(t_, element_.family, element_.style, working_);
+        }
 
         const QString text_cell = c_.cell(col_text);
         if (text_cell.isEmpty()) {
