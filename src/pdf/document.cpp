@@ -616,6 +616,9 @@ void Engine::put_in_text(std::string_view ops) {
 }
 
 void Engine::transform(const Matrix& m) {
+    if (m.is_identity()) {
+        return; // changes nothing: a text without an angle, a form at its own size
+    }
     PageState& page = *doc->page;
     page.gs.ctm = m * page.gs.ctm;
     if (page.in_text) {

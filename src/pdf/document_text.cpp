@@ -76,7 +76,8 @@ Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, doub
         return name.status;
     std::string& ops = st.ops;
     ops.clear();
-    if (!in.text_object_open() || st.tf_face != face || st.tf_size != size) {
+    const bool opens = !in.text_object_open();
+    if (opens || st.tf_face != face || st.tf_size != size) {
         ops += '/';
         ops += name.value;
         ops += ' ';
@@ -85,9 +86,11 @@ Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, doub
         st.tf_face = face;
         st.tf_size = size;
     }
-    const Matrix m = Matrix{1, 0, 0, 1, x, y} * in.text_transform();
-    internal::append_matrix(ops, m);
-    ops += " Tm\n";
+    // A text object begins with the identity as its text matrix.
+    if (const Matrix m = Matrix{1, 0, 0, 1, x, y} * in.text_transform(); !opens || !m.is_identity()) {
+        internal::append_matrix(ops, m);
+        ops += " Tm\n";
+    }
     if (rise != 0) {
         internal::append_number(ops, rise);
         ops += " Ts\n";
