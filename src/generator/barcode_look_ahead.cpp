@@ -254,6 +254,11 @@ void barcode_look_ahead::deflating_behind() {
     work_.notify_all();
 }
 
+bool barcode_look_ahead::encode_waiting() {
+    std::unique_lock lock(mutex_);
+    return !ended_ && encode_next(lock);
+}
+
 void barcode_look_ahead::work() {
     std::unique_lock lock(mutex_);
     ++awake_;

@@ -57,6 +57,9 @@ public:
     void help_with(std::function<bool()> helper);
     // The run's streams wait for deflating: workers that have no bar code to encode help with them.
     void deflating_behind();
+    // Encodes one key offered that no worker has taken yet, on the calling thread (one that has nothing
+    // else to do: a compression thread of the run's); false when none waits or the look-ahead has ended.
+    bool encode_waiting();
 
     // What a test watches: the bytes of the symbols encoded and not yet taken or dropped, and whether the
     // pass waits (for the run to move on, or for room in the queue).

@@ -36,6 +36,7 @@ void run_threads::serve(pdf::Document& doc) {
     }
     look_ahead_->help_with(doc.deflate_helper());
     doc.when_deflating_behind([ahead = look_ahead_.get()] { ahead->deflating_behind(); });
+    doc.when_compressors_idle([ahead = look_ahead_.get()] { return ahead->encode_waiting(); });
 }
 
 void run_threads::end(pdf::Document* doc) {
@@ -44,6 +45,7 @@ void run_threads::end(pdf::Document* doc) {
     }
     if (doc) {
         doc->when_deflating_behind({});
+        doc->when_compressors_idle({});
     }
     look_ahead_->end();
     if (pass_.joinable()) {

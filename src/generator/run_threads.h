@@ -7,7 +7,8 @@
 // compression threads sleep while they are not needed, so they may add up to a thread more than asked. No
 // share fits every job (long accented texts deflate more, large QR codes encode longer), so the split
 // follows the work: a worker with no bar code to encode deflates the run's streams that wait, whenever every
-// compression thread is at work and streams still wait. The file is the same byte for byte whoever deflates
+// compression thread is at work and streams still wait, and a compression thread with no stream to deflate
+// encodes the bar codes that wait before it sleeps. The file is the same byte for byte whoever deflates
 // its streams, and on any number of threads.
 #pragma once
 

@@ -428,6 +428,12 @@ void Document::when_deflating_behind(std::function<void()> behind) {
     }
 }
 
+void Document::when_compressors_idle(std::function<bool()> work) {
+    if (engine_->doc && engine_->doc->writer) {
+        engine_->doc->writer->when_idle(std::move(work));
+    }
+}
+
 bool Document::has_document() const {
     return engine_->doc.has_value();
 }

@@ -128,6 +128,12 @@ public:
     // do may then call deflate_helper(). Empty for none; it goes with the document.
     void when_deflating_behind(std::function<void()> behind);
 
+    // `work` is called on a compression thread of the open document that finds no stream waiting, again
+    // while it returns true and no stream waits: work of the caller's (one piece a call, true when it did
+    // one) that the thread takes on rather than sleep. Empty for none; setting none returns once no thread
+    // is at the work any more. It goes with the document.
+    void when_compressors_idle(std::function<bool()> work);
+
     // Pages of the open document: appended and imported, less deleted ones. 0 without a document.
     int page_count() const;
 

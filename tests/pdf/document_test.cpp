@@ -4,6 +4,7 @@
 #include "support/test_scopes.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -239,6 +240,44 @@ TEST(PdfDocument, CompressionThreadsWriteTheSameFile) {
         EXPECT_GE(helped, pages / 2) << pages;
     }
     EXPECT_FALSE(pdf::Document().deflate_helper()());
+}
+
+// Compression threads that find no stream waiting take on the caller's work, a piece a call, until it has
+// none; once it is withdrawn (which returns with no thread at it) they sleep again.
+TEST(PdfDocument, IdleCompressionThreadsTakeOnTheCallersWork) {
+    pdf::Document doc;
+    doc.set_compression_threads(2);
+    ASSERT_TRUE(doc.create_new_pdf(output_path("doc_threads_idle_work.pdf")));
+    std::atomic<int> pieces{0};
+    std::atomic<int> calls{0};
+    doc.when_compressors_idle([&] {
+        ++calls;
+        int n = pieces.load();
+        while (n > 0 && !pieces.compare_exchange_weak(n, n - 1)) {
+        }
+        return n > 0;
+    });
+    const auto pages = [&](int count) {
+        for (int page = 0; page < count; ++page) {
+            EXPECT_TRUE(doc.append_page());
+            EXPECT_TRUE(doc.rectangle(10, 10, 100 + page, 50, pdf::fill_mode::fill));
+        }
+    };
+    pieces = 40;
+    pages(12);
+    const auto start = std::chrono::steady_clock::now();
+    while (pieces > 0 && std::chrono::steady_clock::now() - start < std::chrono::minutes(1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(pieces, 0);
+    doc.when_compressors_idle({});
+    const int after = calls;
+    pieces = 5;
+    pages(12);
+    ASSERT_TRUE(doc.close_file());
+    EXPECT_EQ(calls, after);
+    EXPECT_EQ(pieces, 5);
+    EXPECT_TRUE(pdftest::qpdf_clean(output_path("doc_threads_idle_work.pdf")));
 }
 
 // A write that fails while pages wait for the compression threads fails the document: a later call or the

@@ -68,10 +68,12 @@ struct Writer::Compressors {
     std::deque<Queued*> jobs;                  // streams no thread has taken yet
     bool ending = false;
     std::vector<std::thread> threads;
-    std::size_t limit = 0;   // queued objects the caller may run ahead by
-    std::size_t held = 0;    // their bytes as queued
-    std::size_t awake = 0;   // threads not waiting for a stream
-    std::size_t helping = 0; // other threads deflating a stream (help)
+    std::size_t limit = 0;           // queued objects the caller may run ahead by
+    std::size_t held = 0;            // their bytes as queued
+    std::size_t awake = 0;           // threads not waiting for a stream
+    std::size_t helping = 0;         // other threads deflating a stream (help)
+    std::function<bool()> idle_work; // the caller's work for a thread no stream waits for (when_idle)
+    std::size_t idling = 0;          // threads at that work
     // Buffers done with, kept to be filled again: the data of deflated streams for the caller's next
     // pages, and the objects' texts the caller has written for the threads' next streams. Each goes back to
     // the thread that fills it, so that no thread frees memory another one took.
@@ -123,6 +125,9 @@ struct Writer::Compressors {
         std::unique_lock lock(mutex);
         ++awake;
         for (;;) {
+            if (!ending && jobs.empty() && idle_work && idle(lock)) {
+                continue; // a stream may have come meanwhile
+            }
             if (!ending && jobs.empty()) {
                 --awake;
                 work.wait(lock, [&] { return ending || !jobs.empty(); });
@@ -133,6 +138,24 @@ struct Writer::Compressors {
             }
             compress_front(lock, deflater, compressed);
         }
+    }
+
+    // With the lock held, which it gives up meanwhile: one piece of the caller's work done, false when it had
+    // none.
+    bool idle(std::unique_lock<std::mutex>& lock) {
+        const std::function<bool()> work_of_caller = idle_work;
+        ++idling;
+        lock.unlock();
+        bool worked = false;
+        try {
+            worked = work_of_caller();
+        } catch (...) {
+            // The caller's work is the caller's to fail; the thread goes back to its streams.
+        }
+        lock.lock();
+        --idling;
+        done.notify_all();
+        return worked;
     }
 
     // Another thread's turn at the work: one stream deflated, or false when none waits.
@@ -422,6 +445,18 @@ std::function<bool()> Writer::helper() const {
 
 void Writer::when_behind(std::function<void()> behind) {
     behind_ = std::move(behind);
+}
+
+void Writer::when_idle(std::function<bool()> work) {
+    if (!compressors_) {
+        return;
+    }
+    Compressors& c = *compressors_;
+    std::unique_lock lock(c.mutex);
+    c.idle_work = std::move(work);
+    if (!c.idle_work) {
+        c.done.wait(lock, [&] { return c.idling == 0; });
+    }
 }
 
 bool Writer::queueing() const {

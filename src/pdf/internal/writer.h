@@ -57,6 +57,10 @@ public:
     // `behind` is called on the writing thread while streams wait that the compression threads, all at work,
     // do not keep up with, so that idle threads elsewhere may call helper(). Empty for none.
     void when_behind(std::function<void()> behind);
+    // `work` is called on a compression thread that finds no stream waiting, again while it returns true
+    // and no stream waits, before the thread sleeps: work of the caller's that such a thread may take on.
+    // Empty for none; setting none returns once no thread is at the work any more.
+    void when_idle(std::function<bool()> work);
 
     // Writes a stream whose data is already encoded: `dict_entries` include its /Filter and /DecodeParms (no
     // /Length, which is added).
