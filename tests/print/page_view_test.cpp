@@ -3,6 +3,7 @@
 #include "pdf/pdf_tools.h"
 #include "print/page_view.h"
 #include "print/view_pdf_fixture.h"
+#include "support/peak_memory.h"
 #include "support/test_paths.h"
 
 #include <QFile>
@@ -28,21 +29,8 @@ pdftest::Pixmap media_render(const std::string& file, int dpi) {
     return pdftest::read_ppm(base + ".ppm");
 }
 
-// The peak resident memory of this process in kB since the last reset_peak_kb, which gives the present one.
-long peak_kb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-long reset_peak_kb() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak_kb();
-}
+using mergix_test::peak_kb;
+using mergix_test::reset_peak_kb;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // preference is set.
 #include "print/frame_fixtures.h"
 #include "support/test_paths.h"
+#include "support/window_click.h"
 #include "ui/common/drop_button_widget.h"
 #include "ui/common/place.h"
 #include "ui/common/qt_prompter.h"
@@ -12,6 +13,8 @@
 #include "ui/common/tool_window.h"
 #include "ui_common_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -80,6 +83,59 @@ job waiting_job(std::shared_future<void> release, const QString& message = "repo
     };
     return j;
 }
+
+// A user at the screen while a job runs, looking every 10 ms at the box that is up: once the stop question
+// shows, the user leaves it there and lets the job go on to its end (`release`); the first other box is the
+// job's message, read (noting whether the question was still on screen) and answered OK; a stop question
+// still up after that is answered No when `no_after_message`. The buttons are clicked where they lie on
+// screen.
+class screen_user {
+public:
+    screen_user(std::promise<void>& release, const char* question_picture, const char* message_picture,
+                bool no_after_message) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [=, this, &release] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            if (box->text() == tool_run::stop_question()) {
+                if (!question) {
+                    question = box;
+                    save(box, question_picture);
+                    release.set_value();
+                } else if (no_after_message && !told.isEmpty()) {
+                    for (QAbstractButton* b : box->buttons()) {
+                        if (b->text() == "No") {
+                            mergix_test::click_in_window(b);
+                        }
+                    }
+                }
+            } else if (told.isEmpty()) {
+                told = box->text();
+                question_up_with_message = question && question->isVisible();
+                save(box, message_picture);
+                mergix_test::click_in_window(box->button(QMessageBox::Ok));
+            }
+        });
+        timer_.start();
+    }
+
+    void stop() { timer_.stop(); }
+
+    QPointer<QMessageBox> question;
+    QString told;
+    bool question_up_with_message = true;
+
+private:
+    static void save(QWidget* box, const char* picture) {
+        if (picture) {
+            box->grab().save(QString::fromStdString(mergix_test::output_path(picture)));
+        }
+    }
+
+    QTimer timer_;
+};
 
 } // namespace
 
@@ -219,41 +275,12 @@ TEST_F(ui_common_test, AStopQuestionWhoseJobHasEndedGoesAway) {
 
     // The user reads the question; the job ends meanwhile. What the boxes on screen show is noted, and
     // a question still up after the job's message is answered No so that the test ends.
-    QPointer<QMessageBox> question;
-    QString told;
-    bool question_up_with_message = true;
-    QTimer user;
-    user.setInterval(10);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            return;
-        }
-        if (box->text() == tool_run::stop_question()) {
-            if (!question) {
-                question = box;
-                box->grab().save(
-                    QString::fromStdString(mergix_test::output_path("tool_run_stop_question.png")));
-                release.set_value();
-            } else if (!told.isEmpty()) {
-                for (QAbstractButton* b : box->buttons()) {
-                    if (b->text() == "No") {
-                        b->click();
-                    }
-                }
-            }
-        } else if (told.isEmpty()) {
-            told = box->text();
-            question_up_with_message = question && question->isVisible();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    user.start();
+    screen_user user(release, "tool_run_stop_question.png", nullptr, true);
     tool.window.windowHandle()->close(); // the close box: returns once the question has gone
     user.stop();
-    EXPECT_EQ(told, "report_blank.pdf file created.");
-    EXPECT_FALSE(question_up_with_message);
-    EXPECT_TRUE(question.isNull() || !question->isVisible());
+    EXPECT_EQ(user.told, "report_blank.pdf file created.");
+    EXPECT_FALSE(user.question_up_with_message);
+    EXPECT_TRUE(user.question.isNull() || !user.question->isVisible());
     EXPECT_TRUE(tool.window.isVisible());
     EXPECT_FALSE(tool.window.is_closed());
     EXPECT_FALSE(tool.run->running());
@@ -286,34 +313,11 @@ TEST_F(ui_common_test, AMessageToldWhileTheStopQuestionIsUpComesAfterIt) {
     };
     ASSERT_TRUE(tool.run->start(j));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Splitting pages"; }, 5000));
-    QPointer<QMessageBox> question;
-    QString told;
-    bool question_up_with_message = true;
-    QTimer user;
-    user.setInterval(10);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            return;
-        }
-        if (box->text() == tool_run::stop_question()) {
-            if (!question) {
-                question = box;
-                release.set_value();
-            }
-        } else if (told.isEmpty()) {
-            told = box->text();
-            question_up_with_message = question && question->isVisible();
-            box->grab().save(
-                QString::fromStdString(mergix_test::output_path("tool_run_told_after_question.png")));
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    user.start();
+    screen_user user(release, nullptr, "tool_run_told_after_question.png", false);
     tool.window.windowHandle()->close();
     user.stop();
-    EXPECT_EQ(told, "in.pdf split and saved as separated PDFs in a folder named 'Pages from in'");
-    EXPECT_FALSE(question_up_with_message);
+    EXPECT_EQ(user.told, "in.pdf split and saved as separated PDFs in a folder named 'Pages from in'");
+    EXPECT_FALSE(user.question_up_with_message);
     EXPECT_FALSE(tool.run->running());
     EXPECT_TRUE(tool.window.isVisible());
     tool.window.windowHandle()->close();

@@ -7,6 +7,7 @@
 #include "pdfinfo/pdf_info_window.h"
 #include "print/view_pdf_fixture.h"
 #include "shell/tool_table.h"
+#include "support/peak_memory.h"
 #include "support/qt_print.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
@@ -338,21 +339,8 @@ TEST_F(ViewerWindow, AFileOpensBehindTheWindow) {
 
 namespace {
 
-// The peak resident memory of this process in kB since the last reset_peak_kb, which gives the present one.
-long peak_kb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-long reset_peak_kb() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak_kb();
-}
+using mergix_test::peak_kb;
+using mergix_test::reset_peak_kb;
 
 // Whether the canvas shows a dark pixel at canvas point `at`.
 bool dark_on_canvas(pdf_canvas_widget& canvas, QPoint at) {
