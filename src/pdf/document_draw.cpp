@@ -1,8 +1,10 @@
 // Paths, shapes, clipping, graphics state, transformations, colour, extended graphics states and shadings.
 #include "pdf/internal/engine.h"
+#include "pdf/rect_text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -343,43 +345,6 @@ bool small_whole(double v) {
     return v >= 0 && v < 10000 && v == static_cast<double>(static_cast<unsigned>(v));
 }
 
-// The digits of every whole number below 1024 followed by a blank, and their length: copied eight bytes at
-// a time and the end moved on by the length.
-struct short_number {
-    char text[7];
-    std::uint8_t length;
-};
-constexpr unsigned short_numbers = 1024;
-
-struct short_number_table {
-    short_number n[short_numbers];
-    constexpr short_number_table() : n{} {
-        for (unsigned v = 0; v < short_numbers; ++v) {
-            char digits[8] = {};
-            unsigned count = 0;
-            for (unsigned rest = v;; rest /= 10) {
-                digits[count++] = static_cast<char>('0' + rest % 10);
-                if (rest < 10) {
-                    break;
-                }
-            }
-            for (unsigned i = 0; i < count; ++i) {
-                n[v].text[i] = digits[count - 1 - i];
-            }
-            n[v].text[count] = ' ';
-            n[v].length = static_cast<std::uint8_t>(count + 1);
-        }
-    }
-};
-constexpr short_number_table short_number_text;
-
-// `n` (below 1024) and a blank; eight bytes are written over.
-char* put_short_and_blank(char* p, unsigned n) {
-    const short_number& s = short_number_text.n[n];
-    std::memcpy(p, &s, sizeof s);
-    return p + s.length;
-}
-
 } // namespace
 
 RectPath::RectPath(std::vector<Rect> rects) : rects_(std::move(rects)) {
@@ -395,54 +360,88 @@ void RectPath::assign(std::span<const Rect> rects) {
 void RectPath::assign(std::span<const WholeRect> rects) {
     rects_.clear();
     whole_.assign(rects.begin(), rects.end());
+    char* p = room(whole_.size());
+    count_ = whole_.size();
+    for (const WholeRect& r : whole_) {
+        if (r.x >= 10000 || r.y >= 10000 || r.width >= 10000 || r.height >= 10000) {
+            finite_ = false;
+            path_size_ = 0;
+            return;
+        }
+        p = put_whole_rect(p, r.x, r.y, r.width, r.height);
+    }
+    end_whole(p, whole_.size());
+}
+
+char* RectPath::begin_whole(std::size_t most) {
+    whole_.clear(); // read back from the path when asked for
+    return room(most);
+}
+
+char* RectPath::room(std::size_t most) {
+    rects_.clear();
     finite_ = true;
     // Each rectangle takes at most four numbers of four digits, their blanks and "re\n", and eight bytes
     // past its end are written over. The string only grows, so that text is not cleared before it is
     // written.
-    constexpr std::size_t most = 4 * 5 + 3;
-    const std::size_t room = whole_.size() * most + 8;
+    constexpr std::size_t longest = 4 * 5 + 3;
+    const std::size_t room = most * longest + 8;
     if (path_.size() < room) {
         path_.resize(room);
     }
-    char* const start = path_.data();
-    char* p = start;
-    for (const WholeRect& r : whole_) {
-        if ((r.x | r.y | r.width | r.height) < short_numbers) {
-            p = put_short_and_blank(p, r.x);
-            p = put_short_and_blank(p, r.y);
-            p = put_short_and_blank(p, r.width);
-            p = put_short_and_blank(p, r.height);
-        } else {
-            for (const unsigned v : {r.x, r.y, r.width, r.height}) {
-                if (v >= 10000) {
-                    finite_ = false;
-                    path_size_ = 0;
-                    return;
-                }
-                p = put_small_whole(p, v);
-                *p++ = ' ';
-            }
-        }
-        std::memcpy(p, "re\n", 3);
-        p += 3;
+    return path_.data();
+}
+
+char* rect_text::put_long_rect(char* p, unsigned x, unsigned y, unsigned width, unsigned height) {
+    for (const unsigned v : {x, y, width, height}) {
+        p = put_small_whole(p, v);
+        *p++ = ' ';
     }
-    path_size_ = static_cast<std::size_t>(p - start);
+    std::memcpy(p, "re\n", 4);
+    return p + 3;
+}
+
+void RectPath::end_whole(const char* end, std::size_t count) {
+    path_size_ = static_cast<std::size_t>(end - path_.data());
+    count_ = count;
 }
 
 std::vector<Rect> RectPath::rects() const {
-    if (whole_.empty()) {
+    if (!rects_.empty() || count_ == 0) {
         return rects_;
     }
     std::vector<Rect> out;
-    out.reserve(whole_.size());
-    for (const WholeRect& r : whole_) {
-        out.push_back({double(r.x), double(r.y), double(r.x + r.width), double(r.y + r.height)});
+    out.reserve(count_);
+    const auto add = [&out](unsigned x, unsigned y, unsigned w, unsigned h) {
+        out.push_back({double(x), double(y), double(x + w), double(y + h)});
+    };
+    if (!whole_.empty()) {
+        for (const WholeRect& r : whole_) {
+            add(r.x, r.y, r.width, r.height);
+        }
+        return out;
+    }
+    // Written one at a time: the path's own numbers, four whole ones and "re" to a line.
+    unsigned v[4] = {};
+    int n = 0;
+    for (std::size_t i = 0; i < path_size_; ++i) {
+        const char c = path_[i];
+        if (c >= '0' && c <= '9') {
+            v[n] = v[n] * 10 + static_cast<unsigned>(c - '0');
+        } else if (c == ' ' && n < 3) {
+            ++n;
+        } else if (c == '\n') {
+            add(v[0], v[1], v[2], v[3]);
+            v[0] = v[1] = v[2] = v[3] = 0;
+            n = 0;
+        }
     }
     return out;
 }
 
 void RectPath::build() {
     finite_ = true;
+    count_ = rects_.size();
     path_.clear();
     path_size_ = 0;
     path_.reserve(rects_.size() * 16);

@@ -77,9 +77,16 @@ public:
     // time.
     void assign(std::span<const WholeRect> rects);
 
+    // Rectangles of whole units below 10000 written one at a time straight into the path, in place of this
+    // one's: room for `most` of them from the pointer returned, each written by put_whole_rect
+    // (pdf/rect_text.h) and moving the pointer on, and the path ended at the last one, `count` in all. The
+    // path is the one of the same rectangles given to assign, byte for byte.
+    char* begin_whole(std::size_t most);
+    void end_whole(const char* end, std::size_t count);
+
     // The rectangles, in the order given.
     std::vector<Rect> rects() const;
-    bool empty() const { return rects_.empty() && whole_.empty(); }
+    bool empty() const { return count_ == 0; }
     // The memory the path holds.
     std::size_t bytes() const {
         return rects_.capacity() * sizeof(Rect) + whole_.capacity() * sizeof(WholeRect) + path_.capacity();
@@ -88,10 +95,12 @@ public:
 private:
     friend class Document;
     void build();
+    char* room(std::size_t most);
     std::vector<Rect> rects_;      // as given as Rect
     std::vector<WholeRect> whole_; // as given as WholeRect
     std::string path_;             // "x y w h re" per rectangle in its first path_size_ bytes
     std::size_t path_size_ = 0;
+    std::size_t count_ = 0; // the rectangles
     bool finite_ = true;
 };
 

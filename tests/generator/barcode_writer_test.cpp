@@ -363,9 +363,10 @@ TEST(Barcode, ModulesCoverTheVectorOutputsBars) {
     };
     // Lengths in points as the run converts them: rounded to two decimals.
     const double w = 113.39, x = 56.69, y = 113.39, h15 = 42.52;
-    std::string long_data;
+    std::string long_data, word_data;
     for (int i = 0; i < 25; ++i) {
         long_data += "Print shop cards";
+        word_data += i < 20 ? "Print shop cards" : "";
     }
     const geometry_case cases[] = {
         {"QR Code", "Hello|World", "4", 4, 0, 0},
@@ -374,6 +375,8 @@ TEST(Barcode, ModulesCoverTheVectorOutputsBars) {
         {"Data Matrix", "Square", "20", 0, DM_SQUARE, 56.69},
         // 72 x 72 modules: its finder edges are dark runs longer than one 64-module word.
         {"Data Matrix", long_data.c_str(), "20", 0, DM_SQUARE, 56.69},
+        // 64 x 64 modules: every row exactly one word, its finder edge dark up to the word's last bit.
+        {"Data Matrix", word_data.c_str(), "20", 0, DM_SQUARE, 56.69},
         {"PDF 417", "Print shop 42", "", 0, 0, 0},
         {"Code 128", "Hello 123", "15", 0, 0, h15},
         {"Code 39", "ABC-12", "15", 0, 0, h15},

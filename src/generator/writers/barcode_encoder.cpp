@@ -1,5 +1,7 @@
 #include "generator/writers/barcode_encoder.h"
 
+#include "pdf/rect_text.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <zint.h>
 
 namespace mergix::generator {
@@ -219,19 +222,104 @@ void each_dark_run_in_words(const zint_symbol& s, int row, int& first, int& last
 
 // Symbols whose rows are all of whole heights, and no larger than a path of whole numbers takes, have
 // their rectangles read as whole numbers: the same rectangles, written as the same path in far less time.
-bool whole_rows(const zint_symbol& s, const std::vector<double>& heights) {
+// The heights as whole numbers into `whole`.
+bool whole_rows(const zint_symbol& s, const std::vector<double>& heights, std::vector<int>& whole) {
     constexpr double most = 10000;
     if (s.width >= most) {
         return false;
     }
-    double top = 0;
-    for (const double h : heights) {
-        if (h != std::floor(h)) {
+    whole.resize(heights.size());
+    int top = 0;
+    for (std::size_t r = 0; r < heights.size(); ++r) {
+        const double h = heights[r];
+        if (!(h < most) || h != static_cast<double>(static_cast<int>(h))) {
             return false;
         }
-        top += h;
+        whole[r] = static_cast<int>(h);
+        top += whole[r];
+        if (top >= most) {
+            return false;
+        }
     }
-    return top < most;
+    return true;
+}
+
+// The modules of row `row` from column 64 * `word` on, one bit each (bit 0 the module at that column), as
+// zint keeps them: the module of column c in bit c % 8 of byte c / 8.
+std::uint64_t row_word(const zint_symbol& s, int row, int word) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, s.encoded_data[row] + 8 * word, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) {
+        x = __builtin_bswap64(x);
+    }
+    return x;
+}
+
+// The rectangles of a symbol no wider than a word of 64 modules (most QR Codes and Data Matrix symbols)
+// written straight into `path`, each row read as one word. A run whose row above has the very same run
+// (the two rows agree from the module left of it to the module right of it) is part of the rectangle begun
+// above; any other run begins one, reaching down through the rows below that have the same run. The columns
+// of the first dark module and one past the last.
+void narrow_rects(const zint_symbol& s, const std::vector<int>& heights, pdf::RectPath& path, int& first_dark,
+                  int& last_dark) {
+    const std::size_t rows = static_cast<std::size_t>(std::max(s.rows, 0));
+    const std::uint64_t in_row = s.width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << s.width) - 1;
+    // Each row's modules, the modules where a run of it differs from the same run in the row above (a run
+    // touching none of them is the row above's too), and its top; after the last row, a row where every run
+    // ends, and the bottom.
+    thread_local std::vector<std::uint64_t> words, broken;
+    thread_local std::vector<int> tops;
+    words.resize(rows);
+    broken.resize(rows + 1);
+    tops.resize(rows + 1);
+    std::uint64_t* const word = words.data();
+    std::uint64_t* const differs = broken.data();
+    int* const top = tops.data();
+    std::uint64_t seen = 0;
+    std::uint64_t above = 0;
+    int y = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::uint64_t row = row_word(s, static_cast<int>(r), 0) & in_row;
+        const std::uint64_t differ = row ^ above;
+        word[r] = row;
+        differs[r] = differ | (differ << 1) | (differ >> 1);
+        seen |= row;
+        above = row;
+        top[r] = y;
+        y += heights[r];
+    }
+    differs[rows] = ~std::uint64_t{0};
+    top[rows] = y;
+    // A symbol has no more rectangles than runs, at most one for every other column of every row; with its
+    // values all below 1024 each is written the short way.
+    char* p = path.begin_whole(rows * 32);
+    const bool short_values = y < 1024;
+    std::size_t count = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::uint64_t here = differs[r];
+        for (std::uint64_t rest = (word[r] & here) != 0 ? word[r] : 0; rest != 0;) {
+            // The lowest run: adding its lowest bit carries through it.
+            const std::uint64_t past = rest + (rest & (~rest + 1));
+            const std::uint64_t run = rest & ~past;
+            rest &= past;
+            if ((run & here) == 0) {
+                continue; // drawn with the rectangle begun above
+            }
+            std::size_t below = r + 1;
+            while ((run & differs[below]) == 0) {
+                ++below;
+            }
+            const auto start = static_cast<unsigned>(std::countr_zero(run));
+            const auto width = static_cast<unsigned>(std::countr_one(run >> start));
+            const auto height = static_cast<unsigned>(top[below] - top[r]);
+            p = short_values ? pdf::put_short_rect(p, start, static_cast<unsigned>(top[r]), width, height)
+                             : pdf::put_whole_rect(p, start, static_cast<unsigned>(top[r]), width, height);
+            ++count;
+        }
+    }
+    path.end_whole(p, count);
+    first_dark = seen != 0 ? std::countr_zero(seen) : 0;
+    last_dark = seen != 0 ? 64 - std::countl_zero(seen) : 0;
 }
 
 // The dark modules as rectangles: runs within a row, grown downward while the next row repeats them.
@@ -251,7 +339,13 @@ void read_modules(const zint_symbol& s, std::vector<double>& heights, barcode_mo
     thread_local std::vector<pdf::WholeRect> whole;
     thread_local std::vector<run_above> above; // by column
     row_heights(s, heights);
-    if (whole_rows(s, heights)) {
+    thread_local std::vector<int> whole_heights;
+    if (whole_rows(s, heights, whole_heights)) {
+        if (s.width <= 64) {
+            narrow_rects(s, whole_heights, out.dark, out.first_dark, out.last_dark);
+            out.height = std::accumulate(whole_heights.begin(), whole_heights.end(), 0);
+            return;
+        }
         // The run that starts at a column in the row last read: that row and the run's end in one number,
         // and its rectangle. A symbol has no more rectangles than runs, at most one for every other column
         // of every row.
