@@ -68,13 +68,39 @@ pdf::Size measured_page_size(const std::optional<pdf::Rect>& crop, const std::op
     return s;
 }
 
-QString masked_number(long long n, int digits) {
-    QString text = QString::number(n < 0 ? -n : n);
-    digits = std::min(digits, widest_padding); // as "$number" pads
-    if (text.size() < digits) {
-        text = QString(digits - text.size(), QLatin1Char('0')) + text;
+namespace {
+
+// `prefix`, `n` as masked_number writes it and `suffix`, in one string made at its full length.
+QString numbered_text(const QString& prefix, long long n, int digits, const QString& suffix) {
+    char written[20]; // the digits, last first
+    int count = 0;
+    for (unsigned long long rest = n < 0 ? 0 - static_cast<unsigned long long>(n) : n;; rest /= 10) {
+        written[count++] = static_cast<char>('0' + rest % 10);
+        if (rest < 10) {
+            break;
+        }
     }
-    return n < 0 ? QStringLiteral("-") + text : text;
+    digits = std::min(digits, widest_padding); // as "$number" pads
+    const int zeros = std::max(0, digits - count);
+    const qsizetype sign = n < 0 ? 1 : 0;
+    QString text(prefix.size() + sign + zeros + count + suffix.size(), Qt::Uninitialized);
+    QChar* p = text.data();
+    p = std::copy(prefix.cbegin(), prefix.cend(), p);
+    if (n < 0) {
+        *p++ = QLatin1Char('-');
+    }
+    p = std::fill_n(p, zeros, QLatin1Char('0'));
+    while (count > 0) {
+        *p++ = QLatin1Char(written[--count]);
+    }
+    std::copy(suffix.cbegin(), suffix.cend(), p);
+    return text;
+}
+
+} // namespace
+
+QString masked_number(long long n, int digits) {
+    return numbered_text(QString(), n, digits, QString());
 }
 
 QString numbering_refusal(const numbering_settings& s) {
@@ -163,7 +189,7 @@ std::optional<numbered_card> numbering::card(long long index) {
         }
     }
     const long long record = cut_stack_ ? whole_long(next_ - num_start_, number_limit) : index_;
-    return numbered_card{prefix_text_ + masked_number(next_, digits_) + suffix_text_,
+    return numbered_card{numbered_text(prefix_text_, next_, digits_, suffix_text_),
                          static_cast<int>(std::clamp<long long>(record, INT_MIN, INT_MAX))};
 }
 

@@ -326,8 +326,13 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
     }
     const std::string name =
         e.resource("XObject", carry == Carry::printed && t->printed_object ? t->printed_object : t->object);
-    e.put("q\n" + pdf_number(sx) + " 0 0 " + pdf_number(sy) + " " + pdf_number(x) + " " + pdf_number(y) +
-          " cm\n/" + name + " Do\nQ\n");
+    e.close_text();
+    std::string& ops = e.doc->page->content;
+    ops += "q\n";
+    internal::append_numbers(ops, {sx, 0, 0, sy, x, y});
+    ops += " cm\n/";
+    ops += name;
+    ops += " Do\nQ\n";
     return {};
 }
 
