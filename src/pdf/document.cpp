@@ -636,13 +636,24 @@ void Engine::transform(const Matrix& m) {
 }
 
 std::string Engine::resource(std::string_view category, int object) {
-    auto& resources = doc->page->resources;
+    PageState& page = *doc->page;
+    for (const PageState::NamedResource& r : page.recent) {
+        if (r.object == object && r.name && r.category == category) {
+            return *r.name;
+        }
+    }
+    auto& resources = page.resources;
     auto in_category = resources.find(category);
     if (in_category == resources.end()) {
         in_category = resources.emplace(std::string(category), std::map<int, std::string>()).first;
     }
     auto& entries = in_category->second;
+    const auto remember = [&](const std::string& name) {
+        std::move_backward(page.recent.begin(), page.recent.end() - 1, page.recent.end());
+        page.recent.front() = {in_category->first, object, &name};
+    };
     if (const auto it = entries.find(object); it != entries.end()) {
+        remember(it->second);
         return it->second;
     }
     std::string prefix = "R";
@@ -660,7 +671,7 @@ std::string Engine::resource(std::string_view category, int object) {
         prefix = "P";
     }
     std::string name = prefix + std::to_string(object);
-    entries.emplace(object, name);
+    remember(entries.emplace(object, name).first->second);
     return name;
 }
 

@@ -32,6 +32,11 @@ struct TextState : internal::DocumentListener {
     FontFace* face = nullptr;       // the selected font
     double size = 0;
     std::uint32_t style_flags = 0;
+    // What the selection in force was asked for, and what the asking gave: writers ask for the same family
+    // and style again for every line of every record.
+    std::string asked_family;
+    Status asked_status;
+    Font asked_font{-1};
     // The font last selected with Tf in the open text object.
     FontFace* tf_face = nullptr;
     double tf_size = -1;
@@ -62,11 +67,11 @@ TextState& text_state(std::unique_ptr<TextState, TextStateDeleter>& slot, intern
     return *slot;
 }
 
-// Shows placed glyphs of `face` at `size` with the left end of their baseline at (x, y) of the user space.
-Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, double size, double x, double y,
-            double rise, const ShapedText& shaped, const std::vector<PlacedGlyph>& glyphs) {
-    if (glyphs.empty() || size <= 0)
-        return {};
+// Shows glyphs of `face` at `size` with the left end of their baseline at (x, y) of the user space: the font
+// and text matrix the text object needs, then what `append_glyphs(ops)` appends.
+template <typename glyph_operators>
+Status show_with(TextState& st, internal::DocumentInternals& in, FontFace* face, double size, double x,
+                 double y, double rise, glyph_operators&& append_glyphs) {
     ObjectSink* sink = in.sink();
     if (!sink)
         return Status(Code::no_document);
@@ -95,14 +100,24 @@ Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, doub
         internal::append_number(ops, rise);
         ops += " Ts\n";
     }
-    if (!shaped.maps_one_to_one)
-        ops += begin_actual_text(shaped.chars);
-    append_shown_glyphs(ops, *face, size, glyphs, rise);
-    if (!shaped.maps_one_to_one)
-        ops += end_actual_text();
+    append_glyphs(ops);
     if (rise != 0)
         ops += "0 Ts\n";
-    Status s = in.append_content(ops, true);
+    return in.append_content(ops, true);
+}
+
+// Shows placed glyphs of `face` at `size` with the left end of their baseline at (x, y) of the user space.
+Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, double size, double x, double y,
+            double rise, const ShapedText& shaped, const std::vector<PlacedGlyph>& glyphs) {
+    if (glyphs.empty() || size <= 0)
+        return {};
+    Status s = show_with(st, in, face, size, x, y, rise, [&](std::string& ops) {
+        if (!shaped.maps_one_to_one)
+            ops += begin_actual_text(shaped.chars);
+        append_shown_glyphs(ops, *face, size, glyphs, rise);
+        if (!shaped.maps_one_to_one)
+            ops += end_actual_text();
+    });
     if (s)
         face->note_used(shaped);
     return s;
@@ -145,6 +160,10 @@ Result<Font> Document::set_font(std::string_view family, std::uint32_t style_fla
     if (!internal::all_writable({size}) || size < 0)
         return Status(Code::invalid_argument, "font size");
     TextState& st = text_state(text_, internals());
+    if (st.face && st.asked_font.id >= 0 && style_flags == st.style_flags && family == st.asked_family) {
+        st.size = size;
+        return Result<Font>(st.asked_status, st.asked_font);
+    }
     Result<FontFace*> face = st.fonts.select(family, style_flags);
     if (!face)
         return face.status;
@@ -159,6 +178,9 @@ Result<Font> Document::set_font(std::string_view family, std::uint32_t style_fla
     Status status = face.status;
     if (status.code == Code::ok && (style_flags & vertical))
         status = Status(Code::substituted, "vertical writing mode is not supported");
+    st.asked_family.assign(family);
+    st.asked_status = status;
+    st.asked_font = Font{id};
     return Result<Font>(status, Font{id});
 }
 
@@ -206,6 +228,13 @@ Status Document::write_text(double x, double y, std::string_view text) {
         return Status(Code::no_font);
     FontFace* face = st.face;
     decode_utf8(text, st.chars);
+    // A text of plain glyphs the document holds already, undecorated (most texts of a run's cards), is
+    // shown straight from its characters: the same operators, with no shaping, placing or noting.
+    if (!(st.style_flags & (underlined | struck | double_underlined)) && st.size > 0 &&
+        shows_plain(*face, st.chars)) {
+        return show_with(st, internals(), face, st.size, x, y, 0,
+                         [&](std::string& ops) { append_plain_glyphs(ops, *face, st.size, st.chars); });
+    }
     keep_drawable(st.chars);
     const ShapedText& shaped = face->shape(st.chars);
     // Only text the shaper could not map one to one can hold a .notdef.

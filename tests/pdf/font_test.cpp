@@ -1,4 +1,5 @@
 // The font registry, face choice, metrics and subset embedding, checked against FreeType and poppler's tools.
+#include "pdf/document.h"
 #include "pdf/internal/font_embed.h"
 #include "pdf/internal/font_registry.h"
 #include "pdf/internal/font_set.h"
@@ -157,6 +158,56 @@ TEST(FontRegistry, MissingFamiliesFallBackVisibly) {
     EXPECT_FALSE(unknown.status.detail.empty());
     EXPECT_EQ(set.select("No Such Family 42", 0, false).status.code, pdf::Code::font_not_found);
     EXPECT_EQ(set.select("Helvetica", 0, false).status.code, pdf::Code::substituted);
+}
+
+// A document asked for fonts again and again, in turns, gives each time what a document asked once gives:
+// the same status, handle and widths (the selection a writer asks for again is remembered, not taken
+// from the selection before it).
+TEST(FontRegistry, SelectionsAskedAgainGiveWhatTheFirstGave) {
+    struct Ask {
+        const char* family;
+        std::uint32_t flags;
+        double size;
+    };
+    const Ask asks[] = {
+        {"DejaVu Sans", 0x2BC00000, 11},
+        {"DejaVu Sans", 0x2BC00000, 11},
+        {"DejaVu Sans", 0, 9},
+        {"DejaVu Sans", 0, 9},
+        {"DejaVu Sans", 0x2BC00000, 7},
+        {"dejavu sans", 0x2BC00000, 7},
+        {"Helvetica", 0, 9},
+        {"Helvetica", 0, 12},
+        {"No Such Family 42", 1, 9},
+        {"DejaVu Sans", 0x2BC00010, 9},
+        {"DejaVu Sans", 0x2BC00000, 9},
+        {"DejaVu Sans", 0, -1},
+        {"DejaVu Sans", 0, 10},
+        {"Liberation Mono", 0, 10},
+        {"DejaVu Sans", 0, 10},
+    };
+    pdf::Document turns;
+    std::vector<int> handles;
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(std::string(a.family) + " " + std::to_string(a.flags) + " " + std::to_string(a.size));
+        pdf::Document once;
+        const pdf::Result<pdf::Font> want = once.set_font(a.family, a.flags, a.size);
+        const pdf::Result<pdf::Font> got = turns.set_font(a.family, a.flags, a.size);
+        EXPECT_EQ(got.status.code, want.status.code);
+        EXPECT_EQ(got.status.detail, want.status.detail);
+        if (!want.ok()) {
+            continue;
+        }
+        // Handles count the faces met in turn: the same face always gets the same one.
+        EXPECT_EQ(turns.test_glyphs(got.value, "A"), -1);
+        EXPECT_EQ(turns.text_width("Ann Lee").value, once.text_width("Ann Lee").value);
+        EXPECT_EQ(turns.ascent(), once.ascent());
+        handles.push_back(got.value.id);
+    }
+    EXPECT_EQ(handles.front(), handles[1]);
+    EXPECT_EQ(handles[1], handles[4]);
+    EXPECT_NE(handles[1], handles[2]);
+    EXPECT_EQ(handles[2], handles.back());
 }
 
 // Advance sum and vertical metrics read with FreeType itself, in font units.

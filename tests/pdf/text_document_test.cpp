@@ -467,3 +467,51 @@ TEST_F(DocumentText, RefusedCallsWriteNothing) {
 }
 
 } // namespace
+
+// A text drawn again, once its glyphs are in the document, shows the same glyph codes and adjustments as
+// the first time, in every kind of text: plain letters and digits, accented ones, long lines whose widths
+// drift far enough to be corrected, marks that shaping places, and control characters.
+TEST_F(DocumentText, TextDrawnAgainShowsWhatItShowedFirst) {
+    start("text_drawn_again.pdf");
+    const std::string many_i(400, 'i');
+    struct Line {
+        const char* family;
+        std::uint32_t flags;
+        double size;
+        const char* text;
+    };
+    const Line lines[] = {
+        {"DejaVu Sans", 0x2BC00000, 11, "Ann Lee"},
+        {"DejaVu Sans", 0, 9, "No. 000123"},
+        {"Liberation Serif", 0, 3, many_i.c_str()},
+        {"Liberation Sans", 1, 7.77, "Wolkenkratzer AVAVAV Typography 0123456789 .,;:!?()"},
+        {"DejaVu Serif", 0, 10.5, "Zo\u00eb \u00c5ngstr\u00f6m-\u0141ukasz \u00c7elik"},
+        {"DejaVu Sans", 0, 12, "Re\u0301sume\u0301"},
+        {"DejaVu Sans", 0, 12, "tab\there"},
+    };
+    double y = 800;
+    for (const Line& l : lines) {
+        font(l.family, l.flags, l.size);
+        for (int time = 0; time < 2; ++time) {
+            ASSERT_TRUE(doc.write_text(40, y, l.text).ok()) << l.text;
+            y -= 20;
+        }
+    }
+    finish();
+
+    const std::string content = pdftest::qdf_text(path);
+    std::vector<std::string> shown;
+    const std::regex tj(R"(\[[^\]\n]*\] TJ)");
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), tj); it != std::sregex_iterator();
+         ++it)
+        shown.push_back(it->str());
+    ASSERT_EQ(shown.size(), 2 * std::size(lines));
+    bool adjusted = false;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        EXPECT_EQ(shown[2 * i + 1], shown[2 * i]) << lines[i].text;
+        adjusted = adjusted || std::regex_search(shown[2 * i], std::regex(R"(>-?[0-9.]+<)"));
+    }
+    EXPECT_TRUE(adjusted) << "no line needed its position corrected";
+    const std::string text = pdftest::output_of("pdftotext -layout '" + path + "' -");
+    EXPECT_NE(text.find("Zo\u00eb \u00c5ngstr\u00f6m-\u0141ukasz \u00c7elik"), std::string::npos) << text;
+}

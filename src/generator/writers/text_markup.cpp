@@ -179,8 +179,8 @@ double markup_width(draw_target& target, const font_state& start, const font_sta
 }
 
 font_state draw_measured(draw_target& target, const measured_markup& line,
-                         const std::function<void()>& element_fill, const run_writer& write_run) {
-    const font_state* selected = nullptr;
+                         const std::function<void()>& element_fill, const run_writer& write_run,
+                         const font_state* selected) {
     bool colour_changed = false;
     bool element_colour = false;
     const cmyk* pending = nullptr;

@@ -67,11 +67,12 @@ double markup_width(draw_target& target, const font_state& start, const font_sta
 
 // Draws a measured line on the baseline y = 0 from x = 0 (a split one when it has one run at most). "$dc"
 // calls `element_fill` to set the element's fill colour again. Each run is written by `write_run` at its pen
-// position when one is given (fonts and colours already set), else on the baseline. Returns the font state
-// the line's codes end in.
+// position when one is given (fonts and colours already set), else on the baseline. `selected`, when given,
+// is the font the target holds already. Returns the font state the line's codes end in.
 using run_writer = std::function<void(double pen, const QString& run)>;
 font_state draw_measured(draw_target& target, const measured_markup& line,
-                         const std::function<void()>& element_fill, const run_writer& write_run = {});
+                         const std::function<void()>& element_fill, const run_writer& write_run = {},
+                         const font_state* selected = nullptr);
 
 // Measures a marked-up line started in the element's font at `scale` and draws it.
 font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,

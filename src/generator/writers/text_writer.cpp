@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <random>
 
@@ -105,7 +106,7 @@ public:
         : t_(target), c_(context), s_(settings), older_(older != nullptr), element_(settings.element),
           df_(older ? older->defaults : settings.element),
           measure_scale_(older && older->scale > 0 && std::isfinite(older->scale) ? older->scale : 1.0),
-          colour_(settings.colour), gradient_stroke_(settings.gradient_stroke) {}
+          selected_font_(element_), colour_(settings.colour), gradient_stroke_(settings.gradient_stroke) {}
 
     void draw() {
         read_row();
@@ -119,7 +120,7 @@ public:
                 colour_.stroke.kind != side_kind::random) {
                 return;
             }
-            select_font(t_, element_.family, element_.style, working_);
+            select(working_);
         }
         y_ = offset(s_.y_cell, s_.y, col_y).at(c_.page_height);
         blanks_ = blank_count(lines_, s_.leading.has_blank_step);
@@ -155,7 +156,7 @@ private:
     void read_row() {
         working_ = element_.size;
         if (t_.draws()) {
-            select_font(t_, element_.family, element_.style, working_);
+            select(working_);
         }
 
         const QString text_cell = c_.cell(col_text);
@@ -167,26 +168,39 @@ private:
             }
         } else {
             QString text = c_.resolve_functions(*known);
-            // Looking for one character first costs a fraction of looking for the pair.
-            if (text.contains(QLatin1Char('('))) {
-                text.replace(QStringLiteral("(("), QStringLiteral("["));
-            }
-            if (text.contains(QLatin1Char(')'))) {
-                text.replace(QStringLiteral("))"), QStringLiteral("]"));
-            }
             if (!text.isEmpty()) {
-                // Most texts are one line: the text itself, with no copy.
                 const QString& separator = s_.leading.separator;
+                // One look at the characters finds what the steps below would each look for: brackets
+                // and line breaks are all below '0'.
+                const char16_t one_separator = separator.size() == 1 ? separator.front().unicode() : u'\0';
+                constexpr std::uint64_t bracket_bits = (1ULL << '(') | (1ULL << ')');
+                constexpr std::uint64_t break_bits = (1ULL << '\n') | (1ULL << '\r');
+                std::uint64_t met = 0;
+                bool separated = one_separator == u'\0';
+                for (const QChar ch : std::as_const(text)) {
+                    const char16_t u = ch.unicode();
+                    met |= u < 64 ? 1ULL << u : 0;
+                    separated = separated || u == one_separator;
+                }
+                const bool brackets = (met & bracket_bits) != 0;
+                const bool breaks = (met & break_bits) != 0;
+                if (brackets) {
+                    text.replace(QStringLiteral("(("), QStringLiteral("["));
+                    text.replace(QStringLiteral("))"), QStringLiteral("]"));
+                    separated = true; // the separator may be one of the brackets
+                }
                 // A field of a data file may hold line breaks (a quoted CSV field over several lines: an
                 // address). They end a line like the row's separator; dropped, they would join the words.
-                if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+                if (breaks) {
                     text.replace(QStringLiteral("\r\n"), separator);
                     text.replace(QLatin1Char('\r'), separator);
                     text.replace(QLatin1Char('\n'), separator);
+                    separated = true;
                 }
-                if (separator.size() == 1 && !text.contains(separator.front())) {
+                // Most texts are one line: the text itself, with no copy.
+                if (!separated) {
                     lines_.append(text);
-                } else {
+                } else if (!text.isEmpty()) {
                     lines_ = text.split(separator);
                 }
             }
@@ -201,6 +215,18 @@ private:
         }
     }
 
+    // The row's font at `size` on the target, unless this row selected it there last: nothing but the row
+    // selects fonts on the target while it draws. A selection that failed fails the same way again, and
+    // the target keeps the first failure alone.
+    void select(double size) {
+        if (selected_ && selected_font_.size == size) {
+            return;
+        }
+        select_font(t_, element_.family, element_.style, size);
+        selected_font_.size = size;
+        selected_ = true;
+    }
+
     // A text started at `size` with every size times `scale`, measured once in this draw whatever asks.
     const measured_markup& measured(double size, double scale, const QString& text) {
         for (const measure_entry& m : measures_) {
@@ -208,6 +234,7 @@ private:
                 return m.line;
             }
         }
+        selected_ = false; // measuring selects the fonts of its runs
         return measures_
             .emplace_back(text, size, scale,
                           measure_markup(t_, {element_.family, element_.style, size}, df_, scale, text))
@@ -264,16 +291,16 @@ private:
                 if (working_ + s_.size_step > 0) {
                     working_ += s_.size_step;
                 }
-                select_font(t_, element_.family, element_.style, working_);
+                select(working_);
             }
             working_ = element_.size;
-            select_font(t_, element_.family, element_.style, working_);
+            select(working_);
             return width;
         }
         double width = measure(working_, line);
         if (s_.max_width > 0 && width > s_.max_width) {
             working_ = s_.max_width / width * working_;
-            select_font(t_, element_.family, element_.style, working_);
+            select(working_);
             width = width_of(t_, line);
         }
         return width;
@@ -284,7 +311,7 @@ private:
         if (s_.width_restarts) {
             working_ = element_.size;
         }
-        select_font(t_, element_.family, element_.style, working_);
+        select(working_);
         const bool whole =
             !s_.gradient_colour && s_.kind == text_kind::text &&
             ((older_ && s_.in_words) || (colour_.fill.kind != side_kind::random &&
@@ -317,7 +344,9 @@ private:
 
     void frame() {
         t_.translate(x_, y_);
-        t_.rotate(s_.angle);
+        if (s_.angle != 0) {
+            t_.rotate(s_.angle);
+        }
     }
 
     void shift_horizontal(double width) {
@@ -370,7 +399,7 @@ private:
             }
             shift_vertical();
             set_paint();
-            draw_measured(t_, split, [this] { apply_side(t_, c_, colour_.fill, true); });
+            draw_runs(split);
             return;
         }
         const measured_markup* measures = &measured(element_.size, scale, line);
@@ -385,7 +414,16 @@ private:
         }
         shift_vertical();
         set_paint();
-        draw_measured(t_, *measures, [this] { apply_side(t_, c_, colour_.fill, true); });
+        draw_runs(*measures);
+    }
+
+    // A measured line from the pen position 0, its first run in the font the row selected last when it is
+    // that one.
+    void draw_runs(const measured_markup& line) {
+        draw_measured(
+            t_, line, [this] { apply_side(t_, c_, colour_.fill, true); }, {},
+            selected_ ? &selected_font_ : nullptr);
+        selected_ = false;
     }
 
     // The older form's marked-up line: from the font its measuring left, placed by the widths measured
@@ -403,6 +441,7 @@ private:
         const font_state prepared{element_.family, element_.style, working_};
         const measured_markup runs = measure_markup(t_, prepared, prepared, 1.0, line, true);
         working_ = draw_measured(t_, runs, [this] { apply_side(t_, c_, colour_.fill, true); }).size;
+        selected_ = false;
     }
 
     void draw_per_character(const QString& line, double width) {
@@ -413,7 +452,7 @@ private:
         set_paint();
         std::mt19937_64 own(std::random_device{}());
         std::mt19937_64& random = c_.random ? *c_.random : own;
-        select_font(t_, element_.family, element_.style, working_);
+        select(working_);
         write_characters(line, [&] {
             if (colour_.fill.kind == side_kind::random) {
                 t_.set_fill_color(random_cmyk(random));
@@ -431,7 +470,7 @@ private:
             return;
         }
         const gradient_spec& spec = s_.gradient;
-        select_font(t_, element_.family, element_.style, working_);
+        select(working_);
         const double descent = t_.descent_depth();
         frame();
         shift_horizontal(width);
@@ -455,7 +494,7 @@ private:
         for (const QString& ch : chars) {
             before();
             if (s_.kind == text_kind::text && s_.size_step != 0) {
-                select_font(t_, element_.family, element_.style, working_);
+                select(working_);
             }
             const double w = width_of(t_, ch);
             switch (s_.kind) {
@@ -501,6 +540,8 @@ private:
     const font_state df_;        // what "$df" in a measured text returns to
     const double measure_scale_; // what every measured size is multiplied by
     double working_ = 0;
+    font_state selected_font_; // the element's font at the size this row selected last, while `selected_`
+    bool selected_ = false;
     QStringList& lines_ = kept_lines();
     colour_cell colour_; // the settings' colours, a spot colour the page lacks turned off
     colour_side gradient_stroke_;

@@ -110,6 +110,14 @@ struct PageState {
     bool in_text = false;
     Matrix deferred;
     std::map<std::string, std::map<int, std::string>, std::less<>> resources;
+    // The resources named last, looked up again for every text and state of a card (entries of the maps
+    // above, which never move).
+    struct NamedResource {
+        std::string_view category;
+        int object = 0;
+        const std::string* name = nullptr;
+    };
+    std::array<NamedResource, 4> recent{};
     int annots_object = 0; // the /Annots array of the page, once a page laid out on it brings annotations
 };
 

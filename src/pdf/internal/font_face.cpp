@@ -58,7 +58,7 @@ std::string pdf_name_safe(std::string_view name) {
 }
 
 // Latin letters, digits and punctuation: the characters that most texts of a job are made of.
-constexpr char32_t plain_limit = 0x250;
+constexpr char32_t plain_limit = FontFace::plain_char_limit;
 
 // Big-endian reads from a font table, false past its end.
 struct TableBytes {
@@ -370,6 +370,20 @@ const ShapedText& FontFace::shape(std::u32string_view chars) const {
         shaped_.emplace(out.chars, out);
     }
     return out;
+}
+
+const std::uint32_t* FontFace::plain_glyphs() const {
+    Native& n = *native_;
+    if (!n.plain_known)
+        find_plain_glyphs(n);
+    return n.plain_glyph.data();
+}
+
+const std::int32_t* FontFace::plain_advances() const {
+    Native& n = *native_;
+    if (!n.plain_known)
+        find_plain_glyphs(n);
+    return n.plain_advance.data();
 }
 
 bool FontFace::has_char(char32_t c) const {

@@ -88,9 +88,18 @@ public:
     double pdf_width(std::uint32_t gid) const;
     std::uint32_t glyph_count() const { return glyph_count_; }
 
+    // By code point below plain_char_limit: the glyph shaping gives the character whatever stands around
+    // it (0 where shaping must decide), and that glyph's advance in font units; `shape` gives exactly these
+    // for a text of such characters alone.
+    static constexpr char32_t plain_char_limit = 0x250;
+    const std::uint32_t* plain_glyphs() const;
+    const std::int32_t* plain_advances() const;
+
     // Glyphs used in the current document, each with the text it stands for (empty when it has none of its
-    // own). `note_used` records the glyphs of shaped text that is drawn.
+    // own). `note_used` records the glyphs of shaped text that is drawn; `noted` says whether a glyph is
+    // recorded with a text of its own already, which drawing it again would not change.
     void note_used(const ShapedText& text);
+    bool noted(std::uint32_t gid) const { return gid < meant_.size() && meant_[gid]; }
     const std::map<std::uint32_t, std::u32string>& used_glyphs() const { return used_; }
     void clear_used() {
         used_.clear();

@@ -129,10 +129,12 @@ std::string show_glyphs(const FontFace& face, double size, const std::vector<Pla
     return out;
 }
 
-void append_shown_glyphs(std::string& out, const FontFace& face, double size,
-                         const std::vector<PlacedGlyph>& glyphs, double base_rise) {
-    if (glyphs.empty() || size <= 0)
-        return;
+namespace {
+
+// The operators of append_shown_glyphs for `count` glyphs, the i-th given by `glyph_at(i)` in turn.
+template <typename next_glyph>
+void append_shown(std::string& out, const FontFace& face, double size, std::size_t count,
+                  next_glyph&& glyph_at, double base_rise) {
     // The glyph codes of a run go into this buffer and to `out` in one piece: a line of text is mostly
     // one run.
     char codes[256];
@@ -147,7 +149,8 @@ void append_shown_glyphs(std::string& out, const FontFace& face, double size,
     double position = 0; // where the next glyph would be drawn without an adjustment
     bool open = false;
     bool in_hex = false;
-    for (const PlacedGlyph& g : glyphs) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const PlacedGlyph g = glyph_at(i);
         const double wanted_rise = base_rise + g.y;
         if (std::abs(wanted_rise - rise) > 1e-9) {
             if (open) {
@@ -197,6 +200,44 @@ void append_shown_glyphs(std::string& out, const FontFace& face, double size,
         internal::append_number(out, base_rise);
         out += " Ts\n";
     }
+}
+
+} // namespace
+
+void append_shown_glyphs(std::string& out, const FontFace& face, double size,
+                         const std::vector<PlacedGlyph>& glyphs, double base_rise) {
+    if (glyphs.empty() || size <= 0)
+        return;
+    append_shown(
+        out, face, size, glyphs.size(), [&](std::size_t i) { return glyphs[i]; }, base_rise);
+}
+
+bool shows_plain(const FontFace& face, std::u32string_view chars) {
+    if (chars.empty())
+        return false;
+    const std::uint32_t* glyph = face.plain_glyphs();
+    for (const char32_t c : chars) {
+        if (c >= FontFace::plain_char_limit || glyph[c] == 0 || !face.noted(glyph[c]))
+            return false;
+    }
+    return true;
+}
+
+void append_plain_glyphs(std::string& out, const FontFace& face, double size, std::u32string_view chars) {
+    const std::uint32_t* glyph = face.plain_glyphs();
+    // Placed as place_glyphs places them: no shaping offset, the pen moved by each advance.
+    const std::int32_t* advance = face.plain_advances();
+    const double scale = size / face.units_per_em();
+    double pen = 0;
+    append_shown(
+        out, face, size, chars.size(),
+        [&](std::size_t i) {
+            const char32_t c = chars[i];
+            const PlacedGlyph g{glyph[c], pen + 0 * scale, 0 * scale};
+            pen += advance[c] * scale + 0.0;
+            return g;
+        },
+        0);
 }
 
 std::string begin_actual_text(std::u32string_view text) {

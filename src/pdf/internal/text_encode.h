@@ -44,6 +44,14 @@ std::string show_glyphs(const FontFace& face, double size, const std::vector<Pla
 void append_shown_glyphs(std::string& out, const FontFace& face, double size,
                          const std::vector<PlacedGlyph>& glyphs, double base_rise = 0);
 
+// Whether `chars` is a text whose every character is a plain glyph of the face (FontFace::plain_glyphs)
+// that the document holds with its text already: shaped, it is those glyphs at their advances, and noting
+// them again changes nothing. False for the empty text.
+bool shows_plain(const FontFace& face, std::u32string_view chars);
+// For such a text at a size above 0: the operators append_shown_glyphs appends for its shaped glyphs
+// placed from x = 0 at no rise.
+void append_plain_glyphs(std::string& out, const FontFace& face, double size, std::u32string_view chars);
+
 // Marked content that gives viewers the exact text of glyphs that cannot be mapped back one by one.
 std::string begin_actual_text(std::u32string_view text);
 inline const char* end_actual_text() {
