@@ -80,17 +80,27 @@ bool same_font(const font_state& a, const font_state& b) {
 // handed to the page at once, so they need no allocation of their own.
 std::string_view utf8_of(const QString& text) {
     thread_local std::string buffer;
-    buffer.resize(static_cast<std::size_t>(text.size()));
-    const QChar* in = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = in[i].unicode();
-        if (u >= 0x80) {
+    // At most three bytes a UTF-16 unit; texts with surrogates go through Qt's own encoder.
+    buffer.resize(3 * static_cast<std::size_t>(text.size()));
+    char* out = buffer.data();
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            *out++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (!ch.isSurrogate()) {
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
             const QByteArray utf8 = text.toUtf8();
             buffer.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-            break;
+            return buffer;
         }
-        buffer[static_cast<std::size_t>(i)] = static_cast<char>(u);
     }
+    buffer.resize(static_cast<std::size_t>(out - buffer.data()));
     return buffer;
 }
 

@@ -401,7 +401,7 @@ std::int32_t FontFace::glyph_advance(std::uint32_t gid) const {
     return hb_font_get_glyph_h_advance(native_->hb_font, gid);
 }
 
-double FontFace::pdf_width(std::uint32_t gid) const {
+double FontFace::first_pdf_width(std::uint32_t gid) const {
     if (gid >= pdf_widths_.size())
         pdf_widths_.resize(std::max<size_t>(gid + 1, glyph_count_), -1);
     double& w = pdf_widths_[gid];

@@ -85,7 +85,12 @@ public:
     std::int32_t glyph_advance(std::uint32_t gid) const;
     // The width the PDF /W array gives a glyph, thousandths of an em rounded to 3 decimals. Drawing positions
     // its glyphs from these values so that viewers advance exactly as the engine measures.
-    double pdf_width(std::uint32_t gid) const;
+    double pdf_width(std::uint32_t gid) const {
+        // Asked for every glyph drawn: the widths known already are read in place.
+        if (gid < pdf_widths_.size() && pdf_widths_[gid] >= 0)
+            return pdf_widths_[gid];
+        return first_pdf_width(gid);
+    }
     std::uint32_t glyph_count() const { return glyph_count_; }
 
     // By code point below plain_char_limit: the glyph shaping gives the character whatever stands around
@@ -111,6 +116,7 @@ private:
     struct Native;
     // Finds the characters whose shaping is plain, once a face is first shaped.
     static void find_plain_glyphs(Native& n);
+    double first_pdf_width(std::uint32_t gid) const;
 
     SystemFont source_;
     std::string data_;
