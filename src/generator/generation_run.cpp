@@ -97,6 +97,8 @@ struct run_row {
     std::optional<step_repeat> repeat; // a card row's copies, which the run draws
     bool copies_cut = false;           // a sheet-level row's own copies, which its writer draws, were cut
     bool centred = false;              // its X or Y is measured from the page's centre ("C5")
+    bool clip_type = false;            // a "Clip" row
+    bool text_clip_type = false;       // a "Text Clip" row
     writer_context context;            // its row: the cells
 };
 
@@ -762,6 +764,8 @@ void generation_run::prepare_rows() {
         row.entry = older_ && unknown_to_older_run(row.type) ? nullptr : find_writer(row.type);
         const element_kind* kind = find_element_kind(row.type);
         row.page_row = kind && kind->has(page_row);
+        row.clip_type = same_text(row.type, QLatin1String("Clip"));
+        row.text_clip_type = same_text(row.type, QLatin1String("Text Clip"));
         writer_context& c = row.context;
         c.row = cells_in_unit(QStringList(cells.begin(), cells.end()), s_.unit);
         c.row_index = index;
@@ -1166,9 +1170,8 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
     // The older form lifts a waiting clip after the row it clips: any row but the clip rows, one of a type
     // it does not know included; a card's "Text Clip" rows join the clip rather than end it.
     const bool clip_row =
-        entry && (entry->step == row_step::start_clip || entry->step == row_step::set_clip ||
-                  same_text(row.type, QLatin1String("Clip")) ||
-                  (!pass.sheet_level && same_text(row.type, QLatin1String("Text Clip"))));
+        entry && (entry->step == row_step::start_clip || entry->step == row_step::set_clip || row.clip_type ||
+                  (!pass.sheet_level && row.text_clip_type));
     if (!entry) {
         lift_waiting_clip(pass);
         return;
