@@ -499,9 +499,16 @@ Status Document::fill_rect_path(const Matrix& to_page, const RectPath& rects) {
     }
     engine_->close_text();
     std::string& ops = engine_->doc->page->content;
-    ops += "q\n";
-    append_matrix(ops, m);
-    ops += " cm\n";
+    // Symbols of one size at one place on their cards are placed by the same matrix: its text is kept.
+    thread_local Matrix last_matrix;
+    thread_local std::string last_matrix_text;
+    if (last_matrix_text.empty() || !(m == last_matrix)) {
+        last_matrix_text = "q\n";
+        append_matrix(last_matrix_text, m);
+        last_matrix_text += " cm\n";
+        last_matrix = m;
+    }
+    ops += last_matrix_text;
     ops.append(rects.path_, 0, rects.path_size_);
     ops += "f\nQ\n";
     return {};
@@ -729,7 +736,7 @@ namespace {
 
 Status device_color(Engine& e, std::span<const double> values, bool fill) {
     for (const double v : values) {
-        if (!all_writable({v})) {
+        if (!std::isfinite(v) || std::abs(v) > internal::max_writable) { // as all_writable
             return bad_number();
         }
     }
@@ -992,10 +999,14 @@ Status Document::set_ext_gstate(ExtGState state) {
     if (index < 0) {
         return Status(Code::invalid_handle, "graphics state");
     }
-    const std::string name = e.resource("ExtGState", e.doc->ext_gstates[index]);
-    std::string& ops = e.doc->page->content; // a state operator: inside a text object too
+    internal::PageState& page = *e.doc->page;
+    if (page.last_ext_gstate != index) {
+        page.last_ext_gstate_name = e.resource("ExtGState", e.doc->ext_gstates[index]);
+        page.last_ext_gstate = index;
+    }
+    std::string& ops = page.content; // a state operator: inside a text object too
     ops += '/';
-    ops += name;
+    ops += page.last_ext_gstate_name;
     ops += " gs\n";
     return {};
 }
