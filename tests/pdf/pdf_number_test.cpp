@@ -26,6 +26,14 @@ TEST(PdfNumber, FixedPointWithoutExponentOrNegativeZero) {
         {2.0000004, "2"},
         {-0.9999999, "-1"},
         {123456.000100, "123456.0001"},
+        // Every count of fraction digits, trailing zeros dropped.
+        {0.25, "0.25"},
+        {0.125, "0.125"},
+        {255.0625, "255.0625"},
+        {0.03125, "0.03125"},
+        {0.001, "0.001"},
+        {-0.00001, "-0.00001"},
+        {153.07, "153.07"},
         {8999999999.5, "8999999999.5"}, // the largest values the whole-number path takes
         {9e9, "9000000000"},            // and the first beyond it
     };

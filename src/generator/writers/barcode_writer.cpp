@@ -182,7 +182,8 @@ public:
             return;
         }
         data_ = *known;
-        if (symbology_ == BARCODE_QRCODE || symbology_ == BARCODE_DATAMATRIX) {
+        if ((symbology_ == BARCODE_QRCODE || symbology_ == BARCODE_DATAMATRIX) &&
+            data_.contains(QLatin1Char('|'))) {
             data_.replace(QLatin1Char('|'), QLatin1Char('\n'));
         }
         data_ = literal_brackets(c_.resolve_functions(data_));

@@ -103,27 +103,27 @@ char* put_number(char* out, double value) {
     const bool negative = millionths < 0;
     const unsigned long long n = static_cast<unsigned long long>(negative ? -millionths : millionths);
     const unsigned long long whole = n / 1000000;
-    unsigned fraction = static_cast<unsigned>(n - whole * 1000000);
-    int fraction_digits = 0;
-    if (fraction != 0) {
-        fraction_digits = 6;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --fraction_digits;
-        }
-    }
+    const auto fraction = static_cast<unsigned>(n - whole * 1000000);
     char* p = out;
     if (negative) {
         *p++ = '-';
     }
     p += digit_count(whole);
     whole_digits(p, whole);
-    if (fraction_digits > 0) {
+    if (fraction != 0) {
+        // The six digits two at a time, then the end moved back over the trailing zeros.
         *p++ = '.';
-        p += fraction_digits;
-        for (char* d = p; d != p - fraction_digits; fraction /= 10) {
-            *--d = static_cast<char>('0' + fraction % 10);
+        std::memcpy(p, digit_pairs + 2 * (fraction / 10000), 2);
+        std::memcpy(p + 2, digit_pairs + 2 * (fraction / 100 % 100), 2);
+        std::memcpy(p + 4, digit_pairs + 2 * (fraction % 100), 2);
+        int digits = 6;
+        if (fraction % 100 == 0) {
+            digits = fraction % 10000 == 0 ? 2 : 4;
         }
+        if (p[digits - 1] == '0') {
+            --digits;
+        }
+        p += digits;
     }
     return p;
 }
