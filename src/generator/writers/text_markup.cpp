@@ -122,6 +122,14 @@ double width_of(draw_target& target, const QString& text) {
     return target.text_width(utf8_of(text));
 }
 
+void write_text_at(draw_target& target, double x, double y, const QString& text) {
+    target.write_text(x, y, utf8_of(text));
+}
+
+bool single_run(const QString& line) {
+    return kind_of(line) == piece_kind::text && !line.contains(QLatin1Char('~'));
+}
+
 measured_markup split_markup(const font_state& start, const font_state& element, double scale,
                              const QString& text, bool empty_runs) {
     measured_markup out;

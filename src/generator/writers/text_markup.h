@@ -31,6 +31,12 @@ void select_font(draw_target& target, const QString& family, std::uint32_t style
 // The target's width of a text (UTF-8).
 double width_of(draw_target& target, const QString& text);
 
+// Writes a text (UTF-8) with the left end of its baseline at (x, y).
+void write_text_at(draw_target& target, double x, double y, const QString& text);
+
+// Whether a marked-up line is one run of text in the font it starts in: not empty, no "~", no code.
+bool single_run(const QString& line);
+
 // A marked-up text measured: its text runs and colour codes in order, each run with the font it is drawn
 // in (its size multiplied by the scale) and its width.
 struct markup_piece {

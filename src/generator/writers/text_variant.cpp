@@ -63,8 +63,7 @@ QStringList characters(const QString& text) {
 }
 
 void write_string(draw_target& target, double x, double y, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    target.write_text(x, y, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    write_text_at(target, x, y, text);
 }
 
 row_random::row_random(const writer_context& context) {

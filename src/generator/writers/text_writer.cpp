@@ -38,8 +38,7 @@ QStringList& kept_lines() {
 }
 
 void write_at(draw_target& target, double x, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    target.write_text(x, 0, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    write_text_at(target, x, 0, text);
 }
 
 // What a row's cells say, read once per run.
@@ -384,12 +383,23 @@ private:
         frame();
         working_ = element_.size;
         double scale = 1.0;
-        // The pieces of a line, in memory kept from line to line. A line of one run drawn from its reference
-        // point needs no width.
-        thread_local measured_markup split;
-        split_markup(split, element_, element_, scale, line);
         const bool placed_by_width =
             s_.max_width > 0 || first_align() == QLatin1Char('C') || first_align() == QLatin1Char('R');
+        // A line of one run drawn from its reference point needs no width, nor cutting into pieces: most
+        // lines of a job.
+        if (!placed_by_width && single_run(line)) {
+            if (first_align() == QLatin1Char('D')) {
+                t_.translate(-measured(element_.size, scale, decimal_head(line)).width, 0);
+            }
+            shift_vertical();
+            set_paint();
+            select(element_.size);
+            write_text_at(t_, 0, 0, line);
+            return;
+        }
+        // The pieces of a line, in memory kept from line to line.
+        thread_local measured_markup split;
+        split_markup(split, element_, element_, scale, line);
         const auto runs = std::count_if(split.pieces.begin(), split.pieces.end(), [](const markup_piece& p) {
             return p.what == markup_piece::kind::run;
         });
