@@ -127,11 +127,17 @@ struct marked_text {
     void replace_with_field(qsizetype from, qsizetype to, const unit* chars, qsizetype n, char mark) {
         qsizetype size = n;
         for (qsizetype i = 0; i < n; ++i) {
-            if (chars[i] == unit('[') || chars[i] == unit(']')) {
-                ++size;
-            }
+            size += chars[i] == unit('[') || chars[i] == unit(']') ? 1 : 0;
         }
         QChar* out = open_up(from, to, size, mark);
+        if (size == n) {
+            // No bracket: the characters as they are, in a loop the compiler widens many at a time.
+            char16_t* plain = reinterpret_cast<char16_t*>(out);
+            for (qsizetype i = 0; i < n; ++i) {
+                plain[i] = char16_t(chars[i]);
+            }
+            return;
+        }
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t u = char16_t(chars[i]);
             if (u == u'[' || u == u']') {
