@@ -105,10 +105,24 @@ public:
     // recorded with a text of its own already, which drawing it again would not change.
     void note_used(const ShapedText& text);
     bool noted(std::uint32_t gid) const { return gid < meant_.size() && meant_[gid]; }
+    // Whether `c` (below plain_char_limit) is a plain character whose glyph is noted: asked for every
+    // character of every text drawn, and remembered by character once found.
+    bool plain_and_noted(char32_t c) const {
+        if (plain_noted_.empty())
+            plain_noted_.assign(plain_char_limit, 0);
+        if (plain_noted_[c])
+            return true;
+        const std::uint32_t gid = plain_glyphs()[c];
+        if (gid == 0 || !noted(gid))
+            return false;
+        plain_noted_[c] = 1;
+        return true;
+    }
     const std::map<std::uint32_t, std::u32string>& used_glyphs() const { return used_; }
     void clear_used() {
         used_.clear();
         meant_.clear();
+        plain_noted_.clear();
     }
 
 private:
@@ -137,8 +151,9 @@ private:
     int bbox_[4] = {0, 0, 0, 0};
     std::uint32_t glyph_count_ = 0;
     std::map<std::uint32_t, std::u32string> used_;
-    std::vector<bool> meant_;                // by glyph id: used_ holds the glyph with a text of its own
-    mutable std::vector<double> pdf_widths_; // by glyph id, -1 until first asked
+    std::vector<bool> meant_; // by glyph id: used_ holds the glyph with a text of its own
+    mutable std::vector<unsigned char> plain_noted_; // by character below plain_char_limit, once found
+    mutable std::vector<double> pdf_widths_;         // by glyph id, -1 until first asked
     mutable ShapedText last_shaped_;
     // Short texts harfbuzz shaped, by their characters: a run draws the same title or label on every
     // card. Emptied when full, so that it stays a few hundred kB at most.

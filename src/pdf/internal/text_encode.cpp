@@ -215,9 +215,8 @@ void append_shown_glyphs(std::string& out, const FontFace& face, double size,
 bool shows_plain(const FontFace& face, std::u32string_view chars) {
     if (chars.empty())
         return false;
-    const std::uint32_t* glyph = face.plain_glyphs();
     for (const char32_t c : chars) {
-        if (c >= FontFace::plain_char_limit || glyph[c] == 0 || !face.noted(glyph[c]))
+        if (c >= FontFace::plain_char_limit || !face.plain_and_noted(c))
             return false;
     }
     return true;
