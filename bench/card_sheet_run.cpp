@@ -63,8 +63,8 @@ struct timer {
     timing read() const { return {bench::seconds_since(wall), cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu}; }
 };
 
-// Zint alone on the QR codes of records first, first + step, ... below `records`, the data the run encodes
-// (at the level the job's QR row asks).
+// Zint alone on the QR codes of records first, first + step, ... below `records`, the symbols the run draws:
+// the same data at the level the job's QR row asks, marked as UTF-8 (ECI 26) where it goes beyond ASCII.
 void encode_qr_codes(long first, long step, long records, bench::card_kind kind) {
     zint_symbol* symbol = ZBarcode_Create();
     for (long i = first; i < records; i += step) {
@@ -72,6 +72,10 @@ void encode_qr_codes(long first, long step, long records, bench::card_kind kind)
         ZBarcode_Clear(symbol);
         symbol->symbology = BARCODE_QRCODE;
         symbol->option_1 = bench::card_qr_level(kind);
+        if (std::any_of(data.begin(), data.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            symbol->eci = 26;
+        }
         ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
                         static_cast<int>(data.size()));
     }
