@@ -999,14 +999,10 @@ Status Document::set_ext_gstate(ExtGState state) {
     if (index < 0) {
         return Status(Code::invalid_handle, "graphics state");
     }
-    internal::PageState& page = *e.doc->page;
-    if (page.last_ext_gstate != index) {
-        page.last_ext_gstate_name = e.resource("ExtGState", e.doc->ext_gstates[index]);
-        page.last_ext_gstate = index;
-    }
-    std::string& ops = page.content; // a state operator: inside a text object too
+    const std::string name = e.resource("ExtGState", e.doc->ext_gstates[index]);
+    std::string& ops = e.doc->page->content; // a state operator: inside a text object too
     ops += '/';
-    ops += page.last_ext_gstate_name;
+    ops += name;
     ops += " gs\n";
     return {};
 }

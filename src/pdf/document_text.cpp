@@ -10,7 +10,6 @@
 #include "pdf/internal/text_encode.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -33,18 +32,6 @@ struct TextState : internal::DocumentListener {
     FontFace* face = nullptr;       // the selected font
     double size = 0;
     std::uint32_t style_flags = 0;
-    // The last two selections asked for, with what the asking gave: writers ask for the same few families
-    // and styles again for every line of every record (a card's name in bold, its other lines not). A face
-    // stays loaded, and its handle the same, for the life of the set.
-    struct Asked {
-        std::string family;
-        std::uint32_t style_flags = 0;
-        FontFace* face = nullptr;
-        Status status;
-        Font font{-1};
-    };
-    std::array<Asked, 2> asked;
-    std::size_t asked_last = 0; // the entry asked for last
     // The font last selected with Tf in the open text object.
     FontFace* tf_face = nullptr;
     double tf_size = -1;
@@ -168,16 +155,6 @@ Result<Font> Document::set_font(std::string_view family, std::uint32_t style_fla
     if (!internal::all_writable({size}) || size < 0)
         return Status(Code::invalid_argument, "font size");
     TextState& st = text_state(text_, internals());
-    for (std::size_t i = 0; i < st.asked.size(); ++i) {
-        const TextState::Asked& a = st.asked[i];
-        if (a.face && style_flags == a.style_flags && family == a.family) {
-            st.asked_last = i;
-            st.face = a.face;
-            st.size = size;
-            st.style_flags = style_flags;
-            return Result<Font>(a.status, a.font);
-        }
-    }
     Result<FontFace*> face = st.fonts.select(family, style_flags);
     if (!face)
         return face.status;
@@ -192,13 +169,6 @@ Result<Font> Document::set_font(std::string_view family, std::uint32_t style_fla
     Status status = face.status;
     if (status.code == Code::ok && (style_flags & vertical))
         status = Status(Code::substituted, "vertical writing mode is not supported");
-    st.asked_last = 1 - st.asked_last;
-    TextState::Asked& a = st.asked[st.asked_last];
-    a.family.assign(family);
-    a.style_flags = style_flags;
-    a.face = face.value;
-    a.status = status;
-    a.font = Font{id};
     return Result<Font>(status, Font{id});
 }
 

@@ -119,10 +119,6 @@ struct PageState {
     };
     std::array<NamedResource, 4> recent{};
     int annots_object = 0; // the /Annots array of the page, once a page laid out on it brings annotations
-    // The graphics state last set on the page (its index) and its resource name: set again, as most are,
-    // it is named without looking it up.
-    int last_ext_gstate = -1;
-    std::string last_ext_gstate_name;
 };
 
 // One page of the output, kept for the page tree until the document closes: small, since a run may make
