@@ -17,17 +17,6 @@ namespace mergix {
 
 namespace {
 
-// start_pdfo.pdf, two hexadecimal digits a byte. CR line ends, one LF after "0 4", no line end after
-// "%%EOF"; the cross-reference table points at the objects' offsets.
-constexpr char start_pdf_hex[] =
-    "255044462D312E350D312030206F626A0D3C3C2F54797065202F436174616C6F67202F50616765732032203020523E3E0D65"
-    "6E646F626A0D322030206F626A0D3C3C2F436F756E7420312F547970652F50616765732F4B6964735B33203020525D3E3E0D"
-    "656E646F626A0D332030206F626A0D3C3C2F506172656E742032203020522F436F6E74656E7473205B5D2F4D65646961426F"
-    "785B302E3020302E30203539352E3238203834312E38395D2F547970652F506167653E3E0D656E646F626A0D787265660D30"
-    "20340A303030303030303030302036353533352066200D30303030303030303039203030303030206E200D30303030303030"
-    "303536203030303030206E200D30303030303030313037203030303030206E200D747261696C65720D3C3C2F53697A652034"
-    "202F526F6F742031203020523E3E0D7374617274787265660D3139340D2525454F46";
-
 const QString install_failed = QStringLiteral("Unable to install application.");
 
 bool make_data_folder(const QString& path) {
@@ -62,10 +51,6 @@ void read_pref_file(program_settings& g, startup_result& result) {
 
 } // namespace
 
-QByteArray start_pdf_bytes() {
-    return QByteArray::fromHex(QByteArray(start_pdf_hex));
-}
-
 QString launcher_title(int stage_code) {
     const QString middle = stage_code == app_stage_final ? QStringLiteral(" Utilities - Version : ")
                                                          : QStringLiteral(" Utilities - Beta Version : ");
@@ -92,6 +77,10 @@ std::optional<bool> apply_pref_line(program_settings& g, const QString& line) {
 startup_result run_startup(program_settings& g) {
     startup_result result;
 
+    if (const QString fault = data_folder_fault(); !fault.isEmpty()) {
+        result.messages << QStringLiteral("Unable to install application: ") + fault + QLatin1Char('.');
+        return result;
+    }
     const QString folder = data_folder_path();
     if (!make_data_folder(folder)) {
         result.messages << install_failed;

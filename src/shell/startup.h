@@ -12,9 +12,6 @@
 
 namespace mergix {
 
-// The blank one-page A4 PDF (334 bytes) that is written into the data folder when it is missing.
-QByteArray start_pdf_bytes();
-
 // "mergix Utilities - Version : 1.0.0 - 64 Bit"; the middle reads " Utilities - Beta Version : " for any
 // stage but final.
 QString launcher_title(int stage_code = app_stage_code);

@@ -1,9 +1,11 @@
 // Removing the program's data folder: the files the program writes there, then the folder itself.
 //
-// Only regular files of data_file_names() are removed; anything else in the folder (a user's file, a
-// sub-folder, a symbolic link, whatever its name) is left where it is, and then the folder stays too. No
-// link is followed: a data folder that is itself a link is left alone. Each removal is checked, and the
-// message says what is left and why; " Uninstalled." only when the folder is gone.
+// A folder that is plainly not the program's own (the root folder, a home folder or one holding one, a
+// folder of another user, a link) is refused before anything is removed. In the program's folder only the
+// files it can tell the program wrote are removed: regular files of data_file_names(), the user's own, in
+// the form the program writes each. Anything else (a user's file, whatever its name, a sub-folder, a
+// symbolic link) is left where it is, and then the folder stays too. Each removal is checked, and the
+// message names what was removed and what is left and why; " Uninstalled." only when the folder is gone.
 #pragma once
 
 #include <QString>

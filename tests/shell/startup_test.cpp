@@ -1,3 +1,4 @@
+#include "base/data_folder.h"
 #include "base/product.h"
 #include "base/program_settings.h"
 #include "base/scripted_prompter.h"

@@ -2,6 +2,9 @@
 // that refuses removals, links pointing out of the folder; and its window.
 #include "base/data_folder.h"
 #include "base/program_settings.h"
+#include "base/spot_file.h"
+#include "base/text_lines.h"
+#include "settings/defaults_file.h"
 #include "shell/startup.h"
 #include "support/qt_print.h"
 #include "support/small_disk.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -40,10 +44,28 @@ protected:
         f.write(bytes);
     }
 
+    // Each of the program's files in the form the program writes it.
     void write_program_files() {
+        const QMap<QString, QByteArray> contents{
+            {QStringLiteral("defaults.txt"), "default_font~Arial,Normal,10\r\ndefault_sql~localhost,3306,,,"
+                                             "\r\nA4:type:sheet\rA4:sh_wd:210\r\n"},
+            {QStringLiteral("pref.txt"), "pref_unit~mm|view_vorozad~0"},
+            {QStringLiteral("spot.txt"), "Gold|1-0 .2 .8 0\r\nGrey|0-0 0 0 .5"},
+            {QStringLiteral("start_pdfo.pdf"), start_pdf_bytes()},
+            {QStringLiteral("description.txt"), "Job [date]|Plate 1"},
+        };
         for (const QString& name : data_file_names()) {
-            write(folder + QLatin1Char('/') + name);
+            write(folder + QLatin1Char('/') + name, contents.value(name));
         }
+    }
+
+    QStringList entries() const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QString uninstalled_message() const {
+        return "mergix Uninstalled.\nRemoved: " + data_file_names().join(", ") + " and the folder " + folder +
+               ".";
     }
 };
 
@@ -69,7 +91,7 @@ TEST_F(Uninstall, RemovesEveryProgramFileAndTheFolder) {
     write_program_files();
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
     EXPECT_EQ(r.result, uninstall_report::outcome::uninstalled);
-    EXPECT_EQ(r.message, "mergix Uninstalled.");
+    EXPECT_EQ(r.message, uninstalled_message());
     EXPECT_EQ(r.removed, data_file_names());
     EXPECT_FALSE(QFileInfo::exists(folder));
 
@@ -79,10 +101,13 @@ TEST_F(Uninstall, RemovesEveryProgramFileAndTheFolder) {
 }
 
 TEST_F(Uninstall, SomeFilesMissingStillUninstalls) {
-    write(folder + QStringLiteral("/spot.txt"));
-    write(folder + QStringLiteral("/start_pdfo.pdf"));
+    write_program_files();
+    for (const char* name : {"defaults.txt", "pref.txt", "description.txt"}) {
+        ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + QLatin1String(name)));
+    }
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
-    EXPECT_EQ(r.message, "mergix Uninstalled.");
+    EXPECT_EQ(r.message,
+              "mergix Uninstalled.\nRemoved: spot.txt, start_pdfo.pdf and the folder " + folder + ".");
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
@@ -93,6 +118,7 @@ TEST_F(Uninstall, LeavesAUsersFileAndSaysSo) {
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
     EXPECT_EQ(r.result, uninstall_report::outcome::incomplete);
     EXPECT_EQ(r.message, "mergix was not completely uninstalled. Its data folder is kept:\n" + folder +
+                             "\nRemoved: " + data_file_names().join(", ") +
                              "\nNot written by mergix, left in place: jobs, my notes.txt");
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"jobs", "my notes.txt"}));
@@ -110,6 +136,7 @@ TEST_F(Uninstall, ReportsFilesThatCannotBeRemoved) {
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"), refuse_spot);
     EXPECT_EQ(r.result, uninstall_report::outcome::incomplete);
     EXPECT_EQ(r.message, "mergix was not completely uninstalled. Its data folder is kept:\n" + folder +
+                             "\nRemoved: defaults.txt, pref.txt, start_pdfo.pdf, description.txt" +
                              "\nCould not be removed: spot.txt (Permission denied)");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/spot.txt")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/defaults.txt")));
@@ -171,6 +198,7 @@ TEST_F(Uninstall, FollowsNoLinkOutOfTheFolder) {
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
     EXPECT_EQ(r.result, uninstall_report::outcome::incomplete);
     EXPECT_EQ(r.message, "mergix was not completely uninstalled. Its data folder is kept:\n" + folder +
+                             "\nRemoved: defaults.txt, pref.txt, start_pdfo.pdf, description.txt" +
                              "\nNot written by mergix, left in place: shared, spot.txt");
     EXPECT_EQ(QDir(outside).entryList(QDir::Files), (QStringList{"defaults.txt", "spot.txt"}));
     QFile kept(outside + QStringLiteral("/spot.txt"));
@@ -185,6 +213,91 @@ TEST_F(Uninstall, FollowsNoLinkOutOfTheFolder) {
     EXPECT_EQ(l.message, "mergix was not uninstalled: its data folder " + linked + " is a link to " +
                              outside + ", which is left as it is.");
     EXPECT_EQ(QDir(outside).entryList(QDir::Files), (QStringList{"defaults.txt", "spot.txt"}));
+}
+
+// A user's file that has the name of one of the program's but not its form is the user's: it stays, and
+// so does the folder.
+TEST_F(Uninstall, LeavesAUsersFileOfAProgramFilesName) {
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"defaults.txt", "My default answers for the printer\n"},
+        {"pref.txt", "Preferences: tea, no sugar\nA second line"},
+        {"spot.txt", "the colours of the wedding: gold and grey"},
+        {"start_pdfo.pdf", "%PDF-1.4 a user's own start page"},
+        {"description.txt", "What this folder is for\n|a second line|\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        write_program_files();
+        write(folder + '/' + name, bytes);
+        const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
+        EXPECT_EQ(r.result, uninstall_report::outcome::incomplete);
+        EXPECT_EQ(r.left, QStringList{name});
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("\nNot written by mergix, left in place: ") + name))
+            << r.message.toStdString();
+        EXPECT_EQ(entries(), QStringList{name});
+        QFile kept(folder + '/' + name);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+    }
+}
+
+// What the program itself writes (its start-up, a save of the defaults and of the colours) is all removed.
+TEST_F(Uninstall, RemovesWhatTheProgramWrote) {
+    mergix_test::data_dir_setting data;
+    data.set(folder);
+    program_settings settings;
+    ASSERT_TRUE(run_startup(settings).installed);
+    ASSERT_TRUE(write_text_file(settings.defaults_file,
+                                defaults_text({"Arial", "Normal", 10}, {}, settings.sheet_presets, {}))
+                    .isEmpty());
+    ASSERT_TRUE(write_spot_file(settings.spot_file, {{"Gold", "1-0 .2 .8 0"}}).isEmpty());
+    const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
+    EXPECT_EQ(r.result, uninstall_report::outcome::uninstalled) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A data folder that is plainly not the program's own is refused before anything is removed.
+TEST_F(Uninstall, RefusesAFolderThatIsNotItsOwn) {
+    write_program_files();
+    const QByteArray home = qgetenv("HOME");
+    const auto refused = [this](const QString& data, const QString& reason) {
+        const uninstall_report r = uninstall_data_folder(data, QStringLiteral("mergix"));
+        EXPECT_EQ(r.result, uninstall_report::outcome::incomplete);
+        EXPECT_EQ(r.message, "mergix was not uninstalled: its data folder " + data + " is " + reason +
+                                 ", not a folder of its own. Nothing was removed.");
+        EXPECT_TRUE(r.removed.isEmpty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), data_file_names().size()); // all still there
+    };
+    qputenv("HOME", folder.toUtf8());
+    refused(folder, "a home folder");
+    qputenv("HOME", (folder + "/ann").toUtf8());
+    ASSERT_TRUE(QDir().mkpath(folder + "/ann"));
+    refused(folder, "a folder that holds the home folder " + folder + "/ann");
+    ASSERT_TRUE(QDir().rmdir(folder + "/ann"));
+    qputenv("HOME", home);
+    refused(QStringLiteral("/"), "the root folder");
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        refused(folder, "owned by another user (nobody)");
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+    } else {
+        refused(QStringLiteral("/usr/lib"), "owned by another user (root)");
+    }
+}
+
+// A folder full of a user's files still gives a message that fits the screen.
+TEST_F(Uninstall, CutsALongListOfKeptFiles) {
+    write_program_files();
+    for (int i = 0; i < 40; ++i) {
+        write(folder + QStringLiteral("/file %1.txt").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
+    EXPECT_EQ(r.left.size(), 40);
+    EXPECT_TRUE(
+        r.message.endsWith("left in place: file 00.txt, file 01.txt, file 02.txt, file 03.txt, file "
+                           "04.txt, file 05.txt, file 06.txt, file 07.txt, file 08.txt, file 09.txt and "
+                           "30 more"))
+        << r.message.toStdString();
 }
 
 class UninstallWindow : public Uninstall {
@@ -248,7 +361,7 @@ TEST_F(UninstallWindow, YesUnticked_ClosesAndKeepsEverything) {
 TEST_F(UninstallWindow, YesTickedUninstallsAndSaysSoThenNotFound) {
     write_program_files();
     for (const QString& expected :
-         {QStringLiteral("mergix Uninstalled."), QStringLiteral("mergix installation files not found.")}) {
+         {uninstalled_message(), QStringLiteral("mergix installation files not found.")}) {
         uninstall_window* w = uninstall_instance();
         w->uninstall_app->setChecked(true);
         QPointer<uninstall_window> open(w);
@@ -258,6 +371,46 @@ TEST_F(UninstallWindow, YesTickedUninstallsAndSaysSoThenNotFound) {
         EXPECT_EQ(prompts.get()->messages.last(), expected);
     }
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A relative MERGIX_DATA_DIR names the folder under the current one, and the message shows it whole.
+TEST_F(UninstallWindow, ARelativeDataFolderIsShownWhole) {
+    write_program_files();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    qputenv("MERGIX_DATA_DIR", "./mergix/");
+    EXPECT_EQ(data_folder_path(), folder);
+    uninstall_window* w = uninstall_instance();
+    w->uninstall_app->setChecked(true);
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(prompts.get()->messages.value(0), uninstalled_message());
+}
+
+// A MERGIX_DATA_DIR that is not UTF-8 is told; neither the program nor the uninstaller makes, uses or
+// empties another folder in its place.
+TEST_F(UninstallWindow, ADataFolderNameNotInUtf8IsRefused) {
+    write_program_files();
+    const QByteArray name = QFile::encodeName(root.path()) + QByteArray("/mergix\xff");
+    qputenv("MERGIX_DATA_DIR", name);
+    ASSERT_EQ(qgetenv("MERGIX_DATA_DIR"), name);
+    const QString reason = "MERGIX_DATA_DIR names the data folder " + root.path() +
+                           "/mergix\uFFFD, whose name holds a byte that is not UTF-8; no other folder is "
+                           "used in its place.";
+    program_settings settings;
+    const startup_result start = run_startup(settings);
+    EXPECT_FALSE(start.installed);
+    EXPECT_EQ(start.messages, QStringList{"Unable to install application: " + reason});
+
+    uninstall_window* w = uninstall_instance();
+    w->uninstall_app->setChecked(true);
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(prompts.get()->messages.value(0), "mergix was not uninstalled: " + reason);
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"mergix"});
+    EXPECT_EQ(entries().size(), data_file_names().size());
 }
 
 } // namespace
