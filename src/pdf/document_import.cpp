@@ -4,10 +4,12 @@
 
 #include "pdf/internal/page_tree.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -37,6 +39,32 @@ const char* box_key(Box box) {
 
 } // namespace
 
+double number_value(QPDFObjectHandle value) {
+    if (value.isInteger()) {
+        return static_cast<double>(value.getIntValue());
+    }
+    const std::string text = value.getRealValue();
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    double v = 0;
+    if (std::from_chars(begin, end, v).ec != std::errc::result_out_of_range) {
+        return v;
+    }
+    // Too large or too small for a double, as strtod gives it: infinite when a digit other than 0 comes
+    // before the point (a real has no exponent), else 0.
+    const bool negative = begin != end && *begin == '-';
+    const char* whole = begin + (negative ? 1 : 0);
+    while (whole != end && *whole == '0') {
+        ++whole;
+    }
+    const bool large = whole != end && *whole >= '1' && *whole <= '9';
+    const double size = large ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -size : size;
+}
+
 std::optional<Rect> array_rect(QPDFObjectHandle box) {
     if (!box.isArray() || box.getArrayNItems() != 4) {
         return std::nullopt;
@@ -47,7 +75,7 @@ std::optional<Rect> array_rect(QPDFObjectHandle box) {
         if (!item.isNumber()) {
             return std::nullopt;
         }
-        v[i] = item.getNumericValue();
+        v[i] = number_value(item);
         if (!std::isfinite(v[i])) {
             return std::nullopt;
         }
@@ -94,7 +122,7 @@ int page_rotation(QPDFObjectHandle page) {
         return v >= INT_MIN && v <= INT_MAX ? static_cast<int>(v) : 0;
     }
     if (rotate.isReal()) {
-        const double v = rotate.getNumericValue();
+        const double v = number_value(rotate);
         return std::isfinite(v) && std::abs(v) <= INT_MAX ? static_cast<int>(v) : 0;
     }
     return 0;
@@ -124,7 +152,7 @@ double user_unit(QPDFObjectHandle page) {
     if (!unit.isNumber()) {
         return 1;
     }
-    const double v = unit.getNumericValue();
+    const double v = number_value(unit);
     return std::isfinite(v) && v > 0 ? v : 1;
 }
 

@@ -196,7 +196,7 @@ private:
         std::vector<double> v;
         for (auto& o : operands_) {
             if (o.isNumber())
-                v.push_back(o.getNumericValue());
+                v.push_back(internal::number_value(o));
         }
         return v;
     }

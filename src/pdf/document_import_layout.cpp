@@ -62,7 +62,7 @@ QPDFObjectHandle moved_points(QPDFObjectHandle points, const Matrix& m) {
         if (!x.isNumber() || !y.isNumber()) {
             return QPDFObjectHandle::newNull();
         }
-        const Point p = apply(m, x.getNumericValue(), y.getNumericValue());
+        const Point p = apply(m, number_value(x), number_value(y));
         out.push_back(number(p.x));
         out.push_back(number(p.y));
     }
@@ -190,10 +190,10 @@ std::optional<Matrix> matrix_of(QPDFObjectHandle value) {
     double v[6];
     for (int i = 0; i < 6; ++i) {
         QPDFObjectHandle item = value.getArrayItem(i);
-        if (!item.isNumber() || !std::isfinite(item.getNumericValue())) {
+        if (!item.isNumber() || !std::isfinite(number_value(item))) {
             return std::nullopt;
         }
-        v[i] = item.getNumericValue();
+        v[i] = number_value(item);
     }
     return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }

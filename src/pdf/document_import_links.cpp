@@ -66,12 +66,12 @@ QPDFObjectHandle moved_destination(QPDFObjectHandle dest, const Matrix& m) {
     const std::string kind = dest.getArrayItem(1).getName();
     auto number = [&](int i) -> std::optional<double> {
         if (i < n && dest.getArrayItem(i).isNumber()) {
-            return dest.getArrayItem(i).getNumericValue();
+            return number_value(dest.getArrayItem(i));
         }
         return std::nullopt;
     };
     auto value = [](std::optional<double> v) {
-        return v ? QPDFObjectHandle::newReal(*v, 6, true) : QPDFObjectHandle::newNull();
+        return v ? QPDFObjectHandle::newReal(pdf_number(*v)) : QPDFObjectHandle::newNull();
     };
     const bool straight = m.b == 0 && m.c == 0;
     const bool turned = m.a == 0 && m.d == 0;

@@ -18,6 +18,10 @@ inline constexpr Rect default_media{0, 0, 612, 792};
 
 std::optional<Rect> page_box(QPDFObjectHandle page, Box box);
 
+// The value of a number object (an integer or a real), read with no locale: qpdf reads a real through atof,
+// which stops at the point where the C library's locale writes a decimal comma.
+double number_value(QPDFObjectHandle value);
+
 // Attribute `key` of a page (/MediaBox, /CropBox, /Resources or /Rotate) as qpdf's page helper reads it:
 // the page's own, or the nearest one up its /Parent chain; null when there is none.
 QPDFObjectHandle inherited_attribute(QPDFObjectHandle page, const std::string& key);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -491,7 +492,8 @@ void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
         QPDFObjectHandle dict = stream.getDict();
         QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
         if (w.isNumber() && h.isNumber())
-            load.pixels += std::max(0.0, w.getNumericValue()) * std::max(0.0, h.getNumericValue());
+            load.pixels +=
+                std::max(0.0, internal::number_value(w)) * std::max(0.0, internal::number_value(h));
     };
     for (const char* kind : {"/XObject", "/Pattern"}) {
         QPDFObjectHandle named = resources.getKey(kind);
@@ -629,7 +631,9 @@ private:
             inline_w_ = inline_h_ = 0;
         } else if (!token_.empty() &&
                    (std::isdigit(static_cast<unsigned char>(token_[0])) || token_[0] == '.')) {
-            const double v = std::max(0.0, std::atof(token_.c_str()));
+            double v = 0;
+            std::from_chars(token_.data(), token_.data() + token_.size(), v);
+            v = std::max(0.0, v);
             if (last_name_ == "/W" || last_name_ == "/Width")
                 inline_w_ = v;
             else if (last_name_ == "/H" || last_name_ == "/Height")
