@@ -17,6 +17,7 @@
 //
 // Each run is a child process of its own, so that its peak memory is its own; "--only T" runs T threads
 // alone in the process itself, for a profiler.
+#include "base/process_start.h"
 #include "bench_util.h"
 #include "card_job.h"
 #include "generator/generation_run.h"
@@ -270,6 +271,7 @@ double zint_ceiling(long n, int threads, bench::card_kind kind) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    mergix::keep_numbers_locale_free();
     std::vector<long> counts{10000, 100000, 1000000};
     std::vector<bench::card_kind> kinds{bench::card_kind::plain, bench::card_kind::accented};
     // "--only T [N ...]" runs T threads alone, in this process, for a profiler to watch; "--rounds R [N

@@ -4,6 +4,7 @@
 // engine alone in a program as small as the peers' tools); it prints the median wall and CPU time (user +
 // system, all threads) and peak memory of each, then the CPU time of each with all three pinned to one core
 // in turns, and the median of the per-round ratios; the time ratio is the one on one core.
+#include "base/process_start.h"
 #include "bench_util.h"
 #include "card_job.h"
 #include "generator/generation_run.h"
@@ -186,6 +187,7 @@ void compare(const char* name, const std::string& source, const std::string& sel
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    mergix::keep_numbers_locale_free();
     const std::string self =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_combine_pdfs").string();
     const std::string vectors = vector_source();

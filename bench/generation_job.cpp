@@ -6,6 +6,7 @@
 // memory (VmHWM) after it and the memory it held with the job's records just before it. A run whose cost
 // per record stays flat shows the same rate and bytes per record for both counts, and a peak that stays
 // close to the memory held before the run.
+#include "base/process_start.h"
 #include "bench_job.h"
 #include "bench_util.h"
 #include "card_job.h"
@@ -22,6 +23,7 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    mergix::keep_numbers_locale_free();
     const std::vector<long> counts = argc > 2 ? std::vector<long>{std::stol(argv[1]), std::stol(argv[2])}
                                               : std::vector<long>{10000, 100000};
     const std::string tpl = bench::card_template("bench_generation_run");

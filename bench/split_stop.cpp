@@ -2,6 +2,7 @@
 // and once 40,000 pieces are written, timed from the stop to the job's end (when all it wrote is gone),
 // beside `rm -rf` of as many files of the same size in the same run. Then the same split over a folder of
 // 40,100 earlier pieces beside a first split and `rm -rf` of the earlier folder.
+#include "base/process_start.h"
 #include "bench_util.h"
 #include "pagetools/page_tool_job.h"
 #include "pagetools/split.h"
@@ -101,6 +102,7 @@ double split_seconds(const std::string& in) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    mergix::keep_numbers_locale_free();
     const std::string folder = bench::scratch("split_stop");
     fs::remove_all(folder);
     fs::create_directories(folder);

@@ -4,6 +4,7 @@
 // it never decides how long a run takes.
 #include "job/text_functions.h"
 
+#include "base/process_start.h"
 #include "bench_job.h"
 #include "bench_util.h"
 #include "generator/generation_run.h"
@@ -34,6 +35,7 @@ mergix::job_snapshot bench_job(long records) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    mergix::keep_numbers_locale_free();
     const long records = argc > 1 ? std::stol(argv[1]) : 10000;
 
     mergix::function_context context;

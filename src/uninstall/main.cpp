@@ -1,5 +1,6 @@
 // mergix-uninstall: removes the program's data folder. A program of its own; it shares with mergix only the
 // data folder's name and the names of the files the program keeps there.
+#include "base/process_start.h"
 #include "base/prompter.h"
 #include "uninstall/uninstall_window.h"
 
@@ -27,6 +28,7 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    mergix::keep_numbers_locale_free();
     QApplication::setApplicationName(QStringLiteral("mergix-uninstall"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
     mergix::install_prompter(std::make_unique<message_box_prompter>());
