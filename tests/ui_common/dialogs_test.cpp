@@ -1,3 +1,4 @@
+#include "support/window_picture.h"
 #include "ui/common/qt_prompter.h"
 #include "ui/common/text_input_dialog.h"
 #include "ui_common_fixture.h"
@@ -5,8 +6,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextCursor>
 
@@ -124,4 +128,40 @@ TEST_F(ui_common_test, QtDialogsOpenInTheirFolderWithTheirCaptions) {
         QMetaObject::invokeMethod(d, "accept");
     });
     EXPECT_EQ(qt.save_file(QString(), "data.txt", "Text (*.txt)", start), chosen);
+}
+
+// A message naming a file of 244 bytes shows the name's beginning and its end, with the box inside the
+// screen and every word inside the box, in the Ok box and in the Yes/No box alike; the box that shows the
+// shortened name is still taken away by the message as it was given.
+TEST_F(ui_common_test, ALongNameInAMessageBoxIsShortenedInItsMiddle) {
+    qt_prompter program;
+    mergix::prompter& qt = program;
+    const QString name = QStringLiteral("Rechnungen_2026_") + QString(107, QChar(0xFC)) + "x_Selected.pdf";
+    ASSERT_EQ(name.toUtf8().size(), 244);
+    const QString text = dir.filePath(name) + " created with selected pages.";
+    const auto look = [&](const std::string& picture) {
+        when_shown<QMessageBox>([&, picture](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->text().contains("/Rechnungen_20")) << label->text().toStdString();
+            EXPECT_TRUE(label->text().contains("x_Selected.pdf created with selected pages."))
+                << label->text().toStdString();
+            for (const QString& word : label->text().split(QLatin1Char(' '))) {
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->contentsRect().width())
+                    << word.toStdString();
+            }
+            EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()))
+                << box->frameGeometry().width() << "x" << box->frameGeometry().height();
+            mergix_test::save_window_picture(*box, picture);
+            box->done(QDialog::Rejected);
+        });
+    };
+    look("message.png");
+    qt.message(text);
+    look("question.png");
+    EXPECT_FALSE(qt.ask_yes_no(text + " Over write?"));
+
+    QTimer::singleShot(0, [&] { program.withdraw_message(text); });
+    qt.message(text);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

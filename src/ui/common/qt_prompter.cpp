@@ -1,5 +1,7 @@
 #include "ui/common/qt_prompter.h"
 
+#include "base/message_text.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -24,21 +26,26 @@ QStringList chosen(QFileDialog& dialog) {
     return dialog.selectedFiles();
 }
 
+// `box` shows `text` with its long names shortened to fit it.
+void set_box_text(QMessageBox& box, const QString& text) {
+    box.setText(message_box_text(text, box.font(), box.screen()));
+}
+
 } // namespace
 
 void qt_prompter::message(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
+    set_box_text(box, text);
     box.setStandardButtons(QMessageBox::Ok);
-    notices_.append(&box);
+    notices_.append({&box, text});
     box.exec();
-    notices_.removeAll(&box);
+    notices_.removeIf([&box](const notice& n) { return n.box == &box; });
 }
 
 void qt_prompter::withdraw_message(const QString& text) {
-    for (const QPointer<QMessageBox>& box : std::as_const(notices_)) {
-        if (box && box->isVisible() && box->text() == text) {
-            box->done(
+    for (const notice& n : std::as_const(notices_)) {
+        if (n.box && n.box->isVisible() && n.text == text) {
+            n.box->done(
                 QDialog::Rejected); // hidden at once; its message returns once the caller's work is done
         }
     }
@@ -46,7 +53,7 @@ void qt_prompter::withdraw_message(const QString& text) {
 
 bool qt_prompter::ask_yes_no(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
+    set_box_text(box, text);
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);

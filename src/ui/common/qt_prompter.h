@@ -25,7 +25,11 @@ public:
 private:
     QPointer<QMessageBox> question_; // the Yes/No box on screen, the innermost when one asks inside another
     bool withdrawn_ = false;
-    QList<QPointer<QMessageBox>> notices_; // the message boxes on screen, innermost last
+    struct notice {
+        QPointer<QMessageBox> box;
+        QString text; // the message as given, before long names were shortened to fit the box
+    };
+    QList<notice> notices_; // the message boxes on screen, innermost last
 };
 
 } // namespace mergix
