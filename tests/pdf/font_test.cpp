@@ -276,9 +276,10 @@ TEST(FontMetrics, ShapingMatchesHarfBuzzWithoutKerningAndLigatures) {
                 text += *p++;
             }
         }
-        const std::string expected = pdftest::output_of(
-            "hb-shape --features=-kern,-liga,-clig,-dlig,-hlig --no-glyph-names --no-clusters '" +
-            f->source().file + "' '" + text + "'");
+        const std::string expected =
+            pdftest::output_of("LC_ALL=C.UTF-8 hb-shape --features=-kern,-liga,-clig,-dlig,-hlig "
+                               "--no-glyph-names --no-clusters '" +
+                               f->source().file + "' '" + text + "'");
         const pdf::ShapedText shaped = f->shape(pdf::decode_utf8(text));
         std::string ours = "[";
         for (const pdf::ShapedGlyph& g : shaped.glyphs) {
