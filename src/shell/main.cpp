@@ -1,4 +1,5 @@
 #include "base/process_start.h"
+#include "base/program_face.h"
 #include "settings/qt_secret_store.h"
 #include "shell/main_menu_window.h"
 #include "ui/common/qt_prompter.h"
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     mergix::prepare_process();
     QApplication app(argc, argv);
     mergix::keep_numbers_locale_free();
+    QApplication::setFont(mergix::program_face());
     QApplication::setApplicationName(QStringLiteral("mergix"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     mergix::install_prompter(std::make_unique<mergix::qt_prompter>());

@@ -2,6 +2,7 @@
 // data folder's name and the names of the files the program keeps there.
 #include "base/message_text.h"
 #include "base/process_start.h"
+#include "base/program_face.h"
 #include "base/prompter.h"
 #include "uninstall/uninstall_window.h"
 
@@ -38,6 +39,7 @@ public:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     mergix::keep_numbers_locale_free();
+    QApplication::setFont(mergix::program_face());
     QApplication::setApplicationName(QStringLiteral("mergix-uninstall"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
     mergix::install_prompter(std::make_unique<message_box_prompter>());

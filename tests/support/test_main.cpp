@@ -1,6 +1,7 @@
 // Test programs run with a QApplication (offscreen platform), so that window tests and logic tests can share
 // one program per folder.
 #include "base/process_start.h"
+#include "base/program_face.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    mergix::keep_numbers_locale_free(); // as the program does
+    mergix::keep_numbers_locale_free();            // as the program does
+    QApplication::setFont(mergix::program_face()); // as the program does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

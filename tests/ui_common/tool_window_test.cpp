@@ -6,8 +6,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -129,4 +137,25 @@ TEST_F(ui_common_test, ToolWindowButtonsTakeClicksOnTheirWholePlace) {
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(push->style(), QApplication::style());
     w.close();
+}
+
+// Every kind of control draws in the program's face at its size, not in the desktop's: on the other desktop
+// of the window tests (MERGIX_TEST_OTHER_DESKTOP, other fonts seen through FONTCONFIG_FILE) the desktop's
+// own face is really another one.
+TEST(ProgramFace, EveryControlDrawsInTheProgramsFaceOnAnyDesktop) {
+    QWidget window;
+    auto* tabs = new QTabWidget(&window);
+    tabs->addTab(new QWidget, QStringLiteral("Elements"));
+    auto* table = new QTableWidget(2, 2, &window);
+    const QList<QWidget*> controls{tabs->tabBar(),         table->horizontalHeader(), table,
+                                   new QLabel(&window),    new QPushButton(&window),  new QCheckBox(&window),
+                                   new QComboBox(&window), new QLineEdit(&window)};
+    for (QWidget* control : controls) {
+        const QFontInfo face(control->font());
+        EXPECT_EQ(face.family(), "DejaVu Sans") << control->metaObject()->className();
+        EXPECT_EQ(face.pixelSize(), 12) << control->metaObject()->className();
+    }
+    if (qEnvironmentVariableIsSet("MERGIX_TEST_OTHER_DESKTOP")) {
+        EXPECT_NE(QFontInfo(QFont(QStringLiteral("Sans Serif"))).family(), "DejaVu Sans");
+    }
 }
