@@ -541,6 +541,17 @@ std::string stand_in_family(std::string_view family);
 // Header facts of image `index` (from 1) of an image file.
 Result<ImageInfo> image_info(const std::string& path, int index = 1);
 
+// Whether image `index` of the file is of a kind the engine reads, from its headers: the refusal of
+// read_image for a kind it does not read (image_unsupported: "WebP is not read", "12-bit JPEG is not read",
+// "the file is a PDF"), a damaged header (image_unreadable) or a missing file; OK otherwise.
+Status image_kind_check(const std::string& path, int index = 1);
+
+// The reason an image call's failure gives, without the file's name in front of it.
+std::string image_failure_reason(const Status& status, const std::string& path);
+
+// A sample of linear light (0 ... 1) encoded by the sRGB curve (0 ... 1).
+double srgb_encoded(double linear);
+
 // True when every pixel has max(R, G, B) - min(R, G, B) <= tolerance.
 bool is_gray(const Raster& raster, int tolerance);
 

@@ -67,7 +67,9 @@ Result<Image> Document::insert_image(double x, double y, double width, double he
         MediaState::PlacedImage placed;
         placed.object = object.value;
         placed.id = static_cast<int>(state.images.size());
-        placed.natural = {data.width * 72.0, data.height * 72.0};
+        placed.orientation = data.orientation;
+        placed.natural = turns_sides(data.orientation) ? Size{data.height * 72.0, data.width * 72.0}
+                                                       : Size{data.width * 72.0, data.height * 72.0};
         if (info) {
             placed.natural.w /= info.value.x_resolution;
             placed.natural.h /= info.value.y_resolution;
@@ -93,8 +95,16 @@ Result<Image> Document::insert_image(double x, double y, double width, double he
     auto name = doc.add_resource("XObject", image.object);
     if (!name)
         return name.status;
+    // A picture stored turned is shown upright by a second matrix: its samples (a JPEG's DCT data, CMYK)
+    // stay as they are.
+    std::string turn;
+    if (image.orientation != 1) {
+        for (const double v : orientation_matrix(image.orientation))
+            turn += internal::pdf_number(v) + " ";
+        turn += "cm ";
+    }
     const std::string operators = "q " + internal::pdf_number(w) + " 0 0 " + internal::pdf_number(h) + " " +
-                                  internal::pdf_number(x) + " " + internal::pdf_number(y) + " cm " +
+                                  internal::pdf_number(x) + " " + internal::pdf_number(y) + " cm " + turn +
                                   internal::pdf_name(name.value) + " Do Q\n";
     if (Status drawn = doc.append_content(operators, false); !drawn)
         return drawn;

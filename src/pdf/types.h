@@ -98,7 +98,8 @@ struct SystemFont {
 
 enum class ImageFormat { jpeg, png, tiff };
 
-// What `image_info` reads from an image file's headers.
+// What `image_info` reads from an image file's headers. Sizes and resolutions are those of the picture as
+// a viewer shows it, turned upright by its orientation.
 struct ImageInfo {
     int width = 0;            // pixels
     int height = 0;           // pixels
@@ -108,7 +109,20 @@ struct ImageInfo {
     int bits_per_component = 8;
     bool alpha = false;
     ImageFormat format = ImageFormat::jpeg;
+    // How the stored picture is shown: the Exif (JPEG) or TIFF Orientation, 1 (as stored) to 8; 5 to 8
+    // exchange its sides.
+    int orientation = 1;
+    // The TIFF directory (from 0) that holds the image: reduced-resolution directories (thumbnails) are not
+    // counted as images.
+    int directory = 0;
+    // PNG samples in linear light (a gAMA above 0.75 without an sRGB chunk), shown through the sRGB curve.
+    bool linear = false;
 };
+
+// True for the orientations (5 to 8) that exchange a picture's width and height.
+inline bool turns_sides(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
 
 struct Rgb {
     std::uint8_t r = 0;

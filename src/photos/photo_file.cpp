@@ -2,6 +2,7 @@
 
 #include "base/error_words.h"
 #include "base/text_lines.h"
+#include "pdf/document.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
@@ -44,6 +46,49 @@ QString cut_short(const QString& path) {
     return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() +
            QStringLiteral(" to its end: the file is cut short or damaged.");
 }
+
+// The facts the image engine reads from the photo's headers, which the designer places it by: its size as
+// shown, its orientation, the TIFF directory of the image, its gAMA.
+pdf::Result<pdf::ImageInfo> header_of(const QString& path) {
+    return pdf::image_info(QFile::encodeName(path).toStdString());
+}
+
+// The refusal of a photo of a kind that is not read (a WebP, a 12-bit JPEG, a PDF under a photo's name),
+// saying which, as the designer refuses it; nothing for a photo of a kind that is read.
+std::optional<QString> kind_refusal(const QString& path) {
+    const std::string file = QFile::encodeName(path).toStdString();
+    const pdf::Status kind = pdf::image_kind_check(file);
+    if (kind.code != pdf::Code::image_unsupported) {
+        return std::nullopt;
+    }
+    return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+           QString::fromStdString(pdf::image_failure_reason(kind, file)) + QLatin1Char('.');
+}
+
+// The turn that shows a picture stored as `orientation` (Exif or TIFF, 1 to 8) says: mirrored first, then a
+// quarter turn clockwise.
+QImageIOHandler::Transformations transformation_of(int orientation) {
+    switch (orientation) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+void upright(QImage& image, QImageIOHandler::Transformations t);
 
 // The most a picture of a photo may take: 4096 MB, a 32000 x 32000 photo.
 constexpr size_t max_photo_bytes = size_t(4096) << 20;
@@ -104,19 +149,17 @@ int tiff_dpi(TIFF* tif) {
 }
 
 // A TIFF of 16 bits a sample in CMYK (which libtiff's RGBA reader does not take), ink by ink in one plane,
-// in strips and upright, turned into RGB as the 8-bit ones are: each ink taken away from white, black
+// in strips, rows as stored, turned into RGB as the 8-bit ones are: each ink taken away from white, black
 // over all. Nothing when `tif` is not such a TIFF; a failure naming the photo when its data ends early.
 std::optional<result<QImage>> read_cmyk16_tiff(TIFF* tif, uint32_t w, uint32_t h, const QString& path) {
     uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, ink_set = INKSET_CMYK;
-    uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &ink_set);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_SEPARATED ||
         bits != 16 || samples < 4 || planar != PLANARCONFIG_CONTIG || ink_set != INKSET_CMYK ||
-        orientation != ORIENTATION_TOPLEFT || TIFFIsTiled(tif)) {
+        TIFFIsTiled(tif)) {
         return std::nullopt;
     }
     const tmsize_t line_size = TIFFScanlineSize(tif);
@@ -148,10 +191,18 @@ std::optional<result<QImage>> read_cmyk16_tiff(TIFF* tif, uint32_t w, uint32_t h
 
 result<QImage> read_tiff(const QString& path) {
     quiet_tiff();
+    const auto header = header_of(path);
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
     if (!tif) {
         return failure(unable_read(path));
     }
+    // The image, not a thumbnail before it; its rows as stored, turned upright below.
+    if (!header.ok() || !TIFFSetDirectory(tif, tdir_t(header.value.directory))) {
+        TIFFClose(tif);
+        return failure(unable_read(path));
+    }
+    const QImageIOHandler::Transformations turn = transformation_of(header.value.orientation);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
     uint32_t w = 0;
     uint32_t h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
@@ -175,6 +226,10 @@ result<QImage> read_tiff(const QString& path) {
                 return failure(deep->message());
             }
             QImage image = std::move(*deep).value();
+            upright(image, turn);
+            if (image.isNull()) {
+                return failure(too_large(path, QSize(int(w), int(h))));
+            }
             set_resolution(image, dpi);
             return image;
         }
@@ -225,6 +280,11 @@ result<QImage> read_tiff(const QString& path) {
     }
     const int dpi = tiff_dpi(tif);
     TIFFClose(tif);
+    raster.reset();
+    upright(image, turn);
+    if (image.isNull()) {
+        return failure(too_large(path, QSize(int(w), int(h))));
+    }
     set_resolution(image, dpi);
     return image;
 }
@@ -573,7 +633,8 @@ void upright(QImage& image, QImageIOHandler::Transformations t) {
 std::optional<result<decoded_photo>> read_jpeg(const QString& path, int reduction, const QRect& region) {
     jpeg_decode d;
     d.reduction = reduction;
-    d.turn = QImageReader(path).transformation();
+    const auto header = header_of(path);
+    d.turn = transformation_of(header.ok() ? header.value.orientation : 1);
     d.region = region;
     d.source.file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!d.source.file) {
@@ -653,6 +714,22 @@ std::optional<int> png_dpi(const QString& path) {
     return 0;
 }
 
+// The colours of `image` (32-bit pixels) from linear light through the sRGB curve, alpha kept.
+void encode_srgb(QImage& image) {
+    std::array<int, 256> curve{};
+    for (int v = 0; v < 256; ++v) {
+        curve[size_t(v)] = int(std::lround(pdf::srgb_encoded(v / 255.0) * 255));
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] =
+                qRgba(curve[size_t(qRed(p))], curve[size_t(qGreen(p))], curve[size_t(qBlue(p))], qAlpha(p));
+        }
+    }
+}
+
 // The photo in `path` through Qt's reader, upright, scaled to fit inside `fit` when that is valid.
 result<QImage> read_with_qt(const QString& path, QSize fit) {
     allow_large_photos();
@@ -680,6 +757,9 @@ result<QImage> read_with_qt(const QString& path, QSize fit) {
         image = image.convertToFormat(QImage::Format_ARGB32);
     } else if (image.format() != QImage::Format_RGB32) {
         image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    if (const auto header = header_of(path); header.ok() && header.value.linear) {
+        encode_srgb(image);
     }
     set_resolution(image, dpi > 0 ? dpi : 72);
     return image;
@@ -782,6 +862,9 @@ result<QImage> read_photo(const QString& path, QSize fit) {
     if (not_a_file(path)) {
         return failure(unable_read(path));
     }
+    if (const auto refusal = kind_refusal(path)) {
+        return failure(*refusal);
+    }
     if (const QSize claimed = photo_size(path); claims_too_many_pixels(claimed)) {
         return failure(too_large(path, claimed));
     }
@@ -835,6 +918,9 @@ result<decoded_photo> read_photo_reduced(const QString& path, int reduction, con
     if (not_a_file(path)) {
         return failure(unable_read(path));
     }
+    if (const auto refusal = kind_refusal(path)) {
+        return failure(*refusal);
+    }
     if (const QSize claimed = photo_size(path); claims_too_many_pixels(claimed)) {
         return failure(too_large(path, claimed));
     }
@@ -865,26 +951,8 @@ int print_reduction(QSize crop, QSize print) {
 }
 
 QSize photo_size(const QString& path) {
-    if (format_of(path) == photo_format::tiff) {
-        quiet_tiff();
-        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-        if (!tif) {
-            return {};
-        }
-        uint32_t w = 0;
-        uint32_t h = 0;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-        TIFFClose(tif);
-        return QSize(int(w), int(h));
-    }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-        size.transpose();
-    }
-    return size;
+    const auto header = header_of(path);
+    return header.ok() ? QSize(header.value.width, header.value.height) : QSize();
 }
 
 int resolution_of(const QImage& image) {

@@ -325,7 +325,11 @@ result<void> print_photo(const QString& photo, const print_plan& plan, const sho
         return write_photo(target, draw_print(shown->image, shown->crop, print), format, dpi, output);
     }
     if (plan.crop.isEmpty()) {
-        return failure(QStringLiteral("Unable to read the photo ") + file_name(photo) + QStringLiteral("."));
+        // Its header gives no size: the reader says why (a kind that is not read, a damaged file).
+        const auto refused = read_photo_reduced(photo, 1, {});
+        return failure(refused
+                           ? QStringLiteral("Unable to read the photo ") + file_name(photo) + QLatin1Char('.')
+                           : refused.message());
     }
     const auto picture = read_photo_reduced(photo, plan.reduction, plan.crop);
     if (!picture) {

@@ -5,6 +5,7 @@
 #include "support/test_paths.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <set>
@@ -182,4 +183,168 @@ TEST(PdfDocumentImage, AlphaBecomesASoftMaskAndCmykTiffStaysCmyk) {
     EXPECT_EQ(rows[0][color], "rgb");
     EXPECT_EQ(rows[1][type], "smask");
     EXPECT_EQ(rows[2][color], "cmyk");
+}
+
+namespace {
+
+// Page 1 of `pdf` rendered, its quarters; the page is the picture placed at its natural size.
+Quarters placed_quarters(const std::string& file, const std::string& pdf) {
+    const auto info = pdf::image_info(file);
+    EXPECT_TRUE(info.ok()) << info.status.message();
+    pdf::Document doc;
+    EXPECT_TRUE(doc.create_new_pdf(pdf));
+    EXPECT_TRUE(doc.append_page());
+    EXPECT_TRUE(doc.set_page_width(info.value.width));
+    EXPECT_TRUE(doc.set_page_height(info.value.height));
+    EXPECT_TRUE(doc.insert_image(0, 0, 0, 0, file).ok()) << file;
+    EXPECT_TRUE(doc.close_file().ok());
+    EXPECT_TRUE(pdftest::qpdf_clean(pdf));
+    return quarter_middles(pdftest::render(pdf, 1));
+}
+
+} // namespace
+
+TEST(PdfDocumentImage, PicturesShowAsTheirOrientationSaysAndAJpegStaysAsStored) {
+    std::filesystem::create_directories(out("oriented"));
+    for (const OrientedPicture& p : oriented_pictures(out("oriented"))) {
+        const auto info = pdf::image_info(p.file);
+        ASSERT_TRUE(info.ok()) << p.file;
+        EXPECT_EQ(info.value.orientation, p.orientation) << p.file;
+        EXPECT_EQ(info.value.width, p.shown.width) << p.file;
+        EXPECT_EQ(info.value.height, p.shown.height) << p.file;
+        const std::string pdf = p.file + ".pdf";
+        EXPECT_TRUE(same_quarters(placed_quarters(p.file, pdf), quarter_middles(p.shown))) << p.file;
+        const auto rows = image_list(pdf);
+        ASSERT_EQ(rows.size(), 1u) << p.file;
+        // The JPEG's own data, stored as it is: the placement turns it.
+        EXPECT_EQ(rows[0][enc], p.file.ends_with(".jpg") ? "jpeg" : "image") << p.file;
+        EXPECT_EQ(rows[0][width], "64") << p.file;
+    }
+}
+
+TEST(PdfDocumentImage, ATiffIsItsImageNotTheThumbnailBeforeIt) {
+    const std::string file = out("thumbnail_first.tif");
+    TIFF* t = TIFFOpen(file.c_str(), "w");
+    TiffOptions thumb;
+    thumb.subfile = FILETYPE_REDUCEDIMAGE;
+    write_tiff_directory(
+        t, 8, 4,
+        [](int, int) {
+            return std::vector<unsigned>{0, 0, 0};
+        },
+        thumb);
+    write_tiff_directory(t, 64, 32, quarter_colour, TiffOptions{});
+    TIFFClose(t);
+    const auto info = pdf::image_info(file);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(info.value.width, 64);
+    EXPECT_EQ(info.value.directory, 1);
+    EXPECT_EQ(pdf::image_info(file, 2).status.code, pdf::Code::image_unreadable);
+    run("convert '" + file + "[1]' '" + file + ".ppm'");
+    EXPECT_TRUE(same_quarters(placed_quarters(file, file + ".pdf"),
+                              quarter_middles(pdftest::read_ppm(file + ".ppm"))));
+}
+
+TEST(PdfDocumentImage, LinearLightPngsShowAsImageMagickShowsThem) {
+    // ImageMagick takes a gAMA above 0.75 for linear light and shows it through the sRGB curve; 0.45455 is
+    // sRGB's own and changes nothing.
+    struct Case {
+        const char* name;
+        int color_type;
+        double gamma;
+    };
+    const Case cases[] = {{"linear_rgb.png", PNG_COLOR_TYPE_RGB, 1.0},
+                          {"linear_grey.png", PNG_COLOR_TYPE_GRAY, 1.0},
+                          {"linear_palette.png", PNG_COLOR_TYPE_PALETTE, 1.0},
+                          {"srgb_gamma.png", PNG_COLOR_TYPE_RGB, 0.45455}};
+    for (const Case& c : cases) {
+        const std::string file = out(c.name);
+        PngOptions o;
+        o.color_type = c.color_type;
+        o.gamma = c.gamma;
+        o.palette = {{128, 64, 200}, {30, 200, 90}};
+        write_png(
+            file, 64, 32,
+            [&](int x, int) {
+                if (c.color_type == PNG_COLOR_TYPE_PALETTE)
+                    return std::vector<unsigned>{x < 32 ? 0u : 1u};
+                return x < 32 ? std::vector<unsigned>{128, 64, 200} : std::vector<unsigned>{30, 200, 90};
+            },
+            o);
+        run("convert '" + file + "' '" + file + ".ppm'");
+        const Quarters shown = quarter_middles(pdftest::read_ppm(file + ".ppm"));
+        const Quarters placed = placed_quarters(file, file + ".pdf");
+        for (std::size_t q = 0; q < 4; ++q)
+            for (std::size_t ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(placed[q][ch], shown[q][ch], 2) << c.name << " quarter " << q;
+    }
+}
+
+TEST(PdfDocumentImage, KindsNotReadAreRefusedSayingWhichAndArithmeticJpegsAreRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"webp.jpg", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), "WebP is not read"},
+        {"pdf.jpg", "%PDF-1.7\n", "the file is a PDF"},
+        {"svg.jpg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+         "SVG is not read"},
+        {"heic.jpg",
+         std::string("\0\0\0\x18"
+                     "ftypheic",
+                     12),
+         "HEIC is not read"},
+        {"bmp.jpg", "BM\x3A\0\0\0", "BMP is not read"},
+        {"gif.jpg", "GIF89a\x01\0\x01\0", "GIF is not read"},
+        {"twelve.jpg",
+         std::string("\xFF\xD8\xFF\xC1\x00\x0B\x0C\x00\x10\x00\x10\x01\x01\x11\x00\xFF\xD9", 17),
+         "12-bit JPEG is not read"},
+        {"lossless.jpg",
+         std::string("\xFF\xD8\xFF\xC3\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00\xFF\xD9", 17),
+         "lossless JPEG is not read"}};
+    for (const Case& c : cases) {
+        const std::string file = out(c.name);
+        write_file(file, c.bytes);
+        const pdf::Status kind = pdf::image_kind_check(file);
+        EXPECT_EQ(kind.code, pdf::Code::image_unsupported) << c.name;
+        EXPECT_EQ(pdf::image_failure_reason(kind, file), c.reason) << c.name;
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf(file + ".pdf"));
+        ASSERT_TRUE(doc.append_page());
+        EXPECT_EQ(pdf::image_failure_reason(doc.insert_image(0, 0, 10, 10, file).status, file), c.reason)
+            << c.name;
+        ASSERT_TRUE(doc.close_file().ok());
+    }
+
+    // Arithmetic-coded JPEGs, which not every PDF reader decodes, are placed decoded in their own space.
+    for (const int components : {3, 4}) {
+        const std::string file = out("arithmetic" + std::to_string(components) + ".jpg");
+        JpegOptions o;
+        o.arithmetic = true;
+        write_jpeg(
+            file, 64, 32, components,
+            [&](int x, int y) {
+                return components == 3 ? quarter_colour(x, y)
+                                       : std::vector<unsigned>{x < 32 ? 0u : 255u, 255, 255, 255};
+            },
+            o);
+        EXPECT_TRUE(pdf::image_kind_check(file).ok()) << file;
+        const Quarters placed = placed_quarters(file, file + ".pdf");
+        if (components == 3) {
+            run("convert '" + file + "' '" + file + ".ppm'");
+            EXPECT_TRUE(same_quarters(placed, quarter_middles(pdftest::read_ppm(file + ".ppm")))) << file;
+        } else {
+            // Cyan ink on the left (as the renderer shows cyan), none on the right.
+            EXPECT_LT(placed[0][0], 60);
+            EXPECT_GT(placed[0][1], 140);
+            EXPECT_GT(placed[0][2], 200);
+            EXPECT_EQ(placed[1], (std::array<int, 3>{255, 255, 255}));
+        }
+        const auto rows = image_list(file + ".pdf");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][color], components == 3 ? "rgb" : "cmyk") << file;
+        EXPECT_EQ(rows[0][enc], "image") << file;
+    }
 }

@@ -153,7 +153,15 @@ struct JpegOptions {
     bool progressive = false;
     int density = 0;  // dots per inch in the JFIF header; 0: none stated
     std::string exif; // an APP1 marker's data ("Exif\0\0" and a TIFF block), written when not empty
+    bool arithmetic = false;
 };
+
+// The data of an Exif APP1 marker whose first directory holds only the Orientation `orientation`.
+inline std::string exif_orientation(int orientation) {
+    std::string exif("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 32);
+    exif[6 + 8 + 2 + 9] = char(orientation);
+    return exif;
+}
 
 // A JPEG of 1 (grey), 3 (RGB) or 4 (CMYK, which libjpeg writes with an Adobe marker) components.
 inline void write_jpeg(const std::string& path, int w, int h, int components, const Pixels& pixels,
@@ -172,6 +180,7 @@ inline void write_jpeg(const std::string& path, int w, int h, int components, co
     jpeg_set_quality(&cinfo, 95, TRUE);
     if (options.progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
     cinfo.write_JFIF_header = options.density > 0 || components != 4 ? TRUE : FALSE;
     if (options.density > 0) {
         cinfo.density_unit = 1;
@@ -205,6 +214,7 @@ struct PngOptions {
     std::vector<png_byte> palette_alpha; // tRNS of a palette image
     std::optional<png_color_16> key;     // tRNS of a grey or RGB image: the transparent colour
     int dpi = 0;
+    double gamma = 0; // the gAMA chunk's value, 0 for none
 };
 
 // A PNG; `pixels` gives the samples of each channel (palette images: the index).
@@ -223,6 +233,8 @@ inline void write_png(const std::string& path, int w, int h, const Pixels& pixel
         png_color_16 key = *o.key;
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
+    if (o.gamma > 0)
+        png_set_gAMA(png, info, o.gamma);
     if (o.dpi > 0)
         png_set_pHYs(png, info, png_uint_32(o.dpi / 0.0254 + 0.5), png_uint_32(o.dpi / 0.0254 + 0.5),
                      PNG_RESOLUTION_METER);
@@ -264,6 +276,8 @@ struct TiffOptions {
     int compression = COMPRESSION_ADOBE_DEFLATE;
     std::vector<std::uint16_t> colormap; // palette: r..., g..., b...
     float dpi = 0;
+    int orientation = 0;       // the Orientation tag, 0 for none
+    std::uint32_t subfile = 0; // the NewSubfileType tag (FILETYPE_REDUCEDIMAGE for a thumbnail)
 };
 
 // Appends one directory (image) to an open TIFF.
@@ -289,6 +303,10 @@ inline void write_tiff_directory(TIFF* t, int w, int h, const Pixels& pixels, co
         TIFFSetField(t, TIFFTAG_COLORMAP, o.colormap.data(), o.colormap.data() + n,
                      o.colormap.data() + 2 * n);
     }
+    if (o.orientation > 0)
+        TIFFSetField(t, TIFFTAG_ORIENTATION, o.orientation);
+    if (o.subfile > 0)
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, o.subfile);
     if (o.dpi > 0) {
         TIFFSetField(t, TIFFTAG_XRESOLUTION, o.dpi);
         TIFFSetField(t, TIFFTAG_YRESOLUTION, o.dpi);
@@ -353,6 +371,67 @@ inline void write_tiff(const std::string& path, int w, int h, const Pixels& pixe
     TIFF* t = TIFFOpen(path.c_str(), mode);
     write_tiff_directory(t, w, h, pixels, o);
     TIFFClose(t);
+}
+
+// Pictures stored in every orientation (Exif in a JPEG, the tag in a TIFF), and what ImageMagick's
+// -auto-orient shows of each: the four quarters of the stored 64 x 32 picture are red, green (top), blue and
+// yellow (bottom), so that any turn or mirror shows.
+struct OrientedPicture {
+    std::string file;
+    int orientation = 1;
+    pdftest::Pixmap shown; // ImageMagick's upright picture
+};
+
+inline std::vector<unsigned> quarter_colour(int x, int y) {
+    if (y < 16)
+        return x < 32 ? std::vector<unsigned>{255, 0, 0} : std::vector<unsigned>{0, 255, 0};
+    return x < 32 ? std::vector<unsigned>{0, 0, 255} : std::vector<unsigned>{255, 255, 0};
+}
+
+inline std::vector<OrientedPicture> oriented_pictures(const std::string& folder) {
+    std::vector<OrientedPicture> pictures;
+    for (int o = 1; o <= 8; ++o) {
+        const std::string jpeg = folder + "/exif" + std::to_string(o) + ".jpg";
+        JpegOptions j;
+        j.exif = exif_orientation(o);
+        write_jpeg(jpeg, 64, 32, 3, quarter_colour, j);
+        const std::string tiff = folder + "/tag" + std::to_string(o) + ".tif";
+        TiffOptions t;
+        t.orientation = o;
+        write_tiff(tiff, 64, 32, quarter_colour, t);
+        for (const std::string& file : {jpeg, tiff}) {
+            run("convert '" + file + "' -auto-orient '" + file + ".shown.ppm'");
+            pictures.push_back({file, o, pdftest::read_ppm(file + ".shown.ppm")});
+        }
+    }
+    return pictures;
+}
+
+using Quarters = std::array<std::array<int, 3>, 4>;
+
+// The colours at the middles of the four quarters of a picture of `width` x `height` pixels, read by
+// `at(x, y)` (top left first, by rows).
+template <typename At>
+Quarters quarter_middles(int width, int height, At at) {
+    Quarters colours{};
+    for (int q = 0; q < 4; ++q)
+        colours[std::size_t(q)] = at(width * (1 + 2 * (q % 2)) / 4, height * (1 + 2 * (q / 2)) / 4);
+    return colours;
+}
+
+inline Quarters quarter_middles(const pdftest::Pixmap& p) {
+    return quarter_middles(p.width, p.height, [&](int x, int y) {
+        return std::array<int, 3>{p.channel(x, y, 0), p.channel(x, y, 1), p.channel(x, y, 2)};
+    });
+}
+
+// True when every colour of `a` is within 40 of that of `b`, channel by channel.
+inline bool same_quarters(const Quarters& a, const Quarters& b) {
+    for (std::size_t q = 0; q < 4; ++q)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(a[q][c] - b[q][c]) > 40)
+                return false;
+    return true;
 }
 
 // Page sizes of the fixtures.

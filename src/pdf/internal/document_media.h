@@ -17,7 +17,8 @@ struct MediaState : internal::DocumentListener {
     struct PlacedImage {
         int object = 0;
         int id = 0;
-        Size natural; // points at the file's resolution
+        Size natural; // points at the file's resolution, as the picture is shown
+        int orientation = 1;
     };
     std::map<ImageFileKey, PlacedImage> images;
 

@@ -1,6 +1,9 @@
 // PNG files: decoded with libpng into samples in their own space; alpha and tRNS become a soft mask.
+#include "pdf/document.h"
 #include "pdf/internal/image_reader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -21,6 +24,7 @@ struct Decoded {
     int bit_depth = 0, color_type = 0;
     double x_dpi = 0, y_dpi = 0;
     bool has_trns = false;
+    bool linear = false;
     std::vector<unsigned char> pixels; // rows as libpng gives them, no transformation
     std::size_t rowbytes = 0;
     std::vector<png_color> palette;
@@ -60,6 +64,10 @@ bool decode(std::FILE* file, bool pixels, Decoded& out) {
         out.x_dpi = res_x * 0.0254;
         out.y_dpi = res_y * 0.0254;
     }
+    // As ImageMagick takes it: a gAMA above 0.75 (1.0, say) marks samples of linear light, unless an sRGB
+    // chunk says otherwise.
+    double gamma = 0;
+    out.linear = !png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &gamma) && gamma > 0.75;
     png_bytep trans_alpha = nullptr;
     int num_trans = 0;
     png_color_16p trans_color = nullptr;
@@ -99,6 +107,34 @@ int colour_components(int color_type) {
     default:
         return 3;
     }
+}
+
+// The colour samples of `image` (grey, RGB or the palette's entries) from linear light through the sRGB
+// curve. Grey samples of fewer than 8 bits become 8-bit ones, which the curve needs to stay exact.
+void encode_srgb(ImageData& image) {
+    if (image.space == ImageSpace::indexed) {
+        for (char& c : image.palette)
+            c = char(std::lround(srgb_encoded(static_cast<unsigned char>(c) / 255.0) * 255));
+        return;
+    }
+    const int colours = image.space == ImageSpace::gray ? 1 : 3;
+    const int bits = std::max(image.bits, 8);
+    const unsigned in_full = (1u << image.bits) - 1, out_full = (1u << bits) - 1;
+    std::vector<unsigned> curve(std::size_t(in_full) + 1);
+    for (unsigned v = 0; v <= in_full; ++v)
+        curve[v] = unsigned(std::lround(srgb_encoded(double(v) / in_full) * out_full));
+    const std::size_t count = std::size_t(image.width) * colours;
+    const std::size_t in_row = row_bytes(image.width, colours, image.bits);
+    const std::size_t out_row = row_bytes(image.width, colours, bits);
+    std::string out(out_row * std::size_t(image.height), '\0');
+    for (int y = 0; y < image.height; ++y) {
+        const auto* in = reinterpret_cast<const unsigned char*>(image.samples.data() + y * in_row);
+        auto* to = reinterpret_cast<unsigned char*>(out.data() + y * out_row);
+        for (std::size_t i = 0; i < count; ++i)
+            put_sample(to, i, bits, curve[sample_at(in, i, image.bits)]);
+    }
+    image.samples = std::move(out);
+    image.bits = bits;
 }
 
 // Decoded samples with the alpha channel split off into `mask` (mask_bits as the image).
@@ -177,6 +213,8 @@ Result<ImageData> to_image(const Decoded& d, const std::string& path) {
         image.mask = std::move(mask);
         image.mask_bits = mask_bits;
     }
+    if (d.linear)
+        encode_srgb(image);
     return image;
 }
 
@@ -200,6 +238,7 @@ Result<ImageInfo> png_info(const std::string& path) {
     info.components = colour_components(d.color_type);
     info.bits_per_component = d.bit_depth;
     info.alpha = (d.color_type & PNG_COLOR_MASK_ALPHA) || d.has_trns;
+    info.linear = d.linear;
     return info;
 }
 

@@ -7,12 +7,14 @@
 // profiles are not used. Every other format gives image_unsupported, a damaged file or one that is not an
 // image gives image_unreadable, a missing file file_not_found.
 //
-// `index` counts the images of a file from 1: the TIFF directory, and for JPEG and PNG only 1.
+// `index` counts the images of a file from 1: the TIFF directories that are not reduced-resolution copies
+// (thumbnails), and for JPEG and PNG only 1.
 #pragma once
 
 #include "pdf/status.h"
 #include "pdf/types.h"
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -44,7 +46,14 @@ struct ImageData {
     // image is opaque.
     std::string mask;
     int mask_bits = 8;
+    // How the stored picture is shown (ImageInfo::orientation): the placement turns it, the samples stay
+    // as stored.
+    int orientation = 1;
 };
+
+// The placing matrix (a b c d e f) that shows the unit square of a picture stored as it is, as orientation
+// `orientation` says it is shown.
+std::array<double, 6> orientation_matrix(int orientation);
 
 // Reads image `index` of the file, ready to embed.
 Result<ImageData> read_image(const std::string& path, int index = 1);
@@ -64,6 +73,7 @@ Result<ImageFileKey> image_file_key(const std::string& path, int index = 1);
 // The format readers behind image_info and read_image; the format has been told from the content.
 namespace image_detail {
 Result<ImageInfo> jpeg_info(const std::string& path);
+Status jpeg_check(const std::string& path);
 Result<ImageData> read_jpeg(const std::string& path);
 Result<ImageInfo> png_info(const std::string& path);
 Result<ImageData> read_png(const std::string& path);

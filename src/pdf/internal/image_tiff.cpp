@@ -30,9 +30,21 @@ Result<Tiff> open_directory(const std::string& path, int index) {
     TIFFOpenOptionsFree(options);
     if (!tif)
         return Status{Code::image_unreadable, path + ": damaged TIFF file"};
-    if (!TIFFSetDirectory(tif.get(), static_cast<tdir_t>(index - 1)))
-        return Status{Code::image_unreadable, path + ": the file holds no image " + std::to_string(index)};
-    return tif;
+    // Reduced-resolution directories (a thumbnail before the image, say) are no images of their own.
+    int found = 0;
+    do {
+        std::uint32_t subfile = 0;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SUBFILETYPE, &subfile);
+        if (!(subfile & FILETYPE_REDUCEDIMAGE) && ++found == index)
+            return tif;
+    } while (TIFFReadDirectory(tif.get()));
+    return Status{Code::image_unreadable, path + ": the file holds no image " + std::to_string(index)};
+}
+
+int orientation_of(TIFF* tif) {
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
 }
 
 // The fields of one directory that decide how it is embedded.
@@ -203,8 +215,10 @@ bool read_chunky(TIFF* tif, const Layout& l, std::string& out) {
     return true;
 }
 
-// YCbCr through libtiff's RGBA reader, which also premultiplies any alpha.
+// YCbCr through libtiff's RGBA reader, which also premultiplies any alpha. The rows come as stored, as the
+// other kinds' do: the placement turns the picture.
 bool read_rgba(TIFF* tif, Layout& l, std::string& out) {
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, std::uint16_t(ORIENTATION_TOPLEFT));
     std::vector<std::uint32_t> raster(std::size_t(l.width) * l.height);
     if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 0))
         return false;
@@ -233,6 +247,8 @@ Result<ImageInfo> tiff_info(const std::string& path, int index) {
         return tif.status;
     ImageInfo info;
     info.format = ImageFormat::tiff;
+    info.directory = TIFFCurrentDirectory(tif.value.get());
+    info.orientation = orientation_of(tif.value.get());
     auto layout = read_layout(tif.value.get(), path);
     if (layout.status.code == Code::image_unsupported) {
         // The header facts of an image that cannot be embedded: its colour samples are the samples
@@ -250,6 +266,8 @@ Result<ImageInfo> tiff_info(const std::string& path, int index) {
         info.height = int(height);
         info.components = samples > extra_count ? samples - extra_count : samples;
         info.bits_per_component = bits;
+        if (turns_sides(info.orientation))
+            std::swap(info.width, info.height);
         return info;
     }
     if (!layout)
@@ -264,6 +282,10 @@ Result<ImageInfo> tiff_info(const std::string& path, int index) {
     info.components = l.space == ImageSpace::indexed ? 3 : l.colours;
     info.bits_per_component = l.via_rgba ? 8 : l.bits;
     info.alpha = l.alpha_sample >= 0;
+    if (turns_sides(info.orientation)) {
+        std::swap(info.width, info.height);
+        std::swap(info.x_resolution, info.y_resolution);
+    }
     return info;
 }
 
@@ -272,6 +294,7 @@ Result<ImageData> read_tiff(const std::string& path, int index) {
     if (!tif)
         return tif.status;
     TIFF* t = tif.value.get();
+    const int orientation = orientation_of(t);
     auto layout = read_layout(t, path);
     if (!layout)
         return layout.status;
@@ -285,6 +308,7 @@ Result<ImageData> read_tiff(const std::string& path, int index) {
     ImageData image;
     image.width = int(l.width);
     image.height = int(l.height);
+    image.orientation = orientation;
     image.space = l.space;
     image.bits = l.bits;
     image.inverted = l.inverted;
