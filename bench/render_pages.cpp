@@ -1,6 +1,9 @@
 // Rendering the pages of a PDF at 150 dpi as the viewer does, against poppler's pdftoppm -r 150 (its pictures
 // written to /dev/null) and mutool draw -r 150 (no output) on the same pages in the same run: 20 pages of
 // text in embedded fonts, 20 pages of vector drawing and 20 pages of text in the base-14 fonts, not embedded.
+// First, the time to the first picture of files of 1,000, 10,000 and 100,000 pages, as the viewer opens a
+// file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file (wall time and peak memory, the
+// median of alternating rounds).
 // Each contender runs as a process of its own, so that its time and its peak memory are its own; ours is
 // bench_render_engine, the engine alone. Times are CPU times (user + system), the median of 5 rounds taken
 // in turns; peak memory (the median of the rounds) is measured at 1 page and at all 20, so that the fixed
@@ -236,9 +239,56 @@ void bench_set(const char* title, const std::string& source) {
     std::fflush(stdout);
 }
 
+// `count` A4 pages written by the engine, each with a line of text and a box, as a long run's output is.
+std::string long_source(int count) {
+    const std::string path = bench::scratch("render_first_" + std::to_string(count) + ".pdf");
+    pdf::Document doc;
+    bench::need(doc.create_new_pdf(path), "create_new_pdf");
+    for (int page = 0; page < count; ++page) {
+        bench::need(doc.append_page(), "append_page");
+        bench::need(doc.set_fill_color(black), "set_fill_color");
+        bench::need(doc.set_font("DejaVu Sans", 0, 12).status, "set_font");
+        bench::need(doc.write_text(40, 780, "Record " + std::to_string(page + 1)), "write_text");
+        bench::need(doc.rectangle(40, 400, 300, 200, pdf::fill_mode::stroke), "rectangle");
+    }
+    bench::need(doc.close_file(), "close_file");
+    return path;
+}
+
+void bench_first_picture(int count) {
+    const std::string source = long_source(count);
+    const std::string ours =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_render_engine").string();
+    contender us{"ours", {ours, dpi, source, "1"}, {}, {}, {}, {}, {}};
+    contender peer{"pdftoppm", {"pdftoppm", "-r", dpi, "-f", "1", "-l", "1", source}, {}, {}, {}, {}, {}};
+    must_run(us, us.all, source);
+    must_run(peer, peer.all, source);
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        for (contender* c : {&us, &peer}) {
+            const bench::child_run r = must_run(*c, c->all, source);
+            c->wall.push_back(r.seconds);
+            c->peak_all.push_back(static_cast<double>(r.peak_kb));
+        }
+        ratios.push_back(us.wall.back() / peer.wall.back());
+    }
+    std::printf("first picture of a file of %d pages at %s dpi, median of %d rounds\n", count, dpi, rounds);
+    for (const contender* c : {&us, &peer}) {
+        std::printf("  %-11s: %.3f s, peak %ld kB\n", c->name, median(c->wall),
+                    static_cast<long>(median(c->peak_all)));
+    }
+    std::printf("vs pdftoppm: time ratio %.2f, memory ratio %.2f\n", median(ratios),
+                median(us.peak_all) / median(peer.peak_all));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main() {
+    for (const int count : {1000, 10000, 100000}) {
+        bench_first_picture(count);
+        std::printf("\n");
+    }
     const std::string text = make_source("render_text.pdf", draw_text_page);
     const std::string vector = make_source("render_vector.pdf", draw_vector_page);
     const std::string base14 = base14_source();

@@ -710,7 +710,9 @@ Result<std::optional<PageSource>> Engine::page_source(int page) const {
         return std::optional<PageSource>();
     }
     const ImportedPage& info = doc->imported_pages[entry.imported];
-    return std::optional<PageSource>(PageSource{files[info.file]->path, info.source_page + 1});
+    const ImportFileData& file = *files[info.file];
+    return std::optional<PageSource>(
+        PageSource{file.path, info.source_page + 1, {file.bytes, file.byte_count, file.modified}});
 }
 
 std::vector<std::string> Engine::import_file_paths() const {

@@ -274,8 +274,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // Files up to this size are read whole; larger ones are read from the file as needed.
         constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
         const std::uintmax_t size = fs::file_size(path, error);
+        data->modified = fs::last_write_time(path, error);
         if (!error && size <= read_whole) {
-            data->bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+            data->bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(size));
             data->byte_count = static_cast<std::size_t>(size);
             in.clear();
             in.seekg(0);

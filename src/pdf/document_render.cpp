@@ -22,22 +22,30 @@ Result<internal::PageSource> source_of(const internal::DocumentInternals& doc, i
     return *source.value;
 }
 
+// The renderer of the engine's media state, offered the bytes of the source's file as its import read them.
+PageRenderer& renderer_for(std::unique_ptr<MediaState, MediaStateDeleter>& media,
+                           internal::DocumentInternals& doc, const internal::PageSource& source) {
+    PageRenderer& renderer = media_state(media, doc).renderer;
+    renderer.offer_bytes(source.path, source.bytes);
+    return renderer;
+}
+
 } // namespace
 
 Result<Raster> Document::render_page(int page, int width_px, int height_px) {
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    return media_state(media_, internals())
-        .renderer.render(source.value.path, source.value.page, width_px, height_px);
+    return renderer_for(media_, internals(), source.value)
+        .render(source.value.path, source.value.page, width_px, height_px);
 }
 
 Result<Raster> Document::render_page_inks(int page, int width_px, int height_px) {
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    return media_state(media_, internals())
-        .renderer.render(source.value.path, source.value.page, width_px, height_px, true);
+    return renderer_for(media_, internals(), source.value)
+        .render(source.value.path, source.value.page, width_px, height_px, true);
 }
 
 Result<Raster> Document::render_page_part(int page, double full_width, double full_height,
@@ -45,15 +53,15 @@ Result<Raster> Document::render_page_part(int page, double full_width, double fu
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    return media_state(media_, internals())
-        .renderer.render_part(source.value.path, source.value.page, full_width, full_height, part);
+    return renderer_for(media_, internals(), source.value)
+        .render_part(source.value.path, source.value.page, full_width, full_height, part);
 }
 
 Result<Raster> Document::render_page(int page) {
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    PageRenderer& renderer = media_state(media_, internals()).renderer;
+    PageRenderer& renderer = renderer_for(media_, internals(), source.value);
     auto shown = renderer.shown_size(source.value.path, source.value.page);
     if (!shown)
         return shown.status;
@@ -68,7 +76,7 @@ Result<std::string> Document::extract_text(int page, Rect rect) {
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    return media_state(media_, internals()).renderer.text(source.value.path, source.value.page, rect);
+    return renderer_for(media_, internals(), source.value).text(source.value.path, source.value.page, rect);
 }
 
 } // namespace pdf

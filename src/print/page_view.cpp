@@ -100,7 +100,8 @@ result<int> preview_document::open(const QString& path) {
     if (!in) {
         return failure(in.message());
     }
-    if (!doc->import_pdf_file(1) || doc->page_count() < 1) {
+    const auto count = doc->import_page_count();
+    if (!count || count.value < 1) {
         return failure(texts.unreadable.arg(QFileInfo(path).fileName()));
     }
     // A file read as repaired is told; the notes on page content speak of copying, which the viewer does not.
@@ -112,12 +113,24 @@ result<int> preview_document::open(const QString& path) {
     size_ = size;
     modified_ = modified;
     doc_ = std::move(doc);
-    pages_ = doc_->page_count();
+    pages_ = count.value;
     return pages_;
+}
+
+std::optional<int> preview_document::shown_page(int page) {
+    if (const auto it = shown_.find(page); it != shown_.end()) {
+        return it->second;
+    }
+    if (!doc_->import_pdf_page(page)) {
+        return std::nullopt;
+    }
+    shown_.emplace(page, doc_->page_count());
+    return doc_->page_count();
 }
 
 void preview_document::close() {
     doc_.reset();
+    shown_.clear();
     pages_ = 0;
     name_.clear();
     repairs_.clear();
@@ -176,7 +189,9 @@ result<page_picture> preview_document::render(int page, double res, const QRectF
     if (drawn_whole) {
         pixels = {0, 0, whole.width(), whole.height()};
     }
-    auto raster = doc_->render_page_part(page, scaled_w, scaled_h, pixels);
+    const std::optional<int> shown_as = shown_page(page);
+    auto raster = shown_as ? doc_->render_page_part(*shown_as, scaled_w, scaled_h, pixels)
+                           : pdf::Result<pdf::Raster>(pdf::Status{pdf::Code::damaged});
     if (!raster.ok()) {
         return failure(
             QStringLiteral("Page %1 of %2 could not be rendered.").arg(QString::number(page), name_));
@@ -197,7 +212,11 @@ result<QString> preview_document::text_in(int page, const pdf::Rect& rect) {
     if (!is_open()) {
         return failure(QStringLiteral("No PDF is loaded."));
     }
-    const auto text = doc_->extract_text(std::clamp(page, 1, pages_), rect.normalized());
+    const std::optional<int> shown_as = shown_page(std::clamp(page, 1, pages_));
+    if (!shown_as) {
+        return failure(QStringLiteral("ERROR"));
+    }
+    const auto text = doc_->extract_text(*shown_as, rect.normalized());
     if (!text.ok()) {
         return failure(QStringLiteral("ERROR"));
     }

@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -106,9 +107,14 @@ public:
     result<QString> text_in(int page, const pdf::Rect& rect);
 
 private:
+    // The page of the document that shows page `page` of the file: pages are read as they are shown, not
+    // as the file opens.
+    std::optional<int> shown_page(int page);
+
     std::unique_ptr<pdf::Document> doc_;
     int pages_ = 0;
-    QString name_; // the open file's name
+    std::map<int, int> shown_; // the file's pages shown so far, by the document's page showing each
+    QString name_;             // the open file's name
     QString repairs_;
     QString path_;
     qint64 size_ = -1; // the open file's size and time of change on disk, as it was opened

@@ -3,6 +3,7 @@
 #include "pdf/pdf_tools.h"
 #include "print/page_view.h"
 #include "print/view_pdf_fixture.h"
+#include "support/child_process.h"
 #include "support/peak_memory.h"
 #include "support/test_paths.h"
 
@@ -32,7 +33,85 @@ pdftest::Pixmap media_render(const std::string& file, int dpi) {
 using mergix_test::peak_kb;
 using mergix_test::reset_peak_kb;
 
+// A file of `count` pages under nodes of 100, its pages' paper size and font given by the nodes they
+// inherit from; page N says "Record N".
+std::string long_pdf(const std::string& name, int count) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string root_kids;
+    for (int first = 0; first < count; first += 100) {
+        const int node = static_cast<int>(objects.size()) + 1;
+        root_kids += std::to_string(node) + " 0 R ";
+        objects.emplace_back();
+        std::string kids;
+        const int last = std::min(count, first + 100);
+        for (int page = first; page < last; ++page) {
+            const int number = static_cast<int>(objects.size()) + 1;
+            kids += std::to_string(number) + " 0 R ";
+            const std::string content =
+                "BT /F1 24 Tf 72 700 Td (Record " + std::to_string(page + 1) + ") Tj ET";
+            objects.push_back("<< /Type /Page /Parent " + std::to_string(node) + " 0 R /Contents " +
+                              std::to_string(number + 1) + " 0 R >>");
+            objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                              "\nendstream");
+        }
+        objects[node - 1] = "<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(last - first) +
+                            " /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Kids [" + kids +
+                            "] >>";
+    }
+    objects[1] = "<< /Type /Pages /Count " + std::to_string(count) + " /Kids [" + root_kids + "] >>";
+    std::string out = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t at : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    const std::string path = mergix_test::output_path("page_view/" + name);
+    std::ofstream(path, std::ios::binary) << out;
+    return path;
+}
+
 } // namespace
+
+// A file of 100,000 pages opens and shows its first and last pages reading those alone: its memory is not
+// that of every page read (some 900 MB here), and each page shows its own text at the size it inherits.
+TEST(PageView, ALongFileShowsAPageWithoutReadingEveryPage) {
+    const std::string file = long_pdf("long.pdf", 100000);
+    const auto o = run_in_child(
+        [&]() -> std::string {
+            preview_document doc;
+            const auto opened = doc.open(QString::fromStdString(file));
+            if (!opened || *opened != 100000) {
+                return "open: " + opened.message().toStdString();
+            }
+            std::string wrong;
+            for (const int page : {1, 100000, 99999}) {
+                const auto picture = doc.render(page, 72);
+                if (!picture || picture->image.size() != QSize(595, 842)) {
+                    wrong += "page " + std::to_string(page) + " not rendered at A4\n";
+                }
+                const auto text = doc.text_in(page, {0, 0, 595, 842});
+                if (!text || *text != QStringLiteral("Record %1").arg(page)) {
+                    wrong += "page " + std::to_string(page) + " text: " + text.message().toStdString() + "\n";
+                }
+            }
+            return wrong;
+        },
+        300);
+    EXPECT_EQ(o.how, child_outcome::ended) << "signal " << o.signal;
+    EXPECT_EQ(o.output, "");
+    EXPECT_LT(o.peak_mib, 400);
+    std::cout << "100,000 pages: " << o.seconds << " s, " << o.peak_mib << " MiB" << std::endl;
+}
 
 TEST(PageView, PictureSizesMatchPoppler) {
     struct Case {

@@ -9,7 +9,9 @@
 #include "pdf/internal/object_sink.h"
 #include "pdf/status.h"
 
+#include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +40,19 @@ public:
     virtual void document_ended() {}
 };
 
+// The whole of an import file as the import read it (nothing for a file read as needed), and the file's
+// time of change when it was read.
+struct FileBytes {
+    std::shared_ptr<const char[]> data;
+    std::size_t size = 0;
+    std::filesystem::file_time_type modified;
+};
+
 // Where output page k came from when it was imported whole.
 struct PageSource {
     std::string path; // the import file's path as opened
     int page = 0;     // page number in that file, from 1
+    FileBytes bytes;  // while the import file is open
 };
 
 class DocumentInternals {

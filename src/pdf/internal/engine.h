@@ -38,8 +38,9 @@ struct ImportFileData {
     std::string canonical;
     // The whole file when it is small enough to be read at once: qpdf then reads objects from memory
     // instead of seeking in the file for each. Declared before qpdf, which reads it to the end.
-    std::unique_ptr<char[]> bytes; // not cleared before it is read into
+    std::shared_ptr<char[]> bytes; // not cleared before it is read into
     std::size_t byte_count = 0;
+    std::filesystem::file_time_type modified; // the file's time of change before it was read
     std::unique_ptr<QPDF> qpdf;
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;

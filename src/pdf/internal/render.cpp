@@ -67,8 +67,7 @@ struct PageView {
     }
 };
 
-PageView view_of(QPDFPageObjectHelper page) {
-    const QPDFObjectHandle object = page.getObjectHandle();
+PageView view_of(QPDFObjectHandle object) {
     PageView view;
     view.box = internal::shown_box(object);
     view.rotation = normalize_rotation(internal::page_rotation(object));
@@ -76,12 +75,42 @@ PageView view_of(QPDFPageObjectHelper page) {
     return view;
 }
 
-bool looks_like_pdf(const std::string& path) {
+// Where the file's header lies: none, at its first byte, or further on.
+enum class Header { none, first, later };
+
+Header header_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string head(1024, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    return head.find("%PDF-") != std::string::npos;
+    const std::size_t at = head.find("%PDF-");
+    return at == std::string::npos ? Header::none : at == 0 ? Header::first : Header::later;
+}
+
+// The attributes a page takes from the nodes above it, set on the page itself (in memory), as qpdf pushes
+// them down before it copies a page, but for this page alone.
+void own_inherited(QPDFObjectHandle page) {
+    static const std::string keys[] = {"/MediaBox", "/CropBox", "/Rotate", "/Resources"};
+    for (const std::string& key : keys) {
+        if (!page.hasKey(key)) {
+            QPDFObjectHandle value = internal::inherited_attribute(page, key);
+            if (!value.isNull())
+                page.replaceKey(key, value);
+        }
+    }
+}
+
+// Makes `pages` (pages of `qpdf`, their inherited attributes their own) the whole page tree of `qpdf` in
+// memory: qpdf lists every page of the tree before it copies one, and a tree of the pages copied lets it
+// read those alone, however many the file has. The tree's node is direct: a new object in the file would
+// have qpdf read every object of it first.
+void pages_alone_in_tree(QPDF& qpdf, const std::vector<QPDFObjectHandle>& pages) {
+    QPDFObjectHandle node = QPDFObjectHandle::newDictionary();
+    node.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+    node.replaceKey("/Kids", QPDFObjectHandle::newArray(pages));
+    node.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(pages.size())));
+    qpdf.getRoot().replaceKey("/Pages", node);
+    qpdf.updateAllPagesCache();
 }
 
 std::string box_array(const Rect& r) {
@@ -788,10 +817,10 @@ constexpr std::uintmax_t max_run_copy_bytes = std::uintmax_t(128) << 20;
 
 struct PageRenderer::Impl {
     struct File {
+        std::shared_ptr<const char[]> bytes; // the whole file, when qpdf reads it from memory
         QPDF qpdf;
         std::shared_ptr<Buffer> rebuilt; // a file qpdf wrote anew before its pages could be read
-        std::vector<QPDFPageObjectHelper> pages;
-        bool inherited_pushed = false;
+        std::vector<QPDFObjectHandle> pages;
         bool runs_failed = false;   // a run of its pages could not be copied: its pages are copied alone
         std::vector<char> drawable; // per page: 0 not yet checked, 1 poppler may draw it, -1 too much to draw
         QPDFObjectHandle oc_properties; // the catalog's optional content settings, as one object to copy
@@ -801,6 +830,7 @@ struct PageRenderer::Impl {
         std::filesystem::file_time_type modified;
     };
     std::map<std::string, std::unique_ptr<File>> files;
+    std::map<std::string, internal::FileBytes> offered; // by canonical path, see offer_bytes
     bool pages_alone = false;
 
     // The one copy kept: of the file at copy_path, its pages from copy_first, copy_count of them (a run,
@@ -825,6 +855,12 @@ struct PageRenderer::Impl {
             return Status{Code::file_not_found, path};
         const std::uintmax_t size = std::filesystem::file_size(key, ec);
         const auto modified = std::filesystem::last_write_time(key, ec);
+        internal::FileBytes bytes;
+        if (const auto it = offered.find(key); it != offered.end()) {
+            if (it->second.size == size && it->second.modified == modified)
+                bytes = std::move(it->second);
+            offered.erase(it);
+        }
         if (auto it = files.find(key); it != files.end()) {
             if (it->second->size == size && it->second->modified == modified)
                 return it->second.get();
@@ -834,30 +870,47 @@ struct PageRenderer::Impl {
             files.erase(it);
         }
         // A file without a header that qpdf reads is a damaged PDF; one that it cannot read is no PDF.
-        const bool header = looks_like_pdf(key);
+        const Header at = header_of(key);
+        const bool header = at != Header::none;
         auto file = std::make_unique<File>();
         const auto read_pages = [&](File& f) {
             internal::cut_page_tree_loops(f.qpdf);
-            internal::cut_field_tree(f.qpdf); // poppler reads fields recursively
-            f.pages = QPDFPageDocumentHelper(f.qpdf).getAllPages();
+            f.pages = f.qpdf.getAllPages();
         };
         try {
             file->qpdf.setSuppressWarnings(true);
-            file->qpdf.processFile(key.c_str(), "");
-            if (!internal::object_streams_within_limit(file->qpdf))
+            if (bytes.data) {
+                file->bytes = bytes.data;
+                file->qpdf.processMemoryFile(key.c_str(), bytes.data.get(), bytes.size, "");
+            } else {
+                file->qpdf.processFile(key.c_str(), "");
+            }
+            const internal::XRefTable table = file->qpdf.getXRefTable();
+            if (!internal::object_streams_within_limit(file->qpdf, table))
                 return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
-            // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
-            if (!internal::page_tree_depth_ok(file->qpdf))
+            // A plainly sound page tree is listed without its pages being read: only those shown are.
+            std::optional<std::vector<QPDFObjectHandle>> plain;
+            if (at == Header::first && !file->qpdf.anyWarnings()) {
+                plain = internal::plain_page_list(file->qpdf, table, bytes.data.get(), bytes.size, key);
+                if (plain && file->qpdf.anyWarnings())
+                    plain.reset();
+            }
+            if (plain) {
+                file->pages = std::move(*plain);
+            } else if (!internal::page_tree_depth_ok(file->qpdf)) {
+                // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
                 return Status{Code::damaged, path + ": the page tree is nested too deeply"};
-            try {
-                read_pages(*file);
-            } catch (const std::exception&) {
-                // Object numbers that leave qpdf no room for the pages it makes: written anew, as qpdf
-                // copies the file, and read from there.
-                auto again = std::make_unique<File>();
-                internal::read_rewritten(file->qpdf, again->qpdf, again->rebuilt, key, "");
-                read_pages(*again);
-                file = std::move(again);
+            } else {
+                try {
+                    read_pages(*file);
+                } catch (const std::exception&) {
+                    // Object numbers that leave qpdf no room for the pages it makes: written anew, as qpdf
+                    // copies the file, and read from there.
+                    auto again = std::make_unique<File>();
+                    internal::read_rewritten(file->qpdf, again->qpdf, again->rebuilt, key, "");
+                    read_pages(*again);
+                    file = std::move(again);
+                }
             }
             if (!header && file->pages.empty())
                 return Status{Code::not_a_pdf, path};
@@ -878,13 +931,6 @@ struct PageRenderer::Impl {
         File* raw = file.get();
         files.emplace(key, std::move(file));
         return raw;
-    }
-
-    void push_inherited(File& file) {
-        if (!file.inherited_pushed) {
-            file.qpdf.pushInheritedAttributesToPage();
-            file.inherited_pushed = true;
-        }
     }
 
     // `out` written to memory for poppler, and the numbers the functions `kept` have there.
@@ -908,13 +954,17 @@ struct PageRenderer::Impl {
     // so that a layer that is off shows as other viewers show it; not the rest of the catalog: no form, no
     // scripts. Throws when qpdf cannot copy a page or poppler does not read the copy page for page.
     void fill_copy(File& file, int first, int count, bool inks) {
-        push_inherited(file);
+        const std::vector<QPDFObjectHandle> pages(file.pages.begin() + (first - 1),
+                                                  file.pages.begin() + (first - 1 + count));
+        for (const QPDFObjectHandle& page : pages)
+            own_inherited(page);
+        pages_alone_in_tree(file.qpdf, pages);
+        internal::cut_field_tree(pages); // poppler reads fields recursively
         QPDF out;
         out.emptyPDF();
-        QPDFPageDocumentHelper helper(out);
-        for (int i = 0; i < count; ++i)
-            helper.addPage(file.pages[first - 1 + i], false);
-        const std::vector<QPDFPageObjectHelper> copied = helper.getAllPages();
+        for (const QPDFObjectHandle& page : pages)
+            out.addPage(page, false);
+        const std::vector<QPDFObjectHandle>& copied = out.getAllPages();
         if (copied.size() != static_cast<std::size_t>(count))
             throw std::runtime_error("pages lost in the copy");
         if (QPDFObjectHandle oc = file.qpdf.getRoot().getKey("/OCProperties"); oc.isDictionary()) {
@@ -925,9 +975,9 @@ struct PageRenderer::Impl {
         std::vector<QPDFObjectHandle> kept{neutral_black_function(out)};
         internal::PrintInks shown_inks(out);
         for (int i = 0; i < count; ++i) {
-            show_as_viewed(copied[i].getObjectHandle(), view_of(file.pages[first - 1 + i]), kept.front());
+            show_as_viewed(copied[i], view_of(pages[i]), kept.front());
             if (inks)
-                shown_inks.show(copied[i].getObjectHandle());
+                shown_inks.show(copied[i]);
         }
         for (const QPDFObjectHandle& function : shown_inks.functions())
             kept.push_back(function);
@@ -1033,12 +1083,12 @@ struct PageRenderer::Impl {
         if (!(shown.w >= 1e-3 && shown.h >= 1e-3))
             return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
         try {
-            push_inherited(f);
             if (f.drawable.size() != f.pages.size())
                 f.drawable.assign(f.pages.size(), 0);
             char& drawable = f.drawable[page - 1];
             if (!drawable) {
-                const std::string why = too_much_to_draw(f.pages[page - 1].getObjectHandle(), f.data_sizes);
+                own_inherited(f.pages[page - 1]);
+                const std::string why = too_much_to_draw(f.pages[page - 1], f.data_sizes);
                 drawable = why.empty() ? 1 : -1;
                 if (!why.empty())
                     return Status{Code::damaged, path + ": page " + std::to_string(page) + ": " + why};
@@ -1076,6 +1126,13 @@ void PageRenderer::clear() {
     const bool alone = impl_->pages_alone;
     impl_ = std::make_unique<Impl>();
     impl_->pages_alone = alone;
+}
+
+void PageRenderer::offer_bytes(const std::string& path, internal::FileBytes bytes) {
+    if (!bytes.data)
+        return;
+    std::error_code ec;
+    impl_->offered[std::filesystem::weakly_canonical(path, ec).string()] = std::move(bytes);
 }
 
 void PageRenderer::render_pages_alone(bool alone) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "pdf/geometry.h"
+#include "pdf/internal/document_internal.h"
 #include "pdf/status.h"
 #include "pdf/types.h"
 
@@ -64,6 +65,11 @@ public:
 
     // Closes every file held.
     void clear();
+
+    // The file at `path` is read from `bytes` (the whole file, as an import read it) when it is opened
+    // next, if it has not changed since they were read: a file is held in memory once however many read
+    // it.
+    void offer_bytes(const std::string& path, internal::FileBytes bytes);
 
     // With `alone`, every page is read from a copy of that page alone, as pages of files too large or too
     // damaged to be copied in runs are; for tests that compare the two.
