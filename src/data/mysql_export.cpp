@@ -7,7 +7,6 @@
 #include "base/text_lines.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
@@ -54,13 +53,23 @@ bool mysql_session::connect(const mysql_connection_params& params) {
         return false;
     }
     mysql_optionsv(db_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    // A host that never answers (a wrong address, a port no server listens on behind a firewall) is told
-    // within seconds, not after the system's own wait of minutes with the window frozen.
+    // A host that never answers (a wrong address, a port no server listens on behind a firewall), and a
+    // server that stops answering once connected, are told within seconds, not after the system's own
+    // wait of minutes with the window frozen.
     const unsigned timeout = params.timeout_seconds > 0 ? unsigned(params.timeout_seconds) : 0;
     if (timeout > 0) {
         mysql_optionsv(db_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        mysql_optionsv(db_, MYSQL_OPT_READ_TIMEOUT, &timeout);
+        mysql_optionsv(db_, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
     }
     const unsigned port = port_value > 0 && port_value < 65536 ? unsigned(port_value) : 0;
+    // "localhost" would make the client library take its default socket and ignore the port: a port
+    // typed with it reaches the server listening on that port, by TCP.
+    if (!local_socket && port > 0 &&
+        params.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        const unsigned tcp = MYSQL_PROTOCOL_TCP;
+        mysql_optionsv(db_, MYSQL_OPT_PROTOCOL, &tcp);
+    }
     const QByteArray host = local_socket ? QByteArray("localhost") : params.host.toUtf8();
     const QByteArray socket = local_socket ? params.host.toUtf8() : QByteArray();
     const QByteArray user = params.user.toUtf8();
@@ -74,6 +83,40 @@ bool mysql_session::connect(const mysql_connection_params& params) {
         set_error();
         close();
         return false;
+    }
+    // A lock another client holds on the table ends the export with the server's words within the time
+    // limit; the server's own wait is a day.
+    if (timeout > 0 &&
+        !query(QStringLiteral("SET SESSION lock_wait_timeout = %1, innodb_lock_wait_timeout = %1")
+                   .arg(timeout))) {
+        close();
+        return false;
+    }
+    return check_character_set();
+}
+
+bool mysql_session::check_character_set() {
+    // A server may set another character set on every connection (init_connect "SET NAMES latin1"), which
+    // would turn every character outside it into "?": the one asked for is set again, and a connection
+    // that still has another is refused.
+    QStringList sets;
+    if (mysql_set_character_set(db_, "utf8mb4") != 0 ||
+        !first_column(
+            QStringLiteral("SELECT CONCAT_WS(' ', @@character_set_client, @@character_set_connection, "
+                           "@@character_set_results)"),
+            sets)) {
+        set_error();
+        close();
+        return false;
+    }
+    const QStringList used = sets.value(0).split(QLatin1Char(' '));
+    for (const QString& set : used) {
+        if (set != QLatin1String("utf8mb4")) {
+            error_ = QStringLiteral("The server gives the connection the character set ") + set +
+                     QStringLiteral(", not utf8mb4: values would lose their characters.");
+            close();
+            return false;
+        }
     }
     return true;
 }
@@ -129,6 +172,29 @@ QString value_text(const char* bytes, unsigned long length, bool& not_text) {
     return text;
 }
 
+enum class column_kind { text, bit, binary };
+
+column_kind kind_of(const MYSQL_FIELD& field) {
+    if (field.type == MYSQL_TYPE_BIT) {
+        return column_kind::bit;
+    }
+    constexpr unsigned binary_charset = 63;
+    const bool string_type = field.type == MYSQL_TYPE_STRING || field.type == MYSQL_TYPE_VAR_STRING ||
+                             field.type == MYSQL_TYPE_VARCHAR || field.type == MYSQL_TYPE_TINY_BLOB ||
+                             field.type == MYSQL_TYPE_BLOB || field.type == MYSQL_TYPE_MEDIUM_BLOB ||
+                             field.type == MYSQL_TYPE_LONG_BLOB;
+    return string_type && field.charsetnr == binary_charset ? column_kind::binary : column_kind::text;
+}
+
+// A BIT value as the client delivers it (its bytes, most significant first) as its number.
+quint64 bit_value(const char* bytes, unsigned long length) {
+    quint64 value = 0;
+    for (unsigned long i = 0; i < length; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    return value;
+}
+
 } // namespace
 
 QString export_failure_message(const QString& path, const mysql_export_result& r) {
@@ -137,14 +203,17 @@ QString export_failure_message(const QString& path, const mysql_export_result& r
                           : QStringLiteral(" : ") + r.error);
 }
 
-QString not_text_note(qint64 count) {
+QString not_text_note(qint64 count, const QStringList& columns) {
     return QString::number(count) +
            (count == 1
                 ? QStringLiteral(
                       " value that is no UTF-8 text (binary data) was written with \uFFFD in place "
                       "of its bytes.")
                 : QStringLiteral(" values that are no UTF-8 text (binary data) were written with \uFFFD in "
-                                 "place of their bytes."));
+                                 "place of their bytes.")) +
+           (columns.isEmpty() ? QString()
+                              : QStringLiteral(" Binary columns: ") + columns.join(QStringLiteral(", ")) +
+                                    QLatin1Char('.'));
 }
 
 mysql_export_result mysql_session::export_table(const QString& table, const QString& path) {
@@ -176,7 +245,14 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
     QByteArray block = written_heading.join(QLatin1Char('\t')).toUtf8();
     int write_error = 0;
 
-    if (!query(QStringLiteral("SELECT * FROM ") + quote_identifier(table))) {
+    // The columns as listed, by their quoted names: an invisible column's values come too, and a column
+    // dropped since fails with the server's words rather than leaving a column empty.
+    QStringList selected;
+    for (const QString& name : heading) {
+        selected.append(quote_identifier(name));
+    }
+    if (!query(QStringLiteral("SELECT ") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+               quote_identifier(table))) {
         r.error = error_;
         file.cancelWriting();
         return r;
@@ -188,20 +264,21 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
         file.cancelWriting();
         return r;
     }
-    // Each heading column is looked up in the result by its name.
     const unsigned field_count = mysql_num_fields(result);
     const MYSQL_FIELD* fields = mysql_fetch_fields(result);
-    QHash<QString, unsigned> index_of;
-    for (unsigned i = 0; i < field_count; ++i) {
-        const QString name = QString::fromUtf8(fields[i].name, qsizetype(fields[i].name_length));
-        if (!index_of.contains(name)) {
-            index_of.insert(name, i);
-        }
+    if (field_count != unsigned(heading.size())) {
+        mysql_free_result(result);
+        r.error = QStringLiteral("The table's columns changed during the export.");
+        file.cancelWriting();
+        return r;
     }
-    std::vector<int> column_index;
-    for (const QString& name : heading) {
-        const auto it = index_of.constFind(name);
-        column_index.push_back(it == index_of.constEnd() ? -1 : int(*it));
+    // Told by the field's type: BIT is a number, binary strings (the binary character set) no text.
+    std::vector<column_kind> kinds;
+    for (unsigned i = 0; i < field_count; ++i) {
+        kinds.push_back(kind_of(fields[i]));
+        if (kinds.back() == column_kind::binary) {
+            r.binary_columns.append(heading[qsizetype(i)]);
+        }
     }
     QByteArray line;
     while (write_error == 0) {
@@ -211,19 +288,22 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
         }
         const unsigned long* lengths = mysql_fetch_lengths(result);
         line = "\r\n";
-        for (size_t c = 0; c < column_index.size(); ++c) {
-            if (c > 0) {
+        for (unsigned i = 0; i < field_count; ++i) {
+            if (i > 0) {
                 line += '\t';
             }
-            const int i = column_index[c];
-            if (i < 0 || !row[i]) {
+            if (!row[i]) {
+                continue;
+            }
+            if (kinds[i] == column_kind::bit) {
+                line += QByteArray::number(bit_value(row[i], lengths[i]));
                 continue;
             }
             bool changed = false;
             bool not_text = false;
             line += tsv_value(value_text(row[i], lengths[i], not_text), &changed).toUtf8();
             r.blanked += changed ? 1 : 0;
-            r.not_text += not_text ? 1 : 0;
+            r.not_text += not_text || kinds[i] == column_kind::binary ? 1 : 0;
         }
         block += line;
         if (block.size() >= 64 * 1024) {

@@ -23,24 +23,26 @@ namespace mergix {
 QString quote_identifier(const QString& name);
 
 // The connection as the export window takes it from its fields. A host that is an absolute path names the
-// server's local socket.
+// server's local socket; "localhost" with a port reaches the server on that port by TCP.
 struct mysql_connection_params {
     QString host;
     QString port;
     QString database;
     QString user;
     QString password;
-    // How long connecting, and each wait for the server's answer, may take before the connection fails.
+    // How long connecting, each wait for the server's answer and a wait for another client's lock on the
+    // table may take before the connection or the export fails.
     int timeout_seconds = 15;
 };
 
 struct mysql_export_result {
     bool ok = false;
     QString error; // the server's error text when not ok, or why the file failed in error_words' words
-    bool file_failed = false; // the file could not be written (rather than the table read)
-    qint64 rows = 0;          // rows written
-    qint64 blanked = 0;       // values whose Tab, CR or LF were written as blanks
-    qint64 not_text = 0;      // values whose bytes are no UTF-8 text (binary data), written with U+FFFD
+    bool file_failed = false;   // the file could not be written (rather than the table read)
+    qint64 rows = 0;            // rows written
+    qint64 blanked = 0;         // values whose Tab, CR or LF were written as blanks
+    qint64 not_text = 0;        // values whose bytes are no UTF-8 text (binary data), written with U+FFFD
+    QStringList binary_columns; // the columns of binary strings (BINARY, VARBINARY, BLOB), in column order
 };
 
 // What the export window tells of a failed export to `path`: "Unable to write members.txt: the disk is
@@ -49,8 +51,9 @@ struct mysql_export_result {
 QString export_failure_message(const QString& path, const mysql_export_result& r);
 
 // What the export window adds to its message when values were no text: "1 value that is no UTF-8 text
-// (binary data) was written with \uFFFD in place of its bytes." (or "3 values ... were written ...").
-QString not_text_note(qint64 count);
+// (binary data) was written with \uFFFD in place of its bytes." (or "3 values ... were written ..."), and
+// with `columns` (binary columns) " Binary columns: picture, hash.".
+QString not_text_note(qint64 count, const QStringList& columns = {});
 
 class mysql_session {
 public:
@@ -80,6 +83,7 @@ public:
 
 private:
     bool query(const QString& sql);
+    bool check_character_set();
     // The first column of every row that `sql` returns, in the server's order.
     bool first_column(const QString& sql, QStringList& values);
     void set_error();

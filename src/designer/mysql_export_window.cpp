@@ -144,7 +144,7 @@ void get_sql::convert_button_Action() {
             QLatin1Char('\r') + blanked_note(r.blanked, QStringLiteral("value"), QStringLiteral("values"));
     }
     if (r.not_text > 0) {
-        message += QLatin1Char('\r') + not_text_note(r.not_text);
+        message += QLatin1Char('\r') + not_text_note(r.not_text, r.binary_columns);
     }
     current_prompter().message(message);
 }

@@ -6,7 +6,9 @@
 #include "support/qt_print.h"
 #include "support/test_paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <arpa/inet.h>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -179,11 +181,12 @@ TEST_F(MysqlExport, BinaryValuesAreToldNotPassedOffAsText) {
     const QString path = QString::fromStdString(mergix_test::output_path("data/pictures.txt"));
     const mysql_export_result r = session.export_table(QStringLiteral("pictures"), path);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.not_text, 2);
-    EXPECT_EQ(
-        not_text_note(r.not_text),
-        QString::fromUtf8("2 values that are no UTF-8 text (binary data) were written with \uFFFD in place "
-                          "of their bytes."));
+    // Told by the column's type: a binary value that happens to be text is binary data all the same.
+    EXPECT_EQ(r.not_text, 3);
+    EXPECT_EQ(r.binary_columns, QStringList{QStringLiteral("picture")});
+    EXPECT_EQ(not_text_note(r.not_text, r.binary_columns),
+              QString::fromUtf8("3 values that are no UTF-8 text (binary data) were written with \uFFFD in "
+                                "place of their bytes. Binary columns: picture."));
 }
 
 TEST_F(MysqlExport, PortsOutsideTheRangeAreRefusedNotTakenAsTheDefault) {
@@ -238,4 +241,105 @@ TEST(MysqlConnect, AServerThatNeverAnswersFailsWithinTheTimeLimit) {
     EXPECT_FALSE(session.error().isEmpty());
     EXPECT_FALSE(session.error().contains(QStringLiteral("s3cr")));
     EXPECT_EQ(mysql_connection_params{}.timeout_seconds, 15);
+}
+
+namespace {
+
+// A connection of the server's root of its own, for what another client does meanwhile.
+struct other_client {
+    MYSQL* db = mysql_init(nullptr);
+    other_client() {
+        const QByteArray socket = server_socket().toUtf8();
+        EXPECT_TRUE(mysql_real_connect(db, "localhost", "root", "", nullptr, 0, socket.constData(), 0));
+    }
+    ~other_client() { mysql_close(db); }
+    void run(const std::string& sql) { EXPECT_EQ(mysql_query(db, sql.c_str()), 0) << mysql_error(db); }
+};
+
+} // namespace
+
+TEST_F(MysqlExport, ALockedTableEndsInWordsAndKeepsTheEarlierFile) {
+    const QString path = QString::fromStdString(mergix_test::output_path("data/locked.txt"));
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier export");
+    earlier.close();
+    other_client locker;
+    locker.run("LOCK TABLES " + db_ + ".people WRITE");
+    mysql_connection_params p = params();
+    p.timeout_seconds = 2;
+    mysql_session session;
+    ASSERT_TRUE(session.connect(p)) << session.error().toStdString();
+    const auto start = std::chrono::steady_clock::now();
+    const mysql_export_result r = session.export_table(QStringLiteral("people"), path);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Lock wait timeout"))) << r.error.toStdString();
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_EQ(file_bytes(path), QByteArray("the earlier export"));
+    EXPECT_EQ(
+        QDir(QFileInfo(path).path()).entryList({QStringLiteral("locked.txt*")}, QDir::Files | QDir::Hidden),
+        QStringList{QStringLiteral("locked.txt")});
+}
+
+TEST_F(MysqlExport, InvisibleBitAndBinaryColumnsAsTheyAre) {
+    run_sql({
+        "CREATE TABLE " + db_ +
+            ".cards (name TEXT, code INT INVISIBLE, flag BIT(1), letter BIT(8), "
+            "wide BIT(64), tag BINARY(4), hash VARBINARY(8))",
+        "INSERT INTO " + db_ +
+            ".cards (name, code, flag, letter, wide, tag, hash) VALUES ('Ann', 7, 1, 65, "
+            "18446744073709551615, 'ab', x'FF00'), ('Bob', 8, 0, 0, 0, NULL, NULL)",
+    });
+    mysql_session session;
+    ASSERT_TRUE(session.connect(params())) << session.error().toStdString();
+    const QString path = QString::fromStdString(mergix_test::output_path("data/cards.txt"));
+    const mysql_export_result r = session.export_table(QStringLiteral("cards"), path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QList<QByteArray> lines = file_bytes(path).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "name\tcode\tflag\tletter\twide\ttag\thash\r");
+    EXPECT_TRUE(lines[1].startsWith("Ann\t7\t1\t65\t18446744073709551615\tab")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "Bob\t8\t0\t0\t0\t\t");
+    EXPECT_EQ(r.not_text, 2);
+    EXPECT_EQ(r.binary_columns, (QStringList{QStringLiteral("tag"), QStringLiteral("hash")}));
+    EXPECT_TRUE(not_text_note(r.not_text, r.binary_columns).endsWith(" Binary columns: tag, hash."));
+}
+
+TEST_F(MysqlExport, LocalhostWithAPortGoesByTcp) {
+    QFile port_file(QFileInfo(server_socket()).dir().filePath(QStringLiteral("port")));
+    if (!port_file.open(QIODevice::ReadOnly)) {
+        GTEST_SKIP() << "the private server has no TCP port";
+    }
+    const QString port = QString::fromLatin1(port_file.readAll().trimmed());
+    mysql_connection_params p = params();
+    p.host = QStringLiteral("localhost");
+    p.port = port;
+    mysql_session session;
+    ASSERT_TRUE(session.connect(p)) << session.error().toStdString();
+    QStringList tables;
+    ASSERT_TRUE(session.tables(tables));
+    EXPECT_TRUE(tables.contains(QStringLiteral("people")));
+    // A port no server listens on fails naming the host, never falls back on the default socket.
+    p.port = QStringLiteral("1");
+    mysql_session wrong;
+    EXPECT_FALSE(wrong.connect(p));
+    EXPECT_FALSE(wrong.error().contains(QStringLiteral("socket"))) << wrong.error().toStdString();
+}
+
+TEST_F(MysqlExport, AForcedLatin1ConnectionKeepsEveryCharacter) {
+    run_sql({
+        "CREATE TABLE " + db_ + ".names (name VARCHAR(20)) CHARACTER SET utf8mb4",
+        "INSERT INTO " + db_ + ".names VALUES ('\xE5\x8C\x97\xE4\xBA\xAC')",
+        "SET GLOBAL init_connect = 'SET NAMES latin1'",
+    });
+    mysql_session session;
+    const bool connected = session.connect(params());
+    const QString path = QString::fromStdString(mergix_test::output_path("data/names.txt"));
+    const mysql_export_result r =
+        connected ? session.export_table(QStringLiteral("names"), path) : mysql_export_result{};
+    run_sql({"SET GLOBAL init_connect = ''"});
+    ASSERT_TRUE(connected) << session.error().toStdString();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(file_bytes(path), QByteArray("name\r\n\xE5\x8C\x97\xE4\xBA\xAC"));
 }

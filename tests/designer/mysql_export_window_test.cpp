@@ -136,5 +136,5 @@ TEST_F(MysqlExportWindow, ConvertTellsOfBinaryValues) {
         prompter->messages.last(),
         QString::fromUtf8("Tab Separated Vaule file named logos.txt created.\r1 value holding Tab, CR or LF "
                           "was written with blanks in their place.\r1 value that is no UTF-8 text (binary "
-                          "data) was written with \uFFFD in place of its bytes."));
+                          "data) was written with \uFFFD in place of its bytes. Binary columns: picture."));
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A private MariaDB server for the MySQL export tests.
-#   server.sh start DIR   creates DIR/data, starts mariadbd on DIR/mysqld.sock (no TCP) and waits until it answers
+#   server.sh start DIR   creates DIR/data, starts mariadbd on DIR/mysqld.sock and on a free TCP port of
+#                         127.0.0.1, written to DIR/port, and waits until it answers
 #   server.sh stop DIR    stops the server started in DIR
-# The server's root account has no password and is reached only through the socket in DIR.
+# The server's root account has no password and is reached through the socket in DIR or the port on 127.0.0.1.
 set -euo pipefail
 
 cmd=${1:-}
@@ -29,8 +30,10 @@ start)
             exit 1
         }
     fi
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    echo "$port" >"$dir/port"
     mariadbd --no-defaults --datadir="$dir/data" --socket="$sock" --pid-file="$pidfile" \
-        --skip-networking --tmpdir="$dir/tmp" --user="$(id -un)" \
+        --port="$port" --bind-address=127.0.0.1 --tmpdir="$dir/tmp" --user="$(id -un)" \
         --log-error="$dir/mysqld.log" --innodb-buffer-pool-size=16M \
         >/dev/null 2>&1 &
     for _ in $(seq 1 300); do
