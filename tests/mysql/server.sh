@@ -13,6 +13,9 @@ if [ -z "$cmd" ] || [ -z "$dir" ]; then
     exit 2
 fi
 
+# Debian installs the server and its set-up in /usr/sbin and /usr/bin, outside the PATH of a user who is
+# not root.
+PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 sock="$dir/mysqld.sock"
 pidfile="$dir/mysqld.pid"
 
@@ -20,31 +23,46 @@ answers() {
     mariadb-admin --no-defaults --socket="$sock" --user=root ping >/dev/null 2>&1
 }
 
+# Tells why the server cannot serve the tests, with what it wrote, and ends.
+fail() {
+    echo "server.sh: $1" >&2
+    for log in "$dir/install.log" "$dir/mysqld.out" "$dir/mysqld.log"; do
+        if [ -s "$log" ]; then
+            echo "--- $log" >&2
+            tail -n 40 "$log" >&2
+        fi
+    done
+    exit 1
+}
+
 case "$cmd" in
 start)
+    for program in mariadb-install-db mariadbd mariadb-admin; do
+        command -v "$program" >/dev/null ||
+            fail "$program was not found (searched $PATH); the package mariadb-server provides it"
+    done
     mkdir -p "$dir/data" "$dir/tmp"
     if [ ! -d "$dir/data/mysql" ]; then
         mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
-            --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 || {
-            cat "$dir/install.log" >&2
-            exit 1
-        }
+            --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 ||
+            fail "the server's data folder $dir/data could not be set up"
     fi
     port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     echo "$port" >"$dir/port"
     mariadbd --no-defaults --datadir="$dir/data" --socket="$sock" --pid-file="$pidfile" \
         --port="$port" --bind-address=127.0.0.1 --tmpdir="$dir/tmp" --user="$(id -un)" \
         --log-error="$dir/mysqld.log" --innodb-buffer-pool-size=16M \
-        >/dev/null 2>&1 &
-    for _ in $(seq 1 300); do
+        >"$dir/mysqld.out" 2>&1 &
+    server=$!
+    # A busy machine may take long to start it; one that has ended will never answer.
+    for _ in $(seq 1 1200); do
         if answers; then
             exit 0
         fi
+        kill -0 "$server" 2>/dev/null || fail "the server in $dir ended at its start"
         sleep 0.1
     done
-    echo "server.sh: the server in $dir did not answer" >&2
-    cat "$dir/mysqld.log" >&2 || true
-    exit 1
+    fail "the server in $dir did not answer within 120 seconds"
     ;;
 stop)
     if [ -S "$sock" ] && answers; then
