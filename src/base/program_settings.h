@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace mergix {
 
@@ -49,6 +50,9 @@ struct program_settings {
     preset_list sheet_presets;
     preset_list plate_presets;
     sql_settings sql_connection;
+    // The text of defaults.txt when this session last read or wrote it (empty for no file; none before
+    // the first read): a save merges what another copy of the program saved since.
+    std::optional<QString> defaults_as_read;
 
     // Fonts.
     QStringList font_names;

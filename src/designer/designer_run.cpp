@@ -27,7 +27,7 @@ tick_action thread_timer_tick(run_status& status) {
                              QStringLiteral(" errors. Please check ") + QFileInfo(v.fe).fileName() +
                              QStringLiteral(" for details.");
         } else {
-            action.delete_log = true;
+            action.delete_log = !v.fe_replaced;
             action.log_path = v.fe;
             action.message = out + QStringLiteral(" created.");
         }

@@ -20,10 +20,11 @@ void run_status::set_card(int cv) {
 }
 
 void run_status::end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs,
-                     const QString& earlier) {
+                     const QString& earlier, bool fe_replaced) {
     std::lock_guard lock(mutex_);
     v_.pdf_out = pdf_out;
     v_.fe = fe;
+    v_.fe_replaced = fe_replaced;
     v_.error_count = error_count;
     v_.repairs = repairs;
     v_.earlier = earlier;

@@ -15,8 +15,9 @@ public:
         QString m_message;  // the message of an "ERROR"
         int cv = 0;         // the card under way
         int error_count = 0;
-        QString pdf_out; // first output file
-        QString fe;      // the problem log
+        QString pdf_out;          // first output file
+        QString fe;               // the problem log
+        bool fe_replaced = false; // another run has put its own log at fe since: not this run's to delete
         QString repairs; // what reading the template and placed PDFs mended, as one sentence; or empty
         QString
             earlier; // the files of an earlier run that this one did not replace, as one sentence; or empty
@@ -28,7 +29,7 @@ public:
     void set_card(int cv);
     // The worker's end: the output and log names, the problem count, the repair sentence, then "END".
     void end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs = {},
-             const QString& earlier = {});
+             const QString& earlier = {}, bool fe_replaced = false);
     // A failure that makes the whole job impossible: the message, then "ERROR".
     void fail(const QString& message);
     // The timer's reset after it handled the end.

@@ -1,5 +1,6 @@
 #include "settings/defaults_file.h"
 
+#include "base/named_merge.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
@@ -126,11 +127,13 @@ result<std::optional<font_defaults>> load_defaults(program_settings& g, bool emp
     g.plate_presets.clear();
     const text_file_read file = read_text_file(g.defaults_file);
     if (!file.exists) {
+        g.defaults_as_read = QString();
         return std::optional<font_defaults>();
     }
     if (!file.ok) {
         return failure(QStringLiteral("Unable to open defaults folder"));
     }
+    g.defaults_as_read = file.text;
     defaults_contents c = parse_defaults_text(file.text);
     g.sheet_presets = c.sheets;
     g.plate_presets = c.plates;
@@ -163,23 +166,60 @@ result<std::optional<font_defaults>> reread_defaults_file(program_settings& sett
     return load_defaults(settings, false);
 }
 
+namespace {
+
+std::vector<named_entry> entries_of(const preset_list& list) {
+    std::vector<named_entry> entries;
+    for (qsizetype i = 0; i < list.names.size(); ++i) {
+        entries.push_back({list.names[i], list.blocks.value(i)});
+    }
+    return entries;
+}
+
+// `ours` merged with the presets of the file now (`theirs`) against those it held when it was read.
+QString merge_presets(preset_list& ours, const preset_list& base, const preset_list& theirs,
+                      const QString& what) {
+    const named_merge merge = merge_named(entries_of(base), entries_of(ours), entries_of(theirs));
+    ours.clear();
+    for (const named_entry& e : merge.entries) {
+        ours.names << e.name;
+        ours.blocks << e.value;
+    }
+    return merge_note(QStringLiteral("defaults.txt"), what, merge);
+}
+
+} // namespace
+
 defaults_save save_defaults_file(program_settings& g, const font_defaults& font, const sql_settings& sql) {
     g.sql_connection = sql;
     defaults_save save;
     if (const result<void> stored = store_sql_password(sql.password); !stored) {
         save.messages.append(stored.message());
     }
-    const result<void> w =
-        written(g.defaults_file,
-                write_text_file(g.defaults_file, defaults_text(font, sql, g.sheet_presets, g.plate_presets)));
+    // Another copy of the program may have saved its presets since this one read the file.
+    QStringList notes;
+    if (const text_file_read now = read_text_file(g.defaults_file);
+        g.defaults_as_read && now.ok && now.text != *g.defaults_as_read) {
+        const defaults_contents base = parse_defaults_text(*g.defaults_as_read);
+        const defaults_contents there = parse_defaults_text(now.text);
+        notes << merge_presets(g.sheet_presets, base.sheets, there.sheets, QStringLiteral("sheet presets"))
+              << merge_presets(g.plate_presets, base.plates, there.plates, QStringLiteral("plate presets"));
+        notes.removeAll(QString());
+    }
+    const QString text = defaults_text(font, sql, g.sheet_presets, g.plate_presets);
+    const result<void> w = written(g.defaults_file, write_text_file(g.defaults_file, text));
     save.written = w.ok();
+    save.merged = !notes.isEmpty();
     if (!w) {
         save.messages.append(w.message());
+    } else {
+        g.defaults_as_read = text;
+        save.messages.append(notes);
     }
     return save;
 }
 
-result<void> clear_defaults_file(const program_settings& settings) {
+result<void> clear_defaults_file(program_settings& settings) {
     const QString path = settings.defaults_file;
     const text_file_read file = read_text_file(path);
     QString text;
@@ -192,7 +232,11 @@ result<void> clear_defaults_file(const program_settings& settings) {
             }
         }
     }
-    return written(path, write_text_file(path, text));
+    const result<void> w = written(path, write_text_file(path, text));
+    if (w) {
+        settings.defaults_as_read = text;
+    }
+    return w;
 }
 
 QString exchange_header() {

@@ -73,20 +73,24 @@ result<void> load_defaults_file(program_settings& settings);
 result<std::optional<font_defaults>> reread_defaults_file(program_settings& settings);
 
 // What saving defaults.txt has to tell the user, in the order it arose: the secret store's notice
-// (store_sql_password), then the failed write ("Unable to write defaults.txt: ...").
+// (store_sql_password), then the failed write ("Unable to write defaults.txt: ...") or what was merged
+// from another copy's save (merge_note).
 struct defaults_save {
     bool written = false;
+    bool merged = false; // the settings' preset lists now hold presets of another copy's save
     QStringList messages;
 };
 
 // Writes defaults.txt from the settings' presets, `font` and `sql` (copied into sql_connection first, the
-// password put into the secret store).
+// password put into the secret store). When the file is no longer the text this session read, another
+// copy of the program saved it since: its presets are merged into the settings' lists first (merge_named),
+// so that neither copy's presets are lost.
 defaults_save save_defaults_file(program_settings& settings, const font_defaults& font,
                                  const sql_settings& sql);
 
 // Rewrites defaults.txt without any preset record; the font and SQL lines that the file holds stay.
 // Fails with "Unable to write defaults.txt: " and the reason.
-result<void> clear_defaults_file(const program_settings& settings);
+result<void> clear_defaults_file(program_settings& settings);
 
 // The exchange file.
 QString exchange_header();

@@ -38,6 +38,16 @@ namespace mergix {
 
 namespace {
 
+// The colours of spot.txt's lines: each its name and its value (flag, "-", CMYK text).
+std::vector<named_entry> spot_entries(const QStringList& lines) {
+    std::vector<named_entry> entries;
+    for (const QString& line : lines) {
+        const spot_line s = parse_spot_line(line);
+        entries.push_back({s.name, s.value});
+    }
+    return entries;
+}
+
 // Positions are in window coordinates; the tab pages start at the panel's corner plus its tabs.
 constexpr QPoint page_origin(48, 50);
 
@@ -451,16 +461,15 @@ void defaults_window::event_open() {
     show_font_defaults();
 
     bool readable = true;
-    const QStringList lines = read_spot_lines(g.spot_file, &readable);
+    const std::vector<named_entry> colours = spot_entries(read_spot_lines(g.spot_file, &readable));
     if (!readable) {
         current_prompter().message(QStringLiteral("Unable to read ") + QFileInfo(g.spot_file).fileName());
+        colours_as_read_.reset();
+    } else {
+        colours_as_read_ = colours;
     }
     if (QFileInfo::exists(g.spot_file)) {
-        spot_box->setRowCount(0);
-        for (const QString& line : lines) {
-            const spot_line s = parse_spot_line(line);
-            append_row(spot_box, {s.name, s.value});
-        }
+        show_colours(colours);
     }
 
     sql_host->setText(g.sql_connection.host);
@@ -795,6 +804,10 @@ void defaults_window::save_defaults() {
     for (const QString& message : saved.messages) {
         current_prompter().message(message);
     }
+    if (saved.merged) {
+        fill_list(paper_names, settings().sheet_presets.names);
+        fill_list(plate_names, settings().plate_presets.names);
+    }
     if (!saved.written) {
         return;
     }
@@ -955,20 +968,48 @@ void defaults_window::add_colour() {
     append_row(spot_box, {sname->text(), value});
 }
 
-void defaults_window::save_colours() {
-    std::vector<spot_row> rows;
+std::vector<named_entry> defaults_window::colour_rows() const {
+    std::vector<named_entry> rows;
     for (int row = 0; row < spot_box->rowCount(); ++row) {
         rows.push_back({cell(spot_box, row, 0), cell(spot_box, row, 1)});
     }
+    return rows;
+}
+
+void defaults_window::show_colours(const std::vector<named_entry>& rows) {
+    spot_box->setRowCount(0);
+    for (const named_entry& row : rows) {
+        append_row(spot_box, {row.name, row.value});
+    }
+    crow = -1;
+}
+
+void defaults_window::save_colours() {
+    std::vector<named_entry> rows = colour_rows();
     const QString& path = settings().spot_file;
-    const QString error = write_spot_file(path, rows);
+    // Another copy of the program may have saved its colours since this window read them.
+    QString note;
+    bool readable = true;
+    if (const std::vector<named_entry> now = spot_entries(read_spot_lines(path, &readable));
+        colours_as_read_ && readable && now != *colours_as_read_) {
+        const named_merge merge = merge_named(*colours_as_read_, rows, now);
+        note = merge_note(QFileInfo(path).fileName(), QStringLiteral("colors"), merge);
+        rows = merge.entries;
+        show_colours(rows);
+    }
+    std::vector<spot_row> lines;
+    for (const named_entry& row : rows) {
+        lines.push_back({row.name, row.value});
+    }
+    const QString error = write_spot_file(path, lines);
     if (!error.isEmpty()) {
         current_prompter().message(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
                                    QStringLiteral(": ") + error + QLatin1Char('.'));
         return;
     }
-    current_prompter().message(rows.empty() ? QStringLiteral("Colors cleared.")
-                                            : QStringLiteral("Colors saved."));
+    colours_as_read_ = rows;
+    const QString done = rows.empty() ? QStringLiteral("Colors cleared.") : QStringLiteral("Colors saved.");
+    current_prompter().message(note.isEmpty() ? done : done + QLatin1Char('\n') + note);
 }
 
 void defaults_window::remove_colour() {

@@ -4,19 +4,23 @@
 // The window works in place on the session's program settings (sheet_presets, plate_presets,
 // default_font, pref_unit, sql_connection). Opening re-reads defaults.txt and spot.txt. "Save Defaults"
 // writes defaults.txt (its enabled state marks changes not yet saved; closing then asks "Quit without
-// saving changes ?"); the colour tab's "SAVE" writes spot.txt. While the window is open the unit menu
-// sets pref_unit; closing puts back the unit found at opening.
+// saving changes ?"); the colour tab's "SAVE" writes spot.txt. Both saves keep what another copy of the
+// program saved into the file since the window read it (named_merge.h) and say so. While the window is open
+// the unit menu sets pref_unit; closing puts back the unit found at opening.
 //
 // The controls are public members named as the handlers know them, so that tests can drive the window
 // without a screen; every message and question goes through current_prompter().
 #pragma once
 
+#include "base/named_merge.h"
 #include "ui/common/tool_window.h"
 
 #include <QDialog>
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -162,6 +166,13 @@ private:
     void add_colour();
     void save_colours();
     void remove_colour();
+    // The colour rows of spot_box, and spot_box filled with `rows`.
+    std::vector<named_entry> colour_rows() const;
+    void show_colours(const std::vector<named_entry>& rows);
+
+    // The colours of spot.txt when the window read or wrote it last (none when it could not be read): a
+    // save merges what another copy of the program saved since.
+    std::optional<std::vector<named_entry>> colours_as_read_;
 };
 
 // The open defaults window, or a new one (deleted when it closes).

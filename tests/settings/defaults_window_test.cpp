@@ -863,3 +863,63 @@ TEST_F(DefaultsWindow, TellsWhatReadingAndSavingTheFileMet) {
     EXPECT_EQ(names(w.paper_names), QStringList{"Job"});
     w.reject();
 }
+
+// Two copies of the program on one data folder, each with its own session and its own defaults window:
+// neither copy's save drops the presets or colours the other saved since its window read the file.
+TEST_F(DefaultsWindow, TwoCopiesOnOneFolderKeepEachOthersSaves) {
+    program_settings other = settings;
+    defaults_window a(settings);
+    defaults_window b(other);
+    const auto add_preset = [](defaults_window& w, const char* name, const char* width) {
+        w.set_name->setText(name);
+        w.sh_wd->setText(width);
+        w.sh_ht->setText("100");
+        w.add_button->click();
+        w.save_button->click();
+    };
+    add_preset(a, "PresetA", "210");
+    EXPECT_TRUE(prompter->messages.isEmpty());
+    add_preset(b, "PresetB", "320");
+    EXPECT_EQ(prompter->messages.value(0),
+              "defaults.txt was saved by another copy of mergix after this window "
+              "read it. Sheet presets kept from that copy: PresetA.");
+    EXPECT_EQ(names(b.paper_names), (QStringList{"PresetB", "PresetA"}));
+    program_settings fresh;
+    fresh.defaults_file = path("defaults.txt");
+    ASSERT_TRUE(load_defaults_file(fresh).ok());
+    EXPECT_EQ(fresh.sheet_presets.names, (QStringList{"PresetB", "PresetA"}));
+    EXPECT_TRUE(fresh.sheet_presets.blocks.value(1).contains("PresetA:sh_wd:210"));
+
+    // A deletes its own preset; B's is kept and A's is not brought back by B's next save.
+    prompter->messages.clear();
+    a.paper_names->selectRow(0);
+    prompter->yes_no_answers = {true};
+    a.del_paper->click();
+    ASSERT_EQ(names(a.paper_names), QStringList{});
+    a.save_button->click();
+    EXPECT_EQ(names(a.paper_names), QStringList{"PresetB"});
+    add_preset(b, "PresetC", "450");
+    EXPECT_EQ(prompter->messages.last(),
+              "defaults.txt was saved by another copy of mergix after this window "
+              "read it. Sheet presets that copy deleted, not saved again: PresetA.");
+    ASSERT_TRUE(load_defaults_file(fresh).ok());
+    EXPECT_EQ(fresh.sheet_presets.names, (QStringList{"PresetB", "PresetC"}));
+
+    // The custom colours the same way.
+    prompter->messages.clear();
+    a.sname->setText("Gold");
+    a.ink_editor->yellow->setText("80");
+    a.PushButton1->click();
+    a.PushButton2->click();
+    b.sname->setText("Grey");
+    b.ink_editor->black->setText("50");
+    b.PushButton1->click();
+    b.PushButton2->click();
+    EXPECT_EQ(prompter->messages,
+              (QStringList{"Colors saved.", "Colors saved.\nspot.txt was saved by another "
+                                            "copy of mergix after this window read it. Colors "
+                                            "kept from that copy: Gold."}));
+    EXPECT_EQ(read_file("spot.txt"), "Grey|0-0 0 0 .50\r\nGold|0-0 0 .80 0");
+    ASSERT_EQ(b.spot_box->rowCount(), 2);
+    EXPECT_EQ(b.spot_box->item(1, 0)->text(), "Gold");
+}
