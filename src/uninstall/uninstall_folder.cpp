@@ -2,6 +2,7 @@
 
 #include "base/data_folder.h"
 #include "base/error_words.h"
+#include "base/message_text.h"
 #include "base/spot_file.h"
 #include "base/text_helpers.h"
 
@@ -146,16 +147,11 @@ bool is_program_file(const QString& path, const QString& name) {
     return file.open(QIODevice::ReadOnly) && written_by_program(name, file.readAll());
 }
 
-// The names joined by ", ", the first few only and the count of the rest ("and 12 more"), so that a folder
-// full of files still fits its message box.
+// A folder full of files still gives a message that fits the screen: a list names its first few.
+constexpr qsizetype listed_names = 10;
+
 QString listed(const QStringList& names) {
-    constexpr qsizetype shown_names = 10;
-    QString text = names.mid(0, shown_names).join(QStringLiteral(", "));
-    if (names.size() > shown_names) {
-        text +=
-            QStringLiteral(" and ") + QString::number(names.size() - shown_names) + QStringLiteral(" more");
-    }
-    return text;
+    return names_and_more(names, listed_names);
 }
 
 } // namespace
