@@ -59,8 +59,10 @@ bool mysql_session::connect(const mysql_connection_params& params) {
     const unsigned timeout = params.timeout_seconds > 0 ? unsigned(params.timeout_seconds) : 0;
     if (timeout > 0) {
         mysql_optionsv(db_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-        mysql_optionsv(db_, MYSQL_OPT_READ_TIMEOUT, &timeout);
-        mysql_optionsv(db_, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+        // Twice the lock wait below, so that a lock ends in the server's words, not a lost connection.
+        const unsigned answer = 2 * timeout;
+        mysql_optionsv(db_, MYSQL_OPT_READ_TIMEOUT, &answer);
+        mysql_optionsv(db_, MYSQL_OPT_WRITE_TIMEOUT, &answer);
     }
     const unsigned port = port_value > 0 && port_value < 65536 ? unsigned(port_value) : 0;
     // "localhost" would make the client library take its default socket and ignore the port: a port
