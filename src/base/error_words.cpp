@@ -45,8 +45,11 @@ QString error_words_of_text(const QString& text) {
     if (text == QLatin1String("Filename refers to a directory")) {
         return error_words(EISDIR);
     }
+    // The text is mapped back to its error code through the two functions that make such texts from one:
+    // Qt's (English for some codes, the C library's words for the rest) and the C library's, in the
+    // system's language, whatever that is.
     for (const error_text& e : known_errors) {
-        if (text == QString::fromLocal8Bit(std::strerror(e.error))) {
+        if (text == qt_error_string(e.error) || text == QString::fromLocal8Bit(std::strerror(e.error))) {
             return QString::fromLatin1(e.words);
         }
     }

@@ -10,9 +10,9 @@ namespace mergix {
 // error the table does not know.
 QString error_words(int error);
 
-// The words of the error whose system text is `text` (strerror's, which is also Qt's errorString for a
-// failed file call: "No space left on device"); `text` itself when the table does not know it, and empty
-// for an empty text.
+// The words of the error whose system text is `text`: Qt's errorString for a failed file call
+// (qt_error_string of its errno, "Permission denied") or the engine's (strerror's), in any language the
+// system's messages are in; `text` itself when the table does not know it, and empty for an empty text.
 QString error_words_of_text(const QString& text);
 
 // True when something is at `path` that is no plain file: a named pipe, a device, a socket (or a folder).

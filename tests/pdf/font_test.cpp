@@ -43,9 +43,12 @@ bool licence_forbids_embedding(const std::string& file, int index) {
     return forbids;
 }
 
+// Folded without the locale, as the list is sorted: under tr_TR the C library folds "I" to no "i".
 std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
     return s;
 }
 
