@@ -182,6 +182,7 @@ private:
     void open_template();
     void import_template_pages();
     void prepare_numbering();
+    void check_number_range() const;
     void check_split_names();
 
     // Records and cards.
@@ -705,6 +706,26 @@ pdf::Size generation_run::template_page_size(int page) {
     return size;
 }
 
+// A running number past the largest one the numbering holds would print that largest number instead, card
+// after card: a start or a run that reaches past it is refused before the run.
+void generation_run::check_number_range() const {
+    const double limit = double(running_number_limit);
+    const double start = read_number(m_.m_num_start);
+    // The number steps on every card, or with "numbered selected pages" only on the pages selected.
+    const qsizetype steps = s_.number_selected && !s_.use_as_template ? selected_pages_.size() : sides_;
+    const double last = start + double(std::max<qsizetype>(0, steps - 1)) * s_.skip;
+    if (std::abs(start) > limit) {
+        throw run_refusal(QStringLiteral("Start %1 is past the largest number the numbering holds, %2.")
+                              .arg(m_.m_num_start.trimmed(), plain_qtext(limit)));
+    }
+    if (std::abs(last) > limit) {
+        throw run_refusal(
+            QStringLiteral("The numbers from Start %1 by Skip %2 reach %3, past the largest "
+                           "number the numbering holds, %4.")
+                .arg(m_.m_num_start.trimmed(), m_.m_skip.trimmed(), plain_qtext(last), plain_qtext(limit)));
+    }
+}
+
 void generation_run::prepare_numbering() {
     const pdf::Size size = template_page_size(reference_page_);
     pw_ = size.w;
@@ -724,6 +745,7 @@ void generation_run::prepare_numbering() {
     }
     numbers_ = make_numbering(numbering_of(m_, pg_qty));
     sides_ = numbers_.sides;
+    check_number_range();
 
     if (const std::optional<card_position> corner = start_corner(s_.start, s_.cols, s_.rows)) {
         pos_ = *corner;

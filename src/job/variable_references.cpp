@@ -76,19 +76,21 @@ struct marked_text {
         return QStringView(text).mid(pos, marker.size()).compare(marker, cs) == 0 &&
                free_at(pos, marker.size());
     }
-    qsizetype find(const QString& marker, Qt::CaseSensitivity cs) const {
+    // The first free marker at `from` or after it.
+    qsizetype find(const QString& marker, Qt::CaseSensitivity cs, qsizetype from = 0) const {
         if (marker.size() == 1 && cs == Qt::CaseSensitive) {
             // The texts of a card are short: a plain loop beats a search started anew after each find.
             const QChar c = marker.front();
             const QChar* chars = text.constData();
-            for (qsizetype pos = 0; pos < text.size(); ++pos) {
+            for (qsizetype pos = from; pos < text.size(); ++pos) {
                 if (chars[pos] == c && !fixed[size_t(pos)]) {
                     return pos;
                 }
             }
             return -1;
         }
-        for (qsizetype pos = text.indexOf(marker, 0, cs); pos >= 0; pos = text.indexOf(marker, pos + 1, cs)) {
+        for (qsizetype pos = text.indexOf(marker, from, cs); pos >= 0;
+             pos = text.indexOf(marker, pos + 1, cs)) {
             if (free_at(pos, marker.size())) {
                 return pos;
             }
@@ -489,6 +491,9 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
     };
     const Qt::CaseSensitivity start_case = start_case_;
     const Qt::CaseSensitivity end_case = end_case_;
+    // Markers that are the same text ("#" and "#"): a reference runs from one marker to the next, since no
+    // end marker can be told from a start marker.
+    const bool same_markers = !v_start.isEmpty() && v_start.compare(v_end, end_case) == 0;
     if (v_end.isEmpty() ||
         !(v_end.size() == 1 && end_case == Qt::CaseSensitive ? text.contains(v_end.front())
                                                              : text.contains(v_end, end_case))) {
@@ -511,7 +516,10 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
         if (t.text.size() > 2 * max_text_length) {
             return too_long();
         }
-        const qsizetype e = t.find(v_end, end_case);
+        qsizetype s = same_markers ? t.find(v_start, start_case) : -1;
+        const qsizetype e = !same_markers ? t.find(v_end, end_case)
+                            : s < 0       ? -1
+                                          : t.find(v_end, end_case, s + v_start.size());
         if (e < 0) {
             // Text functions still to come may take the text back within the limit ("@@right{...~3}"), which
             // then holds for what they give.
@@ -531,8 +539,7 @@ QString text_resolver::resolve(const QString& text, const record_view& record, r
             return stopped(stop::refers_to_itself,
                            QStringLiteral("Variable references refer to themselves in ") + text);
         }
-        qsizetype s = -1;
-        if (!v_start.isEmpty()) {
+        if (!v_start.isEmpty() && !same_markers) {
             for (qsizetype p = e - v_start.size(); p >= 0; --p) {
                 if (t.marker_at(p, v_start, start_case)) {
                     s = p;

@@ -737,6 +737,23 @@ TEST(RunPdf, RefusalsLeaveNoFiles) {
          },
          "Columns 30000 and Rows 4 make 120000 card places on a sheet; Cut and Stack numbers at most "
          "100000."},
+        // A running number past the largest the numbering holds would print that one on every card after.
+        {[](mergix::job_snapshot& j) { j.m_num_start = "12345678901234567"; },
+         "Start 12345678901234567 is past the largest number the numbering holds, 9000000000000000."},
+        {[](mergix::job_snapshot& j) {
+             j.m_num_start = "8999999999999999";
+             j.m_pg_qty = "3";
+         },
+         "The numbers from Start 8999999999999999 by Skip 1 reach 9000000000000001, past the largest number "
+         "the numbering holds, 9000000000000000."},
+        {[](mergix::job_snapshot& j) {
+             j.m_num_start = "-8999999999999990";
+             j.m_skip = "-5";
+             j.m_pg_qty = "4";
+         },
+         "The numbers from Start -8999999999999990 by Skip -5 reach -9000000000000005, past the largest "
+         "number "
+         "the numbering holds, 9000000000000000."},
     };
     for (const row& r : table) {
         mergix::job_snapshot job = plain_job();
@@ -2339,4 +2356,19 @@ TEST(RunPdf, TheLengthLimitIsOnWhatIsPrintedAndNulsAreTold) {
                            "Card 1 Line 2 : Not drawn as set: the text would pass 1,048,576 characters",
                            "Card 1 Line 3 : Not drawn as set: the text would pass 1,048,576 characters"}));
     EXPECT_EQ(out.message, "card_variable.pdf created with 3 errors. Please check error.txt for details.");
+}
+
+// Numbers up to the largest the numbering holds print as they are, one by one.
+TEST(RunPdf, NumbersUpToTheLimitPrintExactly) {
+    const std::string tpl = template_pdf("limit/card.pdf", {{200, 100}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_num_start = "8999999999999998";
+    job.m_pg_qty = "3";
+    add_row(job, text_row("10", "20", "[$number]"));
+    ASSERT_EQ(run_job(job, tpl).message, "card_variable.pdf created.");
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    EXPECT_EQ(pdftest::page_text(pdf, 1), "8999999999999998");
+    EXPECT_EQ(pdftest::page_text(pdf, 2), "8999999999999999");
+    EXPECT_EQ(pdftest::page_text(pdf, 3), "9000000000000000");
 }

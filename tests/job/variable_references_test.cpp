@@ -250,10 +250,24 @@ TEST(VariableReferences, TextPastItsLimitIsNone) {
 
 TEST(VariableReferences, MarkerEdgeCases) {
     resolve_settings s = job_settings();
-    s.v_start = QStringLiteral("#");
-    s.v_end = QStringLiteral("#");
     run_counters c = job_counters();
-    EXPECT_EQ(text_resolver(s, {}).get_text(QStringLiteral("a #Name# b #c"), record, c), QStringLiteral("c"));
+    // Markers that are the same text: a reference runs from one marker to the next; a marker left alone
+    // stays as written.
+    struct Same {
+        const char* marker;
+        const char* text;
+        const char* expected;
+    } same[] = {{"#", "a #Name# b #c", "a Ann ((VIP)) b #c"},
+                {"<<", "No. <<Name<< pcs", "No. Ann ((VIP)) pcs"},
+                {"[", "[Name[ and [City[", "Ann ((VIP)) and Leeds"},
+                {"#", "#City##$number#", "Leeds014"}};
+    for (const Same& k : same) {
+        s.v_start = s.v_end = QString::fromUtf8(k.marker);
+        EXPECT_EQ(text_resolver(s, {}).get_text(QString::fromUtf8(k.text), record, c),
+                  QString::fromUtf8(k.expected))
+            << k.text;
+    }
+    s.v_start = QStringLiteral("#");
     s.v_end.clear();
     EXPECT_EQ(text_resolver(s, {}).get_text(QStringLiteral("a #Name# b"), record, c),
               QStringLiteral("a #Name# b"));
