@@ -258,10 +258,13 @@ private:
     int header_rows_ = 0;
 
     std::vector<placed_pdf> cache_;
-    // Pages that "PDF" rows placed, by path and page, and the import file of each path; a failed import is
-    // kept too (an invalid template), so that a bad file is read once.
+    // Pages that "PDF" rows placed into the output document, by path and page: their forms are placed again
+    // without the file. Files that could not be imported are kept (an invalid handle), so that a bad file
+    // is read once; of the others only the last one placed stays open, so that a run placing a different
+    // file on every record holds one file's pages, not every file's.
     QHash<QString, placed_pdf> placed_pages_;
     QHash<QString, pdf::ImportFile> placed_files_;
+    QString open_placed_file_;
     pdf::ImportFile template_file_;
     int template_page_count_ = 0;
     std::vector<pdf::Template> template_pages_;
@@ -576,6 +579,11 @@ void generation_run::open_output() {
                           status_words(s) + QLatin1Char('.'));
     }
     doc_open_ = true;
+    // The output document before this one closed every import file as it went: the placed pages come into
+    // this one from their files opened anew.
+    placed_pages_.clear();
+    placed_files_.clear();
+    open_placed_file_.clear();
     if (threads_ && look_ahead_) {
         threads_->serve(doc_);
     }
@@ -1610,8 +1618,18 @@ std::optional<placed_page> generation_run::placed_pdf_page(const QString& path, 
         placed_pdf entry{key, path, page, {}, {}};
         auto file = placed_files_.constFind(path);
         if (file == placed_files_.constEnd()) {
+            if (const auto open = placed_files_.find(open_placed_file_); open != placed_files_.end()) {
+                // Closing writes what the output still owes the file's pages.
+                if (const pdf::Status closed = doc_.close_import_file(*open); !closed.ok()) {
+                    throw run_failure(output_failure(closed));
+                }
+                placed_files_.erase(open);
+            }
             const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(path_text(path));
             file = placed_files_.insert(path, f.ok() ? f.value : pdf::ImportFile{});
+            if (f.ok()) {
+                open_placed_file_ = path;
+            }
         }
         if (file->valid() && doc_.reopen_import_file(*file).ok()) {
             const pdf::Result<pdf::Template> t = doc_.import_page(page);

@@ -1185,6 +1185,49 @@ TEST(RunPdf, PlacedPdfIsOneFormForEveryCard) {
                            "Card 2 : PDF logo.pdf page 7 cannot be placed"}));
 }
 
+// A different file placed on every record, beside one placed on all: only the file placed last stays open,
+// and each output file of a split run still holds one form of each page it shows, each where its row
+// puts it, with nothing told.
+TEST(RunPdf, ADifferentPlacedFileOnEveryRecordKeepsEachPlacedPage) {
+    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
+    template_pdf("both.pdf", {{100, 100}, {60, 30}});
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = "5";
+    job.m_qty_per_file = "2";
+    job.records.field_names = {"file"};
+    for (int i = 1; i <= 5; ++i) {
+        template_pdf("own" + std::to_string(i) + ".pdf", {{100, 10.0 * i}});
+        job.records.rows.push_back({QStringLiteral("own%1.pdf").arg(i)});
+    }
+    add_row(job, {"PDF", "10", "10", "LB", "0", "50", "", "[file]"});
+    add_row(job, {"PDF", "100", "10", "LB", "0", "60", "", "both.pdf(2)"});
+    for (int n = 1; n <= 3; ++n) { // left by an earlier test run
+        QFile::remove(QString::fromStdString(in_folder(tpl, QStringLiteral("card_variable_%1.pdf").arg(n))));
+    }
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable_1.pdf created.");
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), QStringList());
+    int record = 1;
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const std::string pdf = in_folder(tpl, QStringLiteral("card_variable_%1.pdf").arg(n));
+        ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+        const std::vector<page_facts> pages = read_pages(pdf);
+        const std::string qdf = pdftest::qdf_text(pdf);
+        std::size_t forms = 0;
+        for (std::size_t at = qdf.find("/Subtype /Form"); at != std::string::npos;
+             at = qdf.find("/Subtype /Form", at + 1)) {
+            ++forms;
+        }
+        EXPECT_EQ(forms, 2 + pages.size()); // the template, both.pdf's page and each record's own file
+        for (const page_facts& page : pages) {
+            expect_card(page, 1, 10, 10, 50, 5.0 * record++);
+            expect_card(page, 2, 100, 10, 60, 30);
+        }
+    }
+    EXPECT_EQ(record, 6);
+}
+
 // The rows between "Set Clip" and "End Clip" are clipped to the outlines; a "Clip" row without a "Set
 // Clip" paints nothing of its own.
 TEST(RunPdf, ClipRowsClipTheRowsBetweenThem) {
