@@ -1,9 +1,12 @@
 #include "base/error_words.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace mergix {
 
@@ -54,6 +57,28 @@ QString error_words_of_text(const QString& text) {
         }
     }
     return text;
+}
+
+QString entry_error_words(int error, const QString& folder, const QString& name) {
+    const QByteArray at = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (error == ENOSPC) {
+        struct statvfs disk {};
+        if (::statvfs(at.constData(), &disk) == 0 && disk.f_files > 0 && disk.f_favail == 0) {
+            return QStringLiteral("the disk can hold no more files (all its file entries are used), though "
+                                  "room is left on it");
+        }
+    }
+    struct stat st {};
+    if ((error == ENOENT || error == EINVAL) && ::stat(at.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        for (const QChar c : name) {
+            if (c.unicode() < 0x20 || QStringLiteral("\"*:<>?\\|").contains(c)) {
+                const QString shown = c.unicode() < 0x20 ? QStringLiteral("a control character")
+                                                         : QLatin1Char('"') + c + QLatin1Char('"');
+                return QStringLiteral("the disk does not take ") + shown + QStringLiteral(" in a file name");
+            }
+        }
+    }
+    return error_words(error);
 }
 
 bool not_a_file(const QString& path) {

@@ -15,6 +15,12 @@ QString error_words(int error);
 // system's messages are in; `text` itself when the table does not know it, and empty for an empty text.
 QString error_words_of_text(const QString& text);
 
+// Why making the entry `name` in the folder `folder` failed with `error`, as the disk tells it: a disk whose
+// file entries are used up while room is left (ENOSPC, no free inode), and a character that the disk's
+// file system refuses in a name (":" "?" "*" '"' and others on exFAT and FAT, which report it as a missing
+// file or an invalid argument), each in its own words; any other error as error_words says it.
+QString entry_error_words(int error, const QString& folder, const QString& name);
+
 // True when something is at `path` that is no plain file: a named pipe, a device, a socket (or a folder).
 // Opening or reading such a name as a file could wait for ever for something to write into it.
 bool not_a_file(const QString& path);

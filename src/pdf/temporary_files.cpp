@@ -1,6 +1,7 @@
 #include "pdf/temporary_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,24 +54,87 @@ std::string temporary_name(std::string_view name, std::string_view random) {
     return out;
 }
 
+namespace {
+
+// The UTF-16 units of the UTF-8 `name`: one for each character, two for one past the Basic Multilingual
+// Plane (four bytes); a byte that is no UTF-8 counts as one.
+std::size_t utf16_units(std::string_view name) {
+    std::size_t units = 0;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) {
+            units += byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return units;
+}
+
+// Whether the file system of `folder`, which reports a limit of `limit` bytes for a name, takes a longer
+// name that is within 255 UTF-16 units, as exFAT, FAT and NTFS do (their FUSE drivers report 255): it is
+// asked with a hidden temporary of such a name, made and removed at once.
+bool counts_utf16_units(const std::string& folder, long limit) {
+    std::string probe = ".";
+    while (probe.size() <= static_cast<std::size_t>(limit)) {
+        probe += "\xC3\xA9"; // e acute: two bytes, one unit
+    }
+    probe += temporary_mark;
+    probe += "units0";
+    const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + probe;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return errno == EEXIST;
+    }
+    ::close(fd);
+    ::unlink(path.c_str());
+    return true;
+}
+
+} // namespace
+
 bool fits_name_limit(const std::string& folder, std::string_view name) {
     // A job of many files asks of the same few folders again and again: each file system is asked once.
-    thread_local std::vector<std::pair<std::string, long>> known;
-    for (const auto& [seen, limit] : known) {
-        if (seen == folder) {
-            return name.size() <= static_cast<std::size_t>(limit);
+    struct known_folder {
+        std::string folder;
+        long limit = NAME_MAX;
+        int counts_units = -1; // not asked yet
+    };
+    thread_local std::vector<known_folder> known;
+    known_folder* seen = nullptr;
+    for (known_folder& k : known) {
+        if (k.folder == folder) {
+            seen = &k;
         }
     }
-    long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    if (limit > 0) { // a folder not there yet is asked again
-        if (known.size() >= 8) {
-            known.erase(known.begin());
+    known_folder asked{folder};
+    if (!seen) {
+        asked.limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+        if (asked.limit > 0) { // a folder not there yet is asked again
+            if (known.size() >= 8) {
+                known.erase(known.begin());
+            }
+            seen = &known.emplace_back(asked);
+        } else {
+            asked.limit = NAME_MAX;
+            seen = &asked;
         }
-        known.emplace_back(folder, limit);
-    } else {
-        limit = NAME_MAX;
     }
-    return name.size() <= static_cast<std::size_t>(limit);
+    constexpr std::size_t most_units = 255;
+    if (name.size() <= std::min<std::size_t>(most_units, seen->limit)) {
+        return true;
+    }
+    const std::size_t units = utf16_units(name);
+    // exFAT, FAT and NTFS count a name in UTF-16 units, at most 255; their kernel drivers report the bytes
+    // the longest such name may take in UTF-8.
+    if (seen->limit > static_cast<long>(most_units)) {
+        return name.size() <= static_cast<std::size_t>(seen->limit) && units <= most_units;
+    }
+    if (units > most_units) {
+        return false;
+    }
+    if (seen->counts_units < 0) {
+        seen->counts_units = counts_utf16_units(folder, seen->limit) ? 1 : 0;
+    }
+    return seen->counts_units == 1;
 }
 
 bool is_temporary_name(std::string_view name) {

@@ -25,9 +25,11 @@ inline constexpr std::string_view temporary_mark = ".mergix-tmp-";
 // the file system's limit.
 std::string temporary_name(std::string_view name, std::string_view random);
 
-// Whether a file named `name` (no path) can be made in `folder`: whether its bytes are within the name limit
-// of the folder's file system (255 where the folder cannot tell). A name past it fails only at the rename
-// that puts a finished temporary in its place, after all the work: writers ask before they begin.
+// Whether a file named `name` (no path) can be made in `folder`: whether it is within the name limit of the
+// folder's file system in the unit that file system counts, bytes (255 where the folder cannot tell) or, on
+// exFAT, FAT and NTFS, 255 UTF-16 units (which the folder is asked once, with a hidden probe file, when a
+// name past 255 bytes would fit in them). A name past it fails only at the rename that puts a finished
+// temporary in its place, after all the work: writers ask before they begin.
 bool fits_name_limit(const std::string& folder, std::string_view name);
 
 // Whether `name` (a name in a folder, no path) has the shape temporary_name gives.

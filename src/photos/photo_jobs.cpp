@@ -3,6 +3,7 @@
 #include "base/error_words.h"
 #include "base/usable_cores.h"
 #include "photos/photo_picture.h"
+#include "print/name_folding.h"
 #include "print/output_writer.h"
 
 #include <QCryptographicHash>
@@ -378,18 +379,22 @@ job save_all_job(const save_settings& s, const QStringList& photos, const shown_
             return failure(size.message());
         }
         // Each print is written as its photo is done: two photos whose prints take the same name (a.jpg and
-        // a.tif, both a.jpg) would have the second stop the run or replace the first's, so the run is refused
-        // before anything is written, naming both.
+        // a.tif, both a.jpg; a.jpg and A.jpg on a disk that takes both spellings for one) would have the
+        // second stop the run or replace the first's, so the run is refused before anything is written,
+        // naming both.
+        const bool folds =
+            folds_names(QFile::encodeName(QFileInfo(s.destination).absoluteFilePath()).toStdString());
         QHash<QString, QString> print_of;
         for (const QString& photo : photos) {
             const QString out = output_name(photo, output_format(s.format, photo));
-            if (const auto taken = print_of.constFind(out); taken != print_of.constEnd()) {
+            if (const auto taken = print_of.constFind(folds ? folded_name(out) : out);
+                taken != print_of.constEnd()) {
                 return failure(QStringLiteral("The photos ") + file_name(taken.value()) +
                                QStringLiteral(" and ") + file_name(photo) +
                                QStringLiteral(" would both be saved as ") + out +
                                QStringLiteral(": rename one of them."));
             }
-            print_of.insert(out, photo);
+            print_of.insert(folds ? folded_name(out) : out, photo);
         }
         if (auto d = make_destination(s.destination); !d) {
             return failure(d.message());
@@ -397,11 +402,16 @@ job save_all_job(const save_settings& s, const QStringList& photos, const shown_
         QStringList lines = s.index_lines;
         QStringList not_saved;
         const auto end = [&](result<QString> outcome) -> result<QString> {
-            if (auto w = write_index(ctx, s, lines); !w) {
-                return failure(w.message());
+            result<void> closed = write_index(ctx, s, lines);
+            if (closed) {
+                closed = ctx.finish_item();
             }
-            if (auto f = ctx.finish_item(); !f) {
-                return failure(f.message());
+            if (outcome && !closed) {
+                outcome = failure(closed.message());
+            }
+            if (!outcome) {
+                // A run that a full disk stops keeps the prints it saved before, and says which.
+                return failure(outcome.message() + kept_files_text(ctx.outputs().completed()));
             }
             return outcome;
         };

@@ -1,12 +1,38 @@
 #include "print/input_check.h"
 
+#include "base/error_words.h"
 #include "pdf/document.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <climits>
 #include <sys/stat.h>
 
 namespace mergix {
+
+namespace {
+
+// Why `path`, which the engine did not find as a file, cannot be read although a file may well be there: a
+// folder of that name, a path past what the system takes, a name whose bytes are not UTF-8 (which has
+// reached the program with those bytes replaced, so that it cannot name the file again); empty when
+// nothing is there.
+QString unreadable_name_words(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        return S_ISDIR(st.st_mode) ? error_words(EISDIR) : QString();
+    }
+    if (errno == ENAMETOOLONG) {
+        return QStringLiteral("its path is longer than the system takes (%1 bytes)").arg(PATH_MAX);
+    }
+    if (path.contains(QChar::ReplacementCharacter)) {
+        return QStringLiteral("its name holds bytes that are not UTF-8 text; rename the file");
+    }
+    return {};
+}
+
+} // namespace
 
 result<pdf_input> open_pdf_input(pdf::Document& doc, const QString& path, const input_texts& texts) {
     const QString name = QFileInfo(path).fileName();
@@ -20,6 +46,10 @@ result<pdf_input> open_pdf_input(pdf::Document& doc, const QString& path, const 
     if (!file.ok()) {
         switch (file.status.code) {
         case pdf::Code::file_not_found:
+            if (const QString why = unreadable_name_words(path); !why.isEmpty()) {
+                return failure(QStringLiteral("Unable to read ") + name + QStringLiteral(": ") + why +
+                               QLatin1Char('.'));
+            }
             return failure(texts.missing.arg(name));
         case pdf::Code::not_a_pdf:
             return failure(texts.not_pdf.arg(name));

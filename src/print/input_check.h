@@ -1,6 +1,8 @@
 // The one check of a tool's input PDF: it opens the file for import and refuses, with the user's message,
-// a file that is missing, is a pipe or a device, is not a PDF, is protected by a password (a file encrypted
-// with an empty user password opens like any other), cannot be read, or has no pages.
+// a file that is missing (and one that is there but cannot be named: a folder of its name, a path past
+// the system's limit, a name whose bytes are not UTF-8, each told as such), is a pipe or a device, is not a
+// PDF, is protected by a password (a file encrypted with an empty user password opens like any other), cannot
+// be read, or has no pages.
 #pragma once
 
 #include "base/result.h"

@@ -170,13 +170,17 @@ failure job_stopped() {
 }
 
 QString stopped_message(const QStringList& finished) {
-    QString text = QStringLiteral("The job was stopped and what it had not finished was discarded.");
+    return QStringLiteral("The job was stopped and what it had not finished was discarded.") +
+           kept_files_text(finished);
+}
+
+QString kept_files_text(const QStringList& finished) {
     if (finished.isEmpty()) {
-        return text;
+        return {};
     }
     // A batch of many small files names the first few and counts the rest.
     constexpr qsizetype named = 10;
-    text += QStringLiteral(" The files it finished stay: ");
+    QString text = QStringLiteral(" The files it finished stay: ");
     for (qsizetype i = 0; i < std::min(named, finished.size()); ++i) {
         if (i > 0) {
             text += QStringLiteral(", ");

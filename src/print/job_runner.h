@@ -182,6 +182,11 @@ QString not_enough_memory_message(const QStringList& outputs);
 // (`finished`, as the job named them) stay.
 QString stopped_message(const QStringList& finished);
 
+// The sentence, after a job's own words, that names the files `finished` that stay of a job that failed
+// part way: " The files it finished stay: a.jpg, b.jpg." (the first ten, and how many more); empty for
+// none.
+QString kept_files_text(const QStringList& finished);
+
 // A tool's job: the files it reads, the files it will write when it knows them before it starts, and its
 // function (its success message, or a failure with the message that says why; an empty text shows
 // nothing, for a job that has told the user already).

@@ -5,11 +5,11 @@
 #include "pdf/document.h"
 #include "pdf/temporary_files.h"
 #include "print/failure_words.h"
+#include "print/name_folding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -54,6 +54,11 @@ QString error_text(int error) {
     return error_words(error) + QLatin1Char('.');
 }
 
+// The words of entry_error_words for the entry `name` of `folder`, with a full stop.
+QString entry_error_text(int error, const std::string& folder, const std::string& name) {
+    return entry_error_words(error, from_path(folder), from_path(name)) + QLatin1Char('.');
+}
+
 QString unable(const QString& path, const QString& why) {
     return QStringLiteral("Unable to write ") + name_of(path) + QStringLiteral(": ") + why;
 }
@@ -81,11 +86,40 @@ struct inode_hash {
     }
 };
 
-// A file as the writer compares it: its canonical path, and while it exists its device and inode (which
-// also catch a hard link under another name), size and modification time.
+// The paths of a job as their file systems compare them: each name in a folder that takes two spellings
+// of a name for one (name_folding.h) in its folded form. Each folder is asked once in a job.
+class name_keys {
+public:
+    // The key of the absolute, canonical `path`: equal for two paths of one file, however it is spelt.
+    std::string of(const std::string& path) {
+        const fs::path p(path);
+        if (!p.has_relative_path()) {
+            return path;
+        }
+        const std::string folder = p.parent_path().string();
+        auto known = folders_.find(folder);
+        if (known == folders_.end()) {
+            std::string key = of(folder);
+            known = folders_.emplace(folder, std::make_pair(std::move(key), folds_names(folder))).first;
+        }
+        const auto& [key, folds] = known->second;
+        std::string name = p.filename().string();
+        if (folds) {
+            name = QFile::encodeName(folded_name(from_path(name))).toStdString();
+        }
+        return key.back() == '/' ? key + name : key + "/" + name;
+    }
+
+private:
+    std::unordered_map<std::string, std::pair<std::string, bool>> folders_; // folder -> its key, folds
+};
+
+// A file as the writer compares it: its canonical path and the key of it (name_keys), and while it exists
+// its device and inode (which also catch a hard link under another name), size and modification time.
 struct file_id {
     QString path; // as the caller named it
     std::string canonical;
+    std::string name_key;
     bool exists = false;
     bool regular = false;
     mode_t mode = 0;
@@ -97,7 +131,7 @@ struct file_id {
 // The last folder identify resolved, as named and canonical: the many outputs of one folder resolve it once.
 using folder_memo = std::pair<std::string, std::string>;
 
-file_id identify(const QString& path, folder_memo* memo = nullptr) {
+file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullptr) {
     file_id id;
     id.path = path;
     std::error_code error;
@@ -135,16 +169,17 @@ file_id identify(const QString& path, folder_memo* memo = nullptr) {
         id.size = st.st_size;
         id.modified = st.st_mtim;
     }
+    id.name_key = keys.of(id.canonical);
     return id;
 }
 
-// Files found by canonical path and by inode; each maps to its index in the list that owns them.
+// Files found by the key of their path and by inode; each maps to its index in the list that owns them.
 struct file_index {
     std::unordered_map<std::string, std::size_t> by_path;
     std::unordered_map<inode_key, std::size_t, inode_hash> by_inode;
 
     const std::size_t* find(const file_id& id) const {
-        if (const auto it = by_path.find(id.canonical); it != by_path.end()) {
+        if (const auto it = by_path.find(id.name_key); it != by_path.end()) {
             return &it->second;
         }
         if (id.exists) {
@@ -156,7 +191,7 @@ struct file_index {
     }
 
     void add(const file_id& id, std::size_t index) {
-        by_path.emplace(id.canonical, index);
+        by_path.emplace(id.name_key, index);
         if (id.exists) {
             by_inode.emplace(id.key, index);
         }
@@ -167,16 +202,14 @@ using clock = std::chrono::steady_clock;
 
 // How long a removal goes on before it leaves the rest to the background: a folder of a hundred
 // entries always goes at once, whatever the load of the disk; a larger one for a moment, and then out of
-// sight. Without `until`, to the end, or until `stop` is raised.
+// sight. Without `until`, to the end.
 struct removal_limit {
     std::optional<clock::time_point> until;
-    const std::atomic<bool>* stop = nullptr;
     mutable int removed = 0;
     static constexpr int at_once = 100;
     bool reached() const {
         ++removed;
-        return (until && removed > at_once && clock::now() >= *until) ||
-               (stop && stop->load(std::memory_order_relaxed));
+        return until && removed > at_once && clock::now() >= *until;
     }
 };
 
@@ -239,12 +272,12 @@ bool remove_path(const std::string& path, const removal_limit& limit) {
 
 // Removes, on a thread of its own, the hidden folders that were too large to remove while the user waited
 // for a job to end. Each is held with a shared lock until it is gone, so that no job's clean-up of what a
-// killed job left takes it meanwhile; what is left when the program ends goes with the next job in its
-// folder.
+// killed job left takes it meanwhile. What is still to remove when the program ends is removed before it
+// ends: no hidden folder of a stopped job outlives the program (one the program was killed before removing
+// goes with the next job in its folder).
 class background_removal {
 public:
     ~background_removal() {
-        stopping_ = true;
         {
             const std::lock_guard lock(mutex_);
             stop_ = true;
@@ -252,9 +285,6 @@ public:
         wake_.notify_all();
         if (thread_.joinable()) {
             thread_.join();
-        }
-        for (const auto& [path, fd] : queue_) {
-            ::close(fd);
         }
     }
 
@@ -283,16 +313,14 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) {
+            if (queue_.empty()) {
                 return;
             }
             const auto [path, fd] = queue_.front();
             queue_.pop_front();
             busy_ = true;
             lock.unlock();
-            removal_limit limit;
-            limit.stop = &stopping_;
-            static_cast<void>(remove_path(path, limit));
+            static_cast<void>(remove_path(path, removal_limit()));
             ::close(fd);
             lock.lock();
             busy_ = false;
@@ -307,7 +335,6 @@ private:
     std::thread thread_;
     bool stop_ = false;
     bool busy_ = false;
-    std::atomic<bool> stopping_{false};
 };
 
 background_removal& background() {
@@ -346,6 +373,12 @@ void survey(int fd, bool top, replaced_folder& r) {
         return;
     }
     const bool writable = ::faccessat(fd, ".", W_OK | X_OK, 0) == 0;
+    // In a folder with the sticky bit (a shared folder like /tmp), only an entry's owner, the folder's and
+    // the administrator may remove it.
+    struct stat self {};
+    const uid_t user = ::geteuid();
+    const bool sticky =
+        ::fstat(fd, &self) == 0 && (self.st_mode & S_ISVTX) != 0 && self.st_uid != user && user != 0;
     std::vector<std::string> folders;
     bool empty = true;
     while (const dirent* e = ::readdir(dir)) {
@@ -356,16 +389,23 @@ void survey(int fd, bool top, replaced_folder& r) {
             r.blocked = from_path(e->d_name);
         }
         empty = false;
+        // Each entry is looked at: one that is immutable or append-only (chattr +i, +a) cannot go, in any
+        // folder, and neither can another's in a sticky one.
+        struct statx st {};
         unsigned char type = e->d_type;
-        struct stat st {};
-        if ((type == DT_UNKNOWN || (top && type == DT_REG)) &&
-            ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        if (::statx(fd, e->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MODE | STATX_UID,
+                    &st) == 0) {
+            type = S_ISDIR(st.stx_mode) ? DT_DIR : S_ISREG(st.stx_mode) ? DT_REG : DT_UNKNOWN;
+            constexpr auto kept = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+            if (r.blocked.isEmpty() && ((st.stx_attributes & st.stx_attributes_mask & kept) != 0 ||
+                                        (sticky && st.stx_uid != user))) {
+                r.blocked = from_path(e->d_name);
+            }
         }
         if (type == DT_DIR) {
             folders.emplace_back(e->d_name);
         } else if (top && type == DT_REG) {
-            r.file_bits &= st.st_mode;
+            r.file_bits &= st.stx_mode;
             r.any_file = true;
         }
     }
@@ -380,6 +420,22 @@ void survey(int fd, bool top, replaced_folder& r) {
         survey(inner, false, r);
     }
     ::closedir(dir);
+}
+
+// Whether the entry at `path`, whose lstat is `st`, may be renamed by this user: it is not immutable nor
+// append-only, and, in a folder with the sticky bit, it or the folder is the user's (or the user is the
+// administrator).
+bool may_move(const std::string& path, const struct stat& st) {
+    struct statx attributes {};
+    constexpr auto kept = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &attributes) == 0 &&
+        (attributes.stx_attributes & attributes.stx_attributes_mask & kept) != 0) {
+        return false;
+    }
+    const uid_t user = ::geteuid();
+    struct stat parent {};
+    return user == 0 || st.st_uid == user || ::stat(fs::path(path).parent_path().c_str(), &parent) != 0 ||
+           (parent.st_mode & S_ISVTX) == 0 || parent.st_uid == user;
 }
 
 // The path `path` names: its folder canonical, its own name as it stands, so that a symbolic link at the
@@ -439,17 +495,18 @@ struct output_writer::state {
 
     std::vector<input> inputs;
     file_index input_index;
-    std::set<std::string> input_paths; // canonical, to find the inputs below a folder
+    std::set<std::string> input_paths; // their keys, to find the inputs below a folder
     std::vector<std::size_t> recent;   // inputs added since the last publish
     std::vector<output> outputs;       // planned and begun
     file_index output_index;
     std::unordered_map<QString, std::size_t> output_names; // as named, the first of each spelling
     folder_memo memo;
+    mutable name_keys keys;
     std::vector<std::size_t> committed;         // in the order they were committed
     std::unordered_set<std::size_t> unfinished; // outputs that have a temporary file
     std::vector<folder_swap> swaps;
     std::vector<int> open_swaps;                  // those whose new folder is not yet in place
-    std::unordered_map<std::string, int> swap_of; // canonical folder -> index in swaps
+    std::unordered_map<std::string, int> swap_of; // key of the folder -> index in swaps
     std::unordered_map<std::string, folder_use> folders;
     QStringList completed;
     std::mt19937_64 random{std::random_device{}()};
@@ -472,7 +529,7 @@ struct output_writer::state {
         if (const auto named = output_names.find(path); named != output_names.end()) {
             return &outputs[named->second];
         }
-        const std::size_t* i = output_index.find(identify(path, &memo));
+        const std::size_t* i = output_index.find(identify(path, keys, &memo));
         return i ? &outputs[*i] : nullptr;
     }
 
@@ -550,7 +607,7 @@ struct output_writer::state {
                 return path;
             }
             if (errno != EEXIST) {
-                return failure(error_text(errno));
+                return failure(entry_error_text(errno, folder, final_name));
             }
         }
         return failure(error_text(EEXIST));
@@ -560,7 +617,8 @@ struct output_writer::state {
     static result<std::string> make_file(const std::string& path, mode_t* mode) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
-            return failure(error_text(errno));
+            const fs::path p(path);
+            return failure(entry_error_text(errno, p.parent_path().string(), p.filename().string()));
         }
         struct stat st {};
         if (::fstat(fd, &st) == 0) {
@@ -672,7 +730,8 @@ struct output_writer::state {
     result<std::optional<replaced_folder>> look_at_folder(const QString& folder,
                                                           const std::string& named) const {
         const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
-        if (swap_of.count(named)) {
+        const std::string key = keys.of(named);
+        if (swap_of.count(key)) {
             return failure(unable(folder, QStringLiteral("it is already an output of this run.")));
         }
         std::optional<replaced_folder> replaced;
@@ -687,11 +746,17 @@ struct output_writer::state {
             if (!S_ISDIR(st.st_mode)) {
                 return failure(unable(folder, QStringLiteral("it is a pipe or a device, not a folder.")));
             }
-            const std::string below = named + "/";
+            const std::string below = key + "/";
             if (const auto in = input_paths.lower_bound(below);
                 in != input_paths.end() && in->compare(0, below.size(), below) == 0) {
                 return failure(QStringLiteral("Unable to delete ") + native +
                                QStringLiteral(": it holds an input of this run."));
+            }
+            // The folder must step aside for the new one: it may not be immutable, nor another's in a folder
+            // with the sticky bit that is not the user's either.
+            if (!may_move(named, st)) {
+                return failure(QStringLiteral("Unable to delete ") + native + QStringLiteral(": ") +
+                               error_text(EPERM));
             }
             replaced_folder r;
             r.folder_mode = st.st_mode & 07777;
@@ -728,7 +793,7 @@ struct output_writer::state {
             if (in.id.exists && !in.id.regular) {
                 continue; // a folder changes whenever a file in it does
             }
-            const file_id now = identify(in.id.path);
+            const file_id now = identify(in.id.path, keys);
             if (now.exists != in.id.exists || now.size != in.id.size ||
                 now.modified.tv_sec != in.id.modified.tv_sec ||
                 now.modified.tv_nsec != in.id.modified.tv_nsec) {
@@ -742,11 +807,11 @@ struct output_writer::state {
 
 output_writer::output_writer(const QStringList& inputs) : s_(std::make_unique<state>()) {
     for (const QString& path : inputs) {
-        file_id id = identify(path);
+        file_id id = identify(path, s_->keys);
         if (s_->input_index.find(id)) {
             continue;
         }
-        s_->input_paths.insert(id.canonical);
+        s_->input_paths.insert(id.name_key);
         s_->input_index.add(id, s_->inputs.size());
         s_->inputs.push_back({std::move(id)});
     }
@@ -762,7 +827,7 @@ output_writer::~output_writer() {
 }
 
 result<void> output_writer::add_input(const QString& path) {
-    file_id id = identify(path);
+    file_id id = identify(path, s_->keys);
     if (s_->output_index.find(id)) {
         return failure(QStringLiteral("Unable to read ") + name_of(path) +
                        QStringLiteral(": it is an output of this run."));
@@ -772,7 +837,7 @@ result<void> output_writer::add_input(const QString& path) {
         s_->recent.push_back(*known);
         return {};
     }
-    s_->input_paths.insert(id.canonical);
+    s_->input_paths.insert(id.name_key);
     s_->input_index.add(id, s_->inputs.size());
     s_->recent.push_back(s_->inputs.size());
     s_->inputs.push_back({std::move(id)});
@@ -783,7 +848,7 @@ result<void> output_writer::plan(const QStringList& outputs) {
     std::vector<file_id> ids;
     file_index listed;
     for (const QString& path : outputs) {
-        file_id id = identify(path, &s_->memo);
+        file_id id = identify(path, s_->keys, &s_->memo);
         QString why = s_->refusal(id, false);
         if (why.isEmpty()) {
             why = name_refusal(id.canonical, path);
@@ -850,14 +915,14 @@ result<void> output_writer::replace_folder(const QString& folder) {
     if (swap.lock >= 0) {
         static_cast<void>(::flock(swap.lock, LOCK_SH));
     }
-    s_->swap_of[named] = static_cast<int>(s_->swaps.size());
+    s_->swap_of[s_->keys.of(named)] = static_cast<int>(s_->swaps.size());
     s_->open_swaps.push_back(static_cast<int>(s_->swaps.size()));
     s_->swaps.push_back(std::move(swap));
     return {};
 }
 
 result<QString> output_writer::begin(const QString& path) {
-    const file_id id = identify(path, &s_->memo);
+    const file_id id = identify(path, s_->keys, &s_->memo);
     if (const QString why = s_->refusal(id, true); !why.isEmpty()) {
         return failure(why);
     }
@@ -882,9 +947,9 @@ result<QString> output_writer::begin(const QString& path) {
     // at that name since.
     auto swap = s_->swap_of.end();
     if (!s_->swap_of.empty()) {
-        swap = s_->swap_of.find(named_path(QFileInfo(path).path()));
+        swap = s_->swap_of.find(s_->keys.of(named_path(QFileInfo(path).path())));
         if (swap == s_->swap_of.end()) {
-            swap = s_->swap_of.find(folder);
+            swap = s_->swap_of.find(s_->keys.of(folder));
         }
     }
     if (swap != s_->swap_of.end()) {
@@ -1007,7 +1072,7 @@ result<void> output_writer::keep_attributes_of(const QString& path, const QStrin
     if (!o || o->temporary.empty()) {
         return failure(unable(path, QStringLiteral("it was not started.")));
     }
-    o->like = identify(like).canonical;
+    o->like = identify(like, s_->keys).canonical;
     struct stat st {};
     if (::stat(o->like.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         static_cast<void>(::chmod(o->temporary.c_str(), st.st_mode & 07777)); // while it is written, too

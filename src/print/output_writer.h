@@ -8,7 +8,10 @@
 // the job's inputs (the same file, also through another spelling of its path, "..", a symbolic link or a
 // hard link) or that the same job already writes is refused before anything is written, with a message
 // naming the file. Outputs and inputs are looked up by their canonical path and by device and inode, so a
-// job of 100,000 files pays for each what a job of ten does.
+// job of 100,000 files pays for each what a job of ten does. On a disk that takes two spellings of a name
+// for one file (exFAT, FAT, a Windows or Mac share, ext4 with casefold: name_folding.h), where neither tells
+// them apart, the names of its folders are compared in their folded form: "IN_SELECTED.PDF" is the input
+// in_selected.pdf there, and "pages from a/x.pdf" lies in the folder "Pages from a".
 //
 // An output whose name is a symbolic link (to a file elsewhere, or to nothing) or a read-only file is not
 // begun ("Unable to write <name>: it is a link to <target>." / "...: the file is read-only."): renaming over
@@ -110,8 +113,10 @@ public:
     // <name>: it is a link to <target>."; what a link leads to is never replaced), when an input of the job
     // lies in the earlier folder ("Unable to delete <folder>: it holds an input of this run."), when a file
     // or something other than a folder lies there ("Unable to write <name>: a file has that name."), when
-    // an entry of it could not be deleted ("Aborting process. Unable to delete <name>"), or when the new
-    // folder cannot be made. Publishing puts it in place only over the very folder looked at here.
+    // an entry of it could not be deleted ("Aborting process. Unable to delete <name>": in a folder the user
+    // may not change, an immutable or append-only entry, another's in a folder with the sticky bit), when
+    // the folder itself cannot step aside ("Unable to delete <folder>: permission denied.": immutable, or
+    // another's in a sticky folder), or when the new folder cannot be made. Publishing puts it in place only over the very folder looked at here.
     result<void> replace_folder(const QString& folder);
 
     // Checks `folder` as replace_folder does and writes nothing: a tool that asks before it replaces a
@@ -165,7 +170,7 @@ private:
 
 // Waits until the folders a job left to be removed in the background (a large folder of a stopped job, or
 // the earlier folder a new one replaced, which go on being removed under their hidden names after the job
-// has ended) are gone.
+// has ended) are gone. What is left of them when the program ends is removed before it ends.
 void wait_for_removals();
 
 // The path of the file `name` in `folder`, for a name built from data (a record field, a page-list text):

@@ -9,14 +9,21 @@
 #include "support/small_disk.h"
 #include "support/test_scopes.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -622,4 +629,152 @@ TEST(Split, APipeOrADeviceAsTheInputAndAFileAtTheFolderNameAreToldAsSuch) {
     EXPECT_EQ(r.told, (QStringList{"Unable to write Pages from in: a file has that name.",
                                    "Unable to split pages in in.pdf"}));
     EXPECT_EQ(frame_test::snapshot(home), before);
+}
+
+namespace {
+
+// Sets or clears the immutable flag of `path` (chattr +i); false where the file system or the user cannot.
+bool set_immutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL, true) &&
+                     ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return set;
+}
+
+// The pieces after which the split of the test of a program's end is stopped.
+constexpr int stopped_split_pieces = 3000;
+
+// The hidden entries of `folder`.
+std::vector<std::string> hidden_in(const std::string& folder) {
+    std::vector<std::string> hidden;
+    for (const std::string& name : names_in(folder)) {
+        if (name.front() == '.') {
+            hidden.push_back(name);
+        }
+    }
+    return hidden;
+}
+
+} // namespace
+
+// An earlier folder that holds a piece that cannot be removed (immutable) is refused before the question,
+// naming the piece, and stays as it was; nothing hidden is left beside it.
+TEST(Split, AnEarlierFolderHoldingAnImmutablePieceIsRefusedBeforeTheQuestion) {
+    clean_test_folder();
+    const std::string in = pdftest::labels_pdf("in.pdf", 2);
+    const std::string parent = fs::path(in).parent_path().string();
+    const std::string folder = earlier_folder(in);
+    if (!set_immutable(folder + "/inner/old.txt", true)) {
+        GTEST_SKIP() << "no immutable file can be made here (it takes root and a file system that keeps it)";
+    }
+    const std::string before = tree_of(folder);
+    const told_run r = split(in, "1", {true});
+    set_immutable(folder + "/inner/old.txt", false);
+    const QString native = QString::fromStdString(folder);
+    EXPECT_EQ(r.told, (QStringList{"Aborting process. Unable to delete old.txt", "Unable to delete " + native,
+                                   "Unable to split pages in in.pdf"}));
+    EXPECT_EQ(tree_of(folder), before);
+    EXPECT_EQ(names_in(parent), input_and_folder);
+}
+
+// In a shared folder with the sticky bit, an earlier folder of another user's cannot step aside: the split
+// says so before it asks, and leaves it and nothing else.
+TEST(Split, AnotherUsersEarlierFolderInAStickyFolderIsRefusedBeforeTheQuestion) {
+    clean_test_folder();
+    const std::string source = pdftest::labels_pdf("source.pdf", 2);
+    QTemporaryDir dir; // under /tmp, which any user may pass through
+    const std::string shared = dir.filePath("shared").toStdString();
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string in = shared + "/in.pdf";
+    fs::copy_file(source, in);
+    ::chmod(in.c_str(), 0644);
+    const std::string folder = earlier_folder(in);
+    ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+    // Another user's, open to all: each entry of it may go, only the folder itself may not step aside.
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        ::chmod(e.path().c_str(), e.is_directory() ? 0777 : 0666);
+        static_cast<void>(::chown(e.path().c_str(), 65533, 65533));
+    }
+    ::chmod(folder.c_str(), 0777);
+    static_cast<void>(::chown(folder.c_str(), 65533, 65533));
+    const std::string before = tree_of(folder);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The split runs as a user who is neither root nor the folder's owner.
+        if (::geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(mergix_test::no_small_disk);
+        }
+        if (::geteuid() == 0 || ::access(in.c_str(), R_OK) != 0) {
+            _exit(mergix_test::no_small_disk);
+        }
+        const told_run r = split(in, "1", {true});
+        EXPECT_EQ(r.told,
+                  (QStringList{"Unable to delete " + QString::fromStdString(folder) + ": permission denied.",
+                               "Unable to split pages in in.pdf"}));
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == mergix_test::no_small_disk) {
+        GTEST_SKIP() << "no other user can be taken here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(tree_of(folder), before);
+    EXPECT_EQ(names_in(shared), (std::vector<std::string>{"Pages from in", "in.pdf"}));
+}
+
+// The hidden folder of a split stopped after many pieces, which goes on being removed after the job has
+// ended, is gone when the program ends: it does not wait there for the next job in its folder. The split
+// runs in a test program of its own, which ends as the program does (its main returns).
+TEST(Split, AStoppedSplitsHiddenFolderDoesNotOutliveTheProgram) {
+    clean_test_folder();
+    const std::string home = fs::path(mergix_test::output_path("x")).parent_path().string();
+    frame_test::make_pdf(home + "/in.pdf", stopped_split_pieces + 1000);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        ::setenv("MERGIX_TEST_STOPPED_SPLIT", home.c_str(), 1);
+        ::execl("/proc/self/exe", "split_test", "--gtest_also_run_disabled_tests",
+                "--gtest_filter=Split.DISABLED_StoppedInAProgramOfItsOwn", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(names_in(home), std::vector<std::string>{"in.pdf"});
+}
+
+// The program of the test above: a split of the PDF in MERGIX_TEST_STOPPED_SPLIT stopped after many pieces.
+TEST(Split, DISABLED_StoppedInAProgramOfItsOwn) {
+    const QString in = QDir(qEnvironmentVariable("MERGIX_TEST_STOPPED_SPLIT")).filePath("in.pdf");
+    page_tool_settings settings;
+    settings.option = page_option::split;
+    settings.pages = "1";
+    job_runner runner;
+    QEventLoop loop;
+    QObject::connect(&runner, &job_runner::progressed, [&](const job_progress& p) {
+        if (p.caption.section(QLatin1Char('-'), -1).toInt() > stopped_split_pieces) {
+            runner.cancel();
+        }
+    });
+    job_result result;
+    QObject::connect(&runner, &job_runner::finished, [&](const job_result& r) {
+        result = r;
+        loop.quit();
+    });
+    ASSERT_TRUE(runner.start(page_tool_job(settings, {in})));
+    loop.exec();
+    EXPECT_TRUE(result.cancelled);
+    std::printf("hidden entries as the program ends: %zu\n",
+                hidden_in(QFileInfo(in).path().toStdString()).size());
 }

@@ -4,6 +4,8 @@
 #include "photos/photo_file.h"
 #include "photos/photo_jobs.h"
 #include "photos/photo_picture.h"
+#include "support/exfat_disk.h"
+#include "support/small_disk.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -1317,4 +1319,74 @@ TEST(PhotoSave, AllWithTwoPhotosOfOnePrintNameIsRefusedBeforeAnyPrint) {
             << c.second;
         EXPECT_EQ(bytes_of(earlier.fileName()), "the print of an earlier run") << c.second;
     }
+}
+
+// On a disk that takes a.jpg and A.jpg for one name (exFAT, as on a USB stick), their two prints would be
+// saved over each other: the run is refused before any print, naming both. A name the disk cannot take
+// stops the run with the reason.
+TEST(PhotoSave, AllToADiskOfOneNameForBothSpellingsIsRefusedBeforeAnyPrint) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("x"));
+    QDir().mkpath(dir.filePath("y"));
+    const QStringList photos{make_photo(dir.filePath("x/a.jpg"), coded_photo(80, 60)),
+                             make_photo(dir.filePath("y/A.jpg"), coded_photo(60, 80))};
+    const QString colon_photo = make_photo(dir.filePath("a:b.jpg"), coded_photo(60, 80));
+    const std::string disk = QDir(dir.path()).filePath("stick").toStdString();
+    QDir().mkpath(QString::fromStdString(disk));
+    const int code = mergix_test::checked_on_exfat(disk, [&] {
+        save_settings s;
+        s.destination = QString::fromStdString(disk);
+        const auto r = mergix::run_job(save_all_job(s, photos));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message.toStdString(),
+                  "The photos a.jpg and A.jpg would both be saved as A.jpg: rename one of them.");
+        EXPECT_TRUE(QDir(s.destination).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        // A character the disk refuses in a name is told as such, not as a folder that does not exist.
+        const auto colon = mergix::run_job(save_all_job(s, {photos[0], colon_photo}));
+        EXPECT_FALSE(colon.ok);
+        EXPECT_EQ(colon.message.toStdString(),
+                  "Unable to write a:b.jpg: the disk does not take \":\" in a file name. "
+                  "The files it finished stay: a.jpg.");
+    });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
+}
+
+// A disk that can hold no more files stops the run, told as such (room is left on it): the prints saved
+// before stay and are named, and no half-written print is left.
+TEST(PhotoSave, AllStoppedByAFullDiskSaysWhichPrintsStay) {
+    QTemporaryDir dir;
+    QStringList photos;
+    for (int i = 0; i < 8; ++i) {
+        photos << make_photo(dir.filePath(QString("p%1.png").arg(i)), busy_photo(400, 300));
+    }
+    const std::string disk = QDir(dir.path()).filePath("disk").toStdString();
+    QDir().mkpath(QString::fromStdString(disk));
+    // Room for four files beside the folder itself.
+    const int code = mergix_test::in_small_file_system(disk, "4m,nr_inodes=5", [&] {
+        save_settings s;
+        s.destination = QString::fromStdString(disk);
+        s.format = format_choice::original;
+        s.memory_budget = 1; // one photo at a time, so that the prints stay in the list's order
+        s.index_name = "list.txt";
+        const auto r = mergix::run_job(save_all_job(s, photos));
+        const QStringList kept = QDir(s.destination).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(kept, (QStringList{"p0.png", "p1.png", "p2.png", "p3.png"}));
+        EXPECT_EQ(r.message,
+                  "Unable to write p4.png: the disk can hold no more files (all its file entries are "
+                  "used), though room is left on it. The files it finished stay: p0.png, p1.png, "
+                  "p2.png, p3.png.");
+        for (const QString& print : kept) {
+            EXPECT_FALSE(QImage(QDir(s.destination).filePath(print)).isNull()) << print.toStdString();
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (code == mergix_test::no_small_disk) {
+        GTEST_SKIP() << "no small file system can be mounted here (no mount namespace)";
+    }
+    EXPECT_EQ(code, 0);
 }

@@ -5,8 +5,12 @@
 #include "support/qt_print.h"
 
 #include <QString>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mergix;
 
@@ -75,4 +79,42 @@ TEST(InputCheck, EachUnusableFileHasItsMessage) {
     input_texts own;
     own.missing = QStringLiteral("Unable to find %1");
     EXPECT_EQ(check(folder + "/missing.pdf", own), "Unable to find missing.pdf");
+}
+
+// A file that is there but cannot be named as the program holds its name is told as what it is, never as
+// missing: a folder named like a PDF, a path past the system's 4096 bytes, a name whose bytes are not UTF-8.
+TEST(InputCheck, AFileThatIsThereButCannotBeNamedIsToldAsSuch) {
+    const std::string folder = frame_test::fresh_folder("unnamed");
+    std::filesystem::create_directory(folder + "/x.pdf");
+    frame_test::make_pdf(folder + "/\xff\xfe.pdf", 1);
+    // Twenty folders of 200 bytes each, made one inside the other by handle: no path names the last whole.
+    std::string deep = folder;
+    int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 21; ++i) {
+        const std::string step(200, static_cast<char>('a' + i));
+        ASSERT_EQ(::mkdirat(at, step.c_str(), 0755), 0);
+        const int inner = ::openat(at, step.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(at);
+        at = inner;
+        deep += "/" + step;
+    }
+    const int made = ::openat(at, "deep.pdf", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    ::close(at);
+    const struct {
+        std::string path;
+        const char* expected;
+    } cases[] = {
+        {folder + "/x.pdf", "Unable to read x.pdf: a folder has that name."},
+        {deep + "/deep.pdf",
+         "Unable to read deep.pdf: its path is longer than the system takes (4096 bytes)."},
+        {folder + "/\xff\xfe.pdf",
+         "Unable to read \xef\xbf\xbd\xef\xbf\xbd.pdf: its name holds bytes that are "
+         "not UTF-8 text; rename the file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(check(c.path).toStdString(), c.expected);
+    }
 }
