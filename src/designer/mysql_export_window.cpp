@@ -8,8 +8,11 @@
 #include "ui/common/place.h"
 #include "ui/common/tool_window.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
+#include <thread>
 
 namespace mergix {
 
@@ -132,7 +135,7 @@ void get_sql::convert_button_Action() {
         close_database();
         return;
     }
-    const mysql_export_result r = db01_->export_table(table, path);
+    const mysql_export_result r = export_off_thread(table, path);
     if (!r.ok) {
         current_prompter().message(export_failure_message(path, r));
         return;
@@ -147,6 +150,30 @@ void get_sql::convert_button_Action() {
         message += QLatin1Char('\r') + not_text_note(r.not_text, r.binary_columns);
     }
     current_prompter().message(message);
+}
+
+mysql_export_result get_sql::export_off_thread(const QString& table, const QString& path) {
+    mysql_export_result r;
+    QEventLoop wait;
+    exporting_ = true;
+    setEnabled(false);
+    std::thread worker([&] {
+        r = db01_->export_table(table, path);
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec();
+    worker.join();
+    setEnabled(true);
+    exporting_ = false;
+    return r;
+}
+
+void get_sql::closeEvent(QCloseEvent* event) {
+    if (exporting_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void get_sql::disconnect_button_Action() {

@@ -1,6 +1,9 @@
 // The window "SQL to TSV": connects to a MySQL server, lists the tables of a database and writes a chosen
 // table into a Tab-separated data file (see mysql_export.h for the file's form).
 //
+// The export runs on a thread of its own: the window repaints while the server answers and takes no clicks
+// (nor a close) until the export has ended.
+//
 // Its fields start from the connection defaults (the session's sql_connection) each time it opens. The user
 // name and the password are shown masked and handed to the database connection only.
 #pragma once
@@ -43,8 +46,11 @@ private:
     void disconnect_button_Action();
     void close_button_Action();
     void close_database();
+    mysql_export_result export_off_thread(const QString& table, const QString& path);
+    void closeEvent(QCloseEvent* event) override;
 
     std::unique_ptr<mysql_session> db01_;
+    bool exporting_ = false;
 };
 
 // The open export window, or a new one; it deletes itself when closed.

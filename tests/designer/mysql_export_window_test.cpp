@@ -4,8 +4,10 @@
 #include "mysql_test_server.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
+#include "support/window_picture.h"
 
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -137,4 +139,47 @@ TEST_F(MysqlExportWindow, ConvertTellsOfBinaryValues) {
         QString::fromUtf8("Tab Separated Vaule file named logos.txt created.\r1 value holding Tab, CR or LF "
                           "was written with blanks in their place.\r1 value that is no UTF-8 text (binary "
                           "data) was written with \uFFFD in place of its bytes. Binary columns: picture."));
+}
+
+// While the server makes the export wait (a table another client has locked), the window goes on
+// repainting and takes no clicks nor a close; the export ends once the lock goes.
+TEST_F(MysqlExportWindow, TheWindowKeepsRunningWhileALockedTableIsExported) {
+    if (server_socket().isEmpty()) {
+        GTEST_SKIP() << "no private MySQL server";
+    }
+    run_sql({
+        "DROP DATABASE IF EXISTS mergix_window_lock",
+        "CREATE DATABASE mergix_window_lock CHARACTER SET utf8mb4",
+        "CREATE TABLE mergix_window_lock.stock (k INT)",
+        "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
+        "GRANT SELECT ON mergix_window_lock.* TO 'mergix_w'@'localhost'",
+    });
+    defaults.database = QStringLiteral("mergix_window_lock");
+    defaults.password = QStringLiteral("pw");
+    get_sql w(defaults);
+    w.show();
+    w.connect_button->click();
+    ASSERT_EQ(prompter->messages.last(), QStringLiteral("Database Connected"));
+    w.sql_table->setCurrentIndex(w.sql_table->findText(QStringLiteral("stock")));
+    MYSQL* locker = mysql_init(nullptr);
+    const QByteArray socket = server_socket().toUtf8();
+    ASSERT_TRUE(mysql_real_connect(locker, "localhost", "root", "", nullptr, 0, socket.constData(), 0));
+    ASSERT_EQ(mysql_query(locker, "LOCK TABLES mergix_window_lock.stock WRITE"), 0) << mysql_error(locker);
+    bool waited_enabled = true;
+    bool waited_visible = false;
+    QTimer::singleShot(500, &w, [&] {
+        waited_enabled = w.isEnabled();
+        w.close();
+        waited_visible = w.isVisible();
+        mergix_test::save_window_picture(w, "sql_to_tsv_exporting.png");
+        EXPECT_EQ(mysql_query(locker, "UNLOCK TABLES"), 0);
+    });
+    const QString path = QString::fromStdString(mergix_test::output_path("data/stock.txt"));
+    prompter->save_answers = {path};
+    w.convert_button->click();
+    mysql_close(locker);
+    EXPECT_FALSE(waited_enabled);
+    EXPECT_TRUE(waited_visible);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(prompter->messages.last(), QStringLiteral("Tab Separated Vaule file named stock.txt created."));
 }
