@@ -142,6 +142,16 @@ result<photo_backup> make_backup(const QString& photo) {
         QFile::remove(backup);
         return failure(unable);
     }
+    // The copy takes the photo's time too, so that the photo put back from it is the photo as it was.
+    std::error_code error;
+    const auto taken = std::filesystem::last_write_time(fs_path(photo), error);
+    if (!error) {
+        std::filesystem::last_write_time(fs_path(backup), taken, error);
+    }
+    if (error) {
+        QFile::remove(backup);
+        return failure(unable);
+    }
     return photo_backup{photo, backup, digest, {}};
 }
 

@@ -736,6 +736,11 @@ void photos_window::rotate(double sign) {
         return;
     }
     const QImage turned = photos::turned(full->image, sign * read_number(rang->text()));
+    if (turned.isNull()) {
+        current_prompter().message(QStringLiteral("Unable to turn the photo ") + QFileInfo(photo).fileName() +
+                                   QStringLiteral(": not enough memory."));
+        return;
+    }
     if (auto w = photos::rewrite_photo(backup_, turned, photo_dpi_); !w) {
         current_prompter().message(w.message());
         return;

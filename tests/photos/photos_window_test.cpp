@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -125,6 +126,12 @@ TEST(PhotosWindow, PickAFolderSaveTurnRestoreAndSaveAll) {
     QTemporaryDir dir;
     const QString a = make_photo(dir.filePath("a.jpg"), 400, 300);
     const QString b = make_photo(dir.filePath("b.png"), 300, 400);
+    const QDateTime taken(QDate(2021, 5, 4), QTime(10, 30), Qt::UTC);
+    {
+        QFile f(b);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(taken, QFileDevice::FileModificationTime));
+    }
     const QString c = make_photo(dir.filePath("c.tif"), 200, 200);
     QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
     const QByteArray a_bytes = bytes_of(a);
@@ -170,7 +177,7 @@ TEST(PhotosWindow, PickAFolderSaveTurnRestoreAndSaveAll) {
     EXPECT_FALSE(QFile::exists(dir.filePath("Copy of a.jpg")));
     EXPECT_EQ(w.photo, b);
 
-    // A turn rewrites b.png in place, as a PNG, and Restore brings back its bytes.
+    // A turn rewrites b.png in place, as a PNG, and Restore brings back its bytes and its time.
     w.PushButton3->click();
     EXPECT_EQ(photos::read_photo(b)->size(), QSize(400, 300));
     EXPECT_EQ(photos::read_photo(b)->pixel(399, 0), qRgb(255, 0, 0));
@@ -178,6 +185,7 @@ TEST(PhotosWindow, PickAFolderSaveTurnRestoreAndSaveAll) {
     EXPECT_EQ(w.hor->maximum(), 200);
     w.PushButton2->click();
     EXPECT_EQ(bytes_of(b), b_bytes);
+    EXPECT_EQ(QFileInfo(b).lastModified().toUTC(), taken);
     EXPECT_EQ(photos::read_photo(b)->size(), QSize(300, 400));
 
     // All at once from b.png on, with the index list named at the prompt.
