@@ -51,13 +51,15 @@ void write_inputs(const std::string& folder) {
 }
 
 // The designer's run of ten cards on an A4 sheet, two columns of five, at lengths of fractions of a
-// millimetre.
+// millimetre; one text in a family named in capitals, whose "I" Turkish folds to no "i".
 job_snapshot card_sheet_job() {
     job_snapshot m = runtest::plain_job();
     m.pref_unit = QStringLiteral("mm");
     m.m_pg_qty = QStringLiteral("10");
     runtest::add_row(
         m, runtest::text_row(QStringLiteral("5.5"), QStringLiteral("40.25"), QStringLiteral("[name]")));
+    runtest::add_row(
+        m, {"Text", "5.5", "30.5", "L", "0", "", "", "[name]", "LIBERATION SERIF", "8.5", "0 0 0 1"});
     m.records.field_names = {QStringLiteral("name")};
     for (int i = 1; i <= 10; ++i) {
         m.records.rows.push_back({QStringLiteral("Card %1").arg(i)});
@@ -256,6 +258,11 @@ TEST(Locale, EveryToolsJobIsTheSameInGermanAndTurkishAsInCUtf8) {
         "a4.pdf",   "a4_Combined.pdf",   "a4_Selected.pdf", "a4_single.pdf", "a4_ups.pdf",
         "card.pdf", "card_variable.pdf", "error.txt",       "report.txt"};
     EXPECT_EQ(names, all);
+    EXPECT_EQ(pdftest::read_file(c_folder + "/error.txt"), "")
+        << "every font found, whatever its letter case";
+    EXPECT_NE(pdftest::output_of("pdffonts " + pdftest::quoted(c_folder + "/card_variable.pdf"))
+                  .find("LiberationSerif"),
+              std::string::npos);
     EXPECT_NE(expected.front().second.find("Page    1 MediaBox:      0.00     0.00   595.28   841.89"),
               std::string::npos);
 
