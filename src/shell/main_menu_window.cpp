@@ -7,6 +7,7 @@
 #include "shell/qt_edit_menu.h"
 #include "shell/startup.h"
 #include "ui/common/place.h"
+#include "ui/common/screen_fit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -47,6 +48,7 @@ main_menu::main_menu(session& state, std::vector<launcher_tool> tools, QWidget* 
     central->setFixedSize(900, 600);
     setCentralWidget(central);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fit_to_screen(central);
 
     menu_panel_ = place(new QTabWidget(central), 50, 46, 800, 508);
     menu_panel_->addTab(new QWidget, QStringLiteral("mergix Utilities"));

@@ -1,5 +1,5 @@
-// Test programs run with a QApplication (offscreen platform), so that window tests and logic tests can share
-// one program per folder.
+// Test programs run with a QApplication (offscreen platform, one screen of 1920 x 1080), so that window tests
+// and logic tests can share one program per folder.
 #include "base/process_start.h"
 #include "base/program_face.h"
 
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MERGIX_TEST_SCREENS_DIR "/screen_desktop.json");
     }
     QApplication app(argc, argv);
     mergix::keep_numbers_locale_free();            // as the program does

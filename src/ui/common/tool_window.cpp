@@ -3,6 +3,7 @@
 #include "ui/common/help_window.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
+#include "ui/common/screen_fit.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -13,7 +14,9 @@
 namespace mergix {
 
 tool_window::tool_window(program_settings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings), start_unit_(settings.pref_unit) {}
+    : QDialog(parent), settings_(settings), start_unit_(settings.pref_unit) {
+    fit_to_screen(this);
+}
 
 void tool_window::set_measure_unit(const QString& unit) {
     for (measure* field : findChildren<measure*>()) {

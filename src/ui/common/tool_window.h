@@ -6,7 +6,8 @@
 // that must not be lost refuses to close through `may_close`. Escape never closes a tool window (it would
 // throw away the user's lists and fields): it closes through its close box and its own buttons. The launcher
 // owns the list of open tools and opens each at most once; `single_instance` gives the one window of a type
-// to code that asks for it.
+// to code that asks for it. On a screen of another scale it takes its size again, and on a screen too small
+// for it its controls scroll (fit_to_screen, screen_fit.h).
 #pragma once
 
 #include "base/program_settings.h"
