@@ -274,6 +274,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // Files up to this size are read whole; larger ones are read from the file as needed.
         constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
         const std::uintmax_t size = fs::file_size(path, error);
+        data->size = size;
         data->modified = fs::last_write_time(path, error);
         if (!error && size <= read_whole) {
             data->bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(size));
@@ -334,6 +335,12 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             warnings = true;
         }
         if (plain) {
+            auto ids = std::make_shared<std::vector<QPDFObjGen>>();
+            ids->reserve(plain->size());
+            for (const QPDFObjectHandle& page : *plain) {
+                ids->push_back(page.getObjGen());
+            }
+            data->plain_pages = std::move(ids);
             set_pages(*data, std::move(*plain));
         } else {
             try {
@@ -432,6 +439,7 @@ Status Document::close_import_file(ImportFile file) {
     data.qpdf.reset();
     data.bytes.reset();
     data.byte_count = 0;
+    data.plain_pages.reset();
     if (e.current_file == file.id) {
         e.current_file = -1;
     }

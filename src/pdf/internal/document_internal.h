@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <qpdf/QPDFObjGen.hh>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,12 +41,14 @@ public:
     virtual void document_ended() {}
 };
 
-// The whole of an import file as the import read it (nothing for a file read as needed), and the file's
-// time of change when it was read.
+// What the import read of an import file: the whole file (nothing for a file read as needed), its size
+// and its time of change when it was read, and the objects of its pages in order when it listed a plainly
+// sound page tree without reading the pages (nothing otherwise).
 struct FileBytes {
     std::shared_ptr<const char[]> data;
     std::size_t size = 0;
     std::filesystem::file_time_type modified;
+    std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
 };
 
 // Where output page k came from when it was imported whole.

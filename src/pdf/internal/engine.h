@@ -40,7 +40,10 @@ struct ImportFileData {
     // instead of seeking in the file for each. Declared before qpdf, which reads it to the end.
     std::shared_ptr<char[]> bytes; // not cleared before it is read into
     std::size_t byte_count = 0;
-    std::filesystem::file_time_type modified; // the file's time of change before it was read
+    std::uintmax_t size = 0; // the file's size and time of change before it was read
+    std::filesystem::file_time_type modified;
+    // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list).
+    std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
     std::unique_ptr<QPDF> qpdf;
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;

@@ -311,27 +311,42 @@ public:
             return at < size_ ? PlainPageReader(std::string_view(bytes_ + at, size_ - at)).read(id)
                               : Kid::other;
         }
-        // A page's dictionary is mostly a few hundred bytes: a small read, then a larger one if it was not
-        // enough.
-        for (const std::size_t length : {std::size_t(4) << 10, std::size_t(1) << 20}) {
-            file_.clear();
-            file_.seekg(static_cast<std::streamoff>(at));
-            buffer_.resize(length);
-            file_.read(buffer_.data(), static_cast<std::streamsize>(length));
-            const auto got = static_cast<std::size_t>(file_.gcount());
-            const Kid kid = PlainPageReader(std::string_view(buffer_.data(), got)).read(id);
-            if (kid != Kid::cut_short || got < length) {
-                return kid == Kid::cut_short ? Kid::other : kid;
+        // Pages mostly follow each other through the file: the bytes are read a window at a time, and a
+        // page is read from the window that holds it, anew from its offset when it runs past the window's
+        // end (up to the largest dictionary read).
+        for (bool again = false;; again = true) {
+            if (at < window_at_ || at >= window_at_ + window_.size() || again) {
+                const std::size_t length = again ? max_window : window;
+                file_.clear();
+                file_.seekg(static_cast<std::streamoff>(at));
+                window_.resize(length);
+                file_.read(window_.data(), static_cast<std::streamsize>(length));
+                window_.resize(static_cast<std::size_t>(file_.gcount()));
+                window_at_ = at;
+                full_ = window_.size() == length;
+            }
+            const std::size_t from = at - window_at_;
+            const Kid kid =
+                PlainPageReader(std::string_view(window_.data() + from, window_.size() - from)).read(id);
+            if (kid != Kid::cut_short) {
+                return kid;
+            }
+            if (!full_ || again) {
+                return Kid::other;
             }
         }
-        return Kid::other;
     }
 
 private:
+    static constexpr std::size_t window = std::size_t(256) << 10;
+    static constexpr std::size_t max_window = std::size_t(1) << 20;
+
     const char* bytes_;
     std::size_t size_;
     std::ifstream file_;
-    std::string buffer_;
+    std::string window_;
+    std::size_t window_at_ = 0;
+    bool full_ = false; // the window was read to its length: the file goes on past it
 };
 
 bool plain_node(QPDFObjectHandle node) {

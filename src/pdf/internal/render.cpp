@@ -820,7 +820,11 @@ struct PageRenderer::Impl {
         std::shared_ptr<const char[]> bytes; // the whole file, when qpdf reads it from memory
         QPDF qpdf;
         std::shared_ptr<Buffer> rebuilt; // a file qpdf wrote anew before its pages could be read
-        std::vector<QPDFObjectHandle> pages;
+        // The pages' objects in order, shared with the import that listed them; a page is read when it
+        // is shown.
+        std::shared_ptr<const std::vector<QPDFObjGen>> pages;
+        int page_count() const { return static_cast<int>(pages->size()); }
+        QPDFObjectHandle page(int n) { return qpdf.getObject((*pages)[n - 1]); }
         bool runs_failed = false;   // a run of its pages could not be copied: its pages are copied alone
         std::vector<char> drawable; // per page: 0 not yet checked, 1 poppler may draw it, -1 too much to draw
         QPDFObjectHandle oc_properties; // the catalog's optional content settings, as one object to copy
@@ -873,9 +877,16 @@ struct PageRenderer::Impl {
         const Header at = header_of(key);
         const bool header = at != Header::none;
         auto file = std::make_unique<File>();
+        const auto listed = [](const std::vector<QPDFObjectHandle>& pages) {
+            auto ids = std::make_shared<std::vector<QPDFObjGen>>();
+            ids->reserve(pages.size());
+            for (const QPDFObjectHandle& page : pages)
+                ids->push_back(page.getObjGen());
+            return ids;
+        };
         const auto read_pages = [&](File& f) {
             internal::cut_page_tree_loops(f.qpdf);
-            f.pages = f.qpdf.getAllPages();
+            f.pages = listed(f.qpdf.getAllPages());
         };
         try {
             file->qpdf.setSuppressWarnings(true);
@@ -888,19 +899,24 @@ struct PageRenderer::Impl {
             const internal::XRefTable table = file->qpdf.getXRefTable();
             if (!internal::object_streams_within_limit(file->qpdf, table))
                 return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
-            // A plainly sound page tree is listed without its pages being read: only those shown are.
+            // A plainly sound page tree is listed without its pages being read: only those shown are. The
+            // import of the file, unchanged since, listed it from the same bytes already.
             std::optional<std::vector<QPDFObjectHandle>> plain;
             if (at == Header::first && !file->qpdf.anyWarnings()) {
-                plain = internal::plain_page_list(file->qpdf, table, bytes.data.get(), bytes.size, key);
-                if (plain && file->qpdf.anyWarnings())
-                    plain.reset();
+                if (bytes.plain_pages) {
+                    file->pages = bytes.plain_pages;
+                } else {
+                    plain = internal::plain_page_list(file->qpdf, table, bytes.data.get(), bytes.size, key);
+                    if (plain && file->qpdf.anyWarnings())
+                        plain.reset();
+                }
             }
-            if (plain) {
-                file->pages = std::move(*plain);
-            } else if (!internal::page_tree_depth_ok(file->qpdf)) {
+            if (plain)
+                file->pages = listed(*plain);
+            if (!file->pages) {
                 // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
-                return Status{Code::damaged, path + ": the page tree is nested too deeply"};
-            } else {
+                if (!internal::page_tree_depth_ok(file->qpdf))
+                    return Status{Code::damaged, path + ": the page tree is nested too deeply"};
                 try {
                     read_pages(*file);
                 } catch (const std::exception&) {
@@ -912,7 +928,7 @@ struct PageRenderer::Impl {
                     file = std::move(again);
                 }
             }
-            if (!header && file->pages.empty())
+            if (!header && file->pages->empty())
                 return Status{Code::not_a_pdf, path};
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() == qpdf_e_password)
@@ -954,8 +970,9 @@ struct PageRenderer::Impl {
     // so that a layer that is off shows as other viewers show it; not the rest of the catalog: no form, no
     // scripts. Throws when qpdf cannot copy a page or poppler does not read the copy page for page.
     void fill_copy(File& file, int first, int count, bool inks) {
-        const std::vector<QPDFObjectHandle> pages(file.pages.begin() + (first - 1),
-                                                  file.pages.begin() + (first - 1 + count));
+        std::vector<QPDFObjectHandle> pages;
+        for (int i = 0; i < count; ++i)
+            pages.push_back(file.page(first + i));
         for (const QPDFObjectHandle& page : pages)
             own_inherited(page);
         pages_alone_in_tree(file.qpdf, pages);
@@ -997,7 +1014,7 @@ struct PageRenderer::Impl {
         if (pages_alone || file.runs_failed || file.size > max_run_copy_bytes)
             return false;
         drop_copy();
-        const int count = std::min(run_pages, static_cast<int>(file.pages.size()) - first + 1);
+        const int count = std::min(run_pages, file.page_count() - first + 1);
         try {
             fill_copy(file, first, count, inks);
         } catch (const std::exception&) {
@@ -1060,10 +1077,10 @@ struct PageRenderer::Impl {
         if (!file)
             return file.status;
         File& f = *file.value;
-        if (page < 1 || page > int(f.pages.size()))
+        if (page < 1 || page > f.page_count())
             return Status{Code::page_out_of_range, "page " + std::to_string(page) + " of " + path};
         try {
-            return std::make_pair(&f, view_of(f.pages[page - 1]));
+            return std::make_pair(&f, view_of(f.page(page)));
         } catch (const std::exception& e) {
             return Status{Code::damaged, path + ": " + e.what()};
         }
@@ -1083,12 +1100,12 @@ struct PageRenderer::Impl {
         if (!(shown.w >= 1e-3 && shown.h >= 1e-3))
             return Status{Code::damaged, path + ": page " + std::to_string(page) + " has an empty box"};
         try {
-            if (f.drawable.size() != f.pages.size())
-                f.drawable.assign(f.pages.size(), 0);
+            if (f.drawable.size() != f.pages->size())
+                f.drawable.assign(f.pages->size(), 0);
             char& drawable = f.drawable[page - 1];
             if (!drawable) {
-                own_inherited(f.pages[page - 1]);
-                const std::string why = too_much_to_draw(f.pages[page - 1], f.data_sizes);
+                own_inherited(f.page(page));
+                const std::string why = too_much_to_draw(f.page(page), f.data_sizes);
                 drawable = why.empty() ? 1 : -1;
                 if (!why.empty())
                     return Status{Code::damaged, path + ": page " + std::to_string(page) + ": " + why};
@@ -1129,7 +1146,7 @@ void PageRenderer::clear() {
 }
 
 void PageRenderer::offer_bytes(const std::string& path, internal::FileBytes bytes) {
-    if (!bytes.data)
+    if (!bytes.data && !bytes.plain_pages)
         return;
     std::error_code ec;
     impl_->offered[std::filesystem::weakly_canonical(path, ec).string()] = std::move(bytes);

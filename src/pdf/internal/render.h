@@ -66,9 +66,9 @@ public:
     // Closes every file held.
     void clear();
 
-    // The file at `path` is read from `bytes` (the whole file, as an import read it) when it is opened
-    // next, if it has not changed since they were read: a file is held in memory once however many read
-    // it.
+    // The file at `path` is read from `bytes` (the whole file, as an import read it) and its pages are
+    // those the import listed, when it is opened next, if it has not changed since: a file is held in
+    // memory, and its page tree listed, once however many read it.
     void offer_bytes(const std::string& path, internal::FileBytes bytes);
 
     // With `alone`, every page is read from a copy of that page alone, as pages of files too large or too
