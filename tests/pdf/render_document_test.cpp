@@ -17,6 +17,58 @@ std::string out(const std::string& name) {
 
 } // namespace
 
+// A file too large to be read whole (33 MB of an unused stream before its pages) has its page tree listed
+// from the file, a page whose dictionary runs past the part of the file read at once among them, and its
+// pages render at their own sizes: those of their own boxes and of the box they inherit.
+TEST(PdfDocumentRender, PagesOfAFileReadAsNeededRenderAtTheirSizes) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R] /Count 3 /MediaBox [0 0 300 "
+        "200] >>",
+        "<< /Length 34603008 >>\nstream\n" + std::string(34603008, ' ') + "\nendstream"};
+    std::string long_array;
+    for (int i = 0; i < 60000; ++i)
+        long_array += std::to_string(i) + ' ';
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] >>");
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 60] /Extra [" + long_array + "] >>");
+    objects.push_back("<< /Type /Page /Parent 2 0 R >>");
+    std::string file = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(file.size());
+        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = file.size();
+    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t at : offsets) {
+        const std::string number = std::to_string(at);
+        file += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    const std::string path = out("read_as_needed.pdf");
+    write_file(path, file);
+
+    pdf::Document doc;
+    const auto opened = doc.open_import_file(path);
+    ASSERT_EQ(opened.status.code, pdf::Code::ok) << opened.status.message();
+    ASSERT_EQ(doc.import_page_count().value, 3);
+    ASSERT_TRUE(doc.create_new_pdf());
+    const int sizes[][2] = {{100, 50}, {120, 60}, {300, 200}};
+    for (const int page : {3, 1, 2}) {
+        SCOPED_TRACE(page);
+        const auto shown = doc.displayed_page_size(page);
+        ASSERT_TRUE(shown.ok());
+        EXPECT_EQ(shown.value.w, sizes[page - 1][0]);
+        EXPECT_EQ(shown.value.h, sizes[page - 1][1]);
+        ASSERT_TRUE(doc.import_pdf_page(page));
+        const auto picture = doc.render_page(doc.page_count());
+        ASSERT_TRUE(picture.ok()) << picture.status.message();
+        EXPECT_EQ(picture.value.width, sizes[page - 1][0]);
+        EXPECT_EQ(picture.value.height, sizes[page - 1][1]);
+    }
+}
+
 TEST(PdfDocumentRender, ImportedPagesRenderAtTheirShownSize) {
     const std::string input = out("mixed.pdf");
     FixturePage turned{a4, std::nullopt, 90, "", false};
