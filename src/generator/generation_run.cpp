@@ -217,6 +217,7 @@ private:
     pdf::Template import_template_page(int page);
     void create_spot();
     std::optional<placed_page> placed_pdf_page(const QString& path, int page);
+    pdf::Result<pdf::ImageInfo> image_header(const std::string& path);
 
     // error.txt.
     void log_line(const QString& line);
@@ -264,6 +265,9 @@ private:
     // file on every record holds one file's pages, not every file's.
     QHash<QString, placed_pdf> placed_pages_;
     QHash<QString, pdf::ImportFile> placed_files_;
+    // The header facts of the image files "Image" rows placed, by path, size and time: a file is read once,
+    // a file changed during the run again.
+    QHash<QString, pdf::Result<pdf::ImageInfo>> image_headers_;
     QString open_placed_file_;
     pdf::ImportFile template_file_;
     int template_page_count_ = 0;
@@ -823,6 +827,7 @@ void generation_run::prepare_rows() {
         c.report = [this](const QString& line) { log_line(line); };
         c.random = &random_;
         c.placed_pdf_page = [this](const QString& path, int page) { return placed_pdf_page(path, page); };
+        c.image_header = [this](const std::string& path) { return image_header(path); };
         c.card_layout = s_.layout;
         c.sheet_width = s_.sheet_w;
         c.sheet_height = s_.sheet_h;
@@ -1605,6 +1610,17 @@ void generation_run::create_spot() {
 }
 
 // ---------------------------------------------------------------- error.txt
+
+pdf::Result<pdf::ImageInfo> generation_run::image_header(const std::string& path) {
+    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(path)));
+    const QString key = file.filePath() + QLatin1Char('\n') + QString::number(file.size()) +
+                        QLatin1Char('\n') + QString::number(file.lastModified().toMSecsSinceEpoch());
+    auto known = image_headers_.constFind(key);
+    if (known == image_headers_.constEnd()) {
+        known = image_headers_.insert(key, pdf::image_info(path));
+    }
+    return *known;
+}
 
 std::optional<placed_page> generation_run::placed_pdf_page(const QString& path, int page) {
     for (const placed_pdf& e : cache_) {

@@ -6,6 +6,8 @@
 
 #include "job/element_table.h"
 #include "pdf/handles.h"
+#include "pdf/status.h"
+#include "pdf/types.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <string>
 
 namespace mergix::generator {
 
@@ -72,6 +75,10 @@ struct writer_context {
     // per run and placed as the same form in every output document; none when the file or page cannot be
     // read.
     std::function<std::optional<placed_page>(const QString& path, int page)> placed_pdf_page;
+
+    // The header facts of the image file at `path`, read once per run for each file as it is on disk; none:
+    // pdf::image_info reads them at each call.
+    std::function<pdf::Result<pdf::ImageInfo>(const std::string& path)> image_header;
 
     // The outlines of "Clip" rows waiting for the next "Set Clip"; null outside a run.
     clip_outline* pending_clip = nullptr;

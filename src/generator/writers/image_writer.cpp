@@ -51,7 +51,9 @@ void write_var_image(draw_target& target, const writer_context& context, const i
         return;
     }
     const std::string file = QFile::encodeName(path).toStdString();
-    const pdf::Result<pdf::ImageInfo> info = probe ? probe(file) : pdf::image_info(file);
+    const pdf::Result<pdf::ImageInfo> info = probe                  ? probe(file)
+                                             : context.image_header ? context.image_header(file)
+                                                                    : pdf::image_info(file);
     if (!info.ok() || info.value.width <= 0 || info.value.height <= 0) {
         context.problem(QStringLiteral("Failed to import image : %1").arg(name));
         return;
