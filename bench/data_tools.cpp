@@ -1,8 +1,11 @@
 // Running numbers per second for 1,000,000 rows and vCards per second for 100,000 records, each with the
 // peak memory of its run, and both again at the other count, each run in a process of its own so that its
-// peak is its own: memory should stay flat from 100,000 to 1,000,000 rows.
+// peak is its own: memory should stay flat from 100,000 to 1,000,000 rows. Then a data file of 1,000,000
+// records split into 1,000, 10,000 and 100,000 pieces against awk writing the same pieces (its heading line
+// first in each), in turns, 3 rounds, each run a process of its own: wall time and peak memory, medians.
 #include "bench_util.h"
 #include "datatools/number_generator.h"
+#include "datatools/split_file.h"
 #include "datatools/vcard_cards.h"
 #include "vcard_people.h"
 
@@ -10,12 +13,84 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
+
+constexpr long long split_records = 1000000;
+
+// The split's input: a heading and `split_records` records of two fields.
+std::string split_input() {
+    const std::string path = bench::scratch("records.txt");
+    std::string text = "Name\tCity\r\n";
+    for (long long i = 1; i <= split_records; ++i) {
+        text += "Customer " + std::to_string(i) + "\tTown " + std::to_string(i % 977) + "\r\n";
+    }
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        std::exit(1);
+    }
+    return path;
+}
+
+// The data tool's split of `input` into pieces of `per_piece` records, its field names kept in each.
+int split_run(const std::string& input, long long per_piece) {
+    mergix::job_handlers h;
+    h.ask_yes_no = [](const QString&) { return true; };
+    const auto r = mergix::run_job(
+        mergix::split_job({QString::number(per_piece), false}, QString::fromStdString(input)), h);
+    return r.ok ? 0 : 1;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void bench_split(const std::string& input) {
+    for (const long long pieces : {1000LL, 10000LL, 100000LL}) {
+        const long long per_piece = split_records / pieces;
+        const std::string awk_folder = bench::scratch("awk_pieces");
+        const std::vector<std::string> awk = {"awk",
+                                              "-v",
+                                              "n=" + std::to_string(per_piece),
+                                              "-v",
+                                              "d=" + awk_folder,
+                                              "NR == 1 { h = $0; next } (NR - 2) % n == 0 { if (f) close(f); "
+                                              "f = sprintf(\"%s/records_%03d.txt\", "
+                                              "d, ++k); print h > f } { print > f }",
+                                              input};
+        std::vector<double> ours_s, ours_kb, awk_s, awk_kb, ratios;
+        for (int round = 0; round < 3; ++round) {
+            // Both write into folders of their own that do not exist yet, made and emptied untimed.
+            QDir(mergix::data_split_folder(QString::fromStdString(input))).removeRecursively();
+            QDir(QString::fromStdString(awk_folder)).removeRecursively();
+            QDir().mkpath(QString::fromStdString(awk_folder));
+            const bench::child_run us = bench::in_child([&] { return split_run(input, per_piece); });
+            const bench::child_run them = bench::run_process(awk);
+            if (!us.ok || !them.ok) {
+                std::fprintf(stderr, "split into %lld pieces failed\n", pieces);
+                std::exit(1);
+            }
+            ours_s.push_back(us.seconds);
+            ours_kb.push_back(static_cast<double>(us.peak_kb));
+            awk_s.push_back(them.seconds);
+            awk_kb.push_back(static_cast<double>(them.peak_kb));
+            ratios.push_back(us.seconds / them.seconds);
+        }
+        std::printf(
+            "split of %lld records into %lld pieces: ours %.2f s, peak %.0f kB; awk %.2f s, peak %.0f kB\n",
+            split_records, pieces, median(ours_s), median(ours_kb), median(awk_s), median(awk_kb));
+        std::printf("vs awk: time ratio %.2f, memory ratio %.2f\n", median(ratios),
+                    median(ours_kb) / median(awk_kb));
+    }
+}
 
 bool numbers_run(long long rows) {
     mergix::number_settings s;
@@ -104,6 +179,7 @@ int main(int argc, char** argv) {
                     std::string(kind) == "numbers" ? "running numbers" : "vCards",
                     static_cast<double>(peaks[1]) / peaks[0]);
     }
+    bench_split(split_input());
     QDir(QString::fromStdString(bench::scratch(""))).removeRecursively();
     return 0;
 }
