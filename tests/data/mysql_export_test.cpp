@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace mergix;
@@ -342,4 +343,39 @@ TEST_F(MysqlExport, AForcedLatin1ConnectionKeepsEveryCharacter) {
     ASSERT_TRUE(connected) << session.error().toStdString();
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(file_bytes(path), QByteArray("name\r\n\xE5\x8C\x97\xE4\xBA\xAC"));
+}
+
+// A column dropped between the column list and the rows fails the export with the server's words; the
+// table is locked meanwhile so that the drop comes while the export waits for its rows.
+TEST_F(MysqlExport, AColumnDroppedDuringTheExportFailsWithTheServersWords) {
+    const QString path = QString::fromStdString(mergix_test::output_path("data/dropped.txt"));
+    QFile::remove(path);
+    other_client changer;
+    changer.run("LOCK TABLES " + db_ + ".people WRITE");
+    mysql_session session;
+    ASSERT_TRUE(session.connect(params())) << session.error().toStdString();
+    mysql_export_result r;
+    std::thread exporter([&] { r = session.export_table(QStringLiteral("people"), path); });
+    // Once the export waits for the lock, its column list is made.
+    const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE "
+                                "'Waiting for table metadata lock' AND DB = '" +
+                                db_ + "'";
+    bool waits = false;
+    for (int i = 0; i < 600 && !waits; ++i) {
+        changer.run(waiting);
+        MYSQL_RES* result = mysql_store_result(changer.db);
+        const MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr;
+        waits = row && row[0] && std::string(row[0]) != "0";
+        mysql_free_result(result);
+        if (!waits) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    changer.run("ALTER TABLE " + db_ + ".people DROP COLUMN name");
+    changer.run("UNLOCK TABLES");
+    exporter.join();
+    ASSERT_TRUE(waits);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Unknown column"))) << r.error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
 }
