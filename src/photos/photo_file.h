@@ -38,11 +38,14 @@ folder_photos list_folder_photos(const QString& folder);
 // is not valid UTF-8 text, ..."), the first ten named; empty when none was.
 QString left_out_text(const QStringList& unnamed);
 
-// The photo in `path` as an RGB picture (ARGB where it has transparency), turned upright as its Exif
-// orientation says, with the file's resolution (72 dpi when it gives none: a JPEG without a JFIF density or
-// with its units 0). With `fit` not empty the picture is decoded scaled to fit inside it (for a preview),
-// never enlarged. A photo that cannot be decoded to its end (cut short, corrupt data) is refused with a
-// message naming it, never taken with what its decoder made up for the rest.
+// The photo in `path` as an RGB picture (ARGB where it has transparency), turned upright as its Exif or
+// TIFF orientation says (the image of a TIFF, not a thumbnail before it; a PNG whose gAMA marks linear
+// light through the sRGB curve), with the file's resolution (72 dpi when it gives none: a JPEG without a JFIF
+// density or with its units 0). With `fit` not empty the picture is decoded scaled to fit inside it (for a
+// preview), never enlarged. A photo that cannot be decoded to its end (cut short, corrupt data) is refused
+// with a message naming it, never taken with what its decoder made up for the rest. A file of a kind that is
+// not read (WebP, HEIC, SVG, GIF, BMP, PDF, a 12-bit JPEG ...) is refused saying which, as the designer
+// refuses it.
 result<QImage> read_photo(const QString& path, QSize fit = {});
 
 // A photo as decoded for a print: `image` has 1/`reduction` of the photo's pixels each way (libjpeg's

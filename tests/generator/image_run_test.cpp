@@ -68,3 +68,15 @@ TEST(ImageRun, APhonePhotoPrintsUprightOnEveryCardFromOneReadOfItsFile) {
     EXPECT_GT(opens[0], 0);
     EXPECT_EQ(opens[1], opens[0]);
 }
+
+// A picture of a kind that is not read is named in error.txt with the kind.
+TEST(ImageRun, APictureOfAKindNotReadIsToldWhichKind) {
+    const std::string tpl = template_pdf("image_kind/card.pdf", {{64, 128}});
+    media_test::write_file(folder_of(tpl).toStdString() + "/phone.jpg",
+                           std::string("RIFF\x24\0\0\0WEBPVP8 ", 16));
+    mergix::job_snapshot job = plain_job();
+    add_row(job, {"Image", "0", "0", "LB", "0", "", "64", "phone.jpg"});
+    run_job(job, tpl);
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              QStringList{"Card 1 Line 1 : Failed to import image : phone.jpg (WebP is not read)"});
+}

@@ -34,6 +34,17 @@ double round2(double v) {
     return std::round(v * 100) / 100;
 }
 
+// "Failed to import image : x.jpg", and for a kind of picture that is not read, which it is:
+// " (WebP is not read)".
+QString import_failure(const QString& name, const pdf::Status& status, const std::string& file) {
+    QString line = QStringLiteral("Failed to import image : %1").arg(name);
+    if (status.code == pdf::Code::image_unsupported) {
+        line += QStringLiteral(" (") + QString::fromStdString(pdf::image_failure_reason(status, file)) +
+                QLatin1Char(')');
+    }
+    return line;
+}
+
 } // namespace
 
 void write_var_image(draw_target& target, const writer_context& context, const image_probe& probe) {
@@ -55,7 +66,7 @@ void write_var_image(draw_target& target, const writer_context& context, const i
                                              : context.image_header ? context.image_header(file)
                                                                     : pdf::image_info(file);
     if (!info.ok() || info.value.width <= 0 || info.value.height <= 0) {
-        context.problem(QStringLiteral("Failed to import image : %1").arg(name));
+        context.problem(import_failure(name, info.status, file));
         return;
     }
     const double wpx = info.value.width;
@@ -143,7 +154,7 @@ void write_var_image(draw_target& target, const writer_context& context, const i
         if (!placed.ok()) {
             target.restore_graphic_state();
             target.restore_graphic_state();
-            context.problem(QStringLiteral("Failed to import image : %1").arg(name));
+            context.problem(import_failure(name, placed, file));
             return;
         }
         if (colour.stroke.kind != side_kind::none) {
