@@ -14,20 +14,18 @@
 #include "pdfinfo/pdf_analysis.h"
 #include "print/job_runner.h"
 #include "print/page_view.h"
+#include "support/child_process.h"
 #include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -163,31 +161,26 @@ void run_every_job(const std::string& folder) {
 // locale from the environment, then, when `prepared`, the program's first step. Empty when the child ran
 // through; else why not.
 std::string run_under(const std::string& locale, const std::string& folder, bool prepared) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        return "no child";
+    const mergix_test::child_outcome o = mergix_test::run_in_child(
+        [&] {
+            setenv("LC_ALL", locale.c_str(), 1);
+            if (std::setlocale(LC_ALL, "") == nullptr) {
+                return locale + " is not installed (./test makes it)";
+            }
+            if (prepared) {
+                keep_numbers_locale_free();
+            }
+            run_every_job(folder);
+            return std::string();
+        },
+        600);
+    if (o.how == mergix_test::child_outcome::hung) {
+        return "the jobs did not end within 600 s";
     }
-    if (child == 0) {
-        setenv("LC_ALL", locale.c_str(), 1);
-        if (std::setlocale(LC_ALL, "") == nullptr) {
-            _exit(3);
-        }
-        if (prepared) {
-            keep_numbers_locale_free();
-        }
-        run_every_job(folder);
-        std::fflush(nullptr);
-        _exit(0);
+    if (o.how == mergix_test::child_outcome::crashed) {
+        return "the jobs ended with signal " + std::to_string(o.signal);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-        return locale + " is not installed (./test makes it)";
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0
-               ? std::string()
-               : "the child ended with status " + std::to_string(status);
+    return o.output;
 }
 
 // What a print shop checks of a PDF: each page's boxes as pdfinfo reads them, and every object with its
