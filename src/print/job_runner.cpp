@@ -149,6 +149,10 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
     if (r.cancelled && !r.ok) {
         r.message = stopped_message(r.outputs);
     }
+    // A hidden folder that stays because a piece of it could not be removed is told, never left unsaid.
+    for (const QString& left : writer.left_behind()) {
+        r.message += (r.message.isEmpty() ? QString() : QStringLiteral(" ")) + left;
+    }
     return r;
 }
 

@@ -202,14 +202,21 @@ using clock = std::chrono::steady_clock;
 
 // How long a removal goes on before it leaves the rest to the background: a folder of a hundred
 // entries always goes at once, whatever the load of the disk; a larger one for a moment, and then out of
-// sight. Without `until`, to the end.
+// sight. Without `until`, to the end. It keeps the first entry that could not be removed, with why.
 struct removal_limit {
     std::optional<clock::time_point> until;
     mutable int removed = 0;
+    mutable QString stuck;
     static constexpr int at_once = 100;
     bool reached() const {
         ++removed;
         return until && removed > at_once && clock::now() >= *until;
+    }
+    void cannot_remove(const char* name, int error) const {
+        if (stuck.isEmpty()) {
+            stuck = from_path(name) + QStringLiteral(" cannot be removed (") + error_words(error) +
+                    QLatin1Char(')');
+        }
     }
 };
 
@@ -220,15 +227,23 @@ bool remove_folder_at(int parent, const char* name, const removal_limit& limit);
 // its folder, so that the cost is the file system's own; no symbolic link is followed. Goes on past what
 // cannot be removed. False when the limit came first, with what is left still there.
 bool remove_at(int parent, const char* name, const removal_limit& limit) {
-    if (::unlinkat(parent, name, 0) != 0 && (errno == EISDIR || errno == EPERM)) {
+    if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) {
+        return true;
+    }
+    const int error = errno;
+    struct stat st {};
+    if ((error == EISDIR || error == EPERM) && ::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
         return remove_folder_at(parent, name, limit);
     }
+    limit.cannot_remove(name, error);
     return true;
 }
 
 bool remove_folder_at(int parent, const char* name, const removal_limit& limit) {
     const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
+        limit.cannot_remove(name, errno);
         return true;
     }
     DIR* dir = ::fdopendir(fd);
@@ -253,8 +268,9 @@ bool remove_folder_at(int parent, const char* name, const removal_limit& limit) 
         }
     }
     ::closedir(dir);
-    if (done) {
-        ::unlinkat(parent, name, AT_REMOVEDIR);
+    // A folder that keeps an entry that could not go is not empty: that entry is the one told.
+    if (done && ::unlinkat(parent, name, AT_REMOVEDIR) != 0 && errno != ENOTEMPTY && errno != ENOENT) {
+        limit.cannot_remove(name, errno);
     }
     return done;
 }
@@ -343,13 +359,20 @@ background_removal& background() {
 }
 
 // Removes a file, or a folder with all it holds, without following a symbolic link. A folder that takes
-// longer than a moment goes on being removed in the background, under its hidden name.
-void remove_entry(const std::string& path) {
+// longer than a moment goes on being removed in the background, under its hidden name. Says what could not
+// be removed, when the removal got to its end here: "Unable to delete <path>: <entry> cannot be removed
+// (<why>)."; empty when all went, or goes on in the background.
+QString remove_entry(const std::string& path) {
     removal_limit limit;
     limit.until = clock::now() + std::chrono::milliseconds(250);
     if (!remove_path(path, limit)) {
         background().add(path);
+        return {};
     }
+    return limit.stuck.isEmpty()
+               ? QString()
+               : QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(from_path(path)) +
+                     QStringLiteral(": ") + limit.stuck + QLatin1Char('.');
 }
 
 // What a folder of outputs takes over from the folder it replaces.
@@ -509,6 +532,7 @@ struct output_writer::state {
     std::unordered_map<std::string, int> swap_of; // key of the folder -> index in swaps
     std::unordered_map<std::string, folder_use> folders;
     QStringList completed;
+    QStringList left_behind; // what could not be removed of the folders dropped or replaced
     std::mt19937_64 random{std::random_device{}()};
     // The documents that start_pdf bound to their outputs.
     std::vector<std::pair<const pdf::Document*, QString>> pdfs;
@@ -651,10 +675,16 @@ struct output_writer::state {
             unfinished.erase(i);
         }
         release(s);
-        remove_entry(s.staging);
+        keep_told(remove_entry(s.staging));
         s.staging.clear();
         s.finished.clear();
         leave(fs::path(s.canonical).parent_path().string());
+    }
+
+    void keep_told(const QString& left) {
+        if (!left.isEmpty()) {
+            left_behind << left;
+        }
     }
 
     static void release(folder_swap& s) {
@@ -713,9 +743,9 @@ struct output_writer::state {
         for (const std::size_t i : s.finished) {
             completed << outputs[i].id.path;
         }
-        // The earlier folder now has the hidden name; what cannot be removed of it now goes with the next
-        // job in this folder.
-        remove_entry(s.staging);
+        // The earlier folder now has the hidden name; what cannot be removed of it is told, and left under
+        // that name for the next job in this folder to try again.
+        keep_told(remove_entry(s.staging));
         s.staging.clear();
         s.finished.clear();
         leave(parent);
@@ -1192,6 +1222,10 @@ QString output_writer::pdf_output(const pdf::Document& doc) const {
 
 const QStringList& output_writer::completed() const {
     return s_->completed;
+}
+
+const QStringList& output_writer::left_behind() const {
+    return s_->left_behind;
 }
 
 void wait_for_removals() {

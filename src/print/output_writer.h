@@ -116,7 +116,8 @@ public:
     // an entry of it could not be deleted ("Aborting process. Unable to delete <name>": in a folder the user
     // may not change, an immutable or append-only entry, another's in a folder with the sticky bit), when
     // the folder itself cannot step aside ("Unable to delete <folder>: permission denied.": immutable, or
-    // another's in a sticky folder), or when the new folder cannot be made. Publishing puts it in place only over the very folder looked at here.
+    // another's in a sticky folder), or when the new folder cannot be made. Publishing puts it in place only
+    // over the very folder looked at here.
     result<void> replace_folder(const QString& folder);
 
     // Checks `folder` as replace_folder does and writes nothing: a tool that asks before it replaces a
@@ -162,6 +163,12 @@ public:
 
     // The outputs published so far, in order, as they were named.
     const QStringList& completed() const;
+
+    // What could not be removed of the folders the job dropped (a new folder of a job that failed or was
+    // stopped) or replaced (the earlier folder, under its hidden name), a sentence for each: "Unable to
+    // delete <hidden folder>: <entry> cannot be removed (permission denied)." A folder too large to remove
+    // while the job ends goes on being removed in the background and is not told.
+    const QStringList& left_behind() const;
 
 private:
     struct state;

@@ -778,3 +778,45 @@ TEST(Split, DISABLED_StoppedInAProgramOfItsOwn) {
     std::printf("hidden entries as the program ends: %zu\n",
                 hidden_in(QFileInfo(in).path().toStdString()).size());
 }
+
+// A piece of a failed split's hidden folder that cannot be removed (made immutable meanwhile) is told with
+// the folder it keeps, never left there without a word.
+TEST(Split, AHiddenFolderThatCannotBeRemovedIsTold) {
+    clean_test_folder();
+    const std::string in = pdftest::labels_pdf("in.pdf", 6);
+    const std::string home = fs::path(in).parent_path().string();
+    std::string stuck;
+    QStringList told;
+    job_handlers handlers;
+    handlers.tell = [&](const QString& m) { told << m; };
+    handlers.progress = [&](const job_progress& p) {
+        // Once the first pieces are written, one of them is made immutable and the input is changed, so
+        // that the job fails as it ends.
+        if (!stuck.empty() || p.caption != "Splitting pages 4-4") {
+            return;
+        }
+        for (const std::string& name : hidden_in(home)) {
+            stuck = home + "/" + name;
+        }
+        if (!stuck.empty() && set_immutable(stuck + "/in_1-1.pdf", true)) {
+            std::ofstream(in, std::ios::app) << "\n";
+        } else {
+            stuck = "none";
+        }
+    };
+    page_tool_settings settings;
+    settings.option = page_option::split;
+    settings.pages = "1";
+    const job_result r = run_job(page_tool_job(settings, {q(in)}), handlers);
+    if (stuck == "none") {
+        GTEST_SKIP() << "no immutable file can be made here (it takes root and a file system that keeps it)";
+    }
+    ASSERT_FALSE(stuck.empty());
+    set_immutable(stuck + "/in_1-1.pdf", false);
+    EXPECT_EQ(told.join("|"),
+              "Unable to read in.pdf: the file changed while it was being read.|Unable to split "
+              "pages in in.pdf");
+    EXPECT_EQ(r.message.toStdString(),
+              "Unable to delete " + stuck + ": in_1-1.pdf cannot be removed (permission denied).");
+    fs::remove_all(stuck);
+}
