@@ -185,11 +185,13 @@ QPDFObjectHandle dictionary_at(QPDFObjectHandle node, const char* key) {
 
 } // namespace
 
-namespace {
-
-// The cut of cut_field_tree, from the fields `roots` and the annotations of `pages`.
-int cut_fields(std::vector<QPDFObjectHandle> roots, const std::vector<QPDFObjectHandle>& pages) {
+int cut_field_tree(QPDF& qpdf, const std::vector<QPDFObjectHandle>& pages) {
     int cuts = 0;
+    std::vector<QPDFObjectHandle> roots;
+    QPDFObjectHandle fields = qpdf.getRoot().getKey("/AcroForm").getKey("/Fields");
+    if (fields.isArray()) {
+        roots = fields.getArrayAsVector();
+    }
     for (QPDFObjectHandle page : pages) {
         QPDFObjectHandle annots = page.getKey("/Annots");
         if (!annots.isArray()) {
@@ -249,19 +251,8 @@ int cut_fields(std::vector<QPDFObjectHandle> roots, const std::vector<QPDFObject
     return cuts;
 }
 
-} // namespace
-
 int cut_field_tree(QPDF& qpdf) {
-    std::vector<QPDFObjectHandle> roots;
-    QPDFObjectHandle fields = qpdf.getRoot().getKey("/AcroForm").getKey("/Fields");
-    if (fields.isArray()) {
-        roots = fields.getArrayAsVector();
-    }
-    return cut_fields(std::move(roots), qpdf.getAllPages());
-}
-
-int cut_field_tree(const std::vector<QPDFObjectHandle>& pages) {
-    return cut_fields({}, pages);
+    return cut_field_tree(qpdf, qpdf.getAllPages());
 }
 
 } // namespace pdf::internal

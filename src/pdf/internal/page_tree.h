@@ -63,8 +63,8 @@ inline constexpr int max_field_depth = 32;
 // closes a loop or reaches too deep is removed, and so is a /Kids entry reached a second time or too deep.
 // Walks from the /AcroForm fields and from every page's annotations. Returns the number of cuts.
 int cut_field_tree(QPDF& qpdf);
-// The same for the fields that the annotations of `pages` reach, and no others.
-int cut_field_tree(const std::vector<QPDFObjectHandle>& pages);
+// The same from the /AcroForm fields and the annotations of `pages` alone.
+int cut_field_tree(QPDF& qpdf, const std::vector<QPDFObjectHandle>& pages);
 
 // False when a predictor in the stream's /DecodeParms asks for rows qpdf would have to allocate and clear
 // before decoding a single byte (two billion columns of 255 colours), or for sample sizes no filter has.

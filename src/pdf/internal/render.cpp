@@ -976,7 +976,7 @@ struct PageRenderer::Impl {
         for (const QPDFObjectHandle& page : pages)
             own_inherited(page);
         pages_alone_in_tree(file.qpdf, pages);
-        internal::cut_field_tree(pages); // poppler reads fields recursively
+        internal::cut_field_tree(file.qpdf, pages); // poppler reads fields recursively
         QPDF out;
         out.emptyPDF();
         for (const QPDFObjectHandle& page : pages)
