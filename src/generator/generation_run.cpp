@@ -2,6 +2,7 @@
 
 #include "base/error_words.h"
 #include "base/measure_text.h"
+#include "base/message_text.h"
 #include "base/number_text.h"
 #include "base/output_target.h"
 #include "base/page_list.h"
@@ -505,12 +506,7 @@ void generation_run::check_references() const {
     }
     const QStringList& fields = m_.records.field_names;
     const auto fields_told = [&] {
-        constexpr qsizetype listed = 20;
-        QString list = QStringList(fields.mid(0, listed)).join(QStringLiteral(", "));
-        if (fields.size() > listed) {
-            list += QStringLiteral(" and %1 more").arg(fields.size() - listed);
-        }
-        return QStringLiteral(" Its fields are: ") + list +
+        return QStringLiteral(" Its fields are: ") + names_and_more(fields, 20) +
                QStringLiteral(". A file read without a heading line names its fields 1, 2, 3 ...");
     };
     // The quantity of every card would read as none.
@@ -1721,15 +1717,12 @@ QString with_finished(const QString& message, const QStringList& finished) {
     if (finished.isEmpty()) {
         return message;
     }
-    constexpr qsizetype named = 10;
-    QString text = QStringLiteral("The files it finished stay: ");
-    for (qsizetype i = 0; i < std::min(named, finished.size()); ++i) {
-        text += (i > 0 ? QStringLiteral(", ") : QString()) + file_name(finished[i]);
+    QStringList names;
+    for (const QString& file : finished) {
+        names << file_name(file);
     }
-    if (finished.size() > named) {
-        text += QStringLiteral(" and ") + QString::number(finished.size() - named) + QStringLiteral(" more");
-    }
-    return followed_by(message, text + QLatin1Char('.'));
+    return followed_by(message, QStringLiteral("The files it finished stay: ") + names_and_more(names, 10) +
+                                    QLatin1Char('.'));
 }
 
 void run_in_form(const run_request& request, run_status& status, bool older) {

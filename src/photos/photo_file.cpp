@@ -1,6 +1,7 @@
 #include "photos/photo_file.h"
 
 #include "base/error_words.h"
+#include "base/message_text.h"
 #include "base/text_lines.h"
 #include "pdf/document.h"
 
@@ -826,11 +827,7 @@ QString left_out_text(const QStringList& unnamed) {
     if (unnamed.isEmpty()) {
         return {};
     }
-    constexpr int named = 10;
-    QString names = QStringList(unnamed.mid(0, named)).join(QStringLiteral(", "));
-    if (unnamed.size() > named) {
-        names += QStringLiteral(" and %1 more").arg(unnamed.size() - named);
-    }
+    const QString names = names_and_more(unnamed, 10);
     if (unnamed.size() == 1) {
         return QStringLiteral("1 picture was left out: its name is not valid UTF-8 text, so it cannot be "
                               "opened (%1). Rename it to take it up.")

@@ -1,5 +1,6 @@
 #include "print/job_runner.h"
 
+#include "base/message_text.h"
 #include "base/output_target.h"
 #include "pdf/document.h"
 #include "print/repair_note.h"
@@ -183,18 +184,11 @@ QString kept_files_text(const QStringList& finished) {
         return {};
     }
     // A batch of many small files names the first few and counts the rest.
-    constexpr qsizetype named = 10;
-    QString text = QStringLiteral(" The files it finished stay: ");
-    for (qsizetype i = 0; i < std::min(named, finished.size()); ++i) {
-        if (i > 0) {
-            text += QStringLiteral(", ");
-        }
-        text += QFileInfo(finished[i]).fileName();
+    QStringList names;
+    for (const QString& file : finished) {
+        names << QFileInfo(file).fileName();
     }
-    if (finished.size() > named) {
-        text += QStringLiteral(" and ") + QString::number(finished.size() - named) + QStringLiteral(" more");
-    }
-    return text + QLatin1Char('.');
+    return QStringLiteral(" The files it finished stay: ") + names_and_more(names, 10) + QLatin1Char('.');
 }
 
 job per_file_job(const QStringList& files, const std::function<QString(const QString& file)>& output_of) {
