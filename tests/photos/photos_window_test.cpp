@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace mergix;
 
@@ -644,5 +646,39 @@ TEST(PhotosWindow, APhotoWhoseNameIsNotUtf8IsToldNotSkipped) {
     QFile raw;
     ASSERT_TRUE(raw.open(::fopen(latin1.constData(), "rb"), QIODevice::ReadOnly, QFile::AutoCloseHandle));
     EXPECT_EQ(raw.readAll(), bytes);
+    w.close();
+}
+
+// A turn that the memory cannot hold (here under a limit of the process's memory that the decoded photo
+// fits in, but not its turned copy) says so and leaves the photo as it is.
+TEST(PhotosWindow, ATurnTheMemoryCannotHoldSaysSo) {
+    mergix_test::scripted_prompts prompts;
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("wide.jpg");
+    {
+        QImage img(6000, 4000, QImage::Format_RGB32);
+        img.fill(qRgb(0, 90, 200));
+        ASSERT_TRUE(photos::write_photo(photo, img, photos::photo_format::jpeg, 300).ok());
+    }
+    const QByteArray original = bytes_of(photo);
+    program_settings settings;
+    photos_window w(settings);
+    w.show();
+    ASSERT_TRUE(drop_file(w.card, photo));
+    // 96 MB for the decoded photo and as much again for its turned copy: room for the first only.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    QFile statm("/proc/self/statm");
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const long long pages = statm.readAll().split(' ').value(0).toLongLong();
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + (150LL << 20));
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    w.PushButton3->click();
+    setrlimit(RLIMIT_AS, &before);
+    ASSERT_FALSE(prompts.get()->messages.isEmpty());
+    EXPECT_EQ(prompts.get()->messages.last(),
+              QStringLiteral("Unable to turn the photo wide.jpg: not enough memory."));
+    EXPECT_EQ(bytes_of(photo), original);
     w.close();
 }
