@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,41 @@ std::string canonical(const std::string& path) {
     std::error_code error;
     const fs::path result = fs::weakly_canonical(fs::absolute(path, error), error);
     return error ? path : result.string();
+}
+
+// Whether the folder `folder` lists an entry spelt exactly `name`.
+bool lists(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `a` and `b`, canonical paths that differ only in the case of their letters A to Z, name one file
+// on a disk that takes both spellings of a name for one (exFAT, FAT, a Windows share), which may give each
+// spelling an inode number of its own: at each name where they differ, the folder finds both spellings and
+// lists no more than one of them.
+bool one_entry_under_two_spellings(const std::string& a, const std::string& b) {
+    if (a == b || a.size() != b.size() || ::strcasecmp(a.c_str(), b.c_str()) != 0) {
+        return false;
+    }
+    const fs::path first(a);
+    const fs::path second(b);
+    fs::path folder;
+    for (auto x = first.begin(), y = second.begin(); x != first.end() && y != second.end(); ++x, ++y) {
+        if (*x != *y) {
+            struct stat st {};
+            if (::lstat((folder / *x).c_str(), &st) != 0 || ::lstat((folder / *y).c_str(), &st) != 0 ||
+                (lists(folder, x->string()) && lists(folder, y->string()))) {
+                return false;
+            }
+        }
+        folder /= *x;
+    }
+    return true;
 }
 
 } // namespace
@@ -113,7 +149,8 @@ Status Engine::start_output(const std::string& path, bool in_place) {
     }
     const std::string target = output_target(path);
     for (const auto& file : e.files) {
-        if (file->open && file->canonical == target) {
+        if (file->open &&
+            (file->canonical == target || one_entry_under_two_spellings(file->canonical, target))) {
             return Status(Code::output_is_input, path);
         }
     }

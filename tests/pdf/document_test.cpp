@@ -1,6 +1,7 @@
 // Output documents and import files: writing at close, temporary files, refusals and odd inputs.
 #include "pdf/document.h"
 #include "pdf_tools.h"
+#include "support/exfat_disk.h"
 #include "support/test_scopes.h"
 
 #include <atomic>
@@ -375,4 +376,34 @@ TEST(PdfDocument, PagesPastTheReadersLimitAreWrittenInUserUnits) {
     ASSERT_TRUE(size);
     EXPECT_DOUBLE_EQ(size.value.w, 30000);
     EXPECT_DOUBLE_EQ(size.value.h, 600);
+}
+
+// On a disk that takes two spellings of a name for one file (exFAT, as on a USB stick, which gives each
+// spelling an inode number of its own), a target that is an open input under another spelling of its name
+// or of its folder's is refused as on any disk; a file of another name beside it is written.
+TEST(PdfDocument, TargetThatIsAnOpenInputUnderAnotherSpellingIsRefusedOnACaseInsensitiveDisk) {
+    const std::string input = pdftest::labels_pdf("doc_input.pdf", 2);
+    const std::string disk = output_path("stick");
+    fs::remove_all(disk);
+    fs::create_directories(disk);
+    const int code = mergix_test::checked_on_exfat(disk, [&] {
+        fs::create_directory(disk + "/Cards");
+        fs::copy_file(input, disk + "/Cards/card.pdf");
+        pdf::Document doc;
+        ASSERT_TRUE(doc.open_import_file(disk + "/Cards/card.pdf"));
+        for (const char* other : {"/Cards/CARD.PDF", "/cards/card.pdf", "/CARDS/Card.pdf"}) {
+            SCOPED_TRACE(other);
+            EXPECT_EQ(doc.create_new_pdf(disk + other).code, Code::output_is_input);
+            EXPECT_FALSE(doc.has_document());
+        }
+        ASSERT_TRUE(doc.create_new_pdf(disk + "/cards/card_variable.pdf"));
+        ASSERT_TRUE(doc.append_page());
+        ASSERT_TRUE(doc.close_file());
+        EXPECT_EQ(pdftest::output_of("qpdf --show-npages " + pdftest::quoted(disk + "/Cards/card.pdf")),
+                  "2\n");
+    });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
 }
