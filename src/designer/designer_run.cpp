@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <new>
 
 namespace mergix {
 
@@ -57,6 +58,8 @@ bool generation_thread::start_job(std::function<void()> job) {
 void generation_thread::run() {
     try {
         job_();
+    } catch (const std::bad_alloc&) {
+        status_.fail(QStringLiteral("The run stopped: there is not enough memory."));
     } catch (const std::exception& e) {
         status_.fail(QString::fromUtf8(e.what()));
     } catch (...) {

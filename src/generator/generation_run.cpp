@@ -25,6 +25,7 @@
 #include "job/text_functions.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
+#include "pdf/memory_watch.h"
 #include "print/failure_words.h"
 #include "print/marks.h"
 #include "print/output_writer.h"
@@ -140,9 +141,10 @@ bool holds_nul(const record_view& record) {
 
 class generation_run {
 public:
-    generation_run(const run_request& request, run_status& status, bool older = false)
+    // `memory` watches the whole run: a run during which memory ran out does not end as done.
+    generation_run(const run_request& request, run_status& status, bool older, const pdf::MemoryWatch* memory)
         : r_(request), m_(request.job), s_(make_run_settings(m_)), status_(status), target_(run_target_),
-          older_(older) {}
+          older_(older), memory_(memory) {}
     // The pass that looks ahead of a run for its bar codes: the same job with the same random draws, on a
     // document in memory whose writers only measure, writing no file and reporting nothing.
     generation_run(const run_request& request, run_status& status, std::uint32_t seed,
@@ -243,6 +245,7 @@ private:
     measuring_target pass_target_{doc_};
     draw_target& target_; // what the writers draw on
     const bool older_;    // the older form of the run
+    const pdf::MemoryWatch* memory_ = nullptr;
 
     int log_ = -1; // error.txt, written line by line as the run meets its problems
     QString fe_;
@@ -1415,6 +1418,9 @@ void generation_run::split(int cv) {
 
 void generation_run::run_end() {
     end_look_ahead();
+    if (memory_ && memory_->ran_out()) {
+        throw std::bad_alloc(); // what was read while memory ran out may be missing from the output
+    }
     // Another run of the template (another copy of the program) may have put its own error.txt in place of
     // this run's since: that one is not this run's to delete, its run's message may point to it.
     struct stat open_log {};
@@ -1726,14 +1732,23 @@ QString with_finished(const QString& message, const QStringList& finished) {
 }
 
 void run_in_form(const run_request& request, run_status& status, bool older) {
-    generation_run run(request, status, older);
+    // The PDF reader takes memory that ran out for damage in a file: a run that failed so, or read a page
+    // as empty for it, ran out of memory, whatever it met.
+    const pdf::MemoryWatch memory;
+    const QString no_memory = QStringLiteral("The run of ") + file_name(request.template_pdf) +
+                              QStringLiteral(" stopped : there is not enough memory.");
+    generation_run run(request, status, older, &memory);
     try {
         run.run();
     } catch (const run_refusal& refusal) {
-        status.fail(QString::fromStdString(refusal.what()));
+        status.fail(memory.ran_out() ? no_memory : QString::fromStdString(refusal.what()));
     } catch (const run_failure& failure) {
         run.abandon();
-        status.fail(with_finished(QString::fromStdString(failure.what()), run.finished_files()));
+        status.fail(with_finished(memory.ran_out() ? no_memory : QString::fromStdString(failure.what()),
+                                  run.finished_files()));
+    } catch (const std::bad_alloc&) {
+        run.abandon();
+        status.fail(with_finished(no_memory, run.finished_files()));
     } catch (const std::exception& e) {
         run.abandon();
         status.fail(with_finished(QStringLiteral("The run of ") + file_name(request.template_pdf) +

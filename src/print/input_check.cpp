@@ -2,6 +2,7 @@
 
 #include "base/error_words.h"
 #include "pdf/document.h"
+#include "pdf/memory_watch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,8 +43,12 @@ result<pdf_input> open_pdf_input(pdf::Document& doc, const QString& path, const 
         (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))) {
         return failure(texts.not_a_file.arg(name));
     }
+    const pdf::MemoryWatch memory;
     const pdf::Result<pdf::ImportFile> file = doc.open_import_file(QFile::encodeName(path).toStdString());
     if (!file.ok()) {
+        if (memory.ran_out()) {
+            return failure(texts.no_memory.arg(name));
+        }
         switch (file.status.code) {
         case pdf::Code::file_not_found:
             if (const QString why = unreadable_name_words(path); !why.isEmpty()) {
@@ -60,9 +65,11 @@ result<pdf_input> open_pdf_input(pdf::Document& doc, const QString& path, const 
         }
     }
     const pdf::Result<int> pages = doc.import_page_count();
-    if (!pages.ok() || pages.value < 1) {
+    if (memory.ran_out() || !pages.ok() || pages.value < 1) {
         static_cast<void>(doc.close_import_file(file.value));
-        return failure(pages.ok() ? texts.no_pages.arg(name) : texts.unreadable.arg(name));
+        return failure(memory.ran_out() ? texts.no_memory.arg(name)
+                       : pages.ok()     ? texts.no_pages.arg(name)
+                                        : texts.unreadable.arg(name));
     }
     return pdf_input{file.value, pages.value};
 }

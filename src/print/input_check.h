@@ -2,7 +2,7 @@
 // a file that is missing (and one that is there but cannot be named: a folder of its name, a path past
 // the system's limit, a name whose bytes are not UTF-8, each told as such), is a pipe or a device, is not a
 // PDF, is protected by a password (a file encrypted with an empty user password opens like any other), cannot
-// be read, or has no pages.
+// be read, or has no pages; and one that memory ran out while reading, which is told as that.
 #pragma once
 
 #include "base/result.h"
@@ -25,6 +25,8 @@ struct input_texts {
     QString encrypted = QStringLiteral("%1 is protected by a password.");
     QString unreadable = QStringLiteral("Unable to read %1: the file is damaged.");
     QString no_pages = QStringLiteral("%1 has no pages.");
+    // Memory ran out while the file was read: whatever the reader made of it, the file may be good.
+    QString no_memory = QStringLiteral("Unable to read %1: there is not enough memory.");
 };
 
 // An input that passed the check: its import file, which is the document's current import file, and its

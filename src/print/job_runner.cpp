@@ -121,11 +121,16 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
                 outcome = j.run(ctx);
             } catch (const std::bad_alloc&) {
                 // Unwound, the job has given back what it took; what it had not finished goes below.
-                outcome = failure(not_enough_memory_message(j.outputs));
+                outcome = failure(not_enough_memory_message(j.outputs, j.inputs));
             } catch (const std::exception& e) {
                 outcome = failure(QStringLiteral("The job stopped: ") + QString::fromLocal8Bit(e.what()));
             } catch (...) {
                 outcome = failure(QStringLiteral("The job stopped."));
+            }
+            // The PDF reader takes memory that ran out for damage in the file, or a page it could not hold
+            // for an empty one: whatever the job made of that, it is memory, and nothing of it is kept.
+            if (ctx.ran_out_of_memory()) {
+                outcome = failure(not_enough_memory_message(j.outputs, j.inputs));
             }
         }
         // A job that succeeds has finished its last item; one that does not leaves it unfinished.
@@ -159,14 +164,16 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
 
 } // namespace
 
-QString not_enough_memory_message(const QStringList& outputs) {
+QString not_enough_memory_message(const QStringList& outputs, const QStringList& inputs) {
+    const QStringList& files = outputs.isEmpty() ? inputs : outputs;
     QStringList names;
-    for (const QString& output : outputs) {
-        names << QFileInfo(output).fileName();
+    for (const QString& file : files) {
+        names << QFileInfo(file).fileName();
     }
+    const QString doing = outputs.isEmpty() ? QStringLiteral("read ") : QStringLiteral("write ");
     return (names.isEmpty() ? QStringLiteral("The job stopped: there is not enough memory to finish it.")
-                            : QStringLiteral("The job stopped: there is not enough memory to write ") +
-                                  names.join(QStringLiteral(", ")) + QLatin1Char('.')) +
+                            : QStringLiteral("The job stopped: there is not enough memory to ") + doing +
+                                  names_and_more(names, 10) + QLatin1Char('.')) +
            QStringLiteral(" Nothing of what it had not finished was kept.");
 }
 

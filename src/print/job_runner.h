@@ -71,6 +71,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "pdf/memory_watch.h"
 #include "pdf/types.h"
 #include "print/input_check.h"
 #include "print/output_writer.h"
@@ -140,7 +141,12 @@ public:
 
     // True once the user or the window asked the job to stop. The job stops at its next step and returns
     // job_stopped(); what it left unfinished is removed. One load of a flag: cheap in any loop.
-    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+    // A job during which memory ran out stops the same way: what it read may be missing or taken for
+    // damage, so nothing more of it is made or told.
+    bool cancelled() const { return cancel_.load(std::memory_order_relaxed) || memory_.ran_out(); }
+
+    // True once memory ran out while the job ran (pdf::MemoryWatch).
+    bool ran_out_of_memory() const { return memory_.ran_out(); }
 
     // Asks the user; the job waits for the answer. True only for Yes; No, without asking, once the job is
     // being stopped.
@@ -169,14 +175,16 @@ private:
     const std::atomic<bool>& cancel_;
     job_progress state_;
     std::vector<pdf::Repair> repairs_; // what reading the inputs mended, not told yet
+    const pdf::MemoryWatch memory_;
 };
 
 // What a job returns when it stops on the cancel flag.
 failure job_stopped();
 
-// The message of a job that ran out of memory (std::bad_alloc), naming the outputs it planned: "The job
-// stopped: there is not enough memory to write codes.txt. Nothing of what it had not finished was kept."
-QString not_enough_memory_message(const QStringList& outputs);
+// The message of a job that ran out of memory, naming the outputs it planned: "The job stopped: there is
+// not enough memory to write codes.txt. Nothing of what it had not finished was kept."; a job that writes
+// nothing names what it read ("... to read a6.pdf.").
+QString not_enough_memory_message(const QStringList& outputs, const QStringList& inputs = {});
 
 // The message of a job that was stopped: nothing unfinished was kept, and the files it finished before
 // (`finished`, as the job named them) stay.

@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/units.h"
+#include "pdf/memory_watch.h"
 #include "print/input_check.h"
 #include "print/repair_note.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace mergix {
@@ -83,6 +85,15 @@ preview_document::preview_document(preview_document&&) noexcept = default;
 preview_document& preview_document::operator=(preview_document&&) noexcept = default;
 
 result<int> preview_document::open(const QString& path) {
+    try {
+        return open_file(path);
+    } catch (const std::bad_alloc&) {
+        close();
+        return failure(input_texts().no_memory.arg(QFileInfo(path).fileName()));
+    }
+}
+
+result<int> preview_document::open_file(const QString& path) {
     close();
     const QFileInfo on_disk(path);
     const qint64 size = on_disk.size();
@@ -141,6 +152,19 @@ void preview_document::close() {
 
 result<page_picture> preview_document::render(int page, double res, const QRectF& part) {
     resolution_refused_ = false;
+    const pdf::MemoryWatch memory;
+    try {
+        result<page_picture> picture = render_page(page, res, part);
+        if (!memory.ran_out()) {
+            return picture;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return failure(QStringLiteral("Page %1 of %2 could not be rendered: there is not enough memory.")
+                       .arg(QString::number(std::clamp(page, 1, std::max(pages_, 1))), name_));
+}
+
+result<page_picture> preview_document::render_page(int page, double res, const QRectF& part) {
     if (!is_open()) {
         return failure(QStringLiteral("No PDF is loaded."));
     }

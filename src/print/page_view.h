@@ -81,7 +81,8 @@ public:
     // Opens `path`, closing the document held before. A file that cannot be read leaves nothing open and
     // gives the message to show, the input check's (input_check.h): the file is missing, is not a PDF, is
     // protected by a password, is damaged or has no pages. A file read as repaired opens, and repairs() says
-    // so: "The file report.pdf was damaged and has been repaired."
+    // so: "The file report.pdf was damaged and has been repaired." Memory that runs out while the file is
+    // read is told as that: "Unable to read report.pdf: there is not enough memory."
     result<int> open(const QString& path);
     void close();
     bool is_open() const { return pages_ > 0; }
@@ -100,13 +101,17 @@ public:
     // `part` (fractions of the page's width and height from its top-left corner) alone; one that cannot be
     // shown at `res` at all says so and the highest resolution it takes: "Page 1 cannot be shown at 1200
     // dpi: the highest resolution it can take is 66 dpi.", and resolution_refused() is true until the next
-    // render.
+    // render. Memory that runs out while the page is drawn: "Page <n> of report.pdf could not be rendered:
+    // there is not enough memory."
     result<page_picture> render(int page, double res, const QRectF& part = QRectF(0, 0, 1, 1));
     bool resolution_refused() const { return resolution_refused_; }
     // The text of page `page` inside `rect` (points from the shown page's bottom-left corner).
     result<QString> text_in(int page, const pdf::Rect& rect);
 
 private:
+    result<int> open_file(const QString& path);
+    result<page_picture> render_page(int page, double res, const QRectF& part);
+
     // The page of the document that shows page `page` of the file: pages are read as they are shown, not
     // as the file opens.
     std::optional<int> shown_page(int page);
