@@ -20,8 +20,9 @@ failure unreadable(const QString& name, int page, const QString& why) {
 
 result<void> check_on_sheet(const std::vector<pdf::Rect>& grids, double reach, double osx, double osy) {
     reach = std::max(reach, 0.0);
+    // Copies that fit the sheet whose cut marks alone do not are told by the marks' words below.
     for (const pdf::Rect& r : grids) {
-        if (!on_sheet(0, r.width() + 2 * reach, osx) || !on_sheet(0, r.height() + 2 * reach, osy)) {
+        if (!on_sheet(0, r.width(), osx) || !on_sheet(0, r.height(), osy)) {
             return failure(sheet_too_small());
         }
     }

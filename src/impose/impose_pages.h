@@ -52,8 +52,8 @@ inline bool on_sheet(double low, double size, double room) {
 
 // The refusal of copies that do not all lie on the sheet: `grids` are the rectangles the copies fill on each
 // side (or block) of the sheet, with cut marks reaching `reach` beyond their edges. "Sheet size is small."
-// when the sheet cannot hold one of them wherever it stands, otherwise the words for copies, or their cut
-// marks, that margins or gutters put off the sheet.
+// when the sheet cannot hold the copies of one of them wherever they stand, otherwise the words for copies
+// that margins or gutters put off the sheet, or for cut marks that do not fit it.
 result<void> check_on_sheet(const std::vector<pdf::Rect>& grids, double reach, double osx, double osy);
 
 // The refusal of OPA dots (with their white rings) or L marks that would lie over the copies of `grids` at

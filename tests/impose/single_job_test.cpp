@@ -540,11 +540,12 @@ TEST(single_job, refuses_before_writing) {
          "x.pdf: Copies would lie off the sheet: please check the margins and gutters."},
         {[](single_form& s) { s.bottom_margin = QStringLiteral("101"); },
          "x.pdf: Copies would lie off the sheet: please check the margins and gutters."},
+        // The copies fit the sheet; only their marks do not.
         {[](single_form& s) {
              s.cut_marks = true;
              s.bleed_length = QStringLiteral("60");
          },
-         "x.pdf: Sheet size is small."},
+         "x.pdf: Cut marks would lie off the sheet: please check the margins, gutters and cut marks."},
         {[](single_form& s) {
              s.cut_marks = true;
              s.bleed_length = QStringLiteral("20");

@@ -303,7 +303,7 @@ TEST(UpsLayout, GridsThatCannotLieOnTheSheetAreRefused) {
         {"2", "3", "100", "100", nullptr},
         {"2", "3", "", "101", "Copies would lie off the sheet: please check the margins and gutters."},
         {"2", "3", "", "", nullptr, "50"},
-        {"2", "3", "", "", "Sheet size is small.", "51"},
+        {"2", "3", "", "", marks_off, "51"}, // the copies fit; their marks do not
         {"2", "3", "40", "", nullptr, "40"},
         {"2", "3", "39", "", marks_off, "40"},
         {"2", "3", "", "61", marks_off, "40"},
