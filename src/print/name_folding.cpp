@@ -2,7 +2,6 @@
 
 #include "pdf/temporary_files.h"
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,20 +18,18 @@ namespace mergix {
 
 namespace {
 
-std::string encoded(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
-// Another spelling of `name` that differs from it only in case; empty when it has no letter that has one.
+// Another spelling of `name` with its letters A to Z in the other case, which every file system that folds
+// case folds alike; empty when it has none of them.
 std::string other_case(const char* name) {
-    const QString text = QFile::decodeName(name);
-    if (const QString upper = text.toUpper(); upper != text) {
-        return encoded(upper);
+    std::string other(name);
+    bool changed = false;
+    for (char& c : other) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            c = static_cast<char>(c ^ 0x20);
+            changed = true;
+        }
     }
-    if (const QString lower = text.toLower(); lower != text) {
-        return encoded(lower);
-    }
-    return {};
+    return changed ? other : std::string();
 }
 
 // Whether the folder open as `fd` lists an entry spelt exactly `name`.
