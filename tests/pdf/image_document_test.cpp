@@ -224,17 +224,7 @@ TEST(PdfDocumentImage, PicturesShowAsTheirOrientationSaysAndAJpegStaysAsStored) 
 
 TEST(PdfDocumentImage, ATiffIsItsImageNotTheThumbnailBeforeIt) {
     const std::string file = out("thumbnail_first.tif");
-    TIFF* t = TIFFOpen(file.c_str(), "w");
-    TiffOptions thumb;
-    thumb.subfile = FILETYPE_REDUCEDIMAGE;
-    write_tiff_directory(
-        t, 8, 4,
-        [](int, int) {
-            return std::vector<unsigned>{0, 0, 0};
-        },
-        thumb);
-    write_tiff_directory(t, 64, 32, quarter_colour, TiffOptions{});
-    TIFFClose(t);
+    write_thumbnail_first_tiff(file);
     const auto info = pdf::image_info(file);
     ASSERT_TRUE(info.ok());
     EXPECT_EQ(info.value.width, 64);

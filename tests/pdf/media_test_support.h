@@ -388,6 +388,22 @@ inline std::vector<unsigned> quarter_colour(int x, int y) {
     return x < 32 ? std::vector<unsigned>{0, 0, 255} : std::vector<unsigned>{255, 255, 0};
 }
 
+// A TIFF whose first directory is an 8 x 4 black thumbnail and whose second the 64 x 32 picture of
+// quarter_colour, as some scanners write them.
+inline void write_thumbnail_first_tiff(const std::string& file) {
+    TIFF* t = TIFFOpen(file.c_str(), "w");
+    TiffOptions thumb;
+    thumb.subfile = FILETYPE_REDUCEDIMAGE;
+    write_tiff_directory(
+        t, 8, 4,
+        [](int, int) {
+            return std::vector<unsigned>{0, 0, 0};
+        },
+        thumb);
+    write_tiff_directory(t, 64, 32, quarter_colour, TiffOptions{});
+    TIFFClose(t);
+}
+
 inline std::vector<OrientedPicture> oriented_pictures(const std::string& folder) {
     std::vector<OrientedPicture> pictures;
     for (int o = 1; o <= 8; ++o) {

@@ -69,17 +69,7 @@ TEST(PhotoKinds, PrintsShowEveryOrientationAsImageMagickDoesAsTheDesignerPlacesT
 
 TEST(PhotoKinds, ATiffPrintsItsImageNotTheThumbnailBeforeIt) {
     const std::string file = folder("thumbnail") + "/scan.tif";
-    TIFF* t = TIFFOpen(file.c_str(), "w");
-    TiffOptions thumb;
-    thumb.subfile = FILETYPE_REDUCEDIMAGE;
-    write_tiff_directory(
-        t, 8, 4,
-        [](int, int) {
-            return std::vector<unsigned>{0, 0, 0};
-        },
-        thumb);
-    write_tiff_directory(t, 64, 32, quarter_colour, TiffOptions{});
-    TIFFClose(t);
+    write_thumbnail_first_tiff(file);
     EXPECT_EQ(photo_size(QString::fromStdString(file)), QSize(64, 32));
     const QImage print = saved_print(file, 20, 10, QString::fromStdString(folder("thumbnail_prints")));
     run("convert '" + file + "[1]' '" + file + ".ppm'");

@@ -6,6 +6,7 @@
 #include "photos/photo_picture.h"
 #include "support/exfat_disk.h"
 #include "support/small_disk.h"
+#include "support/test_scopes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -698,16 +698,11 @@ TEST(PhotoFile, APhotoTooLargeForTheMemoryIsToldNotACrash) {
     // 12000 x 12000 pixels take 576 MB: more than the address space left under this limit.
     const QString path = make_photo(dir.filePath("limited.jpg"), busy_photo(64, 48));
     write_bytes(path, claiming_size(bytes_of(path), 12000, 12000));
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    QFile statm("/proc/self/statm");
-    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
-    const long long pages = statm.readAll().split(' ').value(0).toLongLong();
-    rlimit tight = before;
-    tight.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + (256LL << 20));
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    const auto r = read_photo_reduced(path, 1, {});
-    setrlimit(RLIMIT_AS, &before);
+    const auto r = [&] {
+        const mergix_test::address_space_limit limit(256LL << 20);
+        EXPECT_TRUE(limit.set());
+        return read_photo_reduced(path, 1, {});
+    }();
     EXPECT_EQ(
         r.message(),
         "Unable to read the photo limited.jpg: its 12000 x 12000 pixels need more memory than is free.");

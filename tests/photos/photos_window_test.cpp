@@ -27,7 +27,6 @@
 #include <QUrl>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace mergix;
@@ -666,16 +665,11 @@ TEST(PhotosWindow, ATurnTheMemoryCannotHoldSaysSo) {
     w.show();
     ASSERT_TRUE(drop_file(w.card, photo));
     // 96 MB for the decoded photo and as much again for its turned copy: room for the first only.
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    QFile statm("/proc/self/statm");
-    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
-    const long long pages = statm.readAll().split(' ').value(0).toLongLong();
-    rlimit tight = before;
-    tight.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + (150LL << 20));
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    w.PushButton3->click();
-    setrlimit(RLIMIT_AS, &before);
+    {
+        const mergix_test::address_space_limit limit(150LL << 20);
+        ASSERT_TRUE(limit.set());
+        w.PushButton3->click();
+    }
     ASSERT_FALSE(prompts.get()->messages.isEmpty());
     EXPECT_EQ(prompts.get()->messages.last(),
               QStringLiteral("Unable to turn the photo wide.jpg: not enough memory."));

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <cmath>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -60,23 +59,8 @@ std::string long_pdf(const std::string& name, int count) {
                             "] >>";
     }
     objects[1] = "<< /Type /Pages /Count " + std::to_string(count) + " /Kids [" + root_kids + "] >>";
-    std::string out = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t at : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
-        out += entry;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
     const std::string path = mergix_test::output_path("page_view/" + name);
-    std::ofstream(path, std::ios::binary) << out;
+    pdftest::write_raw_pdf(path, objects);
     return path;
 }
 

@@ -75,6 +75,30 @@ private:
     void (*handler_)(int);
 };
 
+// While it lives, this process's address space may grow by no more than `extra` bytes past what it held when
+// the limit was made (RLIMIT_AS): an allocation past that fails as it does when memory runs out.
+class address_space_limit {
+public:
+    explicit address_space_limit(rlim_t extra) {
+        getrlimit(RLIMIT_AS, &previous_);
+        long long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit = previous_;
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE)) + extra;
+        set_ = setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~address_space_limit() { setrlimit(RLIMIT_AS, &previous_); }
+    address_space_limit(const address_space_limit&) = delete;
+    address_space_limit& operator=(const address_space_limit&) = delete;
+
+    // Whether the limit is in force.
+    bool set() const { return set_; }
+
+private:
+    rlimit previous_{};
+    bool set_ = false;
+};
+
 // Runs `body` in a child process whose address space may grow by no more than `extra` bytes past what it
 // holds when it begins (RLIMIT_AS), and returns its exit code: what `body` returned, -1 when it died. The
 // child ends without running this process's exit handlers.
