@@ -702,7 +702,9 @@ TEST(Split, AnotherUsersEarlierFolderInAStickyFolderIsRefusedBeforeTheQuestion) 
         static_cast<void>(::chown(e.path().c_str(), 65533, 65533));
     }
     ::chmod(folder.c_str(), 0777);
-    static_cast<void>(::chown(folder.c_str(), 65533, 65533));
+    if (::chown(folder.c_str(), 65533, 65533) != 0) {
+        GTEST_SKIP() << "no folder of another user's can be made here (it takes root)";
+    }
     const std::string before = tree_of(folder);
     std::fflush(nullptr);
     const pid_t child = fork();
