@@ -442,6 +442,21 @@ inline std::vector<hostile_file> structure_files(const std::string& good) {
                  objects.push_back("<< /Type /Annot /Subtype /Link /Rect [72 600 200 650] /Dest (d) >>");
                  return objects;
              }())});
+        // A chain of objects that nothing draws, under the page's /PieceInfo, a property list of its
+        // resources and a key of its own of an annotation that prints.
+        const auto links = chain([](int, int next, bool last) {
+            return last ? std::string("<< >>") : "<< /Next " + std::to_string(next) + " 0 R >>";
+        });
+        files.push_back(
+            {"chain_under_piece_info", page_with(" /PieceInfo << /App << /Private 6 0 R >> >>", "", links)});
+        files.push_back(
+            {"chain_under_properties", page_with("", "", links, "/Span /P1 BDC " + text + " EMC",
+                                                 "<< /Font << /F1 4 0 R >> /Properties << /P1 6 0 R >> >>")});
+        std::vector<std::string> annotated = links;
+        annotated.push_back(
+            "<< /Type /Annot /Subtype /Square /F 4 /Rect [100 100 150 150] /C [0 0 0] /MyKey 6 0 R >>");
+        files.push_back({"chain_under_annotation",
+                         page_with(" /Annots [" + std::to_string(6 + depth) + " 0 R]", "", annotated)});
     }
     const std::string image =
         " /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /BitsPerComponent 8 "

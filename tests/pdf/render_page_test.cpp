@@ -509,3 +509,46 @@ TEST(PdfText, RectangleGivesTheWordsInsideInReadingOrder) {
     EXPECT_EQ(renderer.text(cropped, 1, pdf::Rect{20, 620, 200, 640}).value, "Cropped line");
     EXPECT_EQ(renderer.text(cropped, 1, pdf::Rect{90, 690, 300, 710}).value, "");
 }
+
+namespace {
+
+// A page with a chain of 100,000 objects, each leading to the next, under `where` ("piece": its
+// /PieceInfo; "properties": a property list of its resources; "annotation": a key of its own of an
+// annotation that prints); the page draws a black square in its lower-left corner.
+std::string chained_page(const std::string& path, const std::string& where) {
+    constexpr int chain = 100000;
+    constexpr int first = 7; // objects 1 to 6: catalog, pages, page, content, annotation, its appearance
+    const std::string head = std::to_string(first) + " 0 R";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] /Resources "
+        "<< /Properties << /P1 " +
+            (where == "properties" ? head : std::string("<< >>")) + " >> >>" +
+            (where == "piece" ? " /PieceInfo << /App << /Private " + head + " >> >>" : std::string()) + " >>",
+        pdftest::stream("/Span /P1 BDC 0 g 0 0 50 50 re f EMC"),
+        "<< /Type /Annot /Subtype /Square /F 4 /Rect [100 100 150 150] /AP << /N 6 0 R >>" +
+            (where == "annotation" ? " /MyKey " + head : std::string()) + " >>",
+        pdftest::stream("0 g 0 0 50 50 re f", " /Type /XObject /Subtype /Form /BBox [0 0 50 50]")};
+    for (int i = 0; i < chain; ++i) {
+        objects.push_back(i + 1 < chain ? "<< /Next " + std::to_string(first + i + 1) + " 0 R >>" : "<< >>");
+    }
+    pdftest::write_raw_pdf(path, objects);
+    return path;
+}
+
+} // namespace
+
+TEST(PdfRender, AChainOfObjectsUnderAPageDrawsUnderTheDefaultStack) {
+    for (const std::string where : {"piece", "properties", "annotation"}) {
+        SCOPED_TRACE(where);
+        const std::string file = chained_page(out("chain_" + where + ".pdf"), where);
+        pdf::PageRenderer renderer;
+        const auto raster = renderer.render(file, 1, 200, 200);
+        ASSERT_TRUE(raster.ok()) << raster.status.message();
+        const auto gray = [&](int x, int y) { return raster.value.pixel(x, y).r; };
+        EXPECT_LT(gray(20, 180), 60); // the page's square
+        EXPECT_LT(gray(120, 80), 60); // the annotation's
+        EXPECT_GT(gray(120, 180), 200);
+    }
+}

@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
 #endif
 
+#include "pdf/internal/deep_objects.h"
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/page_tree.h"
@@ -979,8 +980,11 @@ struct PageRenderer::Impl {
         internal::cut_field_tree(file.qpdf, pages); // poppler reads fields recursively
         QPDF out;
         out.emptyPDF();
-        for (const QPDFObjectHandle& page : pages)
+        internal::ChainedObjects chains(out);
+        for (const QPDFObjectHandle& page : pages) {
+            chains.prepare(page);
             out.addPage(page, false);
+        }
         const std::vector<QPDFObjectHandle>& copied = out.getAllPages();
         if (copied.size() != static_cast<std::size_t>(count))
             throw std::runtime_error("pages lost in the copy");
