@@ -382,21 +382,8 @@ Status Document::close_file() {
         }
         catalog += " >>";
     }
-    if (!d.ocgs.empty()) {
-        std::string list;
-        for (const int ocg : d.ocgs) {
-            list += " " + std::to_string(ocg) + " 0 R";
-        }
-        catalog += " /OCProperties << /OCGs [" + list + "] /D << /Order [" + list + "]";
-        if (!d.ocgs_off.empty()) {
-            catalog += " /OFF [";
-            for (const int ocg : d.ocgs_off) {
-                catalog += " " + std::to_string(ocg) + " 0 R";
-            }
-            catalog += "]";
-        }
-        catalog += " >> >>";
-    }
+    catalog += e.layer_properties();
+    catalog += e.output_intents();
     catalog += " >>";
     // The page tree is one node; its Kids go out in parts so that a long document needs no long string.
     if (Status s = w.begin_object(d.pages_object); !s) {

@@ -165,7 +165,7 @@ Status Engine::write_printed_form(TemplateData& t) {
                           to_shown.a / det,
                           (to_shown.c * to_shown.f - to_shown.d * to_shown.e) / det,
                           (to_shown.b * to_shown.e - to_shown.a * to_shown.f) / det};
-        std::string resources, content = "q " + cm(back) + "/P Do Q\n";
+        std::string resources, properties, content = "q " + cm(back) + "/P Do Q\n";
         int count = 0;
         for (QPDFObjectHandle annot : annots.aitems()) {
             const auto appearance = printed_appearance(*file.qpdf, annot);
@@ -178,7 +178,14 @@ Status Engine::write_printed_form(TemplateData& t) {
             }
             const std::string name = "/A" + std::to_string(++count);
             resources += ' ' + name + ' ' + std::to_string(c.reference(appearance->first)) + " 0 R";
-            content += "q " + cm(m) + name + " Do Q\n";
+            // An annotation in a layer is drawn in that layer: it shows and prints as the layer does.
+            if (QPDFObjectHandle oc = annot.getKey("/OC"); oc.isDictionary()) {
+                const std::string layer = "/L" + std::to_string(count);
+                properties += ' ' + layer + ' ' + c.text(oc);
+                content += "/OC " + layer + " BDC q " + cm(m) + name + " Do Q EMC\n";
+            } else {
+                content += "q " + cm(m) + name + " Do Q\n";
+            }
         }
         if (count == 0) {
             return {};
@@ -191,7 +198,8 @@ Status Engine::write_printed_form(TemplateData& t) {
             " /Type /XObject /Subtype /Form /FormType 1 /BBox " + rect_text(t.box) + " /Matrix [" +
             pdf_number(to_shown.a) + " " + pdf_number(to_shown.b) + " " + pdf_number(to_shown.c) + " " +
             pdf_number(to_shown.d) + " " + pdf_number(to_shown.e) + " " + pdf_number(to_shown.f) +
-            "] /Resources << /XObject << /P " + std::to_string(t.object) + " 0 R" + resources + " >> >>";
+            "] /Resources << /XObject << /P " + std::to_string(t.object) + " 0 R" + resources + " >>" +
+            (properties.empty() ? "" : " /Properties <<" + properties + " >>") + " >>";
         if (Status s = doc->writer->write_stream(object, dict, content, true); !s) {
             return s;
         }

@@ -5,10 +5,80 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
+#include <set>
 
 namespace pdf::internal {
+
+namespace {
+
+// The names of the name tree `root` with their values, each name as the bytes of its string (two names
+// that decode to the same text are two names). The whole tree is walked, so that a name is found however
+// the tree is sorted and whatever its /Limits say; a node met twice (a tree whose kids lead back) is read
+// once. The first of a name given twice counts. False in `ordered` when the names are out of order or
+// outside a node's /Limits: an ordered lookup, as most readers make, would miss some.
+std::map<std::string, QPDFObjectHandle> name_tree(QPDFObjectHandle root, bool& ordered) {
+    std::map<std::string, QPDFObjectHandle> names;
+    struct Frame {
+        QPDFObjectHandle node;
+        std::vector<QPDFObjectHandle> kids;
+        std::size_t next = 0;
+        std::optional<std::string> low, high; // the least and greatest name below the node
+    };
+    std::vector<Frame> stack;
+    std::set<QPDFObjGen> seen;
+    std::optional<std::string> last;
+    ordered = true;
+    auto enter = [&](QPDFObjectHandle node) {
+        if (!node.isDictionary() || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) {
+            return;
+        }
+        Frame f{node, {}, 0, {}, {}};
+        if (QPDFObjectHandle pairs = node.getKey("/Names"); pairs.isArray()) {
+            std::vector<QPDFObjectHandle> items = pairs.getArrayAsVector();
+            for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+                if (!items[i].isString()) {
+                    continue;
+                }
+                std::string key = items[i].getStringValue();
+                ordered = ordered && (!last || *last <= key);
+                f.low = f.low ? std::min(*f.low, key) : key;
+                f.high = f.high ? std::max(*f.high, key) : key;
+                last = key;
+                names.emplace(std::move(key), items[i + 1]);
+            }
+        }
+        if (QPDFObjectHandle kids = node.getKey("/Kids"); kids.isArray()) {
+            f.kids = kids.getArrayAsVector();
+        }
+        stack.push_back(std::move(f));
+    };
+    enter(root);
+    while (!stack.empty()) {
+        if (Frame& f = stack.back(); f.next < f.kids.size()) {
+            QPDFObjectHandle kid = f.kids[f.next++];
+            enter(kid);
+            continue;
+        }
+        Frame done = std::move(stack.back());
+        stack.pop_back();
+        QPDFObjectHandle limits = stack.empty() ? QPDFObjectHandle() : done.node.getKey("/Limits");
+        if (done.low && !stack.empty()) {
+            const bool within = limits.isArray() && limits.getArrayNItems() == 2 &&
+                                limits.getArrayItem(0).isString() && limits.getArrayItem(1).isString() &&
+                                limits.getArrayItem(0).getStringValue() <= *done.low &&
+                                *done.high <= limits.getArrayItem(1).getStringValue();
+            ordered = ordered && within;
+            Frame& parent = stack.back();
+            parent.low = parent.low ? std::min(*parent.low, *done.low) : *done.low;
+            parent.high = parent.high ? std::max(*parent.high, *done.high) : *done.high;
+        }
+    }
+    return names;
+}
+
+} // namespace
 
 QPDFObjectHandle explicit_destination(ImportFileData& file, QPDFObjectHandle dest) {
     QPDFObjectHandle found;
@@ -19,17 +89,15 @@ QPDFObjectHandle explicit_destination(ImportFileData& file, QPDFObjectHandle des
                 found = dests.getKey(dest.getName());
             }
         } else if (dest.isString()) {
-            if (!file.named_destinations_read) {
-                file.named_destinations_read = true;
-                QPDFObjectHandle tree = file.qpdf->getRoot().getKey("/Names").getKey("/Dests");
-                if (tree.isDictionary()) {
-                    // Not mended in place: the source stays as it was read.
-                    file.named_destinations =
-                        std::make_shared<QPDFNameTreeObjectHelper>(tree, *file.qpdf, false);
-                }
+            if (!file.named_destinations) {
+                bool ordered = true;
+                file.named_destinations =
+                    name_tree(file.qpdf->getRoot().getKey("/Names").getKey("/Dests"), ordered);
+                file.named_destinations_mended = !ordered;
             }
-            if (file.named_destinations) {
-                file.named_destinations->findObject(dest.getUTF8Value(), found);
+            if (const auto it = file.named_destinations->find(dest.getStringValue());
+                it != file.named_destinations->end()) {
+                found = it->second;
             }
         } else {
             found = dest;
@@ -131,6 +199,14 @@ QPDFObjectHandle moved_destination(QPDFObjectHandle dest, const Matrix& m) {
 
 } // namespace
 
+void Engine::note_named_destinations(const ImportFileData& file) {
+    if (file.named_destinations_mended) {
+        const auto it =
+            std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.get() == &file; });
+        note_repair(static_cast<int>(it - files.begin()), 0, RepairKind::file_rebuilt);
+    }
+}
+
 void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHandle& copy) {
     QPDFObjectHandle dest = annot.getKey("/Dest");
     QPDFObjectHandle action = annot.getKey("/A");
@@ -143,6 +219,7 @@ void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHa
     }
     // A named destination is written as the page it names: the output has no name tree for it.
     QPDFObjectHandle page_dest = explicit_destination(file, dest);
+    note_named_destinations(file);
     const QPDFObjGen target = page_dest.isArray() && page_dest.getArrayNItems() > 0
                                   ? page_dest.getArrayItem(0).getObjGen()
                                   : QPDFObjGen();
@@ -261,6 +338,7 @@ Status Engine::write_outline(int file, FileImport& import) {
                 dest = action.getKey("/D");
             }
             dest = explicit_destination(*files[file], dest);
+            note_named_destinations(*files[file]);
             if (dest.isArray() && dest.getArrayNItems() > 0) {
                 const auto target = import.pages.find(dest.getArrayItem(0).getObjGen());
                 if (target != import.pages.end()) {

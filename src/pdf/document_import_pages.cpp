@@ -43,18 +43,8 @@ ObjectCopier& Engine::copier(int file) {
     if (!slot) {
         auto lookup = [this, file](QPDFObjGen id) { return page_reference(file, id, shared_group); };
         auto copied = [this, file](QPDFObjectHandle object, int number) {
-            if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/OCG")) {
-                return;
-            }
-            doc->ocgs.push_back(number);
-            QPDFObjectHandle off =
-                files[file]->qpdf->getRoot().getKey("/OCProperties").getKey("/D").getKey("/OFF");
-            if (off.isArray()) {
-                for (auto& item : off.aitems()) {
-                    if (item.getObjGen() == object.getObjGen()) {
-                        doc->ocgs_off.push_back(number);
-                    }
-                }
+            if (is_layer(object)) {
+                note_layer(file, object, number);
             }
         };
         auto mend = [this, file](QPDFObjGen original, QPDFObjectHandle& object) {
@@ -224,6 +214,12 @@ Status Engine::flush_file(int file) {
     }
     if (result) {
         result = guarded([&]() { return copier(file).flush(); });
+    }
+    if (result) {
+        result = guarded([&]() { return read_layers(file); });
+    }
+    if (result) {
+        result = guarded([&]() { return note_output_intent(file); });
     }
     group_targets.clear();
     group_left_out.clear();

@@ -36,7 +36,8 @@ enum class RepairKind {
     print_restricted,
     quality_print_restricted,
     change_restricted,
-    copy_restricted
+    copy_restricted,
+    intent_left_out // the file's output intent, which the other files of the output do not share
 };
 
 struct Repair {

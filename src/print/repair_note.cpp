@@ -31,6 +31,7 @@ QString pages_text(const std::vector<int>& pages) {
 struct file_repairs {
     QString path;
     bool rebuilt = false;
+    bool intent_left_out = false;
     std::vector<int> as_is;
     std::vector<int> left_out;
     QStringList forbidden; // what its owner password forbids: "printing", "changes", ...
@@ -98,6 +99,9 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         case pdf::RepairKind::file_rebuilt:
             it->rebuilt = true;
             break;
+        case pdf::RepairKind::intent_left_out:
+            it->intent_left_out = true;
+            break;
         case pdf::RepairKind::content_as_is:
             it->as_is.push_back(r.page);
             break;
@@ -126,6 +130,10 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         if (f.rebuilt) {
             clauses << QStringLiteral("the file ") + name +
                            QStringLiteral(" was damaged and has been repaired");
+        }
+        if (f.intent_left_out) {
+            clauses << QStringLiteral("the output intent of ") + name +
+                           QStringLiteral(" was left out, since the other files do not share it");
         }
         // A file listed twice was opened twice: its pages are named once.
         for (std::vector<int>* pages : {&f.as_is, &f.left_out}) {

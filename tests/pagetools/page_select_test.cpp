@@ -211,6 +211,34 @@ TEST(PageSelect, LinksToNamedDestinationsGoToTheSelectedPages) {
     EXPECT_EQ(pdftest::link_pages(out), (std::vector<std::vector<int>>{{}, {0, 1, 1, 0}}));
 }
 
+// Names are told apart by their bytes, and found however the name tree is sorted; a tree that readers who
+// look names up in order would not follow is named as repaired.
+TEST(PageSelect, LinksByNameFindTheirPagesByTheNamesBytesInEveryTreeShape) {
+    using pages = std::vector<std::vector<int>>;
+    struct row {
+        pdftest::name_tree_shape shape;
+        const char* repaired; // what the message adds
+    };
+    for (const row& c :
+         {row{pdftest::name_tree_shape::sorted, ""},
+          row{pdftest::name_tree_shape::unsorted, " The file N.pdf was damaged and has been repaired."},
+          row{pdftest::name_tree_shape::wrong_limits,
+              " The file N.pdf was damaged and has been repaired."}}) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        clean_test_folder();
+        const std::string in = pdftest::byte_names_pdf(mergix_test::output_path("N.pdf"), c.shape);
+        const told_run selected =
+            run_told(page_tool_job({.option = page_option::select, .pages = "1-6"}, {q(in)}));
+        EXPECT_EQ(selected.told, QStringList{"N.pdf created with selected pages." + QString(c.repaired)});
+        EXPECT_EQ(pdftest::link_pages(mergix_test::output_path("N_Selected.pdf")),
+                  (pages{{2, 3, 4, 5, 6}, {}, {}, {}, {}, {}}));
+        const told_run split = run_told(page_tool_job({.option = page_option::split, .pages = "3"}, {q(in)}));
+        ASSERT_TRUE(split.result.ok) << split.told.join('\n').toStdString();
+        EXPECT_EQ(pdftest::link_pages(mergix_test::output_path("Pages from N/N_1-3.pdf")),
+                  (pages{{2, 3, 0, 0, 0}, {}, {}}));
+    }
+}
+
 namespace {
 
 // A page tree of pages labelled "P1", "P2", ... as a test lays it out: object 1 the catalog, 2 the root

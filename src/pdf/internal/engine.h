@@ -19,8 +19,6 @@
 #include <tuple>
 #include <vector>
 
-class QPDFNameTreeObjectHelper;
-
 namespace pdf::internal {
 
 // One range of a file's page labels: from page `first` (from 0) on, the labels `prefix` followed by the
@@ -60,9 +58,11 @@ struct ImportFileData {
     // Pages (from 0) whose content was found damaged, copied as it stands, or in part left out.
     std::set<int> pages_as_is;
     std::set<int> pages_left_out;
-    // The name tree of named destinations (/Names /Dests), read when a link or outline first needs it.
-    std::shared_ptr<QPDFNameTreeObjectHelper> named_destinations;
-    bool named_destinations_read = false;
+    // The name tree of named destinations (/Names /Dests) by the bytes of each name, read whole when a link
+    // or outline first needs it; `named_destinations_mended` when it is out of order, which readers that
+    // look names up in order would not follow.
+    std::optional<std::map<std::string, QPDFObjectHandle>> named_destinations;
+    bool named_destinations_mended = false;
     // Forms made in the source that show an appearance turned with its page laid out, by appearance and
     // the linear part of the turn.
     std::map<std::pair<QPDFObjGen, std::array<double, 4>>, QPDFObjectHandle> turned_appearances;
@@ -201,6 +201,30 @@ struct FormFile {
     std::optional<long long> q;
 };
 
+// One configuration of the layers of one import file in the output, in output object numbers.
+struct LayerConfig {
+    // A usage application (/AS): the layers whose /Usage decides their state at an event.
+    struct Usage {
+        std::string event;    // the name as PDF text
+        std::string category; // the array of names as PDF text
+        std::vector<int> layers;
+    };
+    std::string entries;  // /Name, /Creator, /Intent, /ListMode as the file gives them
+    std::vector<int> off; // the file's layers in the output that the configuration turns off
+    std::string order;    // the items of /Order that lead to layers in the output, nested as in the file
+    std::string rbgroups; // the radio-button groups, as arrays
+    std::string locked;
+    std::vector<Usage> usage;
+};
+
+// The layers of one import file in the output: the layers copied (source object, output number) and the
+// file's configurations of them.
+struct FileLayers {
+    std::vector<std::pair<QPDFObjGen, int>> copied;
+    LayerConfig base; // its default configuration (/D)
+    std::vector<LayerConfig> others;
+};
+
 struct OutputDocument {
     int serial = 0;
     int handle_base = 0; // colour spaces, graphics states and shadings of this document count from here
@@ -241,8 +265,15 @@ struct OutputDocument {
     std::map<std::string, std::map<std::string, std::string>> plain_form_resources;
     std::map<const ImportFileData*, FormFile> form_files; // files whose form entries were read
     bool need_appearances = false;
-    std::vector<int> ocgs;
-    std::vector<int> ocgs_off;
+    // The output intents (/OutputIntents) of the files whose pages are in the output: what the first one
+    // gives (empty: none) and its copy as text, the files among them that have one, and whether any gives
+    // another.
+    std::optional<std::string> intent_key;
+    std::string intent_text;
+    std::vector<int> intent_files;
+    bool intents_differ = false;
+    std::vector<int> ocgs;            // every layer in the output, in the order copied
+    std::map<int, FileLayers> layers; // by import file
     // The copiers of the annotations of each group of copies of a file's pages but the one the file's own
     // copier takes: (file, group) -> copier.
     std::map<std::pair<int, int>, std::unique_ptr<ObjectCopier>> group_copiers;
@@ -356,6 +387,18 @@ public:
     void laid_out_in_units(int page_object, double unit);
     void begin_page();
     Status flush_file(int file);
+    // Notes the output intent of file `file` when its pages are in the output, copied from the first such
+    // file.
+    Status note_output_intent(int file);
+    // The catalogue's /OutputIntents entry as text (with its key and a space before): that of the inputs
+    // when they share one; empty otherwise, with the files whose intent is left out noted.
+    std::string output_intents();
+    // Notes layer `object` of file `file` copied as output object `number`.
+    void note_layer(int file, QPDFObjectHandle object, int number);
+    // Reads the configurations of file `file`'s layers in the output, once all its objects are copied.
+    Status read_layers(int file);
+    // The catalogue's /OCProperties entry as text (with its key and a space before); empty without layers.
+    std::string layer_properties() const;
     Status write_imported_page(ImportedPage& page);
     ObjectCopier& copier(int file);
     // Sorts the copies of file `file`'s pages in the output into groups (group_targets above) and notes the
@@ -375,6 +418,8 @@ public:
     // a page laid out), or left out when that page is not in the output. `copy` is the shallow copy that is
     // changed, made when still null; it stays null when the link goes as it stands.
     void map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHandle& copy);
+    // Notes file `file` repaired when its named destinations were found by reading its name tree whole.
+    void note_named_destinations(const ImportFileData& file);
     // Registers the form field of widget or field `annot` with the output's AcroForm, renaming a copy that
     // would take a name already there.
     void note_field(ObjectCopier& c, ImportFileData& file, QPDFObjectHandle annot);

@@ -45,6 +45,11 @@ void append_name(std::string& out, const std::string& name) {
     out += pdf_name(bytes);
 }
 
+bool is_layer(QPDFObjectHandle object) {
+    static const std::string type_key = "/Type";
+    return object.isDictionary() && object.getKey(type_key).isNameAndEquals("/OCG");
+}
+
 ObjectCopier::ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied, MendHook mend)
     : out_(out), pages_(std::move(pages)), copied_(std::move(copied)), mend_(std::move(mend)) {}
 
@@ -61,7 +66,7 @@ std::optional<int> ObjectCopier::number(QPDFObjGen id) const {
 }
 
 int ObjectCopier::reference(QPDFObjectHandle object) {
-    if (base_ && object.isStream()) {
+    if (base_ && (object.isStream() || is_layer(object))) {
         return base_->reference(object);
     }
     const QPDFObjGen id = object.getObjGen();

@@ -24,6 +24,10 @@ std::string name_text(const std::string& name);
 // The same, appended to `out`.
 void append_name(std::string& out, const std::string& name);
 
+// An optional content group (a layer): the copies of one file's objects share it, since a layer copied
+// twice would be two layers to a reader.
+bool is_layer(QPDFObjectHandle object);
+
 class ObjectCopier {
 public:
     // The output reference text ("12 0 R" or "null") for a page of the source; nothing for other objects.
@@ -36,9 +40,9 @@ public:
 
     ObjectCopier(Writer& out, PageLookup pages, CopiedHook copied = {}, MendHook mend = {});
 
-    // A copier whose dictionaries and arrays are copied afresh while streams are shared with `base` (pages
-    // copied more than once keep their own annotations and fields), its references to pages given by
-    // `pages`.
+    // A copier whose dictionaries and arrays are copied afresh while streams and layers are shared with
+    // `base` (pages copied more than once keep their own annotations and fields), its references to pages
+    // given by `pages`.
     ObjectCopier(ObjectCopier& base, PageLookup pages, MendHook mend = {});
 
     // The output number of indirect object `object`, copied when first asked.
