@@ -186,6 +186,32 @@ inline std::string object_stream_pdf(const std::string& stream_entries, const st
     return out;
 }
 
+// The data of a JPEG 2000 codestream, a JPEG and a JBIG2 stream whose headers claim 2^31 - 1, 65,535 and
+// 2^31 - 1 pixels a side, with their filters.
+struct encoded_image {
+    std::string name;
+    std::string filter;
+    std::string data;
+};
+inline std::vector<encoded_image> encoded_images_huge() {
+    const std::string side = "\x7f\xff\xff\xff", zero(4, '\0');
+    // SIZ: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz, Csiz, and one component.
+    const std::string jpx = std::string("\xff\x4f\xff\x51\x00\x29\x00\x00", 8) + side + side + zero + zero +
+                            side + side + zero + zero + std::string("\x00\x01\x07\x01\x01", 5) +
+                            std::string("\xff\x52\x00\x0c\x00\x00\x00\x01\x00\x05\x04\x04\x00\x00", 14) +
+                            std::string("\xff\xd9", 2);
+    // SOI, then SOF0: length 11, precision 8, 65,535 lines of 65,535 samples, one component.
+    const std::string jpeg = std::string("\xff\xd8\xff\xc0\x00\x0b\x08\xff\xff\xff\xff\x01\x01\x11\x00", 15) +
+                             std::string("\xff\xd9", 2);
+    // A page information segment (number 0, type 48, page 1, 19 bytes of data): width, height, resolutions,
+    // flags, striping.
+    const std::string jbig2 = std::string("\x00\x00\x00\x00\x30\x00\x01\x00\x00\x00\x13", 11) + side + side +
+                              zero + zero + std::string("\x00\x00\x00", 3);
+    return {{"jpx_header_huge", "/JPXDecode", jpx},
+            {"jpeg_header_huge", "/DCTDecode", jpeg},
+            {"jbig2_header_huge", "/JBIG2Decode", jbig2}};
+}
+
 // One page showing `content` with the resources `resources`, and the catalog's further `catalog` entries
 // and `more` objects from object 6 (the font is object 4, the content object 5).
 inline std::string page_with(const std::string& page_entries, const std::string& catalog_entries,
@@ -345,6 +371,21 @@ inline std::vector<hostile_file> structure_files(const std::string& good) {
         {"inline_image_huge", page_with("", "", {},
                                         "q 500 0 0 500 50 50 cm BI /W 100000 /H 100000 /BPC 8 /CS /RGB ID " +
                                             std::string(30, '\x80') + " EI Q " + text)});
+    // Images whose stream says 10 x 10 pixels while the header of their data claims far more: their
+    // decoders go by the header. Not the JPEG: qpdf's check of an output decodes it, and a header without
+    // its scan fails that check.
+    for (const auto& [name, filter, data] : encoded_images_huge()) {
+        if (filter == "/DCTDecode") {
+            continue;
+        }
+        files.push_back(
+            {name, page_with("", "",
+                             {pdftest::stream(data, " /Type /XObject /Subtype /Image /Width 10 /Height 10 "
+                                                    "/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter " +
+                                                        filter)},
+                             "q 500 0 0 500 50 50 cm /Im0 Do Q " + text,
+                             "<< /Font << /F1 4 0 R >> /XObject << /Im0 6 0 R >> >>")});
+    }
     // A Type 3 glyph that shows itself, a pattern that paints with itself, a soft mask drawn with itself.
     files.push_back(
         {"type3_shows_itself",

@@ -1,5 +1,6 @@
 // Pages of PDF files rendered and read with pdf::PageRenderer: sizes, boxes, rotation, pixels and text,
 // compared with poppler's own command-line tools.
+#include "hostile_pdfs.h"
 #include "media_test_support.h"
 #include "pdf/document.h"
 #include "pdf/internal/render.h"
@@ -550,5 +551,28 @@ TEST(PdfRender, AChainOfObjectsUnderAPageDrawsUnderTheDefaultStack) {
         EXPECT_LT(gray(20, 180), 60); // the page's square
         EXPECT_LT(gray(120, 80), 60); // the annotation's
         EXPECT_GT(gray(120, 180), 200);
+    }
+}
+
+// An image is sized by what its data's header claims before anything decodes it.
+TEST(PdfRender, AnImageWhoseHeaderClaimsTooManyPixelsIsRefusedBeforeItIsDecoded) {
+    for (const auto& image : hostile_pdfs::encoded_images_huge()) {
+        SCOPED_TRACE(image.name);
+        const std::string file = out(image.name + ".pdf");
+        pdftest::write_raw_pdf(
+            file,
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << /XObject "
+             "<< /Im0 5 0 R >> >> >>",
+             pdftest::stream("q 100 0 0 100 0 0 cm /Im0 Do Q"),
+             pdftest::stream(image.data, " /Type /XObject /Subtype /Image /Width 10 /Height 10 "
+                                         "/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter " +
+                                             image.filter)});
+        pdf::PageRenderer renderer;
+        const auto raster = renderer.render(file, 1, 100, 100);
+        ASSERT_FALSE(raster.ok());
+        EXPECT_NE(raster.status.message().find("its images claim more pixels than can be drawn"),
+                  std::string::npos)
+            << raster.status.message();
     }
 }

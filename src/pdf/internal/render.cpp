@@ -6,6 +6,7 @@
 
 #include "pdf/internal/deep_objects.h"
 #include "pdf/internal/document_import.h"
+#include "pdf/internal/encoded_image.h"
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/print_inks.h"
@@ -521,9 +522,10 @@ void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
     const auto image = [&](QPDFObjectHandle stream) {
         QPDFObjectHandle dict = stream.getDict();
         QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
-        if (w.isNumber() && h.isNumber())
-            load.pixels +=
-                std::max(0.0, internal::number_value(w)) * std::max(0.0, internal::number_value(h));
+        const double claimed = w.isNumber() && h.isNumber() ? std::max(0.0, internal::number_value(w)) *
+                                                                  std::max(0.0, internal::number_value(h))
+                                                            : 0;
+        load.pixels += std::max(claimed, internal::encoded_pixels(stream).value_or(0));
     };
     for (const char* kind : {"/XObject", "/Pattern"}) {
         QPDFObjectHandle named = resources.getKey(kind);
