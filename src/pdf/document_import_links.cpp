@@ -199,11 +199,14 @@ QPDFObjectHandle moved_destination(QPDFObjectHandle dest, const Matrix& m) {
 
 } // namespace
 
+int Engine::file_index(const ImportFileData& file) const {
+    const auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.get() == &file; });
+    return static_cast<int>(it - files.begin());
+}
+
 void Engine::note_named_destinations(const ImportFileData& file) {
     if (file.named_destinations_mended) {
-        const auto it =
-            std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.get() == &file; });
-        note_repair(static_cast<int>(it - files.begin()), 0, RepairKind::file_rebuilt);
+        note_repair(file_index(file), 0, RepairKind::file_rebuilt);
     }
 }
 
@@ -235,9 +238,15 @@ void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHa
         return copy;
     };
     if (!kept) {
+        // It goes nowhere now: no border shows where nothing leads.
         changed().removeKey("/Dest");
         if (go_to) {
             copy.removeKey("/A");
+        }
+        copy.removeKey("/BS");
+        copy.replaceKey("/Border", QPDFObjectHandle::parse("[0 0 0]"));
+        if (file.page_ids.count(target) && !doc->in_memory) {
+            note_repair(file_index(file), 0, RepairKind::link_target_left_out);
         }
         return;
     }

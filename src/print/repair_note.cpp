@@ -32,6 +32,7 @@ struct file_repairs {
     QString path;
     bool rebuilt = false;
     bool intent_left_out = false;
+    bool links_left_dead = false;
     std::vector<int> as_is;
     std::vector<int> left_out;
     QStringList forbidden; // what its owner password forbids: "printing", "changes", ...
@@ -102,6 +103,9 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         case pdf::RepairKind::intent_left_out:
             it->intent_left_out = true;
             break;
+        case pdf::RepairKind::link_target_left_out:
+            it->links_left_dead = true;
+            break;
         case pdf::RepairKind::content_as_is:
             it->as_is.push_back(r.page);
             break;
@@ -134,6 +138,10 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         if (f.intent_left_out) {
             clauses << QStringLiteral("the output intent of ") + name +
                            QStringLiteral(" was left out, since the other files do not share it");
+        }
+        if (f.links_left_dead) {
+            clauses << QStringLiteral("links of ") + name +
+                           QStringLiteral(" to pages the output does not hold go nowhere and show no border");
         }
         // A file listed twice was opened twice: its pages are named once.
         for (std::vector<int>* pages : {&f.as_is, &f.left_out}) {

@@ -204,7 +204,10 @@ TEST(PageSelect, LinksToNamedDestinationsGoToTheSelectedPages) {
     clean_test_folder();
     const std::string in = pdftest::named_links_pdf(mergix_test::output_path("named.pdf"));
     const told_run r = run_told(page_tool_job({.option = page_option::select, .pages = "3,1"}, {q(in)}));
-    EXPECT_EQ(r.told, QStringList{"named.pdf created with selected pages."});
+    EXPECT_EQ(
+        r.told,
+        QStringList{"named.pdf created with selected pages. Links of named.pdf to pages the output does "
+                    "not hold go nowhere and show no border."});
     const std::string out = mergix_test::output_path("named_Selected.pdf");
     ASSERT_TRUE(pdftest::qpdf_clean(out));
     // N3 N1: the link to N2 goes nowhere, those to N3 go to the first page.
@@ -234,8 +237,21 @@ TEST(PageSelect, LinksByNameFindTheirPagesByTheNamesBytesInEveryTreeShape) {
                   (pages{{2, 3, 4, 5, 6}, {}, {}, {}, {}, {}}));
         const told_run split = run_told(page_tool_job({.option = page_option::split, .pages = "3"}, {q(in)}));
         ASSERT_TRUE(split.result.ok) << split.told.join('\n').toStdString();
-        EXPECT_EQ(pdftest::link_pages(mergix_test::output_path("Pages from N/N_1-3.pdf")),
-                  (pages{{2, 3, 0, 0, 0}, {}, {}}));
+        EXPECT_TRUE(split.told.join('\n').contains(
+            "links of N.pdf to pages the output does not hold go nowhere and show no border.",
+            Qt::CaseInsensitive))
+            << split.told.join('\n').toStdString();
+        const std::string first = mergix_test::output_path("Pages from N/N_1-3.pdf");
+        EXPECT_EQ(pdftest::link_pages(first), (pages{{2, 3, 0, 0, 0}, {}, {}}));
+        // The links that go nowhere show no border; those that go somewhere keep theirs.
+        QPDF read;
+        read.processFile(first.c_str());
+        std::vector<std::string> borders;
+        QPDFObjectHandle page = read.getAllPages()[0];
+        for (auto& link : page.getKey("/Annots").aitems()) {
+            borders.push_back(link.getKey("/Border").unparse());
+        }
+        EXPECT_EQ(borders, (std::vector<std::string>{"null", "null", "[ 0 0 0 ]", "[ 0 0 0 ]", "[ 0 0 0 ]"}));
     }
 }
 

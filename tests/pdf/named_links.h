@@ -35,10 +35,10 @@ inline std::string named_links_pdf(const std::string& path) {
 // How byte_names_pdf lays out its name tree.
 enum class name_tree_shape { sorted, unsorted, wrong_limits };
 
-// Six pages "N1" to "N6"; the first links to the others by the names <4d61c39f> ("Maß" in UTF-8),
-// <4d61c3ad> ("Maí"), (a), (b) and (c), in that order. PDFDocEncoding leaves bytes 9F and AD undefined,
-// so only the bytes tell the first two apart. The name tree holds them sorted by bytes in two kids with
-// their /Limits, or in one unsorted /Names array, or in two kids whose /Limits are wrong.
+// Six pages "N1" to "N6"; the first links (with the default border) to the others by the names <4d61c39f>
+// ("Maß" in UTF-8), <4d61c3ad> ("Maí"), (a), (b) and (c), in that order. PDFDocEncoding leaves bytes 9F and
+// AD undefined, so only the bytes tell the first two apart. The name tree holds them sorted by bytes in two
+// kids with their /Limits, or in one unsorted /Names array, or in two kids whose /Limits are wrong.
 inline std::string byte_names_pdf(const std::string& path, name_tree_shape shape) {
     const std::vector<std::string> names = {"<4d61c39f>", "<4d61c3ad>", "(a)", "(b)", "(c)"};
     const auto pair = [&](int i) { return names[i] + " [" + std::to_string(5 + i) + " 0 R /Fit] "; };
@@ -73,9 +73,8 @@ inline std::string byte_names_pdf(const std::string& path, name_tree_shape shape
     }
     objects.push_back(stream("BT /F1 24 Tf 20 250 Td (N1) Tj ET"));
     for (int i = 0; i < 5; ++i) {
-        objects.push_back("<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [20 " +
-                          std::to_string(20 + 40 * i) + " 100 " + std::to_string(40 + 40 * i) + "] /Dest " +
-                          names[i] + " >>");
+        objects.push_back("<< /Type /Annot /Subtype /Link /Rect [20 " + std::to_string(20 + 40 * i) +
+                          " 100 " + std::to_string(40 + 40 * i) + "] /Dest " + names[i] + " >>");
     }
     objects.push_back(tree);
     for (int i = 0; i < 2; ++i) {

@@ -418,6 +418,8 @@ public:
     // a page laid out), or left out when that page is not in the output. `copy` is the shallow copy that is
     // changed, made when still null; it stays null when the link goes as it stands.
     void map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHandle& copy);
+    // The handle id of import file `file`.
+    int file_index(const ImportFileData& file) const;
     // Notes file `file` repaired when its named destinations were found by reading its name tree whole.
     void note_named_destinations(const ImportFileData& file);
     // Registers the form field of widget or field `annot` with the output's AcroForm, renaming a copy that
