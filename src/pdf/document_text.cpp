@@ -106,11 +106,12 @@ Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, doub
             double rise, const ShapedText& shaped, const std::vector<PlacedGlyph>& glyphs) {
     if (glyphs.empty() || size <= 0)
         return {};
+    const bool exact = !shaped.maps_one_to_one || !face->copies_out_as_noted(shaped);
     Status s = show_with(st, in, face, size, x, y, rise, [&](std::string& ops) {
-        if (!shaped.maps_one_to_one)
+        if (exact)
             ops += begin_actual_text(shaped.chars);
         append_shown_glyphs(ops, *face, size, glyphs, rise);
-        if (!shaped.maps_one_to_one)
+        if (exact)
             ops += end_actual_text();
     });
     if (s)

@@ -298,9 +298,11 @@ TEST(FontMetrics, ShapingMatchesHarfBuzzWithoutKerningAndLigatures) {
     }
 }
 
-// Harfbuzz's own shaping of `text` as the engine asks for it, written as the engine's glyphs.
+// Harfbuzz's own shaping of `text` as the engine asks for it (characters that draw nothing get no glyph),
+// written as the engine's glyphs.
 std::string harfbuzz_glyphs(hb_font_t* font, const std::u32string& text) {
     hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_set_flags(buf, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
     hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(text.data()),
                         static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
     hb_buffer_guess_segment_properties(buf);

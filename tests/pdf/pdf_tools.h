@@ -2,6 +2,7 @@
 // command-line tools, Ghostscript).
 #pragma once
 
+#include "pdf/internal/text_encode.h"
 #include "support/test_paths.h"
 
 #include <algorithm>
@@ -9,8 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -249,6 +252,45 @@ inline std::string qdf_text(const std::string& path) {
     const std::string out = path + ".qdf";
     run("qpdf --qdf --object-streams=disable " + quoted(path) + " " + quoted(out));
     return read_file(out);
+}
+
+// The glyphs the file's text operators show, in the order they are drawn (left to right along a line), each
+// read back through the ToUnicode maps alone: what a reader sees, whatever marked content says. Glyph codes
+// without an entry give "?". Meant for files of one font.
+inline std::string shown_glyph_text(const std::string& path) {
+    const std::string qdf = qdf_text(path);
+    std::map<std::string, std::u16string> meanings;
+    const std::regex entry(R"(\n<([0-9A-F]{4})> <([0-9A-F]+)>)");
+    for (auto it = std::sregex_iterator(qdf.begin(), qdf.end(), entry); it != std::sregex_iterator(); ++it) {
+        std::u16string units;
+        const std::string hex = (*it)[2];
+        for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
+            units += static_cast<char16_t>(std::stoul(hex.substr(i, 4), nullptr, 16));
+        meanings[(*it)[1]] = units;
+    }
+    std::u16string shown;
+    const std::regex array(R"(\[([^\]\n]*)\] TJ)");
+    const std::regex codes("<([0-9A-Fa-f]+)>");
+    for (auto a = std::sregex_iterator(qdf.begin(), qdf.end(), array); a != std::sregex_iterator(); ++a) {
+        const std::string inside = (*a)[1];
+        for (auto c = std::sregex_iterator(inside.begin(), inside.end(), codes); c != std::sregex_iterator();
+             ++c) {
+            std::string hex = (*c)[1];
+            std::transform(hex.begin(), hex.end(), hex.begin(), ::toupper);
+            for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) {
+                const auto m = meanings.find(hex.substr(i, 4));
+                shown += m == meanings.end() ? u"?" : m->second;
+            }
+        }
+    }
+    std::u32string chars;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        char32_t c = shown[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < shown.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (shown[++i] - 0xDC00);
+        chars += c;
+    }
+    return pdf::encode_utf8(chars);
 }
 
 // Share of pixels whose gray levels differ by more than 40 between two renders of the same size (1 when

@@ -63,6 +63,26 @@ Picture render(const std::string& path, int page) {
     return {pdftest::read_ppm(base + ".ppm")};
 }
 
+// The marked content that gives a viewer `text` (UTF-8) as the exact text of the glyphs inside it.
+std::string actual_text(const std::string& text) {
+    // qpdf --qdf writes the hex strings of content streams in small letters.
+    std::string out = "/ActualText <feff";
+    char hex[8];
+    for (const char32_t c : pdf::decode_utf8(text)) {
+        const auto unit = [&](unsigned u) {
+            std::snprintf(hex, sizeof hex, "%04x", u);
+            out += hex;
+        };
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out + ">";
+}
+
 class DocumentText : public ::testing::Test {
 protected:
     void start(const std::string& name) {
@@ -514,4 +534,109 @@ TEST_F(DocumentText, TextDrawnAgainShowsWhatItShowedFirst) {
     EXPECT_TRUE(adjusted) << "no line needed its position corrected";
     const std::string text = pdftest::output_of("pdftotext -layout '" + path + "' -");
     EXPECT_NE(text.find("Zo\u00eb \u00c5ngstr\u00f6m-\u0141ukasz \u00c7elik"), std::string::npos) << text;
+}
+
+// Hebrew and Arabic lines with digits, numbers and Latin words: drawn in their reading order (the glyphs
+// from left to right, as read back through the font's Unicode map alone), measured as drawn, and copied out
+// as written.
+TEST_F(DocumentText, RightToLeftLinesKeepNumbersAndLatinInTheirOrder) {
+    struct Line {
+        const char* text;
+        const char* seen; // left to right
+    };
+    const Line lines[] = {
+        {"\u05E9\u05DC\u05D5\u05DD 123 \u05E2\u05D5\u05DC\u05DD (\u05D0) ABC 2024",
+         "ABC 2024 (\u05D0) \u05DD\u05DC\u05D5\u05E2 123 \u05DD\u05D5\u05DC\u05E9"},
+        {"\u0647\u0627\u062A\u0641 0123456789 \u0631\u0642\u0645 12.50",
+         "12.50 \u0645\u0642\u0631 0123456789 \u0641\u062A\u0627\u0647"},
+        {"\u0662\u0660\u0662\u0664", "\u0662\u0660\u0662\u0664"},
+        // After a Hebrew word the number belongs to it: read right to left with it.
+        {"Total: \u05E9\u05DC\u05D5\u05DD 42", "Total: 42 \u05DD\u05D5\u05DC\u05E9"},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.text);
+        start("text_right_to_left.pdf");
+        font("DejaVu Sans", 0, 14);
+        const double w = width(l.text);
+        ASSERT_TRUE(doc.write_text(560 - w, 700, l.text).ok());
+        finish();
+        EXPECT_EQ(pdftest::shown_glyph_text(path), l.seen);
+        if (l.seen != std::string(l.text)) {
+            EXPECT_NE(pdftest::qdf_text(path).find(actual_text(l.text)), std::string::npos);
+        }
+        const auto ws = words(path);
+        ASSERT_FALSE(ws.empty());
+        double right = 0;
+        for (const Word& word : ws)
+            right = std::max(right, word.x_max);
+        EXPECT_NEAR(right, 560, 0.5);
+    }
+}
+
+// Characters that draw nothing (soft hyphen, direction marks, zero-width characters, word joiner, byte-order
+// mark) take no glyph, so the blank keeps its own Unicode entry on every line; the lines that hold them copy
+// out as written. A glyph that two characters share (the blank and the no-break space of Liberation Sans)
+// copies out as each of them.
+TEST_F(DocumentText, InvisibleCharactersAndSharedGlyphsCopyOutAsWritten) {
+    const char* const lines[] = {
+        "Haus\u00ADt\u00FCr und Garten", "left\u200E mark here", "zero\u200Bwidth space", "\uFEFFbyte order",
+        "word\u2060joiner too",          "one\u200Dtwo three",
+    };
+    start("text_invisible.pdf");
+    font("DejaVu Sans", 0, 12);
+    double y = 800;
+    for (const char* line : lines) {
+        ASSERT_TRUE(doc.write_text(40, y, line).ok()) << line;
+        y -= 20;
+        ASSERT_TRUE(doc.write_text(40, y, "plain blanks here").ok());
+        y -= 20;
+    }
+    finish();
+    const std::string shown = pdftest::shown_glyph_text(path);
+    EXPECT_EQ(pdftest::count_of(shown, "plain blanks here"), static_cast<int>(std::size(lines))) << shown;
+    for (const char* invisible : {"\u00AD", "\u200E", "\u200B", "\uFEFF", "\u2060", "\u200D"})
+        EXPECT_EQ(shown.find(invisible), std::string::npos) << shown;
+    const std::string qdf = pdftest::qdf_text(path);
+    for (const char* line : lines)
+        EXPECT_NE(qdf.find(actual_text(line)), std::string::npos) << line;
+
+    start("text_shared_glyph.pdf");
+    font("Liberation Sans", 0, 12);
+    for (const char* line : {"no\u00A0break", "plain blanks here", "plain blanks here"})
+        ASSERT_TRUE(doc.write_text(40, y -= 20, line).ok());
+    finish();
+    EXPECT_EQ(pdftest::count_of(pdftest::qdf_text(path), actual_text("plain blanks here")), 2);
+}
+
+// A Hebrew paragraph is set right to left, line by line: its first word at the right, numbers read left to
+// right, justified lines filling the box from edge to edge in that order.
+TEST_F(DocumentText, RightToLeftParagraphsRunFromTheRight) {
+    start("text_paragraph_right_to_left.pdf");
+    font("DejaVu Sans", 0, 12);
+    ASSERT_TRUE(doc.write_paragraph(100, 800, 400, -1, pdf::Align::right,
+                                    "\u05E9\u05DC\u05D5\u05DD 123 \u05E2\u05D5\u05DC\u05DD 12.50")
+                    .ok());
+    ASSERT_TRUE(doc.write_paragraph(100, 700, 150, -1, pdf::Align::justified,
+                                    "\u05D0 111 \u05D1 222 \u05D2 333 \u05D3 444 \u05D4 555 \u05D5 666 "
+                                    "\u05D6 777 \u05D7 888")
+                    .ok());
+    finish();
+    const std::string shown = pdftest::shown_glyph_text(path);
+    EXPECT_EQ(shown.rfind("12.50 \u05DD\u05DC\u05D5\u05E2 123 \u05DD\u05D5\u05DC\u05E9", 0), 0u) << shown;
+    EXPECT_LT(shown.find("222"), shown.find("111"));
+    EXPECT_LT(shown.find("888"), shown.find("777"));
+    // Each line copies out as one piece of exact text: its extent is the line's.
+    std::map<long, std::pair<double, double>> lines;
+    for (const Word& w : words(path))
+        lines[std::lround(w.y_min)] = {w.x_min, w.x_max};
+    ASSERT_EQ(lines.size(), 3u);
+    auto line = lines.begin(); // from the lowest line up
+    // The justified paragraph: its last line starts at the right, its wrapped line fills the box.
+    EXPECT_GT(line->second.first, 101);
+    EXPECT_NEAR(line->second.second, 250, 0.5);
+    ++line;
+    EXPECT_NEAR(line->second.first, 100, 0.5);
+    EXPECT_NEAR(line->second.second, 250, 0.5);
+    ++line;
+    EXPECT_NEAR(line->second.second, 500, 0.5);
 }

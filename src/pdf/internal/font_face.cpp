@@ -285,12 +285,14 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
     return f;
 }
 
-const ShapedText& FontFace::shape(std::u32string_view chars) const {
+const ShapedText& FontFace::shape(std::u32string_view chars, TextDirection direction) const {
     // Writers measure a text and then draw it: the last result is kept for the second call.
-    if (!last_shaped_.chars.empty() && chars == std::u32string_view(last_shaped_.chars))
+    if (!last_shaped_.chars.empty() && direction == last_direction_ &&
+        chars == std::u32string_view(last_shaped_.chars))
         return last_shaped_;
     // Shaped into the kept text, whose buffers serve again.
     ShapedText& out = last_shaped_;
+    last_direction_ = direction;
     out.chars.assign(chars);
     out.glyphs.clear();
     out.advance = 0;
@@ -317,54 +319,70 @@ const ShapedText& FontFace::shape(std::u32string_view chars) const {
     }
     constexpr std::size_t kept_chars = 128;
     constexpr std::size_t kept_texts = 64;
-    if (const auto kept = shaped_.find(chars); kept != shaped_.end()) {
-        out = kept->second;
-        return out;
+    const bool kept_by_text = direction == TextDirection::automatic && chars.size() <= kept_chars;
+    if (kept_by_text) {
+        if (const auto kept = shaped_.find(chars); kept != shaped_.end()) {
+            out = kept->second;
+            return out;
+        }
     }
-    hb_buffer_t* buf = native_->buffer;
-    hb_buffer_clear_contents(buf);
-    hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(chars.data()),
-                        static_cast<int>(chars.size()), 0, static_cast<int>(chars.size()));
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(native_->hb_font, buf, native_->features.data(),
-             static_cast<unsigned>(native_->features.size()));
-    unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-    out.glyphs.resize(count);
-    const bool backward = HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buf));
-    for (unsigned i = 0; i < count; ++i) {
-        ShapedGlyph& g = out.glyphs[i];
-        g.gid = info[i].codepoint;
-        g.advance = pos[i].x_advance;
-        g.x_offset = pos[i].x_offset;
-        g.y_offset = pos[i].y_offset;
-        out.advance += g.advance;
-        // Raised glyphs and .notdef (which stands for any missing character) get the exact text as well.
-        if (g.y_offset != 0 || g.gid == 0)
+    // Runs of one direction in visual order: the whole line unless it holds right-to-left text.
+    runs_.clear();
+    if (direction != TextDirection::automatic)
+        runs_.push_back({0, chars.size(), direction == TextDirection::right_to_left});
+    else if (may_reorder(chars))
+        visual_runs(chars, TextDirection::automatic, runs_);
+    const bool guessed = runs_.empty();
+    if (guessed)
+        runs_.push_back({0, chars.size(), false});
+    hb_buffer_t* buf = n.buffer;
+    for (const DirectionRun& run : runs_) {
+        hb_buffer_clear_contents(buf);
+        hb_buffer_set_flags(buf, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
+        hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(chars.data()),
+                            static_cast<int>(chars.size()), static_cast<unsigned>(run.begin),
+                            static_cast<int>(run.end - run.begin));
+        if (!guessed)
+            hb_buffer_set_direction(buf, run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(n.hb_font, buf, n.features.data(), static_cast<unsigned>(n.features.size()));
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+        const bool backward = HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buf));
+        if (backward)
             out.maps_one_to_one = false;
+        for (unsigned i = 0; i < count; ++i) {
+            ShapedGlyph g;
+            g.gid = info[i].codepoint;
+            g.advance = pos[i].x_advance;
+            g.x_offset = pos[i].x_offset;
+            g.y_offset = pos[i].y_offset;
+            g.first_char = info[i].cluster;
+            g.cluster_start = backward ? (i + 1 == count || info[i + 1].cluster != info[i].cluster)
+                                       : (i == 0 || info[i - 1].cluster != info[i].cluster);
+            out.advance += g.advance;
+            // Raised glyphs and .notdef (which stands for any missing character) get the exact text as well.
+            if (g.y_offset != 0 || g.gid == 0 || !g.cluster_start)
+                out.maps_one_to_one = false;
+            out.glyphs.push_back(g);
+        }
     }
     // Cluster spans: a cluster's characters run up to the next larger cluster value.
-    std::vector<std::uint32_t> starts(count);
-    for (unsigned i = 0; i < count; ++i)
-        starts[i] = info[i].cluster;
+    std::vector<std::uint32_t> starts(out.glyphs.size());
+    for (std::size_t i = 0; i < out.glyphs.size(); ++i)
+        starts[i] = out.glyphs[i].first_char;
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    for (unsigned i = 0; i < count; ++i) {
-        const std::uint32_t c = info[i].cluster;
-        const bool first_of_cluster =
-            backward ? (i + 1 == count || info[i + 1].cluster != c) : (i == 0 || info[i - 1].cluster != c);
-        ShapedGlyph& g = out.glyphs[i];
-        g.first_char = c;
-        g.cluster_start = first_of_cluster;
-        if (!first_of_cluster)
-            out.maps_one_to_one = false;
-        const auto next = std::upper_bound(starts.begin(), starts.end(), c);
-        g.char_count = (next == starts.end() ? static_cast<std::uint32_t>(chars.size()) : *next) - c;
+    for (ShapedGlyph& g : out.glyphs) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), g.first_char);
+        g.char_count =
+            (next == starts.end() ? static_cast<std::uint32_t>(chars.size()) : *next) - g.first_char;
     }
-    if (backward)
+    // A character that drew nothing is in its neighbour's cluster: only the exact text gives it back.
+    if (out.maps_one_to_one && std::any_of(chars.begin(), chars.end(), is_default_ignorable))
         out.maps_one_to_one = false;
-    if (chars.size() <= kept_chars) {
+    if (kept_by_text) {
         if (shaped_.size() >= kept_texts)
             shaped_.clear();
         shaped_.emplace(out.chars, out);
@@ -410,6 +428,15 @@ double FontFace::first_pdf_width(std::uint32_t gid) const {
     return w;
 }
 
+bool FontFace::copies_out_as_noted(const ShapedText& text) const {
+    for (const ShapedGlyph& g : text.glyphs) {
+        if (noted(g.gid) &&
+            used_.find(g.gid)->second != std::u32string_view(text.chars).substr(g.first_char, g.char_count))
+            return false;
+    }
+    return true;
+}
+
 void FontFace::note_used(const ShapedText& text) {
     for (const ShapedGlyph& g : text.glyphs) {
         // Most glyphs of a run were drawn before, with their text.
@@ -419,19 +446,28 @@ void FontFace::note_used(const ShapedText& text) {
         if (!inserted && !it->second.empty())
             continue;
         std::u32string meaning;
+        const std::u32string_view cluster =
+            std::u32string_view(text.chars).substr(g.first_char, g.char_count);
         if (text.maps_one_to_one) {
-            meaning = text.chars.substr(g.first_char, g.char_count);
+            meaning = cluster;
         } else {
             // Part of a reordered or split cluster: the glyph's own character when it is the nominal glyph of
-            // one of the cluster's characters, else the whole cluster for its first glyph.
-            for (char32_t c : text.chars.substr(g.first_char, g.char_count)) {
-                if (glyph_of(c) == g.gid) {
-                    meaning = c;
+            // one of the cluster's characters, else the whole cluster for its first glyph. Characters that
+            // draw nothing are no glyph's meaning.
+            // Right to left, a bracket is drawn as its mirror image: the glyph of the mirrored character.
+            hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+            for (char32_t c : cluster) {
+                if (is_default_ignorable(c))
+                    continue;
+                const char32_t mirrored = hb_unicode_mirroring(unicode, c);
+                if (glyph_of(c) == g.gid || glyph_of(mirrored) == g.gid) {
+                    meaning = glyph_of(c) == g.gid ? c : mirrored;
                     break;
                 }
             }
             if (meaning.empty() && g.cluster_start)
-                meaning = text.chars.substr(g.first_char, g.char_count);
+                std::copy_if(cluster.begin(), cluster.end(), std::back_inserter(meaning),
+                             [](char32_t c) { return !is_default_ignorable(c); });
         }
         it->second = meaning;
         if (!meaning.empty()) {

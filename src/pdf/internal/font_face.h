@@ -6,6 +6,7 @@
 // A face is used by one thread at a time.
 #pragma once
 
+#include "pdf/internal/bidi.h"
 #include "pdf/internal/font_registry.h"
 #include "pdf/status.h"
 
@@ -37,7 +38,8 @@ struct ShapedText {
     std::int64_t advance = 0; // sum of the glyph advances, font units
     // Every glyph stands for exactly its own characters in reading order, so that per-glyph Unicode maps give
     // the text back; false for reordered or split clusters (some Indic vowel signs, right-to-left runs),
-    // raised marks and missing characters (.notdef).
+    // raised marks, missing characters (.notdef) and characters that draw nothing (default-ignorables,
+    // which get no glyph).
     bool maps_one_to_one = true;
 };
 
@@ -74,9 +76,13 @@ public:
     // Font bounding box: xmin, ymin, xmax, ymax.
     const int* bbox() const { return bbox_; }
 
-    // Shapes `chars` (with no control characters) left to right or as the script requires. The result is
-    // kept until the next call, which gets it again for the same characters.
-    const ShapedText& shape(std::u32string_view chars) const;
+    // Shapes `chars` (with no control characters) as one line: its glyphs in visual order, left to right.
+    // `automatic` orders the line by the bidirectional algorithm where it holds right-to-left text (each run
+    // of one direction shaped as such); a given direction shapes all of `chars` as one run of it.
+    // Default-ignorable characters take part in shaping (joining) but get no glyph. The result is kept until
+    // the next call, which gets it again for the same characters and direction.
+    const ShapedText& shape(std::u32string_view chars,
+                            TextDirection direction = TextDirection::automatic) const;
     // True when the face's character map has a glyph for `c`.
     bool has_char(char32_t c) const;
     // The nominal glyph of `c`, 0 when the face lacks it.
@@ -113,11 +119,16 @@ public:
         if (plain_noted_[c])
             return true;
         const std::uint32_t gid = plain_glyphs()[c];
-        if (gid == 0 || !noted(gid))
+        // A glyph two characters share (a blank and a no-break space) is noted with one of them only.
+        if (gid == 0 || !noted(gid) || used_.find(gid)->second != std::u32string_view(&c, 1))
             return false;
         plain_noted_[c] = 1;
         return true;
     }
+    // Whether every glyph of `text` that is noted already stands for the characters it has in `text`, so
+    // that the glyphs' Unicode maps give `text` back: false where a glyph is shared by two characters (CJK
+    // compatibility ideographs) and noted with the other.
+    bool copies_out_as_noted(const ShapedText& text) const;
     const std::map<std::uint32_t, std::u32string>& used_glyphs() const { return used_; }
     void clear_used() {
         used_.clear();
@@ -155,6 +166,8 @@ private:
     mutable std::vector<unsigned char> plain_noted_; // by character below plain_char_limit, once found
     mutable std::vector<double> pdf_widths_;         // by glyph id, -1 until first asked
     mutable ShapedText last_shaped_;
+    mutable TextDirection last_direction_ = TextDirection::automatic;
+    mutable std::vector<DirectionRun> runs_;
     // Short texts harfbuzz shaped, by their characters: a run draws the same title or label on every
     // card. Emptied when full, so that it stays a few hundred kB at most.
     mutable std::map<std::u32string, ShapedText, std::less<>> shaped_;

@@ -322,6 +322,29 @@ private:
         }
     }
 
+    // How many characters of word[from...] fit after `taken` points of the line: at least one, else the
+    // longest run that fits. Runs are measured growing by doubling, then halving between the last that fitted
+    // and the first that did not, so that a word of any length is broken in about its length's time.
+    size_t fitting(const std::vector<size_t>& word, size_t from, double taken) const {
+        const size_t rest = word.size() - from;
+        const auto fits = [&](size_t count) { return taken + width_of(word, from, from + count) <= width_; };
+        size_t good = 1;
+        size_t bad = rest + 1;
+        for (size_t step = 1; good < rest; step *= 2) {
+            const size_t probe = std::min(rest, good + step);
+            if (!fits(probe)) {
+                bad = probe;
+                break;
+            }
+            good = probe;
+        }
+        while (bad - good > 1) {
+            const size_t middle = good + (bad - good) / 2;
+            (fits(middle) ? good : bad) = middle;
+        }
+        return good;
+    }
+
     void add_word(const std::vector<size_t>& word, const std::vector<size_t>& spaces) {
         const double spaces_width = spaces.empty() ? 0 : width_of(spaces, 0, spaces.size());
         const double word_width = width_of(word, 0, word.size());
@@ -331,23 +354,29 @@ private:
             return;
         }
         start_line_at(items_[spaces.empty() ? word.front() : spaces.front()]);
-        if (line_width_ + spaces_width + word_width > width_) {
-            // A word wider than the box is broken between characters, at least one character per line.
-            size_t fit = 1;
-            while (fit < word.size() && line_width_ + spaces_width + width_of(word, 0, fit + 1) <= width_)
-                ++fit;
-            if (fit < word.size()) {
-                line_.items.insert(line_.items.end(), spaces.begin(), spaces.end());
-                line_.items.insert(line_.items.end(), word.begin(), word.begin() + static_cast<long>(fit));
-                finish_line(true);
-                add_word(std::vector<size_t>(word.begin() + static_cast<long>(fit), word.end()), {});
+        line_.items.insert(line_.items.end(), spaces.begin(), spaces.end());
+        line_has_word_ = true;
+        if (line_width_ + spaces_width + word_width <= width_) {
+            line_.items.insert(line_.items.end(), word.begin(), word.end());
+            line_width_ += spaces_width + word_width;
+            return;
+        }
+        // A word wider than the box is broken between characters, at least one character per line.
+        double taken = line_width_ + spaces_width;
+        for (size_t from = 0;;) {
+            const size_t fit = fitting(word, from, taken);
+            const auto begin = word.begin() + static_cast<long>(from);
+            line_.items.insert(line_.items.end(), begin, begin + static_cast<long>(fit));
+            from += fit;
+            if (from == word.size()) {
+                line_width_ = taken + width_of(word, from - fit, from);
                 return;
             }
+            finish_line(true);
+            start_line_at(items_[word[from]]);
+            line_has_word_ = true;
+            taken = 0;
         }
-        line_.items.insert(line_.items.end(), spaces.begin(), spaces.end());
-        line_.items.insert(line_.items.end(), word.begin(), word.end());
-        line_width_ += spaces_width + word_width;
-        line_has_word_ = true;
     }
 
     void break_lines() {
@@ -394,8 +423,19 @@ private:
 
     void place(double x, double y, double height) {
         double baseline = y;
+        bool right_to_left = false;
         for (size_t li = 0; li < lines_.size(); ++li) {
             const Line& line = lines_[li];
+            // A paragraph (up to a hard break) takes the direction of its first letter.
+            if (li == 0 || !lines_[li - 1].soft_end) {
+                std::u32string paragraph;
+                for (size_t k = li; k < lines_.size(); ++k) {
+                    paragraph += chars_of(lines_[k].items, 0, lines_[k].items.size());
+                    if (!lines_[k].soft_end)
+                        break;
+                }
+                right_to_left = may_reorder(paragraph) && starts_right_to_left(paragraph);
+            }
             if (li == 0) {
                 double ascent = 0;
                 auto consider = [&](int style) {
@@ -416,28 +456,80 @@ private:
                 break;
             }
             result_.baselines.push_back(baseline);
-            place_line(line, x, baseline);
+            place_line(line, x, baseline, right_to_left);
         }
     }
 
-    void place_line(const Line& line, double x, double baseline) {
+    // Characters [begin, end) of a line, of one style and one direction.
+    struct Piece {
+        size_t begin = 0;
+        size_t end = 0;
+        int style = 0;
+        TextDirection direction = TextDirection::automatic;
+    };
+
+    // The pieces of a line in visual order, left to right: its style segments, cut where the direction
+    // changes and ordered by the bidirectional algorithm when the line holds right-to-left text.
+    std::vector<Piece> visual_pieces(const Line& line, bool right_to_left) const {
+        std::vector<Piece> out;
         const std::vector<Segment> segs = segments(line.items, 0, line.items.size());
-        std::vector<double> seg_widths;
-        double natural = 0;
-        for (const Segment& seg : segs) {
-            seg_widths.push_back(segment_width(line.items, seg));
-            natural += seg_widths.back();
+        const std::u32string chars = chars_of(line.items, 0, line.items.size());
+        if (!may_reorder(chars)) {
+            for (const Segment& seg : segs)
+                out.push_back({seg.begin, seg.end, seg.style, TextDirection::automatic});
+            return out;
         }
-        // Word gaps: each run of spaces between two words counts once.
+        std::vector<DirectionRun> runs;
+        visual_runs(chars, right_to_left ? TextDirection::right_to_left : TextDirection::left_to_right, runs);
+        for (const DirectionRun& run : runs) {
+            const TextDirection direction =
+                run.right_to_left ? TextDirection::right_to_left : TextDirection::left_to_right;
+            const size_t first = out.size();
+            for (const Segment& seg : segs) {
+                const size_t begin = std::max(seg.begin, run.begin);
+                const size_t end = std::min(seg.end, run.end);
+                if (begin < end)
+                    out.push_back({begin, end, seg.style, direction});
+            }
+            if (run.right_to_left)
+                std::reverse(out.begin() + static_cast<long>(first), out.end());
+        }
+        return out;
+    }
+
+    void place_line(const Line& line, double x, double baseline, bool right_to_left) {
+        const std::vector<Piece> pieces = visual_pieces(line, right_to_left);
+        std::vector<ShapedText> kept(pieces.size());
+        std::vector<double> widths;
+        double natural = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& piece = pieces[i];
+            const Style& s = styles_[piece.style];
+            double w = 0;
+            if (s.face) {
+                kept[i] = s.face->shape(chars_of(line.items, piece.begin, piece.end), piece.direction);
+                w = kept[i].advance * s.size / s.face->units_per_em() +
+                    s.char_spacing * kept[i].glyphs.size();
+            }
+            widths.push_back(w);
+            natural += w;
+        }
+        // Word gaps in visual order: each run of spaces between two words counts once.
+        std::vector<size_t> visual;
+        for (const Piece& piece : pieces) {
+            for (size_t k = 0; k < piece.end - piece.begin; ++k)
+                visual.push_back(piece.direction == TextDirection::right_to_left ? piece.end - 1 - k
+                                                                                 : piece.begin + k);
+        }
         std::vector<int> gaps_before(line.items.size(), 0);
         int gaps = 0;
         bool seen_word = false;
-        for (size_t k = 0; k < line.items.size(); ++k) {
-            const bool space = items_[line.items[k]].c == ' ';
-            if (!space && k > 0 && items_[line.items[k - 1]].c == ' ' && seen_word)
+        for (size_t v = 0; v < visual.size(); ++v) {
+            const bool space = items_[line.items[visual[v]]].c == ' ';
+            if (!space && v > 0 && items_[line.items[visual[v - 1]]].c == ' ' && seen_word)
                 ++gaps;
             seen_word = seen_word || !space;
-            gaps_before[k] = gaps;
+            gaps_before[visual[v]] = gaps;
         }
         double x0 = x;
         double extra = 0;
@@ -453,44 +545,50 @@ private:
         case Align::justified:
             if (line.soft_end && gaps > 0)
                 extra = (width_ - natural) / gaps;
+            else if (right_to_left) // a paragraph's last line is set where its reading starts
+                x0 = x + width_ - natural;
             break;
         }
         double pen = x0;
-        for (size_t si = 0; si < segs.size(); ++si) {
-            const Segment& seg = segs[si];
-            const Style& s = styles_[seg.style];
-            const double seg_x = pen + extra * gaps_before[seg.begin];
+        size_t v = 0; // the piece's first character in visual order
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& piece = pieces[i];
+            const Style& s = styles_[piece.style];
+            const size_t leftmost = visual[v];
+            const size_t rightmost = visual[v + piece.end - piece.begin - 1];
+            v += piece.end - piece.begin;
+            const double piece_x = pen + extra * gaps_before[leftmost];
             if (s.face) {
                 ParagraphRun run;
                 run.face = s.face;
                 run.size = s.size;
-                run.x = seg_x;
+                run.x = piece_x;
                 run.baseline = baseline;
                 run.rise = s.rise;
                 run.fill_color = s.fill_color;
-                run.text = s.face->shape(chars_of(line.items, seg.begin, seg.end));
+                run.text = std::move(kept[i]);
                 run.glyphs = place_glyphs(*s.face, run.text, s.size, s.char_spacing);
                 for (size_t g = 0; g < run.glyphs.size(); ++g) {
-                    const size_t k =
-                        seg.begin + std::min<size_t>(run.text.glyphs[g].first_char, seg.end - seg.begin - 1);
-                    run.glyphs[g].x += extra * (gaps_before[k] - gaps_before[seg.begin]);
+                    const size_t k = piece.begin + std::min<size_t>(run.text.glyphs[g].first_char,
+                                                                    piece.end - piece.begin - 1);
+                    run.glyphs[g].x += extra * (gaps_before[k] - gaps_before[leftmost]);
                 }
                 const double right =
-                    seg_x + seg_widths[si] + extra * (gaps_before[seg.end - 1] - gaps_before[seg.begin]);
+                    piece_x + widths[i] + extra * (gaps_before[rightmost] - gaps_before[leftmost]);
                 const double scale = s.size / s.face->units_per_em();
                 if (s.underline)
-                    result_.rules.push_back({seg_x, right,
+                    result_.rules.push_back({piece_x, right,
                                              baseline + s.rise + s.face->underline_position() * scale,
                                              s.face->underline_thickness() * scale, s.fill_color});
                 if (s.strike)
                     result_.rules.push_back(
-                        {seg_x, right,
+                        {piece_x, right,
                          baseline + s.rise +
                              (s.face->strikeout_position() - s.face->strikeout_thickness() / 2.0) * scale,
                          s.face->strikeout_thickness() * scale, s.fill_color});
                 result_.runs.push_back(std::move(run));
             }
-            pen += seg_widths[si];
+            pen += widths[i];
         }
     }
 
