@@ -17,6 +17,7 @@
 #include "generator/writer_registry.h"
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/clip_writer.h"
+#include "generator/writers/text_para.h"
 #include "generator/writers/writer_cells.h"
 #include "job/condition_filter.h"
 #include "job/data_check.h"
@@ -1232,11 +1233,9 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
             }
             const std::u32string missing = run_target_.take_missing_glyphs();
             if (!missing.empty()) {
-                const QString font_name = font_cell_name(c.cell(col_font));
-                for (const char32_t code : missing) {
-                    c.problem(QStringLiteral("ASCII %1 Glyph missing in %2")
-                                  .arg(static_cast<uint>(code))
-                                  .arg(font_name));
+                for (const QString& line :
+                     missing_glyph_problems(missing, font_cell_name(c.cell(col_font)))) {
+                    c.problem(line);
                 }
             }
         }

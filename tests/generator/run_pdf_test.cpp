@@ -1709,9 +1709,9 @@ TEST(RunPdf, AFontThatIsNotInstalledIsToldOnce) {
     EXPECT_EQ(pdftest::page_text(pdf, 3), "Cy C-1 Bob Ann P1");
 }
 
-// A text row with characters its font lacks draws .notdef boxes in their place: each such character is a
-// problem line of the card, worded as the paragraph's, for plain and per-character text alike; a row whose
-// font has all its characters (Tamil in a Tamil face) says nothing.
+// A text row with characters its font lacks draws .notdef boxes in their place: each such character is one
+// problem line of the card with its count, worded as the paragraph's, for plain and per-character text
+// alike; a row whose font has all its characters (Tamil in a Tamil face) says nothing.
 TEST(RunPdf, ATextRowTellsTheCharactersItsFontLacks) {
     const std::string tpl = template_pdf("no_glyph/card.pdf", {{300, 200}});
     mergix::job_snapshot job = plain_job();
@@ -1726,10 +1726,14 @@ TEST(RunPdf, ATextRowTellsTheCharactersItsFontLacks) {
     const run_outcome out = run_job(job, tpl);
     QStringList expected;
     for (const QString card : {"1", "2"}) {
-        for (const char* code : {"2949", "2990", "3021", "2990", "3006"}) {
-            expected << "Card " + card + " Line 2 : ASCII " + code + " Glyph missing in DejaVu Sans";
+        for (const char* what : {"2949 Glyph missing in DejaVu Sans: \"\u0B85\" (U+0B85)",
+                                 "2990 Glyph missing in DejaVu Sans: \"\u0BAE\" (U+0BAE), 2 times",
+                                 "3021 Glyph missing in DejaVu Sans: \"\u0BCD\" (U+0BCD)",
+                                 "3006 Glyph missing in DejaVu Sans: \"\u0BBE\" (U+0BBE)"}) {
+            expected << "Card " + card + " Line 2 : ASCII " + QString::fromUtf8(what);
         }
-        expected << "Card " + card + " Line 4 : ASCII 28450 Glyph missing in DejaVu Sans";
+        expected << "Card " + card +
+                        " Line 4 : ASCII 28450 Glyph missing in DejaVu Sans: \"\u6F22\" (U+6F22)";
     }
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), expected);
     EXPECT_EQ(out.message,

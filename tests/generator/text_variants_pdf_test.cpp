@@ -2,6 +2,7 @@
 #include "pdf/document.h"
 #include "run_test_support.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
@@ -99,6 +100,33 @@ TEST(TextVariantsPdf, AClipTextShowsTheFollowingPaintingOnlyInsideItsGlyphs) {
     expect_subset_fonts(pdf, {"DejaVuSans"});
 }
 
+// A record of 100,000 ideographs through a "Text Para" in a face without them: one problem line for each
+// character with its count, every one replaced, and the run ends in a few seconds (it took the square of the
+// count before).
+TEST(TextVariantsPdf, AParagraphOfManyMissingGlyphsEndsSoon) {
+    QString text;
+    for (int i = 0; i < 50000; ++i) {
+        text += QString::fromUtf8(i % 2 ? "\u5408" : "\u540C");
+    }
+    QStringList problems;
+    const QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    const std::string pdf = run_rows(
+        "text-para-missing", 1000, 12000,
+        {{"Text Para", "10", "-10", "", "0", "980", "", text + text, sans, "12,L", black}}, &problems);
+    EXPECT_LT(clock.elapsed(), 120000);
+    EXPECT_EQ(
+        problems,
+        (QStringList{
+            "Card 1 Line 1 : ASCII 21516 Glyph missing in DejaVu Sans: \"\u540C\" (U+540C), 50000 times",
+            "Card 1 Line 1 : ASCII 21512 Glyph missing in DejaVu Sans: \"\u5408\" (U+5408), 50000 times"}));
+    EXPECT_EQ(pdftest::count_of(pdftest::run("pdftotext -q " + pdftest::quoted(pdf) + " -").output, "?"),
+              100000);
+}
+
 // A justified paragraph 200 pt wide in 12 pt: lines filled greedily up to the width, each line but the
 // last of a paragraph reaching the right edge, 14.4 pt apart, the first baseline one ascent below the
 // box's top; "|" starts a new paragraph; a character the font lacks is replaced by "?" and reported.
@@ -109,7 +137,8 @@ TEST(TextVariantsPdf, AParagraphWrapsInItsBox) {
     const std::string pdf =
         run_rows("text-para", 400, 400,
                  {{"Text Para", "50", "-50", "", "0", "200", "", text, sans, "12,J", black}}, &problems);
-    EXPECT_EQ(problems, QStringList{"Card 1 Line 1 : ASCII 57344 Glyph missing in DejaVu Sans"});
+    EXPECT_EQ(problems,
+              QStringList{"Card 1 Line 1 : ASCII 57344 Glyph missing in DejaVu Sans: \"\uE000\" (U+E000)"});
 
     pdf::Document measure;
     ASSERT_TRUE(measure.set_font("DejaVu Sans", 0x500, 12).ok());

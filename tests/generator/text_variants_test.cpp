@@ -551,8 +551,8 @@ TEST(TextPara, MissingGlyphsAreReplacedAndReportedOnce) {
     variant_row r({"Text Para", "100", "700", "", "0", "200", "", "a#b%#c", "Sans*Normal", "10,L", black});
     r.c.missing_glyph = QStringLiteral("%#?"); // holds missing characters itself: the test must still end
     write_var_ptext(t, r.c);
-    EXPECT_EQ(r.problems, (QStringList{"Card 3 Line 5 : ASCII 35 Glyph missing in Sans",
-                                       "Card 3 Line 5 : ASCII 37 Glyph missing in Sans",
-                                       "Card 3 Line 5 : ASCII 35 Glyph missing in Sans"}));
+    EXPECT_EQ(r.problems,
+              (QStringList{"Card 3 Line 5 : ASCII 35 Glyph missing in Sans: \"#\" (U+0023), 2 times",
+                           "Card 3 Line 5 : ASCII 37 Glyph missing in Sans: \"%\" (U+0025)"}));
     EXPECT_EQ(t.calls_starting("paragraph"), QStringList{"paragraph 0 0 200 -1 0 \\LD[12]a%#?b%#?%#?c"});
 }

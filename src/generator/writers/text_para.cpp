@@ -6,6 +6,8 @@
 #include "job/element_table.h"
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace mergix::generator {
 
@@ -46,31 +48,30 @@ pdf::Align paragraph_align(const QString& letter) {
                                    : pdf::Align::left;
 }
 
-// Replaces each character the current font lacks by `replacement`, reporting each; the replacement itself
-// is not tested again, so the test always ends.
+// Replaces each character the current font lacks by `replacement`, reporting each character once with its
+// count; the replacement itself is not tested, so the test always ends. One pass over the text: each
+// character is tested on its own.
 QString replace_missing_glyphs(draw_target& t, const writer_context& c, const QString& text,
                                const QString& font_name) {
-    QList<uint> cps = text.toUcs4();
+    const QList<uint> cps = text.toUcs4();
     const QList<uint> replacement = c.missing_glyph.toUcs4();
-    qsizetype from = 0;
-    while (from < cps.size()) {
-        const QByteArray rest =
-            QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData() + from), cps.size() - from)
-                .toUtf8();
-        const int p =
-            t.first_missing_glyph(std::string_view(rest.constData(), static_cast<std::size_t>(rest.size())));
-        if (p < 0 || from + p >= cps.size()) {
-            break;
+    QList<uint> out;
+    out.reserve(cps.size());
+    std::u32string missing;
+    for (const uint cp : cps) {
+        const QByteArray bytes = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toUtf8();
+        if (t.first_missing_glyph(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) == 0) {
+            missing += static_cast<char32_t>(cp);
+            out += replacement;
+        } else {
+            out += cp;
         }
-        const qsizetype at = from + p;
-        c.problem(QStringLiteral("ASCII %1 Glyph missing in %2").arg(cps[at]).arg(font_name));
-        cps.remove(at);
-        for (qsizetype i = 0; i < replacement.size(); ++i) {
-            cps.insert(at + i, replacement[i]);
-        }
-        from = at + replacement.size();
     }
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
+    for (const QString& line : missing_glyph_problems(missing, font_name)) {
+        c.problem(line);
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(out.constData()), out.size());
 }
 
 } // namespace
@@ -91,6 +92,29 @@ QString paragraph_commands(QString text, const QString& font_name) {
         }
     }
     return text;
+}
+
+QStringList missing_glyph_problems(std::u32string_view missing, const QString& font_name) {
+    std::vector<char32_t> order;
+    std::unordered_map<char32_t, int> counts;
+    for (const char32_t c : missing) {
+        if (counts[c]++ == 0) {
+            order.push_back(c);
+        }
+    }
+    QStringList out;
+    for (const char32_t c : order) {
+        QString line =
+            QStringLiteral("ASCII %1 Glyph missing in %2: \"%3\" (U+%4)")
+                .arg(static_cast<uint>(c))
+                .arg(font_name, QString::fromUcs4(&c, 1),
+                     QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper());
+        if (counts[c] > 1) {
+            line += QStringLiteral(", %1 times").arg(counts[c]);
+        }
+        out << line;
+    }
+    return out;
 }
 
 void write_var_ptext(draw_target& t, const writer_context& c) {
