@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <hb.h>
 #include <random>
 #include <regex>
@@ -522,4 +523,44 @@ TEST(FontEmbedding, ShownGlyphsAdjustAndRiseExactly) {
         codes += "0024";
     }
     EXPECT_EQ(pdf::show_glyphs(*f, size, long_run), "[<" + codes + ">] TJ\n");
+}
+
+// A face whose licence forbids subsetting (OS/2 fsType 0x0100: DejaVu Sans so marked in the test) is
+// embedded whole, under its own name without a subset tag; it still copies out.
+TEST(FontEmbedding, AFaceThatMayNotBeSubsetIsEmbeddedWhole) {
+    std::string data = pdftest::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_GT(data.size(), 12u);
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(data[at]) << 8 |
+                                     static_cast<unsigned char>(data[at + 1]));
+    };
+    const auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at)) << 16 | u16(at + 2); };
+    bool marked = false;
+    for (unsigned i = 0; i < u16(4); ++i) {
+        const std::size_t record = 12 + 16 * std::size_t{i};
+        if (data.compare(record, 4, "OS/2") == 0) {
+            const std::size_t fs_type = u32(record + 8) + 8;
+            data[fs_type] = 0x01;
+            data[fs_type + 1] = 0x00;
+            marked = true;
+        }
+    }
+    ASSERT_TRUE(marked);
+    const std::string file = mergix_test::output_path("whole_only.ttf");
+    std::ofstream(file, std::ios::binary) << data;
+    pdf::SystemFont source;
+    source.family = "Whole Only";
+    source.file = file;
+    mergix_test::TextPdfWriter writer;
+    pdf::Result<pdf::FontFace*> face = writer.fonts.face(source);
+    ASSERT_TRUE(face.ok()) << face.status.message();
+    const std::string path = mergix_test::output_path("font_whole.pdf");
+    ASSERT_TRUE(writer.finish(path, writer.text_line(face.value, 12, 72, 720, "Whole face")).ok());
+    EXPECT_TRUE(pdftest::qpdf_clean(path));
+    const std::string fonts = pdftest::output_of("pdffonts '" + path + "'");
+    EXPECT_NE(fonts.find("DejaVuSans "), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("Identity-H       yes no  yes"), std::string::npos) << fonts;
+    EXPECT_EQ(pdftest::page_text(path, 1), "Whole face");
+    // Every glyph of the face is in the file: far more than the two words need.
+    EXPECT_GT(std::filesystem::file_size(path), 300000u);
 }

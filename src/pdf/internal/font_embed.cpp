@@ -91,6 +91,9 @@ Result<std::string> subset_font_program(const FontFace& face) {
     }
     hb_set_t* glyphs = hb_subset_input_glyph_set(input);
     hb_set_add(glyphs, 0);
+    // A face that may not be subset keeps every glyph.
+    if (!face.subsettable())
+        hb_set_add_range(glyphs, 0, face.glyph_count() - 1);
     for (const auto& entry : face.used_glyphs())
         hb_set_add(glyphs, entry.first);
     hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
@@ -139,7 +142,9 @@ Status embed_font(const FontFace& face, ObjectSink& sink, int type0_number) {
     Result<std::string> program = subset_font_program(face);
     if (!program)
         return program.status;
-    const std::string base_font = subset_tag(face) + "+" + face.postscript_name();
+    // Only a subset's name carries a subset tag.
+    const std::string base_font =
+        face.subsettable() ? subset_tag(face) + "+" + face.postscript_name() : face.postscript_name();
     const double em = 1000.0 / face.units_per_em();
     auto scaled = [em](int v) { return pdf_number(v * em); };
 

@@ -13,7 +13,8 @@
 
 namespace pdf {
 
-// The subset font program of the used glyphs (plus .notdef): a TrueType file, or the bare CFF table for CFF
+// The subset font program of the used glyphs (plus .notdef; every glyph for a face whose licence forbids
+// subsetting): a TrueType file, or the bare CFF table for CFF
 // faces. font_not_embeddable when the subsetter refuses the face.
 Result<std::string> subset_font_program(const FontFace& face);
 

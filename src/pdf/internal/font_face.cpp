@@ -231,6 +231,7 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
     const FT_UShort fs_type = FT_Get_FSType_Flags(face);
     f->embeddable_ =
         (fs_type & (FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING | FT_FSTYPE_BITMAP_EMBEDDING_ONLY)) == 0;
+    f->subsettable_ = (fs_type & FT_FSTYPE_NO_SUBSETTING) == 0;
 
     int line_height = face->ascender - face->descender;
     int line_gap = face->height - line_height;

@@ -60,6 +60,8 @@ public:
     bool is_cff() const { return cff_; }
     // False when the face's licence forbids embedding.
     bool embeddable() const { return embeddable_; }
+    // False when the licence asks for the face to be embedded whole (OS/2 fsType "no subsetting").
+    bool subsettable() const { return subsettable_; }
 
     // Metrics in font units. `descender` is negative below the baseline (FreeType's convention).
     int units_per_em() const { return units_per_em_; }
@@ -149,6 +151,7 @@ private:
     std::unique_ptr<Native> native_;
     bool cff_ = false;
     bool embeddable_ = true;
+    bool subsettable_ = true;
     int units_per_em_ = 1000;
     int ascender_ = 0;
     int descender_ = 0;
