@@ -57,6 +57,14 @@ public:
     // The code-point position of the first character of `text` the selected font has no glyph for; -1
     // when it has them all, another negative value when the font cannot be asked.
     int first_missing_glyph(std::string_view text) { return do_first_missing_glyph(text); }
+    // The steps of a line set one character at a time in the selected font, as pdf::Document::text_steps
+    // gives them: what a reader sees as one character, in visual order; `separable` is false when the line
+    // cannot be set a step at a time (letters that join).
+    struct character_steps {
+        std::vector<std::string> steps;
+        bool separable = true;
+    };
+    character_steps text_steps(std::string_view text) { return do_text_steps(text); }
     // Formatted paragraph text into the box whose top-left corner is (x, y), with its inline commands;
     // height -1 means no limit.
     void write_paragraph(double x, double y, double width, double height, pdf::Align align,
@@ -158,6 +166,7 @@ protected:
     virtual pdf::Status do_write_text(double x, double y, std::string_view text) = 0;
     virtual pdf::Status do_set_text_draw_mode(int mode) = 0;
     virtual int do_first_missing_glyph(std::string_view text) = 0;
+    virtual character_steps do_text_steps(std::string_view text) = 0;
     virtual pdf::Status do_write_paragraph(double x, double y, double width, double height, pdf::Align align,
                                            std::string_view text) = 0;
     virtual pdf::Status do_concat_matrix(double a, double b, double c, double d, double e, double f) = 0;

@@ -60,9 +60,9 @@ pdf::Status pdf_draw_target::do_set_font(std::string_view family, std::uint32_t 
     }
     if (font.status.code == pdf::Code::substituted && substituted_.find(family) == substituted_.end()) {
         substituted_.emplace(family);
-        // Helvetica, Arial and the like stand in by their metric-compatible alias: only a family fontconfig
-        // merely replaces by its general default is a missing font.
-        if (pdf::stand_in_family(family).empty()) {
+        // Helvetica, Arial, Times and Courier stand in by their metric-compatible faces without a word;
+        // any other family that is not installed is told with the family set in its place.
+        if (!pdf::silent_stand_in(family)) {
             missing_.push_back({std::string(family), font.status.detail});
         }
     }
@@ -95,6 +95,11 @@ pdf::Status pdf_draw_target::do_set_text_draw_mode(int mode) {
 
 int pdf_draw_target::do_first_missing_glyph(std::string_view text) {
     return d_.test_glyphs(font_, text);
+}
+
+draw_target::character_steps pdf_draw_target::do_text_steps(std::string_view text) {
+    pdf::Document::TextSteps s = d_.text_steps(text);
+    return {std::move(s.steps), s.separable};
 }
 
 pdf::Status pdf_draw_target::do_write_paragraph(double x, double y, double width, double height,

@@ -54,6 +54,7 @@ protected:
     pdf::Status do_write_text(double x, double y, std::string_view text) override;
     pdf::Status do_set_text_draw_mode(int mode) override;
     int do_first_missing_glyph(std::string_view text) override;
+    character_steps do_text_steps(std::string_view text) override;
     pdf::Status do_write_paragraph(double x, double y, double width, double height, pdf::Align align,
                                    std::string_view text) override;
     pdf::Status do_concat_matrix(double a, double b, double c, double d, double e, double f) override;

@@ -451,9 +451,26 @@ public:
     // missing one; -2 for an invalid handle.
     int test_glyphs(Font font, std::string_view text) const;
 
+    // The steps of a line set one character at a time in the selected font: what a reader sees as one
+    // character (the shaper's clusters: a letter with its marks, a conjunct, a letter with its vowel signs),
+    // in visual order from left to right, each as UTF-8 text that `write_text` draws alone. `separable` is
+    // false when a step drawn alone would not look as it does in the line (letters that join, as Arabic's,
+    // or a bracket mirrored in right-to-left text): such a line cannot be set a step at a time. Without a
+    // font every code point is a step. Control characters are no step.
+    struct TextSteps {
+        std::vector<std::string> steps;
+        bool separable = true;
+    };
+    TextSteps text_steps(std::string_view text) const;
+
     // One line of text with the left end of its baseline at (x, y), in the selected font, painted by the text
     // draw mode. `no_font` without a selected font.
     Status write_text(double x, double y, std::string_view text);
+
+    // What the lines written with `write_text` since the last call drew otherwise than asked, for a closing
+    // message: each family that is not installed and stands in otherwise than silently (silent_stand_in),
+    // and each face's missing characters. Kept over documents until taken.
+    std::vector<FontNote> take_font_notes();
 
     // The characters of the last `write_text` line that its font has no glyph for, in reading order and
     // each as often as it stands there (the line shows .notdef in their place); empty when it had them all.
@@ -537,6 +554,11 @@ const std::vector<SystemFont>& system_fonts();
 // fontconfig's metric-compatible alias for it (Helvetica, Arial, Times, Courier, ...). Empty when the family
 // is neither installed nor aliased, so that only fontconfig's general default would stand in.
 std::string stand_in_family(std::string_view family);
+
+// Whether `family` is one of the families that resolve without a word to their metric-compatible faces:
+// Helvetica, Arial, Times (New Roman) and Courier (New), letter case ignored, where such a face is
+// installed. Any other family that is not installed is a stand-in to tell.
+bool silent_stand_in(std::string_view family);
 
 // Header facts of image `index` (from 1) of an image file.
 Result<ImageInfo> image_info(const std::string& path, int index = 1);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pdf {
@@ -41,6 +43,19 @@ struct TextState : internal::DocumentListener {
     std::string ops;
     // The characters of the last write_text line its font lacks.
     std::u32string missing;
+    // What text drew otherwise than asked, until taken; with the characters each note holds, to keep
+    // them once.
+    std::vector<FontNote> notes;
+    std::vector<std::unordered_set<char32_t>> noted_missing;
+
+    FontNote& note(const std::string& family, const std::string& used) {
+        for (FontNote& n : notes) {
+            if (n.family == family && n.used == used)
+                return n;
+        }
+        noted_missing.emplace_back();
+        return notes.emplace_back(FontNote{family, used, {}});
+    }
 
     void document_started() override { fonts.begin_document(); }
     Status before_close(ObjectSink& sink) override { return fonts.embed_used(sink); }
@@ -119,22 +134,27 @@ Status show(TextState& st, internal::DocumentInternals& in, FontFace* face, doub
     return s;
 }
 
-// The characters of `shaped` that `face` lacks: those of each .notdef cluster that have no glyph, or the
-// cluster's first when the shaper gave .notdef for characters the face has.
+// The characters of `shaped` that `face` lacks, in reading order: those of each .notdef cluster that have no
+// glyph, or the cluster's first when the shaper gave .notdef for characters the face has.
 void find_missing(const FontFace& face, const ShapedText& shaped, std::u32string& out) {
     const std::u32string& chars = shaped.chars;
+    // Right-to-left runs hold their glyphs in visual order: the characters are put back in the written one.
+    std::vector<std::uint32_t> at;
     for (const ShapedGlyph& g : shaped.glyphs) {
         if (g.gid != 0 || !g.cluster_start || g.first_char >= chars.size())
             continue;
         const std::size_t end = std::min<std::size_t>(chars.size(), g.first_char + g.char_count);
-        const std::size_t before = out.size();
+        const std::size_t before = at.size();
         for (std::size_t i = g.first_char; i < end; ++i) {
             if (chars[i] > 0x20 && !face.has_char(chars[i]))
-                out += chars[i];
+                at.push_back(static_cast<std::uint32_t>(i));
         }
-        if (out.size() == before)
-            out += chars[g.first_char];
+        if (at.size() == before)
+            at.push_back(g.first_char);
     }
+    std::sort(at.begin(), at.end());
+    for (const std::uint32_t i : at)
+        out += chars[i];
 }
 
 // The packed colour of a paragraph's \FC in the device space `space` as colour components.
@@ -168,6 +188,8 @@ Result<Font> Document::set_font(std::string_view family, std::uint32_t style_fla
     if (id == static_cast<int>(st.handles.size()))
         st.handles.push_back(face.value);
     Status status = face.status;
+    if (status.code == Code::substituted && !silent_stand_in(family))
+        st.note(std::string(family), face.value->source().family);
     if (status.code == Code::ok && (style_flags & vertical))
         status = Status(Code::substituted, "vertical writing mode is not supported");
     return Result<Font>(status, Font{id});
@@ -207,6 +229,36 @@ int Document::test_glyphs(Font font, std::string_view text) const {
     return -1;
 }
 
+Document::TextSteps Document::text_steps(std::string_view text) const {
+    TextSteps out;
+    std::u32string chars = decode_utf8(text);
+    keep_drawable(chars);
+    if (!text_ || !text_->face) {
+        for (const char32_t c : chars)
+            out.steps.push_back(encode_utf8(std::u32string_view(&c, 1)));
+        return out;
+    }
+    const FontFace& face = *text_->face;
+    // Shaping a step alone replaces the line's shaped text the face keeps.
+    const ShapedText line = face.shape(chars);
+    for (std::size_t i = 0; i < line.glyphs.size();) {
+        const ShapedGlyph& first = line.glyphs[i];
+        std::size_t end = i + 1;
+        while (end < line.glyphs.size() && line.glyphs[end].first_char == first.first_char)
+            ++end;
+        const std::u32string_view step =
+            std::u32string_view(line.chars).substr(first.first_char, first.char_count);
+        const ShapedText& alone = face.shape(step);
+        out.separable =
+            out.separable && alone.glyphs.size() == end - i &&
+            std::equal(alone.glyphs.begin(), alone.glyphs.end(), line.glyphs.begin() + static_cast<long>(i),
+                       [](const ShapedGlyph& a, const ShapedGlyph& b) { return a.gid == b.gid; });
+        out.steps.push_back(encode_utf8(step));
+        i = end;
+    }
+    return out;
+}
+
 Status Document::write_text(double x, double y, std::string_view text) {
     if (text_)
         text_->missing.clear();
@@ -229,6 +281,15 @@ Status Document::write_text(double x, double y, std::string_view text) {
     // Only text the shaper could not map one to one can hold a .notdef.
     if (!shaped.maps_one_to_one)
         find_missing(*face, shaped, st.missing);
+    if (!st.missing.empty()) {
+        const std::string& family = face->source().family;
+        FontNote& n = st.note(family, family);
+        std::unordered_set<char32_t>& kept = st.noted_missing[static_cast<std::size_t>(&n - st.notes.data())];
+        for (const char32_t c : st.missing) {
+            if (kept.insert(c).second)
+                n.missing += c;
+        }
+    }
     double width = 0;
     std::vector<PlacedGlyph>& glyphs = st.glyphs;
     place_glyphs(*face, shaped, st.size, 0, glyphs, &width);
@@ -257,6 +318,13 @@ Status Document::write_text(double x, double y, std::string_view text) {
             return s;
     }
     return {};
+}
+
+std::vector<FontNote> Document::take_font_notes() {
+    if (!text_)
+        return {};
+    text_->noted_missing.clear();
+    return std::exchange(text_->notes, {});
 }
 
 std::u32string_view Document::missing_in_last_text() const {
@@ -335,6 +403,17 @@ Status Document::write_paragraph(double x, double y, double width, double height
 
 const std::vector<SystemFont>& system_fonts() {
     return system_font_list();
+}
+
+bool silent_stand_in(std::string_view family) {
+    std::string lower(family);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (const char* name : {"helvetica", "arial", "times", "times new roman", "courier", "courier new"}) {
+        if (lower == name)
+            return !stand_in_family(family).empty();
+    }
+    return false;
 }
 
 std::string stand_in_family(std::string_view family) {

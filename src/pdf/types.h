@@ -47,6 +47,14 @@ struct Repair {
     RepairKind kind = RepairKind::file_rebuilt;
 };
 
+// What a document's text drew otherwise than asked: a family that is not installed, with the family set in
+// its place (`used`), or a face's characters drawn as .notdef (`missing`, each once, in the order met).
+struct FontNote {
+    std::string family; // as asked
+    std::string used;   // the family drawn
+    std::u32string missing;
+};
+
 // The alternate colour space of spot colours; DeviceCMYK is the only one.
 enum class Alternate { cmyk = 1 };
 

@@ -3,6 +3,7 @@
 #include "base/message_text.h"
 #include "base/output_target.h"
 #include "pdf/document.h"
+#include "print/font_note.h"
 #include "print/repair_note.h"
 
 #include <QFile>
@@ -70,7 +71,7 @@ bool job_context::ask_yes_no(const QString& question) {
 void job_context::tell(const QString& message) {
     if (!cancelled() && handlers_.tell) {
         // A batch item's message names what reading it mended.
-        handlers_.tell(with_repairs(message, take_repairs()));
+        handlers_.tell(with_font_notes(with_repairs(message, take_repairs()), doc_.take_font_notes()));
     }
 }
 
@@ -82,6 +83,7 @@ void job_context::discard_unfinished() {
     outputs_.abandon_pdf(doc_);
     outputs_.discard_unfinished();
     static_cast<void>(take_repairs());
+    static_cast<void>(doc_.take_font_notes());
 }
 
 std::vector<pdf::Repair> job_context::take_repairs() {
@@ -145,10 +147,13 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
         // A failed job made nothing whose inputs were mended.
         const std::vector<pdf::Repair> mended =
             outcome.ok() ? ctx.take_repairs() : std::vector<pdf::Repair>();
+        // What its text printed otherwise than asked follows, as what reading its inputs mended does.
+        const std::vector<pdf::FontNote> fonts = doc.take_font_notes();
         ctx.discard_unfinished();
         static_cast<void>(doc.free_pdf());
         r.ok = outcome.ok();
-        r.message = outcome.ok() ? with_repairs(outcome.value(), mended) : outcome.message();
+        r.message =
+            outcome.ok() ? with_font_notes(with_repairs(outcome.value(), mended), fonts) : outcome.message();
     }
     r.cancelled = cancel.load();
     r.outputs = writer.completed();

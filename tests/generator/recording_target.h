@@ -108,6 +108,15 @@ public:
         return log(QStringLiteral("text %1 %2 %3").arg(n(x), n(y), t));
     }
     pdf::Status do_set_text_draw_mode(int mode) override { return log(QStringLiteral("mode %1").arg(mode)); }
+    // Every code point a step, as the engine gives them without a font.
+    character_steps do_text_steps(std::string_view text) override {
+        character_steps out;
+        for (const char32_t c :
+             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4()) {
+            out.steps.push_back(QString::fromUcs4(&c, 1).toStdString());
+        }
+        return out;
+    }
     int do_first_missing_glyph(std::string_view text) override {
         const QList<uint> cps = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
         for (qsizetype i = 0; i < cps.size(); ++i) {

@@ -127,6 +127,80 @@ TEST(TextVariantsPdf, AParagraphOfManyMissingGlyphsEndsSoon) {
               100000);
 }
 
+// The writers that set a line one character at a time keep what a reader sees as one character whole (a
+// letter with its combining accent, a Tamil consonant with its vowel sign or virama) and set Hebrew in its
+// visual order; a line whose letters join (Arabic) is not drawn broken apart but told, once per row.
+TEST(TextVariantsPdf, PerCharacterWritersKeepCharactersWholeAndTellWhatTheyCannotSet) {
+    const QString tamil_font = QStringLiteral("Lohit Tamil");
+    struct line_case {
+        QString text;
+        QString font;
+        int steps;         // what is drawn: one text operator per step
+        const char* shown; // the glyphs left to right, read through the Unicode map (empty: not checked)
+    };
+    const line_case lines[] = {
+        {QString::fromUtf8("Cafe\u0301"), sans, 4, "Cafe\u0301"},
+        {QString::fromUtf8("\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD"), tamil_font, 3, ""},
+        {QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD"), sans, 4, "\u05DD\u05D5\u05DC\u05E9"},
+    };
+    const auto rows_of = [](const QString& text, const QString& font) {
+        return std::vector<QStringList>{
+            {"Text Kern", "50", "700", "LL", "0", "14", "", text, font, "12", black},
+            {"Text Fit", "50", "650", "L", "0", "200", "", text, font, "12", black},
+            {"Text Circle", "300", "400", "C", "0", "80", "C", text, font, "14", black},
+            {"Text Swing", "100", "600", "L", "0", "", "0,0", text, font, "12", black},
+            {"Text Split", "20", "550", "", "0", "", "", text, font, "12", black},
+            {"Text Vertical", "500", "750", "LT", "", "", "14", text, font, "12", black},
+            {"Text Random", "100", "200", "LB", "0", "120", "90", text, font, "20", black},
+            {"Text", "50", "100", "L", "0", "", "", text, font, "12", "Random"},
+        };
+    };
+    for (const line_case& l : lines) {
+        SCOPED_TRACE(l.text.toStdString());
+        for (const QStringList& row : rows_of(l.text, l.font)) {
+            SCOPED_TRACE(row[0].toStdString());
+            QStringList problems;
+            const std::string pdf = run_rows("per-character", 600, 800, {row}, &problems);
+            EXPECT_EQ(problems, QStringList{});
+            const std::string qdf = pdftest::qdf_text(pdf);
+            // "Text Split" draws its line twice, its right piece and the whole.
+            const int texts = pdftest::count_of(qdf, "] TJ");
+            EXPECT_TRUE(texts == l.steps ||
+                        (row[0] == "Text Split" && texts > l.steps && texts <= 2 * l.steps))
+                << texts;
+            // "Text Split" shows a piece besides the line; "Text Vertical" and "Text Random" place the
+            // characters elsewhere than along a line.
+            if (*l.shown && row[0] != "Text Split" && row[0] != "Text Vertical" && row[0] != "Text Random") {
+                EXPECT_EQ(pdftest::shown_glyph_text(pdf), l.shown);
+            }
+            if (row[0] == "Text Fit") {
+                double left = 1e9;
+                double right = 0;
+                for (const word& w : words_of(pdf)) {
+                    left = std::min(left, w.x_min);
+                    right = std::max(right, w.x_max);
+                }
+                EXPECT_NEAR(left, 50, 0.5);
+                EXPECT_NEAR(right, 250, 0.5);
+            }
+        }
+    }
+    const QString arabic = QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627");
+    QStringList problems;
+    const std::vector<QStringList> rows = rows_of(arabic, sans);
+    const std::string pdf = run_rows("per-character-arabic", 600, 800, rows, &problems);
+    QStringList expected;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        expected << QStringLiteral(
+                        "Card 1 Line %1 : Not drawn as set: the letters of \"%2\" join, and a %3 row "
+                        "sets its characters one at a time")
+                        .arg(i + 1)
+                        .arg(arabic, rows[i][0]);
+    }
+    EXPECT_EQ(problems, expected);
+    EXPECT_EQ(pdftest::count_of(pdftest::qdf_text(pdf), "] TJ"), 0);
+}
+
 // A justified paragraph 200 pt wide in 12 pt: lines filled greedily up to the width, each line but the
 // last of a paragraph reaching the right edge, 14.4 pt apart, the first baseline one ascent below the
 // box's top; "|" starts a new paragraph; a character the font lacks is replaced by "?" and reported.

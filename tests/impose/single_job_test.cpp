@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -606,6 +607,27 @@ int darkest(const QImage& image, double x, double y) {
         }
     }
     return value;
+}
+
+// A job description in a font that lacks some of its characters tells them in the closing message, and a
+// family that is not installed is told with the family set in its place.
+TEST(single_job, the_description_tells_the_characters_its_font_lacks_and_its_stand_in) {
+    const std::string folder = fresh_folder("description_fonts");
+    const std::string in = folder + "/\u0414\u043E\u0433 \u5408\u540C.pdf";
+    make_labelled(in, same_pages(2));
+    single_form s = points_sheet();
+    s.default_font = QStringLiteral("Frutiger Nowhere");
+    s.job_desc = QString::fromUtf8("[filename] \u2713 [pageof]");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    const QString message = r.result.message;
+    EXPECT_NE(
+        message.indexOf(QStringLiteral(". Font Frutiger Nowhere is not installed; its text is set in ")), -1)
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QRegularExpression(QString::fromUtf8(
+        " has no glyph for \"\u5408\" \\(U\\+5408\\), \"\u540C\" \\(U\\+540C\\)(, \"\u2713\" "
+        "\\(U\\+2713\\))?; they print as empty boxes\\.$"))))
+        << message.toStdString();
 }
 
 TEST(single_job, cut_marks_and_the_job_description_sit_outside_the_grid) {

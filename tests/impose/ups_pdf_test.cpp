@@ -729,3 +729,30 @@ TEST(UpsPdf, ARepairedInputIsToldAfterTheUsualMessage) {
               clean.message + " The file in.pdf was damaged and has been repaired; the content of page 2 of "
                               "in.pdf cannot be decoded and was copied as it stands.");
 }
+
+// A job description in Helvetica over a file named in Cyrillic, CJK and Arabic: the closing message names
+// each character the face lacks (they print as empty boxes) after the usual words; the Cyrillic and Greek it
+// has are drawn and copy out.
+TEST(UpsPdf, ADescriptionTellsTheCharactersItsFontLacks) {
+    const std::string in = gray_pages(
+        "\u0414\u043E\u0433\u043E\u0432\u043E\u0440 \u5408\u540C \u0639\u0642\u062F.pdf", 1, 200, 300);
+    ups_form s = pt_settings("1000", "700", "960", "660");
+    s.default_font = QStringLiteral("Helvetica");
+    s.job_desc = QString::fromUtf8("[filename] \u03A9\u03BC\u03AD\u03B3\u03B1 \u2713 [pageof]");
+    const job_result r = run_job(ups_job(typed(s), {q(in)}));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QString message = r.message;
+    EXPECT_TRUE(message.endsWith(
+        QString::fromUtf8(" has no glyph for \"\u5408\" (U+5408), \"\u540C\" (U+540C), \"\u0639\" (U+0639), "
+                          "\"\u0642\" (U+0642), "
+                          "\"\u062F\" (U+062F), \"\u2713\" (U+2713); they print as empty boxes.")))
+        << message.toStdString();
+    EXPECT_TRUE(
+        message.startsWith(QString::fromUtf8("\u0414\u043E\u0433\u043E\u0432\u043E\u0440 \u5408\u540C "
+                                             "\u0639\u0642\u062F_ups.pdf file created with ")))
+        << message.toStdString();
+    const std::string out = out_of(in);
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    EXPECT_NE(pdftest::page_text(out, 1).find("\u0414\u043E\u0433\u043E\u0432\u043E\u0440"),
+              std::string::npos);
+}

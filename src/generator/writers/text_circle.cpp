@@ -42,7 +42,7 @@ void write_var_ctext(draw_target& t, const writer_context& c) {
         const double x = anchor(c.cell(col_x), c.page_width, c.unit, far_edge::sign_or_dash);
         select_font(t, font.family, font.style, font.size);
         const double w = line_width(t, font, line);
-        const QStringList chars = characters(line);
+        const QStringList chars = characters(t, c, line);
         const double natural = w / (6.28 * r) * 360;
         // A radius of 0 or a line measuring 0 has no angle to set its characters by.
         if (!chars.isEmpty() && w > 0 && std::isfinite(natural)) {
@@ -113,7 +113,7 @@ void write_var_stext(draw_target& t, const writer_context& c) {
         }
         paint.all(t);
         double advance = 0;
-        for (const QString& ch : characters(line)) {
+        for (const QString& ch : characters(t, c, line)) {
             paint.random_colours(t, random.generator());
             t.save_graphic_state();
             t.translate(advance, 0);
@@ -144,7 +144,7 @@ void write_var_sptext(draw_target& t, const writer_context& c) {
     row_random random(c);
 
     for (const QString& line : lines) {
-        const QStringList chars = characters(line);
+        const QStringList chars = characters(t, c, line);
         if (chars.isEmpty()) {
             y -= leading;
             continue;

@@ -82,7 +82,7 @@ void write_var_rtext(draw_target& t, const writer_context& c) {
     } else if (last_letter(align) == QLatin1Char('T')) {
         y -= abs_points(value_of(c.cell(col_leading)), c.unit);
     }
-    const QStringList chars = characters(resolved_text(c));
+    const QStringList chars = characters(t, c, resolved_text(c));
     if (static_cast<qint64>(chars.size()) > g.capacity()) {
         c.problem(QStringLiteral("Text length exceeds %1").arg(g.capacity()));
         return;
@@ -153,7 +153,7 @@ void write_var_vtext(draw_target& t, const writer_context& c) {
     const variant_paint paint(c, c.cell(col_color));
     row_random random(c);
     for (const QString& line : lines) {
-        const QStringList chars = characters(line);
+        const QStringList chars = characters(t, c, line);
         const double n = static_cast<double>(chars.size());
         const double f = n * step <= limit ? 1 : limit / (n * step);
         select_font(t, font.family, font.style, size * f);

@@ -133,7 +133,7 @@ private:
             return w;
         }
         double w = 0;
-        for (const QString& ch : characters(line)) {
+        for (const QString& ch : characters(t_, c_, line)) {
             w += width_of(t_, ch);
             if (size_ + step_ > 0) {
                 size_ += step_;
@@ -218,7 +218,7 @@ private:
         t_.save_graphic_state();
         matrix();
         double pen = 0;
-        for (const QString& ch : characters(line)) {
+        for (const QString& ch : characters(t_, c_, line)) {
             paint_.random_colours(t_, random.generator());
             if (step_ != 0) {
                 select();
@@ -247,7 +247,7 @@ private:
         t_.save_graphic_state();
         matrix();
         double pen = 0;
-        for (const QString& ch : characters(line)) {
+        for (const QString& ch : characters(t_, c_, line)) {
             write_string(t_, pen, 0, ch);
             pen += width_of(t_, ch);
         }

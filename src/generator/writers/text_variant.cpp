@@ -54,10 +54,25 @@ QChar last_letter(const QString& align) {
     return align.isEmpty() ? QChar() : align.back().toUpper();
 }
 
-QStringList characters(const QString& text) {
+QStringList characters(draw_target& target, const writer_context& context, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    const draw_target::character_steps s =
+        target.text_steps(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    if (!s.separable) {
+        // A row measures and draws its lines more than once: it is told once per card.
+        thread_local std::pair<int, int> told{-1, -1};
+        if (told != std::pair{context.card, context.row_index}) {
+            told = {context.card, context.row_index};
+            context.problem(QStringLiteral("Not drawn as set: the letters of \"%1\" join, and a %2 row sets "
+                                           "its characters one at a time")
+                                .arg(text, context.cell(col_type)));
+        }
+        return {};
+    }
     QStringList out;
-    for (char32_t c : text.toUcs4()) {
-        out.append(QString::fromUcs4(&c, 1));
+    out.reserve(static_cast<qsizetype>(s.steps.size()));
+    for (const std::string& step : s.steps) {
+        out.append(QString::fromStdString(step));
     }
     return out;
 }

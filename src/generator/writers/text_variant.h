@@ -43,8 +43,11 @@ QStringList resolved_lines(const writer_context& context);
 QChar first_letter(const QString& align);
 QChar last_letter(const QString& align);
 
-// The code points of a text, each as its own text.
-QStringList characters(const QString& text);
+// The steps of a line set one character at a time in the font selected on `target`: what a reader sees as
+// one character (a letter with its marks, a conjunct), in visual order from left to right. A line whose
+// letters join (Arabic) cannot be set a step at a time: it gives no step, and the row's problem line says
+// so, once per card.
+QStringList characters(draw_target& target, const writer_context& context, const QString& text);
 
 // Writes a text with the left end of its baseline at (x, y).
 void write_string(draw_target& target, double x, double y, const QString& text);

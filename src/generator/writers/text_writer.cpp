@@ -5,6 +5,7 @@
 #include "generator/writers/paint_colour.h"
 #include "generator/writers/text_layout.h"
 #include "generator/writers/text_markup.h"
+#include "generator/writers/text_variant.h"
 #include "generator/writers/writer_cells.h"
 #include "job/element_table.h"
 
@@ -19,15 +20,6 @@ namespace mergix::generator {
 namespace {
 
 enum class text_kind { text, kern, fit };
-
-// The characters of a line (code points), each as its own text.
-QStringList characters(const QString& line) {
-    QStringList out;
-    for (char32_t c : line.toUcs4()) {
-        out.append(QString::fromUcs4(&c, 1));
-    }
-    return out;
-}
 
 // The lines of the row being drawn, in a list each thread keeps from row to row, so that a card's rows
 // take no allocation for it.
@@ -277,7 +269,8 @@ private:
     double measure_line(const QString& line) {
         switch (s_.kind) {
         case text_kind::kern:
-            return s_.pitch * static_cast<double>(std::max<qsizetype>(0, characters(line).size() - 1));
+            return s_.pitch *
+                   static_cast<double>(std::max<qsizetype>(0, characters(t_, c_, line).size() - 1));
         case text_kind::fit:
             return s_.pitch;
         case text_kind::text:
@@ -285,7 +278,7 @@ private:
         }
         if (s_.size_step != 0) {
             double width = 0;
-            for (const QString& ch : characters(line)) {
+            for (const QString& ch : characters(t_, c_, line)) {
                 width += width_of(t_, ch);
                 if (working_ + s_.size_step > 0) {
                     working_ += s_.size_step;
@@ -496,9 +489,16 @@ private:
     // Writes the line one character at a time by the rule of its type, from pen position 0.
     template <typename before_each>
     void write_characters(const QString& line, before_each&& before) {
-        const QStringList chars = characters(line);
+        const QStringList chars = characters(t_, c_, line);
+        // "Text Fit" spreads the steps it draws over its width: their own widths, not the line's.
+        double ink = 0;
+        if (s_.kind == text_kind::fit) {
+            for (const QString& ch : chars) {
+                ink += width_of(t_, ch);
+            }
+        }
         const double gap = s_.kind == text_kind::fit && chars.size() > 1
-                               ? (s_.pitch - width_of(t_, line)) / static_cast<double>(chars.size() - 1)
+                               ? (s_.pitch - ink) / static_cast<double>(chars.size() - 1)
                                : 0;
         double pen = 0;
         for (const QString& ch : chars) {
