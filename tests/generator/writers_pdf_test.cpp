@@ -393,4 +393,23 @@ TEST(WritersPdf, EveryBarCodeRendersAndDecodes) {
     EXPECT_NE(pdftest::page_text(run.path, 2).find("4 006381 333931"), std::string::npos)
         << pdftest::page_text(run.path, 2);
 }
+
+// A QR code of Arabic with a number: its human-readable line reads as its symbol decodes, the number left to
+// right beside the word read from the right.
+TEST(WritersPdf, AHumanReadableLineOfArabicKeepsItsNumberInOrder) {
+    const QString data = QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627 2024");
+    pdf_run run("writers-barcode-arabic.pdf");
+    run.page(300, 300);
+    writer_context b = row({"QR Code", "50", "60", "LB", "0", "200", "2", data, "DejaVu Sans", "10,0,2",
+                            "0 0 0 0,0 0 0 1,0,100,100,0"});
+    b.page_width = 300;
+    b.page_height = 300;
+    write_var_barcode(run.target, b, barcode_symbology("QR Code"));
+    run.close();
+    const std::string shown = pdftest::shown_glyph_text(run.path);
+    EXPECT_EQ(shown.rfind("2024 ", 0), 0u) << shown;
+    const pdftest::Pixmap page = pdftest::render(run.path, 1, 300);
+    const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
+    EXPECT_EQ(mergix_test::decode_barcode(gray.data(), page.width, page.height, page.width), data);
+}
 #endif

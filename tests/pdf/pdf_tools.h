@@ -13,7 +13,6 @@
 #include <map>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -258,25 +257,46 @@ inline std::string qdf_text(const std::string& path) {
 // read back through the ToUnicode maps alone: what a reader sees, whatever marked content says. Glyph codes
 // without an entry give "?". Meant for files of one font.
 inline std::string shown_glyph_text(const std::string& path) {
+    // Read by hand rather than by regular expressions, which recurse as deep as a match is long.
     const std::string qdf = qdf_text(path);
+    const auto is_hex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    };
+    const auto upper = [](std::string hex) {
+        std::transform(hex.begin(), hex.end(), hex.begin(), ::toupper);
+        return hex;
+    };
+    // Hex strings between `from` and `to`, each as its digits.
+    const auto hex_strings = [&](std::size_t from, std::size_t to) {
+        std::vector<std::string> out;
+        for (std::size_t i = qdf.find('<', from); i < to; i = qdf.find('<', i + 1)) {
+            std::size_t j = i + 1;
+            while (j < to && is_hex(qdf[j]))
+                ++j;
+            if (j < to && qdf[j] == '>' && j > i + 1)
+                out.push_back(upper(qdf.substr(i + 1, j - i - 1)));
+        }
+        return out;
+    };
     std::map<std::string, std::u16string> meanings;
-    const std::regex entry(R"(\n<([0-9A-F]{4})> <([0-9A-F]+)>)");
-    for (auto it = std::sregex_iterator(qdf.begin(), qdf.end(), entry); it != std::sregex_iterator(); ++it) {
+    std::istringstream lines(qdf);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 9 || line[0] != '<' || line[5] != '>' || line[6] != ' ' || line[7] != '<' ||
+            line.back() != '>' || !std::all_of(line.begin() + 1, line.begin() + 5, is_hex) ||
+            !std::all_of(line.begin() + 8, line.end() - 1, is_hex))
+            continue;
         std::u16string units;
-        const std::string hex = (*it)[2];
+        const std::string hex = line.substr(8, line.size() - 9);
         for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
             units += static_cast<char16_t>(std::stoul(hex.substr(i, 4), nullptr, 16));
-        meanings[(*it)[1]] = units;
+        meanings[upper(line.substr(1, 4))] = units;
     }
     std::u16string shown;
-    const std::regex array(R"(\[([^\]\n]*)\] TJ)");
-    const std::regex codes("<([0-9A-Fa-f]+)>");
-    for (auto a = std::sregex_iterator(qdf.begin(), qdf.end(), array); a != std::sregex_iterator(); ++a) {
-        const std::string inside = (*a)[1];
-        for (auto c = std::sregex_iterator(inside.begin(), inside.end(), codes); c != std::sregex_iterator();
-             ++c) {
-            std::string hex = (*c)[1];
-            std::transform(hex.begin(), hex.end(), hex.begin(), ::toupper);
+    for (std::size_t end = qdf.find("] TJ"); end != std::string::npos; end = qdf.find("] TJ", end + 1)) {
+        const std::size_t begin = qdf.rfind('[', end);
+        if (begin == std::string::npos || qdf.find('\n', begin) < end)
+            continue;
+        for (const std::string& hex : hex_strings(begin, end)) {
             for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) {
                 const auto m = meanings.find(hex.substr(i, 4));
                 shown += m == meanings.end() ? u"?" : m->second;
