@@ -4,6 +4,7 @@
 #include "data/data_sort.h"
 #include "data/data_viewer.h"
 #include "job/data_check.h"
+#include "support/hang_limit.h"
 #include "support/qt_print.h"
 #include "support/test_paths.h"
 
@@ -105,7 +106,9 @@ TEST(DataCheck, TheFirstNameNothingHolds) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(
         first_unknown_reference({QString(1000000, ']'), "[" + QString(1000000, ']')}, "[", "]", known));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    // Linear in the text; a scan that went back over it for each bracket would take hours.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              mergix_test::hang_limit_seconds(0.1));
 }
 
 TEST(DataCheck, AsksOnlyWithoutADataFile) {

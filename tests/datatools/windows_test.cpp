@@ -2,6 +2,7 @@
 #include "datatools/data_generator_window.h"
 #include "datatools/vcard_window.h"
 #include "datatools_fixture.h"
+#include "support/hang_limit.h"
 #include "support/small_disk.h"
 #include "support/test_scopes.h"
 #include "ui/common/tool_run.h"
@@ -233,15 +234,16 @@ TEST_F(DataToolWindows, ClosingTheDataGeneratorStopsAnEndlessRun) {
     type(w.num_count, "1000000000000");
     prompter->save_answers = {QDir(folder).filePath("data.txt")};
     w.PushButton5->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.progress->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.progress->isVisible(); }, mergix_test::hang_limit_ms(0.1)));
     save_picture(w, "data_generator_running.png");
 
     prompter->yes_no_answers = {true};
     QElapsedTimer clock;
     clock.start();
     w.windowHandle()->close(); // the close box
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // The run stops at its next number: a run that went on would take days.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, mergix_test::hang_limit_ms(0.1)));
+    EXPECT_LT(clock.elapsed(), mergix_test::hang_limit_ms(0.1));
     EXPECT_FALSE(w.running());
     EXPECT_EQ(prompter->messages, (QStringList{tool_run::stop_question(), stopped_message({})}));
     EXPECT_TRUE(QDir(folder)
@@ -284,15 +286,16 @@ TEST_F(DataToolWindows, TheVcardWindowCountsTheCardsWhileItRuns) {
         const QString caption = w.PushButton1->text();
         return caption.startsWith("Writing cards. ") ? caption.mid(15).toLongLong() : 0LL;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 0; }, mergix_test::hang_limit_ms(0.1)));
     const long long first = written();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > first; }, 10000)); // it counts on
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return written() > first; }, mergix_test::hang_limit_ms(0.1))); // it counts on
     EXPECT_FALSE(w.PushButton3->isEnabled());
     save_picture(w, "vcard_running.png");
 
     prompter->yes_no_answers = {true};
     w.windowHandle()->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, mergix_test::hang_limit_ms(0.1)));
     EXPECT_FALSE(w.running());
     EXPECT_EQ(prompter->messages.at(1), tool_run::stop_question());
 }

@@ -9,6 +9,7 @@
 #include "job/job_snapshot.h"
 #include "job/variable_references.h"
 #include "job_test_support.h"
+#include "support/hang_limit.h"
 #include "support/robust_texts.h"
 #include "support/test_paths.h"
 
@@ -129,7 +130,7 @@ TEST(RobustJobScript, HugeSettingsGiveABoundedSnapshot) {
     EXPECT_EQ(form.job.settings.cols, QStringLiteral("999999"));
     const auto start = std::chrono::steady_clock::now();
     const job_snapshot m = load_memory(form.job, {});
-    EXPECT_LT(seconds_since(start), 5);
+    EXPECT_LT(seconds_since(start), mergix_test::hang_limit_seconds(0.2));
     EXPECT_LE(m.m_orient.size(), 1000000u);
     EXPECT_FALSE(m.m_orient.empty());
 
@@ -426,7 +427,7 @@ TEST(RobustDataFile, HugeGroupSizeGivesBoundedFieldNames) {
     s.group = QStringLiteral("999999999");
     const auto start = std::chrono::steady_clock::now();
     const data_read_result r = read_data_file(path, s, [](const QString&) { return false; });
-    EXPECT_LT(seconds_since(start), 5);
+    EXPECT_LT(seconds_since(start), mergix_test::hang_limit_seconds(0.2));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.records.rows.size(), 1u);
     EXPECT_EQ(r.longest_group, 2);

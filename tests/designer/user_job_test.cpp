@@ -8,6 +8,7 @@
 #include "designer/variable_data_window.h"
 #include "generator/decode_barcode.h"
 #include "generator/run_test_support.h"
+#include "support/hang_limit.h"
 #include "support/test_paths.h"
 #include "support/window_click.h"
 #include "ui/common/qt_prompter.h"
@@ -85,7 +86,8 @@ protected:
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits and closes the editor from the event loop.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return open_editor(table) == nullptr; }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return open_editor(table) == nullptr; }, mergix_test::hang_limit_ms(0.1)));
     }
 
     static void click_cell(QTableWidget* table, int row, int column) {

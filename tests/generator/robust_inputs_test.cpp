@@ -10,6 +10,7 @@
 #include "generator/writers/text_writer.h"
 #include "generator/writers/writer_cells.h"
 #include "recording_target.h"
+#include "support/hang_limit.h"
 #include "support/robust_texts.h"
 
 #include <chrono>
@@ -176,6 +177,6 @@ TEST(RobustWriters, HugeBarCodeRepeatIsBounded) {
     const QStringList row = {"Code 39", "1+999999999999,0.1,0", "40", "LB", "0", "40", "10", "ABC"};
     const auto start = std::chrono::steady_clock::now();
     write_var_barcode(t, row_of(row, &problems), barcode_symbology(QStringLiteral("Code 39")));
-    EXPECT_LT(seconds_since(start), 20);
+    EXPECT_LT(seconds_since(start), mergix_test::hang_limit_seconds(1));
     EXPECT_FALSE(t.rects.empty());
 }

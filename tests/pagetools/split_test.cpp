@@ -6,6 +6,7 @@
 #include "pagetools/page_tool_job.h"
 #include "pagetools/split.h"
 #include "print/frame_fixtures.h"
+#include "support/hang_limit.h"
 #include "support/small_disk.h"
 #include "support/test_scopes.h"
 
@@ -553,10 +554,11 @@ TEST(Split, AReplacedFolderKeepsItsOwnerAndGroup) {
     }
 }
 
-// A split stopped after tens of thousands of pieces ends about as soon as `rm -rf` removes as many files of
-// their size, timed in the same test: nothing stays under the folder's name when the job has ended, and
-// nothing hidden once what was left to the background is gone.
-TEST(Split, AStopAfterTensOfThousandsOfPiecesIsAsQuickAsRemovingThem) {
+// A split stopped after tens of thousands of pieces ends within a bound set by what `rm -rf` of as many files
+// of their size takes here, so that a stop that waits for the whole job or hangs is caught, while a busy
+// machine is not (how quick the stop is, bench_split_stop measures): nothing stays under the folder's name
+// when the job has ended, and nothing hidden once what was left to the background is gone.
+TEST(Split, AStopAfterTensOfThousandsOfPiecesEndsAndLeavesNothing) {
     clean_test_folder();
     constexpr int pieces = 20000;
     const std::string home = fs::path(mergix_test::output_path("x")).parent_path().string();
@@ -604,7 +606,7 @@ TEST(Split, AStopAfterTensOfThousandsOfPiecesIsAsQuickAsRemovingThem) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(std::system(("rm -rf '" + same + "'").c_str()), 0);
     const double removing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0 + 3 * removing) << "rm -rf took " << removing << " s";
+    EXPECT_LT(seconds, mergix_test::hang_limit_seconds(1.0 + removing)) << "rm -rf took " << removing << " s";
 
     wait_for_removals();
     EXPECT_EQ(names_in(home), std::vector<std::string>{"in.pdf"});

@@ -4,6 +4,7 @@
 #include "pdf/document.h"
 #include "pdf/hostile_pdfs.h"
 #include "support/child_process.h"
+#include "support/hang_limit.h"
 #include "support/test_paths.h"
 
 #include <fstream>
@@ -46,11 +47,12 @@ TEST(PdfInflatingStreams, PagesAndFilesThatInflateToGigabytesAreRefusedInSeconds
         SCOPED_TRACE(h.name);
         const std::string path = written(h);
         const auto o =
-            mergix_test::run_in_child([&] { return read_page(path, h.name == "object_stream_bomb"); }, 30);
+            mergix_test::run_in_child([&] { return read_page(path, h.name == "object_stream_bomb"); },
+                                      static_cast<int>(mergix_test::hang_limit_seconds(2)));
         std::cout << h.name << ": " << o.seconds << " s, " << o.peak_mib << " MiB" << std::endl;
         EXPECT_EQ(o.how, mergix_test::child_outcome::ended) << "signal " << o.signal;
         EXPECT_EQ(o.output, "");
-        EXPECT_LT(o.seconds, 10);
+        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(1.5));
         EXPECT_LT(o.peak_mib, 1500);
     }
 }
@@ -130,11 +132,13 @@ TEST(PdfInflatingStreams, EveryStreamThePageDrawsCountsWithItsContent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = written({c.name, c.bytes});
-        const auto o = mergix_test::run_in_child([&] { return read_page(path, false); }, 30);
+        const auto o = mergix_test::run_in_child([&] { return read_page(path, false); },
+                                                 static_cast<int>(mergix_test::hang_limit_seconds(4)));
         std::cout << c.name << ": " << o.seconds << " s, " << o.peak_mib << " MiB" << std::endl;
         EXPECT_EQ(o.how, mergix_test::child_outcome::ended) << "signal " << o.signal;
         EXPECT_EQ(o.output, "");
-        EXPECT_LT(o.seconds, 20); // the glyph is lexed up to the cap of content: a few seconds
+        // The glyph is lexed up to the cap of content: a few seconds.
+        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(3));
         EXPECT_LT(o.peak_mib, 1500);
     }
 }
@@ -151,7 +155,8 @@ TEST(PdfInflatingStreams, WhatTheRendererThrowsIsAPageThatCannotBeRendered) {
             continue;
         SCOPED_TRACE(h.name);
         const std::string path = written(h);
-        const auto o = mergix_test::run_in_child([&] { return read_page(path, false); }, 30,
+        const auto o = mergix_test::run_in_child([&] { return read_page(path, false); },
+                                                 static_cast<int>(mergix_test::hang_limit_seconds(2)),
                                                  in_use + (std::uint64_t{200} << 20));
         EXPECT_EQ(o.how, mergix_test::child_outcome::ended) << "signal " << o.signal;
         EXPECT_EQ(o.output, "");

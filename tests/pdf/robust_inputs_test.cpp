@@ -6,6 +6,7 @@
 #include "media_test_support.h"
 #include "pdf/document.h"
 #include "pdf_tools.h"
+#include "support/hang_limit.h"
 
 #include <chrono>
 #include <csignal>
@@ -23,8 +24,8 @@ using pdf::Code;
 
 namespace {
 
-// Seconds one case may take before it counts as hanging.
-constexpr int case_time_limit = 20;
+// Seconds one case may take before it counts as hanging: the slowest take a few seconds alone.
+constexpr int case_time_limit = static_cast<int>(mergix_test::hang_limit_seconds(4));
 
 // A fixed-seed generator with the same sequence on every platform.
 struct SplitMix {

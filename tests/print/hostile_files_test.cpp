@@ -15,6 +15,7 @@
 #include "pdfinfo/pdf_analysis.h"
 #include "print/job_runner.h"
 #include "support/child_process.h"
+#include "support/hang_limit.h"
 #include "support/test_paths.h"
 
 #include <QDir>
@@ -115,8 +116,8 @@ struct outcome {
     double peak_mib = 0;
 };
 
-// Runs the job in a child process, at most 30 seconds, its memory capped at 4 GB: a runaway allocation is
-// refused as it would be on a machine whose memory is used up.
+// Runs the job in a child process, stopped as hanging after hang_limit.h's bound, its memory capped at 4 GB:
+// a runaway allocation is refused as it would be on a machine whose memory is used up.
 outcome run_capped(const std::function<job()>& make) {
     const mergix_test::child_outcome child = mergix_test::run_in_child(
         [&] {
@@ -135,7 +136,7 @@ outcome run_capped(const std::function<job()>& make) {
                 out += o.toStdString() + "\n";
             return out;
         },
-        30, std::uint64_t{4} << 30);
+        static_cast<int>(mergix_test::hang_limit_seconds(2)), std::uint64_t{4} << 30);
     outcome o;
     o.how = child.how == mergix_test::child_outcome::hung      ? outcome::hung
             : child.how == mergix_test::child_outcome::crashed ? outcome::crashed
@@ -261,6 +262,7 @@ TEST(HostileFiles, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
     const auto only = [&](const hostile_file& h, const tool& t) {
         return (h.name == "object_stream_bomb" ? opening : drawing).count(t.name) > 0;
     };
-    for (const std::string& f : tool_faults(hostile_pdfs::inflating_files(2048), 10, 1500, only))
+    for (const std::string& f :
+         tool_faults(hostile_pdfs::inflating_files(2048), mergix_test::hang_limit_seconds(1.5), 1500, only))
         ADD_FAILURE() << f;
 }

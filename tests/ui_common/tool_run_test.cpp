@@ -4,6 +4,7 @@
 // the busy caption where no bar shows it, and the finished PDF handed to the viewer only when the view
 // preference is set.
 #include "print/frame_fixtures.h"
+#include "support/hang_limit.h"
 #include "support/test_paths.h"
 #include "support/window_click.h"
 #include "ui/common/drop_button_widget.h"
@@ -147,7 +148,8 @@ TEST_F(ui_common_test, ToolRunRefusesInputWhileAJobRunsAndGivesItBackAfter) {
     QSignalSpy finished(tool.run, &tool_run::finished);
     ASSERT_TRUE(tool.run->start(waiting_job(released)));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Laying out pages."; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Laying out pages."; },
+                                mergix_test::hang_limit_ms(0.1)));
     EXPECT_FALSE(tool.action->isEnabled());
     EXPECT_FALSE(tool.remove->isEnabled());
     EXPECT_TRUE(tool.progress->isVisible());
@@ -206,7 +208,8 @@ TEST_F(ui_common_test, ClosingTheWindowDuringAJobAsksToStopIt) {
         return QStringLiteral("2 files created.");
     };
     ASSERT_TRUE(tool.run->start(j));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.file->text() == "report_blank.pdf"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.file->text() == "report_blank.pdf"; },
+                                mergix_test::hang_limit_ms(0.1)));
 
     // No: the job goes on and the window stays.
     tool.window.windowHandle()->close(); // the close box
@@ -221,8 +224,8 @@ TEST_F(ui_common_test, ClosingTheWindowDuringAJobAsksToStopIt) {
     clock.start();
     tool.window.windowHandle()->close();
     tool.window.reject(); // a second request while the job stops asks nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.window.isVisible(); }, 5000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.window.isVisible(); }, mergix_test::hang_limit_ms(0.1)));
+    EXPECT_LT(clock.elapsed(), mergix_test::hang_limit_ms(0.1));
     EXPECT_TRUE(tool.window.is_closed());
     EXPECT_EQ(prompter->messages,
               (QStringList{tool_run::stop_question(), tool_run::stop_question(), stopped_message({first})}));
@@ -271,7 +274,8 @@ TEST_F(ui_common_test, AStopQuestionWhoseJobHasEndedGoesAway) {
         return QStringLiteral("report_blank.pdf file created.");
     };
     ASSERT_TRUE(tool.run->start(j));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Laying out pages."; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Laying out pages."; },
+                                mergix_test::hang_limit_ms(0.1)));
 
     // The user reads the question; the job ends meanwhile. What the boxes on screen show is noted, and
     // a question still up after the job's message is answered No so that the test ends.
@@ -312,7 +316,8 @@ TEST_F(ui_common_test, AMessageToldWhileTheStopQuestionIsUpComesAfterIt) {
         return QString();
     };
     ASSERT_TRUE(tool.run->start(j));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Splitting pages"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.action->text() == "Splitting pages"; },
+                                mergix_test::hang_limit_ms(0.1)));
     screen_user user(release, nullptr, "tool_run_told_after_question.png", false);
     tool.window.windowHandle()->close();
     user.stop();
@@ -330,7 +335,8 @@ TEST_F(ui_common_test, AnAnswerToAWithdrawnStopQuestionDoesNothing) {
     struct slow_user : scripted_prompter {
         tool_run* run = nullptr;
         bool ask_yes_no(const QString& text) override {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !run->running() && withdrawn > 0; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !run->running() && withdrawn > 0; },
+                                        mergix_test::hang_limit_ms(0.1)));
             return scripted_prompter::ask_yes_no(text);
         }
     };
@@ -396,7 +402,8 @@ TEST_F(ui_common_test, TheBusyCaptionCountsWhereNoBarDoes) {
         QAbstractButton* button = c.bar ? static_cast<QAbstractButton*>(tool.action) : photos;
         QSignalSpy finished(run, &tool_run::finished);
         ASSERT_TRUE(run->start(j));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return button->text() == c.caption; }, 5000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return button->text() == c.caption; }, mergix_test::hang_limit_ms(0.1)))
             << button->text().toStdString();
         if (c.bar) {
             EXPECT_EQ(tool.progress->isVisibleTo(&tool.window), c.value >= 0);

@@ -6,6 +6,7 @@
 #include "designer/variable_data_window.h"
 #include "pdf/hostile_pdfs.h"
 #include "pdfinfo/pdf_info_window.h"
+#include "support/hang_limit.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
 #include "support/wait_for_picture.h"
@@ -58,7 +59,8 @@ TEST(HostileFilesWindows, TheViewerAndTheInformationWindowShowOrNameEachFile) {
 
         prompts->messages.clear();
         viewer.pdf_view_button->dropped({path});
-        ASSERT_TRUE(mergix_test::wait_for_picture(viewer.pdf_canvas, 30000)) << h.name;
+        ASSERT_TRUE(mergix_test::wait_for_picture(viewer.pdf_canvas, mergix_test::hang_limit_ms(1.5)))
+            << h.name;
         const QString told = prompts->messages.join(" | ");
         std::cout << h.name << ": viewer: " << viewer.pdf_view_button->text().toStdString() << ": "
                   << told.toStdString() << std::endl;
@@ -82,7 +84,8 @@ TEST(HostileFilesWindows, TheViewerAndTheInformationWindowShowOrNameEachFile) {
 
         prompts->messages.clear();
         info.action_button->dropped({path});
-        ASSERT_TRUE(QTest::qWaitFor([&info] { return !info.analysing(); }, 30000)) << h.name;
+        ASSERT_TRUE(QTest::qWaitFor([&info] { return !info.analysing(); }, mergix_test::hang_limit_ms(1.5)))
+            << h.name;
         const QString info_told = prompts->messages.join(" | ");
         std::cout << h.name << ": information: " << info_told.toStdString() << " / "
                   << info.content->toPlainText().left(120).toStdString() << std::endl;
@@ -142,11 +145,12 @@ TEST(HostileFilesWindows, ARepairedFileIsToldOnceAsItOpens) {
             prompts->messages.clear();
             prompts->open_answers.push_back({path});
             QTest::mouseClick(w.open, Qt::LeftButton);
-            ASSERT_TRUE(mergix_test::wait_for_picture(w.canvas, 30000)) << w.name;
+            ASSERT_TRUE(mergix_test::wait_for_picture(w.canvas, mergix_test::hang_limit_ms(1.5))) << w.name;
             EXPECT_EQ(w.open->text(), "PDF Loaded - 3 pages") << w.name;
             for (QPushButton* button : {w.next, w.last}) {
                 QTest::mouseClick(button, Qt::LeftButton);
-                ASSERT_TRUE(mergix_test::wait_for_picture(w.canvas, 30000)) << w.name;
+                ASSERT_TRUE(mergix_test::wait_for_picture(w.canvas, mergix_test::hang_limit_ms(1.5)))
+                    << w.name;
             }
             EXPECT_EQ(w.canvas->picture_page(), 3) << w.name;
             EXPECT_EQ(prompts->messages, told_once) << w.name << " opening " << opening;
@@ -185,13 +189,15 @@ TEST(HostileFilesWindows, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
             QElapsedTimer clock;
             clock.start();
             QTest::mouseClick(open, Qt::LeftButton);
-            ASSERT_TRUE(mergix_test::wait_for_picture(canvas, 30000)) << h.name << " in " << window;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->messages.isEmpty(); }, 30000))
+            ASSERT_TRUE(mergix_test::wait_for_picture(canvas, mergix_test::hang_limit_ms(1.5)))
+                << h.name << " in " << window;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->messages.isEmpty(); },
+                                        mergix_test::hang_limit_ms(1.5)))
                 << h.name << " in " << window;
             const QString told = prompts->messages.join(" | ");
             std::cout << h.name << " in " << window << ": " << clock.elapsed()
                       << " ms: " << told.toStdString() << std::endl;
-            EXPECT_LT(clock.elapsed(), 10000) << h.name << " in " << window;
+            EXPECT_LT(clock.elapsed(), mergix_test::hang_limit_ms(1.5)) << h.name << " in " << window;
             if (h.name == "object_stream_bomb") {
                 EXPECT_TRUE(told.contains(name + ": the file is damaged")) << told.toStdString();
             } else {
