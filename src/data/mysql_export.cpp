@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <mysql.h>
 
@@ -59,8 +60,9 @@ bool mysql_session::connect(const mysql_connection_params& params) {
     const unsigned timeout = params.timeout_seconds > 0 ? unsigned(params.timeout_seconds) : 0;
     if (timeout > 0) {
         mysql_optionsv(db_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-        // Twice the lock wait below, so that a lock ends in the server's words, not a lost connection.
-        const unsigned answer = 2 * timeout;
+        // The lock wait below and as long again (ten seconds at the least, for a busy server's answer), so
+        // that a lock ends in the server's words, not a lost connection.
+        const unsigned answer = timeout + std::max(timeout, 10U);
         mysql_optionsv(db_, MYSQL_OPT_READ_TIMEOUT, &answer);
         mysql_optionsv(db_, MYSQL_OPT_WRITE_TIMEOUT, &answer);
     }
