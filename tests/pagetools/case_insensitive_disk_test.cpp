@@ -27,15 +27,6 @@ std::string stick() {
     return disk;
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string put(const std::string& made, const std::string& at) {
     fs::copy_file(made, at);
     return at;

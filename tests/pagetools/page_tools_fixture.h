@@ -8,10 +8,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pagetools_test {
 
@@ -20,6 +22,16 @@ inline void clean_test_folder() {
     const std::filesystem::path folder = std::filesystem::path(mergix_test::output_path("x")).parent_path();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+}
+
+// The names of the entries of `folder`, sorted.
+inline std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The labels ("P3" -> "3") of every page of `path`, joined by ",". Pages without a label give "-".

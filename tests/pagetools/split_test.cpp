@@ -215,15 +215,6 @@ std::string tree_of(const std::string& folder) {
     return out;
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // An earlier split folder of `in` that also holds a file of the user's own and a folder of it.
 std::string earlier_folder(const std::string& in) {
     const std::string folder = split_folder(q(in)).toStdString();

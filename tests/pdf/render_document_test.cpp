@@ -32,22 +32,8 @@ TEST(PdfDocumentRender, PagesOfAFileReadAsNeededRenderAtTheirSizes) {
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] >>");
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 60] /Extra [" + long_array + "] >>");
     objects.push_back("<< /Type /Page /Parent 2 0 R >>");
-    std::string file = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(file.size());
-        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = file.size();
-    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t at : offsets) {
-        const std::string number = std::to_string(at);
-        file += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            std::to_string(xref) + "\n%%EOF\n";
     const std::string path = out("read_as_needed.pdf");
-    write_file(path, file);
+    pdftest::write_raw_pdf(path, objects);
 
     pdf::Document doc;
     const auto opened = doc.open_import_file(path);
