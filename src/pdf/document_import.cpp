@@ -2,6 +2,7 @@
 // the boxes and turn of their pages.
 #include "pdf/internal/document_import.h"
 
+#include "pdf/internal/file_source.h"
 #include "pdf/internal/page_tree.h"
 
 #include <charconv>
@@ -243,7 +244,7 @@ void read_pages(internal::ImportFileData& data) {
 void read_rebuilt(internal::ImportFileData& data, const std::string& path, const std::string& password) {
     QPDF source;
     source.setSuppressWarnings(true);
-    source.processFile(path.c_str(), password.c_str());
+    internal::process_file(source, path, password.c_str());
     data.qpdf = std::make_unique<QPDF>();
     internal::read_rewritten(source, *data.qpdf, data.rebuilt, path, password);
     read_pages(data);
@@ -300,7 +301,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             data->qpdf->processMemoryFile(path.c_str(), data->bytes.get(), data->byte_count,
                                           password.c_str());
         } else {
-            data->qpdf->processFile(path.c_str(), password.c_str());
+            internal::process_file(*data->qpdf, path, password.c_str());
         }
         warnings = warnings || data->qpdf->anyWarnings();
         const internal::XRefTable table = data->qpdf->getXRefTable();

@@ -1,5 +1,6 @@
 // Files past the offsets a 32-bit number or the classic table's ten digits hold: a long run of cards with
 // photos reaches them.
+#include "pdf/document.h"
 #include "pdf/internal/writer.h"
 #include "pdf_tools.h"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -112,6 +114,50 @@ TEST(LargeFiles, OffsetsPast4GiBStandInTheTableAsWritten) {
     const std::size_t start = tail.rfind("startxref\n");
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(std::stoull(tail.substr(start + 10)), total - (tail.size() - table));
+}
+
+// A file too large to be held in memory whole (past 32 MB) is read from disk as it is needed: sound or with
+// its cross-reference table lost (qpdf then reads every line of it), it opens as the same file does held in
+// memory, and its pages show the same pixels.
+TEST(LargeFiles, AFileReadFromDiskOpensAndShowsAsOneHeldInMemory) {
+    // What the viewer gets of page 2: the status of the open, the page count and the picture's pixels.
+    const auto shown = [](const std::string& path) {
+        pdf::Document doc;
+        EXPECT_TRUE(doc.create_new_pdf());
+        doc.set_import_flags(0x80000000u);
+        const auto opened = doc.open_import_file(path);
+        std::string seen = std::string(pdf::code_name(opened.status.code)) + " " +
+                           std::to_string(doc.import_page_count().value) + " pages\n";
+        const auto size = doc.displayed_page_size(2);
+        if (!size.ok() || !doc.import_pdf_page(2)) {
+            return seen + "page 2 not imported";
+        }
+        const auto picture =
+            doc.render_page(doc.page_count(), static_cast<int>(size.value.w), static_cast<int>(size.value.h));
+        if (!picture.ok()) {
+            return seen + "page 2 not rendered: " + picture.status.message();
+        }
+        for (int y = 0; y < picture.value.height; ++y) {
+            seen.append(reinterpret_cast<const char*>(picture.value.pixels.get()) + y * picture.value.stride,
+                        static_cast<std::size_t>(picture.value.width) * 3);
+        }
+        return seen;
+    };
+    const std::string filler = "\n%" + std::string(12 << 20, 'x');
+    for (const bool broken_xref : {false, true}) {
+        SCOPED_TRACE(broken_xref ? "cross-reference table lost" : "sound");
+        const std::string kind = broken_xref ? "lost" : "sound";
+        const std::string large =
+            pdftest::damaged_labels_pdf("large/" + kind + ".pdf", 3, 0, broken_xref, filler);
+        const std::string small =
+            pdftest::damaged_labels_pdf("large/" + kind + "_small.pdf", 3, 0, broken_xref);
+        ASSERT_GT(fs::file_size(large), std::uintmax_t(32) << 20);
+        const std::string from_disk = shown(large), from_memory = shown(small);
+        EXPECT_EQ(from_disk.substr(0, from_disk.find('\n')), from_memory.substr(0, from_memory.find('\n')));
+        EXPECT_EQ(from_memory.rfind(broken_xref ? "repaired 3 pages\n" : "ok 3 pages\n", 0), 0u)
+            << from_memory.substr(0, 200);
+        EXPECT_TRUE(from_disk == from_memory) << from_disk.substr(0, 200);
+    }
 }
 
 } // namespace

@@ -127,8 +127,10 @@ inline std::string labels_pdf(const std::string& name, int count, const std::str
 // `count` labelled pages as labels_pdf makes them, damaged as a reader meets it: the content of page
 // `undecodable` (from 1; 0 for none) claims /FlateDecode but is not deflated, so an import copies it as it
 // stands, and with `broken_xref` the cross-reference table is not where the file says, so it opens repaired.
-inline std::string damaged_labels_pdf(const std::string& name, int count, int undecodable, bool broken_xref) {
-    const std::string path = labels_pdf(name, count, "", undecodable);
+// `filler` ends every page's content, as labels_pdf's does.
+inline std::string damaged_labels_pdf(const std::string& name, int count, int undecodable, bool broken_xref,
+                                      const std::string& filler = "") {
+    const std::string path = labels_pdf(name, count, filler, undecodable);
     if (broken_xref) {
         std::string bytes;
         {

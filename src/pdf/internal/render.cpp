@@ -6,8 +6,9 @@
 
 #include "pdf/internal/deep_objects.h"
 #include "pdf/internal/document_import.h"
-#include "pdf/internal/encoded_image.h"
 #include "pdf/internal/document_internal.h"
+#include "pdf/internal/encoded_image.h"
+#include "pdf/internal/file_source.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/print_inks.h"
 
@@ -897,7 +898,7 @@ struct PageRenderer::Impl {
                 file->bytes = bytes.data;
                 file->qpdf.processMemoryFile(key.c_str(), bytes.data.get(), bytes.size, "");
             } else {
-                file->qpdf.processFile(key.c_str(), "");
+                internal::process_file(file->qpdf, key, "");
             }
             const internal::XRefTable table = file->qpdf.getXRefTable();
             if (!internal::object_streams_within_limit(file->qpdf, table))

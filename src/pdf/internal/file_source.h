@@ -1,0 +1,24 @@
+// How qpdf reads a user's file that is not held in memory: through a reader of our own that reads the file a
+// window at a time. qpdf's own file reader seeks and reads again for every few bytes it parses (each line of
+// a cross-reference table, each token of an object), two system calls a step: a file of 100,000 pages took
+// seconds in them alone.
+#pragma once
+
+#include <memory>
+#include <qpdf/InputSource.hh>
+#include <qpdf/QPDF.hh>
+#include <string>
+
+namespace pdf::internal {
+
+// The file at `path` read as qpdf's own file reader reads it, with the same positions and results, but
+// from windows of it kept in memory: a read falls within one of them mostly, and a window is filled by one
+// read at its offset. The file is never mapped into memory (a file cut short by another program meanwhile
+// reads as ending where it now ends, rather than stopping the program). Throws what qpdf's reader throws
+// when the file cannot be opened or read.
+std::shared_ptr<InputSource> windowed_file_source(const std::string& path);
+
+// qpdf's processFile over windowed_file_source.
+void process_file(QPDF& qpdf, const std::string& path, const char* password);
+
+} // namespace pdf::internal
