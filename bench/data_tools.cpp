@@ -3,6 +3,7 @@
 // peak is its own: memory should stay flat from 100,000 to 1,000,000 rows. Then a data file of 1,000,000
 // records split into 1,000, 10,000 and 100,000 pieces against awk writing the same pieces (its heading line
 // first in each), in turns, 3 rounds, each run a process of its own: wall time and peak memory, medians.
+// With the argument "split", the split alone; with "split N", into N pieces alone.
 #include "bench_util.h"
 #include "datatools/number_generator.h"
 #include "datatools/split_file.h"
@@ -53,8 +54,8 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void bench_split(const std::string& input) {
-    for (const long long pieces : {1000LL, 10000LL, 100000LL}) {
+void bench_split(const std::string& input, const std::vector<long long>& counts) {
+    for (const long long pieces : counts) {
         const long long per_piece = split_records / pieces;
         const std::string awk_folder = bench::scratch("awk_pieces");
         const std::vector<std::string> awk = {"awk",
@@ -160,7 +161,12 @@ int main(int argc, char** argv) {
         std::printf("%ld\n", bench::peak_kb());
         return 0;
     }
+    // "split" runs the split against awk alone, "split N" into N pieces alone.
+    const bool split_only = argc >= 2 && std::string(argv[1]) == "split";
     for (const char* kind : {"numbers", "vcards"}) {
+        if (split_only) {
+            break;
+        }
         long peaks[2] = {0, 0};
         int i = 0;
         for (const long long rows : {100000LL, 1000000LL}) {
@@ -179,7 +185,8 @@ int main(int argc, char** argv) {
                     std::string(kind) == "numbers" ? "running numbers" : "vCards",
                     static_cast<double>(peaks[1]) / peaks[0]);
     }
-    bench_split(split_input());
+    bench_split(split_input(), argc == 3 && split_only ? std::vector<long long>{std::atoll(argv[2])}
+                                                       : std::vector<long long>{1000, 10000, 100000});
     QDir(QString::fromStdString(bench::scratch(""))).removeRecursively();
     return 0;
 }

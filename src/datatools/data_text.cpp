@@ -189,7 +189,9 @@ result<void> text_output::start(output_writer& writer, const QString& path) {
     if (fd_ >= 0) {
         ::close(fd_);
     }
-    fd_ = ::open(QFile::encodeName(temp.value()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // The file begin made is new and empty. Truncating it would gain nothing, and on ext4 would have each
+    // file's closing start writing it out to the disk, which costs a split of many pieces dearly.
+    fd_ = ::open(QFile::encodeName(temp.value()).constData(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) {
         const int error = errno;
         writer.discard(path);

@@ -39,8 +39,23 @@ QString piece_tag(const QString& first_record) {
 
 namespace {
 
+// The number of `name` when it is one a split of `base` makes by number: "<base>_001.txt" ...
+// "<base>_999.txt",
+// "<base>_1000.txt" ...; 0 for any other. The user's own "<base>_notes.txt" or "<base>_.txt" has none.
+long long piece_number(const QString& name, const QString& base) {
+    const QString prefix = base + QLatin1Char('_');
+    if (!name.startsWith(prefix) || !name.endsWith(QStringLiteral(".txt"))) {
+        return 0;
+    }
+    const QString number = name.mid(prefix.size(), name.size() - prefix.size() - 4);
+    bool whole = false;
+    const long long n = number.toLongLong(&whole);
+    return whole && n >= 1 && number == QString::number(n).rightJustified(3, QLatin1Char('0')) ? n : 0;
+}
+
 // The names of the pieces, in the order they are written: "<base>_001.txt", "<base>_002.txt" ... or, named
-// after their first records, "<base>_<tag>.txt" with "_2", "_3" ... for a tag met before.
+// after their first records, "<base>_<tag>.txt" with "_2", "_3" ... for a tag met before. Only names
+// after records are kept, to tell a tag met before: numbered names never meet.
 class piece_namer {
 public:
     piece_namer(const split_settings& s, const QString& base)
@@ -52,16 +67,24 @@ public:
             tag = QString::number(pieces_ + 1).rightJustified(3, QLatin1Char('0'));
         }
         QString name = base_ + QLatin1Char('_') + tag + QStringLiteral(".txt");
-        for (int k = 2; used_.contains(name.toLower()); ++k) {
-            name = base_ + QLatin1Char('_') + tag + QLatin1Char('_') + QString::number(k) +
-                   QStringLiteral(".txt");
+        if (include_start_) {
+            for (int k = 2; used_.contains(name.toLower()); ++k) {
+                name = base_ + QLatin1Char('_') + tag + QLatin1Char('_') + QString::number(k) +
+                       QStringLiteral(".txt");
+            }
+            used_.insert(name.toLower());
         }
-        used_.insert(name.toLower());
         ++pieces_;
         return name;
     }
 
-    bool used(const QString& name) const { return used_.contains(name.toLower()); }
+    bool used(const QString& name) const {
+        if (include_start_) {
+            return used_.contains(name.toLower());
+        }
+        const long long n = piece_number(name, base_);
+        return n >= 1 && n <= pieces_;
+    }
     long long pieces() const { return pieces_; }
 
 private:
@@ -70,19 +93,6 @@ private:
     QSet<QString> used_;
     long long pieces_ = 0;
 };
-
-// True when `name` is one an earlier split of `base` made by number: "<base>_001.txt" ... "<base>_999.txt",
-// "<base>_1000.txt" ... The user's own "<base>_notes.txt" or "<base>_.txt" is none.
-bool numbered_piece(const QString& name, const QString& base) {
-    const QString prefix = base + QLatin1Char('_');
-    if (!name.startsWith(prefix) || !name.endsWith(QStringLiteral(".txt"))) {
-        return false;
-    }
-    const QString number = name.mid(prefix.size(), name.size() - prefix.size() - 4);
-    bool whole = false;
-    const long long n = number.toLongLong(&whole);
-    return whole && n >= 1 && number == QString::number(n).rightJustified(3, QLatin1Char('0'));
-}
 
 // Reads `input` as the split will and checks the name of every piece in the existing `folder`: a name that
 // cannot be written (a folder, a link, a pipe or a read-only file there, or a name past the limit) refuses
@@ -168,7 +178,7 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
         const QFileInfoList earlier =
             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
         for (const QFileInfo& f : earlier) {
-            if (!numbered_piece(f.fileName(), base)) {
+            if (piece_number(f.fileName(), base) == 0) {
                 continue;
             }
             if (const QString why = output_refusal(f.absoluteFilePath()); !why.isEmpty()) {

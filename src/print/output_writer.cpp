@@ -501,10 +501,10 @@ struct output_writer::state {
     struct folder_swap {
         QString path;
         std::string canonical;
-        std::string staging;               // the new folder; empty once in place or removed
-        std::vector<std::size_t> begun;    // outputs begun in it
-        std::vector<std::size_t> finished; // outputs renamed into it, completed once it is in place
-        int lock = -1;                     // the new folder, open with a shared lock while it is written
+        std::string staging;            // the new folder; empty once in place or removed
+        std::vector<std::size_t> begun; // outputs begun in it and not yet committed
+        QStringList finished;           // the outputs committed in it, completed once it is in place
+        int lock = -1;                  // the new folder, open with a shared lock while it is written
         std::optional<replaced_folder> replaced; // the folder it replaces, whose mode and owner it takes
         mode_t new_file_bits = 07777;            // what a file new in it may have of the bits a new file gets
     };
@@ -521,9 +521,11 @@ struct output_writer::state {
     std::set<std::string> input_paths; // their keys, to find the inputs below a folder
     std::vector<std::size_t> recent;   // inputs added since the last publish
     std::vector<output> outputs;       // planned and begun
+    std::vector<std::size_t> free;     // places in outputs of outputs committed in a new folder
     file_index output_index;
     std::unordered_map<QString, std::size_t> output_names; // as named, the first of each spelling
     folder_memo memo;
+    std::pair<QString, std::string> swap_memo; // the folder of the last output looked for in swap_of, its key
     mutable name_keys keys;
     std::vector<std::size_t> committed;         // in the order they were committed
     std::unordered_set<std::size_t> unfinished; // outputs that have a temporary file
@@ -569,10 +571,80 @@ struct output_writer::state {
         return {};
     }
 
-    void add_output(const file_id& id) {
-        outputs.push_back({id, {}, {}, {}, -1, 0666, {}, false, false});
-        output_index.add(id, outputs.size() - 1);
-        output_names.emplace(id.path, outputs.size() - 1);
+    output& add_output(const file_id& id) {
+        std::size_t i = outputs.size();
+        if (free.empty()) {
+            outputs.emplace_back();
+        } else {
+            i = free.back();
+            free.pop_back();
+        }
+        outputs[i] = {id, {}, {}, {}, -1, 0666, {}, false, false};
+        output_index.add(id, i);
+        output_names.emplace(id.path, i);
+        return outputs[i];
+    }
+
+    // The committed output `i` of a new folder, which is complete there: it keeps no record of its own, only
+    // its name in the folder's list of finished outputs. Written once more in this job, its name is refused
+    // by the new folder itself, where it already stands (begin).
+    void retire(std::size_t i) {
+        output& o = outputs[i];
+        folder_swap& s = swaps[o.replaced];
+        settle_attributes(o);
+        s.finished << o.id.path;
+        std::erase(s.begun, i);
+        unfinished.erase(i);
+        const auto forget = [i](auto& index, const auto& key) {
+            if (const auto it = index.find(key); it != index.end() && it->second == i) {
+                index.erase(it);
+            }
+        };
+        forget(output_index.by_path, o.id.name_key);
+        if (o.id.exists) {
+            forget(output_index.by_inode, o.id.key);
+        }
+        forget(output_names, o.id.path);
+        o = output();
+        free.push_back(i);
+    }
+
+    // Gives the temporary file of `o` what it keeps when it is published: a file replaced keeps its owner,
+    // group and permission bits, as far as the user may give them; a new one has the mode its temporary was
+    // made with.
+    void settle_attributes(const output& o) const {
+        struct stat st {};
+        const bool replacing = (::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ||
+                               (!o.like.empty() && ::stat(o.like.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+        bool owned = replacing;
+        if (!replacing && o.replaced >= 0 && swaps[o.replaced].replaced) {
+            // A file new in a folder that replaces another is that folder's owner's and group's.
+            st.st_uid = swaps[o.replaced].replaced->owner;
+            st.st_gid = swaps[o.replaced].replaced->group;
+            owned = true;
+        }
+        if (owned && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+            ::chown(o.temporary.c_str(), st.st_uid, st.st_gid) != 0) {
+            static_cast<void>(::chown(o.temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
+        }
+        static_cast<void>(::chmod(o.temporary.c_str(), replacing ? st.st_mode & 07777 : o.mode));
+    }
+
+    // The folder that replaces another and holds `path`, whose own folder is `folder` (canonical); -1 when
+    // none does. It is found by its name as the job named it, never through a link put at that name since.
+    int swap_holding(const QString& path, const std::string& folder) {
+        if (swap_of.empty()) {
+            return -1;
+        }
+        const QString named = QFileInfo(path).path();
+        if (named != swap_memo.first) {
+            swap_memo = {named, keys.of(named_path(named))};
+        }
+        auto swap = swap_of.find(swap_memo.second);
+        if (swap == swap_of.end()) {
+            swap = swap_of.find(keys.of(folder));
+        }
+        return swap == swap_of.end() ? -1 : swap->second;
     }
 
     std::string random_name(const std::string& name) {
@@ -637,12 +709,13 @@ struct output_writer::state {
         return failure(error_text(EEXIST));
     }
 
-    // A new empty file at `path`, made with the mode any new file gets.
-    static result<std::string> make_file(const std::string& path, mode_t* mode) {
+    // A new empty file at `path`, made with the mode any new file gets; `error` tells why there is none.
+    static result<std::string> make_file(const std::string& path, mode_t* mode, int* error) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
+            *error = errno;
             const fs::path p(path);
-            return failure(entry_error_text(errno, p.parent_path().string(), p.filename().string()));
+            return failure(entry_error_text(*error, p.parent_path().string(), p.filename().string()));
         }
         struct stat st {};
         if (::fstat(fd, &st) == 0) {
@@ -740,9 +813,7 @@ struct output_writer::state {
         if (moved != 0) {
             return failure(unable(s.path, error_text(errno)));
         }
-        for (const std::size_t i : s.finished) {
-            completed << outputs[i].id.path;
-        }
+        completed << s.finished;
         // The earlier folder now has the hidden name; what cannot be removed of it is told, and left under
         // that name for the next job in this folder to try again.
         keep_told(remove_entry(s.staging));
@@ -858,7 +929,12 @@ output_writer::~output_writer() {
 
 result<void> output_writer::add_input(const QString& path) {
     file_id id = identify(path, s_->keys);
-    if (s_->output_index.find(id)) {
+    const int swap = s_->swap_holding(path, fs::path(id.canonical).parent_path().string());
+    const bool in_new_folder =
+        swap >= 0 && !s_->swaps[swap].staging.empty() &&
+        ::access((s_->swaps[swap].staging + "/" + fs::path(id.canonical).filename().string()).c_str(),
+                 F_OK) == 0;
+    if (in_new_folder || s_->output_index.find(id)) {
         return failure(QStringLiteral("Unable to read ") + name_of(path) +
                        QStringLiteral(": it is an output of this run."));
     }
@@ -962,8 +1038,7 @@ result<QString> output_writer::begin(const QString& path) {
     }
     state::output* o = s_->find_output(path);
     if (!o) {
-        s_->add_output(id);
-        o = &s_->outputs.back();
+        o = &s_->add_output(id);
     }
     o->begun = true;
     // The temporary file lies beside the final one, so the rename stays on one file system; in a folder
@@ -973,21 +1048,12 @@ result<QString> output_writer::begin(const QString& path) {
     const std::string name = final_path.filename().string();
     std::string folder = final_path.parent_path().string();
     o->target = id.canonical;
-    // A folder that replaces another is found by its name as the job named it, never through a link put
-    // at that name since.
-    auto swap = s_->swap_of.end();
-    if (!s_->swap_of.empty()) {
-        swap = s_->swap_of.find(s_->keys.of(named_path(QFileInfo(path).path())));
-        if (swap == s_->swap_of.end()) {
-            swap = s_->swap_of.find(s_->keys.of(folder));
-        }
-    }
-    if (swap != s_->swap_of.end()) {
-        state::folder_swap& s = s_->swaps[swap->second];
+    if (const int swap = s_->swap_holding(path, folder); swap >= 0) {
+        state::folder_swap& s = s_->swaps[swap];
         if (s.staging.empty()) {
             return failure(unable(path, QStringLiteral("its folder is no longer being written.")));
         }
-        o->replaced = swap->second;
+        o->replaced = swap;
         s.begun.push_back(static_cast<std::size_t>(o - s_->outputs.data()));
         folder = s.staging;
         o->target = folder + "/" + name;
@@ -1003,13 +1069,18 @@ result<QString> output_writer::begin(const QString& path) {
     }
     // In a new folder, which no one sees before it is put in place whole, the output is written under its
     // own name: nothing is renamed for each file of a folder.
-    const result<std::string> temp = o->replaced >= 0 ? s_->make_file(o->target, &o->mode)
+    int error = 0;
+    const result<std::string> temp = o->replaced >= 0 ? s_->make_file(o->target, &o->mode, &error)
                                                       : s_->make_temporary(folder, name, false, &o->mode);
     if (!temp) {
         if (o->replaced < 0) {
             s_->leave(folder);
+            return failure(unable(path, temp.message()));
         }
-        return failure(unable(path, temp.message()));
+        // A file of this name in the new folder is an output this job already committed there.
+        std::erase(s_->swaps[o->replaced].begun, static_cast<std::size_t>(o - s_->outputs.data()));
+        return failure(unable(path, error == EEXIST ? QStringLiteral("it is already an output of this run.")
+                                                    : temp.message()));
     }
     // What is written is no more open to others than the file it replaces (the engine's own temporary file
     // takes this one's bits), nor, new in a folder that replaces another, than that folder's files were.
@@ -1030,8 +1101,14 @@ result<void> output_writer::commit(const QString& path) {
     if (!o || !o->begun || o->temporary.empty() || o->committed) {
         return failure(unable(path, QStringLiteral("it was not started.")));
     }
+    const auto i = static_cast<std::size_t>(o - s_->outputs.data());
+    if (o->replaced >= 0) {
+        // Complete under its own name in a new folder: nothing is left to do for it when it is published.
+        s_->retire(i);
+        return {};
+    }
     o->committed = true;
-    s_->committed.push_back(static_cast<std::size_t>(o - s_->outputs.data()));
+    s_->committed.push_back(i);
     return {};
 }
 
@@ -1047,33 +1124,12 @@ result<void> output_writer::publish() {
             continue;
         }
         if (outcome.ok()) {
-            // A file replaced keeps its owner, group and permission bits, as far as the user may give them;
-            // a new one has the mode its temporary was made with.
-            struct stat st {};
-            const bool replacing =
-                (::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ||
-                (!o.like.empty() && ::stat(o.like.c_str(), &st) == 0 && S_ISREG(st.st_mode));
-            bool owned = replacing;
-            if (!replacing && o.replaced >= 0 && s_->swaps[o.replaced].replaced) {
-                // A file new in a folder that replaces another is that folder's owner's and group's.
-                st.st_uid = s_->swaps[o.replaced].replaced->owner;
-                st.st_gid = s_->swaps[o.replaced].replaced->group;
-                owned = true;
-            }
-            if (owned && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
-                ::chown(o.temporary.c_str(), st.st_uid, st.st_gid) != 0) {
-                static_cast<void>(::chown(o.temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
-            }
-            static_cast<void>(::chmod(o.temporary.c_str(), replacing ? st.st_mode & 07777 : o.mode));
-            if (o.temporary == o.target || std::rename(o.temporary.c_str(), o.target.c_str()) == 0) {
+            s_->settle_attributes(o);
+            if (std::rename(o.temporary.c_str(), o.target.c_str()) == 0) {
                 o.committed = false;
                 s_->unfinished.erase(i);
-                if (o.replaced >= 0) {
-                    s_->swaps[o.replaced].finished.push_back(i);
-                } else {
-                    s_->leave(o.folder);
-                    s_->completed << o.id.path;
-                }
+                s_->leave(o.folder);
+                s_->completed << o.id.path;
                 // A job of many files keeps of each published one only what finds it again.
                 std::string().swap(o.temporary);
                 std::string().swap(o.target);
@@ -1083,9 +1139,7 @@ result<void> output_writer::publish() {
             const int error = errno;
             outcome = failure(unable(o.id.path, error_text(error)));
         }
-        if (o.replaced < 0) {
-            s_->remove_temporary(o); // one in a new folder goes with it below
-        }
+        s_->remove_temporary(o);
     }
     for (const int i : s_->open_swaps) {
         if (outcome.ok()) {

@@ -316,6 +316,7 @@ TEST(split_file, a_name_with_wildcards_removes_only_its_own_pieces) {
     for (const QString& name : users) {
         write_file(pieces_dir, name, "the user's own file");
     }
+    write_file(pieces_dir, "a*_001.txt", "stale piece");
     write_file(pieces_dir, "a*_003.txt", "stale piece");
     write_file(pieces_dir, "a*_1000.txt", "stale piece");
     const auto r = run_with(split_job({"1", false}, in), {false, true});
@@ -328,6 +329,8 @@ TEST(split_file, a_name_with_wildcards_removes_only_its_own_pieces) {
     for (const QString& name : users) {
         EXPECT_EQ(read_file(QDir(pieces_dir).filePath(name)), "the user's own file");
     }
+    // A piece made again is the new one, not removed with the earlier pieces.
+    EXPECT_EQ(read_file(QDir(pieces_dir).filePath("a*_001.txt")), "x");
 }
 
 // Something at the name of a piece that the split cannot write over refuses the job before the first piece

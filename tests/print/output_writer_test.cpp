@@ -167,6 +167,39 @@ TEST(OutputWriter, TheSameOutputTwiceInOneRunIsRefused) {
         return in ? result<QString>(QStringLiteral("opened")) : failure(in.message());
     };
     EXPECT_EQ(run_job(j).message, "Unable to read a_Combined.pdf: it is an output of this run.");
+
+    // In a new folder, a file complete there keeps no record of its own: written again under another
+    // spelling it is still refused, and so is reading it; the failed job leaves no folder.
+    const QString pieces = q(folder + "/pieces");
+    const auto in_new_folder = [pieces](const std::function<result<void>(job_context&)>& then) {
+        job k;
+        k.run = [pieces, then](job_context& ctx) -> result<QString> {
+            for (const auto& r : {ctx.outputs().replace_folder(pieces),
+                                  ctx.outputs().write_file(pieces + "/p_001.txt", "one"),
+                                  ctx.outputs().write_file(pieces + "/p_002.txt", "two"), then(ctx)}) {
+                if (!r) {
+                    return failure(r.message());
+                }
+            }
+            return QStringLiteral("written");
+        };
+        return run_job(k);
+    };
+    r = in_new_folder([pieces](job_context& ctx) {
+        return ctx.outputs().write_file(pieces + "/../pieces/./p_001.txt", "again");
+    });
+    EXPECT_EQ(r.message, "Unable to write p_001.txt: it is already an output of this run.");
+    r = in_new_folder([pieces](job_context& ctx) -> result<void> {
+        auto in = ctx.open_input(pieces + "/p_002.txt");
+        return in ? result<void>() : failure(in.message());
+    });
+    EXPECT_EQ(r.message, "Unable to read p_002.txt: it is an output of this run.");
+    EXPECT_FALSE(fs::exists(pieces.toStdString()));
+    // Written once each, its files are the job's outputs in the order they were written.
+    r = in_new_folder([](job_context&) { return result<void>(); });
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.outputs, (QStringList{pieces + "/p_001.txt", pieces + "/p_002.txt"}));
+    EXPECT_EQ(read_all(folder + "/pieces/p_002.txt"), "two");
 }
 
 TEST(OutputWriter, AFileGetsItsFinalNameOnlyWhenComplete) {
