@@ -257,6 +257,21 @@ public:
     // or 270. In points: a page with a /UserUnit of 2 is twice the size its boxes give in numbers.
     Result<Size> displayed_page_size(int page) const;
 
+    // What the calls above give of a page, read at once.
+    struct PageInfo {
+        std::optional<Rect> media, crop, art, trim, bleed; // media: [0 0 612 792] when the page has none
+        int rotation = 0;
+        double user_unit = 1;
+        Size displayed;
+    };
+    // Reads pages `first` to `last` (from 1, both included) of the current import file in order, handing
+    // each to `each`, which may end the reading with false. Pages that the open listed without reading
+    // are read from the file's bytes and not kept: reading every page of a long file holds no more than
+    // the list of its pages. `page_out_of_range` for a range outside the file's pages, `damaged` with what
+    // qpdf threw for a page that cannot be read.
+    Status read_page_info(int first, int last,
+                          const std::function<bool(int page, const PageInfo&)>& each) const;
+
     // How page `page` of the current import file prints, judged from its content and the forms and images
     // it draws: `neutral` when every colour it paints is neutral (device or calibrated grey, equal RGB,
     // CMYK without cyan, magenta and yellow, a spot named Black, DeviceN of Black alone, grey images and

@@ -491,19 +491,67 @@ Result<double> Document::import_page_user_unit(int page) const {
     return guarded([&]() -> Result<double> { return user_unit(src.value); });
 }
 
+namespace {
+
+Size displayed_size(QPDFObjectHandle page) {
+    const Rect box = shown_box(page);
+    const double unit = user_unit(page);
+    const int r = normalize_rotation(page_rotation(page));
+    if (r == 90 || r == 270) {
+        return Size{box.height() * unit, box.width() * unit};
+    }
+    return Size{box.width() * unit, box.height() * unit};
+}
+
+} // namespace
+
 Result<Size> Document::displayed_page_size(int page) const {
     auto src = source_page(*engine_, page);
     if (!src) {
         return src.status;
     }
-    return guarded([&]() -> Result<Size> {
-        const Rect box = shown_box(src.value);
-        const double unit = user_unit(src.value);
-        const int r = normalize_rotation(page_rotation(src.value));
-        if (r == 90 || r == 270) {
-            return Size{box.height() * unit, box.width() * unit};
+    return guarded([&]() -> Result<Size> { return displayed_size(src.value); });
+}
+
+Status Document::read_page_info(int first, int last,
+                                const std::function<bool(int page, const PageInfo&)>& each) const {
+    ImportFileData* file = engine_->current();
+    if (!file) {
+        return Status(Code::no_import_file);
+    }
+    if (first < 1 || last < first || last > static_cast<int>(file->pages.size())) {
+        return Status(Code::page_out_of_range, std::to_string(first) + "-" + std::to_string(last));
+    }
+    const auto info = [](QPDFObjectHandle page) {
+        PageInfo i;
+        i.media = page_box(page, Box::media).value_or(default_media);
+        i.crop = page_box(page, Box::crop);
+        i.art = page_box(page, Box::art);
+        i.trim = page_box(page, Box::trim);
+        i.bleed = page_box(page, Box::bleed);
+        i.rotation = page_rotation(page);
+        i.user_unit = user_unit(page);
+        i.displayed = displayed_size(page);
+        return i;
+    };
+    return guarded([&]() -> Status {
+        if (!file->plain_pages) {
+            for (int n = first; n <= last; ++n) {
+                if (!each(n, info(file->pages[n - 1]))) {
+                    break;
+                }
+            }
+            return {};
         }
-        return Size{box.width() * unit, box.height() * unit};
+        // The entries the helpers above read: those of the page and, through /Parent, of its nodes.
+        static const std::vector<std::string> keys = {"/MediaBox", "/CropBox", "/ArtBox",   "/TrimBox",
+                                                      "/BleedBox", "/Rotate",  "/UserUnit", "/Parent"};
+        internal::read_plain_pages(
+            *file->qpdf, *file->plain_pages, first - 1, last, file->bytes.get(), file->byte_count, file->path,
+            keys, [&](int index, QPDFObjectHandle values) {
+                return each(index + 1, info(values.isInitialized() ? values : file->pages[index]));
+            });
+        return {};
     });
 }
 

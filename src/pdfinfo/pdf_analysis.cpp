@@ -66,46 +66,32 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function
     }
     pdf_analysis a;
     a.pc = count.value;
-    for (int n = 1; n <= a.pc; ++n) {
+    a.pg_w.reserve(static_cast<std::size_t>(a.pc));
+    a.pg_h.reserve(static_cast<std::size_t>(a.pc));
+    a.pg_r.reserve(static_cast<std::size_t>(a.pc));
+    a.boxes.reserve(static_cast<std::size_t>(a.pc));
+    bool stopped = false;
+    const pdf::Status read = doc.read_page_info(1, a.pc, [&](int n, const pdf::Document::PageInfo& info) {
         if (go_on && !go_on()) {
-            return job_stopped();
+            stopped = true;
+            return false;
         }
-        page_boxes b;
-        const std::pair<std::optional<pdf::Rect>*, pdf::Box> wanted[] = {{&b.media, pdf::Box::media},
-                                                                         {&b.crop, pdf::Box::crop},
-                                                                         {&b.art, pdf::Box::art},
-                                                                         {&b.trim, pdf::Box::trim},
-                                                                         {&b.bleed, pdf::Box::bleed}};
         // In points, as the sizes: a page drawn in units of 2 pt has boxes twice the size of their numbers.
-        const auto unit = doc.import_page_user_unit(n);
-        if (!unit.ok()) {
-            return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
-        }
-        for (const auto& [box, code] : wanted) {
-            const auto r = doc.import_page_box(n, code);
-            if (!r.ok()) {
-                return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
+        const double u = info.user_unit;
+        const auto in_points = [u](const std::optional<pdf::Rect>& box) -> std::optional<pdf::Rect> {
+            if (!box) {
+                return std::nullopt;
             }
-            *box = r.value;
-            if (*box) {
-                const double u = unit.value;
-                **box = pdf::Rect{(*box)->left * u, (*box)->bottom * u, (*box)->right * u, (*box)->top * u};
-            }
-        }
-        const auto rotation = doc.import_page_rotation(n);
-        if (!rotation.ok()) {
-            return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
-        }
+            return pdf::Rect{box->left * u, box->bottom * u, box->right * u, box->top * u};
+        };
+        a.boxes.push_back({in_points(info.media), in_points(info.crop), in_points(info.art),
+                           in_points(info.trim), in_points(info.bleed)});
         // The size a viewer shows, by the engine's one rule for every tool: the crop box within the media
         // box (the media box when there is no crop box or that part of it is less than 1 pt wide), turned by
         // the page's rotation. The rotation is listed as it shows: 0, 90, 180 or 270.
-        const auto shown = doc.displayed_page_size(n);
-        if (!shown.ok()) {
-            return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(n));
-        }
-        const double w = shown.value.w;
-        const double h = shown.value.h;
-        const int r = pdf::normalize_rotation(rotation.value);
+        const double w = info.displayed.w;
+        const double h = info.displayed.h;
+        const int r = pdf::normalize_rotation(info.rotation);
         if (n == 1) {
             a.min_wd = a.max_wd = w;
             a.min_ht = a.max_ht = h;
@@ -120,7 +106,14 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function
         a.pg_w.push_back(w);
         a.pg_h.push_back(h);
         a.pg_r.push_back(r);
-        a.boxes.push_back(b);
+        return true;
+    });
+    if (stopped) {
+        return job_stopped();
+    }
+    if (!read.ok()) {
+        // The pages before it were handed on.
+        return failure(QStringLiteral("Unable to read page %1 of the PDF.").arg(a.pg_w.size() + 1));
     }
     return a;
 }

@@ -14,6 +14,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <algorithm>
+#include <utility>
 
 namespace mergix {
 
@@ -140,7 +141,9 @@ void pdf_info::analysed(const job_result& result) {
         pdf_file->clear();
         return;
     }
-    analysis_ = *reading_;
+    // Taken, not copied: a long file's figures are held once.
+    analysis_ = std::move(*reading_);
+    reading_.reset();
     display_pages();
     if (property_list->isVisible()) {
         fill_box_table();

@@ -1,5 +1,6 @@
 // A good file of 100,000 pages read by the viewer and the information tool while memory runs short: each
-// says that memory ran out, never that the file is damaged, has no pages or cannot be read.
+// says that memory ran out, never that the file is damaged, has no pages or cannot be read. The
+// information tool holds no more than a few hundred bytes a page: with 160 MB it reads the whole file.
 #include "pdf/pdf_tools.h"
 #include "pdfinfo/pdf_analysis.h"
 #include "print/page_view.h"
@@ -17,7 +18,8 @@ TEST(ReadingMemory, TheViewerAndTheInformationToolTellMemoryAsMemory) {
     a6.content = "BT /F1 12 Tf 60 60 Td (P) Tj ET";
     const QString path =
         QString::fromStdString(pdftest::pages_pdf("a6.pdf", std::vector<pdftest::PageSpec>(100000, a6)));
-    // Short of memory at the start, while reading the page tree and while reading the pages.
+    // Short of memory at the start and while reading the page tree; with 160 MB the viewer may run short
+    // while it reads the pages, and the information tool reads them all.
     for (const int megabytes : {16, 40, 160}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         const int viewer = mergix_test::in_child_with_memory_limit(std::uint64_t(megabytes) << 20, [&] {
@@ -33,9 +35,12 @@ TEST(ReadingMemory, TheViewerAndTheInformationToolTellMemoryAsMemory) {
         });
         EXPECT_EQ(viewer, 0);
         const int information = mergix_test::in_child_with_memory_limit(std::uint64_t(megabytes) << 20, [&] {
-            const job_result r = run_job(analysis_job(path, std::make_shared<pdf_analysis>()));
-            if (r.ok || r.message != "The job stopped: there is not enough memory to read a6.pdf. Nothing of "
-                                     "what it had not finished was kept.") {
+            const auto read = std::make_shared<pdf_analysis>();
+            const job_result r = run_job(analysis_job(path, read));
+            const bool whole = r.ok && read->pc == 100000;
+            if (megabytes >= 160 ? !whole
+                                 : r.message != "The job stopped: there is not enough memory to read a6.pdf. "
+                                                "Nothing of what it had not finished was kept.") {
                 std::fprintf(stderr, "information: %d %s\n", r.ok, qPrintable(r.message));
                 return 1;
             }

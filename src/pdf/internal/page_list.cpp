@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pdf::internal {
@@ -21,13 +23,21 @@ enum class Kid {
     cut_short,  // the bytes end before it does
 };
 
+// A key of a page dictionary and the text of its value, within the bytes read.
+using PageValue = std::pair<std::string_view, std::string_view>;
+
 // A strict reading of one object: only what qpdf parses without a word of warning, and nothing that could
-// make the object anything but a page (a stream, /Kids, a literal string that could hide "endobj").
+// make the object anything but a page (a stream, /Kids, a literal string that could hide "endobj"). With
+// `values`, the entries of the page's dictionary are noted there.
 class PlainPageReader {
 public:
-    explicit PlainPageReader(std::string_view text) : text_(text) {}
+    explicit PlainPageReader(std::string_view text, std::vector<PageValue>* values = nullptr)
+        : text_(text), values_(values) {}
 
     Kid read(QPDFObjGen id) {
+        if (values_) {
+            values_->clear();
+        }
         if (!number(id.getObj()) || !blank() || !number(id.getGen()) || !blank() || !word("obj")) {
             return result();
         }
@@ -281,13 +291,20 @@ private:
                     return false;
                 }
                 page_ = type == "/Page";
-            } else if (!value(depth)) {
+                continue;
+            }
+            const std::size_t from = at_;
+            if (!value(depth)) {
                 return false;
+            }
+            if (depth == 0 && values_) {
+                values_->emplace_back(key, text_.substr(from, at_ - from));
             }
         }
     }
 
     std::string_view text_;
+    std::vector<PageValue>* values_;
     std::size_t at_ = 0;
     bool short_ = false;
     bool page_ = false;
@@ -302,13 +319,15 @@ public:
         }
     }
 
-    Kid read_kid(QPDFObjGen id, qpdf_offset_t offset) {
+    // What the object `id` at `offset` is; `values` (when given) holds the entries of a plain page's
+    // dictionary, valid up to the next reading.
+    Kid read_kid(QPDFObjGen id, qpdf_offset_t offset, std::vector<PageValue>* values = nullptr) {
         if (offset <= 0) {
             return Kid::other;
         }
         const auto at = static_cast<std::size_t>(offset);
         if (bytes_) {
-            return at < size_ ? PlainPageReader(std::string_view(bytes_ + at, size_ - at)).read(id)
+            return at < size_ ? PlainPageReader(std::string_view(bytes_ + at, size_ - at), values).read(id)
                               : Kid::other;
         }
         // Pages mostly follow each other through the file: the bytes are read a window at a time, and a
@@ -327,7 +346,8 @@ public:
             }
             const std::size_t from = at - window_at_;
             const Kid kid =
-                PlainPageReader(std::string_view(window_.data() + from, window_.size() - from)).read(id);
+                PlainPageReader(std::string_view(window_.data() + from, window_.size() - from), values)
+                    .read(id);
             if (kid != Kid::cut_short) {
                 return kid;
             }
@@ -406,6 +426,35 @@ std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const X
         }
     }
     return pages;
+}
+
+void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
+                      std::size_t size, const std::string& path, const std::vector<std::string>& keys,
+                      const std::function<bool(int, QPDFObjectHandle)>& each) {
+    const XRefTable table = qpdf.getXRefTable();
+    FileBytes file(bytes, size, path);
+    std::vector<PageValue> values;
+    std::string kept;
+    for (int index = first; index < last; ++index) {
+        const QPDFObjGen id = ids[static_cast<std::size_t>(index)];
+        const auto entry = table.find(id);
+        QPDFObjectHandle page;
+        if (entry != table.end() && entry->second.getType() == 1 &&
+            file.read_kid(id, entry->second.getOffset(), &values) == Kid::plain_page) {
+            // The entries kept, parsed as one dictionary: qpdf takes "N G R" for a reference only within one.
+            kept = "<<";
+            for (const auto& [key, text] : values) {
+                if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                    kept.append(key).append(text).push_back(' ');
+                }
+            }
+            kept += ">>";
+            page = QPDFObjectHandle::parse(&qpdf, kept);
+        }
+        if (!each(index, page)) {
+            return;
+        }
+    }
 }
 
 } // namespace pdf::internal

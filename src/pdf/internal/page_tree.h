@@ -1,6 +1,7 @@
 // Checks of a source file's structure that must hold before qpdf's own walks can be trusted with it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,18 @@ bool page_tree_depth_ok(QPDF& qpdf);
 std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const XRefTable& table,
                                                              const char* bytes, std::size_t size,
                                                              const std::string& path);
+
+// Reads the pages `first` to `last` (from 0, not included) of a plain page list (`ids`, the objects
+// plain_page_list gave, of a file whose bytes are as it read them) again from the file's bytes, without
+// having qpdf read the page objects: qpdf keeps every object it has read for as long as the file is open,
+// and a reader of a few entries of every page of a long file would keep them all. `each` gets the page's
+// index and a direct dictionary of its entries that `keys` names (names with their slash), each parsed as
+// qpdf parses it in the file (references to the file's objects); a null handle when the bytes no longer
+// hold a plain page (the page is then for qpdf to read). False from `each` ends the reading. Throws what
+// qpdf throws.
+void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
+                      std::size_t size, const std::string& path, const std::vector<std::string>& keys,
+                      const std::function<bool(int, QPDFObjectHandle)>& each);
 
 // Leaves out of the page tree (in memory, not in the file) every kid that is a node (with /Kids) met
 // before: a tree whose /Kids loop back would otherwise have no list of pages. A page (typed /Page, or with

@@ -1,0 +1,107 @@
+// PDF information on a file of 100,000 pages, against poppler's pdfinfo -box over every page (-f 1 -l
+// 100000) on the same file in the same run. The file is a long run's output as the engine writes it: A4
+// pages with a bleed and a trim box, each with a line of text and a box. Ours is bench_pdf_info_engine
+// (the analysis job, then the report and every page's box table written out), a program as small as the
+// peer. Each run is a process of its own, its output to /dev/null, ours and the peer's in alternating
+// rounds; the figures are medians of the rounds (wall time, CPU time of user and kernel, peak memory), the
+// time ratio the median of the per-round ratios of wall time.
+#include "bench_util.h"
+#include "pdf/document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int pages = 100000;
+constexpr int rounds = 5;
+const double black[] = {0, 0, 0, 1};
+
+std::string make_source() {
+    const std::string path = bench::scratch("pdf_info_" + std::to_string(pages) + ".pdf");
+    pdf::Document doc;
+    bench::need(doc.create_new_pdf(path), "create_new_pdf");
+    for (int page = 0; page < pages; ++page) {
+        bench::need(doc.append_page(), "append_page");
+        bench::need(doc.set_page_box(pdf::Box::bleed, {6, 6, 589.28, 835.89}), "set_page_box");
+        bench::need(doc.set_page_box(pdf::Box::trim, {9, 9, 586.28, 832.89}), "set_page_box");
+        bench::need(doc.set_fill_color(black), "set_fill_color");
+        bench::need(doc.set_font("DejaVu Sans", 0, 12).status, "set_font");
+        bench::need(doc.write_text(40, 780, "Record " + std::to_string(page + 1)), "write_text");
+        bench::need(doc.rectangle(40, 400, 300, 200, pdf::fill_mode::stroke), "rectangle");
+    }
+    bench::need(doc.close_file(), "close_file");
+    return path;
+}
+
+// Runs `argv` as run_process does, its standard output and error going to /dev/null; ends the bench when
+// it fails.
+bench::child_run run_quiet(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    const bench::child_run r = bench::in_child([&args] {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
+            return 126;
+        }
+        execvp(args[0], args.data());
+        return 127;
+    });
+    if (!r.ok) {
+        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+        std::exit(1);
+    }
+    return r;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct contender {
+    const char* name;
+    std::vector<std::string> argv;
+    std::vector<double> wall, cpu, peak;
+};
+
+} // namespace
+
+int main() {
+    const std::string source = make_source();
+    const std::string ours =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_pdf_info_engine").string();
+    contender us{"ours", {ours, source}, {}, {}, {}};
+    contender peer{
+        "pdfinfo", {"pdfinfo", "-box", "-f", "1", "-l", std::to_string(pages), source}, {}, {}, {}};
+    // One warm-up of each, so that both read the file from the cache.
+    run_quiet(us.argv);
+    run_quiet(peer.argv);
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        for (contender* c : {&us, &peer}) {
+            const bench::child_run r = run_quiet(c->argv);
+            c->wall.push_back(r.seconds);
+            c->cpu.push_back(r.cpu_seconds);
+            c->peak.push_back(static_cast<double>(r.peak_kb));
+        }
+        ratios.push_back(us.wall.back() / peer.wall.back());
+    }
+    std::printf("PDF information on %d pages (%.1f MB), every page's boxes, median of %d rounds\n", pages,
+                static_cast<double>(std::filesystem::file_size(source)) / 1e6, rounds);
+    for (const contender* c : {&us, &peer}) {
+        std::printf("  %-8s: %.3f s (%.3f s CPU), peak %ld kB, %.0f bytes a page\n", c->name, median(c->wall),
+                    median(c->cpu), static_cast<long>(median(c->peak)), median(c->peak) * 1024 / pages);
+    }
+    std::printf("vs pdfinfo: time ratio %.2f, memory ratio %.2f\n", median(ratios),
+                median(us.peak) / median(peer.peak));
+    return 0;
+}
