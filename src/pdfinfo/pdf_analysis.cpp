@@ -130,7 +130,7 @@ job analysis_job(const QString& path, std::shared_ptr<pdf_analysis> out) {
         if (!read) {
             return failure(read.message());
         }
-        *out = std::move(*read);
+        *out = std::move(read).value();
         return QString();
     };
     return j;
