@@ -17,9 +17,10 @@ using Info = pdf::Document::PageInfo;
 // repeated to `count` pages: boxes inherited from a node or the root, every box kind, turns of every sign
 // and one given as a real, a /UserUnit, entries written without blanks, a crop box too narrow to count and
 // one beyond the media box, corners swapped, a box that is a reference, a media box that holds no
-// rectangle. `extra` goes into the last page's dictionary; `padding` bytes of a stream go before the pages.
+// rectangle. `extra` goes into the last page's dictionary; `padding` bytes of a stream go before the pages,
+// and with `reversed` the root lists its pages in the reverse of their order in the file.
 std::string info_pdf(const std::string& name, int count, const std::string& extra = "",
-                     std::size_t padding = 0) {
+                     std::size_t padding = 0, bool reversed = false) {
     const char* const kinds[][2] = {
         {"2", ""},
         {"3", " /Rotate -90 /UserUnit 2 /TrimBox [20 20 480 680] /BleedBox [15 15 485 685] /ArtBox [40.5 "
@@ -37,7 +38,9 @@ std::string info_pdf(const std::string& name, int count, const std::string& extr
     for (int n = 0; n < count; ++n) {
         const auto& kind = kinds[n % std::size(kinds)];
         const int parent = kind[0][0] - '0';
-        kids[parent - 2] += std::to_string(objects.size() + 1) + " 0 R ";
+        const std::string kid = std::to_string(objects.size() + 1) + " 0 R ";
+        std::string& listed = kids[parent - 2];
+        listed = reversed && parent == 2 ? kid + listed : listed + kid;
         objects.push_back(std::string("<< /Type /Page /Parent ") + kind[0] + " 0 R" + kind[1] +
                           (n == count - 1 ? extra : "") + " >>");
     }
@@ -84,6 +87,8 @@ TEST(PdfPageInfo, EveryPageAsTheCallsForOnePageGiveIt) {
         {"100,000 pages held in memory", info_pdf("page_info_100000.pdf", 100000), 100000},
         // Past the size the open reads whole: the pages are read from the file, a window at a time.
         {"pages read from the file", info_pdf("page_info_large.pdf", 5000, "", std::size_t(33) << 20), 5000},
+        {"pages read from the file backwards",
+         info_pdf("page_info_reversed.pdf", 5000, "", std::size_t(33) << 20, true), 5000},
         // A literal string is no plain page: qpdf walks the tree and reads every page.
         {"pages qpdf read", info_pdf("page_info_walked.pdf", 70, " /PieceInfo (x)"), 70},
     };

@@ -332,19 +332,26 @@ public:
         }
         // Pages mostly follow each other through the file: the bytes are read a window at a time, and a
         // page is read from the window that holds it, anew from its offset when it runs past the window's
-        // end (up to the largest dictionary read).
+        // end (up to the largest dictionary read). A page before the window, as pages listed in the
+        // reverse of their order in the file come, is read from a window that ends a little past it, so
+        // that the pages before it are in it too.
         for (bool again = false;; again = true) {
             if (at < window_at_ || at >= window_at_ + window_.size() || again) {
                 const std::size_t length = again ? max_window : window;
+                const std::size_t start =
+                    again || at >= window_at_ ? at : at - std::min(at, window - room_after);
                 file_.clear();
-                file_.seekg(static_cast<std::streamoff>(at));
+                file_.seekg(static_cast<std::streamoff>(start));
                 window_.resize(length);
                 file_.read(window_.data(), static_cast<std::streamsize>(length));
                 window_.resize(static_cast<std::size_t>(file_.gcount()));
-                window_at_ = at;
+                window_at_ = start;
                 full_ = window_.size() == length;
             }
             const std::size_t from = at - window_at_;
+            if (from > window_.size()) {
+                return Kid::other; // past the end of the file
+            }
             const Kid kid =
                 PlainPageReader(std::string_view(window_.data() + from, window_.size() - from), values)
                     .read(id);
@@ -360,6 +367,7 @@ public:
 private:
     static constexpr std::size_t window = std::size_t(256) << 10;
     static constexpr std::size_t max_window = std::size_t(1) << 20;
+    static constexpr std::size_t room_after = std::size_t(16) << 10; // for a page read backwards
 
     const char* bytes_;
     std::size_t size_;
