@@ -546,10 +546,20 @@ Status Document::read_page_info(int first, int last,
         // The entries the helpers above read: those of the page and, through /Parent, of its nodes.
         static const std::vector<std::string> keys = {"/MediaBox", "/CropBox", "/ArtBox",   "/TrimBox",
                                                       "/BleedBox", "/Rotate",  "/UserUnit", "/Parent"};
+        // Pages of the same entries are one object, read once.
+        QPDFObjectHandle last_values;
+        PageInfo last_info;
         internal::read_plain_pages(
             *file->qpdf, *file->plain_pages, first - 1, last, file->bytes.get(), file->byte_count, file->path,
             keys, [&](int index, QPDFObjectHandle values) {
-                return each(index + 1, info(values.isInitialized() ? values : file->pages[index]));
+                if (!values.isInitialized()) {
+                    return each(index + 1, info(file->pages[index]));
+                }
+                if (!last_values.isInitialized() || !values.isSameObjectAs(last_values)) {
+                    last_info = info(values);
+                    last_values = values;
+                }
+                return each(index + 1, last_info);
             });
         return {};
     });

@@ -17,8 +17,9 @@ using Info = pdf::Document::PageInfo;
 // repeated to `count` pages: boxes inherited from a node or the root, every box kind, turns of every sign
 // and one given as a real, a /UserUnit, entries written without blanks, a crop box too narrow to count and
 // one beyond the media box, corners swapped, a box that is a reference, a media box that holds no
-// rectangle. `extra` goes into the last page's dictionary; `padding` bytes of a stream go before the pages,
-// and with `reversed` the root lists its pages in the reverse of their order in the file.
+// rectangle; pages of one kind come in threes. `extra` goes into the last page's dictionary; `padding` bytes
+// of a stream go before the pages, and with `reversed` the root lists its pages in the reverse of their order
+// in the file.
 std::string info_pdf(const std::string& name, int count, const std::string& extra = "",
                      std::size_t padding = 0, bool reversed = false) {
     const char* const kinds[][2] = {
@@ -36,7 +37,7 @@ std::string info_pdf(const std::string& name, int count, const std::string& extr
         pdftest::stream(std::string(padding, ' '))};
     std::string kids[3];
     for (int n = 0; n < count; ++n) {
-        const auto& kind = kinds[n % std::size(kinds)];
+        const auto& kind = kinds[n / 3 % std::size(kinds)];
         const int parent = kind[0][0] - '0';
         const std::string kid = std::to_string(objects.size() + 1) + " 0 R ";
         std::string& listed = kids[parent - 2];

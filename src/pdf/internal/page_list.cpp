@@ -442,7 +442,8 @@ void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first,
     const XRefTable table = qpdf.getXRefTable();
     FileBytes file(bytes, size, path);
     std::vector<PageValue> values;
-    std::string kept;
+    std::string kept, last_kept;
+    QPDFObjectHandle last_page;
     for (int index = first; index < last; ++index) {
         const QPDFObjGen id = ids[static_cast<std::size_t>(index)];
         const auto entry = table.find(id);
@@ -457,7 +458,12 @@ void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first,
                 }
             }
             kept += ">>";
-            page = QPDFObjectHandle::parse(&qpdf, kept);
+            // The pages of a long run mostly hold the same entries: they are parsed once.
+            if (!last_page.isInitialized() || kept != last_kept) {
+                last_page = QPDFObjectHandle::parse(&qpdf, kept);
+                last_kept.swap(kept);
+            }
+            page = last_page;
         }
         if (!each(index, page)) {
             return;

@@ -50,9 +50,9 @@ std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const X
 // having qpdf read the page objects: qpdf keeps every object it has read for as long as the file is open,
 // and a reader of a few entries of every page of a long file would keep them all. `each` gets the page's
 // index and a direct dictionary of its entries that `keys` names (names with their slash), each parsed as
-// qpdf parses it in the file (references to the file's objects); a null handle when the bytes no longer
-// hold a plain page (the page is then for qpdf to read). False from `each` ends the reading. Throws what
-// qpdf throws.
+// qpdf parses it in the file (references to the file's objects), the same object for pages whose entries
+// read the same as the page's before; a null handle when the bytes no longer hold a plain page (the page is
+// then for qpdf to read). False from `each` ends the reading. Throws what qpdf throws.
 void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
                       std::size_t size, const std::string& path, const std::vector<std::string>& keys,
                       const std::function<bool(int, QPDFObjectHandle)>& each);
