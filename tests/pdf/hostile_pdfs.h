@@ -371,6 +371,15 @@ inline std::vector<hostile_file> structure_files(const std::string& good) {
         {"inline_image_huge", page_with("", "", {},
                                         "q 500 0 0 500 50 50 cm BI /W 100000 /H 100000 /BPC 8 /CS /RGB ID " +
                                             std::string(30, '\x80') + " EI Q " + text)});
+    // An inline JPEG that says 10 x 10 pixels while its header claims 65,535 x 65,535.
+    for (const auto& [name, filter, data] : encoded_images_huge()) {
+        if (filter == "/DCTDecode") {
+            files.push_back({"inline_" + name,
+                             page_with("", "", {},
+                                       "q 500 0 0 500 50 50 cm BI /W 10 /H 10 /BPC 8 /CS /G /F /DCT ID " +
+                                           data + " EI Q " + text)});
+        }
+    }
     // Images whose stream says 10 x 10 pixels while the header of their data claims far more: their
     // decoders go by the header. Not the JPEG: qpdf's check of an output decodes it, and a header without
     // its scan fails that check.

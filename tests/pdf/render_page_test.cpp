@@ -554,25 +554,32 @@ TEST(PdfRender, AChainOfObjectsUnderAPageDrawsUnderTheDefaultStack) {
     }
 }
 
-// An image is sized by what its data's header claims before anything decodes it.
+// An image is sized by what its data's header claims before anything decodes it, an inline image too
+// (its filter by name or abbreviation, alone or in an array).
 TEST(PdfRender, AnImageWhoseHeaderClaimsTooManyPixelsIsRefusedBeforeItIsDecoded) {
     for (const auto& image : hostile_pdfs::encoded_images_huge()) {
-        SCOPED_TRACE(image.name);
-        const std::string file = out(image.name + ".pdf");
-        pdftest::write_raw_pdf(
-            file,
-            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << /XObject "
-             "<< /Im0 5 0 R >> >> >>",
-             pdftest::stream("q 100 0 0 100 0 0 cm /Im0 Do Q"),
-             pdftest::stream(image.data, " /Type /XObject /Subtype /Image /Width 10 /Height 10 "
-                                         "/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter " +
-                                             image.filter)});
-        pdf::PageRenderer renderer;
-        const auto raster = renderer.render(file, 1, 100, 100);
-        ASSERT_FALSE(raster.ok());
-        EXPECT_NE(raster.status.message().find("its images claim more pixels than can be drawn"),
-                  std::string::npos)
-            << raster.status.message();
+        const std::string abbreviated = image.filter == "/DCTDecode" ? "/DCT" : image.filter;
+        const std::string inline_image = "q 100 0 0 100 0 0 cm BI /W 10 /H 10 /BPC 8 /CS /G ";
+        for (const std::string& content :
+             {std::string("q 100 0 0 100 0 0 cm /Im0 Do Q"),
+              inline_image + "/F " + abbreviated + " ID " + image.data + " EI Q",
+              inline_image + "/Filter [" + image.filter + "] ID " + image.data + " EI Q"}) {
+            SCOPED_TRACE(image.name + ": " + content.substr(0, 60));
+            const std::string file = out(image.name + ".pdf");
+            pdftest::write_raw_pdf(
+                file, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << "
+                       "/XObject << /Im0 5 0 R >> >> >>",
+                       pdftest::stream(content),
+                       pdftest::stream(image.data, " /Type /XObject /Subtype /Image /Width 10 /Height 10 "
+                                                   "/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter " +
+                                                       image.filter)});
+            pdf::PageRenderer renderer;
+            const auto raster = renderer.render(file, 1, 100, 100);
+            ASSERT_FALSE(raster.ok());
+            EXPECT_NE(raster.status.message().find("its images claim more pixels than can be drawn"),
+                      std::string::npos)
+                << raster.status.message();
+        }
     }
 }

@@ -9,9 +9,6 @@ namespace pdf::internal {
 
 namespace {
 
-// The headers sit at the start of the data: this much of it is read, however large the stream.
-constexpr std::size_t header_bytes = 64 * 1024;
-
 struct Enough {};
 
 // Keeps the first header_bytes of what passes, then stops the reading.
@@ -19,8 +16,8 @@ class HeadSink final : public Pipeline {
 public:
     explicit HeadSink(std::string& out) : Pipeline("head", nullptr), out_(out) {}
     void write(unsigned char const* data, size_t len) override {
-        out_.append(reinterpret_cast<const char*>(data), std::min(len, header_bytes - out_.size()));
-        if (out_.size() >= header_bytes) {
+        out_.append(reinterpret_cast<const char*>(data), std::min(len, encoded_header_bytes - out_.size()));
+        if (out_.size() >= encoded_header_bytes) {
             throw Enough{};
         }
     }
@@ -148,9 +145,20 @@ std::optional<double> encoded_pixels(QPDFObjectHandle image) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return name == "/DCTDecode"   ? jpeg_pixels(head)
-           : name == "/JPXDecode" ? jpx_pixels(head)
-                                  : jbig2_pixels(head);
+    return encoded_pixels(name, head);
+}
+
+std::optional<double> encoded_pixels(std::string_view filter, std::string_view head) {
+    if (filter == "/DCTDecode" || filter == "/DCT") {
+        return jpeg_pixels(head);
+    }
+    if (filter == "/JPXDecode") {
+        return jpx_pixels(head);
+    }
+    if (filter == "/JBIG2Decode") {
+        return jbig2_pixels(head);
+    }
+    return std::nullopt;
 }
 
 } // namespace pdf::internal

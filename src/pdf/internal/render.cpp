@@ -637,7 +637,8 @@ PageLoad page_load(QPDFObjectHandle page) {
 
 // Counts decoded bytes, throwing past max_page_content_bytes, how often each name is drawn with Do (a
 // name token, then the operator: near enough to poppler's reading to count what it draws) and the pixels
-// that inline images claim (/W and /H, or /Width and /Height, before ID).
+// that inline images claim (/W and /H, or /Width and /Height, before ID, or the header of their data
+// after ID where their filter, /F or /Filter, is one whose decoder goes by it, whichever is more).
 class CountingSink final : public Pipeline {
 public:
     CountingSink(std::uint64_t& total, std::map<std::string, double>& drawn, double& inline_pixels)
@@ -649,7 +650,10 @@ public:
         for (size_t i = 0; i < len; ++i)
             take(static_cast<char>(data[i]));
     }
-    void finish() override { take(' '); }
+    void finish() override {
+        take(' ');
+        end_inline();
+    }
 
 private:
     static bool delimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr; }
@@ -657,11 +661,18 @@ private:
         return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
     }
     void end_token() {
+        if (token_ == "BI") {
+            filter_.clear();
+        }
         if (token_ == "Do" && !last_name_.empty()) {
             drawn_[last_name_] += 1;
         } else if (token_ == "ID") {
-            inline_pixels_ += inline_w_ * inline_h_;
+            end_inline();
+            claimed_ = inline_w_ * inline_h_;
             inline_w_ = inline_h_ = 0;
+            // The data starts after the blank that ends ID.
+            in_data_ = true;
+            data_.clear();
         } else if (!token_.empty() &&
                    (std::isdigit(static_cast<unsigned char>(token_[0])) || token_[0] == '.')) {
             double v = 0;
@@ -676,7 +687,23 @@ private:
             last_name_.clear();
         token_.clear();
     }
+    // The pixels of the inline image whose data is read.
+    void end_inline() {
+        if (!in_data_)
+            return;
+        in_data_ = false;
+        const double encoded = filter_.empty() ? 0 : internal::encoded_pixels(filter_, data_).value_or(0);
+        inline_pixels_ += std::max(claimed_, encoded);
+        filter_.clear();
+    }
     void take(char c) {
+        // The data of an inline image is read as content too, as it was before: what it holds ends no
+        // operator poppler would draw.
+        if (in_data_) {
+            data_ += c;
+            if (data_.size() > internal::encoded_header_bytes)
+                end_inline();
+        }
         if (in_name_) {
             if (!blank(c) && !delimiter(c)) {
                 if (name_.size() < 128)
@@ -684,6 +711,9 @@ private:
                 return;
             }
             in_name_ = false;
+            if (filter_next_)
+                filter_ = name_;
+            filter_next_ = name_ == "/F" || name_ == "/Filter";
             last_name_ = name_;
         }
         if (blank(c)) {
@@ -704,6 +734,11 @@ private:
     std::map<std::string, double>& drawn_;
     double& inline_pixels_;
     double inline_w_ = 0, inline_h_ = 0;
+    double claimed_ = 0; // by /W and /H, of the inline image whose data is read
+    std::string filter_; // its filter, the only one or the first of an array
+    bool filter_next_ = false;
+    bool in_data_ = false;
+    std::string data_; // its data from the blank after ID, up to encoded_header_bytes
     bool in_name_ = false;
     std::string name_, last_name_, token_;
 };
