@@ -27,6 +27,7 @@
 #include "pdf/status.h"
 #include "pdf/types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,6 +146,15 @@ public:
     // two handles. Import files stay open across documents until closed.
     Result<ImportFile> open_import_file(const std::string& path, PasswordType type = PasswordType::open,
                                         const std::string& password = "");
+
+    // A flag of the caller's that, once raised, stops the opening of an import file: the repair of a
+    // damaged file can take minutes. The open under way then ends with `stopped`, and so does one whose
+    // repair runs past what the file's size warrants (any flag or none). Null for none.
+    void set_stop_flag(const std::atomic<bool>* flag);
+
+    // `notice` is called with the file's path, on the opening thread, once an open takes long because the
+    // file is being repaired. Empty for none.
+    void when_repair_takes_long(std::function<void(const std::string& path)> notice);
 
     // Makes `file` the current import file again. `invalid_handle` for a closed or unknown handle.
     Status reopen_import_file(ImportFile file);

@@ -2,8 +2,8 @@
 // the boxes and turn of their pages.
 #include "pdf/internal/document_import.h"
 
-#include "pdf/internal/file_source.h"
 #include "pdf/internal/page_tree.h"
+#include "pdf/internal/read_watch.h"
 
 #include <charconv>
 #include <climits>
@@ -241,10 +241,12 @@ void read_pages(internal::ImportFileData& data) {
 // A file whose pages qpdf cannot read as it stands (a page tree with a loop, object numbers that leave no
 // room for the pages qpdf must make) but that qpdf can write: written anew in memory, as qpdf copies it,
 // and read from there.
-void read_rebuilt(internal::ImportFileData& data, const std::string& path, const std::string& password) {
+void read_rebuilt(internal::ImportFileData& data, const std::string& path, const std::string& password,
+                  const std::shared_ptr<internal::ReadWatch>& watch) {
     QPDF source;
     source.setSuppressWarnings(true);
-    internal::process_file(source, path, password.c_str());
+    internal::process_watched(source, path, data.byte_count > 0 ? data.bytes.get() : nullptr, data.byte_count,
+                              password, watch);
     data.qpdf = std::make_unique<QPDF>();
     internal::read_rewritten(source, *data.qpdf, data.rebuilt, path, password);
     read_pages(data);
@@ -293,20 +295,38 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     data->canonical = fs::weakly_canonical(fs::absolute(path, error), error).string();
     data->qpdf = std::make_unique<QPDF>();
     data->qpdf->setSuppressWarnings(true);
+    Engine& e = *engine_;
+    // The open reads through a watch: the caller's stop flag ends it, and so does a repair that runs past
+    // what the file's size warrants. Reads after the open go unwatched.
+    const auto watch = std::make_shared<internal::ReadWatch>(data->size, e.stop_flag);
+    if (e.repair_notice) {
+        watch->when_long([&e, &path] { e.repair_notice(path); });
+    }
+    const struct Disarm {
+        internal::ReadWatch& watch;
+        ~Disarm() { watch.disarm(); }
+    } disarm{*watch};
+    const auto stopped = [&]() -> std::optional<Status> {
+        switch (watch->stopped()) {
+        case internal::ReadWatch::Stop::asked:
+            return Status(Code::stopped, path);
+        case internal::ReadWatch::Stop::too_long:
+            return Status(Code::stopped, path + ": " + internal::repair_too_long);
+        case internal::ReadWatch::Stop::none:
+            break;
+        }
+        return std::nullopt;
+    };
     // A file without a header that qpdf can read is a damaged PDF, not another kind of file; one that it
     // cannot read is no PDF. Either kind of damage qpdf mends is a `repaired` document.
     bool warnings = !header;
     try {
-        if (data->byte_count > 0) {
-            data->qpdf->processMemoryFile(path.c_str(), data->bytes.get(), data->byte_count,
-                                          password.c_str());
-        } else {
-            internal::process_file(*data->qpdf, path, password.c_str());
-        }
+        internal::process_watched(*data->qpdf, path, data->byte_count > 0 ? data->bytes.get() : nullptr,
+                                  data->byte_count, password, watch);
         warnings = warnings || data->qpdf->anyWarnings();
         const internal::XRefTable table = data->qpdf->getXRefTable();
         if (!internal::object_streams_within_limit(*data->qpdf, table)) {
-            return Status(Code::damaged, path + ": " + internal::object_stream_too_large);
+            return stopped().value_or(Status(Code::damaged, path + ": " + internal::object_stream_too_large));
         }
         // A file qpdf read without a word whose page tree is plainly sound: its pages are read as they are
         // used, and the many that a selection leaves are never read. Any other takes qpdf's walk and its
@@ -323,7 +343,8 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         if (!plain) {
             // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
             if (!internal::page_tree_depth_ok(*data->qpdf)) {
-                return Status(Code::damaged, path + ": the page tree is nested too deeply");
+                return stopped().value_or(
+                    Status(Code::damaged, path + ": the page tree is nested too deeply"));
             }
             if (internal::cut_page_tree_loops(*data->qpdf)) {
                 warnings = true;
@@ -347,7 +368,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             try {
                 read_pages(*data);
             } catch (std::exception&) {
-                read_rebuilt(*data, path, password);
+                read_rebuilt(*data, path, password, watch);
                 warnings = true;
             }
         }
@@ -356,15 +377,25 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         warnings = warnings || data->qpdf->anyWarnings();
         // Without a header, only a page tree tells a PDF that has no pages from another kind of file.
         if (!header && data->pages.empty() && !data->qpdf->getRoot().getKey("/Pages").isDictionary()) {
-            return Status(Code::not_a_pdf, path);
+            return stopped().value_or(Status(Code::not_a_pdf, path));
         }
-    } catch (QPDFExc& e) {
-        if (e.getErrorCode() == qpdf_e_password) {
+    } catch (QPDFExc& x) {
+        if (auto s = stopped()) {
+            return *s;
+        }
+        if (x.getErrorCode() == qpdf_e_password) {
             return Status(Code::password_required, path);
         }
-        return header ? Status(Code::damaged, path + ": " + e.what()) : Status(Code::not_a_pdf, path);
-    } catch (std::exception& e) {
-        return header ? Status(Code::damaged, path + ": " + e.what()) : Status(Code::not_a_pdf, path);
+        return header ? Status(Code::damaged, path + ": " + x.what()) : Status(Code::not_a_pdf, path);
+    } catch (std::exception& x) {
+        if (auto s = stopped()) {
+            return *s;
+        }
+        return header ? Status(Code::damaged, path + ": " + x.what()) : Status(Code::not_a_pdf, path);
+    }
+    // qpdf may have taken a stopped read for damage and gone on.
+    if (auto s = stopped()) {
+        return *s;
     }
     // The output is not encrypted: what the owner password forbids is told when pages of the file go out.
     try {
@@ -386,7 +417,6 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     } catch (std::exception&) {
         // Permissions that cannot be read restrict nothing qpdf would keep from us.
     }
-    Engine& e = *engine_;
     e.files.push_back(std::move(data));
     e.current_file = static_cast<int>(e.files.size() - 1);
     Result<ImportFile> result(ImportFile{e.current_file});
@@ -401,6 +431,14 @@ std::vector<Repair> Document::take_repairs() {
     std::vector<Repair> taken;
     taken.swap(engine_->repairs);
     return taken;
+}
+
+void Document::set_stop_flag(const std::atomic<bool>* flag) {
+    engine_->stop_flag = flag;
+}
+
+void Document::when_repair_takes_long(std::function<void(const std::string& path)> notice) {
+    engine_->repair_notice = std::move(notice);
 }
 
 Status Document::reopen_import_file(ImportFile file) {

@@ -54,6 +54,8 @@ const char* code_name(Code code) {
         return "not_supported";
     case Code::write_failed:
         return "write_failed";
+    case Code::stopped:
+        return "stopped";
     }
     return "unknown";
 }

@@ -39,6 +39,7 @@ enum class Code {
     stack_empty,
     not_supported,
     write_failed,
+    stopped,
 };
 
 // The code's name as written in this header ("file_not_found").

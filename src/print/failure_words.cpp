@@ -34,6 +34,8 @@ QString status_words(const pdf::Status& status) {
         return QStringLiteral("it is protected by a password");
     case pdf::Code::damaged:
         return QStringLiteral("the file is damaged");
+    case pdf::Code::stopped:
+        return QStringLiteral("the file is damaged, and its repair was given up");
     case pdf::Code::page_out_of_range:
     case pdf::Code::no_page:
         return QStringLiteral("the page does not exist");

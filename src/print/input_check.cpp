@@ -60,6 +60,8 @@ result<pdf_input> open_pdf_input(pdf::Document& doc, const QString& path, const 
             return failure(texts.not_pdf.arg(name));
         case pdf::Code::password_required:
             return failure(texts.encrypted.arg(name));
+        case pdf::Code::stopped:
+            return failure(texts.repair_too_long.arg(name));
         default:
             return failure(texts.unreadable.arg(name));
         }

@@ -24,6 +24,11 @@ struct input_texts {
     QString not_pdf = QStringLiteral("%1 is not a PDF file.");
     QString encrypted = QStringLiteral("%1 is protected by a password.");
     QString unreadable = QStringLiteral("Unable to read %1: the file is damaged.");
+    // The repair of a damaged file was given up: it read the file over and over, far past what a file of
+    // its size needs (a stop asked for ends the open the same way, and the job says it was stopped).
+    QString repair_too_long = QStringLiteral(
+        "Unable to read %1: the file is damaged, and its repair was given up as it took far longer than a "
+        "file of its size needs.");
     QString no_pages = QStringLiteral("%1 has no pages.");
     // Memory ran out while the file was read: whatever the reader made of it, the file may be good.
     QString no_memory = QStringLiteral("Unable to read %1: there is not enough memory.");

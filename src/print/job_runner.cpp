@@ -20,7 +20,16 @@ namespace mergix {
 
 job_context::job_context(pdf::Document& doc, output_writer& outputs, const job_handlers& handlers,
                          const std::atomic<bool>& cancel)
-    : doc_(doc), outputs_(outputs), handlers_(handlers), cancel_(cancel) {}
+    : doc_(doc), outputs_(outputs), handlers_(handlers), cancel_(cancel) {
+    // A stop ends an open under way too: a damaged file's repair can take minutes, and is told.
+    doc_.set_stop_flag(&cancel_);
+    doc_.when_repair_takes_long([this](const std::string& path) {
+        progress(0, 0,
+                 QStringLiteral("Repairing ") +
+                     QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName() +
+                     QStringLiteral("."));
+    });
+}
 
 result<pdf_input> job_context::open_input(const QString& path, const input_texts& texts) {
     if (auto added = outputs_.add_input(path); !added) {

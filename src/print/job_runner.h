@@ -141,6 +141,8 @@ public:
 
     // True once the user or the window asked the job to stop. The job stops at its next step and returns
     // job_stopped(); what it left unfinished is removed. One load of a flag: cheap in any loop.
+    // The flag also ends the opening of an input under way: a damaged file's repair can take minutes, and
+    // the busy caption says "Repairing report.pdf." meanwhile.
     // A job during which memory ran out stops the same way: what it read may be missing or taken for
     // damage, so nothing more of it is made or told.
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed) || memory_.ran_out(); }

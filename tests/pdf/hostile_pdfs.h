@@ -4,7 +4,8 @@
 // that are empty or no PDF, a file without pages, names that are not UTF-8 and 20,000 tiny pages; then
 // structures nested 100,000 deep, forms, outlines, labels, annotations, fields and name trees that loop,
 // images and streams whose sizes lie, a deflate bomb, broken object streams and cross-references, damaged
-// fonts, 10,000 annotations on a page and damaged or restricting encryption.
+// fonts, 10,000 annotations on a page, damaged or restricting encryption and a file whose repair reads it
+// over and over.
 #pragma once
 
 #include "pdf/pdf_tools.h"
@@ -72,6 +73,17 @@ inline std::string replaced(std::string text, const std::string& from, const std
     if (at != std::string::npos)
         text.replace(at, from.size(), to);
     return text;
+}
+
+// A file with `lines` lines of a blank each before its cross-reference table, which is then not where the
+// file says: qpdf rebuilds it, and for each blank line reads on through all those after it, minutes for
+// 100,000 of them.
+inline std::string blank_lines_repair(int lines) {
+    std::string bytes = one_page(" /MediaBox [0 0 612 792]");
+    std::string blanks;
+    for (int i = 0; i < lines; ++i)
+        blanks += " \n";
+    return bytes.insert(bytes.find("\nxref\n") + 1, blanks);
 }
 
 inline std::string encrypted(const std::string& plain, const std::string& user, const std::string& owner,
@@ -720,6 +732,7 @@ inline std::vector<hostile_file> hostile_files() {
         objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
         files.push_back({"pages_20000", raw(objects)});
     }
+    files.push_back({"repair_rereads_blank_lines", blank_lines_repair(100000)});
     // A good file whose name is not UTF-8.
     files.push_back({"name_not_utf8", good, "caf\xe9 \xff.pdf"});
     for (hostile_file& f : structure_files(good))

@@ -1,11 +1,16 @@
 // Damaged PDFs that qpdf reads and copies: a file without its header, a page tree whose kids loop back, and
 // object numbers that leave qpdf no room for the pages it has to make. Each opens as a repaired document,
-// its page is placed, and the output passes qpdf --check; a file that qpdf cannot read stays refused.
+// its page is placed, and the output passes qpdf --check; a file that qpdf cannot read stays refused. A
+// repair that would read a file over and over is given up, or stopped when asked.
 #include "pdf/document.h"
+#include "pdf/hostile_pdfs.h"
 #include "pdf/internal/render.h"
 #include "pdf_tools.h"
+#include "support/hang_limit.h"
 #include "support/test_paths.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -58,6 +63,24 @@ object_list with_pages(const std::string& pages, const object_list& more = {}) {
     return objects;
 }
 
+// Pages 100 to 129 under nodes 10, 11 and 12, ten each; node 11 also lists the root, node 12 node 10.
+object_list thirty_pages_loop() {
+    object_list objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                           {2, "<< /Type /Pages /Kids [10 0 R 11 0 R 12 0 R] /Count 30 >>"},
+                           {4, content}};
+    for (int node = 10; node <= 12; ++node) {
+        std::string kids;
+        for (int page = 100 + (node - 10) * 10; page < 110 + (node - 10) * 10; ++page) {
+            objects.push_back({page, "<< /Type /Page /Parent " + std::to_string(node) +
+                                         " 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"});
+            kids += std::to_string(page) + " 0 R ";
+        }
+        kids += node == 11 ? "2 0 R" : node == 12 ? "10 0 R" : "";
+        objects.push_back({node, "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count 10 >>"});
+    }
+    return objects;
+}
+
 } // namespace
 
 TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
@@ -70,6 +93,8 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
     } cases[] = {
         {"no_header.pdf", pdf_text(with_pages(one), "%XYZ-1.4\n", true), 1},
         {"late_header.pdf", std::string(2000, 'x') + pdf_text(with_pages(one), "%PDF-1.4\n", true), 1},
+        {"no_header_no_xref.pdf", pdf_text(with_pages(one), "GARBAGE\n", false), 1},
+        {"no_header_binary.pdf", pdf_text(with_pages(one), "\x89\x01\xff\n", true), 1},
         {"loop.pdf",
          pdf_text(with_pages("<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 1 >>"), "%PDF-1.4\n", true), 1},
         {"loop_below.pdf",
@@ -113,6 +138,33 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
                              {{5, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 0 >>"}}),
                   "%PDF-1.4\n", true),
          1},
+        // A node listed twice, a kid that is its grandparent, two nodes that list each other, and 30 pages
+        // under three nodes of which one lists the root and one its sibling again, counted 30: the pages
+        // poppler and mupdf list.
+        {"thirty_pages_loop.pdf", pdf_text(thirty_pages_loop(), "%PDF-1.4\n", true), 30},
+        {"node_twice.pdf",
+         pdf_text(with_pages("<< /Type /Pages /Kids [5 0 R 5 0 R] /Count 2 >>",
+                             {{5, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>"}}),
+                  "%PDF-1.4\n", true),
+         2},
+        {"kid_is_grandparent.pdf",
+         pdf_text({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                   {2, "<< /Type /Pages /Kids [5 0 R] /Count 1 >>"},
+                   {3, "<< /Type /Page /Parent 6 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"},
+                   {4, content},
+                   {5, "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R] /Count 1 >>"},
+                   {6, "<< /Type /Pages /Parent 5 0 R /Kids [3 0 R 2 0 R] /Count 1 >>"}},
+                  "%PDF-1.4\n", true),
+         1},
+        {"nodes_list_each_other.pdf",
+         pdf_text({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                   {2, "<< /Type /Pages /Kids [5 0 R] /Count 1 >>"},
+                   {3, "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"},
+                   {4, content},
+                   {5, "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 3 0 R] /Count 1 >>"},
+                   {6, "<< /Type /Pages /Parent 5 0 R /Kids [5 0 R] /Count 1 >>"}},
+                  "%PDF-1.4\n", true),
+         1},
         {"no_room_twice.pdf",
          pdf_text(with_pages("<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", highest), "%PDF-1.4\n",
                   false),
@@ -149,8 +201,75 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
         EXPECT_TRUE(renderer.render(input, c.pages, 50, 50).ok()) << c.name;
     }
 
+    // Nodes that each list the next twice, 40 deep, would list 2^40 pages: counted 1, each is read once,
+    // and the page the last lists twice is two pages.
+    {
+        object_list doubling = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+        for (int i = 0; i < 40; ++i) {
+            const std::string next = std::to_string(i + 3) + " 0 R ";
+            doubling.push_back({i + 2, "<< /Type /Pages /Kids [" + next + next + "] /Count 1 >>"});
+        }
+        doubling.push_back({42, "<< /Type /Page /MediaBox [0 0 200 200] >>"});
+        pdf::Document doc;
+        const pdf::Result<pdf::ImportFile> file =
+            doc.open_import_file(write("doubling.pdf", pdf_text(doubling, "%PDF-1.4\n", true)));
+        EXPECT_EQ(file.status.code, Code::repaired) << file.status.message();
+        EXPECT_EQ(doc.import_page_count().value, 2);
+    }
+
     // What qpdf cannot read as a PDF is still no PDF.
     pdf::Document doc;
     const std::string text = write("words.pdf", "Just a few words, no objects at all.\n");
     EXPECT_EQ(doc.open_import_file(text).status.code, Code::not_a_pdf);
+}
+
+// qpdf's repair of a file of 100,000 blank lines reads on through all the lines after each: minutes. The
+// open and the renderer give it up in seconds, and an open asked to stop when the repair is told stops at
+// once; a repair of the shortest lines a sound file has (2 MB of them) still opens.
+TEST(RepairedInputs, ARepairThatRereadsTheFileIsGivenUpOrStopped) {
+    const std::string slow = write("blank_lines.pdf", hostile_pdfs::blank_lines_repair(100000));
+    const auto seconds_since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    };
+    {
+        pdf::Document doc;
+        const auto start = std::chrono::steady_clock::now();
+        const pdf::Result<pdf::ImportFile> file = doc.open_import_file(slow);
+        EXPECT_LT(seconds_since(start), mergix_test::hang_limit_seconds(2));
+        EXPECT_EQ(file.status.code, Code::stopped);
+        EXPECT_EQ(file.status.detail, slow + ": repairing the file would take longer than its size warrants");
+        pdf::PageRenderer renderer;
+        const auto raster = renderer.render(slow, 1, 50, 50);
+        EXPECT_EQ(raster.status.code, Code::stopped) << raster.status.message();
+    }
+    {
+        pdf::Document doc;
+        std::atomic<bool> stop{false};
+        std::string told;
+        doc.set_stop_flag(&stop);
+        doc.when_repair_takes_long([&](const std::string& path) {
+            told = path;
+            stop = true;
+        });
+        const pdf::Result<pdf::ImportFile> file = doc.open_import_file(slow);
+        EXPECT_EQ(told, slow);
+        EXPECT_EQ(file.status.code, Code::stopped);
+        EXPECT_EQ(file.status.detail, slow);
+    }
+    std::string lines;
+    for (int i = 0; i < 500000; ++i) {
+        lines += "q\nQ\n";
+    }
+    const std::string sound =
+        write("short_lines.pdf", pdf_text(with_pages("<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                     {{5, "<< /Length " + std::to_string(lines.size()) +
+                                                              " >>\nstream\n" + lines + "\nendstream"}}),
+                                          "%PDF-1.4\n", false));
+    pdf::Document doc;
+    const pdf::Result<pdf::ImportFile> file = doc.open_import_file(sound);
+    EXPECT_EQ(file.status.code, Code::repaired) << file.status.message();
+    EXPECT_EQ(doc.import_page_count().value, 1);
+    pdf::PageRenderer renderer;
+    const auto raster = renderer.render(sound, 1, 50, 50);
+    EXPECT_TRUE(raster.ok()) << raster.status.message();
 }

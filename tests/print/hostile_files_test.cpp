@@ -19,8 +19,10 @@
 #include "support/test_paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
@@ -265,4 +267,35 @@ TEST(HostileFiles, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
     for (const std::string& f :
          tool_faults(hostile_pdfs::inflating_files(2048), mergix_test::hang_limit_seconds(1.5), 1500, only))
         ADD_FAILURE() << f;
+}
+
+// A repair that reads the file over and over is told on the tool's busy caption, and the stop button ends
+// it at once: the job ends as stopped, its folder as it was.
+TEST(HostileFiles, ALongRepairIsToldAndAStopEndsIt) {
+    const std::string folder = mergix_test::output_path("long_repair/");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string file = folder + "slow.pdf";
+    std::ofstream(file, std::ios::binary) << hostile_pdfs::blank_lines_repair(100000);
+    const std::set<std::string> before = listing(folder);
+    job_runner runner;
+    QStringList captions;
+    QElapsedTimer since_stop;
+    QObject::connect(&runner, &job_runner::progressed, [&](const job_progress& p) {
+        captions << p.caption;
+        if (p.caption == "Repairing slow.pdf." && !since_stop.isValid()) {
+            since_stop.start();
+            runner.cancel();
+        }
+    });
+    QSignalSpy finished(&runner, &job_runner::finished);
+    ASSERT_TRUE(
+        runner.start(page_tool_job(page_tool(page_option::select, "1"), {QString::fromStdString(file)})));
+    ASSERT_TRUE(finished.wait(mergix_test::hang_limit_ms(2)));
+    const auto r = finished.at(0).at(0).value<job_result>();
+    EXPECT_TRUE(captions.contains("Repairing slow.pdf.")) << captions.join(" | ").toStdString();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.message, stopped_message({}));
+    EXPECT_LT(since_stop.elapsed(), mergix_test::hang_limit_ms(0.1));
+    EXPECT_EQ(listing(folder), before);
 }

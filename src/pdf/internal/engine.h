@@ -8,7 +8,9 @@
 #include "pdf/internal/writer.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -306,6 +308,9 @@ public:
     std::uint32_t gstate_flags = 0;
     bool use_transparency = false;
     int compression_threads = 0;
+    // The caller's stop flag and notice of a long repair, for the opening of import files.
+    const std::atomic<bool>* stop_flag = nullptr;
+    std::function<void(const std::string& path)> repair_notice;
 
     std::vector<std::unique_ptr<ImportFileData>> files; // index = handle id; kept (closed) after closing
     int current_file = -1;

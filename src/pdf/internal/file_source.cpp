@@ -187,8 +187,4 @@ std::shared_ptr<InputSource> windowed_file_source(const std::string& path) {
     return std::make_shared<WindowedFileSource>(path);
 }
 
-void process_file(QPDF& qpdf, const std::string& path, const char* password) {
-    qpdf.processInputSource(windowed_file_source(path), password);
-}
-
 } // namespace pdf::internal

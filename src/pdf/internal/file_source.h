@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <qpdf/InputSource.hh>
-#include <qpdf/QPDF.hh>
 #include <string>
 
 namespace pdf::internal {
@@ -17,8 +16,5 @@ namespace pdf::internal {
 // reads as ending where it now ends, rather than stopping the program). Throws what qpdf's reader throws
 // when the file cannot be opened or read.
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path);
-
-// qpdf's processFile over windowed_file_source.
-void process_file(QPDF& qpdf, const std::string& path, const char* password);
 
 } // namespace pdf::internal

@@ -79,53 +79,105 @@ int pages_under(QPDFObjectHandle node, bool is_root, bool& cut) {
     return pages;
 }
 
+// Walks the page tree from `root` and counts the pages it lists, leaving out every kid that is a node met
+// before, or with `repeat` only one above the kid entry (a loop), so that a node listed again elsewhere is
+// walked again (up to a bound on the kid entries walked: a tree whose nodes each list the next twice would
+// list more pages than any file holds). With `apply` the tree is changed so (`cut` set): the nodes left
+// out are taken out of their /Kids, and a node listed again is listed there as a copy of its own, since
+// qpdf reads a node once. A page whose /Kids hold no page once its loops are cut counts as that page.
+std::size_t walk_tree(QPDF& qpdf, QPDFObjectHandle root, bool repeat, bool apply, bool& cut) {
+    constexpr std::size_t max_walked = std::size_t(1) << 16;
+    std::size_t walked = 0;
+    std::set<QPDFObjGen> met, on_path; // nodes met anywhere; those from the root down to the one walked
+    struct Level {
+        QPDFObjectHandle node;
+        std::vector<QPDFObjectHandle> kids;
+        std::size_t next = 0;
+        std::vector<QPDFObjectHandle> kept;
+        bool changed = false;
+        std::size_t pages = 0;
+    };
+    std::vector<Level> levels;
+    const auto enter = [&](QPDFObjectHandle node) {
+        if (node.isIndirect()) {
+            met.insert(node.getObjGen());
+            on_path.insert(node.getObjGen());
+        }
+        levels.push_back({node, node.getKey("/Kids").getArrayAsVector(), 0, {}, false, 0});
+    };
+    enter(root);
+    std::size_t pages = 0;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.kids.size()) {
+            const bool is_root = level.node.isSameObjectAs(root);
+            std::size_t under = level.pages;
+            if (level.changed && under == 0 && page_like(level.node) && !is_root) {
+                under = 1;
+            }
+            if (level.changed && apply) {
+                // A page whose /Kids only led back up the tree is that page, as other readers take it; a
+                // node that holds nothing but the loop is an empty node.
+                if (level.kept.empty() && page_like(level.node) && !is_root) {
+                    level.node.removeKey("/Kids");
+                } else {
+                    level.node.replaceKey("/Kids", QPDFObjectHandle::newArray(level.kept));
+                }
+                cut = true;
+            }
+            if (level.node.isIndirect()) {
+                on_path.erase(level.node.getObjGen());
+            }
+            levels.pop_back();
+            (levels.empty() ? pages : levels.back().pages) += under;
+            continue;
+        }
+        QPDFObjectHandle kid = level.kids[level.next++];
+        ++walked;
+        // A page listed twice is two pages; only a node with kids of its own can close a loop.
+        if (!kid.isDictionary() || !kid.getKey("/Kids").isArray()) {
+            level.kept.push_back(kid);
+            level.pages += kid.isDictionary() ? 1 : 0;
+            continue;
+        }
+        if (kid.isIndirect()) {
+            const QPDFObjGen id = kid.getObjGen();
+            const bool again = met.count(id) > 0;
+            if (on_path.count(id) || (again && (!repeat || walked > max_walked))) {
+                level.changed = true;
+                continue;
+            }
+            if (again) {
+                level.changed = true;
+                if (apply) {
+                    kid = qpdf.makeIndirectObject(kid.shallowCopy());
+                    kid.replaceKey("/Parent", level.node);
+                }
+            }
+        }
+        level.kept.push_back(kid);
+        enter(kid);
+    }
+    return pages;
+}
+
 } // namespace
 
 bool cut_page_tree_loops(QPDF& qpdf) {
+    QPDFObjectHandle root = qpdf.getRoot().getKey("/Pages");
+    if (!root.isDictionary() || !root.getKey("/Kids").isArray()) {
+        return false;
+    }
+    // Other readers find a file's pages by the root's /Count: a node listed again is listed again where
+    // the count holds its pages too, and left out where the count holds them once.
     bool cut = false;
-    std::vector<QPDFObjectHandle> pending = {qpdf.getRoot().getKey("/Pages")};
-    std::set<QPDFObjGen> seen;
-    if (pending.front().isIndirect()) {
-        seen.insert(pending.front().getObjGen());
-    }
-    QPDFObjectHandle root = pending.front();
-    while (!pending.empty()) {
-        QPDFObjectHandle node = std::move(pending.back());
-        pending.pop_back();
-        if (!node.isDictionary()) {
-            continue;
-        }
-        QPDFObjectHandle kids = node.getKey("/Kids");
-        if (!kids.isArray()) {
-            continue;
-        }
-        const bool is_root = node.isSameObjectAs(root);
-        std::vector<QPDFObjectHandle> kept;
-        bool dropped = false;
-        for (auto& kid : kids.aitems()) {
-            // A page listed twice is two pages; only a node with kids of its own can close a loop.
-            const bool node_kid = kid.isDictionary() && kid.getKey("/Kids").isArray();
-            if (node_kid && kid.isIndirect() && !seen.insert(kid.getObjGen()).second) {
-                dropped = true;
-                continue;
-            }
-            kept.push_back(kid);
-            if (node_kid) {
-                pending.push_back(kid);
-            }
-        }
-        if (dropped) {
-            // A page whose /Kids only led back up the tree is that page, as other readers take it; a node
-            // that holds nothing but the loop is an empty node.
-            if (kept.empty() && page_like(node) && !is_root) {
-                node.removeKey("/Kids");
-            } else {
-                node.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
-            }
-            cut = true;
-        }
-    }
-    if (cut && root.isDictionary() && root.getKey("/Kids").isArray()) {
+    const std::size_t once = walk_tree(qpdf, root, false, false, cut);
+    const std::size_t again = walk_tree(qpdf, root, true, false, cut);
+    QPDFObjectHandle count = root.getKey("/Count");
+    const bool repeat =
+        again != once && count.isInteger() && count.getIntValue() == static_cast<long long>(again);
+    walk_tree(qpdf, root, repeat, true, cut);
+    if (cut) {
         pages_under(root, true, cut);
     }
     return cut;

@@ -58,8 +58,11 @@ void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first,
                       const std::function<bool(int, QPDFObjectHandle)>& each);
 
 // Leaves out of the page tree (in memory, not in the file) every kid that is a node (with /Kids) met
-// before: a tree whose /Kids loop back would otherwise have no list of pages. A page (typed /Page, or with
-// content) that is left without kids by the cut becomes a plain page again. True when it left one out.
+// before: a tree whose /Kids loop back would otherwise have no list of pages. A node listed again
+// elsewhere than above itself is listed there again instead (as a copy of its own) when the root's /Count
+// holds its pages twice, as other readers, which go by the count, then list them. A page (typed /Page, or
+// with content) that is left without kids by the cut becomes a plain page again. True when it changed the
+// tree.
 bool cut_page_tree_loops(QPDF& qpdf);
 
 // For a file whose pages qpdf cannot read as it stands (object numbers that leave no room for the pages it

@@ -8,9 +8,9 @@
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/encoded_image.h"
-#include "pdf/internal/file_source.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/print_inks.h"
+#include "pdf/internal/read_watch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -927,14 +927,18 @@ struct PageRenderer::Impl {
             internal::cut_page_tree_loops(f.qpdf);
             f.pages = listed(f.qpdf.getAllPages());
         };
+        // A repair that runs past what the file's size warrants is given up (read_watch.h).
+        const auto watch = std::make_shared<internal::ReadWatch>(size, nullptr);
+        const struct Disarm {
+            internal::ReadWatch& watch;
+            ~Disarm() { watch.disarm(); }
+        } disarm{*watch};
         try {
             file->qpdf.setSuppressWarnings(true);
-            if (bytes.data) {
+            if (bytes.data)
                 file->bytes = bytes.data;
-                file->qpdf.processMemoryFile(key.c_str(), bytes.data.get(), bytes.size, "");
-            } else {
-                internal::process_file(file->qpdf, key, "");
-            }
+            internal::process_watched(file->qpdf, key, bytes.data.get(), bytes.data ? bytes.size : 0, "",
+                                      watch);
             const internal::XRefTable table = file->qpdf.getXRefTable();
             if (!internal::object_streams_within_limit(file->qpdf, table))
                 return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
@@ -970,16 +974,22 @@ struct PageRenderer::Impl {
             if (!header && file->pages->empty())
                 return Status{Code::not_a_pdf, path};
         } catch (const QPDFExc& e) {
+            if (watch->stopped() != internal::ReadWatch::Stop::none)
+                return Status{Code::stopped, path + ": " + internal::repair_too_long};
             if (e.getErrorCode() == qpdf_e_password)
                 return Status{Code::password_required, path};
             if (!header)
                 return Status{Code::not_a_pdf, path};
             return Status{Code::damaged, path + ": " + e.getMessageDetail()};
         } catch (const std::exception& e) {
+            if (watch->stopped() != internal::ReadWatch::Stop::none)
+                return Status{Code::stopped, path + ": " + internal::repair_too_long};
             if (!header)
                 return Status{Code::not_a_pdf, path};
             return Status{Code::damaged, path + ": " + e.what()};
         }
+        if (watch->stopped() != internal::ReadWatch::Stop::none)
+            return Status{Code::stopped, path + ": " + internal::repair_too_long};
         file->key = key;
         file->size = size;
         file->modified = modified;

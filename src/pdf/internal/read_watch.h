@@ -1,0 +1,64 @@
+// qpdf's reading of a file, watched: a read that the caller asks to stop, or a repair that runs past the
+// work a file of its size can need, ends at the next read instead of holding the caller for minutes.
+//
+// qpdf rebuilds a damaged cross-reference by reading the file line by line. For a line that holds no
+// token it reads on to the next token, wherever that is: a file of many lines of blanks has it read the
+// rest of the file again for every line, two minutes for 200 KB. A sound repair reads each line a block or
+// two at a time, so the bound below holds it with room to spare.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <qpdf/QPDF.hh>
+#include <string>
+
+namespace pdf::internal {
+
+class ReadWatch {
+public:
+    enum class Stop { none, asked, too_long };
+
+    // A watch of the reading of a file of `size` bytes; `stop`, when given, is the caller's flag.
+    ReadWatch(std::uintmax_t size, const std::atomic<bool>* stop);
+
+    // Counts a read of `bytes` (a search for a line end counts one block). Throws ReadStopped once the flag
+    // is raised or the bound passed, and on every read after that, so that whatever qpdf makes of the
+    // first throw it gets no further in the file.
+    void count(std::size_t bytes);
+
+    // The reads from now on are neither counted nor stopped.
+    void disarm() { armed_ = false; }
+
+    Stop stopped() const { return stopped_; }
+
+    // Called once, on the reading thread, when the reading has taken an eighth of its bound: a repair
+    // that takes long is under way.
+    void when_long(std::function<void()> notice) { notice_ = std::move(notice); }
+
+private:
+    std::uint64_t bound_;
+    std::uint64_t blocks_ = 0;
+    const std::atomic<bool>* stop_;
+    std::function<void()> notice_;
+    bool armed_ = true;
+    Stop stopped_ = Stop::none;
+};
+
+// What a watched read throws when it stops.
+struct ReadStopped : std::exception {
+    const char* what() const noexcept override { return "the reading of the file was stopped"; }
+};
+
+// The detail of a status for a repair that was given up.
+inline constexpr const char* repair_too_long = "repairing the file would take longer than its size warrants";
+
+// Has `qpdf` read the file at `path` (its `size` bytes at `bytes` when they are held in memory, else from
+// the file) through `watch`, which must outlive `qpdf`'s reading while it is armed. Throws what qpdf
+// throws, and ReadStopped.
+void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std::size_t size,
+                     const std::string& password, const std::shared_ptr<ReadWatch>& watch);
+
+} // namespace pdf::internal
