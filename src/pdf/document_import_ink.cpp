@@ -158,10 +158,81 @@ PageInk image_ink(QPDFObjectHandle cs, QPDFObjectHandle resources, QPDFObjectHan
                : PageInk::undecided;
 }
 
+// The layers a file's default configuration hides, as viewers and the renderer show the file.
+class HiddenLayers {
+public:
+    explicit HiddenLayers(QPDF& qpdf) {
+        QPDFObjectHandle properties = qpdf.getRoot().getKey("/OCProperties");
+        QPDFObjectHandle config = properties.isDictionary() ? properties.getKey("/D") : QPDFObjectHandle();
+        if (!config.isDictionary()) {
+            return;
+        }
+        const auto ids = [](QPDFObjectHandle list) {
+            std::set<QPDFObjGen> out;
+            if (list.isArray()) {
+                for (auto& item : list.aitems()) {
+                    if (item.isIndirect()) {
+                        out.insert(item.getObjGen());
+                    }
+                }
+            }
+            return out;
+        };
+        if (config.getKey("/BaseState").isNameAndEquals("/OFF")) {
+            off_ = ids(properties.getKey("/OCGs"));
+            for (const QPDFObjGen& on : ids(config.getKey("/ON"))) {
+                off_.erase(on);
+            }
+        } else {
+            off_ = ids(config.getKey("/OFF"));
+        }
+    }
+
+    // True when `oc`, a layer or a membership dictionary (/OC of content, a form or an image), is surely
+    // hidden; a visibility expression is for the renderer to judge.
+    bool hidden(QPDFObjectHandle oc) const {
+        if (off_.empty() || !oc.isDictionary()) {
+            return false;
+        }
+        if (!oc.getKey("/Type").isNameAndEquals("/OCMD")) {
+            return oc.isIndirect() && off_.count(oc.getObjGen()) > 0;
+        }
+        if (oc.hasKey("/VE")) {
+            return false;
+        }
+        QPDFObjectHandle groups = oc.getKey("/OCGs");
+        std::vector<QPDFObjectHandle> members =
+            groups.isArray() ? groups.getArrayAsVector() : std::vector<QPDFObjectHandle>{groups};
+        int on = 0, off = 0;
+        for (QPDFObjectHandle& g : members) {
+            if (g.isDictionary()) {
+                (g.isIndirect() && off_.count(g.getObjGen()) ? off : on) += 1;
+            }
+        }
+        if (on + off == 0) {
+            return false;
+        }
+        QPDFObjectHandle policy = oc.getKey("/P");
+        if (policy.isNameAndEquals("/AllOn")) {
+            return off > 0;
+        }
+        if (policy.isNameAndEquals("/AnyOff")) {
+            return off == 0;
+        }
+        if (policy.isNameAndEquals("/AllOff")) {
+            return on > 0;
+        }
+        return on == 0; // /AnyOn
+    }
+
+private:
+    std::set<QPDFObjGen> off_;
+};
+
 class InkScanner : public QPDFObjectHandle::ParserCallbacks {
 public:
-    InkScanner(QPDFObjectHandle resources, int depth, std::set<QPDFObjGen>& forms)
-        : resources_(resources), depth_(depth), forms_(forms) {}
+    InkScanner(QPDFObjectHandle resources, int depth, std::set<QPDFObjGen>& forms, const HiddenLayers& layers)
+        : resources_(resources), depth_(depth), forms_(forms), layers_(layers) {}
 
     PageInk verdict = PageInk::neutral;
 
@@ -201,11 +272,42 @@ private:
         return v;
     }
 
+    // What content in a hidden layer paints counts for nothing.
+    void judge(PageInk ink) {
+        if (hidden_marks_ == 0) {
+            verdict = worse(verdict, ink);
+        }
+    }
+
     void paint(bool fill, bool stroke) {
         if (fill)
-            verdict = worse(verdict, state_.fill.ink);
+            judge(state_.fill.ink);
         if (stroke)
-            verdict = worse(verdict, state_.stroke.ink);
+            judge(state_.stroke.ink);
+    }
+
+    // Marked content opened by BMC or BDC: in a hidden layer when a BDC's tag is /OC and its properties (a
+    // name in the resources' /Properties, or a dictionary) are a hidden layer.
+    void begin_marks(bool with_properties) {
+        bool hides = false;
+        if (with_properties && operands_.size() >= 2 && operands_[0].isNameAndEquals("/OC")) {
+            QPDFObjectHandle oc = operands_[1];
+            if (oc.isName()) {
+                QPDFObjectHandle properties =
+                    resources_.isDictionary() ? resources_.getKey("/Properties") : QPDFObjectHandle();
+                oc = properties.isDictionary() ? properties.getKey(oc.getName()) : QPDFObjectHandle();
+            }
+            hides = layers_.hidden(oc);
+        }
+        marks_.push_back(hides);
+        hidden_marks_ += hides ? 1 : 0;
+    }
+
+    void end_marks() {
+        if (!marks_.empty()) {
+            hidden_marks_ -= marks_.back() ? 1 : 0;
+            marks_.pop_back();
+        }
     }
 
     void set_space(Side& side) {
@@ -263,19 +365,23 @@ private:
             const int m = state_.render_mode;
             paint(m == 0 || m == 2 || m == 4 || m == 6, m == 1 || m == 2 || m == 5 || m == 6);
             if (state_.type3 && m != 3 && m != 7) {
-                verdict = worse(verdict, PageInk::undecided);
+                judge(PageInk::undecided);
             }
         } else if (op == "sh") {
-            verdict = worse(verdict, PageInk::undecided);
+            judge(PageInk::undecided);
         } else if (op == "gs" && !operands_.empty() && operands_.back().isName()) {
             QPDFObjectHandle gs =
                 resources_.isDictionary() ? resources_.getKey("/ExtGState") : QPDFObjectHandle();
             if (gs.isDictionary()) {
                 QPDFObjectHandle mask = gs.getKey(operands_.back().getName()).getKey("/SMask");
                 if (!mask.isNull() && !(mask.isName() && mask.getName() == "/None")) {
-                    verdict = worse(verdict, PageInk::undecided);
+                    judge(PageInk::undecided);
                 }
             }
+        } else if (op == "BMC" || op == "BDC") {
+            begin_marks(op == "BDC");
+        } else if (op == "EMC") {
+            end_marks();
         } else if (op == "BI") {
             inline_image_ = true;
         } else if (op == "ID") {
@@ -308,7 +414,7 @@ private:
         if (mask.isBool() && mask.getBoolValue()) {
             paint(true, false);
         } else {
-            verdict = worse(verdict, cs.isInitialized() ? image_ink(cs, resources_) : PageInk::undecided);
+            judge(cs.isInitialized() ? image_ink(cs, resources_) : PageInk::undecided);
         }
     }
 
@@ -320,36 +426,43 @@ private:
             return;
         }
         QPDFObjectHandle dict = x.getDict();
+        // An image or form in a hidden layer draws nothing.
+        if (hidden_marks_ > 0 || layers_.hidden(dict.getKey("/OC"))) {
+            return;
+        }
         QPDFObjectHandle subtype = dict.getKey("/Subtype");
         if (subtype.isName() && subtype.getName() == "/Image") {
             QPDFObjectHandle mask = dict.getKey("/ImageMask");
             if (mask.isBool() && mask.getBoolValue()) {
                 paint(true, false);
             } else {
-                verdict = worse(verdict, image_ink(dict.getKey("/ColorSpace"), resources_, x));
+                judge(image_ink(dict.getKey("/ColorSpace"), resources_, x));
             }
             return;
         }
         if (depth_ >= 12 || !forms_.insert(x.getObjGen()).second) {
             if (depth_ >= 12)
-                verdict = worse(verdict, PageInk::undecided);
+                judge(PageInk::undecided);
             return;
         }
         if (!internal::decodes_within_limit(x)) {
-            verdict = worse(verdict, PageInk::undecided); // the renderer tells it
+            judge(PageInk::undecided); // the renderer tells it
             return;
         }
         QPDFObjectHandle inner = dict.getKey("/Resources");
-        InkScanner form(inner.isDictionary() ? inner : resources_, depth_ + 1, forms_);
+        InkScanner form(inner.isDictionary() ? inner : resources_, depth_ + 1, forms_, layers_);
         form.state_ = state_;
         QPDFPageObjectHelper(x).parseContents(&form);
         forms_.erase(x.getObjGen());
-        verdict = worse(verdict, form.verdict);
+        judge(form.verdict);
     }
 
     QPDFObjectHandle resources_;
     int depth_;
     std::set<QPDFObjGen>& forms_;
+    const HiddenLayers& layers_;
+    std::vector<bool> marks_; // the marked content open, each true when it is in a hidden layer
+    int hidden_marks_ = 0;
     State state_;
     std::vector<State> saved_;
     std::vector<QPDFObjectHandle> operands_;
@@ -369,11 +482,13 @@ Result<PageInk> Document::import_page_ink(int page) {
             return PageInk::undecided;
         }
         QPDFPageObjectHelper helper(src.value);
+        const HiddenLayers layers(*engine_->current()->qpdf);
         PageInk ink = PageInk::neutral;
         QPDFObjectHandle annots = src.value.getKey("/Annots");
         // An annotation that prints draws its appearance, or one the renderer makes from its colours when it
         // has none (a square, a line, a note, a link's border): what it prints the renderer judges. One
-        // without the Print flag, a hidden one and a popup, which shows only when opened, print nothing.
+        // without the Print flag, a hidden one, one in a hidden layer and a popup, which shows only when
+        // opened, print nothing.
         if (annots.isArray()) {
             for (auto& a : annots.aitems()) {
                 if (!a.isDictionary()) {
@@ -382,13 +497,14 @@ Result<PageInk> Document::import_page_ink(int page) {
                 QPDFObjectHandle flags = a.getKey("/F");
                 const long long f = flags.isInteger() ? flags.getIntValue() : 0;
                 const bool prints = (f & 4) != 0 && (f & 2) == 0;
-                if (prints && !a.getKey("/Subtype").isNameAndEquals("/Popup")) {
+                if (prints && !a.getKey("/Subtype").isNameAndEquals("/Popup") &&
+                    !layers.hidden(a.getKey("/OC"))) {
                     ink = PageInk::undecided;
                 }
             }
         }
         std::set<QPDFObjGen> forms;
-        InkScanner scanner(helper.getAttribute("/Resources", false), 0, forms);
+        InkScanner scanner(helper.getAttribute("/Resources", false), 0, forms, layers);
         helper.parseContents(&scanner);
         return worse(ink, scanner.verdict);
     });

@@ -88,3 +88,65 @@ TEST(PageInk, EachPaintedColourGivesItsVerdict) {
     }
     EXPECT_EQ(doc.import_page_ink(0).status.code, pdf::Code::page_out_of_range);
 }
+
+// Colour in a layer that the file's default configuration hides (by /OFF, or by /BaseState /OFF) paints
+// nothing a viewer or the renderer shows: marked content, a form or an image in it, a membership of layers
+// by its policy, and a printing annotation in it. What is set inside still holds after it.
+TEST(PageInk, ColourInAHiddenLayerCountsForNothing) {
+    using pdf::PageInk;
+    const ink_case cases[] = {
+        {"/OC /Off BDC 1 0 0 rg 0 0 10 10 re f EMC", PageInk::neutral},
+        {"/OC /On BDC 1 0 0 rg 0 0 10 10 re f EMC", PageInk::colour},
+        {"/OC /Off BDC /Span << >> BDC /Tag BMC EMC 1 0 0 rg 0 0 10 10 re f EMC EMC", PageInk::neutral},
+        {"/OC /Off BDC EMC 1 0 0 rg 0 0 10 10 re f", PageInk::colour},
+        {"/OC /Off BDC 1 0 0 rg EMC 0 0 10 10 re f", PageInk::colour},
+        {"/OC /Off BDC /Red Do EMC", PageInk::neutral},
+        {"/OffForm Do", PageInk::neutral},
+        {"/OffImage Do", PageInk::neutral},
+        {"/OC /AnyOn BDC 1 0 0 rg 0 0 10 10 re f EMC", PageInk::colour},
+        {"/OC /AllOn BDC 1 0 0 rg 0 0 10 10 re f EMC", PageInk::neutral},
+        {"/OC /Expression BDC 1 0 0 rg 0 0 10 10 re f EMC", PageInk::colour},
+    };
+    for (const std::string default_config : {"/OFF [5 0 R]", "/BaseState /OFF /ON [6 0 R]"}) {
+        SCOPED_TRACE(default_config);
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << " + default_config +
+                " >> >> >>",
+            "",
+            "<< /Properties << /Off 5 0 R /On 6 0 R /AnyOn << /Type /OCMD /OCGs [5 0 R 6 0 R] >> /AllOn << "
+            "/Type /OCMD /OCGs [5 0 R 6 0 R] /P /AllOn >> /Expression << /Type /OCMD /OCGs [5 0 R] /VE [/Not "
+            "5 "
+            "0 R] >> >> /XObject << /Red 7 0 R /OffForm 8 0 R /OffImage 9 0 R >> >>",
+            "<< /Type /Annot /Subtype /Square /F 4 /Rect [0 0 10 10] /C [1 0 0] /OC 5 0 R >>",
+            "<< /Type /OCG /Name (Off) >>",
+            "<< /Type /OCG /Name (On) >>",
+            pdftest::stream("1 0 0 rg 0 0 5 5 re f", " /Type /XObject /Subtype /Form /BBox [0 0 10 10]"),
+            pdftest::stream("1 0 0 rg 0 0 5 5 re f",
+                            " /Type /XObject /Subtype /Form /BBox [0 0 10 10] /OC 5 0 R"),
+            pdftest::stream("\xff\x10\x10", " /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace "
+                                            "/DeviceRGB /BitsPerComponent 8 /OC 5 0 R"),
+        };
+        std::string kids;
+        for (const ink_case& c : cases) {
+            const int page = static_cast<int>(objects.size()) + 1;
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources 3 0 R "
+                              "/Annots [4 0 R] /Contents " +
+                              std::to_string(page + 1) + " 0 R >>");
+            objects.push_back(pdftest::stream(c.content));
+            kids += std::to_string(page) + " 0 R ";
+        }
+        objects[1] =
+            "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) + " >>";
+        const std::string path = mergix_test::output_path("layered_inks.pdf");
+        pdftest::write_raw_pdf(path, objects);
+
+        pdf::Document doc;
+        ASSERT_TRUE(doc.open_import_file(path).ok());
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].content);
+            const auto ink = doc.import_page_ink(static_cast<int>(i) + 1);
+            ASSERT_TRUE(ink.ok()) << ink.status.message();
+            EXPECT_EQ(static_cast<int>(ink.value), static_cast<int>(cases[i].ink));
+        }
+    }
+}
