@@ -735,8 +735,10 @@ Result<std::optional<PageSource>> Engine::page_source(int page) const {
     }
     const ImportedPage& info = doc->imported_pages[entry.imported];
     const ImportFileData& file = *files[info.file];
-    return std::optional<PageSource>(PageSource{
-        file.path, info.source_page + 1, {file.bytes, file.size, file.modified, file.plain_pages}});
+    return std::optional<PageSource>(
+        PageSource{file.path,
+                   info.source_page + 1,
+                   {file.bytes, file.size, file.modified, file.plain_pages, file.pages_inherit}});
 }
 
 std::vector<std::string> Engine::import_file_paths() const {

@@ -331,7 +331,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // A file qpdf read without a word whose page tree is plainly sound: its pages are read as they are
         // used, and the many that a selection leaves are never read. Any other takes qpdf's walk and its
         // repairs.
-        std::optional<std::vector<QPDFObjectHandle>> plain;
+        std::optional<internal::PlainPages> plain;
         if (!warnings && header_first) {
             plain = internal::plain_page_list(*data->qpdf, table,
                                               data->byte_count > 0 ? data->bytes.get() : nullptr,
@@ -358,12 +358,13 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         }
         if (plain) {
             auto ids = std::make_shared<std::vector<QPDFObjGen>>();
-            ids->reserve(plain->size());
-            for (const QPDFObjectHandle& page : *plain) {
+            ids->reserve(plain->pages.size());
+            for (const QPDFObjectHandle& page : plain->pages) {
                 ids->push_back(page.getObjGen());
             }
             data->plain_pages = std::move(ids);
-            set_pages(*data, std::move(*plain));
+            data->pages_inherit = plain->inherit;
+            set_pages(*data, std::move(plain->pages));
         } else {
             try {
                 read_pages(*data);
@@ -479,6 +480,7 @@ Status Document::close_import_file(ImportFile file) {
     data.bytes.reset();
     data.byte_count = 0;
     data.plain_pages.reset();
+    data.pages_inherit = true;
     if (e.current_file == file.id) {
         e.current_file = -1;
     }

@@ -1,6 +1,7 @@
 // Rendering and text extraction of output pages through pdf::Document.
 #include "media_test_support.h"
 #include "pdf/document.h"
+#include "pdf/internal/render.h"
 #include "pdf/pdf_tools.h"
 #include "support/test_paths.h"
 
@@ -52,6 +53,56 @@ TEST(PdfDocumentRender, PagesOfAFileReadAsNeededRenderAtTheirSizes) {
         ASSERT_TRUE(picture.ok()) << picture.status.message();
         EXPECT_EQ(picture.value.width, sizes[page - 1][0]);
         EXPECT_EQ(picture.value.height, sizes[page - 1][1]);
+    }
+}
+
+// A page shows the attributes it inherits along its /Parent, as the import measures it, whether a node
+// above it holds them or its /Parent names another node than the one that lists it; where nothing holds
+// any, a page's own entries are what it shows. Through the import (the renderer takes the page list the
+// import made) and through a renderer of its own.
+TEST(PdfDocumentRender, APageShowsWhatItInheritsAlongItsParent) {
+    struct Case {
+        const char* name;
+        const char* root; // more entries of the root node, which lists object 4 or 5 as its kid
+        const char* page; // the page's /Parent and entries
+        int w, h;         // the picture at 72 dpi
+    };
+    // Object 3: a node listed nowhere, turned a quarter and 200 x 100; object 5, under the root, lists the
+    // page (object 4) in the last case, turned a quarter.
+    const Case cases[] = {
+        {"own.pdf", "/Kids [4 0 R]", "/Parent 2 0 R /MediaBox [0 0 300 150]", 300, 150},
+        {"root.pdf", "/Kids [4 0 R] /MediaBox [0 0 200 100]", "/Parent 2 0 R", 200, 100},
+        {"other_node.pdf", "/Kids [4 0 R]", "/Parent 3 0 R /MediaBox [0 0 300 150]", 150, 300},
+        {"between.pdf", "/Kids [5 0 R]", "/Parent 5 0 R /MediaBox [0 0 300 150]", 150, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = out(c.name);
+        pdftest::write_raw_pdf(path,
+                               {"<< /Type /Catalog /Pages 2 0 R >>",
+                                std::string("<< /Type /Pages /Count 1 ") + c.root + " >>",
+                                "<< /Type /Pages /Count 0 /Kids [] /Rotate 90 /MediaBox [0 0 200 100] >>",
+                                std::string("<< /Type /Page ") + c.page + " >>",
+                                "<< /Type /Pages /Parent 2 0 R /Count 1 /Kids [4 0 R] /Rotate 90 >>"});
+        pdf::Document doc;
+        ASSERT_EQ(doc.open_import_file(path).status.code, pdf::Code::ok);
+        ASSERT_TRUE(doc.create_new_pdf());
+        const auto shown = doc.displayed_page_size(1);
+        ASSERT_TRUE(shown.ok());
+        EXPECT_EQ(shown.value.w, c.w);
+        EXPECT_EQ(shown.value.h, c.h);
+        ASSERT_TRUE(doc.import_pdf_page(1));
+        const auto picture = doc.render_page(doc.page_count());
+        ASSERT_TRUE(picture.ok()) << picture.status.message();
+        EXPECT_EQ(picture.value.width, c.w);
+        EXPECT_EQ(picture.value.height, c.h);
+        pdf::PageRenderer alone;
+        const auto raster = alone.render(path, 1, c.w, c.h);
+        ASSERT_TRUE(raster.ok()) << raster.status.message();
+        const auto size = alone.shown_size(path, 1);
+        ASSERT_TRUE(size.ok());
+        EXPECT_EQ(size.value.w, c.w);
+        EXPECT_EQ(size.value.h, c.h);
     }
 }
 

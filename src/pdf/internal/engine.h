@@ -42,8 +42,10 @@ struct ImportFileData {
     std::size_t byte_count = 0;
     std::uintmax_t size = 0; // the file's size and time of change before it was read
     std::filesystem::file_time_type modified;
-    // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list).
+    // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list),
+    // and whether they may inherit attributes (PlainPages::inherit).
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
+    bool pages_inherit = true;
     std::unique_ptr<QPDF> qpdf;
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;

@@ -31,8 +31,12 @@ using PageValue = std::pair<std::string_view, std::string_view>;
 // `values`, the entries of the page's dictionary are noted there.
 class PlainPageReader {
 public:
-    explicit PlainPageReader(std::string_view text, std::vector<PageValue>* values = nullptr)
-        : text_(text), values_(values) {}
+    // `keys`: room for the keys of the dictionaries read, kept from one reader to the next.
+    PlainPageReader(std::string_view text, std::vector<std::string_view>& keys,
+                    std::vector<PageValue>* values = nullptr)
+        : text_(text), keys_(keys), values_(values) {
+        keys_.clear();
+    }
 
     Kid read(QPDFObjGen id) {
         if (values_) {
@@ -55,6 +59,9 @@ public:
         }
         return Kid::plain_page;
     }
+
+    // The page's /Parent, when read as a reference (else none).
+    QPDFObjGen parent() const { return parent_; }
 
 private:
     static constexpr int max_nesting = 32;
@@ -186,7 +193,11 @@ private:
             skip_blanks();
             if (starts("R")) {
                 ++at_;
-                return token_ends() && whole > 0 && whole <= INT_MAX && generation <= 65535;
+                if (!token_ends() || whole <= 0 || whole > INT_MAX || generation > 65535) {
+                    return false;
+                }
+                reference_ = QPDFObjGen(static_cast<int>(whole), static_cast<int>(generation));
+                return true;
             }
         }
         if (short_) {
@@ -264,7 +275,17 @@ private:
         if (depth > max_nesting) {
             return false;
         }
-        std::vector<std::string_view> keys;
+        // This dictionary's keys follow those of the dictionaries it lies in, and go as it ends.
+        struct Keys {
+            std::vector<std::string_view>& all;
+            const std::size_t from = all.size();
+            ~Keys() { all.resize(from); }
+            bool has(std::string_view key) const {
+                return std::find(all.begin() + static_cast<std::ptrdiff_t>(from), all.end(), key) !=
+                       all.end();
+            }
+            std::size_t size() const { return all.size() - from; }
+        } keys{keys_};
         for (;;) {
             skip_blanks();
             char c;
@@ -279,11 +300,10 @@ private:
                 return true;
             }
             std::string_view key;
-            if (c != '/' || keys.size() == max_keys || !name(key) || key == "/Kids" ||
-                std::find(keys.begin(), keys.end(), key) != keys.end()) {
+            if (c != '/' || keys.size() == max_keys || !name(key) || key == "/Kids" || keys.has(key)) {
                 return false;
             }
-            keys.push_back(key);
+            keys_.push_back(key);
             if (depth == 0 && key == "/Type") {
                 skip_blanks();
                 std::string_view type;
@@ -294,20 +314,33 @@ private:
                 continue;
             }
             const std::size_t from = at_;
+            reference_ = QPDFObjGen();
             if (!value(depth)) {
                 return false;
             }
             if (depth == 0 && values_) {
                 values_->emplace_back(key, text_.substr(from, at_ - from));
             }
+            if (depth == 0 && key == "/Parent") {
+                // A reference itself, not one within an array or a dictionary.
+                std::size_t start = from;
+                while (is_blank(text_[start])) {
+                    ++start;
+                }
+                if (is_digit(text_[start])) {
+                    parent_ = reference_;
+                }
+            }
         }
     }
 
     std::string_view text_;
+    std::vector<std::string_view>& keys_;
     std::vector<PageValue>* values_;
     std::size_t at_ = 0;
     bool short_ = false;
     bool page_ = false;
+    QPDFObjGen reference_, parent_; // the last reference read; the page's /Parent
 };
 
 // The bytes of the file from an offset on: from the copy held in memory, or read from the file.
@@ -320,15 +353,23 @@ public:
     }
 
     // What the object `id` at `offset` is; `values` (when given) holds the entries of a plain page's
-    // dictionary, valid up to the next reading.
-    Kid read_kid(QPDFObjGen id, qpdf_offset_t offset, std::vector<PageValue>* values = nullptr) {
+    // dictionary, valid up to the next reading, and `parent` (when given) its /Parent.
+    Kid read_kid(QPDFObjGen id, qpdf_offset_t offset, std::vector<PageValue>* values = nullptr,
+                 QPDFObjGen* parent = nullptr) {
         if (offset <= 0) {
             return Kid::other;
         }
         const auto at = static_cast<std::size_t>(offset);
+        const auto read = [&](std::string_view text) {
+            PlainPageReader reader(text, keys_, values);
+            const Kid kid = reader.read(id);
+            if (parent) {
+                *parent = reader.parent();
+            }
+            return kid;
+        };
         if (bytes_) {
-            return at < size_ ? PlainPageReader(std::string_view(bytes_ + at, size_ - at), values).read(id)
-                              : Kid::other;
+            return at < size_ ? read(std::string_view(bytes_ + at, size_ - at)) : Kid::other;
         }
         // Pages mostly follow each other through the file: the bytes are read a window at a time, and a
         // page is read from the window that holds it, anew from its offset when it runs past the window's
@@ -352,9 +393,7 @@ public:
             if (from > window_.size()) {
                 return Kid::other; // past the end of the file
             }
-            const Kid kid =
-                PlainPageReader(std::string_view(window_.data() + from, window_.size() - from), values)
-                    .read(id);
+            const Kid kid = read(std::string_view(window_.data() + from, window_.size() - from));
             if (kid != Kid::cut_short) {
                 return kid;
             }
@@ -373,6 +412,7 @@ private:
     std::size_t size_;
     std::ifstream file_;
     std::string window_;
+    std::vector<std::string_view> keys_; // see PlainPageReader
     std::size_t window_at_ = 0;
     bool full_ = false; // the window was read to its length: the file goes on past it
 };
@@ -382,11 +422,20 @@ bool plain_node(QPDFObjectHandle node) {
            node.getKey("/Kids").isArray();
 }
 
+// Whether the node holds an attribute its pages inherit.
+bool bequeaths(QPDFObjectHandle node) {
+    for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
+        if (node.hasKey(key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const XRefTable& table,
-                                                             const char* bytes, std::size_t size,
-                                                             const std::string& path) {
+std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,
+                                          std::size_t size, const std::string& path) {
     if (qpdf.isEncrypted()) {
         return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
     }
@@ -395,13 +444,16 @@ std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const X
         return std::nullopt;
     }
     FileBytes file(bytes, size, path);
-    std::vector<QPDFObjectHandle> pages;
+    PlainPages list;
+    list.inherit = bequeaths(root);
     std::set<QPDFObjGen> nodes = {root.getObjGen()}, listed;
     struct Level {
         QPDFObjectHandle kids;
         int next, count;
+        QPDFObjGen node;
     };
-    std::vector<Level> levels = {{root.getKey("/Kids"), 0, root.getKey("/Kids").getArrayNItems()}};
+    std::vector<Level> levels = {
+        {root.getKey("/Kids"), 0, root.getKey("/Kids").getArrayNItems(), root.getObjGen()}};
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.count) {
@@ -421,19 +473,23 @@ std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const X
         if (entry == table.end() || entry->second.getType() != 1) {
             return std::nullopt;
         }
-        if (file.read_kid(id, entry->second.getOffset()) == Kid::plain_page) {
+        QPDFObjGen parent;
+        if (file.read_kid(id, entry->second.getOffset(), nullptr, &parent) == Kid::plain_page) {
             if (!listed.insert(id).second) {
                 return std::nullopt; // qpdf makes the second a page of its own
             }
-            pages.push_back(kid);
+            // A page inherits along its /Parent, whichever node lists it.
+            list.inherit = list.inherit || parent != level.node;
+            list.pages.push_back(kid);
         } else if (plain_node(kid) && nodes.insert(id).second) {
             QPDFObjectHandle kids = kid.getKey("/Kids");
-            levels.push_back({kids, 0, kids.getArrayNItems()});
+            list.inherit = list.inherit || bequeaths(kid);
+            levels.push_back({kids, 0, kids.getArrayNItems(), id});
         } else {
             return std::nullopt;
         }
     }
-    return pages;
+    return list;
 }
 
 void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,

@@ -40,10 +40,15 @@ bool page_tree_depth_ok(QPDF& qpdf);
 // `size` when the file is held in memory, else read from `path`) at the offset `table` gives are one
 // dictionary of /Type /Page with nothing qpdf could warn of or mend, and each node a /Pages dictionary
 // with an array of /Kids, none listed twice nor deeper than max_page_tree_depth. None for any other tree,
-// or an encrypted file: those take qpdf's own walk and its repairs.
-std::optional<std::vector<QPDFObjectHandle>> plain_page_list(QPDF& qpdf, const XRefTable& table,
-                                                             const char* bytes, std::size_t size,
-                                                             const std::string& path);
+// or an encrypted file: those take qpdf's own walk and its repairs. `inherit` is false when each page's
+// /Parent is the node that lists it and no node holds an attribute pages inherit (/MediaBox, /CropBox,
+// /Rotate, /Resources): then a page's own entries are all it has, and no node above it need be read.
+struct PlainPages {
+    std::vector<QPDFObjectHandle> pages;
+    bool inherit = true;
+};
+std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,
+                                          std::size_t size, const std::string& path);
 
 // Reads the pages `first` to `last` (from 0, not included) of a plain page list (`ids`, the objects
 // plain_page_list gave, of a file whose bytes are as it read them) again from the file's bytes, without

@@ -862,8 +862,16 @@ struct PageRenderer::Impl {
         // The pages' objects in order, shared with the import that listed them; a page is read when it
         // is shown.
         std::shared_ptr<const std::vector<QPDFObjGen>> pages;
+        bool pages_inherit = true; // see PlainPages::inherit
         int page_count() const { return static_cast<int>(pages->size()); }
-        QPDFObjectHandle page(int n) { return qpdf.getObject((*pages)[n - 1]); }
+        // A page that inherits nothing is cut from its node here, in memory, so that nothing reads the node:
+        // a node's /Kids of 100,000 pages are most of what showing one of them would read.
+        QPDFObjectHandle page(int n) {
+            QPDFObjectHandle object = qpdf.getObject((*pages)[n - 1]);
+            if (!pages_inherit && object.isDictionary())
+                object.removeKey("/Parent");
+            return object;
+        }
         bool runs_failed = false;   // a run of its pages could not be copied: its pages are copied alone
         std::vector<char> drawable; // per page: 0 not yet checked, 1 poppler may draw it, -1 too much to draw
         QPDFObjectHandle oc_properties; // the catalog's optional content settings, as one object to copy
@@ -944,18 +952,21 @@ struct PageRenderer::Impl {
                 return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
             // A plainly sound page tree is listed without its pages being read: only those shown are. The
             // import of the file, unchanged since, listed it from the same bytes already.
-            std::optional<std::vector<QPDFObjectHandle>> plain;
+            std::optional<internal::PlainPages> plain;
             if (at == Header::first && !file->qpdf.anyWarnings()) {
                 if (bytes.plain_pages) {
                     file->pages = bytes.plain_pages;
+                    file->pages_inherit = bytes.pages_inherit;
                 } else {
                     plain = internal::plain_page_list(file->qpdf, table, bytes.data.get(), bytes.size, key);
                     if (plain && file->qpdf.anyWarnings())
                         plain.reset();
                 }
             }
-            if (plain)
-                file->pages = listed(*plain);
+            if (plain) {
+                file->pages = listed(plain->pages);
+                file->pages_inherit = plain->inherit;
+            }
             if (!file->pages) {
                 // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
                 if (!internal::page_tree_depth_ok(file->qpdf))
