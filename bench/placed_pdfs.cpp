@@ -51,20 +51,27 @@ struct figures {
     long peak_kb = 0;
 };
 
-figures run(long records) {
+// The card template of a run of `records` records, with the files it places beside it.
+std::string prepared(long records) {
     const std::string tpl = bench::card_template("bench_placed_pdfs_" + std::to_string(records));
-    const std::filesystem::path folder = std::filesystem::path(tpl).parent_path();
-    make_files(folder, records);
+    make_files(std::filesystem::path(tpl).parent_path(), records);
+    return tpl;
+}
+
+int generate(const mergix::job_snapshot& job, const std::string& tpl) {
+    mergix::run_status status;
+    status.start();
+    mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString()}, status);
+    const mergix::run_status::values v = status.read();
+    return v.job_status == "END" && v.error_count == 0 ? 0 : 1;
+}
+
+figures run(long records) {
+    const std::string tpl = prepared(records);
     std::vector<double> times, peaks;
     for (int i = 0; i < rounds; ++i) {
         const mergix::job_snapshot job = placed_job(records);
-        bench::child_run r = bench::in_child([&] {
-            mergix::run_status status;
-            status.start();
-            mergix::generator::create_variable_run({job, QString::fromStdString(tpl), QString()}, status);
-            const mergix::run_status::values v = status.read();
-            return v.job_status == "END" && v.error_count == 0 ? 0 : 1;
-        });
+        bench::child_run r = bench::in_child([&] { return generate(job, tpl); });
         if (!r.ok) {
             std::printf("run of %ld records failed\n", records);
             std::exit(1);
@@ -82,6 +89,12 @@ figures run(long records) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     mergix::keep_numbers_locale_free();
+    // "bench_placed_pdfs N": one run of N records in this process, for a memory or time profiler.
+    if (argc == 2) {
+        const long records = std::atol(argv[1]);
+        const std::string tpl = prepared(records);
+        return generate(placed_job(records), tpl);
+    }
     const figures small = run(2000);
     const figures large = run(20000);
     for (const auto& [count, f] : {std::pair{2000, small}, std::pair{20000, large}}) {

@@ -82,6 +82,12 @@ numbering_settings numbering_of(const job_snapshot& m, const QString& pg_qty) {
             m.m_num_start, m.m_skip, m.m_digits, m.m_prefix_text, m.m_suffix_text};
 }
 
+// A page placed into the output document: its form, placed again by its handle, and its size.
+struct placed_form {
+    pdf::Template tmpl;
+    pdf::Size size;
+};
+
 // One entry of the placed-PDF cache.
 struct placed_pdf {
     QString key; // the Text cell as written
@@ -268,7 +274,7 @@ private:
     // without the file. Files that could not be imported are kept (an invalid handle), so that a bad file
     // is read once; of the others only the last one placed stays open, so that a run placing a different
     // file on every record holds one file's pages, not every file's.
-    QHash<QString, placed_pdf> placed_pages_;
+    QHash<QString, placed_form> placed_pages_;
     QHash<QString, pdf::ImportFile> placed_files_;
     // The header facts of the image files "Image" rows placed, by path, size and time: a file is read once,
     // a file changed during the run again.
@@ -1632,7 +1638,7 @@ std::optional<placed_page> generation_run::placed_pdf_page(const QString& path, 
     const QString key = path + QLatin1Char('\n') + QString::number(page);
     auto known = placed_pages_.constFind(key);
     if (known == placed_pages_.constEnd()) {
-        placed_pdf entry{key, path, page, {}, {}};
+        placed_form entry;
         auto file = placed_files_.constFind(path);
         if (file == placed_files_.constEnd()) {
             if (const auto open = placed_files_.find(open_placed_file_); open != placed_files_.end()) {

@@ -481,6 +481,15 @@ Status Document::close_import_file(ImportFile file) {
     data.byte_count = 0;
     data.plain_pages.reset();
     data.pages_inherit = true;
+    // Its templates are found by their handles from now on, never again by file and page.
+    e.template_index.erase(e.template_index.lower_bound({file.id, INT_MIN, INT_MIN}),
+                           e.template_index.lower_bound({file.id + 1, INT_MIN, INT_MIN}));
+    if (!data.referenced) {
+        if (e.doc) {
+            e.doc->form_files.erase(&data);
+        }
+        e.files[file.id] = e.closed_file;
+    }
     if (e.current_file == file.id) {
         e.current_file = -1;
     }

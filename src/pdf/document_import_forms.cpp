@@ -71,6 +71,7 @@ Status Engine::write_template(TemplateData& t) {
         }
         t.document = doc->serial;
         t.object = object;
+        file.forms_document = doc->serial;
         return {};
     });
 }

@@ -39,13 +39,8 @@ std::string intent_key(QPDFObjectHandle intents) {
 } // namespace
 
 Status Engine::note_output_intent(int file) {
-    const auto from = [file](const auto& entry) { return entry.file == file; };
-    const bool used = std::any_of(doc->imported_pages.begin(), doc->imported_pages.end(), from) ||
-                      std::any_of(doc->laid_out.begin(), doc->laid_out.end(), from) ||
-                      std::any_of(templates.begin(), templates.end(), [&](const TemplateData& t) {
-                          return t.file == file && t.document == doc->serial;
-                      });
-    if (!used) {
+    const ImportFileData& f = *files[file];
+    if (f.pages_document != doc->serial && f.forms_document != doc->serial) {
         return {};
     }
     QPDFObjectHandle intents = files[file]->qpdf->getRoot().getKey("/OutputIntents");

@@ -217,6 +217,7 @@ Status Document::label_as_import_page(int page) {
         if (e.import_flags & import_everything) {
             static_cast<void>(e.labels_of(e.current_file));
             e.doc->label_sources[e.doc->page->object] = {e.current_file, page - 1};
+            e.current()->referenced = true;
         }
         return {};
     });

@@ -215,6 +215,7 @@ Status Engine::lay_out(const TemplateData& t, const Matrix& placement) {
         out.annots_object = p.annots_object;
     }
     doc->laid_out.push_back(out);
+    files[t.file]->gives_pages_to(doc->serial);
     return {};
 }
 

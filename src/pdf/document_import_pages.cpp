@@ -157,14 +157,7 @@ Status Engine::write_imported_page(ImportedPage& out) {
     });
 }
 
-Status Engine::flush_file(int file) {
-    if (!doc) {
-        return {};
-    }
-    if (doc->page) {
-        laid_out_in_units(doc->page->object, page_unit(doc->page->media));
-    }
-    page_targets.clear();
+Status Engine::write_pages(int file) {
     for (const auto& page : doc->pages) {
         if (page.imported >= 0 && doc->imported_pages[page.imported].file == file) {
             const ImportedPage& entry = doc->imported_pages[page.imported];
@@ -172,7 +165,6 @@ Status Engine::flush_file(int file) {
         }
     }
     // A page that is in the output only laid out: links go to the first page it was laid out on.
-    laid_out_targets.clear();
     for (const auto& out : doc->laid_out) {
         if (out.file == file) {
             const QPDFObjGen id = files[file]->pages[out.source_page].getObjGen();
@@ -205,6 +197,24 @@ Status Engine::flush_file(int file) {
     }
     if (result) {
         result = write_laid_out(file);
+    }
+    return result;
+}
+
+Status Engine::flush_file(int file) {
+    if (!doc) {
+        return {};
+    }
+    if (doc->page) {
+        laid_out_in_units(doc->page->object, page_unit(doc->page->media));
+    }
+    page_targets.clear();
+    laid_out_targets.clear();
+    Status result;
+    // Only a file whose pages are in the document, whole or laid out, has pages to write: a file of which
+    // only forms were placed is not looked for among every page of the document.
+    if (files[file]->pages_document == doc->serial) {
+        result = write_pages(file);
     }
     // The groups' own copiers go last: what they copied of the file's streams is written by its copier.
     for (auto& [key, c] : doc->group_copiers) {
@@ -277,6 +287,7 @@ void add_imported(Engine& e, int page, int batch) {
     entry.batch = batch;
     entry.media = page_box(file.pages[page], Box::media).value_or(default_media);
     e.doc->imported_pages.push_back(entry);
+    file.gives_pages_to(e.doc->serial);
     e.doc->last_size = {entry.media.width(), entry.media.height()};
     e.doc->pages.push_back({entry.object, static_cast<int>(e.doc->imported_pages.size() - 1)});
     if (batch >= 0) {
@@ -370,6 +381,7 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
         int batch = -1;
         if (e.import_flags & import_everything) {
             e.doc->file_imports.push_back({e.current_file, {}, false});
+            e.current()->referenced = true;
             batch = static_cast<int>(e.doc->file_imports.size() - 1);
         }
         const int count = static_cast<int>(e.current()->pages.size());

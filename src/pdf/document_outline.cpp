@@ -74,6 +74,7 @@ Status Document::import_outline() {
         }
     }
     e.doc->file_imports.push_back({e.current_file, {}, false, true});
+    e.current()->referenced = true;
     return {};
 }
 

@@ -141,6 +141,13 @@ TEST(PdfTemplate, OneFormPerDocumentAndSizeRules) {
     ASSERT_TRUE(doc.place_template(t.value, 0, 0, 0, 0));
     ASSERT_TRUE(doc.close_import_file(file.value));
     EXPECT_TRUE(doc.place_template(t.value, 0, 0, 0, 0)); // already in this document
+    // The closed file is gone, whatever is opened after it.
+    const auto again = doc.open_import_file(src);
+    ASSERT_TRUE(again);
+    EXPECT_NE(doc.import_page(1).value, t.value);
+    ASSERT_TRUE(doc.close_import_file(again.value));
+    EXPECT_EQ(doc.reopen_import_file(file.value).code, Code::invalid_handle);
+    EXPECT_EQ(doc.rotate_template(t.value, 90).status.code, Code::invalid_handle);
     ASSERT_TRUE(doc.close_file());
     ASSERT_TRUE(pdftest::qpdf_clean(second));
     EXPECT_EQ(pdftest::mismatch(pdftest::render(second, 1), pdftest::render(src, 1)), 0);

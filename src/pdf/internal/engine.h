@@ -77,7 +77,28 @@ struct ImportFileData {
     std::optional<std::vector<LabelRange>> labels;
     // What the owner password of an encrypted file forbids: noted when its pages go into a file.
     std::vector<RepairKind> restrictions;
+    // The serial of the last output document that took whole pages of the file or laid one out, and of the
+    // last one a form of one of its pages was written into: a file closing finds what the document owes it
+    // without looking through every page of the document.
+    int pages_document = -1;
+    int forms_document = -1;
+    // A page of an output refers to the file after it closes (a whole page, a page laid out, a label, an
+    // outline): its record stays. Any other closed file keeps none.
+    bool referenced = false;
+
+    // A page of the output document `serial` is one of the file's, whole or laid out.
+    void gives_pages_to(int serial) {
+        pages_document = serial;
+        referenced = true;
+    }
 };
+
+// The record that stands for every closed import file that no output refers to: closed, holding nothing.
+inline std::shared_ptr<ImportFileData> closed_import_file() {
+    auto closed = std::make_shared<ImportFileData>();
+    closed->open = false;
+    return closed;
+}
 
 struct TemplateData {
     int file = -1;
@@ -314,7 +335,10 @@ public:
     const std::atomic<bool>* stop_flag = nullptr;
     std::function<void(const std::string& path)> repair_notice;
 
-    std::vector<std::unique_ptr<ImportFileData>> files; // index = handle id; kept (closed) after closing
+    // Index = handle id. A closed file stays as long as a page of an output refers to it; any other gives
+    // its place to `closed_file`, so that a run placing a million files keeps no record of each.
+    std::vector<std::shared_ptr<ImportFileData>> files;
+    const std::shared_ptr<ImportFileData> closed_file = closed_import_file();
     int current_file = -1;
     std::vector<TemplateData> templates;
     // Each template's index by file, page and rotation (INT_MIN for the page's own), so that a job of
@@ -394,6 +418,9 @@ public:
     void laid_out_in_units(int page_object, double unit);
     void begin_page();
     Status flush_file(int file);
+    // The part of flush_file for a file whose pages are in the output, whole or laid out: their targets,
+    // groups and copies.
+    Status write_pages(int file);
     // Notes the output intent of file `file` when its pages are in the output, copied from the first such
     // file.
     Status note_output_intent(int file);
