@@ -591,7 +591,10 @@ struct output_writer::state {
     void retire(std::size_t i) {
         output& o = outputs[i];
         folder_swap& s = swaps[o.replaced];
-        settle_attributes(o);
+        // In a folder that replaces none, a file that takes no other's attributes already has its own.
+        if (s.replaced || !o.like.empty()) {
+            settle_attributes(o);
+        }
         s.finished << o.id.path;
         std::erase(s.begun, i);
         unfinished.erase(i);
