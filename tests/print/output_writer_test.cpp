@@ -7,6 +7,7 @@
 #include "pdf/pdf_tools.h"
 #include "print/frame_fixtures.h"
 #include "print/job_runner.h"
+#include "support/exfat_disk.h"
 #include "support/qt_print.h"
 #include "support/test_scopes.h"
 
@@ -200,6 +201,33 @@ TEST(OutputWriter, TheSameOutputTwiceInOneRunIsRefused) {
     EXPECT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.outputs, (QStringList{pieces + "/p_001.txt", pieces + "/p_002.txt"}));
     EXPECT_EQ(read_all(folder + "/pieces/p_002.txt"), "two");
+}
+
+// On a disk that takes two spellings of a name for one file, a file of a new folder written again under
+// another case is the same output: the folder refuses it, and the failed job leaves no folder.
+TEST(OutputWriter, AFileOfANewFolderIsRefusedUnderAnotherCaseOnADiskThatFoldsNames) {
+    const std::string disk = fresh_folder("folding");
+    const int code = mergix_test::checked_on_exfat(disk, [&] {
+        const QString pieces = q(disk + "/Pieces");
+        job j;
+        j.run = [pieces](job_context& ctx) -> result<QString> {
+            for (const auto& r : {ctx.outputs().replace_folder(pieces),
+                                  ctx.outputs().write_file(pieces + "/p_001.txt", "one"),
+                                  ctx.outputs().write_file(pieces + "/P_001.TXT", "again")}) {
+                if (!r) {
+                    return failure(r.message());
+                }
+            }
+            return QStringLiteral("written");
+        };
+        const job_result r = run_job(j);
+        EXPECT_EQ(r.message.toStdString(), "Unable to write P_001.TXT: it is already an output of this run.");
+        EXPECT_EQ(listing(disk), std::vector<std::string>{});
+    });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
 }
 
 TEST(OutputWriter, AFileGetsItsFinalNameOnlyWhenComplete) {
