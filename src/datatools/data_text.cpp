@@ -182,22 +182,18 @@ result<void> text_output::start(output_writer& writer, const QString& path) {
         return failure(QStringLiteral("Unable to write ") + file_name_of(path) + QStringLiteral(": ") + why +
                        QLatin1Char('.'));
     }
-    const auto temp = writer.begin(path);
-    if (!temp) {
-        return failure(temp.message());
-    }
     if (fd_ >= 0) {
         ::close(fd_);
+        fd_ = -1;
     }
-    // The file begin made is new and empty. Truncating it would gain nothing, and on ext4 would have each
-    // file's closing start writing it out to the disk, which costs a split of many pieces dearly.
-    fd_ = ::open(QFile::encodeName(temp.value()).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        writer.discard(path);
-        return failure(QStringLiteral("Unable to create ") + file_name_of(path) + QStringLiteral(": ") +
-                       error_words(error) + QStringLiteral("."));
+    // The file is the new, empty one the writer made, never opened again (nor truncated, which on ext4
+    // would have its closing start writing it out to the disk): a split of many pieces pays per piece
+    // what awk does.
+    const auto fd = writer.begin_writing(path);
+    if (!fd) {
+        return failure(fd.message());
     }
+    fd_ = fd.value();
     return {};
 }
 

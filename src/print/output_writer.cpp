@@ -687,9 +687,24 @@ struct output_writer::state {
         }
     }
 
-    // A new empty file (or folder) beside `final_path` in `folder`, made with the mode any new file gets.
+    // Notes in `mode` the mode the new file open as `fd` was made with, and closes it, or hands it over in
+    // `keep_open`.
+    static void made(int fd, mode_t* mode, int* keep_open) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            *mode = st.st_mode & 07777;
+        }
+        if (keep_open) {
+            *keep_open = fd;
+        } else {
+            ::close(fd);
+        }
+    }
+
+    // A new empty file (or folder) beside `final_path` in `folder`, made with the mode any new file gets;
+    // with `keep_open`, the file stays open for writing there.
     result<std::string> make_temporary(const std::string& folder, const std::string& final_name,
-                                       bool is_folder, mode_t* mode) {
+                                       bool is_folder, mode_t* mode, int* keep_open = nullptr) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string path = folder + "/" + random_name(final_name);
             if (is_folder) {
@@ -698,11 +713,7 @@ struct output_writer::state {
                 }
             } else if (const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                        fd >= 0) {
-                struct stat st {};
-                if (::fstat(fd, &st) == 0) {
-                    *mode = st.st_mode & 07777;
-                }
-                ::close(fd);
+                made(fd, mode, keep_open);
                 return path;
             }
             if (errno != EEXIST) {
@@ -712,19 +723,16 @@ struct output_writer::state {
         return failure(error_text(EEXIST));
     }
 
-    // A new empty file at `path`, made with the mode any new file gets; `error` tells why there is none.
-    static result<std::string> make_file(const std::string& path, mode_t* mode, int* error) {
+    // A new empty file at `path`, made with the mode any new file gets, open for writing in `keep_open`
+    // when asked; `error` tells why there is none.
+    static result<std::string> make_file(const std::string& path, mode_t* mode, int* error, int* keep_open) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             *error = errno;
             const fs::path p(path);
             return failure(entry_error_text(*error, p.parent_path().string(), p.filename().string()));
         }
-        struct stat st {};
-        if (::fstat(fd, &st) == 0) {
-            *mode = st.st_mode & 07777;
-        }
-        ::close(fd);
+        made(fd, mode, keep_open);
         return path;
     }
 
@@ -1031,6 +1039,19 @@ result<void> output_writer::replace_folder(const QString& folder) {
 }
 
 result<QString> output_writer::begin(const QString& path) {
+    return begin(path, nullptr);
+}
+
+result<int> output_writer::begin_writing(const QString& path) {
+    int fd = -1;
+    const result<QString> temp = begin(path, &fd);
+    if (!temp) {
+        return failure(temp.message());
+    }
+    return fd;
+}
+
+result<QString> output_writer::begin(const QString& path, int* fd) {
     const file_id id = identify(path, s_->keys, &s_->memo);
     if (const QString why = s_->refusal(id, true); !why.isEmpty()) {
         return failure(why);
@@ -1073,8 +1094,8 @@ result<QString> output_writer::begin(const QString& path) {
     // In a new folder, which no one sees before it is put in place whole, the output is written under its
     // own name: nothing is renamed for each file of a folder.
     int error = 0;
-    const result<std::string> temp = o->replaced >= 0 ? s_->make_file(o->target, &o->mode, &error)
-                                                      : s_->make_temporary(folder, name, false, &o->mode);
+    const result<std::string> temp = o->replaced >= 0 ? s_->make_file(o->target, &o->mode, &error, fd)
+                                                      : s_->make_temporary(folder, name, false, &o->mode, fd);
     if (!temp) {
         if (o->replaced < 0) {
             s_->leave(folder);

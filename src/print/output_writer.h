@@ -94,6 +94,10 @@ public:
     // temporary file cannot be made (a missing or read-only folder).
     result<QString> begin(const QString& path);
 
+    // Begins `path` as begin does and hands over its temporary file open for writing: the caller writes
+    // and closes it before commit.
+    result<int> begin_writing(const QString& path);
+
     // Marks the begun output `path` complete: `publish` will rename it over its final name. Fails when
     // `path` was not begun or its temporary file is gone.
     result<void> commit(const QString& path);
@@ -171,6 +175,8 @@ public:
     const QStringList& left_behind() const;
 
 private:
+    result<QString> begin(const QString& path, int* fd);
+
     struct state;
     std::unique_ptr<state> s_;
 };
