@@ -52,7 +52,11 @@ public:
     double text_width(std::string_view text) { return do_text_width(text); }
     double ascent() { return do_ascent(); }
     double descent_depth() { return do_descent_depth(); }
-    void write_text(double x, double y, std::string_view text) { keep(do_write_text(x, y, text)); }
+    // `line`: the direction of the line `text` is a run of (pdf::Document::write_text).
+    void write_text(double x, double y, std::string_view text,
+                    pdf::TextDirection line = pdf::TextDirection::automatic) {
+        keep(do_write_text(x, y, text, line));
+    }
     void set_text_draw_mode(int mode) { keep(do_set_text_draw_mode(mode)); }
     // The code-point position of the first character of `text` the selected font has no glyph for; -1
     // when it has them all, another negative value when the font cannot be asked.
@@ -163,7 +167,7 @@ protected:
     virtual double do_text_width(std::string_view text) = 0;
     virtual double do_ascent() = 0;
     virtual double do_descent_depth() = 0;
-    virtual pdf::Status do_write_text(double x, double y, std::string_view text) = 0;
+    virtual pdf::Status do_write_text(double x, double y, std::string_view text, pdf::TextDirection line) = 0;
     virtual pdf::Status do_set_text_draw_mode(int mode) = 0;
     virtual int do_first_missing_glyph(std::string_view text) = 0;
     virtual character_steps do_text_steps(std::string_view text) = 0;

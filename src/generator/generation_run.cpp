@@ -28,6 +28,7 @@
 #include "pdf/document.h"
 #include "pdf/memory_watch.h"
 #include "print/failure_words.h"
+#include "print/font_note.h"
 #include "print/marks.h"
 #include "print/output_writer.h"
 #include "print/repair_note.h"
@@ -1233,9 +1234,8 @@ void generation_run::dispatch(run_row& row, pass_state& pass) {
         take_resolver_problems();
         drawn(c, target_.take_status());
         if (!pass_) {
-            for (const pdf_draw_target::missing_font& f : run_target_.take_missing_fonts()) {
-                c.problem(QStringLiteral("Font %1 is not installed; its text is set in %2")
-                              .arg(QString::fromStdString(f.family), QString::fromStdString(f.used)));
+            for (const pdf::FontNote& f : run_target_.take_missing_fonts()) {
+                c.problem(stand_in_words(f));
             }
             const std::u32string missing = run_target_.take_missing_glyphs();
             if (!missing.empty()) {

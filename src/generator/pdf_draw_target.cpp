@@ -58,13 +58,12 @@ pdf::Status pdf_draw_target::do_set_font(std::string_view family, std::uint32_t 
     if (font.ok()) {
         font_ = font.value;
     }
-    if (font.status.code == pdf::Code::substituted && substituted_.find(family) == substituted_.end()) {
-        substituted_.emplace(family);
-        // Helvetica, Arial, Times and Courier stand in by their metric-compatible faces without a word;
-        // any other family that is not installed is told with the family set in its place.
-        if (!pdf::silent_stand_in(family)) {
-            missing_.push_back({std::string(family), font.status.detail});
-        }
+    // Helvetica, Arial, Times and Courier stand in by their metric-compatible faces without a word; any
+    // other face that stands in is told with the face set in its place.
+    if (const pdf::FontNote& stand_in = d_.font_stand_in();
+        font.ok() && stand_in.stand_in != pdf::StandIn::none &&
+        substituted_.emplace(stand_in.family, stand_in.stand_in, stand_in.style).second) {
+        missing_.push_back(stand_in);
     }
     return font.status;
 }
@@ -81,8 +80,9 @@ double pdf_draw_target::do_descent_depth() {
     return d_.descent_depth();
 }
 
-pdf::Status pdf_draw_target::do_write_text(double x, double y, std::string_view text) {
-    pdf::Status s = d_.write_text(x, y, text);
+pdf::Status pdf_draw_target::do_write_text(double x, double y, std::string_view text,
+                                           pdf::TextDirection line) {
+    pdf::Status s = d_.write_text(x, y, text, line);
     if (const std::u32string_view missing = d_.missing_in_last_text(); !missing.empty()) {
         missing_glyphs_ += missing;
     }

@@ -4,9 +4,11 @@
 
 #include "generator/draw_target.h"
 #include "pdf/handles.h"
+#include "pdf/types.h"
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,14 +22,10 @@ class pdf_draw_target : public draw_target {
 public:
     explicit pdf_draw_target(pdf::Document& document) : d_(document) {}
 
-    // A font family asked for that is neither installed nor known by an alias, and the family that was
-    // used in its place; each such family once, in the order they were asked for.
-    struct missing_font {
-        std::string family;
-        std::string used;
-    };
-    // The missing families met since the last call.
-    std::vector<missing_font> take_missing_fonts() { return std::exchange(missing_, {}); }
+    // The faces that stood in for those asked since the last call (a family neither installed nor known by
+    // an alias, a style the family lacks, a damaged face), with the face used in its place; each once for
+    // the run, in the order they were met.
+    std::vector<pdf::FontNote> take_missing_fonts() { return std::exchange(missing_, {}); }
     // The characters the lines written since the last call showed as .notdef because their font lacks
     // them, each as often as it stood in them.
     std::u32string take_missing_glyphs() {
@@ -51,7 +49,7 @@ protected:
     double do_text_width(std::string_view text) override;
     double do_ascent() override;
     double do_descent_depth() override;
-    pdf::Status do_write_text(double x, double y, std::string_view text) override;
+    pdf::Status do_write_text(double x, double y, std::string_view text, pdf::TextDirection line) override;
     pdf::Status do_set_text_draw_mode(int mode) override;
     int do_first_missing_glyph(std::string_view text) override;
     character_steps do_text_steps(std::string_view text) override;
@@ -86,8 +84,8 @@ protected:
                                 const std::string& path) override;
 
 private:
-    std::set<std::string, std::less<>> substituted_; // families met that were substituted
-    std::vector<missing_font> missing_;
+    std::set<std::tuple<std::string, pdf::StandIn, std::string>> substituted_; // stand-ins met
+    std::vector<pdf::FontNote> missing_;
     std::u32string missing_glyphs_;
     pdf::Document& d_;
     pdf::Font font_{}; // the last font selected, for the glyph test
@@ -114,7 +112,7 @@ protected:
     pdf::Status do_set_stroke_color_ex(std::span<const std::uint8_t>) override { return {}; }
     pdf::Status do_set_line_width(double) override { return {}; }
     pdf::Status do_set_ext_gstate(const pdf::ExtGStateSpec&) override { return {}; }
-    pdf::Status do_write_text(double, double, std::string_view) override { return {}; }
+    pdf::Status do_write_text(double, double, std::string_view, pdf::TextDirection) override { return {}; }
     pdf::Status do_set_text_draw_mode(int) override { return {}; }
     pdf::Status do_write_paragraph(double, double, double, double, pdf::Align, std::string_view) override {
         return {};

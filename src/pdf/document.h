@@ -489,13 +489,21 @@ public:
     TextSteps text_steps(std::string_view text) const;
 
     // One line of text with the left end of its baseline at (x, y), in the selected font, painted by the text
-    // draw mode. `no_font` without a selected font.
-    Status write_text(double x, double y, std::string_view text);
+    // draw mode. `line` is the direction of the line that the text is a piece of (a run of another font):
+    // its blanks and other neutral characters at either end take it, as they would in the whole line;
+    // automatic for a text that is a line of its own. `no_font` without a selected font.
+    Status write_text(double x, double y, std::string_view text,
+                      TextDirection line = TextDirection::automatic);
 
     // What the lines written with `write_text` since the last call drew otherwise than asked, for a closing
-    // message: each family that is not installed and stands in otherwise than silently (silent_stand_in),
-    // and each face's missing characters. Kept over documents until taken.
+    // message: each face that stands in for the one asked (a family that is not installed, otherwise than
+    // silently (silent_stand_in); a style the family lacks; a damaged face), and each face's missing
+    // characters. Kept over documents until taken.
     std::vector<FontNote> take_font_notes();
+
+    // What the font of the last successful `set_font` draws otherwise than asked, as take_font_notes tells
+    // it; its `stand_in` is none when it is the face asked for or a silent stand-in.
+    const FontNote& font_stand_in() const;
 
     // The characters of the last `write_text` line that its font has no glyph for, in reading order and
     // each as often as it stands there (the line shows .notdef in their place); empty when it had them all.

@@ -47,14 +47,20 @@ struct TextState : internal::DocumentListener {
     // them once.
     std::vector<FontNote> notes;
     std::vector<std::unordered_set<char32_t>> noted_missing;
+    // What the selected font stands in for; `stand_in` none for the face asked and the silent stand-ins.
+    FontNote stand_in;
 
-    FontNote& note(const std::string& family, const std::string& used) {
+    // The note of the stand-in `like` tells, or of the missing characters of a face (`stand_in` none).
+    FontNote& note(const FontNote& like) {
         for (FontNote& n : notes) {
-            if (n.family == family && n.used == used)
+            if (n.family == like.family && n.used == like.used && n.stand_in == like.stand_in &&
+                n.style == like.style && n.used_style == like.used_style)
                 return n;
         }
         noted_missing.emplace_back();
-        return notes.emplace_back(FontNote{family, used, {}});
+        FontNote& n = notes.emplace_back(like);
+        n.missing.clear();
+        return n;
     }
 
     void document_started() override { fonts.begin_document(); }
@@ -188,8 +194,11 @@ Result<Font> Document::set_font(std::string_view family, std::uint32_t style_fla
     if (id == static_cast<int>(st.handles.size()))
         st.handles.push_back(face.value);
     Status status = face.status;
-    if (status.code == Code::substituted && !silent_stand_in(family))
-        st.note(std::string(family), face.value->source().family);
+    st.stand_in = st.fonts.stand_in();
+    if (st.stand_in.stand_in == StandIn::not_installed && silent_stand_in(family))
+        st.stand_in.stand_in = StandIn::none;
+    if (st.stand_in.stand_in != StandIn::none)
+        st.note(st.stand_in);
     if (status.code == Code::ok && (style_flags & vertical))
         status = Status(Code::substituted, "vertical writing mode is not supported");
     return Result<Font>(status, Font{id});
@@ -241,13 +250,26 @@ Document::TextSteps Document::text_steps(std::string_view text) const {
     const FontFace& face = *text_->face;
     // Shaping a step alone replaces the line's shaped text the face keeps.
     const ShapedText line = face.shape(chars);
+    // The virama of the scripts whose consonants it joins into one conjunct (Devanagari, Bengali, Gujarati,
+    // Oriya, Telugu, Malayalam): the shaper may leave a half form in a cluster of its own, but a reader sees
+    // the conjunct as one character. Tamil's pulli shows and ends its character.
+    const auto joins_next = [](char32_t c) {
+        return c == 0x094D || c == 0x09CD || c == 0x0ACD || c == 0x0B4D || c == 0x0C4D || c == 0x0D4D;
+    };
     for (std::size_t i = 0; i < line.glyphs.size();) {
         const ShapedGlyph& first = line.glyphs[i];
         std::size_t end = i + 1;
-        while (end < line.glyphs.size() && line.glyphs[end].first_char == first.first_char)
+        std::uint32_t count = first.char_count;
+        for (;;) {
+            while (end < line.glyphs.size() && line.glyphs[end].first_char == line.glyphs[end - 1].first_char)
+                ++end;
+            if (end == line.glyphs.size() || line.glyphs[end].first_char != first.first_char + count ||
+                !joins_next(line.chars[first.first_char + count - 1]))
+                break;
+            count += line.glyphs[end].char_count;
             ++end;
-        const std::u32string_view step =
-            std::u32string_view(line.chars).substr(first.first_char, first.char_count);
+        }
+        const std::u32string_view step = std::u32string_view(line.chars).substr(first.first_char, count);
         const ShapedText& alone = face.shape(step);
         out.separable =
             out.separable && alone.glyphs.size() == end - i &&
@@ -259,7 +281,7 @@ Document::TextSteps Document::text_steps(std::string_view text) const {
     return out;
 }
 
-Status Document::write_text(double x, double y, std::string_view text) {
+Status Document::write_text(double x, double y, std::string_view text, TextDirection line) {
     if (text_)
         text_->missing.clear();
     if (!all_writable({x, y}))
@@ -277,13 +299,13 @@ Status Document::write_text(double x, double y, std::string_view text) {
                          [&](std::string& ops) { append_plain_glyphs(ops, *face, st.size, st.chars); });
     }
     keep_drawable(st.chars);
-    const ShapedText& shaped = face->shape(st.chars);
+    const ShapedText& shaped = face->shape(st.chars, TextDirection::automatic, line);
     // Only text the shaper could not map one to one can hold a .notdef.
     if (!shaped.maps_one_to_one)
         find_missing(*face, shaped, st.missing);
     if (!st.missing.empty()) {
         const std::string& family = face->source().family;
-        FontNote& n = st.note(family, family);
+        FontNote& n = st.note(FontNote{family, family, {}, StandIn::none, {}, {}});
         std::unordered_set<char32_t>& kept = st.noted_missing[static_cast<std::size_t>(&n - st.notes.data())];
         for (const char32_t c : st.missing) {
             if (kept.insert(c).second)
@@ -325,6 +347,11 @@ std::vector<FontNote> Document::take_font_notes() {
         return {};
     text_->noted_missing.clear();
     return std::exchange(text_->notes, {});
+}
+
+const FontNote& Document::font_stand_in() const {
+    static const FontNote none;
+    return text_ ? text_->stand_in : none;
 }
 
 std::u32string_view Document::missing_in_last_text() const {

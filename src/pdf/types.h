@@ -47,12 +47,28 @@ struct Repair {
     RepairKind kind = RepairKind::file_rebuilt;
 };
 
-// What a document's text drew otherwise than asked: a family that is not installed, with the family set in
-// its place (`used`), or a face's characters drawn as .notdef (`missing`, each once, in the order met).
+// The direction of a line of text; automatic: that of its first strong letter.
+enum class TextDirection { automatic, left_to_right, right_to_left };
+
+// Why a font drew in another face than the one asked for.
+enum class StandIn {
+    none,          // it did not: the note is of missing characters alone
+    not_installed, // the family is not installed
+    no_such_style, // the family has no face of the weight, width or slant asked (`style`)
+    damaged,       // the face is cut short or its outlines do not load (`style` names the face)
+    unsupported    // the face's outlines cannot be embedded (CFF2, a variable font's other instances)
+};
+
+// What a document's text drew otherwise than asked: a face that stands in for the one asked, with the
+// family and face set in its place (`used`, `used_style`), or a face's characters drawn as .notdef
+// (`missing`, each once, in the order met).
 struct FontNote {
     std::string family; // as asked
     std::string used;   // the family drawn
     std::u32string missing;
+    StandIn stand_in = StandIn::none;
+    std::string style;      // no_such_style: the style asked; damaged, unsupported: the style of that face
+    std::string used_style; // the style of the face drawn in its place
 };
 
 // The alternate colour space of spot colours; DeviceCMYK is the only one.
@@ -97,12 +113,16 @@ struct ExtGStateSpec {
 // One installed scalable face that the engine can embed.
 struct SystemFont {
     std::string family; // fontconfig's first family name
-    std::string style;  // style name ("Bold Italic")
-    int weight = 400;   // 100...1000
-    int width = 5;      // width class 1...9
+    // The face's other family names, which select it as well ("Cantarell Extra Bold" of Cantarell's Extra
+    // Bold face, "DejaVu Sans Condensed" of DejaVu Sans's condensed faces).
+    std::vector<std::string> other_families;
+    std::string style; // style name ("Bold Italic")
+    int weight = 400;  // 100...1000
+    int width = 5;     // width class 1...9
     bool italic = false;
     std::string postscript_name;
     std::string file;
+    // The face in its file; a variable font's named instance n adds n << 16.
     int face_index = 0;
 };
 

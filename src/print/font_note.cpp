@@ -18,13 +18,33 @@ QString named_character(char32_t c) {
 
 } // namespace
 
+QString stand_in_words(const pdf::FontNote& note) {
+    const QString family = QString::fromStdString(note.family);
+    const QString style = QString::fromStdString(note.style);
+    const QString used = QString::fromStdString(note.used);
+    const QString face = used + QLatin1Char(' ') + QString::fromStdString(note.used_style);
+    switch (note.stand_in) {
+    case pdf::StandIn::none:
+        return {};
+    case pdf::StandIn::not_installed:
+        return QStringLiteral("Font %1 is not installed; its text is set in %2").arg(family, used);
+    case pdf::StandIn::no_such_style:
+        return QStringLiteral("Font %1 has no %2 face; its text is set in %3").arg(family, style, face);
+    case pdf::StandIn::damaged:
+        return QStringLiteral("Font %1 %2 is damaged; its text is set in %3").arg(family, style, face);
+    case pdf::StandIn::unsupported:
+        return QStringLiteral("Font %1 %2 has outlines a PDF cannot carry; its text is set in %3")
+            .arg(family, style, face);
+    }
+    return {};
+}
+
 QString font_sentences(const std::vector<pdf::FontNote>& notes) {
     QStringList sentences;
     for (const pdf::FontNote& n : notes) {
         const QString used = QString::fromStdString(n.used);
-        if (n.family != n.used) {
-            sentences << QStringLiteral("Font %1 is not installed; its text is set in %2.")
-                             .arg(QString::fromStdString(n.family), used);
+        if (const QString words = stand_in_words(n); !words.isEmpty()) {
+            sentences << words + QLatin1Char('.');
         }
         if (n.missing.empty()) {
             continue;

@@ -10,7 +10,12 @@
 
 namespace mergix {
 
-// "Font Frutiger is not installed; its text is set in Nimbus Sans." for each stand-in, then for each face
+// What a stand-in note tells, with no full stop: "Font Frutiger is not installed; its text is set in Nimbus
+// Sans", "Font Cantarell has no Italic face; its text is set in Cantarell Regular", "Font DejaVu Sans Bold is
+// damaged; its text is set in Nimbus Sans Bold"; empty for a note of missing characters alone.
+QString stand_in_words(const pdf::FontNote& note);
+
+// stand_in_words with a full stop for each stand-in, then for each face
 // with missing characters "Nimbus Sans has no glyph for "合" (U+5408), "✓" (U+2713); they print as empty
 // boxes." (ten characters named at most, then how many more); empty for no notes.
 QString font_sentences(const std::vector<pdf::FontNote>& notes);

@@ -100,7 +100,7 @@ public:
     }
     double do_ascent() override { return size_ * 0.75; }
     double do_descent_depth() override { return size_ * 0.25; }
-    pdf::Status do_write_text(double x, double y, std::string_view text) override {
+    pdf::Status do_write_text(double x, double y, std::string_view text, pdf::TextDirection) override {
         const QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         const double px = x * ctm_.a + y * ctm_.c + ctm_.e;
         const double py = x * ctm_.b + y * ctm_.d + ctm_.f;

@@ -1,6 +1,7 @@
 // The text variants in a real generation run: the PDF read back with qpdf, pdftotext, pdffonts and a render.
 #include "pdf/document.h"
 #include "run_test_support.h"
+#include "support/text_faces.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -71,6 +72,58 @@ void expect_subset_fonts(const std::string& pdf, const std::vector<std::string>&
     }
 }
 
+struct line_case {
+    QString text;
+    QString font;
+    int steps;         // what is drawn: one text operator per step
+    const char* shown; // the glyphs left to right, read through the Unicode map (empty: not checked)
+};
+
+std::vector<QStringList> per_character_rows(const QString& text, const QString& font) {
+    return {
+        {"Text Kern", "50", "700", "LL", "0", "14", "", text, font, "12", black},
+        {"Text Fit", "50", "650", "L", "0", "200", "", text, font, "12", black},
+        {"Text Circle", "300", "400", "C", "0", "80", "C", text, font, "14", black},
+        {"Text Swing", "100", "600", "L", "0", "", "0,0", text, font, "12", black},
+        {"Text Split", "20", "550", "", "0", "", "", text, font, "12", black},
+        {"Text Vertical", "500", "750", "LT", "", "", "14", text, font, "12", black},
+        {"Text Random", "100", "200", "LB", "0", "120", "90", text, font, "20", black},
+        {"Text", "50", "100", "L", "0", "", "", text, font, "12", "Random"},
+    };
+}
+
+// Each per-character writer sets `l` in as many steps as it has characters, with no problem line; "Text
+// Fit" spreads them from 50 to 250 pt.
+void expect_set_whole(const line_case& l) {
+    SCOPED_TRACE(l.text.toStdString());
+    for (const QStringList& row : per_character_rows(l.text, l.font)) {
+        SCOPED_TRACE(row[0].toStdString());
+        QStringList problems;
+        const std::string pdf = run_rows("per-character", 600, 800, {row}, &problems);
+        EXPECT_EQ(problems, QStringList{});
+        const std::string qdf = pdftest::qdf_text(pdf);
+        // "Text Split" draws its line twice, its right piece and the whole.
+        const int texts = pdftest::count_of(qdf, "] TJ");
+        EXPECT_TRUE(texts == l.steps || (row[0] == "Text Split" && texts > l.steps && texts <= 2 * l.steps))
+            << texts;
+        // "Text Split" shows a piece besides the line; "Text Vertical" and "Text Random" place the
+        // characters elsewhere than along a line.
+        if (*l.shown && row[0] != "Text Split" && row[0] != "Text Vertical" && row[0] != "Text Random") {
+            EXPECT_EQ(pdftest::shown_glyph_text(pdf), l.shown);
+        }
+        if (row[0] == "Text Fit") {
+            double left = 1e9;
+            double right = 0;
+            for (const word& w : words_of(pdf)) {
+                left = std::min(left, w.x_min);
+                right = std::max(right, w.x_max);
+            }
+            EXPECT_NEAR(left, 50, 0.5);
+            EXPECT_NEAR(right, 250, 0.5);
+        }
+    }
+}
+
 } // namespace
 
 // "Start Clip", a text clip of one full block, a fill of blocks over the whole page and "End Clip", then a
@@ -132,62 +185,17 @@ TEST(TextVariantsPdf, AParagraphOfManyMissingGlyphsEndsSoon) {
 // visual order; a line whose letters join (Arabic) is not drawn broken apart but told, once per row.
 TEST(TextVariantsPdf, PerCharacterWritersKeepCharactersWholeAndTellWhatTheyCannotSet) {
     const QString tamil_font = QStringLiteral("Lohit Tamil");
-    struct line_case {
-        QString text;
-        QString font;
-        int steps;         // what is drawn: one text operator per step
-        const char* shown; // the glyphs left to right, read through the Unicode map (empty: not checked)
-    };
     const line_case lines[] = {
         {QString::fromUtf8("Cafe\u0301"), sans, 4, "Cafe\u0301"},
         {QString::fromUtf8("\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD"), tamil_font, 3, ""},
         {QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD"), sans, 4, "\u05DD\u05D5\u05DC\u05E9"},
     };
-    const auto rows_of = [](const QString& text, const QString& font) {
-        return std::vector<QStringList>{
-            {"Text Kern", "50", "700", "LL", "0", "14", "", text, font, "12", black},
-            {"Text Fit", "50", "650", "L", "0", "200", "", text, font, "12", black},
-            {"Text Circle", "300", "400", "C", "0", "80", "C", text, font, "14", black},
-            {"Text Swing", "100", "600", "L", "0", "", "0,0", text, font, "12", black},
-            {"Text Split", "20", "550", "", "0", "", "", text, font, "12", black},
-            {"Text Vertical", "500", "750", "LT", "", "", "14", text, font, "12", black},
-            {"Text Random", "100", "200", "LB", "0", "120", "90", text, font, "20", black},
-            {"Text", "50", "100", "L", "0", "", "", text, font, "12", "Random"},
-        };
-    };
     for (const line_case& l : lines) {
-        SCOPED_TRACE(l.text.toStdString());
-        for (const QStringList& row : rows_of(l.text, l.font)) {
-            SCOPED_TRACE(row[0].toStdString());
-            QStringList problems;
-            const std::string pdf = run_rows("per-character", 600, 800, {row}, &problems);
-            EXPECT_EQ(problems, QStringList{});
-            const std::string qdf = pdftest::qdf_text(pdf);
-            // "Text Split" draws its line twice, its right piece and the whole.
-            const int texts = pdftest::count_of(qdf, "] TJ");
-            EXPECT_TRUE(texts == l.steps ||
-                        (row[0] == "Text Split" && texts > l.steps && texts <= 2 * l.steps))
-                << texts;
-            // "Text Split" shows a piece besides the line; "Text Vertical" and "Text Random" place the
-            // characters elsewhere than along a line.
-            if (*l.shown && row[0] != "Text Split" && row[0] != "Text Vertical" && row[0] != "Text Random") {
-                EXPECT_EQ(pdftest::shown_glyph_text(pdf), l.shown);
-            }
-            if (row[0] == "Text Fit") {
-                double left = 1e9;
-                double right = 0;
-                for (const word& w : words_of(pdf)) {
-                    left = std::min(left, w.x_min);
-                    right = std::max(right, w.x_max);
-                }
-                EXPECT_NEAR(left, 50, 0.5);
-                EXPECT_NEAR(right, 250, 0.5);
-            }
-        }
+        expect_set_whole(l);
     }
     const QString arabic = QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627");
     QStringList problems;
-    const std::vector<QStringList> rows = rows_of(arabic, sans);
+    const std::vector<QStringList> rows = per_character_rows(arabic, sans);
     const std::string pdf = run_rows("per-character-arabic", 600, 800, rows, &problems);
     QStringList expected;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -324,4 +332,11 @@ TEST(TextVariantsPdf, VariantsLandWhereTheirCellsSay) {
     ASSERT_TRUE(transformed);
     EXPECT_NEAR(transformed->x_min, 400, 0.5);
     expect_subset_fonts(pdf, {"DejaVuSans", "DejaVuSans-BoldOblique"});
+}
+
+// Devanagari through every per-character writer: "नमस्ते" is three characters as a reader sees them (न, म and
+// the conjunct स्ते with its vowel sign), none on a dotted circle.
+TEST(TextFaces, PerCharacterWritersSetDevanagariWhole) {
+    SKIP_WITHOUT_TEXT_FACES(true);
+    expect_set_whole({QString::fromUtf8("\u0928\u092E\u0938\u094D\u0924\u0947"), "Lohit Devanagari", 3, ""});
 }

@@ -8,6 +8,7 @@
 #include "print/frame_fixtures.h"
 #include "support/qt_print.h"
 #include "support/test_scopes.h"
+#include "support/text_faces.h"
 
 #include <QFile>
 #include <QImage>
@@ -628,6 +629,27 @@ TEST(single_job, the_description_tells_the_characters_its_font_lacks_and_its_sta
         " has no glyph for \"\u5408\" \\(U\\+5408\\), \"\u540C\" \\(U\\+540C\\)(, \"\u2713\" "
         "\\(U\\+2713\\))?; they print as empty boxes\\.$"))))
         << message.toStdString();
+}
+
+// A description font whose outlines are blank is told by name in the closing message, and another
+// family's face draws the description.
+TEST(text_faces, a_damaged_description_font_is_told_and_stood_in_for) {
+    SKIP_WITHOUT_TEXT_FACES(false);
+    const std::string folder = fresh_folder("damaged_font");
+    const std::string in = folder + "/card.pdf";
+    make_labelled(in, same_pages(2));
+    single_form s = points_sheet();
+    s.default_font = QStringLiteral("Hollow Sans");
+    s.job_desc = QStringLiteral("JOB [filename] [pageof]");
+    const batch_run r = run_batch(s, {q(in)});
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    EXPECT_TRUE(r.result.message.contains(QRegularExpression(
+        QStringLiteral("\\. Font Hollow Sans Book is damaged; its text is set in \\S.*\\.$"))))
+        << r.result.message.toStdString();
+    const std::string out = folder + "/card_single.pdf";
+    ASSERT_TRUE(qpdf_clean(out));
+    EXPECT_NE(pdftest::page_text(out, 1).find("JOB card.pdf"), std::string::npos)
+        << pdftest::page_text(out, 1);
 }
 
 TEST(single_job, cut_marks_and_the_job_description_sit_outside_the_grid) {

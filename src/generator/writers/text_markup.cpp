@@ -203,6 +203,24 @@ font_state draw_measured(draw_target& target, const measured_markup& line,
     bool element_colour = false;
     const cmyk* pending = nullptr;
     double pen = 0;
+    // Runs of a line of several fonts are pieces of one line: their blanks at either end go as the line's
+    // reading goes (a blank before an Arabic run in a German line stays before it), not as the run's own.
+    pdf::TextDirection direction = pdf::TextDirection::automatic;
+    if (line.pieces.size() > 1) {
+        for (const markup_piece& piece : line.pieces) {
+            for (const QChar c : piece.text) {
+                const QChar::Direction d = c.direction();
+                if (d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL) {
+                    direction = d == QChar::DirL ? pdf::TextDirection::left_to_right
+                                                 : pdf::TextDirection::right_to_left;
+                    break;
+                }
+            }
+            if (direction != pdf::TextDirection::automatic) {
+                break;
+            }
+        }
+    }
     for (const markup_piece& piece : line.pieces) {
         if (piece.what != markup_piece::kind::run) {
             colour_changed = true;
@@ -225,7 +243,7 @@ font_state draw_measured(draw_target& target, const measured_markup& line,
         if (write_run) {
             write_run(pen, piece.text);
         } else {
-            target.write_text(pen, 0, utf8_of(piece.text));
+            target.write_text(pen, 0, utf8_of(piece.text), direction);
         }
         pen += piece.width;
     }

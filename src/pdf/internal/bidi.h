@@ -3,13 +3,13 @@
 // or Arabic text keep their own order.
 #pragma once
 
+#include "pdf/types.h"
+
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace pdf {
-
-enum class TextDirection { automatic, left_to_right, right_to_left };
 
 // Characters [begin, end) of a line, of one direction.
 struct DirectionRun {

@@ -76,13 +76,18 @@ std::string widths_array(const FontFace& face) {
     return out;
 }
 
+// The face as a message names it: family, style and file.
+std::string face_name(const FontFace& face) {
+    return face.source().family + " " + face.source().style + " (" + face.source().file + ")";
+}
+
 } // namespace
 
 Result<std::string> subset_font_program(const FontFace& face) {
     const std::string& data = face.file_data();
     hb_blob_t* blob = hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
                                      nullptr, nullptr);
-    hb_face_t* source = hb_face_create(blob, static_cast<unsigned>(face.source().face_index));
+    hb_face_t* source = hb_face_create(blob, static_cast<unsigned>(face.source().face_index & 0xFFFF));
     hb_blob_destroy(blob);
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) {
@@ -102,11 +107,20 @@ Result<std::string> subset_font_program(const FontFace& face) {
           "sbix", "CBDT", "CBLC", "EBDT", "EBLC", "EBSC", "morx", "kerx", "vhea", "vmtx"})
         hb_set_add(drop, hb_tag_from_string(tag, 4));
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    // A variable font is embedded as the fixed instance it draws: a viewer draws no other.
+    bool pinned = true;
+    for (const auto& [tag, value] : face.axes())
+        pinned = pinned && hb_subset_input_pin_axis_location(input, source, tag, value);
+    if (!pinned) {
+        hb_subset_input_destroy(input);
+        hb_face_destroy(source);
+        return Status(Code::not_supported, face_name(face));
+    }
     hb_face_t* subset = hb_subset_or_fail(source, input);
     hb_subset_input_destroy(input);
     hb_face_destroy(source);
     if (!subset)
-        return Status(Code::font_not_embeddable, face.source().file);
+        return Status(Code::damaged, face_name(face));
 
     hb_blob_t* result = face.is_cff() ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '))
                                       : hb_face_reference_blob(subset);
@@ -116,7 +130,7 @@ Result<std::string> subset_font_program(const FontFace& face) {
     hb_blob_destroy(result);
     hb_face_destroy(subset);
     if (program.empty())
-        return Status(Code::font_not_embeddable, face.source().file);
+        return Status(Code::damaged, face_name(face));
     return program;
 }
 

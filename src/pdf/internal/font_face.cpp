@@ -140,6 +140,42 @@ bool add_mark_lookup_starts(const TableBytes& gpos, unsigned lookup, hb_set_t* o
     return ok;
 }
 
+// Whether every table of the face `index` of a font file lies inside the file: false for a file cut short.
+bool tables_inside(const std::string& data, int index) {
+    const TableBytes file{reinterpret_cast<const unsigned char*>(data.data()), data.size()};
+    std::size_t at = 0;
+    if (data.compare(0, 4, "ttcf") == 0 && !file.u32(12 + 4 * static_cast<std::size_t>(index), at))
+        return false;
+    unsigned tables = 0;
+    if (!file.u16(at + 4, tables))
+        return false;
+    for (unsigned i = 0; i < tables; ++i) {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        if (!file.u32(at + 12 + 16 * std::size_t{i} + 8, offset) ||
+            !file.u32(at + 12 + 16 * std::size_t{i} + 12, length) || offset + length > data.size())
+            return false;
+    }
+    return true;
+}
+
+// Whether the outlines of the face's letters and digits load and draw something: a damaged glyph table
+// would otherwise embed text that prints nothing.
+bool letters_draw(FT_Face face) {
+    for (const char* range : {"AZ", "az", "09"}) {
+        for (char32_t c = static_cast<unsigned char>(range[0]); c <= static_cast<unsigned char>(range[1]);
+             ++c) {
+            const FT_UInt gid = FT_Get_Char_Index(face, c);
+            if (gid == 0)
+                continue;
+            if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // Which characters below plain_limit shaping leaves as they are. A lookup can only change a glyph or its
@@ -210,11 +246,14 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
         return Status(Code::font_not_found, source.file);
     f->native_ = std::make_unique<Native>();
     Native& n = *f->native_;
-    if (FT_Init_FreeType(&n.library) != 0 ||
+    const std::string face_name = source.family + " " + source.style + " (" + source.file + ")";
+    if (FT_Init_FreeType(&n.library) != 0)
+        return Status(Code::font_not_found, source.file);
+    if (!tables_inside(f->data_, source.face_index & 0xFFFF) ||
         FT_New_Memory_Face(n.library, reinterpret_cast<const FT_Byte*>(f->data_.data()),
                            static_cast<FT_Long>(f->data_.size()), source.face_index, &n.face) != 0 ||
-        !FT_IS_SCALABLE(n.face) || n.face->units_per_EM == 0)
-        return Status(Code::font_not_found, source.file);
+        !FT_IS_SCALABLE(n.face) || n.face->units_per_EM == 0 || !letters_draw(n.face))
+        return Status(Code::damaged, face_name);
 
     FT_Face face = n.face;
     f->units_per_em_ = face->units_per_EM;
@@ -264,9 +303,25 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
 
     n.blob = hb_blob_create(f->data_.data(), static_cast<unsigned>(f->data_.size()), HB_MEMORY_MODE_READONLY,
                             nullptr, nullptr);
-    n.hb_face = hb_face_create(n.blob, static_cast<unsigned>(source.face_index));
+    n.hb_face = hb_face_create(n.blob, static_cast<unsigned>(source.face_index & 0xFFFF));
     n.hb_font = hb_font_create(n.hb_face);
     hb_font_set_scale(n.hb_font, f->units_per_em_, f->units_per_em_);
+    if (const unsigned axis_count = hb_ot_var_get_axis_count(n.hb_face); axis_count > 0) {
+        std::vector<hb_ot_var_axis_info_t> axes(axis_count);
+        unsigned count = axis_count;
+        hb_ot_var_get_axis_infos(n.hb_face, 0, &count, axes.data());
+        std::vector<float> at(count);
+        for (unsigned i = 0; i < count; ++i)
+            at[i] = axes[i].default_value;
+        if (const int instance = source.face_index >> 16; instance > 0) {
+            unsigned coords = count;
+            hb_ot_var_named_instance_get_design_coords(n.hb_face, static_cast<unsigned>(instance - 1),
+                                                       &coords, at.data());
+            hb_font_set_var_named_instance(n.hb_font, static_cast<unsigned>(instance - 1));
+        }
+        for (unsigned i = 0; i < count; ++i)
+            f->axes_.emplace_back(axes[i].tag, at[i]);
+    }
     n.buffer = hb_buffer_create();
     for (const char* feature : {"-kern", "-liga", "-clig", "-dlig", "-hlig"}) {
         hb_feature_t feat;
@@ -281,19 +336,21 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
         const bool has_glyf = hb_blob_get_length(glyf) > 0;
         hb_blob_destroy(glyf);
         if (!has_glyf)
-            return Status(Code::font_not_embeddable, source.file);
+            return Status(Code::not_supported, face_name);
     }
     return f;
 }
 
-const ShapedText& FontFace::shape(std::u32string_view chars, TextDirection direction) const {
+const ShapedText& FontFace::shape(std::u32string_view chars, TextDirection direction,
+                                  TextDirection line) const {
     // Writers measure a text and then draw it: the last result is kept for the second call.
-    if (!last_shaped_.chars.empty() && direction == last_direction_ &&
+    if (!last_shaped_.chars.empty() && direction == last_direction_ && line == last_line_ &&
         chars == std::u32string_view(last_shaped_.chars))
         return last_shaped_;
     // Shaped into the kept text, whose buffers serve again.
     ShapedText& out = last_shaped_;
     last_direction_ = direction;
+    last_line_ = line;
     out.chars.assign(chars);
     out.glyphs.clear();
     out.advance = 0;
@@ -320,7 +377,8 @@ const ShapedText& FontFace::shape(std::u32string_view chars, TextDirection direc
     }
     constexpr std::size_t kept_chars = 128;
     constexpr std::size_t kept_texts = 64;
-    const bool kept_by_text = direction == TextDirection::automatic && chars.size() <= kept_chars;
+    const bool kept_by_text = direction == TextDirection::automatic && line == TextDirection::automatic &&
+                              chars.size() <= kept_chars;
     if (kept_by_text) {
         if (const auto kept = shaped_.find(chars); kept != shaped_.end()) {
             out = kept->second;
@@ -332,7 +390,7 @@ const ShapedText& FontFace::shape(std::u32string_view chars, TextDirection direc
     if (direction != TextDirection::automatic)
         runs_.push_back({0, chars.size(), direction == TextDirection::right_to_left});
     else if (may_reorder(chars))
-        visual_runs(chars, TextDirection::automatic, runs_);
+        visual_runs(chars, line, runs_);
     const bool guessed = runs_.empty();
     if (guessed)
         runs_.push_back({0, chars.size(), false});

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pdf {
@@ -49,7 +50,10 @@ public:
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
-    // Loads the face from its file. file_not_found / font_not_found when it cannot be read.
+    // Loads the face from its file, a variable font's named instance at its place on the axes.
+    // file_not_found / font_not_found when it cannot be read; damaged for a file cut short or a face whose
+    // letters' and digits' outlines do not load or are empty; not_supported for outlines that cannot be
+    // embedded (CFF2).
     static Result<std::unique_ptr<FontFace>> load(const SystemFont& source);
 
     const SystemFont& source() const { return source_; }
@@ -62,6 +66,9 @@ public:
     bool embeddable() const { return embeddable_; }
     // False when the licence asks for the face to be embedded whole (OS/2 fsType "no subsetting").
     bool subsettable() const { return subsettable_; }
+    // A variable font's place on each of its axes (tag, value) that the face draws at; empty for a face
+    // that is not variable.
+    const std::vector<std::pair<std::uint32_t, float>>& axes() const { return axes_; }
 
     // Metrics in font units. `descender` is negative below the baseline (FreeType's convention).
     int units_per_em() const { return units_per_em_; }
@@ -80,11 +87,12 @@ public:
 
     // Shapes `chars` (with no control characters) as one line: its glyphs in visual order, left to right.
     // `automatic` orders the line by the bidirectional algorithm where it holds right-to-left text (each run
-    // of one direction shaped as such); a given direction shapes all of `chars` as one run of it.
-    // Default-ignorable characters take part in shaping (joining) but get no glyph. The result is kept until
-    // the next call, which gets it again for the same characters and direction.
-    const ShapedText& shape(std::u32string_view chars,
-                            TextDirection direction = TextDirection::automatic) const;
+    // of one direction shaped as such) in a paragraph of direction `line`; a given direction shapes all of
+    // `chars` as one run of it. Default-ignorable characters take part in shaping (joining) but get no
+    // glyph. The result is kept until the next call, which gets it again for the same characters and
+    // directions.
+    const ShapedText& shape(std::u32string_view chars, TextDirection direction = TextDirection::automatic,
+                            TextDirection line = TextDirection::automatic) const;
     // True when the face's character map has a glyph for `c`.
     bool has_char(char32_t c) const;
     // The nominal glyph of `c`, 0 when the face lacks it.
@@ -152,6 +160,7 @@ private:
     bool cff_ = false;
     bool embeddable_ = true;
     bool subsettable_ = true;
+    std::vector<std::pair<std::uint32_t, float>> axes_;
     int units_per_em_ = 1000;
     int ascender_ = 0;
     int descender_ = 0;
@@ -170,6 +179,7 @@ private:
     mutable std::vector<double> pdf_widths_;         // by glyph id, -1 until first asked
     mutable ShapedText last_shaped_;
     mutable TextDirection last_direction_ = TextDirection::automatic;
+    mutable TextDirection last_line_ = TextDirection::automatic;
     mutable std::vector<DirectionRun> runs_;
     // Short texts harfbuzz shaped, by their characters: a run draws the same title or label on every
     // card. Emptied when full, so that it stays a few hundred kB at most.

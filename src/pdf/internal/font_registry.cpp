@@ -68,18 +68,25 @@ std::vector<SystemFont> read_fonts() {
             const std::string format = pattern_string(p, FC_FONTFORMAT);
             if (format != "TrueType" && format != "CFF")
                 continue;
+            // A variable font is listed by its named instances, which are embedded as fixed instances of
+            // their own: only TrueType outlines can be fixed so (not CFF2's).
             FcBool variable = FcFalse;
             if (FcPatternGetBool(p, FC_VARIABLE, 0, &variable) == FcResultMatch && variable)
                 continue;
             int index = 0;
             FcPatternGetInteger(p, FC_INDEX, 0, &index);
-            if (index >> 16) // a named instance of a variable font
+            if ((index >> 16) && format != "TrueType")
                 continue;
             SystemFont f;
             f.family = pattern_string(p, FC_FAMILY);
             f.file = pattern_string(p, FC_FILE);
             if (f.family.empty() || f.file.empty())
                 continue;
+            FcChar8* other = nullptr;
+            for (int n = 1; FcPatternGetString(p, FC_FAMILY, n, &other) == FcResultMatch; ++n) {
+                if (other && !same_family(reinterpret_cast<const char*>(other), f.family))
+                    f.other_families.emplace_back(reinterpret_cast<const char*>(other));
+            }
             f.style = pattern_string(p, FC_STYLE);
             f.postscript_name = pattern_string(p, FC_POSTSCRIPT_NAME);
             f.face_index = index;
@@ -99,11 +106,14 @@ std::vector<SystemFont> read_fonts() {
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
 
+    // A variable font's default instance is listed as a face of its own as well: where a named instance
+    // is the same face, the default one (index 0) is kept.
     auto key = [](const SystemFont& f) {
-        return std::make_tuple(lower(f.family), f.weight, f.width, f.italic, f.file, f.face_index);
+        return std::make_tuple(lower(f.family), f.weight, f.width, f.italic, f.file, f.face_index & 0xFFFF);
     };
-    std::sort(fonts.begin(), fonts.end(),
-              [&](const SystemFont& a, const SystemFont& b) { return key(a) < key(b); });
+    std::sort(fonts.begin(), fonts.end(), [&](const SystemFont& a, const SystemFont& b) {
+        return std::make_pair(key(a), a.face_index) < std::make_pair(key(b), b.face_index);
+    });
     fonts.erase(std::unique(fonts.begin(), fonts.end(),
                             [&](const SystemFont& a, const SystemFont& b) { return key(a) == key(b); }),
                 fonts.end());
@@ -134,15 +144,23 @@ std::vector<std::string> substitutes(std::string_view family, const StyleRequest
     return out;
 }
 
-// Faces of each family, by lower-case family name.
+// Faces of each family, by every lower-case family name of a face.
 const std::map<std::string, std::vector<const SystemFont*>>& families() {
     static const std::map<std::string, std::vector<const SystemFont*>> index = [] {
         std::map<std::string, std::vector<const SystemFont*>> m;
-        for (const SystemFont& f : system_font_list())
+        for (const SystemFont& f : system_font_list()) {
             m[lower(f.family)].push_back(&f);
+            for (const std::string& other : f.other_families)
+                m[lower(other)].push_back(&f);
+        }
         return m;
     }();
     return index;
+}
+
+bool lacks_style(const SystemFont& f, const StyleRequest& style) {
+    return (style.weight_asked && std::abs(f.weight - style.weight) >= 100) ||
+           (style.width_asked && f.width != style.width_class) || (style.italic && !f.italic);
 }
 
 const SystemFont* nearest_face(std::string_view family, const StyleRequest& style) {
@@ -179,15 +197,38 @@ StyleRequest style_request(std::uint32_t style_flags) {
     r.weight = weight == 0 ? 400 : std::clamp(weight, 100, 1000);
     r.width_class = width == 0 ? 5 : std::clamp(width, 1, 9);
     r.italic = (style_flags & 1) != 0;
+    r.weight_asked = weight != 0;
+    // Normal width is what every tool asks for when it asks for nothing else.
+    r.width_asked = width != 0 && width != 5;
     return r;
 }
 
-Result<FaceChoice> select_face(std::string_view family, const StyleRequest& style) {
+std::string style_words(const StyleRequest& style) {
+    static const char* const widths[] = {
+        "UltraCondensed", "ExtraCondensed", "Condensed",     "SemiCondensed", "",
+        "SemiExpanded",   "Expanded",       "ExtraExpanded", "UltraExpanded"};
+    static const char* const weights[] = {"Thin",     "ExtraLight", "Light",     "Regular", "Medium",
+                                          "DemiBold", "Bold",       "ExtraBold", "Black",   "UltraBlack"};
+    std::string out;
+    const auto add = [&out](const std::string& word) { out += (out.empty() ? "" : " ") + word; };
+    if (style.width_asked)
+        add(widths[style.width_class - 1]);
+    if (style.weight_asked && style.weight != 400)
+        add(style.weight % 100 == 0 ? weights[style.weight / 100 - 1]
+                                    : "weight " + std::to_string(style.weight));
+    if (style.italic)
+        add("Italic");
+    return out.empty() ? "Regular" : out;
+}
+
+Result<FaceChoice> select_face(std::string_view family, const StyleRequest& style, bool other_family) {
     FaceChoice choice;
-    if (!family.empty())
+    if (!family.empty() && !other_family)
         choice.font = nearest_face(family, style);
-    if (choice.font)
+    if (choice.font) {
+        choice.other_style = lacks_style(*choice.font, style);
         return choice;
+    }
 
     static const std::string general_default = [] {
         const std::vector<std::string> list = substitutes("", StyleRequest{});
@@ -195,14 +236,17 @@ Result<FaceChoice> select_face(std::string_view family, const StyleRequest& styl
     }();
     // Asking fontconfig takes long, and writers select the same fonts for every record.
     static std::mutex cache_mutex;
-    static std::map<std::tuple<std::string, int, int, bool>, FaceChoice> cache;
-    const auto key = std::make_tuple(lower(family), style.weight, style.width_class, style.italic);
+    static std::map<std::tuple<std::string, int, int, bool, bool>, FaceChoice> cache;
+    const auto key =
+        std::make_tuple(lower(family), style.weight, style.width_class, style.italic, other_family);
     {
         std::lock_guard lock(cache_mutex);
         if (auto it = cache.find(key); it != cache.end())
             return it->second;
     }
     for (const std::string& candidate : substitutes(family, style)) {
+        if (other_family && same_family(candidate, family))
+            continue;
         if (const SystemFont* f = nearest_face(candidate, style)) {
             choice.font = f;
             choice.substituted = true;

@@ -26,14 +26,14 @@ Result<FontFace*> FontSet::select(std::string_view family, std::uint32_t style_f
                std::get<2>(key) == accept_general_fallback;
     };
     if (last_ && is(last_key_))
-        return *last_;
+        return last_->face;
     if (previous_ && is(previous_key_)) {
         std::swap(last_key_, previous_key_);
         std::swap(last_, previous_);
-        return *last_;
+        return last_->face;
     }
     auto key = std::make_tuple(std::string(family), style_flags, accept_general_fallback);
-    const auto remember = [&](const Result<FontFace*>& selection) {
+    const auto remember = [&](const Selection& selection) {
         previous_key_ = std::move(last_key_);
         previous_ = last_;
         last_key_ = std::move(key);
@@ -41,31 +41,52 @@ Result<FontFace*> FontSet::select(std::string_view family, std::uint32_t style_f
     };
     if (auto it = selections_.find(key); it != selections_.end()) {
         remember(it->second);
-        return it->second;
+        return it->second.face;
     }
-    Result<FontFace*> result = resolve(family, style_flags, accept_general_fallback);
-    if (result.ok()) {
-        auto it = selections_.emplace(key, result).first;
-        remember(it->second);
-    }
-    return result;
+    Selection selection = resolve(family, style_flags, accept_general_fallback);
+    if (!selection.face.ok())
+        return selection.face;
+    auto it = selections_.emplace(key, std::move(selection)).first;
+    remember(it->second);
+    return it->second.face;
 }
 
-Result<FontFace*> FontSet::resolve(std::string_view family, std::uint32_t style_flags,
-                                   bool accept_general_fallback) {
-    Result<FaceChoice> choice = select_face(family, style_request(style_flags));
+FontSet::Selection FontSet::resolve(std::string_view family, std::uint32_t style_flags,
+                                    bool accept_general_fallback) {
+    const StyleRequest style = style_request(style_flags);
+    Result<FaceChoice> choice = select_face(family, style);
     if (!choice)
-        return choice.status;
-    if (choice.value.general_fallback && !accept_general_fallback)
-        return Status(Code::font_not_found, std::string(family));
+        return {choice.status, {}};
+    FontNote note{std::string(family), {}, {}, StandIn::none, {}, {}};
     Result<FontFace*> f = face(*choice.value.font);
+    // A face that cannot be drawn is not the family's last word: another family's face stands in.
+    if (!f && (f.status.code == Code::damaged || f.status.code == Code::not_supported)) {
+        note.stand_in = f.status.code == Code::damaged ? StandIn::damaged : StandIn::unsupported;
+        note.style = choice.value.font->style;
+        Result<FaceChoice> other = select_face(family, style, true);
+        if (!other)
+            return {f.status, {}};
+        choice = std::move(other);
+        f = face(*choice.value.font);
+    }
+    if (choice.value.general_fallback && !accept_general_fallback)
+        return {Status(Code::font_not_found, std::string(family)), {}};
     if (!f)
-        return f.status;
+        return {f.status, {}};
+    const SystemFont& used = *choice.value.font;
     if (!f.value->embeddable())
-        return Status(Code::font_not_embeddable, choice.value.font->family + " " + choice.value.font->style);
-    if (choice.value.substituted)
-        return Result<FontFace*>(Status(Code::substituted, choice.value.font->family), f.value);
-    return f;
+        return {Status(Code::font_not_embeddable, used.family + " " + used.style), {}};
+    note.used = used.family;
+    note.used_style = used.style;
+    if (note.stand_in == StandIn::none && choice.value.substituted) {
+        note.stand_in = StandIn::not_installed;
+    } else if (note.stand_in == StandIn::none && choice.value.other_style) {
+        note.stand_in = StandIn::no_such_style;
+        note.style = style_words(style);
+    }
+    if (note.stand_in == StandIn::none)
+        return {f, std::move(note)};
+    return {Result<FontFace*>(Status(Code::substituted, used.family), f.value), std::move(note)};
 }
 
 void FontSet::begin_document() {

@@ -26,11 +26,17 @@ public:
     Result<FontFace*> face(const SystemFont& font);
 
     // The face for a family and style flags. An installed family gives its nearest face; another family gives
-    // fontconfig's substitute with `substituted` and the family used in the detail. With
-    // `accept_general_fallback` false a family that fontconfig only replaces by its general default fails
-    // with font_not_found instead. font_not_embeddable for a face whose licence forbids embedding.
+    // fontconfig's substitute with `substituted` and the family used in the detail, as does a face that is
+    // damaged or cannot be embedded (another family's face stands in) and a family without a face of the
+    // style asked (its nearest face). With `accept_general_fallback` false a family that fontconfig only
+    // replaces by its general default fails with font_not_found instead. font_not_embeddable for a face
+    // whose licence forbids embedding; damaged or not_supported, naming the face, where no face can stand
+    // in for it.
     Result<FontFace*> select(std::string_view family, std::uint32_t style_flags,
                              bool accept_general_fallback = true);
+    // What the face of the last successful `select` stands in for, and why; `stand_in` none when it is the
+    // face asked for.
+    const FontNote& stand_in() const { return last_->note; }
 
     // Starts a new output document: no face is used yet.
     void begin_document();
@@ -42,8 +48,11 @@ public:
     Status embed_used(ObjectSink& sink);
 
 private:
-    Result<FontFace*> resolve(std::string_view family, std::uint32_t style_flags,
-                              bool accept_general_fallback);
+    struct Selection {
+        Result<FontFace*> face;
+        FontNote note;
+    };
+    Selection resolve(std::string_view family, std::uint32_t style_flags, bool accept_general_fallback);
 
     struct Use {
         int object = 0;
@@ -51,13 +60,13 @@ private:
     };
     std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> faces_;
     std::map<FontFace*, Use> used_;
-    std::map<std::tuple<std::string, std::uint32_t, bool>, Result<FontFace*>> selections_;
+    std::map<std::tuple<std::string, std::uint32_t, bool>, Selection> selections_;
     // The last selection, asked again for most texts.
     std::tuple<std::string, std::uint32_t, bool> last_key_;
-    const Result<FontFace*>* last_ = nullptr;
+    const Selection* last_ = nullptr;
     // The selection before the last one: a card's rows take turns with two faces (a bold name, the rest).
     std::tuple<std::string, std::uint32_t, bool> previous_key_;
-    const Result<FontFace*>* previous_ = nullptr;
+    const Selection* previous_ = nullptr;
 };
 
 } // namespace pdf
