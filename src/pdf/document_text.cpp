@@ -47,8 +47,9 @@ struct TextState : internal::DocumentListener {
     // them once.
     std::vector<FontNote> notes;
     std::vector<std::unordered_set<char32_t>> noted_missing;
-    // What the selected font stands in for; `stand_in` none for the face asked and the silent stand-ins.
-    FontNote stand_in;
+    // What the selected font stands in for (the font set's note of its selection); null for the face asked
+    // and the silent stand-ins.
+    const FontNote* stand_in = nullptr;
 
     // The note of the stand-in `like` tells, or of the missing characters of a face (`stand_in` none).
     FontNote& note(const FontNote& like) {
@@ -194,11 +195,13 @@ Result<Font> Document::set_font(std::string_view family, std::uint32_t style_fla
     if (id == static_cast<int>(st.handles.size()))
         st.handles.push_back(face.value);
     Status status = face.status;
-    st.stand_in = st.fonts.stand_in();
-    if (st.stand_in.stand_in == StandIn::not_installed && silent_stand_in(family))
-        st.stand_in.stand_in = StandIn::none;
-    if (st.stand_in.stand_in != StandIn::none)
-        st.note(st.stand_in);
+    const FontNote& stand_in = st.fonts.stand_in();
+    st.stand_in = stand_in.stand_in == StandIn::none ||
+                          (stand_in.stand_in == StandIn::not_installed && silent_stand_in(family))
+                      ? nullptr
+                      : &stand_in;
+    if (st.stand_in)
+        st.note(*st.stand_in);
     if (status.code == Code::ok && (style_flags & vertical))
         status = Status(Code::substituted, "vertical writing mode is not supported");
     return Result<Font>(status, Font{id});
@@ -351,7 +354,7 @@ std::vector<FontNote> Document::take_font_notes() {
 
 const FontNote& Document::font_stand_in() const {
     static const FontNote none;
-    return text_ ? text_->stand_in : none;
+    return text_ && text_->stand_in ? *text_->stand_in : none;
 }
 
 std::u32string_view Document::missing_in_last_text() const {

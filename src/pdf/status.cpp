@@ -44,6 +44,8 @@ const char* code_name(Code code) {
         return "font_not_found";
     case Code::font_not_embeddable:
         return "font_not_embeddable";
+    case Code::font_damaged:
+        return "font_damaged";
     case Code::image_unreadable:
         return "image_unreadable";
     case Code::image_unsupported:

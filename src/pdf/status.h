@@ -34,6 +34,7 @@ enum class Code {
     output_is_input,
     font_not_found,
     font_not_embeddable,
+    font_damaged, // a font file cut short, or a face whose outlines do not load
     image_unreadable,
     image_unsupported,
     stack_empty,

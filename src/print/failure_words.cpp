@@ -45,6 +45,8 @@ QString status_words(const pdf::Status& status) {
         return QStringLiteral("the font is not installed");
     case pdf::Code::font_not_embeddable:
         return QStringLiteral("the font may not be embedded");
+    case pdf::Code::font_damaged:
+        return QStringLiteral("the font %1 is damaged").arg(QString::fromStdString(status.detail));
     case pdf::Code::image_unreadable:
         return QStringLiteral("the picture cannot be read");
     case pdf::Code::image_unsupported:

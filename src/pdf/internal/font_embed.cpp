@@ -120,7 +120,7 @@ Result<std::string> subset_font_program(const FontFace& face) {
     hb_subset_input_destroy(input);
     hb_face_destroy(source);
     if (!subset)
-        return Status(Code::damaged, face_name(face));
+        return Status(Code::font_damaged, face_name(face));
 
     hb_blob_t* result = face.is_cff() ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '))
                                       : hb_face_reference_blob(subset);
@@ -130,7 +130,7 @@ Result<std::string> subset_font_program(const FontFace& face) {
     hb_blob_destroy(result);
     hb_face_destroy(subset);
     if (program.empty())
-        return Status(Code::damaged, face_name(face));
+        return Status(Code::font_damaged, face_name(face));
     return program;
 }
 

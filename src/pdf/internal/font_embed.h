@@ -15,7 +15,7 @@ namespace pdf {
 
 // The subset font program of the used glyphs (plus .notdef; every glyph for a face whose licence forbids
 // subsetting): a TrueType file (a variable font's fixed at its instance), or the bare CFF table for CFF
-// faces. damaged, naming the face, when the subsetter cannot read it.
+// faces. font_damaged, naming the face, when the subsetter cannot read it.
 Result<std::string> subset_font_program(const FontFace& face);
 
 // The six capital letters that mark a subset's name, derived from the face and its used glyphs.

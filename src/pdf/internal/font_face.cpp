@@ -253,7 +253,7 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
         FT_New_Memory_Face(n.library, reinterpret_cast<const FT_Byte*>(f->data_.data()),
                            static_cast<FT_Long>(f->data_.size()), source.face_index, &n.face) != 0 ||
         !FT_IS_SCALABLE(n.face) || n.face->units_per_EM == 0 || !letters_draw(n.face))
-        return Status(Code::damaged, face_name);
+        return Status(Code::font_damaged, face_name);
 
     FT_Face face = n.face;
     f->units_per_em_ = face->units_per_EM;

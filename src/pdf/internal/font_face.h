@@ -51,8 +51,8 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     // Loads the face from its file, a variable font's named instance at its place on the axes.
-    // file_not_found / font_not_found when it cannot be read; damaged for a file cut short or a face whose
-    // letters' and digits' outlines do not load or are empty; not_supported for outlines that cannot be
+    // file_not_found / font_not_found when it cannot be read; font_damaged for a file cut short or a face
+    // whose letters' and digits' outlines do not load or are empty; not_supported for outlines that cannot be
     // embedded (CFF2).
     static Result<std::unique_ptr<FontFace>> load(const SystemFont& source);
 

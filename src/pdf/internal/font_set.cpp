@@ -60,8 +60,8 @@ FontSet::Selection FontSet::resolve(std::string_view family, std::uint32_t style
     FontNote note{std::string(family), {}, {}, StandIn::none, {}, {}};
     Result<FontFace*> f = face(*choice.value.font);
     // A face that cannot be drawn is not the family's last word: another family's face stands in.
-    if (!f && (f.status.code == Code::damaged || f.status.code == Code::not_supported)) {
-        note.stand_in = f.status.code == Code::damaged ? StandIn::damaged : StandIn::unsupported;
+    if (!f && (f.status.code == Code::font_damaged || f.status.code == Code::not_supported)) {
+        note.stand_in = f.status.code == Code::font_damaged ? StandIn::damaged : StandIn::unsupported;
         note.style = choice.value.font->style;
         Result<FaceChoice> other = select_face(family, style, true);
         if (!other)

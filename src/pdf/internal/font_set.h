@@ -30,8 +30,8 @@ public:
     // damaged or cannot be embedded (another family's face stands in) and a family without a face of the
     // style asked (its nearest face). With `accept_general_fallback` false a family that fontconfig only
     // replaces by its general default fails with font_not_found instead. font_not_embeddable for a face
-    // whose licence forbids embedding; damaged or not_supported, naming the face, where no face can stand
-    // in for it.
+    // whose licence forbids embedding; font_damaged or not_supported, naming the face, where no face can
+    // stand in for it.
     Result<FontFace*> select(std::string_view family, std::uint32_t style_flags,
                              bool accept_general_fallback = true);
     // What the face of the last successful `select` stands in for, and why; `stand_in` none when it is the
