@@ -56,7 +56,7 @@ enum class StandIn {
     not_installed, // the family is not installed
     no_such_style, // the family has no face of the weight, width or slant asked (`style`)
     damaged,       // the face is cut short or its outlines do not load (`style` names the face)
-    unsupported    // the face's outlines cannot be embedded (CFF2, a variable font's other instances)
+    unsupported    // the face's outlines cannot be embedded (CFF2)
 };
 
 // What a document's text drew otherwise than asked: a face that stands in for the one asked, with the

@@ -37,12 +37,13 @@ QStringList text_at(double y, const QString& text, const QString& font) {
     return {"Text", "10", QString::number(y), "L", "0", "", "", text, font, "20", black};
 }
 
-// Dark pixels of page 1 at 72 dpi in the band of a 20 pt line whose baseline is `y` pt above the bottom.
+// Dark pixels of a page at 72 dpi in the band of a 20 pt line whose baseline is `y` pt above the bottom,
+// left of x = 200.
 int ink_of_line(const pdftest::Pixmap& page, double y) {
     int dark = 0;
     const int baseline = page.height - static_cast<int>(y);
     for (int py = std::max(0, baseline - 20); py < std::min(page.height, baseline + 5); ++py) {
-        for (int px = 0; px < page.width; ++px) {
+        for (int px = 0; px < std::min(page.width, 200); ++px) {
             dark += page.gray(px, py) < 128 ? 1 : 0;
         }
     }
@@ -78,20 +79,25 @@ TEST(FontStandIns, AStyleTheFamilyLacksIsToldWithTheFaceUsed) {
 // Inter's named instances are drawn as themselves (Bold heavier and wider than Regular, each embedded as a
 // fixed face of its own); Cantarell, which has no italic, says so; "Cantarell Extra Bold" is its Extra Bold
 // face; a face whose outlines are blank and one cut short are told by name and another family's face draws
-// their text; Devanagari draws and copies out as written.
+// their text, and the characters of a face whose other outlines do not load are told as missing; Devanagari
+// draws and copies out as written.
 TEST(TextFaces, VariableDamagedAndLackingFacesDrawOrAreTold) {
     SKIP_WITHOUT_TEXT_FACES(true);
     const QString hindi = QString::fromUtf8("\u0928\u092E\u0938\u094D\u0924\u0947");
-    const run_result r = run_rows("faces", {
-                                               text_at(270, "Hamburg", "Inter*Bold"),
-                                               text_at(235, "Hamburg", "Inter*Regular"),
-                                               text_at(200, "Slanted", "Cantarell*Italic"),
-                                               text_at(165, "Heavy", "Cantarell Extra Bold"),
-                                               text_at(130, "Hollow", "Hollow Sans"),
-                                               text_at(95, "Halved", "Halved Sans"),
-                                               text_at(60, hindi, "Lohit Devanagari"),
-                                           });
-    ASSERT_EQ(r.problems.size(), 3) << r.problems.join('\n').toStdString();
+    const run_result r = run_rows(
+        "faces", {
+                     text_at(270, "Hamburg", "Inter*Bold"),
+                     text_at(235, "Hamburg", "Inter*Regular"),
+                     text_at(200, "Slanted", "Cantarell*Italic"),
+                     text_at(165, "Heavy", "Cantarell Extra Bold"),
+                     text_at(130, "Hollow", "Hollow Sans"),
+                     text_at(95, "Halved", "Halved Sans"),
+                     text_at(60, hindi, "Lohit Devanagari"),
+                     text_at(25, QString::fromUtf8("Omega \u0436"), "Marred Sans"),
+                     {"Text Para", "220", "280", "", "0", "150", "", QString::fromUtf8("Omega \u0436"),
+                      "Marred Sans", "12,L", "0 0 0 1,None,0,100,100,0"},
+                 });
+    ASSERT_EQ(r.problems.size(), 7) << r.problems.join('\n').toStdString();
     EXPECT_EQ(r.problems[0],
               "Card 1 Line 3 : Font Cantarell has no Italic face; its text is set in Cantarell Regular");
     EXPECT_TRUE(r.problems[1].contains(
@@ -100,6 +106,13 @@ TEST(TextFaces, VariableDamagedAndLackingFacesDrawOrAreTold) {
     EXPECT_TRUE(r.problems[2].contains(
         QRegularExpression("^Card 1 Line 6 : Font Halved Sans Book is damaged; its text is set in \\S")))
         << r.problems[2].toStdString();
+    // Marred Sans's Latin letters load, some of its Cyrillic ones do not: they print as missing glyphs.
+    QStringList marred;
+    for (const char* line : {"Card 1 Line 8", "Card 1 Line 9", "Card 2 Line 8", "Card 2 Line 9"}) {
+        marred << QString::fromUtf8("%1 : ASCII 1078 Glyph missing in Marred Sans: \"\u0436\" (U+0436)")
+                      .arg(line);
+    }
+    EXPECT_EQ(r.problems.mid(3), marred);
 
     const std::string fonts = pdftest::run("pdffonts " + pdftest::quoted(r.pdf)).output;
     for (const char* face : {"+Inter-Bold ", "+Inter ", "+Cantarell-ExtraBold", "+Lohit-Devanagari "}) {
@@ -119,6 +132,7 @@ TEST(TextFaces, VariableDamagedAndLackingFacesDrawOrAreTold) {
     EXPECT_GT(ink_of_line(page, 130), regular / 3);
     EXPECT_GT(ink_of_line(page, 95), regular / 3);
     EXPECT_GT(ink_of_line(page, 60), regular / 3);
+    EXPECT_GT(ink_of_line(page, 25), regular / 3);
 }
 
 // An Arabic run of another font inside a Latin line keeps the blank that leads it before it, where the

@@ -159,19 +159,22 @@ bool tables_inside(const std::string& data, int index) {
     return true;
 }
 
-// Whether the outlines of the face's letters and digits load and draw something: a damaged glyph table
-// would otherwise embed text that prints nothing.
-bool letters_draw(FT_Face face) {
-    for (const char* range : {"AZ", "az", "09"}) {
-        for (char32_t c = static_cast<unsigned char>(range[0]); c <= static_cast<unsigned char>(range[1]);
-             ++c) {
-            const FT_UInt gid = FT_Get_Char_Index(face, c);
-            if (gid == 0)
-                continue;
-            if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-                face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
-                return false;
-        }
+bool outline_loads(FT_Face face, FT_UInt gid) {
+    return FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+           face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+}
+
+// Whether the outlines of the face's characters below plain_limit (which text of them alone shows without
+// shaping) load, and those of its letters and digits draw something: a damaged glyph table would otherwise
+// embed text that prints nothing.
+bool plain_outlines_load(FT_Face face) {
+    for (char32_t c = 0x20; c < plain_limit; ++c) {
+        const FT_UInt gid = FT_Get_Char_Index(face, c);
+        if (gid == 0)
+            continue;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!outline_loads(face, gid) || (letter && face->glyph->outline.n_points == 0))
+            return false;
     }
     return true;
 }
@@ -252,7 +255,7 @@ Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
     if (!tables_inside(f->data_, source.face_index & 0xFFFF) ||
         FT_New_Memory_Face(n.library, reinterpret_cast<const FT_Byte*>(f->data_.data()),
                            static_cast<FT_Long>(f->data_.size()), source.face_index, &n.face) != 0 ||
-        !FT_IS_SCALABLE(n.face) || n.face->units_per_EM == 0 || !letters_draw(n.face))
+        !FT_IS_SCALABLE(n.face) || n.face->units_per_EM == 0 || !plain_outlines_load(n.face))
         return Status(Code::font_damaged, face_name);
 
     FT_Face face = n.face;
@@ -421,6 +424,9 @@ const ShapedText& FontFace::shape(std::u32string_view chars, TextDirection direc
             g.cluster_start = backward ? (i + 1 == count || info[i + 1].cluster != info[i].cluster)
                                        : (i == 0 || info[i - 1].cluster != info[i].cluster);
             out.advance += g.advance;
+            // A glyph whose outline does not load prints nothing: it is shown as missing, .notdef.
+            if (g.gid != 0 && !glyph_outline_loads(g.gid))
+                g.gid = 0;
             // Raised glyphs and .notdef (which stands for any missing character) get the exact text as well.
             if (g.y_offset != 0 || g.gid == 0 || !g.cluster_start)
                 out.maps_one_to_one = false;
@@ -463,8 +469,19 @@ const std::int32_t* FontFace::plain_advances() const {
     return n.plain_advance.data();
 }
 
+bool FontFace::glyph_outline_loads(std::uint32_t gid) const {
+    if (outline_state_.empty())
+        outline_state_.assign(glyph_count_, 0);
+    if (gid >= outline_state_.size())
+        return false;
+    if (outline_state_[gid] == 0)
+        outline_state_[gid] = outline_loads(native_->face, gid) ? 1 : -1;
+    return outline_state_[gid] > 0;
+}
+
 bool FontFace::has_char(char32_t c) const {
-    return glyph_of(c) != 0;
+    const std::uint32_t gid = glyph_of(c);
+    return gid != 0 && glyph_outline_loads(gid);
 }
 
 std::uint32_t FontFace::glyph_of(char32_t c) const {

@@ -89,11 +89,11 @@ public:
     // `automatic` orders the line by the bidirectional algorithm where it holds right-to-left text (each run
     // of one direction shaped as such) in a paragraph of direction `line`; a given direction shapes all of
     // `chars` as one run of it. Default-ignorable characters take part in shaping (joining) but get no
-    // glyph. The result is kept until the next call, which gets it again for the same characters and
-    // directions.
+    // glyph; a glyph whose outline does not load is given as .notdef. The result is kept until the next call,
+    // which gets it again for the same characters and directions.
     const ShapedText& shape(std::u32string_view chars, TextDirection direction = TextDirection::automatic,
                             TextDirection line = TextDirection::automatic) const;
-    // True when the face's character map has a glyph for `c`.
+    // True when the face's character map has a glyph for `c` whose outline loads.
     bool has_char(char32_t c) const;
     // The nominal glyph of `c`, 0 when the face lacks it.
     std::uint32_t glyph_of(char32_t c) const;
@@ -151,6 +151,8 @@ private:
     struct Native;
     // Finds the characters whose shaping is plain, once a face is first shaped.
     static void find_plain_glyphs(Native& n);
+    // Whether the glyph's outline loads (checked once a glyph): one that does not is shaped as .notdef.
+    bool glyph_outline_loads(std::uint32_t gid) const;
     double first_pdf_width(std::uint32_t gid) const;
 
     SystemFont source_;
@@ -177,6 +179,8 @@ private:
     std::vector<bool> meant_; // by glyph id: used_ holds the glyph with a text of its own
     mutable std::vector<unsigned char> plain_noted_; // by character below plain_char_limit, once found
     mutable std::vector<double> pdf_widths_;         // by glyph id, -1 until first asked
+    // By glyph id: 1 where its outline loads, -1 where it does not, 0 until first shaped.
+    mutable std::vector<signed char> outline_state_;
     mutable ShapedText last_shaped_;
     mutable TextDirection last_direction_ = TextDirection::automatic;
     mutable TextDirection last_line_ = TextDirection::automatic;
