@@ -153,33 +153,45 @@ struct xref_patch {
     int object, type, second, third;
 };
 // With `inflated_mebibytes`, the object stream is deflated and inflates to that many MiB of zeros after its
-// objects.
+// objects. With `page_inside`, the page (object 3) lies in the object stream too, after the page tree.
 inline std::string object_stream_pdf(const std::string& stream_entries, const std::string& header,
                                      const std::vector<xref_patch>& patches,
-                                     std::uint64_t inflated_mebibytes = 0) {
+                                     std::uint64_t inflated_mebibytes = 0, bool page_inside = false) {
     const std::string text = "BT /F1 48 Tf 72 600 Td (P1) Tj ET";
     const std::vector<std::string> plain = {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
         "/Contents 5 0 R >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", pdftest::stream(text)};
     const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>\n";
-    const std::string body = catalog + "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\n";
-    const std::string list = header.empty() ? "1 0 2 " + std::to_string(catalog.size()) + " " : header;
+    const std::string tree = catalog + "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\n";
+    const std::string body = page_inside ? tree + plain[0] + "\n" : tree;
+    const std::string list =
+        !header.empty() ? header
+        : page_inside ? "1 0 2 " + std::to_string(catalog.size()) + " 3 " + std::to_string(tree.size()) + " "
+                      : "1 0 2 " + std::to_string(catalog.size()) + " ";
     struct entry {
         int type, second, third;
     };
     std::vector<entry> entries = {{0, 0, 65535}, {2, 6, 0}, {2, 6, 1}};
     std::string out = "%PDF-1.7\n";
     for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (i == 0 && page_inside) {
+            entries.push_back({2, 6, 2});
+            continue;
+        }
         entries.push_back({1, static_cast<int>(out.size()), 0});
         out += std::to_string(i + 3) + " 0 obj\n" + plain[i] + "\nendobj\n";
     }
     entries.push_back({1, static_cast<int>(out.size()), 0});
     const std::string data =
         inflated_mebibytes ? inflating_bomb(inflated_mebibytes, '\0', list + body) : list + body;
-    out += "6 0 obj\n<< /Type /ObjStm /N 2 /First " + std::to_string(list.size()) + " /Length " +
-           std::to_string(data.size()) + (inflated_mebibytes ? " /Filter /FlateDecode" : "") +
-           stream_entries + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    std::size_t numbers = 0; // two a listed object
+    for (std::size_t at = 0; at < list.size(); ++at)
+        numbers += list[at] != ' ' && (at == 0 || list[at - 1] == ' ');
+    out += "6 0 obj\n<< /Type /ObjStm /N " + std::to_string(numbers / 2) + " /First " +
+           std::to_string(list.size()) + " /Length " + std::to_string(data.size()) +
+           (inflated_mebibytes ? " /Filter /FlateDecode" : "") + stream_entries + " >>\nstream\n" + data +
+           "\nendstream\nendobj\n";
     entries.push_back({1, static_cast<int>(out.size()), 0});
     for (const xref_patch& p : patches)
         entries[static_cast<std::size_t>(p.object)] = {p.type, p.second, p.third};
@@ -282,6 +294,7 @@ inline std::vector<hostile_file> inflating_files(std::uint64_t mebibytes) {
     files.push_back({"cff_font_bomb",
                      embedded_font_page(bomb, "/Type1", "FontFile3", flate + " /Subtype /Type1C", picture)});
     files.push_back({"object_stream_bomb", object_stream_pdf("", "", {}, mebibytes)});
+    files.push_back({"object_stream_bomb_page", object_stream_pdf("", "", {}, mebibytes, true)});
     for (hostile_file& f : files)
         f.bomb = true;
     return files;
@@ -561,6 +574,18 @@ inline std::vector<hostile_file> structure_files(const std::string& good) {
     files.push_back({"object_stream_not_a_stream", object_stream_pdf("", "", {{1, 2, 3, 0}, {2, 2, 4, 0}})});
     files.push_back(
         {"object_stream_index_past_end", object_stream_pdf("", "", {{1, 2, 6, 7}, {2, 2, 6, 9}})});
+    // The page in the object stream: a header that is no list of numbers, offsets past the stream's end or
+    // out of order, the page listed twice (the second time at the page tree), the stream listing itself, the
+    // page's entry at another index.
+    for (const auto& [name, header] : std::vector<std::pair<const char*, std::string>>{
+             {"page_stream_header_words", "1 0 2 x 3 y "},
+             {"page_stream_offset_past_end", "1 0 2 34 3 99999 "},
+             {"page_stream_offsets_backwards", "1 0 3 76 2 34 "},
+             {"page_stream_page_twice", "1 0 2 34 3 76 3 34 "},
+             {"page_stream_lists_itself", "1 0 2 34 3 76 6 0 "}})
+        files.push_back({name, object_stream_pdf("", header, {}, 0, true)});
+    files.push_back({"page_stream_index_elsewhere", object_stream_pdf("", "", {{3, 2, 6, 0}}, 0, true)});
+    files.push_back({"page_stream_in_itself", object_stream_pdf("", "", {{6, 2, 6, 0}}, 0, true)});
     // An incremental update whose /Prev is its own cross-reference section, and two that name each other.
     {
         const std::string page =

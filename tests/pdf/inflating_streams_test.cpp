@@ -46,9 +46,9 @@ TEST(PdfInflatingStreams, PagesAndFilesThatInflateToGigabytesAreRefusedInSeconds
     for (const hostile_pdfs::hostile_file& h : hostile_pdfs::inflating_files(2048)) {
         SCOPED_TRACE(h.name);
         const std::string path = written(h);
-        const auto o =
-            mergix_test::run_in_child([&] { return read_page(path, h.name == "object_stream_bomb"); },
-                                      static_cast<int>(mergix_test::hang_limit_seconds(2)));
+        const auto o = mergix_test::run_in_child(
+            [&] { return read_page(path, h.name.starts_with("object_stream_bomb")); },
+            static_cast<int>(mergix_test::hang_limit_seconds(2)));
         std::cout << h.name << ": " << o.seconds << " s, " << o.peak_mib << " MiB" << std::endl;
         EXPECT_EQ(o.how, mergix_test::child_outcome::ended) << "signal " << o.signal;
         EXPECT_EQ(o.output, "");
@@ -151,7 +151,7 @@ TEST(PdfInflatingStreams, WhatTheRendererThrowsIsAPageThatCannotBeRendered) {
     const std::uint64_t in_use =
         static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     for (const hostile_pdfs::hostile_file& h : hostile_pdfs::inflating_files(300)) {
-        if (h.name == "object_stream_bomb")
+        if (h.name.starts_with("object_stream_bomb"))
             continue;
         SCOPED_TRACE(h.name);
         const std::string path = written(h);

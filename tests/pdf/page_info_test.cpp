@@ -56,6 +56,16 @@ std::string info_pdf(const std::string& name, int count, const std::string& extr
     return path;
 }
 
+// The file `plain` (made before) rewritten by qpdf with its objects in object streams, as `name`.
+std::string packed(const std::string& plain, const std::string& name) {
+    const std::string path = output_path(name);
+    EXPECT_EQ(pdftest::run("qpdf --object-streams=generate " + pdftest::quoted(output_path(plain)) + " " +
+                           pdftest::quoted(path))
+                  .code,
+              0);
+    return path;
+}
+
 // What the calls for one page give of page `n`.
 Info one_by_one(const pdf::Document& doc, int n) {
     Info i;
@@ -90,6 +100,9 @@ TEST(PdfPageInfo, EveryPageAsTheCallsForOnePageGiveIt) {
         {"pages read from the file", info_pdf("page_info_large.pdf", 5000, "", std::size_t(33) << 20), 5000},
         {"pages read from the file backwards",
          info_pdf("page_info_reversed.pdf", 5000, "", std::size_t(33) << 20, true), 5000},
+        // As other producers write them: the pages and nodes in object streams.
+        {"100,000 pages in object streams", packed("page_info_100000.pdf", "page_info_object_streams.pdf"),
+         100000},
         // A literal string is no plain page: qpdf walks the tree and reads every page.
         {"pages qpdf read", info_pdf("page_info_walked.pdf", 70, " /PieceInfo (x)"), 70},
     };

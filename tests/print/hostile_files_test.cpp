@@ -262,7 +262,7 @@ TEST(HostileFiles, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
     const std::set<std::string> drawing = {"black_white", "combine"};
     const std::set<std::string> opening = {"black_white", "combine", "n_up", "information"};
     const auto only = [&](const hostile_file& h, const tool& t) {
-        return (h.name == "object_stream_bomb" ? opening : drawing).count(t.name) > 0;
+        return (h.name.starts_with("object_stream_bomb") ? opening : drawing).count(t.name) > 0;
     };
     for (const std::string& f :
          tool_faults(hostile_pdfs::inflating_files(2048), mergix_test::hang_limit_seconds(1.5), 1500, only))

@@ -68,33 +68,40 @@ std::string long_pdf(const std::string& name, int count) {
 
 // A file of 100,000 pages opens and shows its first and last pages reading those alone: its memory is not
 // that of every page read (some 900 MB here), and each page shows its own text at the size it inherits.
+// The same with its pages packed in object streams, as other producers write them.
 TEST(PageView, ALongFileShowsAPageWithoutReadingEveryPage) {
-    const std::string file = long_pdf("long.pdf", 100000);
-    const auto o = run_in_child(
-        [&]() -> std::string {
-            preview_document doc;
-            const auto opened = doc.open(QString::fromStdString(file));
-            if (!opened || *opened != 100000) {
-                return "open: " + opened.message().toStdString();
-            }
-            std::string wrong;
-            for (const int page : {1, 100000, 99999}) {
-                const auto picture = doc.render(page, 72);
-                if (!picture || picture->image.size() != QSize(595, 842)) {
-                    wrong += "page " + std::to_string(page) + " not rendered at A4\n";
+    const std::string plain = long_pdf("long.pdf", 100000);
+    const std::string packed = mergix_test::output_path("page_view/long_object_streams.pdf");
+    ASSERT_EQ(pdftest::run("qpdf --object-streams=generate '" + plain + "' '" + packed + "'").code, 0);
+    for (const std::string& file : {plain, packed}) {
+        SCOPED_TRACE(file);
+        const auto o = run_in_child(
+            [&]() -> std::string {
+                preview_document doc;
+                const auto opened = doc.open(QString::fromStdString(file));
+                if (!opened || *opened != 100000) {
+                    return "open: " + opened.message().toStdString();
                 }
-                const auto text = doc.text_in(page, {0, 0, 595, 842});
-                if (!text || *text != QStringLiteral("Record %1").arg(page)) {
-                    wrong += "page " + std::to_string(page) + " text: " + text.message().toStdString() + "\n";
+                std::string wrong;
+                for (const int page : {1, 100000, 99999}) {
+                    const auto picture = doc.render(page, 72);
+                    if (!picture || picture->image.size() != QSize(595, 842)) {
+                        wrong += "page " + std::to_string(page) + " not rendered at A4\n";
+                    }
+                    const auto text = doc.text_in(page, {0, 0, 595, 842});
+                    if (!text || *text != QStringLiteral("Record %1").arg(page)) {
+                        wrong +=
+                            "page " + std::to_string(page) + " text: " + text.message().toStdString() + "\n";
+                    }
                 }
-            }
-            return wrong;
-        },
-        300);
-    EXPECT_EQ(o.how, child_outcome::ended) << "signal " << o.signal;
-    EXPECT_EQ(o.output, "");
-    EXPECT_LT(o.peak_mib, 400);
-    std::cout << "100,000 pages: " << o.seconds << " s, " << o.peak_mib << " MiB" << std::endl;
+                return wrong;
+            },
+            300);
+        EXPECT_EQ(o.how, child_outcome::ended) << "signal " << o.signal;
+        EXPECT_EQ(o.output, "");
+        EXPECT_LT(o.peak_mib, 400);
+        std::cout << file << ": " << o.seconds << " s, " << o.peak_mib << " MiB" << std::endl;
+    }
 }
 
 TEST(PageView, PictureSizesMatchPoppler) {

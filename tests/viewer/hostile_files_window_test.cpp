@@ -182,7 +182,7 @@ TEST(HostileFilesWindows, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
               std::tuple{"designer", preview.pdf_view_button, preview.pdf_canvas}}) {
             // The preview draws through the viewer's page view: a font and the file are enough there.
             if (window == std::string("designer") && h.name != "cff_font_bomb" &&
-                h.name != "object_stream_bomb")
+                !h.name.starts_with("object_stream_bomb"))
                 continue;
             prompts->messages.clear();
             prompts->open_answers.push_back({path});
@@ -198,7 +198,7 @@ TEST(HostileFilesWindows, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
             std::cout << h.name << " in " << window << ": " << clock.elapsed()
                       << " ms: " << told.toStdString() << std::endl;
             EXPECT_LT(clock.elapsed(), mergix_test::hang_limit_ms(1.5)) << h.name << " in " << window;
-            if (h.name == "object_stream_bomb") {
+            if (h.name.starts_with("object_stream_bomb")) {
                 EXPECT_TRUE(told.contains(name + ": the file is damaged")) << told.toStdString();
             } else {
                 EXPECT_EQ(prompts->messages, QStringList{"Page 1 of " + name + " could not be rendered."})

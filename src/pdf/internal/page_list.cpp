@@ -1,6 +1,7 @@
 // The pages of a plainly sound page tree, listed without having qpdf read the page objects: qpdf parses
 // an object in full when it is first resolved, and for a file of thousands of pages of which a few are
 // copied that parsing is most of the time the file takes to open.
+#include "pdf/internal/document_import.h"
 #include "pdf/internal/page_tree.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ public:
         keys_.clear();
     }
 
+    // The object `id` as the file holds it: "N G obj", the dictionary, "endobj".
     Kid read(QPDFObjGen id) {
         if (values_) {
             values_->clear();
@@ -45,12 +47,7 @@ public:
         if (!number(id.getObj()) || !blank() || !number(id.getGen()) || !blank() || !word("obj")) {
             return result();
         }
-        skip_blanks();
-        if (!starts("<<")) {
-            return result();
-        }
-        at_ += 2;
-        if (!dictionary(0)) {
+        if (!page_dictionary()) {
             return result();
         }
         skip_blanks();
@@ -58,6 +55,18 @@ public:
             return result();
         }
         return Kid::plain_page;
+    }
+
+    // An object as an object stream holds it: the dictionary alone, all of the text but blanks.
+    Kid read_contained() {
+        if (values_) {
+            values_->clear();
+        }
+        if (!page_dictionary()) {
+            return Kid::other;
+        }
+        skip_blanks();
+        return page_ && at_ == text_.size() ? Kid::plain_page : Kid::other;
     }
 
     // The page's /Parent, when read as a reference (else none).
@@ -68,6 +77,15 @@ private:
     static constexpr std::size_t max_keys = 256; // in one dictionary, each checked against the others
 
     Kid result() const { return short_ ? Kid::cut_short : Kid::other; }
+
+    bool page_dictionary() {
+        skip_blanks();
+        if (!starts("<<")) {
+            return false;
+        }
+        at_ += 2;
+        return dictionary(0);
+    }
 
     static bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
     static bool is_delimiter(char c) {
@@ -417,6 +435,153 @@ private:
     bool full_ = false; // the window was read to its length: the file goes on past it
 };
 
+// The objects of the file's object streams, one stream held at a time: inflated whole as the engine
+// inflates content (within its size limit), its header of object numbers and offsets read, and each
+// object read from there. A stream once left is not inflated again: pages that go back and forth between
+// streams are for qpdf to read.
+class ObjectStreams {
+public:
+    ObjectStreams(QPDF& qpdf, const XRefTable& table) : qpdf_(qpdf), table_(table) {}
+
+    // What the object `id`, which `entry` places in an object stream, is; as FileBytes::read_kid.
+    Kid read_kid(QPDFObjGen id, const QPDFXRefEntry& entry, std::vector<PageValue>* values,
+                 QPDFObjGen* parent) {
+        const int number = entry.getObjStreamNumber();
+        if (id.getGen() != 0 || (number != number_ && !load(number))) {
+            return Kid::other;
+        }
+        const int index = entry.getObjStreamIndex();
+        if (index < 0 || static_cast<std::size_t>(index) >= objects_.size() ||
+            objects_[static_cast<std::size_t>(index)].first != id.getObj()) {
+            return Kid::other;
+        }
+        const auto next = static_cast<std::size_t>(index) + 1;
+        const std::size_t from = objects_[next - 1].second;
+        const std::size_t to = next < objects_.size() ? objects_[next].second : data_.size();
+        PlainPageReader reader(std::string_view(data_).substr(from, to - from), keys_, values);
+        const Kid kid = reader.read_contained();
+        if (parent) {
+            *parent = reader.parent();
+        }
+        return kid;
+    }
+
+private:
+    // Inflates the object stream `number` and reads its header; false when it is not plainly one that
+    // qpdf reads without a word (each object then for qpdf to read).
+    bool load(int number) {
+        number_ = number;
+        objects_.clear();
+        data_.clear();
+        if (!loaded_.insert(number).second) {
+            return false;
+        }
+        // An object stream held in another would be read by inflating that one.
+        const auto own = table_.find(QPDFObjGen(number, 0));
+        if (own == table_.end() || own->second.getType() != 1) {
+            return false;
+        }
+        QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
+        if (!stream.isStream()) {
+            return false;
+        }
+        QPDFObjectHandle dict = stream.getDict();
+        QPDFObjectHandle count = dict.getKey("/N"), first = dict.getKey("/First");
+        if (!dict.getKey("/Type").isNameAndEquals("/ObjStm") || !count.isInteger() || !first.isInteger() ||
+            decode_content(qpdf_, stream, data_) != Decoded::ok) {
+            data_.clear();
+            return false;
+        }
+        const long long n = count.getIntValue(), start = first.getIntValue();
+        // Each entry takes four bytes at the least ("1 0 ").
+        if (n <= 0 || start < 0 || static_cast<unsigned long long>(start) > data_.size() ||
+            static_cast<unsigned long long>(n) > data_.size() / 4) {
+            return sound(false);
+        }
+        const auto header_end = static_cast<std::size_t>(start);
+        std::size_t at = 0;
+        const auto blanks = [&] {
+            while (at < header_end && (data_[at] == ' ' || data_[at] == '\n' || data_[at] == '\r' ||
+                                       data_[at] == '\t' || data_[at] == '\f')) {
+                ++at;
+            }
+        };
+        const auto integer = [&](long long& value) {
+            blanks();
+            const std::size_t from = at;
+            value = 0;
+            while (at < header_end && at - from < 10 && data_[at] >= '0' && data_[at] <= '9') {
+                value = value * 10 + (data_[at++] - '0');
+            }
+            const std::size_t length = at - from;
+            blanks();
+            return length > 0 && (at > from + length || at == header_end);
+        };
+        objects_.reserve(static_cast<std::size_t>(n));
+        std::vector<int> numbers;
+        numbers.reserve(static_cast<std::size_t>(n));
+        for (long long i = 0; i < n; ++i) {
+            long long object = 0, offset = 0;
+            if (!integer(object) || !integer(offset) || object <= 0 || object > INT_MAX || object == number ||
+                offset > static_cast<long long>(data_.size() - header_end) ||
+                (!objects_.empty() &&
+                 header_end + static_cast<std::size_t>(offset) <= objects_.back().second)) {
+                return sound(false);
+            }
+            objects_.emplace_back(static_cast<int>(object), header_end + static_cast<std::size_t>(offset));
+            numbers.push_back(static_cast<int>(object));
+        }
+        // qpdf takes the last of an object listed twice, and warns of nothing else it skips.
+        std::sort(numbers.begin(), numbers.end());
+        return sound(at == header_end && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
+    }
+
+    bool sound(bool yes) {
+        if (!yes) {
+            objects_.clear();
+            data_.clear();
+        }
+        return yes;
+    }
+
+    QPDF& qpdf_;
+    const XRefTable& table_;
+    int number_ = 0;                                   // the stream held, 0 for none
+    std::string data_;                                 // its bytes, inflated
+    std::vector<std::pair<int, std::size_t>> objects_; // its objects, each with its offset in `data_`
+    std::set<int> loaded_;
+    std::vector<std::string_view> keys_; // see PlainPageReader
+};
+
+// The bytes of the objects the cross-reference places in the file or in its object streams.
+class PageBytes {
+public:
+    PageBytes(QPDF& qpdf, const XRefTable& table, const char* bytes, std::size_t size,
+              const std::string& path)
+        : table_(table), file_(bytes, size, path), streams_(qpdf, table) {}
+
+    // What the object `id` is; see FileBytes::read_kid.
+    Kid read_kid(QPDFObjGen id, std::vector<PageValue>* values = nullptr, QPDFObjGen* parent = nullptr) {
+        const auto entry = table_.find(id);
+        if (entry == table_.end()) {
+            return Kid::other;
+        }
+        switch (entry->second.getType()) {
+        case 1:
+            return file_.read_kid(id, entry->second.getOffset(), values, parent);
+        case 2:
+            return streams_.read_kid(id, entry->second, values, parent);
+        default:
+            return Kid::other;
+        }
+    }
+
+private:
+    const XRefTable& table_;
+    FileBytes file_;
+    ObjectStreams streams_;
+};
+
 bool plain_node(QPDFObjectHandle node) {
     return node.isDictionary() && node.getKey("/Type").isNameAndEquals("/Pages") &&
            node.getKey("/Kids").isArray();
@@ -443,7 +608,7 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
     if (!root.isIndirect() || !plain_node(root) || root.hasKey("/Parent")) {
         return std::nullopt;
     }
-    FileBytes file(bytes, size, path);
+    PageBytes file(qpdf, table, bytes, size, path);
     PlainPages list;
     list.inherit = bequeaths(root);
     std::set<QPDFObjGen> nodes = {root.getObjGen()}, listed;
@@ -469,12 +634,8 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
             return std::nullopt;
         }
         const QPDFObjGen id = kid.getObjGen();
-        const auto entry = table.find(id);
-        if (entry == table.end() || entry->second.getType() != 1) {
-            return std::nullopt;
-        }
         QPDFObjGen parent;
-        if (file.read_kid(id, entry->second.getOffset(), nullptr, &parent) == Kid::plain_page) {
+        if (file.read_kid(id, nullptr, &parent) == Kid::plain_page) {
             if (!listed.insert(id).second) {
                 return std::nullopt; // qpdf makes the second a page of its own
             }
@@ -496,16 +657,14 @@ void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first,
                       std::size_t size, const std::string& path, const std::vector<std::string>& keys,
                       const std::function<bool(int, QPDFObjectHandle)>& each) {
     const XRefTable table = qpdf.getXRefTable();
-    FileBytes file(bytes, size, path);
+    PageBytes file(qpdf, table, bytes, size, path);
     std::vector<PageValue> values;
     std::string kept, last_kept;
     QPDFObjectHandle last_page;
     for (int index = first; index < last; ++index) {
         const QPDFObjGen id = ids[static_cast<std::size_t>(index)];
-        const auto entry = table.find(id);
         QPDFObjectHandle page;
-        if (entry != table.end() && entry->second.getType() == 1 &&
-            file.read_kid(id, entry->second.getOffset(), &values) == Kid::plain_page) {
+        if (file.read_kid(id, &values) == Kid::plain_page) {
             // The entries kept, parsed as one dictionary: qpdf takes "N G R" for a reference only within one.
             kept = "<<";
             for (const auto& [key, text] : values) {

@@ -36,9 +36,10 @@ inline constexpr const char* object_stream_too_large = "an object stream inflate
 bool page_tree_depth_ok(QPDF& qpdf);
 
 // The pages of a page tree that is plainly sound, in order, as qpdf would list them but with the page
-// objects left unread: each page an object of its own outside any object stream whose bytes (`bytes` of
-// `size` when the file is held in memory, else read from `path`) at the offset `table` gives are one
-// dictionary of /Type /Page with nothing qpdf could warn of or mend, and each node a /Pages dictionary
+// objects left unread: each page an object whose bytes (`bytes` of `size` when the file is held in memory,
+// else read from `path`) at the offset `table` gives, or in the object stream it places it in (inflated
+// within the size limit of content, one at a time, its header plainly sound), are one dictionary of
+// /Type /Page with nothing qpdf could warn of or mend, and each node a /Pages dictionary
 // with an array of /Kids, none listed twice nor deeper than max_page_tree_depth. None for any other tree,
 // or an encrypted file: those take qpdf's own walk and its repairs. `inherit` is false when each page's
 // /Parent is the node that lists it and no node holds an attribute pages inherit (/MediaBox, /CropBox,
