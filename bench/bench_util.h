@@ -148,4 +148,15 @@ inline child_run run_process(const std::vector<std::string>& argv) {
     });
 }
 
+// The file `plain` rewritten by qpdf with its objects in object streams, as other producers write them;
+// ends the bench when qpdf fails.
+inline std::string in_object_streams(const std::string& plain) {
+    const std::string packed = plain.substr(0, plain.size() - 4) + "_object_streams.pdf";
+    if (!run_process({"qpdf", "--object-streams=generate", plain, packed}).ok) {
+        std::fprintf(stderr, "qpdf --object-streams=generate %s failed\n", plain.c_str());
+        std::exit(1);
+    }
+    return packed;
+}
+
 } // namespace bench

@@ -1,10 +1,11 @@
 // PDF information on a file of 100,000 pages, against poppler's pdfinfo -box over every page (-f 1 -l
 // 100000) on the same file in the same run. The file is a long run's output as the engine writes it: A4
-// pages with a bleed and a trim box, each with a line of text and a box. Ours is bench_pdf_info_engine
-// (the analysis job, then the report and every page's box table written out), a program as small as the
-// peer. Each run is a process of its own, its output to /dev/null, ours and the peer's in alternating
-// rounds; the figures are medians of the rounds (wall time, CPU time of user and kernel, peak memory), the
-// time ratio the median of the per-round ratios of wall time.
+// pages with a bleed and a trim box, each with a line of text and a box; then the same file with its objects
+// in object streams (qpdf --object-streams=generate), as other producers write it. Ours is
+// bench_pdf_info_engine (the analysis job, then the report and every page's box table written out), a program
+// as small as the peer. Each run is a process of its own, its output to /dev/null, ours and the peer's in
+// alternating rounds; the figures are medians of the rounds (wall time, CPU time of user and kernel, peak
+// memory), the time ratio the median of the per-round ratios of wall time.
 #include "bench_util.h"
 #include "pdf/document.h"
 
@@ -73,10 +74,7 @@ struct contender {
     std::vector<double> wall, cpu, peak;
 };
 
-} // namespace
-
-int main() {
-    const std::string source = make_source();
+void bench_file(const std::string& source, const char* kind) {
     const std::string ours =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_pdf_info_engine").string();
     contender us{"ours", {ours, source}, {}, {}, {}};
@@ -95,13 +93,23 @@ int main() {
         }
         ratios.push_back(us.wall.back() / peer.wall.back());
     }
-    std::printf("PDF information on %d pages (%.1f MB), every page's boxes, median of %d rounds\n", pages,
-                static_cast<double>(std::filesystem::file_size(source)) / 1e6, rounds);
+    std::printf("PDF information on %d pages%s (%.1f MB), every page's boxes, median of %d rounds\n", pages,
+                kind, static_cast<double>(std::filesystem::file_size(source)) / 1e6, rounds);
     for (const contender* c : {&us, &peer}) {
         std::printf("  %-8s: %.3f s (%.3f s CPU), peak %ld kB, %.0f bytes a page\n", c->name, median(c->wall),
                     median(c->cpu), static_cast<long>(median(c->peak)), median(c->peak) * 1024 / pages);
     }
     std::printf("vs pdfinfo: time ratio %.2f, memory ratio %.2f\n", median(ratios),
                 median(us.peak) / median(peer.peak));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main() {
+    const std::string source = make_source();
+    bench_file(source, "");
+    std::printf("\n");
+    bench_file(bench::in_object_streams(source), " in object streams");
     return 0;
 }

@@ -3,7 +3,7 @@
 // text in embedded fonts, 20 pages of vector drawing and 20 pages of text in the base-14 fonts, not embedded.
 // First, the time to the first picture of files of 1,000, 10,000 and 100,000 pages, as the viewer opens a
 // file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file (wall time and peak memory, the
-// median of alternating rounds).
+// median of alternating rounds), and the 100,000 pages again with their objects in object streams.
 // Each contender runs as a process of its own, so that its time and its peak memory are its own; ours is
 // bench_render_engine, the engine alone. Times are CPU times (user + system), the median of 5 rounds taken
 // in turns; peak memory (the median of the rounds) is measured at 1 page and at all 20, so that the fixed
@@ -255,8 +255,9 @@ std::string long_source(int count) {
     return path;
 }
 
-void bench_first_picture(int count) {
-    const std::string source = long_source(count);
+// With `packed`, the file's objects lie in object streams.
+void bench_first_picture(int count, bool packed = false) {
+    const std::string source = packed ? bench::in_object_streams(long_source(count)) : long_source(count);
     const std::string ours =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_render_engine").string();
     contender us{"ours", {ours, dpi, source, "1"}, {}, {}, {}, {}, {}};
@@ -272,7 +273,8 @@ void bench_first_picture(int count) {
         }
         ratios.push_back(us.wall.back() / peer.wall.back());
     }
-    std::printf("first picture of a file of %d pages at %s dpi, median of %d rounds\n", count, dpi, rounds);
+    std::printf("first picture of a file of %d pages%s at %s dpi, median of %d rounds\n", count,
+                packed ? " in object streams" : "", dpi, rounds);
     for (const contender* c : {&us, &peer}) {
         std::printf("  %-11s: %.3f s, peak %ld kB\n", c->name, median(c->wall),
                     static_cast<long>(median(c->peak_all)));
@@ -289,6 +291,8 @@ int main() {
         bench_first_picture(count);
         std::printf("\n");
     }
+    bench_first_picture(100000, true);
+    std::printf("\n");
     const std::string text = make_source("render_text.pdf", draw_text_page);
     const std::string vector = make_source("render_vector.pdf", draw_vector_page);
     const std::string base14 = base14_source();
