@@ -315,7 +315,8 @@ public:
     // link's own copy of its page, else the first), links to pages left out losing their destination;
     // fields merged into the output's AcroForm as imports merge them, each copy of a page its own field. An
     // annotation that lies wholly outside the shown box is left out, and out of its field; a link reaching
-    // past it is cut to it; others stay whole.
+    // past it is cut to it; others stay whole. A template whose file is closed then gives `invalid_handle`:
+    // its annotations can no longer be copied.
     Status place_template(Template tmpl, double x, double y, double width, double height,
                           Carry carry = Carry::content);
 

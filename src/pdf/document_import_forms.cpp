@@ -296,18 +296,20 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
     if (!t) {
         return Status(Code::invalid_handle, "template");
     }
-    if (t->document != e.doc->serial) {
-        if (!e.files[t->file]->open) {
-            return Status(Code::invalid_handle, "template of a closed import file");
-        }
+    // A form not yet in this document is written from its file, and a page's annotations are copied from it
+    // when it closes: a closed file, whose page list is gone, gives neither.
+    const bool with_annotations = carry == Carry::annotations && (e.import_flags & import_everything);
+    const bool write_form = t->document != e.doc->serial;
+    const bool write_printed = carry == Carry::printed && t->printed_document != e.doc->serial;
+    if ((with_annotations || write_form || write_printed) && !e.files[t->file]->open) {
+        return Status(Code::invalid_handle, "template of a closed import file");
+    }
+    if (write_form) {
         if (Status s = e.write_template(*t); !s) {
             return s;
         }
     }
-    if (carry == Carry::printed && t->printed_document != e.doc->serial) {
-        if (!e.files[t->file]->open) {
-            return Status(Code::invalid_handle, "template of a closed import file");
-        }
+    if (write_printed) {
         if (Status s = e.write_printed_form(*t); !s) {
             return s;
         }
@@ -328,7 +330,7 @@ Status Document::place_template(Template tmpl, double x, double y, double width,
     if (!internal::all_writable({sx, sy})) {
         return Status(Code::invalid_argument, "template too small to be scaled to that size");
     }
-    if (carry == Carry::annotations && (e.import_flags & import_everything)) {
+    if (with_annotations) {
         if (Status s = guarded([&]() { return e.lay_out(*t, Matrix{sx, 0, 0, sy, x, y}); }); !s) {
             return s;
         }

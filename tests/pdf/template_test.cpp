@@ -157,6 +157,53 @@ TEST(PdfTemplate, OneFormPerDocumentAndSizeRules) {
     EXPECT_EQ(doc.place_template(pdf::Template{}, 0, 0, 0, 0).code, Code::invalid_handle);
 }
 
+// A page's annotations are copied when its file closes: placing a template of a closed file with them is
+// refused, whether the file's record stays (its page is in the output) or was given up, and the annotations
+// copied before stay on their page.
+TEST(PdfTemplate, AnnotationsOfAClosedFileAreRefused) {
+    pdftest::PageSpec linked;
+    linked.media = "[0 0 200 100]";
+    linked.content = "0 g 10 10 100 50 re f";
+    linked.extra = " /Annots [<< /Type /Annot /Subtype /Link /Rect [20 20 80 40] /Border [0 0 0] "
+                   "/A << /S /URI /URI (https://example.org) >> >>]";
+    const std::string a = pdftest::pages_pdf("closed_annots_a.pdf", {linked});
+    const std::string b = pdftest::pages_pdf("closed_annots_b.pdf", {linked});
+    const std::string out = output_path("closed_annots.pdf");
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(out));
+    auto page = [&](const std::string& path, pdf::Carry carry) {
+        const auto file = doc.open_import_file(path);
+        const auto t = doc.import_page(1);
+        EXPECT_TRUE(doc.append_page());
+        EXPECT_TRUE(doc.place_template(t.value, 0, 0, 0, 0, carry));
+        EXPECT_TRUE(doc.close_import_file(file.value));
+        return t.value;
+    };
+    const pdf::Template kept = page(a, pdf::Carry::annotations);
+    const pdf::Template dropped = page(b, pdf::Carry::content);
+    page(a, pdf::Carry::content); // another file opened and closed after both
+    ASSERT_TRUE(doc.append_page());
+    for (const pdf::Template t : {kept, dropped}) {
+        EXPECT_EQ(doc.place_template(t, 0, 0, 0, 0, pdf::Carry::annotations).code, Code::invalid_handle);
+        EXPECT_TRUE(doc.place_template(t, 0, 0, 0, 0)); // its form is in this document
+    }
+    ASSERT_TRUE(doc.close_file());
+    ASSERT_TRUE(pdftest::qpdf_clean(out));
+    QPDF q;
+    q.processFile(out.c_str());
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    ASSERT_EQ(pages.size(), 4u);
+    QPDFObjectHandle annots = pages[0].getKey("/Annots");
+    ASSERT_TRUE(annots.isArray());
+    ASSERT_EQ(annots.getArrayNItems(), 1);
+    const auto rect = annots.getArrayItem(0).getKey("/Rect").getArrayAsRectangle();
+    EXPECT_EQ(std::vector<double>({rect.llx, rect.lly, rect.urx, rect.ury}),
+              std::vector<double>({20, 20, 80, 40}));
+    for (std::size_t i = 1; i < pages.size(); ++i) {
+        EXPECT_FALSE(pages[i].hasKey("/Annots")) << i;
+    }
+}
+
 TEST(PdfTemplate, JoinsPagesOfSeveralContentStreams) {
     const std::string src = output_path("template_streams.pdf");
     pdftest::write_raw_pdf(
