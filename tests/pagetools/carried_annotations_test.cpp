@@ -370,6 +370,29 @@ TEST(CarriedAnnotations, JoinMovesThePagesAnnotationsWithThemAndLinksFollowTheir
     EXPECT_EQ(got.fields, (lines{"j@1", "name@1", "j_2@2", "j_3@3"}));
 }
 
+// Each file joined goes out and closes before the next: the joined page, placed again into every output
+// from its file that stays open, brings its annotations into each as into the first.
+TEST(CarriedAnnotations, JoinOfSeveralFilesCarriesTheJoinedPageIntoEachOutput) {
+    const auto a = marked_pdf("marked_a.pdf");
+    const auto b = marked_pdf("marked_b.pdf");
+    const auto j = joined_pdf("J.pdf");
+    combine_settings s;
+    s.operation = combine_operation::join;
+    s.side = mergix::join_side::left;
+    const auto r = combine_test::run(mergix::combine_job(s, files({a, b, j})));
+    ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+    std::vector<read_back> got;
+    for (const auto& in : {a, b}) {
+        const std::string out = mergix::combine_output(q(in), QStringLiteral("_Join_left.pdf")).toStdString();
+        expect_clean(out);
+        got.push_back(read_annotations(out));
+    }
+    ASSERT_EQ(got[0].pages.size(), 3u);
+    EXPECT_EQ(got[0].pages[0].front(), "Link [10 10 100 30] uri https://j.example/");
+    EXPECT_EQ(got[1].pages, got[0].pages);
+    EXPECT_EQ(got[1].fields, got[0].fields);
+}
+
 TEST(CarriedAnnotations, AttachAndPlaceLayTheirPagesOutWithTheirAnnotations) {
     const auto m = marked_pdf("marked.pdf");
     const auto j = joined_pdf("J.pdf");
