@@ -32,7 +32,8 @@ protected:
         if (server_socket().isEmpty()) {
             GTEST_SKIP() << "no private MySQL server (MERGIX_TEST_MYSQL_SOCKET is not set)";
         }
-        db_ = std::string("mergix_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        db_ = test_database(std::string("mergix_") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         run_sql({
             "DROP DATABASE IF EXISTS " + db_ + "",
             "CREATE DATABASE " + db_ + " CHARACTER SET utf8mb4",

@@ -19,26 +19,27 @@ protected:
     mergix_test::scripted_prompts prompts;
     scripted_prompter* prompter = prompts.get();
     sql_settings defaults;
+    const std::string db = test_database("mergix_window");
 
     void SetUp() override {
         sql_settings& d = defaults;
         // Without the private server the field checks still need a host.
         d.host = server_socket().isEmpty() ? QStringLiteral("localhost") : server_socket();
         d.port = QStringLiteral("3306");
-        d.database = QStringLiteral("mergix_window");
+        d.database = QString::fromStdString(db);
         d.user = QStringLiteral("mergix_w");
         d.password = QString();
     }
 
     void make_database() {
         run_sql({
-            "DROP DATABASE IF EXISTS mergix_window",
-            "CREATE DATABASE mergix_window CHARACTER SET utf8mb4",
-            "CREATE TABLE mergix_window.`order lines` (no INT PRIMARY KEY, item TEXT)",
-            "INSERT INTO mergix_window.`order lines` VALUES (1, 'Pen'), (2, 'Ink'), (3, 'Red\\tpen\\nblue')",
-            "CREATE TABLE mergix_window.stock (k INT)",
+            "DROP DATABASE IF EXISTS " + db,
+            "CREATE DATABASE " + db + " CHARACTER SET utf8mb4",
+            "CREATE TABLE " + db + ".`order lines` (no INT PRIMARY KEY, item TEXT)",
+            "INSERT INTO " + db + ".`order lines` VALUES (1, 'Pen'), (2, 'Ink'), (3, 'Red\\tpen\\nblue')",
+            "CREATE TABLE " + db + ".stock (k INT)",
             "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
-            "GRANT SELECT ON mergix_window.* TO 'mergix_w'@'localhost'",
+            "GRANT SELECT ON " + db + ".* TO 'mergix_w'@'localhost'",
         });
     }
 };
@@ -117,15 +118,16 @@ TEST_F(MysqlExportWindow, ConvertTellsOfBinaryValues) {
     if (server_socket().isEmpty()) {
         GTEST_SKIP() << "no private MySQL server";
     }
+    const std::string bin = test_database("mergix_window_bin");
     run_sql({
-        "DROP DATABASE IF EXISTS mergix_window_bin",
-        "CREATE DATABASE mergix_window_bin CHARACTER SET utf8mb4",
-        "CREATE TABLE mergix_window_bin.logos (name TEXT, picture BLOB)",
-        "INSERT INTO mergix_window_bin.logos VALUES ('a', x'89504E470D0A1A0A'), ('b', NULL)",
+        "DROP DATABASE IF EXISTS " + bin,
+        "CREATE DATABASE " + bin + " CHARACTER SET utf8mb4",
+        "CREATE TABLE " + bin + ".logos (name TEXT, picture BLOB)",
+        "INSERT INTO " + bin + ".logos VALUES ('a', x'89504E470D0A1A0A'), ('b', NULL)",
         "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
-        "GRANT SELECT ON mergix_window_bin.* TO 'mergix_w'@'localhost'",
+        "GRANT SELECT ON " + bin + ".* TO 'mergix_w'@'localhost'",
     });
-    defaults.database = QStringLiteral("mergix_window_bin");
+    defaults.database = QString::fromStdString(bin);
     defaults.password = QStringLiteral("pw");
     get_sql w(defaults);
     w.connect_button->click();
@@ -147,14 +149,15 @@ TEST_F(MysqlExportWindow, TheWindowKeepsRunningWhileALockedTableIsExported) {
     if (server_socket().isEmpty()) {
         GTEST_SKIP() << "no private MySQL server";
     }
+    const std::string lock = test_database("mergix_window_lock");
     run_sql({
-        "DROP DATABASE IF EXISTS mergix_window_lock",
-        "CREATE DATABASE mergix_window_lock CHARACTER SET utf8mb4",
-        "CREATE TABLE mergix_window_lock.stock (k INT)",
+        "DROP DATABASE IF EXISTS " + lock,
+        "CREATE DATABASE " + lock + " CHARACTER SET utf8mb4",
+        "CREATE TABLE " + lock + ".stock (k INT)",
         "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
-        "GRANT SELECT ON mergix_window_lock.* TO 'mergix_w'@'localhost'",
+        "GRANT SELECT ON " + lock + ".* TO 'mergix_w'@'localhost'",
     });
-    defaults.database = QStringLiteral("mergix_window_lock");
+    defaults.database = QString::fromStdString(lock);
     defaults.password = QStringLiteral("pw");
     get_sql w(defaults);
     w.show();
@@ -164,7 +167,8 @@ TEST_F(MysqlExportWindow, TheWindowKeepsRunningWhileALockedTableIsExported) {
     MYSQL* locker = mysql_init(nullptr);
     const QByteArray socket = server_socket().toUtf8();
     ASSERT_TRUE(mysql_real_connect(locker, "localhost", "root", "", nullptr, 0, socket.constData(), 0));
-    ASSERT_EQ(mysql_query(locker, "LOCK TABLES mergix_window_lock.stock WRITE"), 0) << mysql_error(locker);
+    ASSERT_EQ(mysql_query(locker, ("LOCK TABLES " + lock + ".stock WRITE").c_str()), 0)
+        << mysql_error(locker);
     bool waited_enabled = true;
     bool waited_visible = false;
     QTimer::singleShot(500, &w, [&] {

@@ -11,6 +11,12 @@ inline QString server_socket() {
     return qEnvironmentVariable("MERGIX_TEST_MYSQL_SOCKET");
 }
 
+// The database a test names `base`: the window tests' second run, on a desktop with other fonts, runs beside
+// the first on the same server and keeps to databases of its own.
+inline std::string test_database(const std::string& base) {
+    return qEnvironmentVariableIsSet("MERGIX_TEST_OTHER_DESKTOP") ? base + "_other" : base;
+}
+
 inline void run_sql(const std::vector<std::string>& statements) {
     MYSQL* db = mysql_init(nullptr);
     mysql_optionsv(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
