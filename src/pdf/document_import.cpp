@@ -181,6 +181,13 @@ Result<QPDFObjectHandle> source_page(const Engine& e, int page) {
     return file->pages[page - 1];
 }
 
+bool changed_on_disk(const ImportFileData& file) {
+    if (!file.open || file.byte_count > 0 || file.rebuilt) {
+        return false;
+    }
+    return file_stamp(file.path) != file.stamp;
+}
+
 void Engine::note_repair(int file, int page, RepairKind kind) {
     if (repairs_noted.emplace(file, page, kind).second) {
         repairs.push_back({files[file]->path, page, kind});
@@ -276,6 +283,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         header_first = head.starts_with("%PDF-");
         // Files up to this size are read whole; larger ones are read from the file as needed.
         constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
+        data->stamp = internal::file_stamp(path);
         const std::uintmax_t size = fs::file_size(path, error);
         data->size = size;
         data->modified = fs::last_write_time(path, error);
@@ -583,7 +591,7 @@ Status Document::read_page_info(int first, int last,
         i.displayed = displayed_size(page);
         return i;
     };
-    return guarded([&]() -> Status {
+    return internal::unless_changed(*file, guarded([&]() -> Status {
         if (!file->plain_pages) {
             for (int n = first; n <= last; ++n) {
                 if (!each(n, info(file->pages[n - 1]))) {
@@ -611,7 +619,7 @@ Status Document::read_page_info(int first, int last,
                 return each(index + 1, last_info);
             });
         return {};
-    });
+    }));
 }
 
 } // namespace pdf

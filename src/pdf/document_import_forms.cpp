@@ -219,6 +219,7 @@ using internal::pdf_number;
 using internal::shown_box;
 using internal::shown_size;
 using internal::source_page;
+using internal::unless_changed;
 
 namespace {
 
@@ -256,8 +257,12 @@ Result<Template> Document::import_page(int page) {
     if (!src) {
         return src.status;
     }
+    const Status content =
+        unless_changed(*e.current(), guarded([&]() { return check_content(*e.current(), page - 1); }));
+    if (!content) {
+        return content;
+    }
     return guarded([&]() -> Result<Template> {
-        const Status content = check_content(*e.current(), page - 1);
         auto t = find_or_add(e, e.current_file, page - 1, std::nullopt);
         if (t && content.code != Code::ok) {
             t.status = content;

@@ -11,6 +11,7 @@ namespace pdf {
 using internal::check_content;
 using internal::guarded;
 using internal::source_page;
+using internal::unless_changed;
 
 namespace {
 
@@ -476,7 +477,7 @@ Result<PageInk> Document::import_page_ink(int page) {
     if (!src) {
         return src.status;
     }
-    return guarded([&]() -> Result<PageInk> {
+    return unless_changed(*engine_->current(), guarded([&]() -> Result<PageInk> {
         // Content copied as it stands, or left out, is for the renderer to judge.
         if (check_content(*engine_->current(), page - 1).code != Code::ok) {
             return PageInk::undecided;
@@ -507,7 +508,7 @@ Result<PageInk> Document::import_page_ink(int page) {
         InkScanner scanner(helper.getAttribute("/Resources", false), 0, forms, layers);
         helper.parseContents(&scanner);
         return worse(ink, scanner.verdict);
-    });
+    }));
 }
 
 } // namespace pdf

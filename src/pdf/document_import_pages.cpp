@@ -250,7 +250,8 @@ Status Engine::flush_file(int file) {
     }
     page_targets.clear();
     laid_out_targets.clear();
-    return result;
+    // What was written of the file's pages was read from it now.
+    return unless_changed(*files[file], result);
 }
 
 } // namespace internal
@@ -262,6 +263,7 @@ using internal::Engine;
 using internal::guarded;
 using internal::ImportFileData;
 using internal::page_box;
+using internal::unless_changed;
 
 namespace {
 
@@ -309,7 +311,8 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
     if (page < 1 || page > static_cast<int>(e.current()->pages.size())) {
         return Status(Code::page_out_of_range, std::to_string(page));
     }
-    const Status content = guarded([&]() { return check_content(*e.current(), page - 1); });
+    const Status content =
+        unless_changed(*e.current(), guarded([&]() { return check_content(*e.current(), page - 1); }));
     if (!content) {
         return content;
     }
@@ -355,10 +358,10 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
     }
     Status content; // the first page's warning, with the count of pages that have one
     int warned = 0;
-    if (Status s = guarded([&]() -> Status {
+    if (Status s = unless_changed(*e.current(), guarded([&]() -> Status {
             check_pages(*e.current(), 0, static_cast<int>(e.current()->pages.size()));
             return {};
-        });
+        }));
         !s) {
         return s;
     }

@@ -58,6 +58,8 @@ const char* code_name(Code code) {
         return "write_failed";
     case Code::stopped:
         return "stopped";
+    case Code::file_changed:
+        return "file_changed";
     }
     return "unknown";
 }

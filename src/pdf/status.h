@@ -41,6 +41,8 @@ enum class Code {
     not_supported,
     write_failed,
     stopped,
+    // A file read from disk as its pages are used changed (or went) after it was opened.
+    file_changed,
 };
 
 // The code's name as written in this header ("file_not_found").

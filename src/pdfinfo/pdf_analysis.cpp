@@ -3,7 +3,9 @@
 #include "base/number_text.h"
 #include "base/units.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -110,6 +112,11 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function
     });
     if (stopped) {
         return job_stopped();
+    }
+    if (read.code == pdf::Code::file_changed) {
+        return failure(QStringLiteral("Unable to read ") +
+                       QFileInfo(QString::fromStdString(read.detail)).fileName() + QStringLiteral(": ") +
+                       status_words(read) + QLatin1Char('.'));
     }
     if (!read.ok()) {
         // The pages before it were handed on.

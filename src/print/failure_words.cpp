@@ -36,6 +36,8 @@ QString status_words(const pdf::Status& status) {
         return QStringLiteral("the file is damaged");
     case pdf::Code::stopped:
         return QStringLiteral("the file is damaged, and its repair was given up");
+    case pdf::Code::file_changed:
+        return QStringLiteral("the file changed while it was being read");
     case pdf::Code::page_out_of_range:
     case pdf::Code::no_page:
         return QStringLiteral("the page does not exist");

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string_view>
@@ -157,6 +159,76 @@ TEST(LargeFiles, AFileReadFromDiskOpensAndShowsAsOneHeldInMemory) {
         EXPECT_EQ(from_memory.rfind(broken_xref ? "repaired 3 pages\n" : "ok 3 pages\n", 0), 0u)
             << from_memory.substr(0, 200);
         EXPECT_TRUE(from_disk == from_memory) << from_disk.substr(0, 200);
+    }
+}
+
+// A file read from disk as its pages are used, cut short or written anew in place by another program after
+// it was opened: every read of its pages says so rather than taking an object it can no longer read for an
+// empty one, and the document that took a page of it before is not written. A file held in memory reads on
+// as it was opened.
+TEST(LargeFiles, AFileChangedOnDiskAfterItWasOpenedIsToldByEveryReadOfItsPages) {
+    const std::string large =
+        pdftest::labels_pdf("changed/large.pdf", 300, "\n%" + std::string(120 << 10, 'x'));
+    ASSERT_GT(fs::file_size(large), std::uintmax_t(32) << 20);
+    const std::string small = pdftest::labels_pdf("changed/small.pdf", 300);
+    struct Change {
+        const char* what;
+        std::function<void(const std::string&)> apply;
+    };
+    const Change changes[] = {
+        {"cut short", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 3); }},
+        {"written anew at its size",
+         [](const std::string& path) {
+             std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(static_cast<std::streamoff>(fs::file_size(path) / 2));
+             f << std::string(4096, ' ');
+         }},
+    };
+    struct Read {
+        const char* what;
+        std::function<pdf::Status(pdf::Document&)> read;
+    };
+    const Read reads[] = {
+        {"import_pdf_page", [](pdf::Document& doc) { return doc.import_pdf_page(250); }},
+        {"import_pdf_file", [](pdf::Document& doc) { return doc.import_pdf_file(doc.page_count() + 1); }},
+        {"import_page", [](pdf::Document& doc) { return doc.import_page(250).status; }},
+        {"import_page_ink", [](pdf::Document& doc) { return doc.import_page_ink(250).status; }},
+        {"read_page_info",
+         [](pdf::Document& doc) {
+             return doc.read_page_info(1, 300, [](int, const pdf::Document::PageInfo&) { return true; });
+         }},
+    };
+    for (const Change& change : changes) {
+        for (const Read& read : reads) {
+            SCOPED_TRACE(std::string(change.what) + ", " + read.what);
+            const fs::path folder = mergix_test::output_path("changed/" + std::string(read.what));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            for (const bool in_memory : {false, true}) {
+                SCOPED_TRACE(in_memory ? "held in memory" : "read from disk");
+                const std::string in = (folder / "in.pdf").string(), out = (folder / "out.pdf").string();
+                fs::copy_file(in_memory ? small : large, in, fs::copy_options::overwrite_existing);
+                pdf::Document doc;
+                ASSERT_TRUE(doc.open_import_file(in));
+                ASSERT_TRUE(doc.create_new_pdf(out));
+                ASSERT_TRUE(doc.import_pdf_page(1));
+                change.apply(in);
+                const pdf::Status s = read.read(doc);
+                const pdf::Status saved = doc.close_file();
+                if (in_memory) {
+                    EXPECT_TRUE(s.ok()) << s.message();
+                    ASSERT_TRUE(saved.ok()) << saved.message();
+                    EXPECT_TRUE(pdftest::qpdf_clean(out));
+                    EXPECT_EQ(pdftest::page_text(out, 1), "P1");
+                    fs::remove(out);
+                } else {
+                    EXPECT_EQ(s.code, pdf::Code::file_changed) << s.message();
+                    EXPECT_EQ(s.detail, in);
+                    EXPECT_EQ(saved.code, pdf::Code::file_changed) << saved.message();
+                    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+                }
+            }
+        }
     }
 }
 

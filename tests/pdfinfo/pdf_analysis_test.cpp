@@ -2,12 +2,14 @@
 // report in its two forms, the box table, and the files it refuses.
 #include "base/number_text.h"
 #include "pdf/document.h"
+#include "pdf/pdf_tools.h"
 #include "pdfinfo/info_fixtures.h"
 #include "pdfinfo/pdf_analysis.h"
 #include "print/page_view.h"
 #include "support/qt_print.h"
 
 #include <QFile>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -284,5 +286,37 @@ TEST(PdfAnalysis, UnreadableFilesGiveTheirMessage) {
         EXPECT_FALSE(r.ok) << path;
         EXPECT_EQ(r.message, message);
         EXPECT_EQ(out->pc, 0);
+    }
+}
+
+// A file too large to be held in memory, cut short by another program while its pages are read: the reading
+// names the change rather than listing the pages it could no longer read as pages without a size. A file
+// held in memory is read to its end as it was opened.
+TEST(PdfAnalysis, AFileCutShortWhileItsPagesAreReadIsToldAsChanged) {
+    const std::string large =
+        pdftest::labels_pdf("pdfinfo/cut/large.pdf", 300, "\n%" + std::string(120 << 10, 'x'));
+    ASSERT_GT(std::filesystem::file_size(large), std::uintmax_t(32) << 20);
+    const std::string small = pdftest::labels_pdf("pdfinfo/cut/small.pdf", 300);
+    for (const std::string& path : {large, small}) {
+        SCOPED_TRACE(path);
+        pdf::Document doc;
+        ASSERT_TRUE(doc.open_import_file(path));
+        bool cut = false;
+        const auto read = analyze_pages(doc, [&] {
+            if (!cut) {
+                std::filesystem::resize_file(path, std::filesystem::file_size(path) / 3);
+                cut = true;
+            }
+            return true;
+        });
+        if (path == large) {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.message(), "Unable to read large.pdf: the file changed while it was being read.");
+        } else {
+            ASSERT_TRUE(read) << read.message().toStdString();
+            EXPECT_EQ(read.value().pc, 300);
+            EXPECT_EQ(read.value().pg_w.back(), 612);
+            EXPECT_EQ(read.value().pg_h.back(), 792);
+        }
     }
 }

@@ -105,4 +105,20 @@ auto guarded(F&& f) -> decltype(f()) {
     }
 }
 
+// Whether `file`, read from disk as its pages are used (a file too large to be held in memory), is no
+// longer the file that was opened: its size or time of change differ, or it is gone. qpdf takes an object
+// it can no longer read for null without a word, so what was read of such a file is not to be used. One
+// stat; none for a file held in memory, which reads as it was opened whatever becomes of the disk's copy.
+bool changed_on_disk(const ImportFileData& file);
+
+// `r`, or `file_changed` with the file's path when `file` changed on disk (changed_on_disk): what read it
+// tells the change instead of what it made of the bytes it found, or of none.
+template <typename R>
+R unless_changed(const ImportFileData& file, R r) {
+    if (changed_on_disk(file)) {
+        return R(Status(Code::file_changed, file.path));
+    }
+    return r;
+}
+
 } // namespace pdf::internal

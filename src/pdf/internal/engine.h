@@ -4,6 +4,7 @@
 
 #include "pdf/document.h"
 #include "pdf/internal/document_internal.h"
+#include "pdf/internal/file_source.h"
 #include "pdf/internal/object_copier.h"
 #include "pdf/internal/writer.h"
 
@@ -42,6 +43,9 @@ struct ImportFileData {
     std::size_t byte_count = 0;
     std::uintmax_t size = 0; // the file's size and time of change before it was read
     std::filesystem::file_time_type modified;
+    // The same as one stat gave them, for the check that a file read from disk is still the one opened
+    // (changed_on_disk).
+    FileStamp stamp;
     // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list),
     // and whether they may inherit attributes (PlainPages::inherit).
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;

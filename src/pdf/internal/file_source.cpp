@@ -187,4 +187,13 @@ std::shared_ptr<InputSource> windowed_file_source(const std::string& path) {
     return std::make_shared<WindowedFileSource>(path);
 }
 
+FileStamp file_stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
 } // namespace pdf::internal

@@ -4,6 +4,7 @@
 // seconds in them alone.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <qpdf/InputSource.hh>
 #include <string>
@@ -16,5 +17,16 @@ namespace pdf::internal {
 // reads as ending where it now ends, rather than stopping the program). Throws what qpdf's reader throws
 // when the file cannot be opened or read.
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path);
+
+// A file's size and time of change as one stat of it gives them: what tells that another program cut it
+// short or wrote it anew since. A file that cannot be looked at has size -1.
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp file_stamp(const std::string& path);
 
 } // namespace pdf::internal
