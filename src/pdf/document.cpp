@@ -1,4 +1,5 @@
 // Documents, output pages, settings and the internal interface of pdf::Document.
+#include "pdf/internal/document_import.h"
 #include "pdf/internal/engine.h"
 #include "pdf/temporary_files.h"
 
@@ -735,6 +736,10 @@ Result<std::optional<PageSource>> Engine::page_source(int page) const {
     }
     const ImportedPage& info = doc->imported_pages[entry.imported];
     const ImportFileData& file = *files[info.file];
+    // The renderer reads the page from the file again: a file changed since would show another's page.
+    if (changed_on_disk(file)) {
+        return Status(Code::file_changed, file.path);
+    }
     return std::optional<PageSource>(
         PageSource{file.path,
                    info.source_page + 1,

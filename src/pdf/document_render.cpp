@@ -69,7 +69,9 @@ Result<Raster> Document::render_page(int page) {
     if (!(w >= 1 && h >= 1 && w * h <= static_cast<double>(max_render_pixels)))
         return Status{Code::invalid_argument,
                       "page " + std::to_string(page) + " is too small or too large to render at 72 dpi"};
-    return renderer.render(source.value.path, source.value.page, static_cast<int>(w), static_cast<int>(h));
+    // Offered again: reading the size took the offer.
+    return renderer_for(media_, internals(), source.value)
+        .render(source.value.path, source.value.page, static_cast<int>(w), static_cast<int>(h));
 }
 
 Result<std::string> Document::extract_text(int page, Rect rect) {

@@ -197,6 +197,8 @@ TEST(LargeFiles, AFileChangedOnDiskAfterItWasOpenedIsToldByEveryReadOfItsPages) 
          [](pdf::Document& doc) {
              return doc.read_page_info(1, 300, [](int, const pdf::Document::PageInfo&) { return true; });
          }},
+        // The renderer reads the page taken before the change from the file again.
+        {"render_page", [](pdf::Document& doc) { return doc.render_page(1).status; }},
     };
     for (const Change& change : changes) {
         for (const Read& read : reads) {

@@ -904,12 +904,19 @@ struct PageRenderer::Impl {
         const std::string key = std::filesystem::weakly_canonical(path, ec).string();
         if (!std::filesystem::is_regular_file(key, ec))
             return Status{Code::file_not_found, path};
-        const std::uintmax_t size = std::filesystem::file_size(key, ec);
-        const auto modified = std::filesystem::last_write_time(key, ec);
+        std::uintmax_t size = std::filesystem::file_size(key, ec);
+        auto modified = std::filesystem::last_write_time(key, ec);
         internal::FileBytes bytes;
         if (const auto it = offered.find(key); it != offered.end()) {
-            if (it->second.size == size && it->second.modified == modified)
+            // The whole file as the import read it is the file its pages come from, whatever the disk holds
+            // now; a page list holds only while the disk's copy is the one it was read from.
+            if (it->second.data || (it->second.size == size && it->second.modified == modified)) {
                 bytes = std::move(it->second);
+                if (bytes.data) {
+                    size = bytes.size;
+                    modified = bytes.modified;
+                }
+            }
             offered.erase(it);
         }
         if (auto it = files.find(key); it != files.end()) {
