@@ -46,7 +46,8 @@ QString page_output(const QString& input, const QString& suffix);
 // option's "Unable to ..." after the file's own refusal); a failed file costs only itself.
 job page_tool_job(const page_tool_settings& settings, const QStringList& files);
 
-// The user's text for a failed engine call on the output `file`.
+// The user's text for a failed engine call on the output `file`; an input that changed while it was read is
+// named instead.
 QString engine_message(const pdf::Status& status, const QString& file);
 
 } // namespace mergix

@@ -5,7 +5,6 @@
 #include "pdf/document.h"
 #include "print/failure_words.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -113,10 +112,8 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function
     if (stopped) {
         return job_stopped();
     }
-    if (read.code == pdf::Code::file_changed) {
-        return failure(QStringLiteral("Unable to read ") +
-                       QFileInfo(QString::fromStdString(read.detail)).fileName() + QStringLiteral(": ") +
-                       status_words(read) + QLatin1Char('.'));
+    if (const QString changed = changed_input_message(read); !changed.isEmpty()) {
+        return failure(changed);
     }
     if (!read.ok()) {
         // The pages before it were handed on.

@@ -2,6 +2,7 @@
 
 #include "pdf/status.h"
 
+#include <QFileInfo>
 #include <string>
 
 namespace mergix {
@@ -62,6 +63,14 @@ QString status_words(const pdf::Status& status) {
     default:
         return QStringLiteral("the PDF could not be made");
     }
+}
+
+QString changed_input_message(const pdf::Status& status) {
+    if (status.code != pdf::Code::file_changed) {
+        return {};
+    }
+    return QStringLiteral("Unable to read ") + QFileInfo(QString::fromStdString(status.detail)).fileName() +
+           QStringLiteral(": ") + status_words(status) + QLatin1Char('.');
 }
 
 } // namespace mergix

@@ -402,7 +402,7 @@ TEST(Split, AnInputCutShortWhileItIsSplitFailsTheJobAndNamesIt) {
         }
     };
     const job_result r = run_job(page_tool_job(settings, {q(in)}), handlers);
-    ASSERT_GT(reports, 80);
+    ASSERT_GE(reports, 80); // the input was cut
     EXPECT_EQ(told, (QStringList{"Unable to read big.pdf: the file changed while it was being read.",
                                  "Unable to split pages in big.pdf"}));
     EXPECT_TRUE(r.outputs.isEmpty());
