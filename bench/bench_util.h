@@ -4,9 +4,11 @@
 
 #include "pdf/status.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,17 +137,30 @@ T value_from_child(F work) {
     return r.ok && got ? value : T{};
 }
 
-// Runs `argv` as a new process (found on the PATH) and measures it.
-inline child_run run_process(const std::vector<std::string>& argv) {
+// Runs `argv` as a new process (found on the PATH) and measures it; with `quiet` its standard output and
+// error go to /dev/null.
+inline child_run run_process(const std::vector<std::string>& argv, bool quiet = false) {
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
-    return in_child([&args] {
+    return in_child([&args, quiet] {
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
+                return 126;
+            }
+        }
         execvp(args[0], args.data());
         return 127;
     });
+}
+
+// The median of `v`, which is not empty.
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // The file `plain` rewritten by qpdf with its objects in object streams, as other producers write them;

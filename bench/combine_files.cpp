@@ -89,11 +89,6 @@ std::vector<std::string> on_one_core(const std::vector<std::string>& argv) {
     return pinned;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void compare(const char* name, const std::string& source, const std::string& self) {
     std::vector<std::string> inputs;
     for (int i = 0; i < copies; ++i) {
@@ -155,14 +150,15 @@ void compare(const char* name, const std::string& source, const std::string& sel
         std::printf("  %-6s: %.3f s wall, %.3f s CPU, peak memory %.0f KiB, %llu bytes\n", who, s, cpu, kb,
                     static_cast<unsigned long long>(std::filesystem::file_size(file)));
     };
-    row("ours", ours, median(t_ours), median(c_ours), median(m_ours));
-    row("qpdf", by_qpdf, median(t_qpdf), median(c_qpdf), median(m_qpdf));
-    row("mutool", by_mutool, median(t_mutool), median(c_mutool), median(m_mutool));
-    std::printf("  wall time ratio: %.2f of qpdf's, %.2f of mutool's\n", median(rw_qpdf), median(rw_mutool));
-    std::printf("  CPU time ratio on all cores: %.2f of qpdf's, %.2f of mutool's\n", median(rt_qpdf),
-                median(rt_mutool));
-    std::printf("  on one core: ours %.3f s, qpdf %.3f s, mutool %.3f s CPU\n", median(one_ours),
-                median(one_qpdf), median(one_mutool));
+    row("ours", ours, bench::median(t_ours), bench::median(c_ours), bench::median(m_ours));
+    row("qpdf", by_qpdf, bench::median(t_qpdf), bench::median(c_qpdf), bench::median(m_qpdf));
+    row("mutool", by_mutool, bench::median(t_mutool), bench::median(c_mutool), bench::median(m_mutool));
+    std::printf("  wall time ratio: %.2f of qpdf's, %.2f of mutool's\n", bench::median(rw_qpdf),
+                bench::median(rw_mutool));
+    std::printf("  CPU time ratio on all cores: %.2f of qpdf's, %.2f of mutool's\n", bench::median(rt_qpdf),
+                bench::median(rt_mutool));
+    std::printf("  on one core: ours %.3f s, qpdf %.3f s, mutool %.3f s CPU\n", bench::median(one_ours),
+                bench::median(one_qpdf), bench::median(one_mutool));
     auto range = [](const std::vector<double>& v) {
         const auto [low, high] = std::minmax_element(v.begin(), v.end());
         return std::make_pair(*low, *high);
@@ -172,8 +168,10 @@ void compare(const char* name, const std::string& source, const std::string& sel
     std::printf("  on one core, rounds ranged %.2f-%.2f of qpdf's, %.2f-%.2f of mutool's\n", q_low, q_high,
                 m_low, m_high);
     std::printf("  our output %s qpdf --check\n", clean ? "passes" : "FAILS");
-    std::printf("vs qpdf: time ratio %.2f, memory ratio %.2f\n", median(r1_qpdf), median(rm_qpdf));
-    std::printf("vs mutool: time ratio %.2f, memory ratio %.2f\n", median(r1_mutool), median(rm_mutool));
+    std::printf("vs qpdf: time ratio %.2f, memory ratio %.2f\n", bench::median(r1_qpdf),
+                bench::median(rm_qpdf));
+    std::printf("vs mutool: time ratio %.2f, memory ratio %.2f\n", bench::median(r1_mutool),
+                bench::median(rm_mutool));
     std::fflush(stdout);
     for (const auto& input : inputs) {
         std::filesystem::remove(input);

@@ -49,11 +49,6 @@ int split_run(const std::string& input, long long per_piece) {
     return r.ok ? 0 : 1;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void bench_split(const std::string& input, const std::vector<long long>& counts) {
     for (const long long pieces : counts) {
         const long long per_piece = split_records / pieces;
@@ -87,9 +82,10 @@ void bench_split(const std::string& input, const std::vector<long long>& counts)
         }
         std::printf(
             "split of %lld records into %lld pieces: ours %.2f s, peak %.0f kB; awk %.2f s, peak %.0f kB\n",
-            split_records, pieces, median(ours_s), median(ours_kb), median(awk_s), median(awk_kb));
-        std::printf("vs awk: time ratio %.2f, memory ratio %.2f\n", median(ratios),
-                    median(ours_kb) / median(awk_kb));
+            split_records, pieces, bench::median(ours_s), bench::median(ours_kb), bench::median(awk_s),
+            bench::median(awk_kb));
+        std::printf("vs awk: time ratio %.2f, memory ratio %.2f\n", bench::median(ratios),
+                    bench::median(ours_kb) / bench::median(awk_kb));
     }
 }
 

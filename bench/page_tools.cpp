@@ -75,11 +75,6 @@ bench::child_run run(const std::vector<std::string>& argv) {
     return r;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct tool {
     tool(const char* n, std::vector<std::string> a) : name(n), argv(std::move(a)) {}
     const char* name;
@@ -109,8 +104,8 @@ void compare(const char* title, tool ours, std::vector<tool> peers) {
     }
     std::printf("%s (median of %d alternating rounds)\n", title, rounds);
     auto row = [](const tool& t) {
-        std::printf("  %-7s: %.3f s wall, %.3f s CPU, peak %.0f kB\n", t.name, median(t.wall), median(t.cpu),
-                    median(t.kb));
+        std::printf("  %-7s: %.3f s wall, %.3f s CPU, peak %.0f kB\n", t.name, bench::median(t.wall),
+                    bench::median(t.cpu), bench::median(t.kb));
     };
     row(ours);
     for (const tool& peer : peers) {
@@ -119,11 +114,11 @@ void compare(const char* title, tool ours, std::vector<tool> peers) {
     for (const tool& peer : peers) {
         const auto [low, high] = std::minmax_element(peer.ratio.begin(), peer.ratio.end());
         std::printf("  vs %s: rounds ranged %.2f-%.2f, CPU time ratio %.2f\n", peer.name, *low, *high,
-                    median(ours.cpu) / median(peer.cpu));
+                    bench::median(ours.cpu) / bench::median(peer.cpu));
     }
     for (const tool& peer : peers) {
-        std::printf("vs %s: time ratio %.2f, memory ratio %.2f\n", peer.name, median(peer.ratio),
-                    median(ours.kb) / median(peer.kb));
+        std::printf("vs %s: time ratio %.2f, memory ratio %.2f\n", peer.name, bench::median(peer.ratio),
+                    bench::median(ours.kb) / bench::median(peer.kb));
     }
     std::fflush(stdout);
 }

@@ -40,32 +40,14 @@ std::string make_source() {
     return path;
 }
 
-// Runs `argv` as run_process does, its standard output and error going to /dev/null; ends the bench when
-// it fails.
+// Runs `argv` quietly as run_process does; ends the bench when it fails.
 bench::child_run run_quiet(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    const bench::child_run r = bench::in_child([&args] {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
-            return 126;
-        }
-        execvp(args[0], args.data());
-        return 127;
-    });
+    const bench::child_run r = bench::run_process(argv, true);
     if (!r.ok) {
         std::fprintf(stderr, "%s failed\n", argv[0].c_str());
         std::exit(1);
     }
     return r;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct contender {
@@ -96,11 +78,12 @@ void bench_file(const std::string& source, const char* kind) {
     std::printf("PDF information on %d pages%s (%.1f MB), every page's boxes, median of %d rounds\n", pages,
                 kind, static_cast<double>(std::filesystem::file_size(source)) / 1e6, rounds);
     for (const contender* c : {&us, &peer}) {
-        std::printf("  %-8s: %.3f s (%.3f s CPU), peak %ld kB, %.0f bytes a page\n", c->name, median(c->wall),
-                    median(c->cpu), static_cast<long>(median(c->peak)), median(c->peak) * 1024 / pages);
+        std::printf("  %-8s: %.3f s (%.3f s CPU), peak %ld kB, %.0f bytes a page\n", c->name,
+                    bench::median(c->wall), bench::median(c->cpu), static_cast<long>(bench::median(c->peak)),
+                    bench::median(c->peak) * 1024 / pages);
     }
-    std::printf("vs pdfinfo: time ratio %.2f, memory ratio %.2f\n", median(ratios),
-                median(us.peak) / median(peer.peak));
+    std::printf("vs pdfinfo: time ratio %.2f, memory ratio %.2f\n", bench::median(ratios),
+                bench::median(us.peak) / bench::median(peer.peak));
     std::fflush(stdout);
 }
 

@@ -149,11 +149,6 @@ bench::child_run run_quiet(const std::vector<std::string>& argv, bool steady_run
     });
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct contender {
     const char* name;
     std::vector<std::string> all;   // every page
@@ -217,13 +212,13 @@ void bench_set(const char* title, const std::string& source) {
     std::printf("%s: %d A4 pages at %s dpi (1240 x 1753 pixels), median of %d rounds\n", title, pages, dpi,
                 rounds);
     // Peak memory as the median of the rounds too: the import's reading threads make it vary a little.
-    auto first = [](const contender& c) { return static_cast<long>(median(c.peak_first)); };
-    auto all = [](const contender& c) { return static_cast<long>(median(c.peak_all)); };
+    auto first = [](const contender& c) { return static_cast<long>(bench::median(c.peak_first)); };
+    auto all = [](const contender& c) { return static_cast<long>(bench::median(c.peak_all)); };
     for (const contender& c : sides) {
         std::printf("  %-11s: %.1f ms CPU per page (%.1f ms wall), peak %ld kB at 1 page, %ld kB at %d pages "
                     "(%+ld kB)\n",
-                    c.name, median(c.cpu) / pages * 1000, median(c.wall) / pages * 1000, first(c), all(c),
-                    pages, all(c) - first(c));
+                    c.name, bench::median(c.cpu) / pages * 1000, bench::median(c.wall) / pages * 1000,
+                    first(c), all(c), pages, all(c) - first(c));
     }
     auto print_ratio = [&](const char* peer, const contender& theirs, const std::vector<double>& ratios) {
         const contender& us = sides[0];
@@ -231,7 +226,7 @@ void bench_set(const char* title, const std::string& source) {
             "  memory added from 1 to %d pages (on one core, addresses not randomised): ours %+ld kB, "
             "%s %+ld kB\n",
             pages, us.added, peer, theirs.added);
-        std::printf("vs %s: time ratio %.2f, memory ratio %.2f\n", peer, median(ratios),
+        std::printf("vs %s: time ratio %.2f, memory ratio %.2f\n", peer, bench::median(ratios),
                     static_cast<double>(all(us)) / static_cast<double>(all(theirs)));
     };
     print_ratio("mutool draw", sides[2], ratio_mutool);
@@ -276,11 +271,11 @@ void bench_first_picture(int count, bool packed = false) {
     std::printf("first picture of a file of %d pages%s at %s dpi, median of %d rounds\n", count,
                 packed ? " in object streams" : "", dpi, rounds);
     for (const contender* c : {&us, &peer}) {
-        std::printf("  %-11s: %.3f s, peak %ld kB\n", c->name, median(c->wall),
-                    static_cast<long>(median(c->peak_all)));
+        std::printf("  %-11s: %.3f s, peak %ld kB\n", c->name, bench::median(c->wall),
+                    static_cast<long>(bench::median(c->peak_all)));
     }
-    std::printf("vs pdftoppm: time ratio %.2f, memory ratio %.2f\n", median(ratios),
-                median(us.peak_all) / median(peer.peak_all));
+    std::printf("vs pdftoppm: time ratio %.2f, memory ratio %.2f\n", bench::median(ratios),
+                bench::median(us.peak_all) / bench::median(peer.peak_all));
     std::fflush(stdout);
 }
 

@@ -4,6 +4,7 @@
 #include "pdf_tools.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 
@@ -11,6 +12,31 @@ struct ink_case {
     const char* content;
     pdf::PageInk ink;
 };
+
+// Writes `objects` (a catalogue, an empty place for the page tree, and what the pages use) with a page of
+// `entries` for each case, drawing its content, at `path`, and checks each page's verdict.
+void expect_inks(std::vector<std::string> objects, const std::string& entries,
+                 std::span<const ink_case> cases, const std::string& path) {
+    std::string kids;
+    for (const ink_case& c : cases) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] " + entries + " /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(pdftest::stream(c.content));
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(cases.size()) + " >>";
+    pdftest::write_raw_pdf(path, objects);
+
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(path).ok());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].content);
+        const auto ink = doc.import_page_ink(static_cast<int>(i) + 1);
+        ASSERT_TRUE(ink.ok()) << ink.status.message();
+        EXPECT_EQ(static_cast<int>(ink.value), static_cast<int>(cases[i].ink));
+    }
+}
 
 } // namespace
 
@@ -66,26 +92,10 @@ TEST(PageInk, EachPaintedColourGivesItsVerdict) {
         pdftest::stream("\xff\x10\x10", " /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace "
                                         "/DeviceRGB /BitsPerComponent 8"),
     };
-    std::string kids;
-    for (const ink_case& c : cases) {
-        const int page = static_cast<int>(objects.size()) + 1;
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources 4 0 R /Contents " +
-                          std::to_string(page + 1) + " 0 R >>");
-        objects.push_back(pdftest::stream(c.content));
-        kids += std::to_string(page) + " 0 R ";
-    }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) + " >>";
     const std::string path = mergix_test::output_path("inks.pdf");
-    pdftest::write_raw_pdf(path, objects);
-
+    expect_inks(objects, "/Resources 4 0 R", cases, path);
     pdf::Document doc;
     ASSERT_TRUE(doc.open_import_file(path).ok());
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].content);
-        const auto ink = doc.import_page_ink(static_cast<int>(i) + 1);
-        ASSERT_TRUE(ink.ok()) << ink.status.message();
-        EXPECT_EQ(static_cast<int>(ink.value), static_cast<int>(cases[i].ink));
-    }
     EXPECT_EQ(doc.import_page_ink(0).status.code, pdf::Code::page_out_of_range);
 }
 
@@ -126,27 +136,7 @@ TEST(PageInk, ColourInAHiddenLayerCountsForNothing) {
             pdftest::stream("\xff\x10\x10", " /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace "
                                             "/DeviceRGB /BitsPerComponent 8 /OC 5 0 R"),
         };
-        std::string kids;
-        for (const ink_case& c : cases) {
-            const int page = static_cast<int>(objects.size()) + 1;
-            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources 3 0 R "
-                              "/Annots [4 0 R] /Contents " +
-                              std::to_string(page + 1) + " 0 R >>");
-            objects.push_back(pdftest::stream(c.content));
-            kids += std::to_string(page) + " 0 R ";
-        }
-        objects[1] =
-            "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) + " >>";
-        const std::string path = mergix_test::output_path("layered_inks.pdf");
-        pdftest::write_raw_pdf(path, objects);
-
-        pdf::Document doc;
-        ASSERT_TRUE(doc.open_import_file(path).ok());
-        for (std::size_t i = 0; i < std::size(cases); ++i) {
-            SCOPED_TRACE(cases[i].content);
-            const auto ink = doc.import_page_ink(static_cast<int>(i) + 1);
-            ASSERT_TRUE(ink.ok()) << ink.status.message();
-            EXPECT_EQ(static_cast<int>(ink.value), static_cast<int>(cases[i].ink));
-        }
+        expect_inks(objects, "/Resources 3 0 R /Annots [4 0 R]", cases,
+                    mergix_test::output_path("layered_inks.pdf"));
     }
 }
