@@ -7,7 +7,7 @@
 // alternating rounds; the figures are medians of the rounds (wall time, CPU time of user and kernel, peak
 // memory), the time ratio the median of the per-round ratios of wall time.
 #include "bench_util.h"
-#include "pdf/document.h"
+#include "long_source.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,24 +21,6 @@ namespace {
 
 constexpr int pages = 100000;
 constexpr int rounds = 5;
-const double black[] = {0, 0, 0, 1};
-
-std::string make_source() {
-    const std::string path = bench::scratch("pdf_info_" + std::to_string(pages) + ".pdf");
-    pdf::Document doc;
-    bench::need(doc.create_new_pdf(path), "create_new_pdf");
-    for (int page = 0; page < pages; ++page) {
-        bench::need(doc.append_page(), "append_page");
-        bench::need(doc.set_page_box(pdf::Box::bleed, {6, 6, 589.28, 835.89}), "set_page_box");
-        bench::need(doc.set_page_box(pdf::Box::trim, {9, 9, 586.28, 832.89}), "set_page_box");
-        bench::need(doc.set_fill_color(black), "set_fill_color");
-        bench::need(doc.set_font("DejaVu Sans", 0, 12).status, "set_font");
-        bench::need(doc.write_text(40, 780, "Record " + std::to_string(page + 1)), "write_text");
-        bench::need(doc.rectangle(40, 400, 300, 200, pdf::fill_mode::stroke), "rectangle");
-    }
-    bench::need(doc.close_file(), "close_file");
-    return path;
-}
 
 // Runs `argv` quietly as run_process does; ends the bench when it fails.
 bench::child_run run_quiet(const std::vector<std::string>& argv) {
@@ -90,7 +72,7 @@ void bench_file(const std::string& source, const char* kind) {
 } // namespace
 
 int main() {
-    const std::string source = make_source();
+    const std::string source = bench::long_source("pdf_info_" + std::to_string(pages) + ".pdf", pages, true);
     bench_file(source, "");
     std::printf("\n");
     bench_file(bench::in_object_streams(source), " in object streams");

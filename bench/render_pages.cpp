@@ -13,6 +13,7 @@
 // heap land, which reading thread inflated which page), more than the pages add, and the median of two
 // sets of runs says less than one run of each that varies not at all.
 #include "bench_util.h"
+#include "long_source.h"
 #include "pdf/document.h"
 
 #include <algorithm>
@@ -234,25 +235,11 @@ void bench_set(const char* title, const std::string& source) {
     std::fflush(stdout);
 }
 
-// `count` A4 pages written by the engine, each with a line of text and a box, as a long run's output is.
-std::string long_source(int count) {
-    const std::string path = bench::scratch("render_first_" + std::to_string(count) + ".pdf");
-    pdf::Document doc;
-    bench::need(doc.create_new_pdf(path), "create_new_pdf");
-    for (int page = 0; page < count; ++page) {
-        bench::need(doc.append_page(), "append_page");
-        bench::need(doc.set_fill_color(black), "set_fill_color");
-        bench::need(doc.set_font("DejaVu Sans", 0, 12).status, "set_font");
-        bench::need(doc.write_text(40, 780, "Record " + std::to_string(page + 1)), "write_text");
-        bench::need(doc.rectangle(40, 400, 300, 200, pdf::fill_mode::stroke), "rectangle");
-    }
-    bench::need(doc.close_file(), "close_file");
-    return path;
-}
-
 // With `packed`, the file's objects lie in object streams.
 void bench_first_picture(int count, bool packed = false) {
-    const std::string source = packed ? bench::in_object_streams(long_source(count)) : long_source(count);
+    const std::string plain =
+        bench::long_source("render_first_" + std::to_string(count) + ".pdf", count, false);
+    const std::string source = packed ? bench::in_object_streams(plain) : plain;
     const std::string ours =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_render_engine").string();
     contender us{"ours", {ours, dpi, source, "1"}, {}, {}, {}, {}, {}};

@@ -7,6 +7,7 @@
 # Where the packages cannot be fetched (no network), the desktop's face is URW Gothic, which setup installs and
 # which is as far from the program's own face.
 set -euo pipefail
+. "$(dirname "$0")/unpack_debs.sh"
 
 dir=${1:-}
 if [ -z "$dir" ]; then
@@ -20,15 +21,11 @@ prefer=""
 if [ ! -f "$dir/fonts/fetched" ]; then
     debs=$(mktemp -d)
     trap 'rm -rf "$debs"' EXIT
-    if (cd "$debs" && apt-get download -qq fonts-noto-core fonts-cantarell >"$debs/log" 2>&1); then
-        for deb in "$debs"/*.deb; do
-            dpkg -x "$deb" "$debs/root"
-        done
-        find "$debs/root/usr/share/fonts" -type f \( -name '*.ttf' -o -name '*.otf' \) -exec mv -t "$dir/fonts" {} +
+    if unpack_debs "$debs" fonts-noto-core fonts-cantarell; then
+        find "$debs/usr/share/fonts" -type f \( -name '*.ttf' -o -name '*.otf' \) -exec mv -t "$dir/fonts" {} +
         touch "$dir/fonts/fetched"
     else
         echo "desktop_face.sh: fonts-noto-core and fonts-cantarell could not be fetched; the desktop's face is URW Gothic" >&2
-        cat "$debs/log" >&2
         prefer="<alias><family>sans-serif</family><prefer><family>URW Gothic</family></prefer></alias>"
     fi
 fi

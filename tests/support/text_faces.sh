@@ -9,6 +9,7 @@
 # A test run with FONTCONFIG_FILE=DIR/fonts.conf sees them; where the packages cannot be fetched the file
 # DIR/fonts/fetched is missing and the tests that need them say so.
 set -euo pipefail
+. "$(dirname "$0")/unpack_debs.sh"
 
 dir=${1:-}
 if [ -z "$dir" ]; then
@@ -21,17 +22,13 @@ dir=$(cd "$dir" && pwd)
 if [ ! -f "$dir/fonts/fetched" ]; then
     debs=$(mktemp -d)
     trap 'rm -rf "$debs"' EXIT
-    if (cd "$debs" && apt-get download -qq fonts-lohit-deva fonts-cantarell fonts-inter-variable >"$debs/log" 2>&1); then
-        for deb in "$debs"/*.deb; do
-            dpkg -x "$deb" "$debs/root"
-        done
-        fonts="$debs/root/usr/share/fonts"
+    if unpack_debs "$debs" fonts-lohit-deva fonts-cantarell fonts-inter-variable; then
+        fonts="$debs/usr/share/fonts"
         mv -t "$dir/fonts" "$fonts"/truetype/lohit-devanagari/Lohit-Devanagari.ttf \
             "$fonts"/opentype/cantarell/Cantarell-*.otf "$fonts"/truetype/inter-vf/Inter-roman.var.ttf
         touch "$dir/fonts/fetched"
     else
         echo "text_faces.sh: fonts-lohit-deva, fonts-cantarell and fonts-inter-variable could not be fetched" >&2
-        cat "$debs/log" >&2
     fi
 fi
 
