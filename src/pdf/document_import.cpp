@@ -365,14 +365,14 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             warnings = true;
         }
         if (plain) {
-            auto ids = std::make_shared<std::vector<QPDFObjGen>>();
-            ids->reserve(plain->pages.size());
-            for (const QPDFObjectHandle& page : plain->pages) {
-                ids->push_back(page.getObjGen());
+            std::vector<QPDFObjectHandle> pages;
+            pages.reserve(plain->pages.size());
+            for (const QPDFObjGen& id : plain->pages) {
+                pages.push_back(data->qpdf->getObject(id));
             }
-            data->plain_pages = std::move(ids);
+            data->plain_pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
             data->pages_inherit = plain->inherit;
-            set_pages(*data, std::move(plain->pages));
+            set_pages(*data, std::move(pages));
         } else {
             try {
                 read_pages(*data);

@@ -1,6 +1,7 @@
-// The pages of a plainly sound page tree, listed without having qpdf read the page objects: qpdf parses
-// an object in full when it is first resolved, and for a file of thousands of pages of which a few are
-// copied that parsing is most of the time the file takes to open.
+// The pages of a plainly sound page tree, listed without having qpdf read the page objects or the nodes
+// above them: qpdf parses an object in full when it is first resolved, and keeps a handle for each object a
+// node's /Kids name; for a file of thousands of pages of which a few are shown or copied, that parsing is
+// most of the time the file takes to open and those handles most of its memory.
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/page_tree.h"
 
@@ -20,6 +21,7 @@ namespace {
 // What the bytes at a kid's offset show it to be.
 enum class Kid {
     plain_page, // "N G obj", one dictionary the strict reading below accepts, /Type /Page, "endobj"
+    plain_node, // the same with /Type /Pages and /Kids, an array of references alone (when asked for)
     other,      // anything else: qpdf reads it
     cut_short,  // the bytes end before it does
 };
@@ -27,16 +29,31 @@ enum class Kid {
 // A key of a page dictionary and the text of its value, within the bytes read.
 using PageValue = std::pair<std::string_view, std::string_view>;
 
+// What a strict reading found of a page tree's node: its kids in order, its /Parent, and whether it holds
+// an attribute its pages inherit.
+struct NodeFacts {
+    std::vector<QPDFObjGen> kids;
+    QPDFObjGen parent;       // when read as a reference
+    bool has_parent = false; // any /Parent that is not null
+    bool bequeaths = false;  // /MediaBox, /CropBox, /Rotate or /Resources that is not null
+};
+
 // A strict reading of one object: only what qpdf parses without a word of warning, and nothing that could
-// make the object anything but a page (a stream, /Kids, a literal string that could hide "endobj"). With
-// `values`, the entries of the page's dictionary are noted there.
+// make the object anything but a page or, with `node`, a node of the page tree (a stream, a literal string
+// that could hide "endobj", /Kids of anything but references). With `values`, the entries of the page's
+// dictionary are noted there; with `node`, what a node holds is noted there.
 class PlainPageReader {
 public:
     // `keys`: room for the keys of the dictionaries read, kept from one reader to the next.
     PlainPageReader(std::string_view text, std::vector<std::string_view>& keys,
-                    std::vector<PageValue>* values = nullptr)
-        : text_(text), keys_(keys), values_(values) {
+                    std::vector<PageValue>* values = nullptr, NodeFacts* node = nullptr)
+        : text_(text), keys_(keys), values_(values), node_(node) {
         keys_.clear();
+        if (node_) {
+            node_->kids.clear();
+            node_->parent = QPDFObjGen();
+            node_->has_parent = node_->bequeaths = false;
+        }
     }
 
     // The object `id` as the file holds it: "N G obj", the dictionary, "endobj".
@@ -51,10 +68,10 @@ public:
             return result();
         }
         skip_blanks();
-        if (!word("endobj") || !page_) {
+        if (!word("endobj")) {
             return result();
         }
-        return Kid::plain_page;
+        return kind();
     }
 
     // An object as an object stream holds it: the dictionary alone, all of the text but blanks.
@@ -66,7 +83,7 @@ public:
             return Kid::other;
         }
         skip_blanks();
-        return page_ && at_ == text_.size() ? Kid::plain_page : Kid::other;
+        return at_ == text_.size() ? kind() : Kid::other;
     }
 
     // The page's /Parent, when read as a reference (else none).
@@ -77,6 +94,12 @@ private:
     static constexpr std::size_t max_keys = 256; // in one dictionary, each checked against the others
 
     Kid result() const { return short_ ? Kid::cut_short : Kid::other; }
+    Kid kind() const {
+        if (type_ == Type::page && !kids_) {
+            return Kid::plain_page;
+        }
+        return type_ == Type::node && kids_ ? Kid::plain_node : Kid::other;
+    }
 
     bool page_dictionary() {
         skip_blanks();
@@ -225,6 +248,31 @@ private:
         return true;
     }
 
+    // A node's /Kids: "[", references alone, "]".
+    bool kids() {
+        skip_blanks();
+        if (!starts("[")) {
+            return false;
+        }
+        ++at_;
+        for (;;) {
+            skip_blanks();
+            char c;
+            if (!peek(c)) {
+                return false;
+            }
+            if (c == ']') {
+                ++at_;
+                return true;
+            }
+            reference_ = QPDFObjGen();
+            if (!is_digit(c) || !number_or_reference() || reference_ == QPDFObjGen()) {
+                return false;
+            }
+            node_->kids.push_back(reference_);
+        }
+    }
+
     bool hex_string() {
         ++at_;
         char c;
@@ -318,17 +366,24 @@ private:
                 return true;
             }
             std::string_view key;
-            if (c != '/' || keys.size() == max_keys || !name(key) || key == "/Kids" || keys.has(key)) {
+            if (c != '/' || keys.size() == max_keys || !name(key) || keys.has(key)) {
                 return false;
             }
             keys_.push_back(key);
+            if (key == "/Kids") {
+                if (depth > 0 || !node_ || !kids()) {
+                    return false;
+                }
+                kids_ = true;
+                continue;
+            }
             if (depth == 0 && key == "/Type") {
                 skip_blanks();
                 std::string_view type;
                 if (!starts("/") || !name(type)) {
                     return false;
                 }
-                page_ = type == "/Page";
+                type_ = type == "/Page" ? Type::page : type == "/Pages" ? Type::node : Type::other;
                 continue;
             }
             const std::size_t from = at_;
@@ -336,29 +391,46 @@ private:
             if (!value(depth)) {
                 return false;
             }
-            if (depth == 0 && values_) {
-                values_->emplace_back(key, text_.substr(from, at_ - from));
-            }
-            if (depth == 0 && key == "/Parent") {
-                // A reference itself, not one within an array or a dictionary.
-                std::size_t start = from;
-                while (is_blank(text_[start])) {
-                    ++start;
-                }
-                if (is_digit(text_[start])) {
-                    parent_ = reference_;
-                }
+            if (depth == 0) {
+                note(key, text_.substr(from, at_ - from));
             }
         }
     }
 
+    // An entry of the object's own dictionary, `text` its value with the blanks before it.
+    void note(std::string_view key, std::string_view text) {
+        if (values_) {
+            values_->emplace_back(key, text);
+        }
+        while (is_blank(text.front())) {
+            text.remove_prefix(1);
+        }
+        // A reference itself, not one within an array or a dictionary.
+        if (key == "/Parent" && is_digit(text.front())) {
+            parent_ = reference_;
+        }
+        if (!node_ || text == "null") {
+            return; // qpdf takes an entry of null for none
+        }
+        if (key == "/Parent") {
+            node_->has_parent = true;
+            node_->parent = parent_;
+        } else if (key == "/MediaBox" || key == "/CropBox" || key == "/Rotate" || key == "/Resources") {
+            node_->bequeaths = true;
+        }
+    }
+
+    enum class Type { other, page, node };
+
     std::string_view text_;
     std::vector<std::string_view>& keys_;
     std::vector<PageValue>* values_;
+    NodeFacts* node_;
     std::size_t at_ = 0;
     bool short_ = false;
-    bool page_ = false;
-    QPDFObjGen reference_, parent_; // the last reference read; the page's /Parent
+    Type type_ = Type::other;
+    bool kids_ = false;             // a /Kids was read
+    QPDFObjGen reference_, parent_; // the last reference read; the object's /Parent
 };
 
 // The bytes of the file from an offset on: from the copy held in memory, or read from the file.
@@ -371,15 +443,16 @@ public:
     }
 
     // What the object `id` at `offset` is; `values` (when given) holds the entries of a plain page's
-    // dictionary, valid up to the next reading, and `parent` (when given) its /Parent.
+    // dictionary, valid up to the next reading, `parent` (when given) its /Parent, and `node` (when given)
+    // what a plain node holds.
     Kid read_kid(QPDFObjGen id, qpdf_offset_t offset, std::vector<PageValue>* values = nullptr,
-                 QPDFObjGen* parent = nullptr) {
+                 QPDFObjGen* parent = nullptr, NodeFacts* node = nullptr) {
         if (offset <= 0) {
             return Kid::other;
         }
         const auto at = static_cast<std::size_t>(offset);
         const auto read = [&](std::string_view text) {
-            PlainPageReader reader(text, keys_, values);
+            PlainPageReader reader(text, keys_, values, node);
             const Kid kid = reader.read(id);
             if (parent) {
                 *parent = reader.parent();
@@ -391,31 +464,34 @@ public:
         }
         // Pages mostly follow each other through the file: the bytes are read a window at a time, and a
         // page is read from the window that holds it, anew from its offset when it runs past the window's
-        // end (up to the largest dictionary read). A page before the window, as pages listed in the
-        // reverse of their order in the file come, is read from a window that ends a little past it, so
-        // that the pages before it are in it too.
-        for (bool again = false;; again = true) {
-            if (at < window_at_ || at >= window_at_ + window_.size() || again) {
-                const std::size_t length = again ? max_window : window;
+        // end, in windows four times as long each time up to the longest object read (a node's /Kids of a
+        // million pages). A page before the window, as pages listed in the reverse of their order in the
+        // file come, is read from a window that ends a little past it, so that the pages before it are in
+        // it too.
+        for (std::size_t again = 0;; again = std::max(again * 4, max_window)) {
+            if (at < window_at_ || at >= window_at_ + window_length_ || again > 0) {
+                const std::size_t length = std::max(again, window);
                 const std::size_t start =
-                    again || at >= window_at_ ? at : at - std::min(at, window - room_after);
+                    again > 0 || at >= window_at_ ? at : at - std::min(at, window - room_after);
+                if (window_.size() < length) {
+                    window_.resize(length);
+                }
                 file_.clear();
                 file_.seekg(static_cast<std::streamoff>(start));
-                window_.resize(length);
                 file_.read(window_.data(), static_cast<std::streamsize>(length));
-                window_.resize(static_cast<std::size_t>(file_.gcount()));
+                window_length_ = static_cast<std::size_t>(file_.gcount());
                 window_at_ = start;
-                full_ = window_.size() == length;
+                full_ = window_length_ == length;
             }
             const std::size_t from = at - window_at_;
-            if (from > window_.size()) {
+            if (from > window_length_) {
                 return Kid::other; // past the end of the file
             }
-            const Kid kid = read(std::string_view(window_.data() + from, window_.size() - from));
+            const Kid kid = read(std::string_view(window_.data() + from, window_length_ - from));
             if (kid != Kid::cut_short) {
                 return kid;
             }
-            if (!full_ || again) {
+            if (!full_ || again >= longest_object) {
                 return Kid::other;
             }
         }
@@ -424,14 +500,15 @@ public:
 private:
     static constexpr std::size_t window = std::size_t(256) << 10;
     static constexpr std::size_t max_window = std::size_t(1) << 20;
+    static constexpr std::size_t longest_object = std::size_t(64) << 20;
     static constexpr std::size_t room_after = std::size_t(16) << 10; // for a page read backwards
 
     const char* bytes_;
     std::size_t size_;
     std::ifstream file_;
-    std::string window_;
+    std::vector<char> window_;           // its first window_length_ bytes are the file's from window_at_
     std::vector<std::string_view> keys_; // see PlainPageReader
-    std::size_t window_at_ = 0;
+    std::size_t window_at_ = 0, window_length_ = 0;
     bool full_ = false; // the window was read to its length: the file goes on past it
 };
 
@@ -445,7 +522,7 @@ public:
 
     // What the object `id`, which `entry` places in an object stream, is; as FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, const QPDFXRefEntry& entry, std::vector<PageValue>* values,
-                 QPDFObjGen* parent) {
+                 QPDFObjGen* parent, NodeFacts* node) {
         const int number = entry.getObjStreamNumber();
         if (id.getGen() != 0 || (number != number_ && !load(number))) {
             return Kid::other;
@@ -458,7 +535,7 @@ public:
         const auto next = static_cast<std::size_t>(index) + 1;
         const std::size_t from = objects_[next - 1].second;
         const std::size_t to = next < objects_.size() ? objects_[next].second : data_.size();
-        PlainPageReader reader(std::string_view(data_).substr(from, to - from), keys_, values);
+        PlainPageReader reader(std::string_view(data_).substr(from, to - from), keys_, values, node);
         const Kid kid = reader.read_contained();
         if (parent) {
             *parent = reader.parent();
@@ -561,16 +638,17 @@ public:
         : table_(table), file_(bytes, size, path), streams_(qpdf, table) {}
 
     // What the object `id` is; see FileBytes::read_kid.
-    Kid read_kid(QPDFObjGen id, std::vector<PageValue>* values = nullptr, QPDFObjGen* parent = nullptr) {
+    Kid read_kid(QPDFObjGen id, std::vector<PageValue>* values = nullptr, QPDFObjGen* parent = nullptr,
+                 NodeFacts* node = nullptr) {
         const auto entry = table_.find(id);
         if (entry == table_.end()) {
             return Kid::other;
         }
         switch (entry->second.getType()) {
         case 1:
-            return file_.read_kid(id, entry->second.getOffset(), values, parent);
+            return file_.read_kid(id, entry->second.getOffset(), values, parent, node);
         case 2:
-            return streams_.read_kid(id, entry->second, values, parent);
+            return streams_.read_kid(id, entry->second, values, parent, node);
         default:
             return Kid::other;
         }
@@ -582,19 +660,32 @@ private:
     ObjectStreams streams_;
 };
 
-bool plain_node(QPDFObjectHandle node) {
-    return node.isDictionary() && node.getKey("/Type").isNameAndEquals("/Pages") &&
-           node.getKey("/Kids").isArray();
-}
-
-// Whether the node holds an attribute its pages inherit.
-bool bequeaths(QPDFObjectHandle node) {
-    for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
-        if (node.hasKey(key)) {
-            return true;
-        }
+// What qpdf reads of the node `id`, for a node the strict reading does not take: false when it is no
+// plain node (not a /Pages dictionary with an array of /Kids, or a kid that is not an indirect object).
+bool qpdf_node(QPDF& qpdf, QPDFObjGen id, NodeFacts& node) {
+    QPDFObjectHandle object = qpdf.getObject(id);
+    if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Pages")) {
+        return false;
     }
-    return false;
+    QPDFObjectHandle kids = object.getKey("/Kids");
+    if (!kids.isArray()) {
+        return false;
+    }
+    node.kids.clear();
+    for (const QPDFObjectHandle& kid : kids.aitems()) {
+        if (!kid.isIndirect()) {
+            return false;
+        }
+        node.kids.push_back(kid.getObjGen());
+    }
+    QPDFObjectHandle parent = object.getKey("/Parent");
+    node.has_parent = object.hasKey("/Parent");
+    node.parent = parent.isIndirect() ? parent.getObjGen() : QPDFObjGen();
+    node.bequeaths = false;
+    for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
+        node.bequeaths = node.bequeaths || object.hasKey(key);
+    }
+    return true;
 }
 
 } // namespace
@@ -605,23 +696,32 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
         return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
     }
     QPDFObjectHandle root = qpdf.getRoot().getKey("/Pages");
-    if (!root.isIndirect() || !plain_node(root) || root.hasKey("/Parent")) {
+    if (!root.isIndirect()) {
         return std::nullopt;
     }
     PageBytes file(qpdf, table, bytes, size, path);
     PlainPages list;
-    list.inherit = bequeaths(root);
-    std::set<QPDFObjGen> nodes = {root.getObjGen()}, listed;
+    // Each node is read strictly from its bytes, or else by qpdf.
+    NodeFacts node;
+    const auto read_node = [&](QPDFObjGen id) {
+        return file.read_kid(id, nullptr, nullptr, &node) == Kid::plain_node || qpdf_node(qpdf, id, node);
+    };
+    const QPDFObjGen root_id = root.getObjGen();
+    if (!read_node(root_id) || node.has_parent) {
+        return std::nullopt;
+    }
+    list.inherit = node.bequeaths;
+    std::set<QPDFObjGen> nodes = {root_id};
     struct Level {
-        QPDFObjectHandle kids;
-        int next, count;
+        std::vector<QPDFObjGen> kids;
+        std::size_t next;
         QPDFObjGen node;
     };
-    std::vector<Level> levels = {
-        {root.getKey("/Kids"), 0, root.getKey("/Kids").getArrayNItems(), root.getObjGen()}};
+    std::vector<Level> levels;
+    levels.push_back({std::move(node.kids), 0, root_id});
     while (!levels.empty()) {
         Level& level = levels.back();
-        if (level.next == level.count) {
+        if (level.next == level.kids.size()) {
             levels.pop_back();
             continue;
         }
@@ -629,26 +729,27 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
         if (static_cast<int>(levels.size()) > max_page_tree_depth) {
             return std::nullopt;
         }
-        QPDFObjectHandle kid = level.kids.getArrayItem(level.next++);
-        if (!kid.isIndirect()) {
-            return std::nullopt;
-        }
-        const QPDFObjGen id = kid.getObjGen();
+        const QPDFObjGen id = level.kids[level.next++];
+        const QPDFObjGen listing = level.node;
         QPDFObjGen parent;
-        if (file.read_kid(id, nullptr, &parent) == Kid::plain_page) {
-            if (!listed.insert(id).second) {
-                return std::nullopt; // qpdf makes the second a page of its own
-            }
+        const Kid kid = file.read_kid(id, nullptr, &parent, &node);
+        if (kid == Kid::plain_page) {
             // A page inherits along its /Parent, whichever node lists it.
-            list.inherit = list.inherit || parent != level.node;
-            list.pages.push_back(kid);
-        } else if (plain_node(kid) && nodes.insert(id).second) {
-            QPDFObjectHandle kids = kid.getKey("/Kids");
-            list.inherit = list.inherit || bequeaths(kid);
-            levels.push_back({kids, 0, kids.getArrayNItems(), id});
+            list.inherit = list.inherit || parent != listing;
+            list.pages.push_back(id);
+        } else if ((kid == Kid::plain_node || qpdf_node(qpdf, id, node)) && nodes.insert(id).second) {
+            // So does a node, whose attributes its pages take.
+            list.inherit = list.inherit || node.bequeaths || (node.has_parent && node.parent != listing);
+            levels.push_back({std::move(node.kids), 0, id});
         } else {
             return std::nullopt;
         }
+    }
+    // qpdf makes a page listed twice a page of its own.
+    std::vector<QPDFObjGen> sorted = list.pages;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+        return std::nullopt;
     }
     return list;
 }

@@ -36,16 +36,18 @@ inline constexpr const char* object_stream_too_large = "an object stream inflate
 bool page_tree_depth_ok(QPDF& qpdf);
 
 // The pages of a page tree that is plainly sound, in order, as qpdf would list them but with the page
-// objects left unread: each page an object whose bytes (`bytes` of `size` when the file is held in memory,
-// else read from `path`) at the offset `table` gives, or in the object stream it places it in (inflated
-// within the size limit of content, one at a time, its header plainly sound), are one dictionary of
-// /Type /Page with nothing qpdf could warn of or mend, and each node a /Pages dictionary
-// with an array of /Kids, none listed twice nor deeper than max_page_tree_depth. None for any other tree,
-// or an encrypted file: those take qpdf's own walk and its repairs. `inherit` is false when each page's
-// /Parent is the node that lists it and no node holds an attribute pages inherit (/MediaBox, /CropBox,
-// /Rotate, /Resources): then a page's own entries are all it has, and no node above it need be read.
+// objects and the nodes left unread by qpdf, and no handle made for them: each page an object whose bytes
+// (`bytes` of `size` when the file is held in memory, else read from `path`) at the offset `table` gives,
+// or in the object stream it places it in (inflated within the size limit of content, one at a time, its
+// header plainly sound), are one dictionary of /Type /Page with nothing qpdf could warn of or mend, and
+// each node a /Pages dictionary with an array of /Kids, none listed twice nor deeper than
+// max_page_tree_depth. A node is read from its bytes in the same way (its /Kids references alone), or by
+// qpdf where that strict reading does not take it. None for any other tree, or an encrypted file: those
+// take qpdf's own walk and its repairs. `inherit` is false when each page's and each node's /Parent is the
+// node that lists it and no node holds an attribute pages inherit (/MediaBox, /CropBox, /Rotate,
+// /Resources): then a page's own entries are all it has, and no node above it need be read.
 struct PlainPages {
-    std::vector<QPDFObjectHandle> pages;
+    std::vector<QPDFObjGen> pages;
     bool inherit = true;
 };
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,

@@ -971,7 +971,7 @@ struct PageRenderer::Impl {
                 }
             }
             if (plain) {
-                file->pages = listed(plain->pages);
+                file->pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
                 file->pages_inherit = plain->inherit;
             }
             if (!file->pages) {
