@@ -344,7 +344,9 @@ TEST(FontMetrics, LatinTextShapesAsHarfBuzzDoesInEveryInstalledFace) {
                                          U"Tr\u00e9fle, fjord \u00c5ngstr\u00f6m",
                                          U"a\u0301 e\u0308",
                                          U"soft\u00adhyphen",
-                                         U"\u0218tefan \u021a"};
+                                         U"\u0218tefan \u021a",
+                                         U"i\u0307\u0301 j\u0301 \u012f\u0300 fij\u0308",
+                                         U"Directrice g\u00e9n\u00e9rale, IJssel \u0133"};
     for (char32_t c = 0x20; c < 0x250; ++c)
         if (c < 0x7f || c >= 0xa0)
             texts.emplace_back(1, c);
@@ -403,6 +405,32 @@ TEST(FontMetrics, LatinTextShapesAsHarfBuzzDoesInEveryInstalledFace) {
         hb_blob_destroy(blob);
     }
     EXPECT_GT(faces, 0);
+}
+
+// A soft-dotted letter loses its dot before a mark above (DejaVu's contextual rule), which no text of plain
+// characters alone holds: such text with i and j is shaped without harfbuzz. A contextual rule that plain
+// letters do meet (q before r in the fixture face) still leaves its letter to harfbuzz, and so does a
+// ligature's.
+TEST(FontMetrics, LettersOnlyAMarkChangesShapeWithoutHarfBuzz) {
+    pdf::SystemFont rules;
+    rules.family = "Layout Rules Test";
+    rules.file = mergix_test::fixture_path("fonts/layout_rules.ttf");
+    pdf::Result<std::unique_ptr<pdf::FontFace>> fixture = pdf::FontFace::load(rules);
+    ASSERT_TRUE(fixture.ok()) << fixture.status.message();
+    const std::uint32_t* glyphs = fixture.value->plain_glyphs();
+    for (const char32_t c : {U'q', U'x', U'y'})
+        EXPECT_EQ(glyphs[c], 0u) << static_cast<char>(c);
+    for (const char32_t c : {U'r', U'i', U'j'})
+        EXPECT_NE(glyphs[c], 0u) << static_cast<char>(c);
+
+    pdf::FontSet fonts;
+    for (const std::uint32_t flags : {0u, 0x2BC00000u}) { // regular, bold
+        pdf::FontFace* face = select(fonts, "DejaVu Sans", flags);
+        ASSERT_NE(face, nullptr);
+        for (const char32_t c : {U'i', U'j', U'\u00ef', U'\u012f'})
+            EXPECT_NE(face->plain_glyphs()[c], 0u)
+                << face->source().file << " U+" << std::hex << static_cast<unsigned>(c);
+    }
 }
 
 struct Word {

@@ -103,41 +103,213 @@ bool add_coverage(const TableBytes& t, std::size_t at, hb_set_t* out) {
     return true;
 }
 
-// A mark attachment lookup of the GPOS table (mark to base, ligature or mark) applies only where a glyph
-// of its marks' coverage stands: those glyphs go into `out`. False for any other lookup, and for one that
-// does not read cleanly.
-bool add_mark_lookup_starts(const TableBytes& gpos, unsigned lookup, hb_set_t* out) {
+// The subtables of lookup `lookup` of a GSUB or GPOS table, each with its type: an extension subtable
+// (type `extension`) as the subtable it stands for. False when they do not read cleanly.
+bool lookup_subtables(const TableBytes& t, unsigned lookup, unsigned extension,
+                      std::vector<std::pair<unsigned, std::size_t>>& out) {
     unsigned list_at = 0;
     unsigned count = 0;
     unsigned lookup_at = 0;
     unsigned type = 0;
     unsigned subtables = 0;
-    if (!gpos.u16(8, list_at) || !gpos.u16(list_at, count) || lookup >= count ||
-        !gpos.u16(list_at + 2 + 2 * std::size_t{lookup}, lookup_at))
+    if (!t.u16(8, list_at) || !t.u16(list_at, count) || lookup >= count ||
+        !t.u16(list_at + 2 + 2 * std::size_t{lookup}, lookup_at))
         return false;
     const std::size_t at = std::size_t{list_at} + lookup_at;
-    if (!gpos.u16(at, type) || !gpos.u16(at + 4, subtables) || subtables == 0)
+    if (!t.u16(at, type) || !t.u16(at + 4, subtables) || subtables == 0)
+        return false;
+    out.clear();
+    for (unsigned i = 0; i < subtables; ++i) {
+        unsigned offset = 0;
+        if (!t.u16(at + 6 + 2 * std::size_t{i}, offset))
+            return false;
+        std::size_t sub = at + offset;
+        unsigned sub_type = type;
+        if (type == extension) { // the real subtable is further on
+            std::size_t further = 0;
+            if (!t.u16(sub + 2, sub_type) || !t.u32(sub + 4, further))
+                return false;
+            sub += further;
+        }
+        out.emplace_back(sub_type, sub);
+    }
+    return true;
+}
+
+// A mark attachment lookup of the GPOS table (mark to base, ligature or mark) applies only where a glyph
+// of its marks' coverage stands: those glyphs go into `out`. False for any other lookup, and for one that
+// does not read cleanly.
+bool add_mark_lookup_starts(const TableBytes& gpos, unsigned lookup, hb_set_t* out) {
+    std::vector<std::pair<unsigned, std::size_t>> subtables;
+    if (!lookup_subtables(gpos, lookup, 9, subtables))
         return false;
     hb_set_t* starts = hb_set_create();
     bool ok = true;
-    for (unsigned i = 0; ok && i < subtables; ++i) {
-        unsigned offset = 0;
-        ok = gpos.u16(at + 6 + 2 * std::size_t{i}, offset);
-        std::size_t sub = at + offset;
-        unsigned sub_type = type;
-        if (ok && type == 9) { // an extension: the real subtable is further on
-            std::size_t extension = 0;
-            ok = gpos.u16(sub + 2, sub_type) && gpos.u32(sub + 4, extension);
-            sub += extension;
-        }
+    for (const auto& [type, sub] : subtables) {
         unsigned coverage = 0;
-        ok = ok && sub_type >= 4 && sub_type <= 6 && gpos.u16(sub + 2, coverage) &&
+        ok = ok && type >= 4 && type <= 6 && gpos.u16(sub + 2, coverage) &&
              add_coverage(gpos, sub + coverage, starts);
     }
     if (ok)
         hb_set_union(out, starts);
     hb_set_destroy(starts);
     return ok;
+}
+
+// Whether the Coverage table at `at` holds one of `glyphs`; true too when it does not read cleanly.
+bool covers_one_of(const TableBytes& t, std::size_t at, const hb_set_t* glyphs) {
+    hb_set_t* covered = hb_set_create();
+    const bool ok = add_coverage(t, at, covered);
+    hb_set_intersect(covered, glyphs);
+    const bool meets = !ok || !hb_set_is_empty(covered);
+    hb_set_destroy(covered);
+    return meets;
+}
+
+// The classes the ClassDef table at `at` gives the glyphs of `glyphs` (class 0 for a glyph it does not
+// list). False when it does not read cleanly.
+bool add_classes_of(const TableBytes& t, std::size_t at, const hb_set_t* glyphs, hb_set_t* out) {
+    unsigned format = 0;
+    unsigned count = 0;
+    if (!t.u16(at, format) || !t.u16(at + (format == 1 ? 4 : 2), count) || (format != 1 && format != 2))
+        return false;
+    hb_set_t* listed = hb_set_create();
+    bool ok = true;
+    for (unsigned i = 0; ok && i < count; ++i) {
+        unsigned first = 0;
+        unsigned last = 0;
+        unsigned value = 0;
+        if (format == 1) {
+            ok = t.u16(at + 2, first) && t.u16(at + 6 + 2 * std::size_t{i}, value);
+            first += i;
+            last = first;
+        } else {
+            ok = t.u16(at + 4 + 6 * std::size_t{i}, first) && t.u16(at + 6 + 6 * std::size_t{i}, last) &&
+                 t.u16(at + 8 + 6 * std::size_t{i}, value) && first <= last;
+        }
+        hb_codepoint_t g = first == 0 ? HB_SET_VALUE_INVALID : first - 1;
+        while (ok && hb_set_next(glyphs, &g) && g <= last) {
+            hb_set_add(out, value);
+            hb_set_add(listed, g);
+        }
+    }
+    if (hb_set_get_population(listed) < hb_set_get_population(glyphs))
+        hb_set_add(out, 0);
+    hb_set_destroy(listed);
+    return ok;
+}
+
+// Whether a subtable of a context or chained context lookup (GSUB types 5 and 6, GPOS 7 and 8) can match
+// somewhere in a text of `glyphs` alone: each glyph of one of its rules, before, in and after the input,
+// must be one of them (by glyph, class or coverage, as the subtable's format gives them). True too when it
+// does not read cleanly.
+bool context_may_match(const TableBytes& t, std::size_t sub, bool chained, const hb_set_t* glyphs) {
+    unsigned format = 0;
+    if (!t.u16(sub, format))
+        return true;
+    // Format 3: a coverage for each glyph of its one rule.
+    if (format == 3) {
+        std::size_t at = sub + 2;
+        for (int part = 0; part < (chained ? 3 : 1); ++part) {
+            unsigned count = 0;
+            if (!t.u16(at, count))
+                return true;
+            const std::size_t offsets = at + (chained ? 2 : 4);
+            for (unsigned i = 0; i < count; ++i) {
+                unsigned coverage = 0;
+                if (!t.u16(offsets + 2 * std::size_t{i}, coverage))
+                    return true;
+                if (!covers_one_of(t, sub + coverage, glyphs))
+                    return false;
+            }
+            at = offsets + 2 * std::size_t{count};
+        }
+        return true;
+    }
+    unsigned coverage = 0;
+    if ((format != 1 && format != 2) || !t.u16(sub + 2, coverage))
+        return true;
+    if (!covers_one_of(t, sub + coverage, glyphs))
+        return false;
+    // Format 2 names classes: those of the ClassDef tables (backtrack, input, lookahead) that the glyphs
+    // have. Format 1 names the glyphs themselves.
+    hb_set_t* classes[3] = {hb_set_create(), hb_set_create(), hb_set_create()};
+    const auto done = [&](bool result) {
+        for (hb_set_t* c : classes)
+            hb_set_destroy(c);
+        return result;
+    };
+    const int parts = chained ? 3 : 1;
+    std::size_t sets_at = sub + 4;
+    if (format == 2) {
+        for (int part = 0; part < parts; ++part) {
+            unsigned class_def = 0;
+            if (!t.u16(sub + 4 + 2 * static_cast<std::size_t>(part), class_def) ||
+                !add_classes_of(t, sub + class_def, glyphs, classes[chained ? part : 1]))
+                return done(true);
+        }
+        sets_at = sub + 4 + 2 * static_cast<std::size_t>(parts);
+    }
+    // What each place of a rule names, for the part of the rule it lies in (0 backtrack, 1 input, 2
+    // lookahead).
+    const auto stands = [&](int part, unsigned value) {
+        return format == 1 ? hb_set_has(glyphs, value) : hb_set_has(classes[part], value);
+    };
+    unsigned set_count = 0;
+    if (!t.u16(sets_at, set_count))
+        return done(true);
+    for (unsigned s = 0; s < set_count; ++s) {
+        unsigned set = 0;
+        unsigned rules = 0;
+        if (!t.u16(sets_at + 2 + 2 * std::size_t{s}, set))
+            return done(true);
+        // A rule set for a first glyph or class the text cannot hold never matches; an absent one neither.
+        if (set == 0 || (format == 2 && !stands(1, s)))
+            continue;
+        const std::size_t set_at = sub + set;
+        if (!t.u16(set_at, rules))
+            return done(true);
+        for (unsigned r = 0; r < rules; ++r) {
+            unsigned rule = 0;
+            if (!t.u16(set_at + 2 + 2 * std::size_t{r}, rule))
+                return done(true);
+            // A chained rule: backtrack count and glyphs, input count and glyphs after the first,
+            // lookahead count and glyphs. A plain one: input count, lookup count, input glyphs after the
+            // first.
+            std::size_t at = set_at + rule;
+            bool matches = true;
+            for (int part = chained ? 0 : 1; matches && part < (chained ? 3 : 2); ++part) {
+                unsigned count = 0;
+                if (!t.u16(at, count))
+                    return done(true);
+                const unsigned values = part == 1 ? (count == 0 ? 0 : count - 1) : count;
+                const std::size_t first = at + (chained ? 2 : 4);
+                for (unsigned i = 0; matches && i < values; ++i) {
+                    unsigned value = 0;
+                    if (!t.u16(first + 2 * std::size_t{i}, value))
+                        return done(true);
+                    matches = stands(part, value);
+                }
+                at = first + 2 * std::size_t{values};
+            }
+            if (matches)
+                return done(true);
+        }
+    }
+    return done(false);
+}
+
+// Whether lookup `lookup` of a GSUB or GPOS table can change a text of `glyphs` alone: false only for a
+// context lookup none of whose rules can match there.
+bool lookup_may_apply(const TableBytes& t, bool gpos, unsigned lookup, const hb_set_t* glyphs) {
+    std::vector<std::pair<unsigned, std::size_t>> subtables;
+    if (!lookup_subtables(t, lookup, gpos ? 9 : 7, subtables))
+        return true;
+    const unsigned context = gpos ? 7 : 5;
+    return std::any_of(subtables.begin(), subtables.end(), [&](const std::pair<unsigned, std::size_t>& s) {
+        return (s.first != context && s.first != context + 1) ||
+               context_may_match(t, s.second, s.first == context + 1, glyphs);
+    });
 }
 
 // Whether every table of the face `index` of a font file lies inside the file: false for a file cut short.
@@ -184,7 +356,8 @@ bool plain_outlines_load(FT_Face face) {
 // Which characters below plain_limit shaping leaves as they are. A lookup can only change a glyph or its
 // position where a glyph of its input stands, so a character whose glyph is in the input of no lookup that
 // harfbuzz's plan for such text runs (for a mark attachment: among no lookup's marks), and that is no mark
-// itself, keeps its nominal glyph and advance in any company of such characters.
+// itself, keeps its nominal glyph and advance in any company of such characters. A context lookup none of
+// whose rules such characters can match (a dotless i before a mark above) changes none of them.
 void FontFace::find_plain_glyphs(Native& n) {
     n.plain_known = true;
     n.plain_glyph.assign(plain_limit, 0);
@@ -192,10 +365,25 @@ void FontFace::find_plain_glyphs(Native& n) {
     if (hb_aat_layout_has_substitution(n.hb_face) || hb_aat_layout_has_positioning(n.hb_face) ||
         hb_aat_layout_has_tracking(n.hb_face))
         return;
-    hb_blob_t* gpos_blob = hb_face_reference_table(n.hb_face, HB_OT_TAG_GPOS);
-    unsigned gpos_size = 0;
-    const char* gpos_data = hb_blob_get_data(gpos_blob, &gpos_size);
-    const TableBytes gpos{reinterpret_cast<const unsigned char*>(gpos_data), gpos_size};
+    // The nominal glyphs of the characters that may be plain: no controls, no soft hyphen (which shaping
+    // hides), no marks.
+    hb_set_t* candidates = hb_set_create();
+    for (char32_t c = 0x20; c < plain_limit; ++c) {
+        hb_codepoint_t gid = 0;
+        if ((c >= 0x7f && c < 0xa0) || c == 0xad || !hb_font_get_nominal_glyph(n.hb_font, c, &gid) ||
+            gid == 0 || hb_ot_layout_get_glyph_class(n.hb_face, gid) == HB_OT_LAYOUT_GLYPH_CLASS_MARK)
+            continue;
+        n.plain_glyph[c] = gid;
+        hb_set_add(candidates, gid);
+    }
+    hb_blob_t* blobs[2] = {hb_face_reference_table(n.hb_face, HB_OT_TAG_GSUB),
+                           hb_face_reference_table(n.hb_face, HB_OT_TAG_GPOS)};
+    TableBytes tables[2];
+    for (int i = 0; i < 2; ++i) {
+        unsigned size = 0;
+        const char* data = hb_blob_get_data(blobs[i], &size);
+        tables[i] = {reinterpret_cast<const unsigned char*>(data), size};
+    }
     hb_set_t* inputs = hb_set_create();
     hb_set_t* lookups = hb_set_create();
     // The plans for texts with a Latin letter, and for texts of digits and punctuation alone.
@@ -208,11 +396,13 @@ void FontFace::find_plain_glyphs(Native& n) {
         hb_buffer_destroy(b);
         hb_shape_plan_t* plan = hb_shape_plan_create_cached(
             n.hb_face, &props, n.features.data(), static_cast<unsigned>(n.features.size()), nullptr);
-        for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+        for (const bool gpos : {false, true}) {
+            const hb_tag_t table = gpos ? HB_OT_TAG_GPOS : HB_OT_TAG_GSUB;
             hb_set_clear(lookups);
             hb_ot_shape_plan_collect_lookups(plan, table, lookups);
             for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(lookups, &l);) {
-                if (table == HB_OT_TAG_GPOS && add_mark_lookup_starts(gpos, l, inputs))
+                if (!lookup_may_apply(tables[gpos], gpos, l, candidates) ||
+                    (gpos && add_mark_lookup_starts(tables[1], l, inputs)))
                     continue;
                 hb_ot_layout_lookup_collect_glyphs(n.hb_face, table, l, nullptr, inputs, nullptr, nullptr);
             }
@@ -220,18 +410,16 @@ void FontFace::find_plain_glyphs(Native& n) {
         hb_shape_plan_destroy(plan);
     }
     for (char32_t c = 0x20; c < plain_limit; ++c) {
-        hb_codepoint_t gid = 0;
-        // Controls, and the soft hyphen that shaping hides.
-        if ((c >= 0x7f && c < 0xa0) || c == 0xad || !hb_font_get_nominal_glyph(n.hb_font, c, &gid) ||
-            gid == 0 || hb_set_has(inputs, gid) ||
-            hb_ot_layout_get_glyph_class(n.hb_face, gid) == HB_OT_LAYOUT_GLYPH_CLASS_MARK)
-            continue;
-        n.plain_glyph[c] = gid;
-        n.plain_advance[c] = hb_font_get_glyph_h_advance(n.hb_font, gid);
+        if (hb_set_has(inputs, n.plain_glyph[c]))
+            n.plain_glyph[c] = 0;
+        if (n.plain_glyph[c])
+            n.plain_advance[c] = hb_font_get_glyph_h_advance(n.hb_font, n.plain_glyph[c]);
     }
     hb_set_destroy(lookups);
     hb_set_destroy(inputs);
-    hb_blob_destroy(gpos_blob);
+    hb_set_destroy(candidates);
+    for (hb_blob_t* blob : blobs)
+        hb_blob_destroy(blob);
 }
 
 Result<std::unique_ptr<FontFace>> FontFace::load(const SystemFont& source) {
