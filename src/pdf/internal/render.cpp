@@ -338,33 +338,44 @@ struct PopplerCopy {
 
 // The page as splash composites it over white paper (its output device does so when it is given a paper
 // colour), pixel for pixel the same: an unpainted pixel white, a painted one kept, one painted in part
-// (255 - a) * white + a * colour over 255, rounded as splash rounds. Splash looks at every pixel; here most
-// pages' runs of 16 pixels all unpainted or all painted are filled or passed in one step.
+// (255 - a) * white + a * colour over 255, rounded as splash rounds. Splash looks at every pixel; here runs
+// of 16 pixels all painted are passed in one step, and a row's unpainted pixels, 16 at a time, are made
+// white with one fill for the whole stretch (a fill of a few bytes each would cost more than splash's
+// own loop).
 void composite_on_white(SplashBitmap& bitmap) {
     const int w = bitmap.getWidth(), h = bitmap.getHeight();
     const std::ptrdiff_t row = bitmap.getRowSize();
     unsigned char* const data = bitmap.getDataPtr();
     const unsigned char* const alpha = bitmap.getAlphaPtr();
     const auto div255 = [](int x) { return static_cast<unsigned char>((x + (x >> 8) + 0x80) >> 8); };
+    const auto sixteen = [](const unsigned char* a, std::uint64_t& any, std::uint64_t& all) {
+        std::uint64_t two[2];
+        std::memcpy(two, a, sizeof two);
+        any = two[0] | two[1];
+        all = two[0] & two[1];
+    };
     for (int y = 0; y < h; ++y) {
         unsigned char* const p = data + y * row;
         const unsigned char* const q = alpha + static_cast<std::ptrdiff_t>(y) * w;
         for (int x = 0; x < w;) {
-            const int end = std::min(w, x + 16);
-            if (end - x == 16) {
-                std::uint64_t a[2];
-                std::memcpy(a, q + x, sizeof a);
-                if ((a[0] | a[1]) == 0) {
-                    std::memset(p + 3 * x, 0xFF, 48);
-                    x = end;
-                    continue;
-                }
-                if ((a[0] & a[1]) == ~std::uint64_t(0)) {
-                    x = end;
-                    continue;
-                }
+            int blank = x;
+            std::uint64_t any = 1, all = 0;
+            while (blank + 16 <= w) {
+                sixteen(q + blank, any, all);
+                if (any != 0)
+                    break;
+                blank += 16;
             }
-            for (; x < end; ++x) {
+            if (blank > x) {
+                std::memset(p + 3 * x, 0xFF, 3 * static_cast<std::size_t>(blank - x));
+                x = blank;
+                continue;
+            }
+            if (x + 16 <= w && all == ~std::uint64_t(0)) {
+                x += 16;
+                continue;
+            }
+            for (const int end = std::min(w, x + 16); x < end; ++x) {
                 const int a = q[x];
                 unsigned char* const c = p + 3 * x;
                 if (a == 0) {
