@@ -274,25 +274,33 @@ TEST(PdfRender, TransparencyOverThePaperIsPdftoppms) {
         QPDFWriter writer(q, file.c_str());
         writer.write();
     }
-    pdf::PageRenderer renderer;
-    const auto raster = renderer.render(file, 1, 800, 800);
-    ASSERT_TRUE(raster.ok()) << raster.status.message();
-    ASSERT_EQ(run("pdftoppm -r 144 -singlefile '" + file + "' '" + out("transparency") + "'").status, 0);
-    const Pixmap reference = read_ppm(out("transparency.ppm"));
-    ASSERT_EQ(reference.width, 800);
-    ASSERT_EQ(reference.height, 800);
-    long differing = 0, partly = 0;
-    std::size_t i = 0;
-    for (int y = 0; y < reference.height; ++y) {
-        for (int x = 0; x < reference.width; ++x, i += 3) {
-            const pdf::Rgb p = raster.value.pixel(x, y);
-            const auto* r = reinterpret_cast<const unsigned char*>(reference.rgb.data() + i);
-            differing += p.r != r[0] || p.g != r[1] || p.b != r[2];
-            partly += p.r != 255 && p.r != 0 && p.g != 255 && p.g != 0;
+    // A width of whole runs of 16 pixels, and one that ends each row in part of one, the page's edge
+    // unpainted or painted.
+    for (const int side : {800, 803}) {
+        pdf::PageRenderer renderer;
+        const auto raster = renderer.render(file, 1, side, side);
+        ASSERT_TRUE(raster.ok()) << raster.status.message();
+        const std::string name = "transparency_" + std::to_string(side);
+        ASSERT_EQ(run("pdftoppm -scale-to-x " + std::to_string(side) + " -scale-to-y " +
+                      std::to_string(side) + " -singlefile '" + file + "' '" + out(name) + "'")
+                      .status,
+                  0);
+        const Pixmap reference = read_ppm(out(name + ".ppm"));
+        ASSERT_EQ(reference.width, side);
+        ASSERT_EQ(reference.height, side);
+        long differing = 0, partly = 0;
+        std::size_t i = 0;
+        for (int y = 0; y < reference.height; ++y) {
+            for (int x = 0; x < reference.width; ++x, i += 3) {
+                const pdf::Rgb p = raster.value.pixel(x, y);
+                const auto* r = reinterpret_cast<const unsigned char*>(reference.rgb.data() + i);
+                differing += p.r != r[0] || p.g != r[1] || p.b != r[2];
+                partly += p.r != 255 && p.r != 0 && p.g != 255 && p.g != 0;
+            }
         }
+        EXPECT_EQ(differing, 0) << side;
+        EXPECT_GT(partly, 1000) << side; // the page mixes paint and paper
     }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(partly, 1000); // the page mixes paint and paper
 }
 
 TEST(PdfRender, ContentLandsWhereAViewerShowsIt) {
