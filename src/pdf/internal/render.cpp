@@ -13,6 +13,7 @@
 #include "pdf/internal/read_watch.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -34,6 +35,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 // Poppler's own classes: its splash rasteriser renders into a bitmap whose buffer the raster takes over.
@@ -649,7 +651,9 @@ PageLoad page_load(QPDFObjectHandle page) {
 // Counts decoded bytes, throwing past max_page_content_bytes, how often each name is drawn with Do (a
 // name token, then the operator: near enough to poppler's reading to count what it draws) and the pixels
 // that inline images claim (/W and /H, or /Width and /Height, before ID, or the header of their data
-// after ID where their filter, /F or /Filter, is one whose decoder goes by it, whichever is more).
+// after ID where their filter, /F or /Filter, is one whose decoder goes by it, whichever is more). Content
+// is most of what a page draws, and every byte of it passes here: a byte is told by a table, and a token
+// is kept in place, so that the count costs a fraction of poppler's own reading.
 class CountingSink final : public Pipeline {
 public:
     CountingSink(std::uint64_t& total, std::map<std::string, double>& drawn, double& inline_pixels)
@@ -659,7 +663,7 @@ public:
         if (total_ > max_page_content_bytes)
             throw std::length_error("content too large");
         for (size_t i = 0; i < len; ++i)
-            take(static_cast<char>(data[i]));
+            take(data[i]);
     }
     void finish() override {
         take(' ');
@@ -667,36 +671,45 @@ public:
     }
 
 private:
-    static bool delimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr; }
-    static bool blank(char c) {
-        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
-    }
+    enum Kind : unsigned char { regular, blank, delimiter, slash };
+    static constexpr std::array<Kind, 256> kinds = [] {
+        std::array<Kind, 256> k{};
+        for (const unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'})
+            k[c] = blank;
+        for (const unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '%'})
+            k[c] = delimiter;
+        k['/'] = slash;
+        return k;
+    }();
+    static constexpr std::size_t max_token = 24;
+
+    bool token_is(std::string_view s) const { return std::string_view(token_.data(), token_size_) == s; }
     void end_token() {
-        if (token_ == "BI") {
+        if (token_size_ == 0)
+            return;
+        if (token_is("BI")) {
             filter_.clear();
         }
-        if (token_ == "Do" && !last_name_.empty()) {
+        if (token_is("Do") && !last_name_.empty()) {
             drawn_[last_name_] += 1;
-        } else if (token_ == "ID") {
+        } else if (token_is("ID")) {
             end_inline();
             claimed_ = inline_w_ * inline_h_;
             inline_w_ = inline_h_ = 0;
             // The data starts after the blank that ends ID.
             in_data_ = true;
             data_.clear();
-        } else if (!token_.empty() &&
-                   (std::isdigit(static_cast<unsigned char>(token_[0])) || token_[0] == '.')) {
+        } else if (std::isdigit(static_cast<unsigned char>(token_[0])) || token_[0] == '.') {
             double v = 0;
-            std::from_chars(token_.data(), token_.data() + token_.size(), v);
+            std::from_chars(token_.data(), token_.data() + token_size_, v);
             v = std::max(0.0, v);
             if (last_name_ == "/W" || last_name_ == "/Width")
                 inline_w_ = v;
             else if (last_name_ == "/H" || last_name_ == "/Height")
                 inline_h_ = v;
         }
-        if (!token_.empty())
-            last_name_.clear();
-        token_.clear();
+        last_name_.clear();
+        token_size_ = 0;
     }
     // The pixels of the inline image whose data is read.
     void end_inline() {
@@ -707,18 +720,19 @@ private:
         inline_pixels_ += std::max(claimed_, encoded);
         filter_.clear();
     }
-    void take(char c) {
+    void take(unsigned char c) {
         // The data of an inline image is read as content too, as it was before: what it holds ends no
         // operator poppler would draw.
         if (in_data_) {
-            data_ += c;
+            data_ += static_cast<char>(c);
             if (data_.size() > internal::encoded_header_bytes)
                 end_inline();
         }
+        const Kind kind = kinds[c];
         if (in_name_) {
-            if (!blank(c) && !delimiter(c)) {
+            if (kind == regular) {
                 if (name_.size() < 128)
-                    name_ += c;
+                    name_ += static_cast<char>(c);
                 return;
             }
             in_name_ = false;
@@ -727,17 +741,17 @@ private:
             filter_next_ = name_ == "/F" || name_ == "/Filter";
             last_name_ = name_;
         }
-        if (blank(c)) {
-            end_token();
-        } else if (c == '/') {
-            end_token();
+        if (kind == regular) {
+            if (token_size_ < max_token)
+                token_[token_size_++] = static_cast<char>(c);
+            return;
+        }
+        end_token();
+        if (kind == slash) {
             in_name_ = true;
             name_ = "/";
-        } else if (delimiter(c)) {
-            end_token();
+        } else if (kind == delimiter) {
             last_name_.clear();
-        } else if (token_.size() < 24) {
-            token_ += c;
         }
     }
 
@@ -751,7 +765,9 @@ private:
     bool in_data_ = false;
     std::string data_; // its data from the blank after ID, up to encoded_header_bytes
     bool in_name_ = false;
-    std::string name_, last_name_, token_;
+    std::string name_, last_name_;
+    std::array<char, max_token> token_{};
+    std::size_t token_size_ = 0;
 };
 
 // Poppler draws a form as often as the content says, however deep: forms that each draw the next twice,
