@@ -2,6 +2,7 @@
 // the boxes and turn of their pages.
 #include "pdf/internal/document_import.h"
 
+#include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/read_watch.h"
 
@@ -370,6 +371,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             for (const QPDFObjGen& id : plain->pages) {
                 pages.push_back(data->qpdf->getObject(id));
             }
+            if (!plain->inherit) {
+                data->objects = internal::ObjectIndex::make(table, data->qpdf->getTrailer(), plain->pages);
+            }
             data->plain_pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
             data->pages_inherit = plain->inherit;
             set_pages(*data, std::move(pages));
@@ -489,6 +493,7 @@ Status Document::close_import_file(ImportFile file) {
     data.byte_count = 0;
     data.plain_pages.reset();
     data.pages_inherit = true;
+    data.objects.reset();
     // Its templates are found by their handles from now on, never again by file and page.
     e.template_index.erase(e.template_index.lower_bound({file.id, INT_MIN, INT_MIN}),
                            e.template_index.lower_bound({file.id + 1, INT_MIN, INT_MIN}));

@@ -47,9 +47,11 @@ struct ImportFileData {
     // (changed_on_disk).
     FileStamp stamp;
     // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list),
-    // and whether they may inherit attributes (PlainPages::inherit).
+    // and whether they may inherit attributes (PlainPages::inherit); when none may, where the file's
+    // objects lie, for a reader of a few of its pages (object_index.h).
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
     bool pages_inherit = true;
+    std::shared_ptr<const ObjectIndex> objects;
     std::unique_ptr<QPDF> qpdf;
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pdf::internal {
 
@@ -181,7 +182,98 @@ private:
     std::uint64_t clock_ = 0;
 };
 
+class TailedSource final : public InputSource {
+public:
+    TailedSource(std::shared_ptr<InputSource> source, qpdf_offset_t size, std::string tail)
+        : source_(std::move(source)), size_(size), tail_(std::move(tail)) {}
+
+    std::string const& getName() const override { return source_->getName(); }
+    qpdf_offset_t tell() override { return at_; }
+    void rewind() override { at_ = 0; }
+
+    void seek(qpdf_offset_t offset, int whence) override {
+        const qpdf_offset_t to =
+            offset + (whence == SEEK_CUR   ? at_
+                      : whence == SEEK_END ? size_ + static_cast<qpdf_offset_t>(tail_.size())
+                                           : 0);
+        if (to < 0) {
+            throw std::runtime_error("seek to " + getName() + ", offset " + std::to_string(offset) +
+                                     " (whence " + std::to_string(whence) + "): Invalid argument");
+        }
+        at_ = to;
+    }
+
+    size_t read(char* buffer, size_t length) override {
+        last_offset = at_;
+        size_t done = 0;
+        if (at_ < size_) {
+            source_->seek(at_, SEEK_SET);
+            const auto wanted = static_cast<size_t>(std::min<qpdf_offset_t>(size_ - at_, length));
+            const size_t n = source_->read(buffer, wanted);
+            done += n;
+            at_ += static_cast<qpdf_offset_t>(n);
+            if (n < wanted) {
+                return done;
+            }
+        }
+        const qpdf_offset_t in_tail = at_ - size_;
+        if (done < length && in_tail < static_cast<qpdf_offset_t>(tail_.size())) {
+            const size_t n = std::min(length - done, tail_.size() - static_cast<size_t>(in_tail));
+            std::memcpy(buffer + done, tail_.data() + in_tail, n);
+            done += n;
+            at_ += static_cast<qpdf_offset_t>(n);
+        }
+        return done;
+    }
+
+    void unreadCh(char) override {
+        if (at_ > 0) {
+            --at_;
+        }
+    }
+
+    // As the windowed source's: past the next end of line and those that follow it.
+    qpdf_offset_t findAndSkipNextEOL() override {
+        const auto eol = [](char c) { return c == '\r' || c == '\n'; };
+        std::array<char, 256> block{};
+        qpdf_offset_t found = -1;
+        for (;;) {
+            const qpdf_offset_t start = at_;
+            const size_t n = read(block.data(), block.size());
+            if (n == 0) {
+                last_offset = at_;
+                return found < 0 ? at_ : found;
+            }
+            const char* const end = block.data() + n;
+            const char* p = block.data();
+            if (found < 0) {
+                p = std::find_if(p, end, eol);
+                if (p == end) {
+                    continue;
+                }
+                found = start + (p - block.data());
+            }
+            p = std::find_if_not(p, end, eol);
+            if (p != end) {
+                at_ = start + (p - block.data());
+                return found;
+            }
+        }
+    }
+
+private:
+    std::shared_ptr<InputSource> source_;
+    qpdf_offset_t size_;
+    std::string tail_;
+    qpdf_offset_t at_ = 0;
+};
+
 } // namespace
+
+std::shared_ptr<InputSource> with_tail(std::shared_ptr<InputSource> source, qpdf_offset_t size,
+                                       std::string tail) {
+    return std::make_shared<TailedSource>(std::move(source), size, std::move(tail));
+}
 
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path) {
     return std::make_shared<WindowedFileSource>(path);

@@ -18,6 +18,11 @@ namespace pdf::internal {
 // when the file cannot be opened or read.
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path);
 
+// The first `size` bytes of `source` followed by `tail`, as one source: a file read with a section of
+// our own after its end (object_index.h). A source that ends before `size` ends there.
+std::shared_ptr<InputSource> with_tail(std::shared_ptr<InputSource> source, qpdf_offset_t size,
+                                       std::string tail);
+
 // A file's size and time of change as one stat of it gives them: what tells that another program cut it
 // short or wrote it anew since. A file that cannot be looked at has size -1.
 struct FileStamp {

@@ -73,7 +73,7 @@ void ReadWatch::count(std::size_t bytes) {
 }
 
 void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std::size_t size,
-                     const std::string& password, const std::shared_ptr<ReadWatch>& watch) {
+                     const std::string& password, const std::shared_ptr<ReadWatch>& watch, std::string tail) {
     std::shared_ptr<InputSource> inner;
     if (bytes) {
         // The buffer object is the source's, its memory the caller's.
@@ -81,6 +81,9 @@ void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std
             path, new Buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes)), size), true);
     } else {
         inner = windowed_file_source(path);
+    }
+    if (!tail.empty()) {
+        inner = with_tail(std::move(inner), static_cast<qpdf_offset_t>(size), std::move(tail));
     }
     const auto source = std::make_shared<Watched>(watch, std::move(inner));
     qpdf.processInputSource(source, password.c_str());

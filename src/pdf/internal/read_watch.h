@@ -56,9 +56,11 @@ struct ReadStopped : std::exception {
 inline constexpr const char* repair_too_long = "repairing the file would take longer than its size warrants";
 
 // Has `qpdf` read the file at `path` (its `size` bytes at `bytes` when they are held in memory, else from
-// the file) through `watch`, which must outlive `qpdf`'s reading while it is armed. Throws what qpdf
-// throws, and ReadStopped.
+// the file) through `watch`, which must outlive `qpdf`'s reading while it is armed. With a `tail`, qpdf
+// reads the file's first `size` bytes (given for a file read from disk too) followed by it. Throws what
+// qpdf throws, and ReadStopped.
 void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std::size_t size,
-                     const std::string& password, const std::shared_ptr<ReadWatch>& watch);
+                     const std::string& password, const std::shared_ptr<ReadWatch>& watch,
+                     std::string tail = {});
 
 } // namespace pdf::internal

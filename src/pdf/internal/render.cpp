@@ -8,6 +8,7 @@
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/encoded_image.h"
+#include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/print_inks.h"
 #include "pdf/internal/read_watch.h"
@@ -884,7 +885,12 @@ constexpr std::uintmax_t max_run_copy_bytes = std::uintmax_t(128) << 20;
 struct PageRenderer::Impl {
     struct File {
         std::shared_ptr<const char[]> bytes; // the whole file, when qpdf reads it from memory
-        QPDF qpdf;
+        // The file as qpdf read it: whole, or for a file read a run at a time, the objects of one run.
+        std::unique_ptr<QPDF> qpdf = std::make_unique<QPDF>();
+        // Where the objects of a file read a run at a time lie (object_index.h), and the first page of the
+        // run qpdf read (0 before the first).
+        std::shared_ptr<const internal::ObjectIndex> objects;
+        int run_first = 0;
         std::shared_ptr<Buffer> rebuilt; // a file qpdf wrote anew before its pages could be read
         // The pages' objects in order, shared with the import that listed them; a page is read when it
         // is shown.
@@ -892,9 +898,10 @@ struct PageRenderer::Impl {
         bool pages_inherit = true; // see PlainPages::inherit
         int page_count() const { return static_cast<int>(pages->size()); }
         // A page that inherits nothing is cut from its node here, in memory, so that nothing reads the node:
-        // a node's /Kids of 100,000 pages are most of what showing one of them would read.
+        // a node's /Kids of 100,000 pages are most of what showing one of them would read. A file read a
+        // run at a time gives the pages of the run read_run read last.
         QPDFObjectHandle page(int n) {
-            QPDFObjectHandle object = qpdf.getObject((*pages)[n - 1]);
+            QPDFObjectHandle object = qpdf->getObject((*pages)[n - 1]);
             if (!pages_inherit && object.isDictionary())
                 object.removeKey("/Parent");
             return object;
@@ -958,6 +965,14 @@ struct PageRenderer::Impl {
         const Header at = header_of(key);
         const bool header = at != Header::none;
         auto file = std::make_unique<File>();
+        // A file whose pages the import listed, none inheriting, is read a run of pages at a time, each as
+        // it is first shown (read_run).
+        if (bytes.objects && bytes.plain_pages && !bytes.pages_inherit && at == Header::first) {
+            file->bytes = bytes.data;
+            file->pages = bytes.plain_pages;
+            file->pages_inherit = false;
+            file->objects = bytes.objects;
+        }
         const auto listed = [](const std::vector<QPDFObjectHandle>& pages) {
             auto ids = std::make_shared<std::vector<QPDFObjGen>>();
             ids->reserve(pages.size());
@@ -966,8 +981,8 @@ struct PageRenderer::Impl {
             return ids;
         };
         const auto read_pages = [&](File& f) {
-            internal::cut_page_tree_loops(f.qpdf);
-            f.pages = listed(f.qpdf.getAllPages());
+            internal::cut_page_tree_loops(*f.qpdf);
+            f.pages = listed(f.qpdf->getAllPages());
         };
         // A repair that runs past what the file's size warrants is given up (read_watch.h).
         const auto watch = std::make_shared<internal::ReadWatch>(size, nullptr);
@@ -976,24 +991,26 @@ struct PageRenderer::Impl {
             ~Disarm() { watch.disarm(); }
         } disarm{*watch};
         try {
-            file->qpdf.setSuppressWarnings(true);
+            if (file->objects)
+                return keep(std::move(file), key, size, modified);
+            file->qpdf->setSuppressWarnings(true);
             if (bytes.data)
                 file->bytes = bytes.data;
-            internal::process_watched(file->qpdf, key, bytes.data.get(), bytes.data ? bytes.size : 0, "",
+            internal::process_watched(*file->qpdf, key, bytes.data.get(), bytes.data ? bytes.size : 0, "",
                                       watch);
-            const internal::XRefTable table = file->qpdf.getXRefTable();
-            if (!internal::object_streams_within_limit(file->qpdf, table))
+            const internal::XRefTable table = file->qpdf->getXRefTable();
+            if (!internal::object_streams_within_limit(*file->qpdf, table))
                 return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
             // A plainly sound page tree is listed without its pages being read: only those shown are. The
             // import of the file, unchanged since, listed it from the same bytes already.
             std::optional<internal::PlainPages> plain;
-            if (at == Header::first && !file->qpdf.anyWarnings()) {
+            if (at == Header::first && !file->qpdf->anyWarnings()) {
                 if (bytes.plain_pages) {
                     file->pages = bytes.plain_pages;
                     file->pages_inherit = bytes.pages_inherit;
                 } else {
-                    plain = internal::plain_page_list(file->qpdf, table, bytes.data.get(), bytes.size, key);
-                    if (plain && file->qpdf.anyWarnings())
+                    plain = internal::plain_page_list(*file->qpdf, table, bytes.data.get(), bytes.size, key);
+                    if (plain && file->qpdf->anyWarnings())
                         plain.reset();
                 }
             }
@@ -1003,7 +1020,7 @@ struct PageRenderer::Impl {
             }
             if (!file->pages) {
                 // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
-                if (!internal::page_tree_depth_ok(file->qpdf))
+                if (!internal::page_tree_depth_ok(*file->qpdf))
                     return Status{Code::damaged, path + ": the page tree is nested too deeply"};
                 try {
                     read_pages(*file);
@@ -1011,36 +1028,85 @@ struct PageRenderer::Impl {
                     // Object numbers that leave qpdf no room for the pages it makes: written anew, as qpdf
                     // copies the file, and read from there.
                     auto again = std::make_unique<File>();
-                    internal::read_rewritten(file->qpdf, again->qpdf, again->rebuilt, key, "");
+                    internal::read_rewritten(*file->qpdf, *again->qpdf, again->rebuilt, key, "");
                     read_pages(*again);
                     file = std::move(again);
                 }
             }
             if (!header && file->pages->empty())
                 return Status{Code::not_a_pdf, path};
-        } catch (const QPDFExc& e) {
-            if (watch->stopped() != internal::ReadWatch::Stop::none)
-                return Status{Code::stopped, path + ": " + internal::repair_too_long};
-            if (e.getErrorCode() == qpdf_e_password)
-                return Status{Code::password_required, path};
-            if (!header)
-                return Status{Code::not_a_pdf, path};
-            return Status{Code::damaged, path + ": " + e.getMessageDetail()};
         } catch (const std::exception& e) {
-            if (watch->stopped() != internal::ReadWatch::Stop::none)
-                return Status{Code::stopped, path + ": " + internal::repair_too_long};
-            if (!header)
-                return Status{Code::not_a_pdf, path};
-            return Status{Code::damaged, path + ": " + e.what()};
+            return unread(e, *watch, path, header);
         }
         if (watch->stopped() != internal::ReadWatch::Stop::none)
             return Status{Code::stopped, path + ": " + internal::repair_too_long};
+        return keep(std::move(file), key, size, modified);
+    }
+
+    File* keep(std::unique_ptr<File> file, const std::string& key, std::uintmax_t size,
+               std::filesystem::file_time_type modified) {
         file->key = key;
         file->size = size;
         file->modified = modified;
         File* raw = file.get();
         files.emplace(key, std::move(file));
         return raw;
+    }
+
+    // What stopped qpdf's reading of the file at `path` (`header`: it has a PDF header).
+    static Status unread(const std::exception& e, const internal::ReadWatch& watch, const std::string& path,
+                         bool header) {
+        if (watch.stopped() != internal::ReadWatch::Stop::none)
+            return Status{Code::stopped, path + ": " + internal::repair_too_long};
+        const auto* qpdf_error = dynamic_cast<const QPDFExc*>(&e);
+        if (qpdf_error && qpdf_error->getErrorCode() == qpdf_e_password)
+            return Status{Code::password_required, path};
+        if (!header)
+            return Status{Code::not_a_pdf, path};
+        return Status{Code::damaged, path + ": " + (qpdf_error ? qpdf_error->getMessageDetail() : e.what())};
+    }
+
+    // Has qpdf read, for a file read a run at a time, the run of pages that holds page `page`: the file's
+    // bytes followed by a cross-reference of the run's own (object_index.h), so that qpdf reads no entry of
+    // the file's own, nor any object the run does not reach. Where no such cross-reference can be made, or
+    // qpdf reads the file so with a word, it reads the whole file instead, for every page from then on.
+    std::optional<Status> read_run(File& f, const std::string& path, int page) {
+        const int first = (page - 1) / run_pages * run_pages + 1;
+        if (!f.objects || f.run_first == first)
+            return std::nullopt;
+        f.oc_properties = QPDFObjectHandle();
+        const auto read = [&](std::string tail) -> std::optional<Status> {
+            auto qpdf = std::make_unique<QPDF>();
+            const auto watch = std::make_shared<internal::ReadWatch>(f.size, nullptr);
+            const struct Disarm {
+                internal::ReadWatch& watch;
+                ~Disarm() { watch.disarm(); }
+            } disarm{*watch};
+            try {
+                qpdf->setSuppressWarnings(true);
+                internal::process_watched(*qpdf, f.key, f.bytes.get(), f.size, "", watch, std::move(tail));
+                if (!internal::object_streams_within_limit(*qpdf))
+                    return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
+            } catch (const std::exception& e) {
+                return unread(e, *watch, path, true);
+            }
+            if (qpdf->anyWarnings())
+                return Status{Code::damaged, path};
+            f.qpdf = std::move(qpdf);
+            return std::nullopt;
+        };
+        const int count = std::min(run_pages, f.page_count() - first + 1);
+        const std::vector<QPDFObjGen> run(f.pages->begin() + (first - 1),
+                                          f.pages->begin() + (first - 1 + count));
+        if (auto tail = internal::xref_for_pages(*f.objects, f.bytes.get(), f.size, f.key, run)) {
+            if (!read(std::move(*tail))) {
+                f.run_first = first;
+                return std::nullopt;
+            }
+        }
+        f.objects.reset();
+        f.run_first = 0;
+        return read({});
     }
 
     // `out` written to memory for poppler, and the numbers the functions `kept` have there.
@@ -1069,8 +1135,8 @@ struct PageRenderer::Impl {
             pages.push_back(file.page(first + i));
         for (const QPDFObjectHandle& page : pages)
             own_inherited(page);
-        pages_alone_in_tree(file.qpdf, pages);
-        internal::cut_field_tree(file.qpdf, pages); // poppler reads fields recursively
+        pages_alone_in_tree(*file.qpdf, pages);
+        internal::cut_field_tree(*file.qpdf, pages); // poppler reads fields recursively
         QPDF out;
         out.emptyPDF();
         internal::ChainedObjects chains(out);
@@ -1081,9 +1147,9 @@ struct PageRenderer::Impl {
         const std::vector<QPDFObjectHandle>& copied = out.getAllPages();
         if (copied.size() != static_cast<std::size_t>(count))
             throw std::runtime_error("pages lost in the copy");
-        if (QPDFObjectHandle oc = file.qpdf.getRoot().getKey("/OCProperties"); oc.isDictionary()) {
+        if (QPDFObjectHandle oc = file.qpdf->getRoot().getKey("/OCProperties"); oc.isDictionary()) {
             if (!file.oc_properties.isInitialized())
-                file.oc_properties = oc.isIndirect() ? oc : file.qpdf.makeIndirectObject(oc);
+                file.oc_properties = oc.isIndirect() ? oc : file.qpdf->makeIndirectObject(oc);
             out.getRoot().replaceKey("/OCProperties", out.copyForeignObject(file.oc_properties));
         }
         std::vector<QPDFObjectHandle> kept{neutral_black_function(out)};
@@ -1176,6 +1242,14 @@ struct PageRenderer::Impl {
         File& f = *file.value;
         if (page < 1 || page > f.page_count())
             return Status{Code::page_out_of_range, "page " + std::to_string(page) + " of " + path};
+        if (auto failed = read_run(f, path, page)) {
+            // Read again from the start at the next call.
+            const std::string key = f.key;
+            if (copy_path == key)
+                drop_copy();
+            files.erase(key);
+            return *failed;
+        }
         try {
             return std::make_pair(&f, view_of(f.page(page)));
         } catch (const std::exception& e) {
@@ -1247,6 +1321,12 @@ void PageRenderer::offer_bytes(const std::string& path, internal::FileBytes byte
         return;
     std::error_code ec;
     impl_->offered[std::filesystem::weakly_canonical(path, ec).string()] = std::move(bytes);
+}
+
+std::size_t PageRenderer::listed_objects(const std::string& path) const {
+    std::error_code ec;
+    const auto it = impl_->files.find(std::filesystem::weakly_canonical(path, ec).string());
+    return it == impl_->files.end() ? 0 : it->second->qpdf->getXRefTable().size();
 }
 
 void PageRenderer::render_pages_alone(bool alone) {

@@ -19,6 +19,7 @@
 #include "pdf/status.h"
 #include "pdf/types.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,11 @@ public:
     // those the import listed, when it is opened next, if it has not changed since: a file is held in
     // memory, and its page tree listed, once however many read it.
     void offer_bytes(const std::string& path, internal::FileBytes bytes);
+
+    // How many objects the cross-reference qpdf read of the file open at `path` lists: all of the file's
+    // when it read the file whole, those the run of pages read last reaches when it reads the file a run
+    // at a time (object_index.h); 0 for a file not open. For tests.
+    std::size_t listed_objects(const std::string& path) const;
 
     // With `alone`, every page is read from a copy of that page alone, as pages of files too large or too
     // damaged to be copied in runs are; for tests that compare the two.

@@ -1,0 +1,64 @@
+// A file's cross-reference kept compact, and the cross-reference of a few of its pages alone.
+//
+// qpdf reads a file's whole cross-reference as it opens it, and has no way to read a part of it: for a file
+// of 100,000 pages that is most of what opening it to show one page costs, again in every reader that
+// opens it. A reader of some pages of a file whose page tree the import listed plainly, no page inheriting
+// an attribute (PlainPages::inherit), has qpdf read instead the file's bytes followed by a cross-reference
+// section of our own that lists only what those pages reach: every other object reads as null, as qpdf
+// reads any object a cross-reference does not list (without a word). What the pages reach is found by a
+// reading of each object's bytes that knows the file's syntax as qpdf's tokenizer does (strings, comments,
+// names, references), is wary of anything else, and gives up where it is not sure: the reader then reads
+// the whole file as before.
+#pragma once
+
+#include "pdf/internal/page_tree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjGen.hh>
+#include <string>
+#include <vector>
+
+namespace pdf::internal {
+
+// Where each object of a file lies, by object number, as its cross-reference said when it was read.
+class ObjectIndex {
+public:
+    struct Entry {
+        std::int64_t offset = 0;      // in the file (type 1); the object stream's number (type 2)
+        std::uint32_t generation = 0; // type 1; the index in the object stream for type 2
+        std::uint8_t type = 0;        // 0: not in the file
+        bool page = false;            // one of the pages listed
+    };
+
+    // The index of a file whose cross-reference qpdf read as `table` (with `trailer`) and whose pages are
+    // `pages`; none when the table holds what the index cannot (an object under two generations, a
+    // catalog that is no object of its own).
+    static std::shared_ptr<const ObjectIndex> make(const XRefTable& table, QPDFObjectHandle trailer,
+                                                   const std::vector<QPDFObjGen>& pages);
+
+    const Entry* find(QPDFObjGen id) const;
+    QPDFObjGen root() const { return root_; }
+    QPDFObjGen highest() const { return highest_; }
+
+private:
+    std::vector<Entry> entries_;
+    QPDFObjGen root_, highest_;
+};
+
+// Most objects the pages of one reading may reach: past it, reading the file whole costs little more.
+inline constexpr std::size_t max_listed_objects = 20'000;
+
+// The cross-reference section (from a line end before "xref" to "%%EOF") that, after the file's `size`
+// bytes (at `bytes` when held in memory, else read from `path`), has qpdf read the objects `pages` reach
+// (through their content, resources, annotations and anything else they name, but not through a page's
+// /Parent nor into another page or a node of the page tree), the catalog with what its optional content
+// settings and its form reach, and nothing else. None when some object is not plainly one qpdf reads
+// without a word, lies in an object stream, or the objects pass max_listed_objects.
+std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
+                                          const std::string& path, const std::vector<QPDFObjGen>& pages);
+
+} // namespace pdf::internal

@@ -1,0 +1,198 @@
+// Pages of a file whose page tree the import listed plainly are rendered from qpdf's reading of the objects
+// their run of pages reaches: the pictures and the text are those of a reading of the whole file.
+#include "pdf/internal/object_index.h"
+#include "pdf/internal/page_tree.h"
+#include "pdf/internal/render.h"
+#include "pdf_tools.h"
+#include "support/test_paths.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <qpdf/QPDF.hh>
+#include <string>
+#include <vector>
+
+using namespace pdftest;
+
+namespace {
+
+std::string out(const std::string& name) {
+    return mergix_test::output_path("render_runs/" + name);
+}
+
+// The file at `path` as the import offers it to the renderer: its pages listed and, as none inherits,
+// where its objects lie.
+pdf::internal::FileBytes offered(const std::string& path) {
+    QPDF qpdf;
+    qpdf.processFile(path.c_str());
+    const pdf::internal::XRefTable table = qpdf.getXRefTable();
+    auto plain = pdf::internal::plain_page_list(qpdf, table, nullptr, 0, path);
+    pdf::internal::FileBytes bytes;
+    if (!plain || plain->inherit) {
+        ADD_FAILURE() << path << " is not listed plainly";
+        return bytes;
+    }
+    auto ids = std::make_shared<std::vector<QPDFObjGen>>(std::move(plain->pages));
+    std::error_code ec;
+    bytes.size = std::filesystem::file_size(path, ec);
+    bytes.modified = std::filesystem::last_write_time(path, ec);
+    bytes.pages_inherit = false;
+    bytes.objects = pdf::internal::ObjectIndex::make(table, qpdf.getTrailer(), *ids);
+    bytes.plain_pages = std::move(ids);
+    return bytes;
+}
+
+// Three pages over shared resources: a font used by all, a form that draws another form, a content stream
+// whose /Length is an object of its own, resources whose string holds "9 0 R", an escaped parenthesis,
+// "endobj" and "stream"; a square annotation with its appearance, a layer that is off, a form field whose
+// widget has an appearance and the form's defaults in the catalog, and a link to another page.
+std::vector<std::string> shared_objects() {
+    const std::string content_a = "BT /F1 24 Tf 20 250 Td (Page one) Tj ET /Outer Do\n";
+    std::vector<std::string> o(30, "<< >>");
+    o[0] = "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [20 0 R] /D 21 0 R >> /AcroForm 22 0 R >>";
+    o[1] = "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>";
+    o[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources 6 0 R /Contents 7 0 R >>";
+    o[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources 6 0 R /Contents 8 0 R "
+           "/Annots [10 0 R] >>";
+    o[4] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 11 0 R >> >> "
+           "/Contents 12 0 R /Annots [13 0 R 14 0 R] >>";
+    o[5] = "<< /Note (a \\) 9 0 R endobj ( nested ) stream) /Font << /F1 11 0 R >> /XObject << /Outer 15 0 R "
+           ">> /Properties << /L 20 0 R >> >>";
+    o[6] = "<< /Length 16 0 R >>\nstream\n" + content_a + "\nendstream";
+    o[7] = stream("BT /F1 24 Tf 20 250 Td (Page two) Tj ET /OC /L BDC 1 0 0 rg 20 20 100 100 re f EMC "
+                  "0 0 1 rg 150 20 100 100 re f\n");
+    o[8] = "<< /Hidden true >>";
+    o[9] = "<< /Type /Annot /Subtype /Square /Rect [50 150 250 200] /F 4 /AP << /N 17 0 R >> /P 4 0 R >>";
+    o[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    o[11] = stream("BT /F1 24 Tf 20 250 Td (Page three) Tj ET\n");
+    o[12] = "<< /Type /Annot /Subtype /Widget /Parent 30 0 R /Rect [20 100 280 140] /F 4 /P 5 0 R "
+            "/AP << /N 18 0 R >> >>";
+    o[13] = "<< /Type /Annot /Subtype /Link /Rect [20 20 100 60] /Border [0 0 2] /C [0 1 0] "
+            "/Dest [3 0 R /XYZ 0 300 0] /F 4 >>";
+    o[14] =
+        stream("q 0.5 0 0 0.5 0 0 cm /Inner Do Q 0 1 0 RG 5 w 10 10 280 280 re S\n",
+               "/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Resources << /XObject << /Inner 19 0 R "
+               ">> >>");
+    o[15] = std::to_string(content_a.size());
+    o[16] = stream("0 0 1 rg 0 0 200 50 re f BT 1 g /F1 12 Tf 5 20 Td (Note) Tj ET\n",
+                   "/Type /XObject /Subtype /Form /BBox [0 0 200 50] /Resources 6 0 R");
+    o[17] =
+        stream("/Tx BMC 0.9 g 0 0 260 40 re f BT /F1 14 Tf 5 12 Td 0 g (Field value) Tj ET EMC\n",
+               "/Type /XObject /Subtype /Form /BBox [0 0 260 40] /Resources << /Font << /F1 11 0 R >> >>");
+    o[18] = stream("1 0 1 rg 50 50 100 100 re f\n", "/Type /XObject /Subtype /Form /BBox [0 0 300 300]");
+    o[19] = "<< /Type /OCG /Name (Hidden layer) >>";
+    o[20] = "<< /OFF [20 0 R] /Order [20 0 R] >>";
+    o[21] = "<< /Fields [30 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 11 0 R >> >> >>";
+    o[29] = "<< /FT /Tx /T (name) /V (Field value) /Kids [13 0 R] /DA (/F1 12 Tf 0 g) >>";
+    return o;
+}
+
+// `count` pages each naming the font of the last object and showing its number.
+std::vector<std::string> long_objects(int count) {
+    std::vector<std::string> o = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int p = 0; p < count; ++p) {
+        kids += std::to_string(3 + 2 * p) + " 0 R ";
+    }
+    const int font = 3 + 2 * count;
+    o.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+    for (int p = 0; p < count; ++p) {
+        o.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 " +
+                    std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(4 + 2 * p) + " 0 R >>");
+        o.push_back(stream("BT /F1 20 Tf 10 40 Td (Page " + std::to_string(p + 1) + ") Tj ET\n"));
+    }
+    o.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    return o;
+}
+
+// One page that names more objects than a run's reading lists.
+std::vector<std::string> wide_objects() {
+    const int extra = static_cast<int>(pdf::internal::max_listed_objects) + 1;
+    std::vector<std::string> o = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+    std::string names;
+    for (int i = 0; i < extra; ++i) {
+        names += std::to_string(6 + i) + " 0 R ";
+    }
+    o.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R /PieceInfo << /Extra [" +
+                names + "] >> >>");
+    o.push_back(stream("BT /F1 20 Tf 10 40 Td (Wide) Tj ET\n"));
+    o.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    for (int i = 0; i < extra; ++i) {
+        o.push_back("<< /N " + std::to_string(i) + " >>");
+    }
+    return o;
+}
+
+long differing_pixels(const pdf::Raster& a, const pdf::Raster& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return -1;
+    }
+    long differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const pdf::Rgb p = a.pixel(x, y), q = b.pixel(x, y);
+            differing += p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+    }
+    return differing;
+}
+
+} // namespace
+
+TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
+    const std::string shared = out("shared.pdf");
+    write_raw_pdf(shared, shared_objects());
+    const std::string packed = out("shared_object_streams.pdf");
+    ASSERT_EQ(run("qpdf --object-streams=generate " + quoted(shared) + " " + quoted(packed)).code, 0);
+    const std::string long_file = out("long.pdf");
+    write_raw_pdf(long_file, long_objects(70));
+    const std::string wide = out("wide.pdf");
+    write_raw_pdf(wide, wide_objects());
+    struct Case {
+        std::string path;
+        std::vector<int> pages; // in the order shown
+        bool by_runs;           // read a run at a time, not whole
+        std::string text;       // of the first page shown
+    };
+    const std::vector<Case> cases = {
+        {shared, {1, 2, 3, 2}, true, "Page one"},
+        // Objects in object streams: the file is read whole.
+        {packed, {3, 1}, false, "Page three\nField value"},
+        // Across the end of a run, back and forth.
+        {long_file, {1, 65, 2, 70, 64}, true, "Page 1"},
+        {wide, {1}, false, "Wide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        pdf::PageRenderer runs, whole;
+        runs.offer_bytes(c.path, offered(c.path));
+        for (const int page : c.pages) {
+            SCOPED_TRACE(page);
+            const auto size = whole.shown_size(c.path, page);
+            ASSERT_TRUE(size.ok()) << size.status.message();
+            const int w = static_cast<int>(std::lround(size.value.w)),
+                      h = static_cast<int>(std::lround(size.value.h));
+            const auto expected = whole.render(c.path, page, w, h);
+            const auto got = runs.render(c.path, page, w, h);
+            ASSERT_TRUE(expected.ok()) << expected.status.message();
+            ASSERT_TRUE(got.ok()) << got.status.message();
+            EXPECT_EQ(differing_pixels(got.value, expected.value), 0);
+            const auto inks = runs.render(c.path, page, w / 4, h / 4, true);
+            const auto whole_inks = whole.render(c.path, page, w / 4, h / 4, true);
+            ASSERT_TRUE(inks.ok() && whole_inks.ok());
+            EXPECT_EQ(differing_pixels(inks.value, whole_inks.value), 0);
+            const pdf::Rect all{0, 0, size.value.w, size.value.h};
+            EXPECT_EQ(runs.text(c.path, page, all).value, whole.text(c.path, page, all).value);
+            const std::size_t listed = runs.listed_objects(c.path);
+            if (c.by_runs) {
+                EXPECT_LT(listed, whole.listed_objects(c.path));
+            } else {
+                EXPECT_EQ(listed, whole.listed_objects(c.path));
+            }
+        }
+        EXPECT_EQ(runs.text(c.path, c.pages.front(), pdf::Rect{0, 0, 300, 300}).value, c.text);
+    }
+}
