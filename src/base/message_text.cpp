@@ -29,10 +29,14 @@ QString shortened_word(const QString& word, const QFontMetrics& metrics, int wid
 } // namespace
 
 QString names_and_more(const QStringList& names, qsizetype shown, const QString& separator) {
-    const qsizetype named = std::clamp<qsizetype>(shown, 0, names.size());
+    return names_and_more(names, shown, names.size(), separator);
+}
+
+QString names_and_more(const QStringList& names, qsizetype shown, qsizetype total, const QString& separator) {
+    const qsizetype named = std::clamp<qsizetype>(shown, 0, std::min(names.size(), total));
     QString text = names.mid(0, named).join(separator);
-    if (names.size() > named) {
-        text += QStringLiteral(" and %1 more").arg(names.size() - named);
+    if (total > named) {
+        text += QStringLiteral(" and %1 more").arg(total - named);
     }
     return text;
 }

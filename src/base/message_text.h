@@ -15,6 +15,10 @@ namespace mergix {
 // `names` joined by `separator`, the first `shown` of them named and the rest counted: "a, b, c and 7 more".
 QString names_and_more(const QStringList& names, qsizetype shown,
                        const QString& separator = QStringLiteral(", "));
+// The same of a list of `total` names that begins with `names` (its first `shown` at least, when it has as
+// many), for a list too long to be spelt out whole.
+QString names_and_more(const QStringList& names, qsizetype shown, qsizetype total,
+                       const QString& separator = QStringLiteral(", "));
 
 // `text` with every run of characters without a blank that is wider than `width` pixels in `font`
 // shortened in its middle with "…" to that width; a path loses its folders before its file name. Blanks and

@@ -177,18 +177,13 @@ result<void> text_output::start(output_writer& writer, const QString& path) {
     failed_ = false;
     error_ = 0;
     buffer_.clear();
-    // A folder at the name would refuse the file only once it is written: it is told before any record.
-    if (const QString why = output_name_refusal(path); !why.isEmpty()) {
-        return failure(QStringLiteral("Unable to write ") + file_name_of(path) + QStringLiteral(": ") + why +
-                       QLatin1Char('.'));
-    }
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
     // The file is the new, empty one the writer made, never opened again (nor truncated, which on ext4
     // would have its closing start writing it out to the disk): a split of many pieces pays per piece
-    // what awk does.
+    // what awk does. The writer refuses a folder at the name as it begins the file, before any record.
     const auto fd = writer.begin_writing(path);
     if (!fd) {
         return failure(fd.message());

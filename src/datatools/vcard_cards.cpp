@@ -287,7 +287,7 @@ result<void> check_numbered_names(const vcard_settings& s, const QString& folder
 
 // A run of one file per record that fails keeps the cards it finished before: `message` says which.
 QString with_cards_kept(const QString& message, const output_writer& writer) {
-    const QStringList& kept = writer.completed();
+    const file_list& kept = writer.completed();
     if (kept.isEmpty()) {
         return message + QStringLiteral(" No card was written.");
     }
@@ -296,7 +296,7 @@ QString with_cards_kept(const QString& message, const output_writer& writer) {
                QStringLiteral(" stays.");
     }
     return message + QStringLiteral(" The cards ") + QFileInfo(kept.first()).fileName() +
-           QStringLiteral(" to ") + QFileInfo(kept.last()).fileName() + QStringLiteral(" stay.");
+           QStringLiteral(" to ") + QFileInfo(kept.back()).fileName() + QStringLiteral(" stay.");
 }
 
 } // namespace

@@ -195,21 +195,22 @@ failure job_stopped() {
     return failure(QStringLiteral("Stopped."));
 }
 
-QString stopped_message(const QStringList& finished) {
+QString stopped_message(const file_list& finished) {
     return QStringLiteral("The job was stopped and what it had not finished was discarded.") +
            kept_files_text(finished);
 }
 
-QString kept_files_text(const QStringList& finished) {
+QString kept_files_text(const file_list& finished) {
     if (finished.isEmpty()) {
         return {};
     }
     // A batch of many small files names the first few and counts the rest.
     QStringList names;
-    for (const QString& file : finished) {
+    for (const QString& file : finished.first(10)) {
         names << QFileInfo(file).fileName();
     }
-    return QStringLiteral(" The files it finished stay: ") + names_and_more(names, 10) + QLatin1Char('.');
+    return QStringLiteral(" The files it finished stay: ") + names_and_more(names, 10, finished.size()) +
+           QLatin1Char('.');
 }
 
 job per_file_job(const QStringList& files, const std::function<QString(const QString& file)>& output_of) {

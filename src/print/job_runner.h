@@ -190,12 +190,12 @@ QString not_enough_memory_message(const QStringList& outputs, const QStringList&
 
 // The message of a job that was stopped: nothing unfinished was kept, and the files it finished before
 // (`finished`, as the job named them) stay.
-QString stopped_message(const QStringList& finished);
+QString stopped_message(const file_list& finished);
 
 // The sentence, after a job's own words, that names the files `finished` that stay of a job that failed
 // part way: " The files it finished stay: a.jpg, b.jpg." (the first ten, and how many more); empty for
 // none.
-QString kept_files_text(const QStringList& finished);
+QString kept_files_text(const file_list& finished);
 
 // A tool's job: the files it reads, the files it will write when it knows them before it starts, and its
 // function (its success message, or a failure with the message that says why; an empty text shows
@@ -214,7 +214,7 @@ struct job_result {
     bool ok = false;        // the job's own verdict
     bool cancelled = false; // a stop was asked for while it ran
     QString message;        // the job's text for the user (stopped_message when it stopped); may be empty
-    QStringList outputs;    // the files it completed, in order, as the job named them
+    file_list outputs;      // the files it completed, in order, as the job named them
 };
 
 // Runs `j` on the calling thread; its reports and questions go to `handlers` there. For tests, benches and

@@ -50,6 +50,17 @@ QString name_of(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
+// The absolute, normal `path` cut at its last "/": its folder ("/" for an entry of the root) and its name.
+// A job of many files takes their paths apart for each of them, which std::filesystem does at many times
+// the cost.
+std::pair<std::string, std::string> folder_and_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {std::string(), path};
+    }
+    return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
 QString error_text(int error) {
     return error_words(error) + QLatin1Char('.');
 }
@@ -65,9 +76,8 @@ QString unable(const QString& path, const QString& why) {
 
 // Why no file of the name `id` stands for can be made in its folder, past its file system's limit for a
 // name; empty when it can.
-QString name_refusal(const std::string& canonical, const QString& path) {
-    const fs::path p(canonical);
-    if (pdf::fits_name_limit(p.parent_path().string(), p.filename().string())) {
+QString name_refusal(const std::string& folder, const std::string& name, const QString& path) {
+    if (pdf::fits_name_limit(folder, name)) {
         return {};
     }
     return unable(path, error_text(ENAMETOOLONG));
@@ -92,18 +102,16 @@ class name_keys {
 public:
     // The key of the absolute, canonical `path`: equal for two paths of one file, however it is spelt.
     std::string of(const std::string& path) {
-        const fs::path p(path);
-        if (!p.has_relative_path()) {
+        if (path.find_first_not_of('/') == std::string::npos) {
             return path;
         }
-        const std::string folder = p.parent_path().string();
+        auto [folder, name] = folder_and_name(path);
         auto known = folders_.find(folder);
         if (known == folders_.end()) {
             std::string key = of(folder);
             known = folders_.emplace(folder, std::make_pair(std::move(key), folds_names(folder))).first;
         }
         const auto& [key, folds] = known->second;
-        std::string name = p.filename().string();
         if (folds) {
             name = QFile::encodeName(folded_name(from_path(name))).toStdString();
         }
@@ -135,20 +143,22 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
     file_id id;
     id.path = path;
     std::error_code error;
-    fs::path absolute = fs::absolute(to_path(path), error);
-    if (error) {
-        absolute = to_path(path);
+    std::string absolute = QFile::encodeName(path).toStdString();
+    if (absolute.empty() || absolute.front() != '/') {
+        absolute = fs::absolute(absolute, error).string();
+        if (error) {
+            absolute = QFile::encodeName(path).toStdString();
+        }
     }
     struct stat st {};
     bool found = false;
-    const fs::path name = absolute.filename();
-    if (memo && !name.empty() && name != "." && name != ".." && absolute.has_parent_path()) {
-        const std::string folder = absolute.parent_path().string();
+    const auto [folder, name] = folder_and_name(absolute);
+    if (memo && !name.empty() && name != "." && name != ".." && !folder.empty()) {
         if (memo->first != folder || memo->second.empty()) {
-            const fs::path canonical = fs::weakly_canonical(absolute.parent_path(), error);
-            *memo = {folder, (error ? absolute.parent_path().lexically_normal() : canonical).string()};
+            const fs::path canonical = fs::weakly_canonical(folder, error);
+            *memo = {folder, (error ? fs::path(folder).lexically_normal() : canonical).string()};
         }
-        id.canonical = (fs::path(memo->second) / name).string();
+        id.canonical = memo->second.back() == '/' ? memo->second + name : memo->second + "/" + name;
         // A name that is a link is resolved whole, as below; any other is what lstat tells.
         found = ::lstat(id.canonical.c_str(), &st) == 0;
         if (found && S_ISLNK(st.st_mode)) {
@@ -158,7 +168,7 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
     }
     if (id.canonical.empty()) {
         const fs::path canonical = fs::weakly_canonical(absolute, error);
-        id.canonical = (error ? absolute.lexically_normal() : canonical).string();
+        id.canonical = (error ? fs::path(absolute).lexically_normal() : canonical).string();
         found = ::stat(id.canonical.c_str(), &st) == 0;
     }
     if (found) {
@@ -503,7 +513,7 @@ struct output_writer::state {
         std::string canonical;
         std::string staging;            // the new folder; empty once in place or removed
         std::vector<std::size_t> begun; // outputs begun in it and not yet committed
-        QStringList finished;           // the outputs committed in it, completed once it is in place
+        file_list finished;             // the outputs committed in it, completed once it is in place
         int lock = -1;                  // the new folder, open with a shared lock while it is written
         std::optional<replaced_folder> replaced; // the folder it replaces, whose mode and owner it takes
         mode_t new_file_bits = 07777;            // what a file new in it may have of the bits a new file gets
@@ -533,7 +543,7 @@ struct output_writer::state {
     std::vector<int> open_swaps;                  // those whose new folder is not yet in place
     std::unordered_map<std::string, int> swap_of; // key of the folder -> index in swaps
     std::unordered_map<std::string, folder_use> folders;
-    QStringList completed;
+    file_list completed;
     QStringList left_behind; // what could not be removed of the folders dropped or replaced
     std::mt19937_64 random{std::random_device{}()};
     // The documents that start_pdf bound to their outputs.
@@ -555,7 +565,14 @@ struct output_writer::state {
         if (const auto named = output_names.find(path); named != output_names.end()) {
             return &outputs[named->second];
         }
-        const std::size_t* i = output_index.find(identify(path, keys, &memo));
+        return find_output(identify(path, keys, &memo));
+    }
+
+    output* find_output(const file_id& id) {
+        if (const auto named = output_names.find(id.path); named != output_names.end()) {
+            return &outputs[named->second];
+        }
+        const std::size_t* i = output_index.find(id);
         return i ? &outputs[*i] : nullptr;
     }
 
@@ -968,7 +985,8 @@ result<void> output_writer::plan(const QStringList& outputs) {
         file_id id = identify(path, s_->keys, &s_->memo);
         QString why = s_->refusal(id, false);
         if (why.isEmpty()) {
-            why = name_refusal(id.canonical, path);
+            const auto [folder, name] = folder_and_name(id.canonical);
+            why = name_refusal(folder, name, path);
         }
         if (why.isEmpty() && listed.find(id)) {
             why = unable(path, QStringLiteral("it is already an output of this run."));
@@ -1056,23 +1074,26 @@ result<QString> output_writer::begin(const QString& path, int* fd) {
     if (const QString why = s_->refusal(id, true); !why.isEmpty()) {
         return failure(why);
     }
-    // A name past the file system's limit would fail only at the rename, after all the work.
-    if (const QString why = name_refusal(id.canonical, path); !why.isEmpty()) {
+    // The temporary file lies beside the final one, so the rename stays on one file system; in a folder
+    // that replaces another, it lies in the new folder. Its name is cut short enough that the engine's own
+    // temporary name beside it still fits.
+    auto [folder, name] = folder_and_name(id.canonical);
+    const int swap = s_->swap_holding(path, folder);
+    // A name past the file system's limit would fail only at the rename, after all the work. A new folder
+    // lies beside the one it replaces, on its file system, and is there to be asked (the final one may not
+    // be yet).
+    const bool staged = swap >= 0 && !s_->swaps[swap].staging.empty();
+    if (const QString why = name_refusal(staged ? s_->swaps[swap].staging : folder, name, path);
+        !why.isEmpty()) {
         return failure(why);
     }
-    state::output* o = s_->find_output(path);
+    state::output* o = s_->find_output(id);
     if (!o) {
         o = &s_->add_output(id);
     }
     o->begun = true;
-    // The temporary file lies beside the final one, so the rename stays on one file system; in a folder
-    // that replaces another, it lies in the new folder. Its name is cut short enough that the engine's own
-    // temporary name beside it still fits.
-    const fs::path final_path(id.canonical);
-    const std::string name = final_path.filename().string();
-    std::string folder = final_path.parent_path().string();
     o->target = id.canonical;
-    if (const int swap = s_->swap_holding(path, folder); swap >= 0) {
+    if (swap >= 0) {
         state::folder_swap& s = s_->swaps[swap];
         if (s.staging.empty()) {
             return failure(unable(path, QStringLiteral("its folder is no longer being written.")));
@@ -1087,6 +1108,11 @@ result<QString> output_writer::begin(const QString& path, int* fd) {
         if (const QString why = output_refusal(path); !why.isEmpty()) {
             o->begun = false;
             return failure(unable(path, why + QLatin1Char('.')));
+        }
+        // A folder at the name would refuse the file only when it is published, after all the work.
+        if (id.exists && !id.regular) {
+            o->begun = false;
+            return failure(unable(path, error_text(EISDIR)));
         }
         o->replaced = -1;
         s_->enter(folder);
@@ -1298,7 +1324,7 @@ QString output_writer::pdf_output(const pdf::Document& doc) const {
     return {};
 }
 
-const QStringList& output_writer::completed() const {
+const file_list& output_writer::completed() const {
     return s_->completed;
 }
 

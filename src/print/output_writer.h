@@ -57,6 +57,7 @@
 //     if (auto s = writer.commit(out); !s) return failure(s.message());
 #pragma once
 
+#include "base/file_list.h"
 #include "base/result.h"
 
 #include <QByteArray>
@@ -90,8 +91,9 @@ public:
     result<void> plan(const QStringList& outputs);
 
     // Starts the output `path`: checks it as `plan` does (an output planned before passes once) and makes
-    // an empty temporary file in its folder, whose path it returns. Fails when the file is refused or the
-    // temporary file cannot be made (a missing or read-only folder).
+    // an empty temporary file in its folder, whose path it returns. Fails when the file is refused, when a
+    // folder has its name ("Unable to write <name>: a folder has that name.", which publishing could not
+    // replace) or when the temporary file cannot be made (a missing or read-only folder).
     result<QString> begin(const QString& path);
 
     // Begins `path` as begin does and hands over its temporary file open for writing: the caller writes
@@ -166,7 +168,7 @@ public:
     QString pdf_output(const pdf::Document& doc) const;
 
     // The outputs published so far, in order, as they were named.
-    const QStringList& completed() const;
+    const file_list& completed() const;
 
     // What could not be removed of the folders the job dropped (a new folder of a job that failed or was
     // stopped) or replaced (the earlier folder, under its hidden name), a sentence for each: "Unable to

@@ -317,7 +317,7 @@ TEST(JobRunner, AStoppedBatchKeepsTheItemsItFinishedAndNamesThem) {
     EXPECT_EQ(frame_test::page_count(folder + "/a_copy.pdf"), 1);
 
     // A batch of many files names the first ten and counts the rest.
-    QStringList many;
+    file_list many;
     for (int i = 1; i <= 12; ++i) {
         many << QStringLiteral("/cards/address_%1.txt").arg(i, 3, 10, QLatin1Char('0'));
     }

@@ -191,8 +191,8 @@ void tool_run::end(const job_result& result) {
     if (!result.ok || !window_.settings().view_vorozad) {
         return;
     }
-    for (auto it = result.outputs.crbegin(); it != result.outputs.crend(); ++it) {
-        const QFileInfo file(*it);
+    for (qsizetype i = result.outputs.size() - 1; i >= 0; --i) {
+        const QFileInfo file(result.outputs[i]);
         if (file.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
             if (file.isFile() && viewer()) {
                 viewer()(file.absoluteFilePath());
