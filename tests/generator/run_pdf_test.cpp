@@ -1116,6 +1116,41 @@ TEST(RunPdf, ARowTheEngineRefusesIsAProblemLineAndTheRunGoesOn) {
     EXPECT_NE(text.find("after"), std::string::npos) << text;
 }
 
+// Names of accented letters with i and j on every card, one with a combining mark after its i (the face
+// then draws a dotless i), and the first name again once its letters are in the file: each card's text reads
+// back as its record's, and its QR code holds the name.
+TEST(RunPdf, AccentedNamesWithDottedLettersReadBackAndTheirCodesDecode) {
+    const std::string tpl = template_pdf("dotted_letters/card.pdf", {{200, 100}});
+    const QStringList people = {
+        QString::fromUtf8("Françoise Ðorđević"), QString::fromUtf8("Ijsbrand Świętokrzyski"),
+        QString::fromUtf8("Jiří Nuñez de Cáceres"), QString::fromUtf8("Li\u0301dia Ólafsdóttir"),
+        QString::fromUtf8("Françoise Ðorđević")};
+    mergix::job_snapshot job = plain_job();
+    job.m_pg_qty = QString::number(people.size());
+    job.records.field_names = {"name"};
+    for (const QString& name : people)
+        job.records.rows.push_back({name});
+    add_row(job, text_row("10", "60", "[name]"));
+    add_row(job,
+            {"QR Code", "120", "10", "L", "0", "70", "2", "[name]", "DejaVu Sans", "0,0,0", "None,0 0 0 1"});
+    const run_outcome out = run_job(job, tpl);
+    ASSERT_EQ(out.status.job_status, "END") << out.message.toStdString();
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    ASSERT_TRUE(pdftest::qpdf_clean(pdf));
+    for (int i = 0; i < people.size(); ++i) {
+        EXPECT_EQ(pdftest::page_text(pdf, i + 1), people[i].toStdString() + " P1") << i;
+#ifdef MERGIX_HAVE_ZXING
+        // The code alone: 120 to 190 pt from the left, 20 to 90 pt from the top, at 300 dpi.
+        const pdftest::Pixmap page = pdftest::render(pdf, i + 1, 300);
+        const std::vector<std::uint8_t> gray = mergix_test::gray_levels(page);
+        EXPECT_EQ(mergix_test::decode_barcode(gray.data() + 70 * static_cast<std::size_t>(page.width) + 490,
+                                              310, 320, page.width),
+                  people[i])
+            << i;
+#endif
+    }
+}
+
 TEST(RunPdf, TextFunctionsInTextsVariablesAndConditions) {
     const std::string tpl = template_pdf("card.pdf", {{300, 120}});
     mergix::job_snapshot job = plain_job();
