@@ -700,14 +700,15 @@ private:
             // The data starts after the blank that ends ID.
             in_data_ = true;
             data_.clear();
-        } else if (std::isdigit(static_cast<unsigned char>(token_[0])) || token_[0] == '.') {
-            double v = 0;
-            std::from_chars(token_.data(), token_.data() + token_size_, v);
-            v = std::max(0.0, v);
-            if (last_name_ == "/W" || last_name_ == "/Width")
-                inline_w_ = v;
-            else if (last_name_ == "/H" || last_name_ == "/Height")
-                inline_h_ = v;
+        } else if (!last_name_.empty() &&
+                   (std::isdigit(static_cast<unsigned char>(token_[0])) || token_[0] == '.')) {
+            // Most numbers of a page are coordinates, which follow no name: only a size is read.
+            const bool width = last_name_ == "/W" || last_name_ == "/Width";
+            if (width || last_name_ == "/H" || last_name_ == "/Height") {
+                double v = 0;
+                std::from_chars(token_.data(), token_.data() + token_size_, v);
+                (width ? inline_w_ : inline_h_) = std::max(0.0, v);
+            }
         }
         last_name_.clear();
         token_size_ = 0;
