@@ -149,20 +149,23 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
     ASSERT_EQ(run("qpdf --object-streams=generate " + quoted(shared) + " " + quoted(packed)).code, 0);
     const std::string long_file = out("long.pdf");
     write_raw_pdf(long_file, long_objects(70));
+    const std::string long_packed = out("long_object_streams.pdf");
+    ASSERT_EQ(run("qpdf --object-streams=generate " + quoted(long_file) + " " + quoted(long_packed)).code, 0);
     const std::string wide = out("wide.pdf");
     write_raw_pdf(wide, wide_objects());
     struct Case {
         std::string path;
         std::vector<int> pages; // in the order shown
-        bool by_runs;           // read a run at a time, not whole
+        bool fewer;             // qpdf's reading lists fewer objects than the whole file's
         std::string text;       // of the first page shown
     };
     const std::vector<Case> cases = {
         {shared, {1, 2, 3, 2}, true, "Page one"},
-        // Objects in object streams: the file is read whole.
+        // Objects in object streams (the three pages reach them all).
         {packed, {3, 1}, false, "Page three\nField value"},
         // Across the end of a run, back and forth.
         {long_file, {1, 65, 2, 70, 64}, true, "Page 1"},
+        {long_packed, {70, 1}, true, "Page 70"},
         {wide, {1}, false, "Wide"},
     };
     for (const Case& c : cases) {
@@ -187,7 +190,7 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
             const pdf::Rect all{0, 0, size.value.w, size.value.h};
             EXPECT_EQ(runs.text(c.path, page, all).value, whole.text(c.path, page, all).value);
             const std::size_t listed = runs.listed_objects(c.path);
-            if (c.by_runs) {
+            if (c.fewer) {
                 EXPECT_LT(listed, whole.listed_objects(c.path));
             } else {
                 EXPECT_EQ(listed, whole.listed_objects(c.path));

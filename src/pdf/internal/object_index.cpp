@@ -1,10 +1,13 @@
 #include "pdf/internal/object_index.h"
 
+#include "pdf/internal/document_import.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -25,6 +28,21 @@ bool is_digit(char c) {
 }
 bool is_hex(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Unsigned digits that fit in an object number or an offset.
+bool unsigned_integer(std::string_view text, long long& value) {
+    if (text.empty() || text.size() > 12) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        if (!is_digit(c)) {
+            return false;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return true;
 }
 
 // A reference an object holds, with the key of the object's own dictionary it lies under (empty outside
@@ -63,7 +81,8 @@ public:
                 return fail();
             }
             if (t.kind == Kind::word && (t.text == "endobj" || t.text == "stream") && levels_.empty()) {
-                if (items != 1 || (t.text == "stream" && !top_dictionary_)) {
+                stream_ = t.text == "stream";
+                if (items != 1 || (stream_ && !top_dictionary_)) {
                     return Read::doubtful;
                 }
                 return Read::plain;
@@ -74,8 +93,45 @@ public:
         }
     }
 
+    // One object as an object stream holds it, from the start of the text: no "obj" and no "endobj" around
+    // it, and it ends where its last token does (a number or a keyword alone is the whole object).
+    Read read_contained() {
+        int items = 0;
+        while (items == 0 || !levels_.empty()) {
+            const Token t = next();
+            if (t.kind == Kind::end || t.kind == Kind::bad || !take(t, items)) {
+                return Read::doubtful;
+            }
+        }
+        return Read::plain;
+    }
+
+    // The next token as an unsigned integer (reading an object stream's header).
+    bool integer(long long& value) {
+        const Token t = next();
+        return t.kind == Kind::word && unsigned_integer(t.text, value);
+    }
+
     // Typed /Page or /Pages in its own dictionary: a page or a node of the page tree.
     bool page_or_node() const { return type_ == "/Page" || type_ == "/Pages"; }
+
+    // After read: whether the object is a stream, the text of its own dictionary, where its reading ended
+    // (past "stream" for a stream), the value of an entry of its dictionary that is a name or a number
+    // (empty for any other), and the object itself when it is a number or a keyword.
+    bool stream() const { return stream_; }
+    std::string_view dictionary() const {
+        return text_.substr(dictionary_from_, dictionary_to_ - dictionary_from_);
+    }
+    std::size_t end() const { return at_; }
+    std::string_view value(std::string_view key) const {
+        for (const auto& [k, v] : values_) {
+            if (k == key) {
+                return v;
+            }
+        }
+        return {};
+    }
+    std::string_view word() const { return word_; }
 
 private:
     enum class Kind {
@@ -211,19 +267,6 @@ private:
         return t.kind == Kind::word && t.text == word;
     }
 
-    static bool unsigned_integer(std::string_view text, long long& value) {
-        if (text.empty() || text.size() > 10) {
-            return false;
-        }
-        value = 0;
-        for (const char c : text) {
-            if (!is_digit(c)) {
-                return false;
-            }
-            value = value * 10 + (c - '0');
-        }
-        return true;
-    }
     static bool number(std::string_view text) {
         std::size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
         bool digits = false, point = false;
@@ -251,6 +294,7 @@ private:
         case Kind::open_dictionary:
             if (levels_.empty()) {
                 top_dictionary_ = t.kind == Kind::open_dictionary;
+                dictionary_from_ = at_ - (top_dictionary_ ? 2 : 1);
             }
             if (levels_.size() >= max_nesting) {
                 return false;
@@ -264,6 +308,9 @@ private:
                 return false;
             }
             levels_.pop_back();
+            if (levels_.empty()) {
+                dictionary_to_ = at_;
+            }
             int& outer = levels_.empty() ? items : levels_.back().items;
             ++outer;
             if (levels_.size() == 1 && levels_.front().dictionary) {
@@ -274,8 +321,11 @@ private:
         case Kind::name:
             if (own && count % 2 == 0) {
                 key_ = t.text;
-            } else if (own && key_ == "/Type" && previous_name_ == key_) {
-                type_ = t.text;
+            } else if (own) {
+                values_.emplace_back(key_, t.text);
+                if (key_ == "/Type" && previous_name_ == key_) {
+                    type_ = t.text;
+                }
             }
             previous_name_ = own ? t.text : std::string_view();
             ++count;
@@ -307,6 +357,12 @@ private:
             --count;
             return true;
         }
+        if (own && count % 2 != 0) {
+            values_.emplace_back(key_, t.text);
+        }
+        if (levels_.empty()) {
+            word_ = t.text;
+        }
         if (number(t.text)) {
             // A signed integer before R would be a reference qpdf warns of: the R then fails the object.
             last_words_[0] = last_words_[1];
@@ -329,7 +385,10 @@ private:
     std::size_t at_ = 0;
     bool short_ = false;
     std::vector<Level> levels_;
-    bool top_dictionary_ = false;
+    bool top_dictionary_ = false, stream_ = false;
+    std::size_t dictionary_from_ = 0, dictionary_to_ = 0;               // of the object's own dictionary
+    std::vector<std::pair<std::string_view, std::string_view>> values_; // of its entries, see value()
+    std::string_view word_;                                             // see word()
     std::string_view key_;           // the key of the object's dictionary whose value is being read
     std::string_view previous_name_; // the name just read in that dictionary
     std::string_view type_;          // its /Type
@@ -353,44 +412,56 @@ public:
     ObjectBytes(const ObjectBytes&) = delete;
     ObjectBytes& operator=(const ObjectBytes&) = delete;
 
-    // What the object `id` at `offset` is, its references in `references` and whether it is a page or a
-    // node in `page_or_node`.
-    Read read(QPDFObjGen id, std::int64_t offset, std::vector<Reference>& references, bool& page_or_node) {
+    // What `read` makes of the bytes from `offset` to the file's end (or as many as it needs of them: it
+    // is given more while it reads them as cut short).
+    template <typename Reading>
+    Read read(std::int64_t offset, Reading&& read) {
         if (offset <= 0 || static_cast<std::uint64_t>(offset) >= size_) {
             return Read::doubtful;
         }
         const auto at = static_cast<std::size_t>(offset);
         if (bytes_) {
-            ObjectReader reader(std::string_view(bytes_ + at, size_ - at), references);
-            const Read r = reader.read(id);
-            page_or_node = reader.page_or_node();
-            return r;
-        }
-        if (fd_ < 0) {
-            return Read::doubtful;
+            return read(std::string_view(bytes_ + at, size_ - at));
         }
         for (std::size_t length = first_read;; length *= 2) {
             length = std::min(length, size_ - at);
-            buffer_.resize(length);
-            std::size_t done = 0;
-            while (done < length) {
-                const ssize_t n =
-                    ::pread(fd_, buffer_.data() + done, length - done, static_cast<off_t>(at + done));
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    return Read::doubtful;
-                }
-                done += static_cast<std::size_t>(n);
+            if (!raw(offset, length, buffer_)) {
+                return Read::doubtful;
             }
-            ObjectReader reader(buffer_, references);
-            const Read r = reader.read(id);
-            page_or_node = reader.page_or_node();
+            const Read r = read(std::string_view(buffer_));
             if (r != Read::cut_short || length == size_ - at || length >= max_read) {
                 return r;
             }
         }
+    }
+
+    std::size_t size() const { return size_; }
+
+    // The `length` bytes from `offset` in `out`; false when the file holds fewer.
+    bool raw(std::int64_t offset, std::size_t length, std::string& out) {
+        if (offset < 0 || static_cast<std::uint64_t>(offset) > size_ ||
+            length > size_ - static_cast<std::size_t>(offset)) {
+            return false;
+        }
+        if (bytes_) {
+            out.assign(bytes_ + offset, length);
+            return true;
+        }
+        out.resize(length);
+        std::size_t done = 0;
+        while (done < length) {
+            const ssize_t n = fd_ < 0 ? -1
+                                      : ::pread(fd_, out.data() + done, length - done,
+                                                static_cast<off_t>(offset) + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
     }
 
 private:
@@ -403,10 +474,156 @@ private:
     std::string buffer_;
 };
 
-void append_entry(std::string& out, const char* format, long long a, long long b) {
-    char line[32];
-    std::snprintf(line, sizeof line, format, a, b);
-    out += line;
+// The objects of the file's object streams, read as qpdf reads them: the stream inflated whole, its header
+// of object numbers and offsets read, and an object parsed from its offset on. A stream is inflated once
+// for a reading; one that qpdf might read with a word (no /Type /ObjStm, a filter qpdf undoes otherwise
+// than the engine, a header that is not plainly numbers) is for the whole file's reading.
+class ObjectStreams {
+public:
+    ObjectStreams(ObjectBytes& file, const ObjectIndex& index) : file_(file), index_(index) {
+        scratch_.emptyPDF();
+    }
+
+    // The text from the object that `entry` (of type 2) places in its stream to the stream's end; none when
+    // the stream is doubtful or does not hold it.
+    std::optional<std::string_view> object(int number, const ObjectIndex::Entry& entry) {
+        const auto [it, added] = streams_.try_emplace(static_cast<int>(entry.offset));
+        Stream& stream = it->second;
+        if (added) {
+            stream.sound = load(it->first, stream);
+        }
+        const auto at = stream.objects.find(number);
+        if (!stream.sound || at == stream.objects.end()) {
+            return std::nullopt;
+        }
+        return std::string_view(stream.data).substr(at->second);
+    }
+
+private:
+    struct Stream {
+        bool sound = false;
+        std::string data;
+        std::map<int, std::size_t> objects; // where each begins in `data`, the last listed of a number
+    };
+
+    bool load(int number, Stream& stream) {
+        const ObjectIndex::Entry* entry = index_.find(QPDFObjGen(number, 0));
+        if (!entry || entry->type != 1) {
+            return false;
+        }
+        std::vector<Reference> references;
+        std::string dictionary, type, length_text, count_text, first_text;
+        std::int64_t data_at = 0;
+        const Read read = file_.read(entry->offset, [&](std::string_view text) {
+            ObjectReader reader(text, references);
+            const Read r = reader.read(QPDFObjGen(number, 0));
+            if (r == Read::plain && reader.stream()) {
+                dictionary = reader.dictionary();
+                type = reader.value("/Type");
+                length_text = reader.value("/Length");
+                count_text = reader.value("/N");
+                first_text = reader.value("/First");
+                data_at = entry->offset + static_cast<std::int64_t>(reader.end());
+            }
+            return r;
+        });
+        if (read != Read::plain || data_at == 0 || type != "/ObjStm") {
+            return false;
+        }
+        long long length = 0, count = 0, first = 0;
+        for (const Reference& r : references) {
+            if (r.key != "/Length" && r.key != "/Extends") {
+                return false; // a filter's parameters as an object of their own
+            }
+            if (r.key == "/Length") {
+                const ObjectIndex::Entry* held = index_.find(r.id);
+                std::vector<Reference> none;
+                if (!held || held->type != 1 || file_.read(held->offset, [&](std::string_view text) {
+                        ObjectReader reader(text, none);
+                        const Read r2 = reader.read(r.id);
+                        length_text = reader.word();
+                        return r2;
+                    }) != Read::plain) {
+                    return false;
+                }
+            }
+        }
+        if (!unsigned_integer(length_text, length) || !unsigned_integer(count_text, count) ||
+            !unsigned_integer(first_text, first)) {
+            return false;
+        }
+        // The data starts after the line end that follows "stream", and "endstream" follows it.
+        std::string raw;
+        if (!file_.raw(data_at, 2, raw)) {
+            return false;
+        }
+        data_at += raw == "\r\n" ? 2 : raw[0] == '\n' ? 1 : 0;
+        std::string after;
+        if ((raw[0] != '\n' && raw != "\r\n") ||
+            static_cast<std::uint64_t>(data_at + length) > file_.size()) {
+            return false;
+        }
+        const std::size_t end = static_cast<std::size_t>(data_at + length);
+        if (!file_.raw(data_at + length, std::min<std::size_t>(16, file_.size() - end), after) ||
+            after.find_first_not_of(" \r\n\t\f") == std::string::npos ||
+            after.compare(after.find_first_not_of(" \r\n\t\f"), 9, "endstream") != 0 ||
+            !file_.raw(data_at, static_cast<std::size_t>(length), raw)) {
+            return false;
+        }
+        held_ += raw.size();
+        try {
+            QPDFObjectHandle dict = QPDFObjectHandle::parse(&scratch_, dictionary);
+            QPDFObjectHandle object = QPDFObjectHandle::newStream(&scratch_, raw);
+            for (const auto& [key, value] : dict.ditems()) {
+                if (key != "/Length") {
+                    object.getDict().replaceKey(key, value);
+                }
+            }
+            if (decode_content(scratch_, object, stream.data) != Decoded::ok) {
+                return false;
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        held_ += stream.data.size();
+        if (held_ > max_held || first < 0 || static_cast<unsigned long long>(first) > stream.data.size()) {
+            return false;
+        }
+        // The header: /N pairs of an object number and its offset after /First.
+        std::vector<Reference> none;
+        ObjectReader header(stream.data, none);
+        for (long long i = 0; i < count; ++i) {
+            long long object = 0, offset = 0;
+            if (!header.integer(object) || !header.integer(offset) || object <= 0 || object > INT_MAX ||
+                offset > static_cast<long long>(stream.data.size()) - first) {
+                return false;
+            }
+            if (object != number) {
+                stream.objects[static_cast<int>(object)] = static_cast<std::size_t>(first + offset);
+            }
+        }
+        return true;
+    }
+
+    // The most inflated bytes a reading holds: past it, reading the whole file costs little more.
+    static constexpr std::size_t max_held = std::size_t(64) << 20;
+
+    ObjectBytes& file_;
+    const ObjectIndex& index_;
+    QPDF scratch_; // the streams inflated, as qpdf inflates them
+    std::map<int, Stream> streams_;
+    std::size_t held_ = 0;
+};
+
+// One entry of a cross-reference stream whose /W is [1 8 4].
+void append_entry(std::string& out, int type, std::uint64_t second, std::uint32_t third) {
+    out += static_cast<char>(type);
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        out += static_cast<char>((second >> shift) & 0xFF);
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>((third >> shift) & 0xFF);
+    }
 }
 
 } // namespace
@@ -465,6 +682,7 @@ const ObjectIndex::Entry* ObjectIndex::find(QPDFObjGen id) const {
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
                                           const std::string& path, const std::vector<QPDFObjGen>& pages) {
     ObjectBytes file(bytes, size, path);
+    ObjectStreams streams(file, index);
     // What an object's references lead to, by how it was reached.
     enum class From { page, catalog, other };
     std::vector<std::pair<QPDFObjGen, From>> pending;
@@ -486,11 +704,22 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
             continue;
         }
         seen[static_cast<std::size_t>(id.getObj())] = 1;
-        if (entry->type != 1) {
-            return std::nullopt;
-        }
         bool page_or_node = false;
-        if (file.read(id, entry->offset, references, page_or_node) != Read::plain) {
+        const auto reading = [&](bool contained) {
+            return [&, contained](std::string_view text) {
+                ObjectReader reader(text, references);
+                const Read r = contained ? reader.read_contained() : reader.read(id);
+                page_or_node = reader.page_or_node();
+                return r;
+            };
+        };
+        Read read = Read::doubtful;
+        if (entry->type == 1) {
+            read = file.read(entry->offset, reading(false));
+        } else if (const auto text = streams.object(id.getObj(), *entry)) {
+            read = reading(true)(*text);
+        }
+        if (read != Read::plain) {
             return std::nullopt;
         }
         // qpdf's copy of a page enters neither another page nor the page tree.
@@ -501,6 +730,9 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
         if (listed.size() > max_listed_objects) {
             return std::nullopt;
         }
+        if (entry->type == 2) {
+            pending.emplace_back(QPDFObjGen(static_cast<int>(entry->offset), 0), From::other);
+        }
         for (const Reference& r : references) {
             if ((from == From::page && r.key == "/Parent") ||
                 (from == From::catalog && r.key != "/OCProperties" && r.key != "/AcroForm")) {
@@ -509,39 +741,35 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
             pending.emplace_back(r.id, From::other);
         }
     }
-    // The highest object is listed too, so that an object qpdf makes takes a number no object of the file
-    // has.
-    const QPDFObjGen highest = index.highest();
-    if (!seen[static_cast<std::size_t>(highest.getObj())]) {
-        const ObjectIndex::Entry* entry = index.find(highest);
-        if (!entry || entry->type != 1) {
-            return std::nullopt;
-        }
-        listed.emplace_back(highest.getObj(), entry);
-    }
+    // A cross-reference stream of a number no object of the file has, listed in itself (so that an object
+    // qpdf makes takes a number past it): object 0 free, then each subsection of objects numbered one
+    // after another.
+    const int own = index.highest().getObj() + 1;
+    const auto at = static_cast<std::uint64_t>(size) + 1;
+    const ObjectIndex::Entry self{static_cast<std::int64_t>(at), 0, 1, false};
     std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Object 0 heads the first subsection, free; each subsection holds objects numbered one after another.
     listed.insert(listed.begin(), {0, nullptr});
-    std::string out = "\nxref\n";
+    listed.emplace_back(own, &self);
+    std::string entries, subsections;
     for (std::size_t i = 0; i < listed.size();) {
         std::size_t end = i + 1;
         while (end < listed.size() && listed[end].first == listed[end - 1].first + 1) {
             ++end;
         }
-        append_entry(out, "%lld %lld\n", listed[i].first, static_cast<long long>(end - i));
+        subsections += std::to_string(listed[i].first) + " " + std::to_string(end - i) + " ";
         for (; i < end; ++i) {
-            if (listed[i].second) {
-                append_entry(out, "%010lld %05lld n \n", listed[i].second->offset,
-                             listed[i].second->generation);
+            const ObjectIndex::Entry* e = listed[i].second;
+            if (e) {
+                append_entry(entries, e->type, static_cast<std::uint64_t>(e->offset), e->generation);
             } else {
-                out += "0000000000 65535 f \n";
+                append_entry(entries, 0, 0, 65535);
             }
         }
     }
-    out += "trailer\n<< /Size " + std::to_string(listed.back().first + 1) + " /Root " +
-           std::to_string(index.root().getObj()) + " " + std::to_string(index.root().getGen()) +
-           " R >>\nstartxref\n" + std::to_string(size + 1) + "\n%%EOF\n";
-    return out;
+    return "\n" + std::to_string(own) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(own + 1) +
+           " /Root " + std::to_string(index.root().getObj()) + " " + std::to_string(index.root().getGen()) +
+           " R /W [1 8 4] /Index [" + subsections + "] /Length " + std::to_string(entries.size()) +
+           " >>\nstream\n" + entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
 }
 
 } // namespace pdf::internal

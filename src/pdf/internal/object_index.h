@@ -52,12 +52,13 @@ private:
 // Most objects the pages of one reading may reach: past it, reading the file whole costs little more.
 inline constexpr std::size_t max_listed_objects = 20'000;
 
-// The cross-reference section (from a line end before "xref" to "%%EOF") that, after the file's `size`
-// bytes (at `bytes` when held in memory, else read from `path`), has qpdf read the objects `pages` reach
-// (through their content, resources, annotations and anything else they name, but not through a page's
-// /Parent nor into another page or a node of the page tree), the catalog with what its optional content
-// settings and its form reach, and nothing else. None when some object is not plainly one qpdf reads
-// without a word, lies in an object stream, or the objects pass max_listed_objects.
+// The cross-reference section (a cross-reference stream of a number past the file's objects, from a line
+// end before it to "%%EOF") that, after the file's `size` bytes (at `bytes` when held in memory, else read
+// from `path`), has qpdf read the objects `pages` reach (through their content, resources, annotations and
+// anything else they name, but not through a page's /Parent nor into another page or a node of the page
+// tree), the catalog with what its optional content settings and its form reach, and nothing else; an
+// object in an object stream is listed there, with its stream. None when some object, or the object stream
+// that holds it, is not plainly one qpdf reads without a word, or the objects pass max_listed_objects.
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
                                           const std::string& path, const std::vector<QPDFObjGen>& pages);
 
