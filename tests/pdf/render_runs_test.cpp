@@ -22,8 +22,8 @@ std::string out(const std::string& name) {
 }
 
 // The file at `path` as the import offers it to the renderer: its pages listed and, as none inherits,
-// where its objects lie.
-pdf::internal::FileBytes offered(const std::string& path) {
+// where its objects lie; `in_memory`, with the whole file read, as the import holds a small file.
+pdf::internal::FileBytes offered(const std::string& path, bool in_memory) {
     QPDF qpdf;
     qpdf.processFile(path.c_str());
     const pdf::internal::XRefTable table = qpdf.getXRefTable();
@@ -38,6 +38,12 @@ pdf::internal::FileBytes offered(const std::string& path) {
     bytes.size = std::filesystem::file_size(path, ec);
     bytes.modified = std::filesystem::last_write_time(path, ec);
     bytes.pages_inherit = false;
+    if (in_memory) {
+        const std::string whole = read_file(path);
+        auto data = std::make_shared<char[]>(whole.size());
+        std::copy(whole.begin(), whole.end(), data.get());
+        bytes.data = std::move(data);
+    }
     bytes.objects = pdf::internal::ObjectIndex::make(table, qpdf.getTrailer(), *ids);
     bytes.plain_pages = std::move(ids);
     return bytes;
@@ -169,33 +175,35 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
         {wide, {1}, false, "Wide"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        pdf::PageRenderer runs, whole;
-        runs.offer_bytes(c.path, offered(c.path));
-        for (const int page : c.pages) {
-            SCOPED_TRACE(page);
-            const auto size = whole.shown_size(c.path, page);
-            ASSERT_TRUE(size.ok()) << size.status.message();
-            const int w = static_cast<int>(std::lround(size.value.w)),
-                      h = static_cast<int>(std::lround(size.value.h));
-            const auto expected = whole.render(c.path, page, w, h);
-            const auto got = runs.render(c.path, page, w, h);
-            ASSERT_TRUE(expected.ok()) << expected.status.message();
-            ASSERT_TRUE(got.ok()) << got.status.message();
-            EXPECT_EQ(differing_pixels(got.value, expected.value), 0);
-            const auto inks = runs.render(c.path, page, w / 4, h / 4, true);
-            const auto whole_inks = whole.render(c.path, page, w / 4, h / 4, true);
-            ASSERT_TRUE(inks.ok() && whole_inks.ok());
-            EXPECT_EQ(differing_pixels(inks.value, whole_inks.value), 0);
-            const pdf::Rect all{0, 0, size.value.w, size.value.h};
-            EXPECT_EQ(runs.text(c.path, page, all).value, whole.text(c.path, page, all).value);
-            const std::size_t listed = runs.listed_objects(c.path);
-            if (c.fewer) {
-                EXPECT_LT(listed, whole.listed_objects(c.path));
-            } else {
-                EXPECT_EQ(listed, whole.listed_objects(c.path));
+        for (const bool in_memory : {false, true}) {
+            SCOPED_TRACE(c.path + (in_memory ? " in memory" : " on disk"));
+            pdf::PageRenderer runs, whole;
+            runs.offer_bytes(c.path, offered(c.path, in_memory));
+            for (const int page : c.pages) {
+                SCOPED_TRACE(page);
+                const auto size = whole.shown_size(c.path, page);
+                ASSERT_TRUE(size.ok()) << size.status.message();
+                const int w = static_cast<int>(std::lround(size.value.w)),
+                          h = static_cast<int>(std::lround(size.value.h));
+                const auto expected = whole.render(c.path, page, w, h);
+                const auto got = runs.render(c.path, page, w, h);
+                ASSERT_TRUE(expected.ok()) << expected.status.message();
+                ASSERT_TRUE(got.ok()) << got.status.message();
+                EXPECT_EQ(differing_pixels(got.value, expected.value), 0);
+                const auto inks = runs.render(c.path, page, w / 4, h / 4, true);
+                const auto whole_inks = whole.render(c.path, page, w / 4, h / 4, true);
+                ASSERT_TRUE(inks.ok() && whole_inks.ok());
+                EXPECT_EQ(differing_pixels(inks.value, whole_inks.value), 0);
+                const pdf::Rect all{0, 0, size.value.w, size.value.h};
+                EXPECT_EQ(runs.text(c.path, page, all).value, whole.text(c.path, page, all).value);
+                const std::size_t listed = runs.listed_objects(c.path);
+                if (c.fewer) {
+                    EXPECT_LT(listed, whole.listed_objects(c.path));
+                } else {
+                    EXPECT_EQ(listed, whole.listed_objects(c.path));
+                }
             }
+            EXPECT_EQ(runs.text(c.path, c.pages.front(), pdf::Rect{0, 0, 300, 300}).value, c.text);
         }
-        EXPECT_EQ(runs.text(c.path, c.pages.front(), pdf::Rect{0, 0, 300, 300}).value, c.text);
     }
 }
