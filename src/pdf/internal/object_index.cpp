@@ -560,7 +560,8 @@ private:
         data_at += raw == "\r\n" ? 2 : raw[0] == '\n' ? 1 : 0;
         std::string after;
         if ((raw[0] != '\n' && raw != "\r\n") ||
-            static_cast<std::uint64_t>(data_at + length) > file_.size()) {
+            static_cast<std::uint64_t>(data_at + length) > file_.size() ||
+            static_cast<std::uint64_t>(length) > max_held - held_) {
             return false;
         }
         const std::size_t end = static_cast<std::size_t>(data_at + length);
@@ -579,14 +580,18 @@ private:
                     object.getDict().replaceKey(key, value);
                 }
             }
-            if (decode_content(scratch_, object, stream.data) != Decoded::ok) {
+            // Counted before it is held: a stream of a few kilobytes may inflate to gigabytes, which the
+            // whole file's reading refuses without holding them.
+            const std::optional<std::size_t> inflated = decoded_size(object);
+            if (!inflated || *inflated > max_held - held_ ||
+                decode_content(scratch_, object, stream.data) != Decoded::ok) {
                 return false;
             }
         } catch (const std::exception&) {
             return false;
         }
         held_ += stream.data.size();
-        if (held_ > max_held || first < 0 || static_cast<unsigned long long>(first) > stream.data.size()) {
+        if (first < 0 || static_cast<unsigned long long>(first) > stream.data.size()) {
             return false;
         }
         // The header: /N pairs of an object number and its offset after /First.
