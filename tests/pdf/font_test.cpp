@@ -346,7 +346,9 @@ TEST(FontMetrics, LatinTextShapesAsHarfBuzzDoesInEveryInstalledFace) {
                                          U"soft\u00adhyphen",
                                          U"\u0218tefan \u021a",
                                          U"i\u0307\u0301 j\u0301 \u012f\u0300 fij\u0308",
-                                         U"Directrice g\u00e9n\u00e9rale, IJssel \u0133"};
+                                         U"Directrice g\u00e9n\u00e9rale, IJssel \u0133",
+                                         U"kl lk mn nm gh hg uw wu bo ob",
+                                         U"v\u0301 j\u0301 b\u0301"};
     for (char32_t c = 0x20; c < 0x250; ++c)
         if (c < 0x7f || c >= 0xa0)
             texts.emplace_back(1, c);
@@ -409,8 +411,8 @@ TEST(FontMetrics, LatinTextShapesAsHarfBuzzDoesInEveryInstalledFace) {
 
 // A soft-dotted letter loses its dot before a mark above (DejaVu's contextual rule), which no text of plain
 // characters alone holds: such text with i and j is shaped without harfbuzz. A contextual rule that plain
-// letters do meet (q before r in the fixture face) still leaves its letter to harfbuzz, and so does a
-// ligature's.
+// letters do meet (the fixture face has one of each form) still leaves its letter to harfbuzz, and so does
+// a ligature's.
 TEST(FontMetrics, LettersOnlyAMarkChangesShapeWithoutHarfBuzz) {
     pdf::SystemFont rules;
     rules.family = "Layout Rules Test";
@@ -418,9 +420,12 @@ TEST(FontMetrics, LettersOnlyAMarkChangesShapeWithoutHarfBuzz) {
     pdf::Result<std::unique_ptr<pdf::FontFace>> fixture = pdf::FontFace::load(rules);
     ASSERT_TRUE(fixture.ok()) << fixture.status.message();
     const std::uint32_t* glyphs = fixture.value->plain_glyphs();
-    for (const char32_t c : {U'q', U'x', U'y'})
+    // Contextual rules plain letters meet, by glyph, by class (b before any glyph of class 0) and by
+    // coverage, chained and not, and a ligature's letters.
+    for (const char32_t c : {U'k', U'm', U'b', U'g', U'u', U'q', U'x', U'y'})
         EXPECT_EQ(glyphs[c], 0u) << static_cast<char>(c);
-    for (const char32_t c : {U'r', U'i', U'j'})
+    // Letters only a mark changes, by glyph (v) and by class (j), and those a rule only looks ahead to.
+    for (const char32_t c : {U'v', U'j', U'l', U'n', U'r'})
         EXPECT_NE(glyphs[c], 0u) << static_cast<char>(c);
 
     pdf::FontSet fonts;
