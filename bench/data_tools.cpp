@@ -62,7 +62,7 @@ void bench_split(const std::string& input, const std::vector<long long>& counts)
                                               "f = sprintf(\"%s/records_%03d.txt\", "
                                               "d, ++k); print h > f } { print > f }",
                                               input};
-        std::vector<double> ours_s, ours_kb, awk_s, awk_kb, ratios;
+        std::vector<double> ours_s, ours_cpu, ours_kb, awk_s, awk_cpu, awk_kb, ratios;
         for (int round = 0; round < 3; ++round) {
             // Both write into folders of their own that do not exist yet, made and emptied untimed.
             QDir(mergix::data_split_folder(QString::fromStdString(input))).removeRecursively();
@@ -75,15 +75,20 @@ void bench_split(const std::string& input, const std::vector<long long>& counts)
                 std::exit(1);
             }
             ours_s.push_back(us.seconds);
+            ours_cpu.push_back(us.cpu_seconds);
             ours_kb.push_back(static_cast<double>(us.peak_kb));
             awk_s.push_back(them.seconds);
+            awk_cpu.push_back(them.cpu_seconds);
             awk_kb.push_back(static_cast<double>(them.peak_kb));
             ratios.push_back(us.seconds / them.seconds);
         }
+        // The processor time (user and system) beside the wall time: on a busy machine the wall time also
+        // counts the waits for the disk and for a core.
         std::printf(
-            "split of %lld records into %lld pieces: ours %.2f s, peak %.0f kB; awk %.2f s, peak %.0f kB\n",
-            split_records, pieces, bench::median(ours_s), bench::median(ours_kb), bench::median(awk_s),
-            bench::median(awk_kb));
+            "split of %lld records into %lld pieces: ours %.2f s (CPU %.2f s), peak %.0f kB; awk %.2f s "
+            "(CPU %.2f s), peak %.0f kB\n",
+            split_records, pieces, bench::median(ours_s), bench::median(ours_cpu), bench::median(ours_kb),
+            bench::median(awk_s), bench::median(awk_cpu), bench::median(awk_kb));
         std::printf("vs awk: time ratio %.2f, memory ratio %.2f\n", bench::median(ratios),
                     bench::median(ours_kb) / bench::median(awk_kb));
     }

@@ -38,23 +38,24 @@ void file_list::clear() {
     *this = file_list();
 }
 
-std::uint32_t file_list::folder_index(const QString& folder) {
+std::uint32_t file_list::folder_index(QStringView folder) {
     if (!runs_.empty() && folders_[runs_.back().folder] == folder) {
         return runs_.back().folder;
     }
-    const auto known = folder_ids_.constFind(folder);
+    const QString text = folder.toString();
+    const auto known = folder_ids_.constFind(text);
     if (known != folder_ids_.cend()) {
         return *known;
     }
     const auto id = static_cast<std::uint32_t>(folders_.size());
-    folders_ << folder;
-    folder_ids_.insert(folder, id);
+    folders_ << text;
+    folder_ids_.insert(text, id);
     return id;
 }
 
 void file_list::append(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    add(path.left(slash + 1), QStringView(path).mid(slash + 1));
+    add(QStringView(path).left(slash + 1), QStringView(path).mid(slash + 1));
 }
 
 void file_list::append(const file_list& other) {
@@ -66,7 +67,7 @@ void file_list::append(const file_list& other) {
     }
 }
 
-void file_list::add(const QString& folder, QStringView name) {
+void file_list::add(QStringView folder, QStringView name) {
     const std::uint32_t f = folder_index(folder);
     qsizetype end = name.size();
     while (end > 0 && !is_digit(name[end - 1])) {

@@ -94,8 +94,8 @@ private:
 
     // The name of the file `i` of `r`, without its folder.
     QString name_of(const run& r, long long i) const;
-    std::uint32_t folder_index(const QString& folder);
-    void add(const QString& folder, QStringView name);
+    std::uint32_t folder_index(QStringView folder);
+    void add(QStringView folder, QStringView name);
 
     QStringList folders_; // each with its "/", or empty for a path without a folder
     QHash<QString, std::uint32_t> folder_ids_;

@@ -656,9 +656,12 @@ struct output_writer::state {
         if (swap_of.empty()) {
             return -1;
         }
-        const QString named = QFileInfo(path).path();
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QStringView named = slash < 0    ? QStringView(u".")
+                                  : slash == 0 ? QStringView(u"/")
+                                               : QStringView(path).left(slash);
         if (named != swap_memo.first) {
-            swap_memo = {named, keys.of(named_path(named))};
+            swap_memo = {named.toString(), keys.of(named_path(named.toString()))};
         }
         auto swap = swap_of.find(swap_memo.second);
         if (swap == swap_of.end()) {
@@ -1057,19 +1060,23 @@ result<void> output_writer::replace_folder(const QString& folder) {
 }
 
 result<QString> output_writer::begin(const QString& path) {
-    return begin(path, nullptr);
+    const result<std::string> temp = begin(path, nullptr);
+    if (!temp) {
+        return failure(temp.message());
+    }
+    return from_path(temp.value());
 }
 
 result<int> output_writer::begin_writing(const QString& path) {
     int fd = -1;
-    const result<QString> temp = begin(path, &fd);
+    const result<std::string> temp = begin(path, &fd);
     if (!temp) {
         return failure(temp.message());
     }
     return fd;
 }
 
-result<QString> output_writer::begin(const QString& path, int* fd) {
+result<std::string> output_writer::begin(const QString& path, int* fd) {
     const file_id id = identify(path, s_->keys, &s_->memo);
     if (const QString why = s_->refusal(id, true); !why.isEmpty()) {
         return failure(why);
@@ -1143,7 +1150,7 @@ result<QString> output_writer::begin(const QString& path, int* fd) {
     o->folder = folder;
     o->temporary = temp.value();
     s_->unfinished.insert(static_cast<std::size_t>(o - s_->outputs.data()));
-    return from_path(o->temporary);
+    return o->temporary;
 }
 
 result<void> output_writer::commit(const QString& path) {

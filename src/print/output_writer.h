@@ -64,6 +64,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 namespace pdf {
 class Document;
@@ -177,7 +178,7 @@ public:
     const QStringList& left_behind() const;
 
 private:
-    result<QString> begin(const QString& path, int* fd);
+    result<std::string> begin(const QString& path, int* fd);
 
     struct state;
     std::unique_ptr<state> s_;
