@@ -530,24 +530,27 @@ private:
         if (read != Read::plain || data_at == 0 || type != "/ObjStm") {
             return false;
         }
-        long long length = 0, count = 0, first = 0;
+        // Looked at before the next read, which the keys' bytes do not outlive.
+        QPDFObjGen length_object;
         for (const Reference& r : references) {
-            if (r.key != "/Length" && r.key != "/Extends") {
+            if (r.key == "/Length") {
+                length_object = r.id;
+            } else if (r.key != "/Extends") {
                 return false; // a filter's parameters as an object of their own
             }
-            if (r.key == "/Length") {
-                const ObjectIndex::Entry* held = index_.find(r.id);
-                std::vector<Reference> none;
-                if (!held || held->type != 1 || file_.read(held->offset, [&](std::string_view text) {
-                        ObjectReader reader(text, none);
-                        const Read r2 = reader.read(r.id);
-                        length_text = reader.word();
-                        return r2;
-                    }) != Read::plain) {
-                    return false;
-                }
+        }
+        if (length_object.getObj() != 0) {
+            const ObjectIndex::Entry* held = index_.find(length_object);
+            if (!held || held->type != 1 || file_.read(held->offset, [&](std::string_view text) {
+                    ObjectReader reader(text, references);
+                    const Read r = reader.read(length_object);
+                    length_text = reader.word();
+                    return r;
+                }) != Read::plain) {
+                return false;
             }
         }
+        long long length = 0, count = 0, first = 0;
         if (!unsigned_integer(length_text, length) || !unsigned_integer(count_text, count) ||
             !unsigned_integer(first_text, first)) {
             return false;
