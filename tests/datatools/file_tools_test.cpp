@@ -5,6 +5,7 @@
 #include "datatools/vcard_cards.h"
 #include "datatools_fixture.h"
 #include "generator/run_layout.h"
+#include "support/exfat_disk.h"
 #include "support/test_scopes.h"
 
 #include <QDirIterator>
@@ -403,6 +404,40 @@ TEST(split_file, the_thousandth_piece_is_numbered_1000) {
     const QDir pieces(QDir(folder).filePath("Split Files from n"));
     EXPECT_EQ(read_file(pieces.filePath("n_999.txt")), "999");
     EXPECT_EQ(read_file(pieces.filePath("n_1000.txt")), "1000");
+    // The job's list of finished files, which its message and the viewer's hand-off read, names every
+    // piece in the order it was written.
+    ASSERT_EQ(r.result.outputs.size(), 1000);
+    EXPECT_EQ(r.result.outputs.front(), pieces.filePath("n_001.txt"));
+    EXPECT_EQ(r.result.outputs[998], pieces.filePath("n_999.txt"));
+    EXPECT_EQ(r.result.outputs.back(), pieces.filePath("n_1000.txt"));
+}
+
+// On a disk that takes "ANA" for "ana" and counts a name in UTF-16 units (exFAT), pieces named after
+// records that differ only in case are told apart, and a name of more than 255 bytes but fewer units is
+// written into the new folder as the disk allows it.
+TEST(split_file, a_disk_that_folds_names_gets_every_piece_once) {
+    const QString disk = fresh_folder("stick");
+    const QString accented = QString(130, QChar(0xE9));
+    const int code = mergix_test::checked_on_exfat(disk.toStdString(), [&] {
+        const QString in = write_file(disk, "in.txt", crlf({"Ana", "ANA", accented, "Bo"}));
+        const auto r = run_with(split_job({"1", true}, in), {false});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        EXPECT_EQ(r.result.message, "in.txt split into 4 files.");
+        const QDir pieces(QDir(disk).filePath("Split Files from in"));
+        const QStringList names = {"in_Ana.txt", "in_ANA_2.txt", "in_" + accented + ".txt", "in_Bo.txt"};
+        QStringList paths;
+        for (const QString& name : names) {
+            paths << pieces.filePath(name);
+        }
+        EXPECT_EQ(r.result.outputs, paths);
+        EXPECT_EQ(read_file(paths[1]), "ANA");
+        EXPECT_EQ(read_file(paths[2]), accented.toUtf8());
+        EXPECT_EQ(pieces.entryList(QDir::Files | QDir::Hidden).size(), 4);
+    });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
 }
 
 TEST(line_conversions, convert_lines_and_rows) {
