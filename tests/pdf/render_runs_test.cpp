@@ -159,6 +159,11 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
     ASSERT_EQ(run("qpdf --object-streams=generate " + quoted(long_file) + " " + quoted(long_packed)).code, 0);
     const std::string wide = out("wide.pdf");
     write_raw_pdf(wide, wide_objects());
+    // A font with a keyword qpdf does not know, which it reads as a string with a word.
+    std::vector<std::string> odd = long_objects(70);
+    odd.back() = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Odd foo >>";
+    const std::string doubtful = out("doubtful.pdf");
+    write_raw_pdf(doubtful, odd);
     struct Case {
         std::string path;
         std::vector<int> pages; // in the order shown
@@ -172,7 +177,9 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
         // Across the end of a run, back and forth.
         {long_file, {1, 65, 2, 70, 64}, true, "Page 1"},
         {long_packed, {70, 1}, true, "Page 70"},
+        // Read whole: too many objects for a run, an object the reading is not sure of.
         {wide, {1}, false, "Wide"},
+        {doubtful, {2, 1}, false, "Page 2"},
     };
     for (const Case& c : cases) {
         for (const bool in_memory : {false, true}) {
