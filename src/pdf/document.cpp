@@ -426,7 +426,6 @@ Status Document::free_pdf() {
     for (auto& file : e.files) {
         file->open = false;
         file->pages.clear();
-        file->page_ids.clear();
         file->qpdf.reset();
     }
     e.current_file = -1;

@@ -182,6 +182,54 @@ Result<QPDFObjectHandle> source_page(const Engine& e, int page) {
     return file->pages[page - 1];
 }
 
+void SourcePages::assign(std::vector<QPDFObjectHandle> pages) {
+    clear();
+    walked_ = std::move(pages);
+}
+
+void SourcePages::assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit) {
+    clear();
+    qpdf_ = &qpdf;
+    ids_ = std::move(ids);
+    inherit_ = inherit;
+}
+
+void SourcePages::clear() {
+    walked_.clear();
+    qpdf_ = nullptr;
+    ids_.reset();
+    inherit_ = true;
+    sorted_.clear();
+}
+
+QPDFObjectHandle SourcePages::operator[](std::size_t index) const {
+    if (!ids_) {
+        return walked_[index];
+    }
+    static const std::string parent_key = "/Parent";
+    QPDFObjectHandle page = qpdf_->getObject((*ids_)[index]);
+    // Asking whether it has one would read the node.
+    if (!inherit_ && page.isDictionary()) {
+        page.removeKey(parent_key);
+    }
+    return page;
+}
+
+QPDFObjGen SourcePages::id(std::size_t index) const {
+    return ids_ ? (*ids_)[index] : walked_[index].getObjGen();
+}
+
+bool SourcePages::contains(QPDFObjGen id) const {
+    if (sorted_.empty() && !empty()) {
+        sorted_.reserve(size());
+        for (std::size_t i = 0; i < size(); ++i) {
+            sorted_.push_back(this->id(i));
+        }
+        std::sort(sorted_.begin(), sorted_.end());
+    }
+    return std::binary_search(sorted_.begin(), sorted_.end(), id);
+}
+
 bool changed_on_disk(const ImportFileData& file) {
     if (!file.open || file.byte_count > 0 || file.rebuilt) {
         return false;
@@ -233,17 +281,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void set_pages(internal::ImportFileData& data, std::vector<QPDFObjectHandle> pages) {
-    data.pages = std::move(pages);
-    data.page_ids.clear();
-    for (auto& page : data.pages) {
-        data.page_ids.insert(page.getObjGen());
-    }
-}
-
 // Reads the file's page tree into `data`; throws what qpdf throws.
 void read_pages(internal::ImportFileData& data) {
-    set_pages(data, data.qpdf->getAllPages());
+    data.pages.assign(data.qpdf->getAllPages());
 }
 
 // A file whose pages qpdf cannot read as it stands (a page tree with a loop, object numbers that leave no
@@ -366,17 +406,12 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             warnings = true;
         }
         if (plain) {
-            std::vector<QPDFObjectHandle> pages;
-            pages.reserve(plain->pages.size());
-            for (const QPDFObjGen& id : plain->pages) {
-                pages.push_back(data->qpdf->getObject(id));
-            }
             if (!plain->inherit) {
                 data->objects = internal::ObjectIndex::make(table, data->qpdf->getTrailer(), plain->pages);
             }
             data->plain_pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
             data->pages_inherit = plain->inherit;
-            set_pages(*data, std::move(pages));
+            data->pages.assign(*data->qpdf, data->plain_pages, plain->inherit);
         } else {
             try {
                 read_pages(*data);
@@ -486,7 +521,6 @@ Status Document::close_import_file(ImportFile file) {
     ImportFileData& data = *e.files[file.id];
     data.open = false;
     data.pages.clear();
-    data.page_ids.clear();
     data.inherited.clear();
     data.qpdf.reset();
     data.bytes.reset();
@@ -605,9 +639,16 @@ Status Document::read_page_info(int first, int last,
             }
             return {};
         }
-        // The entries the helpers above read: those of the page and, through /Parent, of its nodes.
-        static const std::vector<std::string> keys = {"/MediaBox", "/CropBox", "/ArtBox",   "/TrimBox",
-                                                      "/BleedBox", "/Rotate",  "/UserUnit", "/Parent"};
+        // The entries the helpers above read: those of the page and, through /Parent, of its nodes (of
+        // pages that inherit nothing, the page's own alone).
+        static const std::vector<std::string> own = {"/MediaBox", "/CropBox", "/ArtBox",  "/TrimBox",
+                                                     "/BleedBox", "/Rotate",  "/UserUnit"};
+        static const std::vector<std::string> inherited = [] {
+            std::vector<std::string> keys = own;
+            keys.emplace_back("/Parent");
+            return keys;
+        }();
+        const std::vector<std::string>& keys = file->pages_inherit ? inherited : own;
         // Pages of the same entries are one object, read once.
         QPDFObjectHandle last_values;
         PageInfo last_info;

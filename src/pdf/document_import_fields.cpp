@@ -303,7 +303,8 @@ void Engine::give_form_entries(ImportFileData& file, QPDFObjectHandle top, QPDFO
 const std::map<QPDFObjGen, std::vector<QPDFObjGen>>& Engine::annotation_pages_of(ImportFileData& file) {
     if (!file.annotation_pages) {
         file.annotation_pages.emplace();
-        for (QPDFObjectHandle page : file.pages) {
+        for (std::size_t index = 0; index < file.pages.size(); ++index) {
+            QPDFObjectHandle page = file.pages[index];
             if (QPDFObjectHandle annots = page.getKey("/Annots"); annots.isArray()) {
                 for (QPDFObjectHandle annot : annots.aitems()) {
                     if (annot.isIndirect()) {

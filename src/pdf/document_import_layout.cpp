@@ -258,7 +258,7 @@ void Engine::plan_copies(int file) {
     ImportFileData& source = *files[file];
     std::map<QPDFObjGen, int> copies; // source page -> its copies outside whole-file imports so far
     auto add = [&](int page, int batch, CopyTarget target) {
-        const QPDFObjGen id = source.pages[page].getObjGen();
+        const QPDFObjGen id = source.pages.id(page);
         const int group = batch >= 0 ? 2 * batch + 1 : 2 * copies[id]++;
         group_targets[group][id] = target;
         if (shared_group < 0) {

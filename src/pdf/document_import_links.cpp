@@ -245,7 +245,7 @@ void Engine::map_link(ImportFileData& file, QPDFObjectHandle annot, QPDFObjectHa
         }
         copy.removeKey("/BS");
         copy.replaceKey("/Border", QPDFObjectHandle::parse("[0 0 0]"));
-        if (file.page_ids.count(target) && !doc->in_memory) {
+        if (file.pages.contains(target) && !doc->in_memory) {
             note_repair(file_index(file), 0, RepairKind::link_target_left_out);
         }
         return;

@@ -17,7 +17,7 @@ const Engine::CopyTarget* Engine::group_target(int group, QPDFObjGen page) const
 }
 
 std::optional<std::string> Engine::page_reference(int file, QPDFObjGen id, int group) const {
-    if (!files[file]->page_ids.count(id)) {
+    if (!files[file]->pages.contains(id)) {
         return std::nullopt;
     }
     const auto ref = [](int object) { return std::to_string(object) + " 0 R"; };
@@ -161,13 +161,13 @@ Status Engine::write_pages(int file) {
     for (const auto& page : doc->pages) {
         if (page.imported >= 0 && doc->imported_pages[page.imported].file == file) {
             const ImportedPage& entry = doc->imported_pages[page.imported];
-            page_targets.emplace(files[file]->pages[entry.source_page].getObjGen(), entry.object);
+            page_targets.emplace(files[file]->pages.id(entry.source_page), entry.object);
         }
     }
     // A page that is in the output only laid out: links go to the first page it was laid out on.
     for (const auto& out : doc->laid_out) {
         if (out.file == file) {
-            const QPDFObjGen id = files[file]->pages[out.source_page].getObjGen();
+            const QPDFObjGen id = files[file]->pages.id(out.source_page);
             if (page_targets.emplace(id, out.page_object).second) {
                 laid_out_targets.emplace(id, out.matrix);
             }
@@ -293,7 +293,7 @@ void add_imported(Engine& e, int page, int batch) {
     e.doc->last_size = {entry.media.width(), entry.media.height()};
     e.doc->pages.push_back({entry.object, static_cast<int>(e.doc->imported_pages.size() - 1)});
     if (batch >= 0) {
-        e.doc->file_imports[batch].pages.emplace(file.pages[page].getObjGen(), entry.object);
+        e.doc->file_imports[batch].pages.emplace(file.pages.id(page), entry.object);
     }
     e.note_restrictions(e.current_file);
     if (e.import_flags & import_everything) {

@@ -18,8 +18,8 @@ TEST(ReadingMemory, TheViewerAndTheInformationToolTellMemoryAsMemory) {
     a6.content = "BT /F1 12 Tf 60 60 Td (P) Tj ET";
     const QString path =
         QString::fromStdString(pdftest::pages_pdf("a6.pdf", std::vector<pdftest::PageSpec>(100000, a6)));
-    // Short of memory at the start and while reading the page tree; with 160 MB the viewer may run short
-    // while it reads the pages, and the information tool reads them all.
+    // Short of memory at the start and, for the viewer, while reading the page tree; each tool may read
+    // what it needs within the smaller limits, and with 160 MB the information tool reads every page.
     for (const int megabytes : {16, 40, 160}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         const int viewer = mergix_test::in_child_with_memory_limit(std::uint64_t(megabytes) << 20, [&] {
@@ -38,9 +38,9 @@ TEST(ReadingMemory, TheViewerAndTheInformationToolTellMemoryAsMemory) {
             const auto read = std::make_shared<pdf_analysis>();
             const job_result r = run_job(analysis_job(path, read));
             const bool whole = r.ok && read->pc == 100000;
-            if (megabytes >= 160 ? !whole
-                                 : r.message != "The job stopped: there is not enough memory to read a6.pdf. "
-                                                "Nothing of what it had not finished was kept.") {
+            if (!whole && (megabytes >= 160 ||
+                           r.message != "The job stopped: there is not enough memory to read a6.pdf. "
+                                        "Nothing of what it had not finished was kept.")) {
                 std::fprintf(stderr, "information: %d %s\n", r.ok, qPrintable(r.message));
                 return 1;
             }

@@ -33,6 +33,33 @@ struct LabelRange {
     long long start = 1;
 };
 
+// The pages of an import file in order: those qpdf's walk of the page tree gave, or the objects a plain page
+// list gave (plain_page_list), each of which is made a handle only when it is used, so that qpdf holds
+// nothing for the pages never used. A page of such a list whose pages inherit nothing has its /Parent
+// left out in memory: its own entries are all it has, and nothing then reads the node above it, whose
+// /Kids may name a million pages.
+class SourcePages {
+public:
+    void assign(std::vector<QPDFObjectHandle> pages);
+    void assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit);
+    void clear();
+
+    std::size_t size() const { return ids_ ? ids_->size() : walked_.size(); }
+    bool empty() const { return size() == 0; }
+    // Page `index` (from 0) and its object; the object alone reads nothing.
+    QPDFObjectHandle operator[](std::size_t index) const;
+    QPDFObjGen id(std::size_t index) const;
+    // Whether the object `id` is one of the pages.
+    bool contains(QPDFObjGen id) const;
+
+private:
+    std::vector<QPDFObjectHandle> walked_;
+    QPDF* qpdf_ = nullptr;
+    std::shared_ptr<const std::vector<QPDFObjGen>> ids_;
+    bool inherit_ = true;
+    mutable std::vector<QPDFObjGen> sorted_; // the pages' objects in order of their numbers, once asked for
+};
+
 struct ImportFileData {
     bool open = true;
     std::string path;
@@ -55,8 +82,7 @@ struct ImportFileData {
     std::unique_ptr<QPDF> qpdf;
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;
-    std::vector<QPDFObjectHandle> pages;
-    std::set<QPDFObjGen> page_ids;
+    SourcePages pages;
     // Attributes pages that lack them inherit, by the page's parent and the attribute's key: the pages of
     // a node inherit the same.
     std::map<std::pair<QPDFObjGen, std::string>, QPDFObjectHandle> inherited;
