@@ -359,3 +359,84 @@ TEST(PdfImport, RegistersOptionalContentWithItsDefaultState) {
     EXPECT_GT(p.gray(50, 50), 128); // the layer that is off by default stays hidden
     EXPECT_LT(p.gray(150, 50), 128);
 }
+
+// A node of the page tree read from its bytes lists the pages qpdf would list from it, whatever its /Kids
+// hide: kids in a string, a comment or a dictionary within it, names written with escapes, numbers that
+// are no references, a /Count that lies, nodes within nodes and nodes that loop back. Page n is n × 100 pt
+// wide; the pages' order is the widths read back, through the import and after it.
+TEST(PdfImport, NodesListThePagesTheirKidsName) {
+    struct Case {
+        const char* what;
+        const char* root;  // the root node's entries but its /Type
+        const char* seven; // object 7, a node below the root where there is one
+        const char* eight; // object 8
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {"plain", "/Count 4 /Kids [3 0 R 4 0 R 5 0 R 6 0 R]", "", "", {1, 2, 3, 4}},
+        {"kids written without blanks", "/Count 2/Kids[3 0 R 4 0 R]", "", "", {1, 2}},
+        {"kids in a string", "/T (/Kids [5 0 R]) /Kids [3 0 R 4 0 R] /Count 2", "", "", {1, 2}},
+        {"a string that ends the object",
+         "/Kids [3 0 R 4 0 R] /T (>> endobj 9 0 obj << /Kids [5 0 R]) /Count 2",
+         "",
+         "",
+         {1, 2}},
+        {"kids in a comment", "/Count 2 /Kids [3 0 R % 5 0 R\n4 0 R]", "", "", {1, 2}},
+        {"kids in a dictionary within",
+         "/Count 2 /Kids [3 0 R 4 0 R] /X << /Kids [5 0 R] >>",
+         "",
+         "",
+         {1, 2}},
+        {"kids named with an escape", "/Count 2 /K#69ds [3 0 R 4 0 R]", "", "", {1, 2}},
+        {"kids in an object of their own", "/Count 2 /Kids 9 0 R", "", "", {1, 2}},
+        {"a count that lies", "/Count 7 /Kids [3 0 R 4 0 R]", "", "", {1, 2}},
+        {"a page listed twice", "/Count 3 /Kids [3 0 R 4 0 R 3 0 R]", "", "", {1, 2, 1}},
+        {"nodes within nodes",
+         "/Count 4 /Kids [7 0 R 6 0 R]",
+         "<< /Type /Pages /Parent 2 0 R /Count 3 /Kids [8 0 R 5 0 R] >>",
+         "<< /Type /Pages /Parent 7 0 R /Count 2 /Kids [3 0 R 4 0 R] >>",
+         {1, 2, 3, 4}},
+        {"a node below that hides kids in a string",
+         "/Count 3 /Kids [7 0 R 5 0 R]",
+         "<< /Type /Pages /Parent 2 0 R /Count 2 /T (/Kids [6 0 R]) /Kids [3 0 R 4 0 R] >>",
+         "",
+         {1, 2, 3}},
+        {"a node that lists the root",
+         "/Count 2 /Kids [7 0 R]",
+         "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [3 0 R 2 0 R 4 0 R] >>",
+         "",
+         {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                            std::string("<< /Type /Pages ") + c.root + " >>"};
+        for (int n = 1; n <= 4; ++n) {
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(n * 100) +
+                              " 100] >>");
+        }
+        objects.push_back(*c.seven ? c.seven : "null");
+        objects.push_back(*c.eight ? c.eight : "null");
+        objects.push_back("[3 0 R 4 0 R]");
+        const std::string src = output_path("nodes.pdf"), out = output_path("nodes.out.pdf");
+        pdftest::write_raw_pdf(src, objects);
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf(out));
+        ASSERT_TRUE(doc.open_import_file(src));
+        ASSERT_EQ(doc.import_page_count().value, static_cast<int>(c.pages.size()));
+        std::vector<int> read;
+        for (int n = 1; n <= static_cast<int>(c.pages.size()); ++n) {
+            read.push_back(static_cast<int>(doc.import_page_box(n, pdf::Box::media).value->width() / 100));
+        }
+        EXPECT_EQ(read, c.pages);
+        ASSERT_TRUE(doc.import_pdf_file(1));
+        ASSERT_TRUE(doc.close_file());
+        QPDF q;
+        q.processFile(out.c_str());
+        std::vector<int> written;
+        for (QPDFObjectHandle page : q.getAllPages()) {
+            written.push_back(page.getKey("/MediaBox").getArrayItem(2).getIntValue() / 100);
+        }
+        EXPECT_EQ(written, c.pages);
+    }
+}

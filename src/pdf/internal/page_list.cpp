@@ -6,6 +6,7 @@
 #include "pdf/internal/page_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <fstream>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -110,11 +111,29 @@ private:
         return dictionary(0);
     }
 
-    static bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
-    static bool is_delimiter(char c) {
-        return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-               c == '/' || c == '%';
-    }
+    // What each byte is to the reading: one look-up in place of a comparison with each blank and delimiter.
+    enum Class : unsigned char {
+        regular,   // in a name or a number
+        space,     // ends a token
+        delimiter, // ends a token and starts another
+        unusual,   // one qpdf may warn of in a name: an escape or a byte outside the printable ones
+    };
+    static constexpr std::array<Class, 256> classes = [] {
+        std::array<Class, 256> c{};
+        for (int b = 0; b < 256; ++b) {
+            c[static_cast<std::size_t>(b)] = b < 0x21 || b > 0x7e || b == '#' ? unusual : regular;
+        }
+        for (const char b : std::string_view(" \n\r\t\f")) {
+            c[static_cast<unsigned char>(b)] = space;
+        }
+        for (const char b : std::string_view("()<>[]{}/%")) {
+            c[static_cast<unsigned char>(b)] = delimiter;
+        }
+        return c;
+    }();
+    static Class class_of(char c) { return classes[static_cast<unsigned char>(c)]; }
+    static bool is_blank(char c) { return class_of(c) == space; }
+    static bool ends_token(char c) { return class_of(c) == space || class_of(c) == delimiter; }
     static bool is_digit(char c) { return c >= '0' && c <= '9'; }
     static bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -137,7 +156,7 @@ private:
     // A token ends at a blank or a delimiter; the bytes must show which.
     bool token_ends() {
         char c;
-        return peek(c) && (is_blank(c) || is_delimiter(c));
+        return peek(c) && ends_token(c);
     }
     bool blank() {
         char c;
@@ -184,9 +203,8 @@ private:
     bool name(std::string_view& out) {
         const std::size_t from = ++at_; // past the slash
         char c;
-        while (peek(c) && !is_blank(c) && !is_delimiter(c)) {
-            // An escaped or unprintable character is one qpdf may warn of.
-            if (c == '#' || c < 0x21 || c > 0x7e) {
+        while (peek(c) && !ends_token(c)) {
+            if (class_of(c) == unusual) {
                 return false;
             }
             ++at_;
