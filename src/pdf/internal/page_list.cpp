@@ -755,6 +755,11 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
             // A page inherits along its /Parent, whichever node lists it.
             list.inherit = list.inherit || parent != listing;
             list.pages.push_back(id);
+            // More pages than the file has objects: one is listed twice (found here, not after the
+            // reading of millions of kids that name one page).
+            if (list.pages.size() > table.size()) {
+                return std::nullopt;
+            }
         } else if ((kid == Kid::plain_node || qpdf_node(qpdf, id, node)) && nodes.insert(id).second) {
             // So does a node, whose attributes its pages take.
             list.inherit = list.inherit || node.bequeaths || (node.has_parent && node.parent != listing);
