@@ -166,10 +166,14 @@ private:
         skip_blanks();
         return true;
     }
+    // The loops below run on locals: a store to at_ could otherwise be taken to change text_'s size.
     void skip_blanks() {
-        while (at_ < text_.size() && is_blank(text_[at_])) {
-            ++at_;
+        std::size_t at = at_;
+        const std::size_t size = text_.size();
+        while (at < size && is_blank(text_[at])) {
+            ++at;
         }
+        at_ = at;
     }
     bool word(std::string_view w) {
         if (!starts(w)) {
@@ -191,28 +195,35 @@ private:
     }
     // Unsigned digits that fit in an object number; their count, 0 when there are none.
     std::size_t digits(long long& value) {
-        value = 0;
-        const std::size_t from = at_;
-        while (at_ < text_.size() && is_digit(text_[at_]) && at_ - from < 10) {
-            value = value * 10 + (text_[at_] - '0');
-            ++at_;
+        long long v = 0;
+        const std::size_t from = at_, end = std::min(text_.size(), from + 10);
+        std::size_t at = from;
+        while (at < end && is_digit(text_[at])) {
+            v = v * 10 + (text_[at] - '0');
+            ++at;
         }
-        return at_ - from;
+        value = v;
+        at_ = at;
+        return at - from;
     }
 
     bool name(std::string_view& out) {
-        const std::size_t from = ++at_; // past the slash
-        char c;
-        while (peek(c) && !ends_token(c)) {
-            if (class_of(c) == unusual) {
-                return false;
-            }
-            ++at_;
+        const std::size_t from = at_ + 1; // past the slash
+        const std::size_t size = text_.size();
+        std::size_t at = from;
+        while (at < size && class_of(text_[at]) == regular) {
+            ++at;
         }
-        if (short_ || at_ == from) {
+        at_ = at;
+        if (at == size) {
+            short_ = true;
             return false;
         }
-        out = text_.substr(from - 1, at_ - from + 1);
+        // An escaped or unprintable character is one qpdf may warn of.
+        if (class_of(text_[at]) == unusual || at == from) {
+            return false;
+        }
+        out = text_.substr(from - 1, at - from + 1);
         return true;
     }
 
