@@ -203,7 +203,19 @@ void text_output::flush_buffer() {
 }
 
 void text_output::write(const QString& text) {
-    buffer_.append(text.toUtf8());
+    // Most records are ASCII, whose UTF-8 is their own bytes: they are copied without a text of their own.
+    const qsizetype at = buffer_.size();
+    buffer_.resize(at + text.size());
+    char* out = buffer_.data() + at;
+    const QChar* in = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (in[i].unicode() >= 0x80) {
+            buffer_.truncate(at);
+            buffer_.append(text.toUtf8());
+            break;
+        }
+        out[i] = static_cast<char>(in[i].unicode());
+    }
     if (buffer_.size() >= chunk_size) {
         flush_buffer();
     }
