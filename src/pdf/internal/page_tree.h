@@ -43,9 +43,9 @@ bool page_tree_depth_ok(QPDF& qpdf);
 // each node a /Pages dictionary with an array of /Kids, none listed twice nor deeper than
 // max_page_tree_depth. A node is read from its bytes in the same way (its /Kids references alone), or by
 // qpdf where that strict reading does not take it. None for any other tree, or an encrypted file: those
-// take qpdf's own walk and its repairs. `inherit` is false when each page's and each node's /Parent is the
-// node that lists it and no node holds an attribute pages inherit (/MediaBox, /CropBox, /Rotate,
-// /Resources): then a page's own entries are all it has, and no node above it need be read.
+// take qpdf's own walk and its repairs. `inherit` is false when each page's /Parent, and each node's where
+// it has one, is the node that lists it and no node holds an attribute pages inherit (/MediaBox, /CropBox,
+// /Rotate, /Resources): then a page's own entries are all it has, and no node above it need be read.
 struct PlainPages {
     std::vector<QPDFObjGen> pages;
     bool inherit = true;
