@@ -2,6 +2,7 @@
 
 #include "print/repair_note.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <exception>
 #include <new>
@@ -28,14 +29,21 @@ tick_action thread_timer_tick(run_status& status) {
                              QStringLiteral(" errors. Please check ") + QFileInfo(v.fe).fileName() +
                              QStringLiteral(" for details.");
         } else {
-            action.delete_log = !v.fe_replaced;
+            action.delete_log = true;
             action.log_path = v.fe;
+            action.log_id = v.fe_id;
             action.message = out + QStringLiteral(" created.");
         }
         action.message = followed_by(followed_by(action.message, v.repairs), v.earlier);
     }
     status.reset_card();
     return action;
+}
+
+void delete_run_log(const tick_action& tick) {
+    if (tick.delete_log && tick.log_id && run_status::identity_at(tick.log_path) == tick.log_id) {
+        QFile::remove(tick.log_path);
+    }
 }
 
 generation_thread::generation_thread(run_status& status, QObject* parent)

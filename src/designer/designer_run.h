@@ -7,6 +7,7 @@
 #include <QString>
 #include <QThread>
 #include <functional>
+#include <optional>
 
 namespace mergix {
 
@@ -17,7 +18,8 @@ struct tick_action {
     int progress = 0; // while the run goes on, and at its end before the message
     QString message;  // shown when not empty
     bool delete_log = false;
-    QString log_path; // the problem log to delete
+    QString log_path;                               // the problem log to delete
+    std::optional<run_status::log_identity> log_id; // the file it was when the run wrote it
 };
 
 // One tick of the polling timer: progress while "START"; on "END" or "ERROR" the timer stops and the final
@@ -25,6 +27,10 @@ struct tick_action {
 // or the error message), after "END" with the progress at the run's last record, and the card count is
 // reset. Before any run only the reset happens.
 tick_action thread_timer_tick(run_status& status);
+
+// Deletes the problem log of a clean run, if the file at its name is still the one the run wrote: another
+// copy of the program may have put its own log there since, for its own message to point to.
+void delete_run_log(const tick_action& tick);
 
 // The generation thread. It runs the job function given to it and catches what escapes from it, so that a
 // failure always ends as "ERROR" with its text instead of a run that never reports.

@@ -282,9 +282,7 @@ void variable_data::thread_timer_Action() {
         if (tick.progress > 0) {
             progress->setValue(std::min(tick.progress, progress->maximum()));
         }
-        if (tick.delete_log) {
-            QFile::remove(tick.log_path);
-        }
+        delete_run_log(tick);
         template_tab_->refresh_preview();
         // The box that asked the user to wait goes before the run's own message shows.
         current_prompter().withdraw_message(job_running_text());

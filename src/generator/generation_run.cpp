@@ -48,7 +48,6 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -1426,13 +1425,10 @@ void generation_run::run_end() {
     if (memory_ && memory_->ran_out()) {
         throw std::bad_alloc(); // what was read while memory ran out may be missing from the output
     }
-    // Another run of the template (another copy of the program) may have put its own error.txt in place of
-    // this run's since: that one is not this run's to delete, its run's message may point to it.
-    struct stat open_log {};
-    struct stat named_log {};
-    const bool log_replaced = log_ >= 0 && ::fstat(log_, &open_log) == 0 &&
-                              (::stat(QFile::encodeName(fe_).constData(), &named_log) != 0 ||
-                               open_log.st_dev != named_log.st_dev || open_log.st_ino != named_log.st_ino);
+    // Another run of the template (another copy of the program) may put its own error.txt in place of this
+    // run's, before or after this run ends: that one is not this run's to delete, its run's message may point
+    // to it. The window deletes only the file this run wrote.
+    const std::optional<run_status::log_identity> log_id = run_status::identity_of(log_);
     if (const int error = close_log(); error != 0) {
         throw run_failure(log_failure("write", error));
     }
@@ -1452,8 +1448,7 @@ void generation_run::run_end() {
         throw run_failure(no_output_reason());
     }
     need_import(doc_.close_import_file(), r_.template_pdf);
-    status_.end(pdf_out_, fe_, error_count_, repair_sentence(doc_.take_repairs()), earlier_files(),
-                log_replaced);
+    status_.end(pdf_out_, fe_, error_count_, repair_sentence(doc_.take_repairs()), earlier_files(), log_id);
 }
 
 // A run split into fewer files than an earlier run of the job leaves that run's later files beside its own,

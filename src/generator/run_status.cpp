@@ -1,6 +1,34 @@
 #include "generator/run_status.h"
 
+#include <QFile>
+#include <sys/stat.h>
+
 namespace mergix {
+
+namespace {
+
+run_status::log_identity identity(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_ctim.tv_sec), static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
+}
+
+} // namespace
+
+std::optional<run_status::log_identity> run_status::identity_of(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    return identity(st);
+}
+
+std::optional<run_status::log_identity> run_status::identity_at(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    return identity(st);
+}
 
 run_status::values run_status::read() const {
     std::lock_guard lock(mutex_);
@@ -20,11 +48,11 @@ void run_status::set_card(int cv) {
 }
 
 void run_status::end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs,
-                     const QString& earlier, bool fe_replaced) {
+                     const QString& earlier, std::optional<log_identity> fe_id) {
     std::lock_guard lock(mutex_);
     v_.pdf_out = pdf_out;
     v_.fe = fe;
-    v_.fe_replaced = fe_replaced;
+    v_.fe_id = fe_id;
     v_.error_count = error_count;
     v_.repairs = repairs;
     v_.earlier = earlier;

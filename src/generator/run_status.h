@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace mergix {
 
@@ -10,14 +12,28 @@ namespace mergix {
 // changes last, so a reader never sees "END" or "ERROR" before the values that go with it.
 class run_status {
 public:
+    // Which file a run's problem log was, as the disk tells files apart: its device, its inode and the
+    // time it was last changed (a file made later at the same name may be given the inode back).
+    struct log_identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t changed_s = 0;
+        std::int64_t changed_ns = 0;
+        bool operator==(const log_identity&) const = default;
+    };
+    // The identity of the open file `fd`, or of what `path` names now (a link itself, not what it leads
+    // to); none when the disk does not tell.
+    static std::optional<log_identity> identity_of(int fd);
+    static std::optional<log_identity> identity_at(const QString& path);
+
     struct values {
         QString job_status; // "", "START", "ERROR" or "END"
         QString m_message;  // the message of an "ERROR"
         int cv = 0;         // the card under way
         int error_count = 0;
-        QString pdf_out;          // first output file
-        QString fe;               // the problem log
-        bool fe_replaced = false; // another run has put its own log at fe since: not this run's to delete
+        QString pdf_out;                   // first output file
+        QString fe;                        // the problem log
+        std::optional<log_identity> fe_id; // the log this run wrote at fe, when it wrote one
         QString repairs; // what reading the template and placed PDFs mended, as one sentence; or empty
         QString
             earlier; // the files of an earlier run that this one did not replace, as one sentence; or empty
@@ -29,7 +45,7 @@ public:
     void set_card(int cv);
     // The worker's end: the output and log names, the problem count, the repair sentence, then "END".
     void end(const QString& pdf_out, const QString& fe, int error_count, const QString& repairs = {},
-             const QString& earlier = {}, bool fe_replaced = false);
+             const QString& earlier = {}, std::optional<log_identity> fe_id = std::nullopt);
     // A failure that makes the whole job impossible: the message, then "ERROR".
     void fail(const QString& message);
     // The timer's reset after it handled the end.

@@ -796,7 +796,7 @@ TEST_F(VariableDataWindow, RunReportsThroughTheTimer) {
         while (!release) {
             QThread::msleep(1);
         }
-        status.end("/out/job_variable.pdf", log, 0);
+        status.end("/out/job_variable.pdf", log, 0, {}, {}, run_status::identity_at(log)); // the log it wrote
     }));
     // Edits while the run goes on do not reach it; a second start and a close are refused.
     w->elements_tab().variable_box->item(0, col_text)->setText("after");

@@ -126,32 +126,46 @@ TEST_F(RunWindow, ASecondStartWaitsForTheFirstRun) {
     EXPECT_EQ(pdftest::page_text(pdf, 3000), "card 3000 P1");
 }
 
-// Two copies of the program run templates of one folder: a clean run that ends after another copy's run
-// with problems leaves that run's error.txt, which the other copy's message points to.
+// Two copies of the program run templates of one folder: a clean run leaves the error.txt another copy's
+// run with problems put in place of its own, which the other copy's message points to, whether the other
+// run ends while the clean one goes on or the clean run's work is done before the other begins (its
+// window tells the end only at its next tick; the other's log may even be given the clean one's inode).
 TEST_F(RunWindow, ACleanRunLeavesTheLogOfAnotherCopysRun) {
-    window->form().job.settings.pg_qty = "20000";
-    const QString log = QString::fromStdString(runtest::in_folder(tpl, "error.txt"));
-    window->action_button_DropObject({QString::fromStdString(tpl)});
-    const QDeadlineTimer begun(30000);
-    while (!QFileInfo::exists(log) && !begun.hasExpired()) {
-        QThread::msleep(1);
+    for (const bool clean_run_done_first : {false, true}) {
+        SCOPED_TRACE(clean_run_done_first ? "clean run done first" : "other run ends first");
+        prompts->messages.clear();
+        window->form().job.settings.pg_qty = clean_run_done_first ? "2" : "20000";
+        const QString log = QString::fromStdString(runtest::in_folder(tpl, "error.txt"));
+        QFile::remove(log);
+        window->action_button_DropObject({QString::fromStdString(tpl)});
+        if (clean_run_done_first) {
+            ASSERT_TRUE(window->create_variable.wait(QDeadlineTimer(30000)));
+        } else {
+            const QDeadlineTimer begun(30000);
+            while (!QFileInfo::exists(log) && !begun.hasExpired()) {
+                QThread::msleep(1);
+            }
+        }
+
+        program_settings other_settings = settings;
+        variable_data other(other_settings);
+        other.form().job.settings.pg_qty = "1";
+        other.form().job.elements.push_back(make_element_row({"Add Pages", "", "", "", "", "", "", "1-2"}));
+        const std::string other_tpl = runtest::template_pdf("other.pdf", {{200, 100}});
+        ASSERT_EQ(runtest::folder_of(other_tpl), runtest::folder_of(tpl));
+        other.action_button_DropObject({QString::fromStdString(other_tpl)});
+        ASSERT_TRUE(other.create_variable.wait(QDeadlineTimer(30000)));
+        other.thread_timer_Action();
+        EXPECT_EQ(prompts->messages.value(0),
+                  "other_variable.pdf created with 1 errors. Please check error.txt for details.");
+        if (!clean_run_done_first) {
+            ASSERT_TRUE(window->run_active())
+                << "the long run ended before the other copy's: the test shows nothing";
+        }
+
+        finish();
+        EXPECT_EQ(prompts->messages.value(1), "card_variable.pdf created.");
+        EXPECT_EQ(runtest::lines_of(log.toStdString()),
+                  QStringList{"Card 1 : Page : 2 of PDF other.pdf not found"});
     }
-
-    program_settings other_settings = settings;
-    variable_data other(other_settings);
-    other.form().job.settings.pg_qty = "1";
-    other.form().job.elements.push_back(make_element_row({"Add Pages", "", "", "", "", "", "", "1-2"}));
-    const std::string other_tpl = runtest::template_pdf("other.pdf", {{200, 100}});
-    ASSERT_EQ(runtest::folder_of(other_tpl), runtest::folder_of(tpl));
-    other.action_button_DropObject({QString::fromStdString(other_tpl)});
-    ASSERT_TRUE(other.create_variable.wait(QDeadlineTimer(30000)));
-    other.thread_timer_Action();
-    EXPECT_EQ(prompts->messages.value(0),
-              "other_variable.pdf created with 1 errors. Please check error.txt for details.");
-    ASSERT_TRUE(window->run_active()) << "the long run ended before the other copy's: the test shows nothing";
-
-    finish();
-    EXPECT_EQ(prompts->messages.value(1), "card_variable.pdf created.");
-    EXPECT_EQ(runtest::lines_of(log.toStdString()),
-              QStringList{"Card 1 : Page : 2 of PDF other.pdf not found"});
 }
