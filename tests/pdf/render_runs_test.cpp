@@ -1,12 +1,16 @@
 // Pages of a file whose page tree the import listed plainly are rendered from qpdf's reading of the objects
 // their run of pages reaches: the pictures and the text are those of a reading of the whole file.
+#include "pdf/document.h"
 #include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/render.h"
 #include "pdf_tools.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <qpdf/QPDF.hh>
@@ -213,4 +217,34 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
             EXPECT_EQ(runs.text(c.path, c.pages.front(), pdf::Rect{0, 0, 300, 300}).value, c.text);
         }
     }
+}
+
+// A small file with one stray object numbered in the billions, added by an update: the viewer's way of
+// showing page 1 (the import, then the renderer) takes no more memory than any small file.
+TEST(PdfRenderRuns, AStrayObjectNumberedInTheBillionsShowsThePageInLittleMemory) {
+    const std::string path = out("stray_number.pdf");
+    write_raw_pdf(path, long_objects(1));
+    std::string bytes = read_file(path);
+    const std::size_t previous = bytes.rfind("\nxref\n") + 1;
+    const std::size_t object = bytes.size();
+    bytes += "1500000000 0 obj\n<< /Note (stray) >>\nendobj\n";
+    const std::size_t xref = bytes.size();
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", object);
+    bytes += std::string("xref\n1500000000 1\n") + entry + "trailer\n<< /Size 1500000001 /Root 1 0 R /Prev " +
+             std::to_string(previous) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(run("qpdf --check " + quoted(path)).code, 0);
+
+    const int code = mergix_test::in_child_with_memory_limit(std::uint64_t(512) << 20, [&] {
+        pdf::Document doc;
+        doc.set_import_flags(pdf::import_as_page);
+        if (!doc.create_new_pdf().ok() || !doc.open_import_file(path).status.ok() ||
+            !doc.import_pdf_page(1).ok()) {
+            return 1;
+        }
+        const auto picture = doc.render_page(doc.page_count(), 200, 100);
+        return picture.ok() && picture.value.width == 200 ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
 }

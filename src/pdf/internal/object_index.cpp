@@ -646,7 +646,10 @@ std::shared_ptr<const ObjectIndex> ObjectIndex::make(const XRefTable& table, QPD
     index->root_ = root.getObjGen();
     index->highest_ = table.rbegin()->first;
     const int highest = index->highest_.getObj();
-    if (highest <= 0 || highest == INT_MAX) {
+    // The index is as long as the highest object number: a file whose numbers lie far apart (one stray
+    // object numbered in the billions) is read whole rather than given an index of gigabytes.
+    if (highest <= 0 || highest == INT_MAX ||
+        static_cast<std::size_t>(highest) > 2 * table.size() + max_listed_objects) {
         return nullptr;
     }
     index->entries_.resize(static_cast<std::size_t>(highest) + 1);
