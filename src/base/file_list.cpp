@@ -59,6 +59,11 @@ void file_list::append(const QString& path) {
 }
 
 void file_list::append(const file_list& other) {
+    if (&other == this) {
+        const file_list copy = other; // its runs grow as they are read
+        append(copy);
+        return;
+    }
     for (const run& r : other.runs_) {
         // Once its first file is here, the rest of a run goes on as that file's run does.
         add(other.folders_[r.folder], other.name_of(r, 0));

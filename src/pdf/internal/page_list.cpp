@@ -576,12 +576,13 @@ private:
     // Inflates the object stream `number` and reads its header; false when it is not plainly one that
     // qpdf reads without a word (each object then for qpdf to read).
     bool load(int number) {
-        number_ = number;
-        objects_.clear();
-        data_.clear();
+        // Refused again, a stream left before leaves the one held as it is, for the kids still to come.
         if (!loaded_.insert(number).second) {
             return false;
         }
+        number_ = number;
+        objects_.clear();
+        data_.clear();
         // An object stream held in another would be read by inflating that one.
         const auto own = table_.find(QPDFObjGen(number, 0));
         if (own == table_.end() || own->second.getType() != 1) {
