@@ -7,7 +7,9 @@
 #include "support/test_paths.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace media_test;
 
@@ -233,6 +235,71 @@ TEST(PdfRender, PicturesKeepTheirPixelsWhateverRendersNext) {
     held.emplace_back(1, render(renderer, 1));
     for (const auto& [page, raster] : held)
         EXPECT_EQ(pixels_of(raster), alone[page - 1]) << "page " << page;
+}
+
+// The first page asked of a file is read from a copy of its own, the next ones from their run's copy: a
+// file whose pages share an embedded font and an image shows each page with the same pixels, inks and text
+// whichever page was asked first, and whichever copy held it then.
+TEST(PdfRender, PagesShowTheSameWhicheverIsAskedFirst) {
+    const std::string png = out("shared_image.png");
+    write_png(
+        png, 40, 30,
+        [](int x, int y) {
+            return std::vector<unsigned>{x < 20 ? 255u : 0u, y < 15 ? 128u : 0u, x < 20 ? 0u : 255u};
+        },
+        PngOptions{});
+    const std::string file = out("shared_font_and_image.pdf");
+    {
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf(file));
+        for (int p = 1; p <= 4; ++p) {
+            ASSERT_TRUE(doc.append_page());
+            ASSERT_TRUE(doc.set_font("DejaVu Sans", 0, 24).status.ok());
+            ASSERT_TRUE(doc.write_text(60, 700, "Shared page " + std::to_string(p)));
+            ASSERT_TRUE(doc.insert_image(60 + 40 * p, 300, 200, 150, png).status.ok());
+            const std::vector<double> cyan{0.8, 0.1, 0, 0};
+            ASSERT_TRUE(doc.set_fill_color(cyan));
+            ASSERT_TRUE(doc.rectangle(60, 100 + 20 * p, 300, 60, 1));
+        }
+        ASSERT_TRUE(doc.close_file());
+    }
+    struct Shown {
+        pdf::Raster picture, inks;
+        std::string text;
+    };
+    // Each page as one renderer shows it and another shows its inks, the pages asked in `order`.
+    const auto show = [&](const std::vector<int>& order) {
+        std::map<int, Shown> shown;
+        pdf::PageRenderer renderer, inks;
+        for (const int page : order) {
+            auto picture = renderer.render(file, page, 413, 585);
+            auto ink = inks.render(file, page, 206, 292, true);
+            auto text = renderer.text(file, page, pdf::Rect{0, 0, 595, 842});
+            EXPECT_TRUE(picture.ok() && ink.ok() && text.ok()) << page;
+            shown[page] = {picture.value, ink.value, text.value};
+        }
+        return shown;
+    };
+    const auto same = [](const pdf::Raster& a, const pdf::Raster& b) {
+        if (!a.pixels || !b.pixels || a.width != b.width || a.height != b.height)
+            return false;
+        for (int y = 0; y < a.height; ++y)
+            if (std::memcmp(a.pixels.get() + y * a.stride, b.pixels.get() + y * b.stride, 3 * a.width) != 0)
+                return false;
+        return true;
+    };
+    const std::map<int, Shown> expected = show({1, 2, 3, 4});
+    ASSERT_EQ(expected.at(2).text, "Shared page 2");
+    ASSERT_FALSE(same(expected.at(1).picture, expected.at(2).picture));
+    for (const std::vector<int>& order : {std::vector<int>{4, 3, 2, 1}, std::vector<int>{3, 3, 1, 4, 2}}) {
+        const std::map<int, Shown> got = show(order);
+        for (const auto& [page, e] : expected) {
+            SCOPED_TRACE("page " + std::to_string(page) + " of order from " + std::to_string(order.front()));
+            EXPECT_TRUE(same(got.at(page).picture, e.picture));
+            EXPECT_TRUE(same(got.at(page).inks, e.inks));
+            EXPECT_EQ(got.at(page).text, e.text);
+        }
+    }
 }
 
 // Paint laid over the white paper as splash lays it: half-covered edges, constant alpha, a blend mode, a

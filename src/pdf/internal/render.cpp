@@ -266,6 +266,8 @@ struct PopplerCopy {
     std::shared_ptr<Buffer> bytes;
     std::unique_ptr<PDFDoc> doc;
     std::unique_ptr<SplashOutputDev> device; // made at the first render
+    bool device_inks = false;                // the device is an InkSplash
+    bool device_started = false;             // the device has started on doc
     std::weak_ptr<ShownPixels> shown;        // the picture over the device's bitmap, while there is one
 
     ~PopplerCopy() { reset(); }
@@ -273,6 +275,13 @@ struct PopplerCopy {
     void reset() {
         free_bitmap();
         device.reset();
+        release_document();
+    }
+
+    // Lets the document go and keeps the device for the next copy's: it starts on that one afresh (fonts
+    // and glyphs of the document let go load anew) and its bitmap serves the next page of the same size.
+    void release_document() {
+        device_started = false;
         doc.reset();
         bytes.reset();
     }
@@ -325,15 +334,23 @@ struct PopplerCopy {
     // not, so that colour painted over exactly leaves no tinted edge.
     SplashOutputDev& splash(bool inks) {
         free_bitmap();
+        if (device && device_inks != inks) {
+            device.reset();
+            device_started = false;
+        }
         if (!device) {
             if (inks)
                 device = std::make_unique<InkSplash>(splashModeRGB8, 4, false, nullptr);
             else
                 device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, nullptr);
+            device_inks = inks;
             device->setFontAntialias(true);
             device->setVectorAntialias(!inks);
             device->setFreeTypeHinting(false, false);
+        }
+        if (!device_started) {
             device->startDoc(doc.get());
+            device_started = true;
         }
         return *device;
     }
@@ -908,6 +925,7 @@ struct PageRenderer::Impl {
             return object;
         }
         bool runs_failed = false;   // a run of its pages could not be copied: its pages are copied alone
+        bool copied = false;        // a page of it was asked since it was read: see target
         std::vector<char> drawable; // per page: 0 not yet checked, 1 poppler may draw it, -1 too much to draw
         QPDFObjectHandle oc_properties; // the catalog's optional content settings, as one object to copy
         std::map<QPDFObjGen, std::uint64_t> data_sizes; // see too_much_to_draw
@@ -927,8 +945,12 @@ struct PageRenderer::Impl {
     bool copy_inks = false; // made to show its inks (print_inks.h)
     PopplerCopy copy;
 
-    void drop_copy() {
-        copy.reset();
+    // `keep_device`: for the copy made next, whose pages render through the same device.
+    void drop_copy(bool keep_device = false) {
+        if (keep_device)
+            copy.release_document();
+        else
+            copy.reset();
         copy_path.clear();
         copy_first = copy_count = 0;
         copy_run = copy_inks = false;
@@ -1167,17 +1189,22 @@ struct PageRenderer::Impl {
             throw std::runtime_error("poppler does not read the copy");
     }
 
+    bool run_held(const File& file, int page, bool inks) const {
+        const int first = (page - 1) / run_pages * run_pages + 1;
+        return copy_run && copy_path == file.key && copy_first == first && copy_inks == inks;
+    }
+
     // A copy of the run of pages that holds page `page` (the file's pages in runs of run_pages), in one
     // document for poppler: the objects the pages share (fonts above all) are poppler's once, and its output
     // device keeps their glyphs for every page of the run. False when the run cannot be copied (a page or an
     // object that qpdf cannot copy, a copy poppler does not read page for page).
     bool run_copy(File& file, int page, bool inks) {
         const int first = (page - 1) / run_pages * run_pages + 1;
-        if (copy_run && copy_path == file.key && copy_first == first && copy_inks == inks)
+        if (run_held(file, page, inks))
             return true;
         if (pages_alone || file.runs_failed || file.size > max_run_copy_bytes)
             return false;
-        drop_copy();
+        drop_copy(true);
         const int count = std::min(run_pages, file.page_count() - first + 1);
         try {
             fill_copy(file, first, count, inks);
@@ -1194,11 +1221,15 @@ struct PageRenderer::Impl {
         return true;
     }
 
+    bool alone_held(const File& file, int page, bool inks) const {
+        return copy.doc && !copy_run && copy_path == file.key && copy_first == page && copy_inks == inks;
+    }
+
     // A one-page copy of the page, for poppler.
     Result<PDFDoc*> page_copy(File& file, const std::string& path, int page, bool inks) {
-        if (copy.doc && !copy_run && copy_path == path && copy_first == page && copy_inks == inks)
+        if (alone_held(file, page, inks))
             return copy.doc.get();
-        drop_copy();
+        drop_copy(true);
         try {
             fill_copy(file, page, 1, inks);
             if (!copy.doc->getPage(1)) {
@@ -1288,8 +1319,24 @@ struct PageRenderer::Impl {
         } catch (const std::exception& e) {
             return Status{Code::damaged, path + ": " + e.what()};
         }
-        // A page poppler does not read from its run's copy is read from a copy of its own, as pages are
-        // from a file whose runs cannot be copied.
+        // The first page asked of a file is read from a copy of its own, which costs what that page does
+        // where its run's copy costs what the run's pages do: a file is often shown for one page (the
+        // designer's template, the viewer's page 1), and a page asked again finds its copy held. The pages
+        // asked after it are read from their run's copy. A page poppler does not read from its run's copy
+        // is read from a copy of its own, as pages are from a file whose runs cannot be copied.
+        const bool first_asked = !f.copied;
+        f.copied = true;
+        std::optional<Status> alone_failed;
+        if (!run_held(f, page, inks) && (first_asked || alone_held(f, page, inks))) {
+            auto copied = page_copy(f, f.key, page, inks);
+            if (copied) {
+                t.copy = &copy;
+                t.page = 1;
+                return t;
+            }
+            // Its run's copy may read it still.
+            alone_failed = copied.status;
+        }
         if (run_copy(f, page, inks)) {
             if (copy.doc->getPage(page - copy_first + 1)) {
                 t.copy = &copy;
@@ -1298,6 +1345,8 @@ struct PageRenderer::Impl {
             }
             f.runs_failed = true;
         }
+        if (alone_failed)
+            return *alone_failed;
         auto copied = page_copy(f, f.key, page, inks);
         if (!copied)
             return copied.status;

@@ -4,10 +4,11 @@
 // the media box when the page has no crop box or one less than 1 pt wide) turned clockwise by the page's
 // normalised /Rotate. Poppler reads the page from an in-memory copy made with qpdf whose media box is the
 // rule's box, for renders and text alike: one rule decides whether a page can be read, and a file's form
-// fields reach poppler cut into a tree (page_tree.h). The copy is made once for a run of 64 pages of a
-// file and kept with poppler's output device, so that fonts are loaded and glyphs rasterised once a run,
-// not once a page; a file whose runs cannot be copied (or is larger than 128 MB) has each page copied
-// alone when it is read.
+// fields reach poppler cut into a tree (page_tree.h). The first page asked of a file is copied alone, so
+// that a file shown for one page pays for that page only; from the second page asked on, the copy is made
+// once for a run of 64 pages of the file and kept with poppler's output device, so that fonts are loaded
+// and glyphs rasterised once a run, not once a page. A file whose runs cannot be copied (or is larger than
+// 128 MB) has each page copied alone when it is read.
 //
 // Colours are converted as poppler converts them, with one difference: black ink alone (DeviceCMYK with no
 // cyan, magenta or yellow) renders neutral grey, so that a page printed with black ink only passes the grey
