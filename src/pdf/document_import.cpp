@@ -374,20 +374,22 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
                                   data->byte_count, password, watch);
         warnings = warnings || data->qpdf->anyWarnings();
         const internal::XRefTable table = data->qpdf->getXRefTable();
-        if (!internal::object_streams_within_limit(*data->qpdf, table)) {
-            return stopped().value_or(Status(Code::damaged, path + ": " + internal::object_stream_too_large));
-        }
         // A file qpdf read without a word whose page tree is plainly sound: its pages are read as they are
         // used, and the many that a selection leaves are never read. Any other takes qpdf's walk and its
-        // repairs.
+        // repairs. The object streams the listing inflates are counted as it does; every other one before
+        // anything else is read.
+        internal::ObjectStreamLimit limit(*data->qpdf, table);
         std::optional<internal::PlainPages> plain;
         if (!warnings && header_first) {
             plain = internal::plain_page_list(*data->qpdf, table,
                                               data->byte_count > 0 ? data->bytes.get() : nullptr,
-                                              data->byte_count, path);
-            if (plain && data->qpdf->anyWarnings()) {
-                plain.reset();
-            }
+                                              data->byte_count, path, limit);
+        }
+        if (!limit.within()) {
+            return stopped().value_or(Status(Code::damaged, path + ": " + internal::object_stream_too_large));
+        }
+        if (plain && data->qpdf->anyWarnings()) {
+            plain.reset();
         }
         if (!plain) {
             // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.

@@ -31,7 +31,8 @@ pdf::internal::FileBytes offered(const std::string& path, bool in_memory) {
     QPDF qpdf;
     qpdf.processFile(path.c_str());
     const pdf::internal::XRefTable table = qpdf.getXRefTable();
-    auto plain = pdf::internal::plain_page_list(qpdf, table, nullptr, 0, path);
+    pdf::internal::ObjectStreamLimit limit(qpdf, table);
+    auto plain = pdf::internal::plain_page_list(qpdf, table, nullptr, 0, path, limit);
     pdf::internal::FileBytes bytes;
     if (!plain || plain->inherit) {
         ADD_FAILURE() << path << " is not listed plainly";

@@ -8,9 +8,15 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <fstream>
+#include <memory>
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFTokenizer.hh>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -542,12 +548,14 @@ private:
 };
 
 // The objects of the file's object streams, one stream held at a time: inflated whole as the engine
-// inflates content (within its size limit), its header of object numbers and offsets read, and each
-// object read from there. A stream once left is not inflated again: pages that go back and forth between
-// streams are for qpdf to read.
+// inflates content (within its size limit, each stream's size noted in `limit` as it is inflated), its
+// header of object numbers and offsets read, and each object read from there. A stream once left is not
+// inflated again: pages that go back and forth between streams are for qpdf to read.
 class ObjectStreams {
 public:
-    ObjectStreams(QPDF& qpdf, const XRefTable& table) : qpdf_(qpdf), table_(table) {}
+    // `limit`: none when every object stream was checked already.
+    ObjectStreams(QPDF& qpdf, const XRefTable& table, ObjectStreamLimit* limit)
+        : qpdf_(qpdf), table_(table), limit_(limit) {}
 
     // What the object `id`, which `entry` places in an object stream, is; as FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, const QPDFXRefEntry& entry, std::vector<PageValue>* values,
@@ -572,6 +580,66 @@ public:
         return kid;
     }
 
+    // Has qpdf hold every object that the object stream `number` holds for it, but the nodes of the page
+    // tree, parsed as qpdf parses them there. qpdf parses all objects of a stream as soon as one of them is
+    // read, and the one of them that lists a long file's pages alone takes most of that time and a handle for
+    // each of its kids; given all the others, qpdf reads a node only when it is asked for one, as it reads
+    // an object of the file's own. (qpdf reading a node later parses the stream anew, each object the same
+    // again.) Nothing is given when the stream is not one this reads plainly (see load) or qpdf warns of
+    // any of its objects; true when they were, `wanted` among them.
+    bool give_all_but_nodes(int number, QPDFObjGen wanted) {
+        if (number != number_ && !load(number)) {
+            return false;
+        }
+        // qpdf's reading: each object from its offset in the stream's bytes (without the line end that
+        // decode_content adds), by qpdf's parser with the tokenizer qpdf reads files with.
+        Buffer bytes(reinterpret_cast<unsigned char*>(data_.data()), data_.size() - 1);
+        auto input = std::make_shared<BufferInputSource>(
+            qpdf_.getFilename() + " object stream " + std::to_string(number), &bytes);
+        QPDFTokenizer tokenizer;
+        tokenizer.allowEOF();
+        const std::size_t warnings = qpdf_.numWarnings();
+        std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> given;
+        NodeFacts node;
+        try {
+            for (std::size_t i = 0; i < objects_.size(); ++i) {
+                const QPDFObjGen id(objects_[i].first, 0);
+                // qpdf takes from the stream only what the cross-reference places there.
+                const auto entry = table_.find(id);
+                if (entry == table_.end() || entry->second.getType() != 2 ||
+                    entry->second.getObjStreamNumber() != number) {
+                    continue;
+                }
+                const std::size_t from = objects_[i].second;
+                const std::size_t to = i + 1 < objects_.size() ? objects_[i + 1].second : data_.size();
+                PlainPageReader reader(std::string_view(data_).substr(from, to - from), keys_, nullptr,
+                                       &node);
+                if (reader.read_contained() == Kid::plain_node) {
+                    continue;
+                }
+                input->seek(static_cast<qpdf_offset_t>(from), SEEK_SET);
+                bool empty = false;
+                QPDFObjectHandle object = QPDFObjectHandle::parse(
+                    input, "object " + std::to_string(id.getObj()) + " 0", tokenizer, empty, nullptr, &qpdf_);
+                if (empty) {
+                    return false; // qpdf warns of it
+                }
+                given.emplace_back(id, object);
+            }
+        } catch (std::exception&) {
+            return false;
+        }
+        if (qpdf_.numWarnings() != warnings) {
+            return false;
+        }
+        bool found = false;
+        for (auto& [id, object] : given) {
+            qpdf_.replaceObject(id, object);
+            found = found || id == wanted;
+        }
+        return found;
+    }
+
 private:
     // Inflates the object stream `number` and reads its header; false when it is not plainly one that
     // qpdf reads without a word (each object then for qpdf to read).
@@ -594,8 +662,14 @@ private:
         }
         QPDFObjectHandle dict = stream.getDict();
         QPDFObjectHandle count = dict.getKey("/N"), first = dict.getKey("/First");
-        if (!dict.getKey("/Type").isNameAndEquals("/ObjStm") || !count.isInteger() || !first.isInteger() ||
-            decode_content(qpdf_, stream, data_) != Decoded::ok) {
+        if (!dict.getKey("/Type").isNameAndEquals("/ObjStm") || !count.isInteger() || !first.isInteger()) {
+            return false;
+        }
+        const Decoded decoded = decode_content(qpdf_, stream, data_);
+        if (limit_) {
+            limit_->inflated(number, decoded != Decoded::too_large);
+        }
+        if (decoded != Decoded::ok) {
             data_.clear();
             return false;
         }
@@ -653,6 +727,7 @@ private:
 
     QPDF& qpdf_;
     const XRefTable& table_;
+    ObjectStreamLimit* limit_;
     int number_ = 0;                                   // the stream held, 0 for none
     std::string data_;                                 // its bytes, inflated
     std::vector<std::pair<int, std::size_t>> objects_; // its objects, each with its offset in `data_`
@@ -664,8 +739,8 @@ private:
 class PageBytes {
 public:
     PageBytes(QPDF& qpdf, const XRefTable& table, const char* bytes, std::size_t size,
-              const std::string& path)
-        : table_(table), file_(bytes, size, path), streams_(qpdf, table) {}
+              const std::string& path, ObjectStreamLimit* limit)
+        : table_(table), file_(bytes, size, path), streams_(qpdf, table, limit) {}
 
     // What the object `id` is; see FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, std::vector<PageValue>* values = nullptr, QPDFObjGen* parent = nullptr,
@@ -683,6 +758,8 @@ public:
             return Kid::other;
         }
     }
+
+    ObjectStreams& streams() { return streams_; }
 
 private:
     const XRefTable& table_;
@@ -721,20 +798,37 @@ bool qpdf_node(QPDF& qpdf, QPDFObjGen id, NodeFacts& node) {
 } // namespace
 
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,
-                                          std::size_t size, const std::string& path) {
+                                          std::size_t size, const std::string& path,
+                                          ObjectStreamLimit& limit) {
     if (qpdf.isEncrypted()) {
         return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
+    }
+    PageBytes file(qpdf, table, bytes, size, path, &limit);
+    // A catalog in an object stream is given to qpdf with the other objects there, but the nodes: the
+    // stream that holds it mostly holds the root node too. Any other is read by qpdf, once every object
+    // stream is known to inflate within the limit.
+    QPDFObjectHandle catalog = qpdf.getTrailer().getKey("/Root");
+    bool given = false;
+    if (catalog.isIndirect()) {
+        const auto entry = table.find(catalog.getObjGen());
+        if (entry != table.end() && entry->second.getType() == 2) {
+            given =
+                file.streams().give_all_but_nodes(entry->second.getObjStreamNumber(), catalog.getObjGen());
+        }
+    }
+    if (!given && !limit.within()) {
+        return std::nullopt;
     }
     QPDFObjectHandle root = qpdf.getRoot().getKey("/Pages");
     if (!root.isIndirect()) {
         return std::nullopt;
     }
-    PageBytes file(qpdf, table, bytes, size, path);
     PlainPages list;
     // Each node is read strictly from its bytes, or else by qpdf.
     NodeFacts node;
     const auto read_node = [&](QPDFObjGen id) {
-        return file.read_kid(id, nullptr, nullptr, &node) == Kid::plain_node || qpdf_node(qpdf, id, node);
+        return file.read_kid(id, nullptr, nullptr, &node) == Kid::plain_node ||
+               (limit.within() && qpdf_node(qpdf, id, node));
     };
     const QPDFObjGen root_id = root.getObjGen();
     if (!read_node(root_id) || node.has_parent) {
@@ -772,7 +866,8 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
             if (list.pages.size() > table.size()) {
                 return std::nullopt;
             }
-        } else if ((kid == Kid::plain_node || qpdf_node(qpdf, id, node)) && nodes.insert(id).second) {
+        } else if ((kid == Kid::plain_node || (limit.within() && qpdf_node(qpdf, id, node))) &&
+                   nodes.insert(id).second) {
             // So does a node, whose attributes its pages take.
             list.inherit = list.inherit || node.bequeaths || (node.has_parent && node.parent != listing);
             levels.push_back({std::move(node.kids), 0, id});
@@ -793,7 +888,7 @@ void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first,
                       std::size_t size, const std::string& path, const std::vector<std::string>& keys,
                       const std::function<bool(int, QPDFObjectHandle)>& each) {
     const XRefTable table = qpdf.getXRefTable();
-    PageBytes file(qpdf, table, bytes, size, path);
+    PageBytes file(qpdf, table, bytes, size, path, nullptr);
     std::vector<PageValue> values;
     std::string kept, last_kept;
     QPDFObjectHandle last_page;

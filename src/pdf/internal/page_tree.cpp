@@ -11,21 +11,31 @@
 
 namespace pdf::internal {
 
-bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table) {
+void ObjectStreamLimit::inflated(int number, bool within) {
+    noted_.insert(number);
+    past_ = past_ || !within;
+}
+
+bool ObjectStreamLimit::within() {
+    if (past_ || counted_) {
+        return !past_;
+    }
+    counted_ = true;
     std::set<int> streams;
-    for (const auto& [id, entry] : table) {
-        if (entry.getType() == 2) {
+    for (const auto& [id, entry] : table_) {
+        if (entry.getType() == 2 && !noted_.count(entry.getObjStreamNumber())) {
             streams.insert(entry.getObjStreamNumber());
         }
     }
     for (const int number : streams) {
         // An object stream held in another is no object stream qpdf reads: reading it would inflate that one.
-        const auto own = table.find(QPDFObjGen(number, 0));
-        if (own == table.end() || own->second.getType() != 1) {
+        const auto own = table_.find(QPDFObjGen(number, 0));
+        if (own == table_.end() || own->second.getType() != 1) {
             continue;
         }
-        QPDFObjectHandle stream = qpdf.getObjectByID(number, 0);
+        QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
         if (stream.isStream() && !decodes_within_limit(stream)) {
+            past_ = true;
             return false;
         }
     }

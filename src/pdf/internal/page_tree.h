@@ -8,6 +8,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFXRefEntry.hh>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,35 @@ inline constexpr int max_page_tree_depth = 256;
 // The file's cross-reference as qpdf reads it.
 using XRefTable = std::map<QPDFObjGen, QPDFXRefEntry>;
 
+// The object streams that the file's cross-reference `table` names, each checked once against the size
+// limit of content (decodes_within_limit). qpdf inflates an object stream whole, and holds it twice, as soon
+// as one object in it is read: a few megabytes that inflate to gigabytes would take it a minute and gigabytes
+// of memory before the file could be refused. A reader that inflates some of them itself (within the same
+// limit) notes how each went, and those are not inflated again.
+class ObjectStreamLimit {
+public:
+    ObjectStreamLimit(QPDF& qpdf, const XRefTable& table) : qpdf_(qpdf), table_(table) {}
+
+    // Notes that the object stream `number` inflated within the limit, or (`within` false) past it.
+    void inflated(int number, bool within);
+    // True when every object stream inflates within the limit: those noted as they went, each other one
+    // counted as it inflates, once. Reads no object but the streams; to be called before qpdf reads any
+    // object that may lie in a stream not noted.
+    bool within();
+
+private:
+    QPDF& qpdf_;
+    const XRefTable& table_;
+    std::set<int> noted_;
+    bool past_ = false;
+    bool counted_ = false;
+};
+
 // True when every object stream the file's cross-reference `table` names inflates within the size limit of
-// content (decodes_within_limit). qpdf inflates an object stream whole, and holds it twice, as soon as one
-// object in it is read: a few megabytes that inflate to gigabytes would take it a minute and gigabytes of
-// memory before the file could be refused. Reads no object but the streams; to be called before any other
-// is read.
-bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table);
+// content (see ObjectStreamLimit); to be called before any other object is read.
+inline bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table) {
+    return ObjectStreamLimit(qpdf, table).within();
+}
 inline bool object_streams_within_limit(QPDF& qpdf) {
     return object_streams_within_limit(qpdf, qpdf.getXRefTable());
 }
@@ -46,12 +70,17 @@ bool page_tree_depth_ok(QPDF& qpdf);
 // take qpdf's own walk and its repairs. `inherit` is false when each page's /Parent, and each node's where
 // it has one, is the node that lists it and no node holds an attribute pages inherit (/MediaBox, /CropBox,
 // /Rotate, /Resources): then a page's own entries are all it has, and no node above it need be read.
+// Each object stream inflated for the pages is noted in `limit`, and qpdf reads no object before `limit`
+// holds every stream it may read (a stream past the limit ends the listing: none). A catalog that lies in
+// an object stream is given to qpdf as qpdf parses it there, with the other objects of that stream but the
+// nodes of the page tree, which qpdf then reads only when asked for them.
 struct PlainPages {
     std::vector<QPDFObjGen> pages;
     bool inherit = true;
 };
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,
-                                          std::size_t size, const std::string& path);
+                                          std::size_t size, const std::string& path,
+                                          ObjectStreamLimit& limit);
 
 // Reads the pages `first` to `last` (from 0, not included) of a plain page list (`ids`, the objects
 // plain_page_list gave, of a file whose bytes are as it read them) again from the file's bytes, without

@@ -1022,7 +1022,8 @@ struct PageRenderer::Impl {
             internal::process_watched(*file->qpdf, key, bytes.data.get(), bytes.data ? bytes.size : 0, "",
                                       watch);
             const internal::XRefTable table = file->qpdf->getXRefTable();
-            if (!internal::object_streams_within_limit(*file->qpdf, table))
+            internal::ObjectStreamLimit limit(*file->qpdf, table);
+            if (!limit.within())
                 return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
             // A plainly sound page tree is listed without its pages being read: only those shown are. The
             // import of the file, unchanged since, listed it from the same bytes already.
@@ -1032,7 +1033,8 @@ struct PageRenderer::Impl {
                     file->pages = bytes.plain_pages;
                     file->pages_inherit = bytes.pages_inherit;
                 } else {
-                    plain = internal::plain_page_list(*file->qpdf, table, bytes.data.get(), bytes.size, key);
+                    plain = internal::plain_page_list(*file->qpdf, table, bytes.data.get(), bytes.size, key,
+                                                      limit);
                     if (plain && file->qpdf->anyWarnings())
                         plain.reset();
                 }
