@@ -4,12 +4,14 @@
 // most of the time the file takes to open and those handles most of its memory.
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/page_tree.h"
+#include "pdf/internal/string_sink.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <libdeflate.h>
 #include <memory>
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
@@ -665,7 +667,8 @@ private:
         if (!dict.getKey("/Type").isNameAndEquals("/ObjStm") || !count.isInteger() || !first.isInteger()) {
             return false;
         }
-        const Decoded decoded = decode_content(qpdf_, stream, data_);
+        const Decoded decoded =
+            inflated_plainly(stream, dict) ? Decoded::ok : decode_content(qpdf_, stream, data_);
         if (limit_) {
             limit_->inflated(number, decoded != Decoded::too_large);
         }
@@ -717,6 +720,62 @@ private:
         return sound(at == header_end && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
     }
 
+    // The stream's data as decode_content gives it, for data deflated without parameters (as nearly every
+    // writer stores an object stream) that inflates whole within the size limit: inflated from its raw
+    // bytes in one call, where qpdf's decoding would pass it through its pipeline a piece at a time. False
+    // for any other (for qpdf's decoding to tell what it is).
+    bool inflated_plainly(QPDFObjectHandle stream, QPDFObjectHandle dict) {
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1) {
+            filter = filter.getArrayItem(0);
+        }
+        if (!filter.isNameAndEquals("/FlateDecode") || !dict.getKey("/DecodeParms").isNull()) {
+            return false;
+        }
+        raw_.clear();
+        StringSink sink(raw_);
+        const std::size_t warnings = qpdf_.numWarnings();
+        try {
+            if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none) || qpdf_.numWarnings() != warnings) {
+                return false;
+            }
+        } catch (std::exception&) {
+            return false;
+        }
+        if (!inflater_) {
+            inflater_.reset(libdeflate_alloc_decompressor());
+            if (!inflater_) {
+                return false;
+            }
+        }
+        // Past 16 MB (far more than any object stream a writer makes holds, and far less than the size
+        // limit), qpdf's decoding counts the size, as it does for a stream that inflates to gigabytes.
+        constexpr std::size_t most = std::size_t(16) << 20;
+        const auto* in = reinterpret_cast<const unsigned char*>(raw_.data());
+        for (std::size_t room = std::max<std::size_t>(raw_.size() * 8, std::size_t(1) << 16);; room *= 2) {
+            if (room > most) {
+                return false;
+            }
+            if (inflated_size_ < room) {
+                inflated_ = std::make_unique_for_overwrite<char[]>(room);
+                inflated_size_ = room;
+            }
+            std::size_t used = 0, made = 0;
+            const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater_.get(), in, raw_.size(),
+                                                                      inflated_.get(), room, &used, &made);
+            if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+                continue;
+            }
+            // qpdf's decoding takes a line end after the data, and warns of anything else there.
+            if (r != LIBDEFLATE_SUCCESS || raw_.find_first_not_of(" \t\r\n\f", used) != std::string::npos) {
+                return false;
+            }
+            data_.assign(inflated_.get(), made);
+            data_ += '\n';
+            return true;
+        }
+    }
+
     bool sound(bool yes) {
         if (!yes) {
             objects_.clear();
@@ -733,6 +792,13 @@ private:
     std::vector<std::pair<int, std::size_t>> objects_; // its objects, each with its offset in `data_`
     std::set<int> loaded_;
     std::vector<std::string_view> keys_; // see PlainPageReader
+    std::string raw_;                    // the raw data of the stream inflated last, kept for its room
+    struct FreeInflater {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater_;
+    std::unique_ptr<char[]> inflated_; // room for the inflated data, kept from stream to stream
+    std::size_t inflated_size_ = 0;
 };
 
 // The bytes of the objects the cross-reference places in the file or in its object streams.

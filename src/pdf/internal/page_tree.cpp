@@ -21,10 +21,15 @@ bool ObjectStreamLimit::within() {
         return !past_;
     }
     counted_ = true;
+    // The objects of one stream mostly follow each other: each stream is looked up once for each run.
     std::set<int> streams;
+    int last = 0;
     for (const auto& [id, entry] : table_) {
-        if (entry.getType() == 2 && !noted_.count(entry.getObjStreamNumber())) {
-            streams.insert(entry.getObjStreamNumber());
+        if (entry.getType() == 2 && entry.getObjStreamNumber() != last) {
+            last = entry.getObjStreamNumber();
+            if (!noted_.count(last)) {
+                streams.insert(last);
+            }
         }
     }
     for (const int number : streams) {
