@@ -351,10 +351,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     if (e.repair_notice) {
         watch->when_long([&e, &path] { e.repair_notice(path); });
     }
-    const struct Disarm {
-        internal::ReadWatch& watch;
-        ~Disarm() { watch.disarm(); }
-    } disarm{*watch};
+    const internal::WatchDisarm disarm(*watch);
     const auto stopped = [&]() -> std::optional<Status> {
         switch (watch->stopped()) {
         case internal::ReadWatch::Stop::asked:

@@ -1,11 +1,14 @@
 #include "pdf/internal/file_source.h"
 
+#include "pdf/internal/read_watch.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QUtil.hh>
 #include <stdexcept>
@@ -17,64 +20,74 @@ namespace pdf::internal {
 
 namespace {
 
-class WindowedFileSource final : public InputSource {
+constexpr qpdf_offset_t no_limit = std::numeric_limits<qpdf_offset_t>::max();
+
+bool is_eol(char c) {
+    return c == '\n' || c == '\r';
+}
+
+const char* find_eol(const char* p, const char* end) {
+    while (p != end && !is_eol(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+const char* skip_eols(const char* p, const char* end) {
+    while (p != end && is_eol(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// The bytes qpdf reads (file_source.h). A read mostly falls within the run of bytes the last one read from
+// (a window of the file, the bytes in memory, the tail) and is answered from it at once; the rest of the
+// work, a window to fill or a move to the tail, is done apart.
+class Source final : public InputSource {
 public:
-    explicit WindowedFileSource(const std::string& path) : name_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            QUtil::throw_system_error("open " + path);
+    // The file open as `fd`, or `size` bytes at `bytes` when `fd` is -1; with `tailed`, the first `size`
+    // bytes followed by `tail`.
+    Source(std::string name, int fd, const char* bytes, std::size_t size, bool tailed, std::string tail,
+           std::shared_ptr<ReadWatch> watch)
+        : name_(std::move(name)), fd_(fd), bytes_(bytes), size_(static_cast<qpdf_offset_t>(size)),
+          limit_(tailed ? size_ : no_limit), tail_(std::move(tail)), buffer_rules_(fd < 0 && !tailed),
+          watch_(std::move(watch)) {
+        if (!watch_) {
+            granted_ = credit_ = std::numeric_limits<std::int64_t>::max();
+        }
+        if (fd_ < 0 && size_ > 0) {
+            span_ = {bytes_, 0, size_};
         }
     }
-    ~WindowedFileSource() override { ::close(fd_); }
-    WindowedFileSource(const WindowedFileSource&) = delete;
-    WindowedFileSource& operator=(const WindowedFileSource&) = delete;
+    ~Source() override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
 
     std::string const& getName() const override { return name_; }
     qpdf_offset_t tell() override { return at_; }
     void rewind() override { at_ = 0; }
 
     void seek(qpdf_offset_t offset, int whence) override {
-        qpdf_offset_t to = offset;
-        if (whence == SEEK_CUR) {
-            to += at_;
-        } else if (whence == SEEK_END) {
-            struct stat st {};
-            if (::fstat(fd_, &st) != 0) {
-                QUtil::throw_system_error("seek to the end of " + name_);
-            }
-            to += st.st_size;
+        if (whence == SEEK_SET && offset >= 0) {
+            at_ = offset;
+            return;
         }
-        if (to < 0) {
-            throw std::runtime_error("seek to " + name_ + ", offset " + std::to_string(offset) + " (whence " +
-                                     std::to_string(whence) + "): Invalid argument");
-        }
-        at_ = to;
+        seek_elsewhere(offset, whence);
     }
 
     size_t read(char* buffer, size_t length) override {
-        last_offset = at_;
-        size_t done = 0;
-        while (done < length) {
-            if (length - done >= window_size) {
-                // A stream's data: read straight into place, past the windows.
-                const ssize_t n = read_at(buffer + done, length - done, at_);
-                if (n <= 0) {
-                    break;
-                }
-                done += static_cast<size_t>(n);
-                at_ += n;
-                continue;
-            }
-            const auto [bytes, available] = bytes_at(at_);
-            if (available == 0) {
-                break;
-            }
-            const size_t n = std::min(available, length - done);
-            std::memcpy(buffer + done, bytes, n);
-            done += n;
-            at_ += static_cast<qpdf_offset_t>(n);
+        charge(static_cast<std::int64_t>((length + 127) / 128));
+        if (at_ >= span_.at && at_ < span_.end && static_cast<std::uint64_t>(span_.end - at_) >= length) {
+            last_offset = at_;
+            std::memcpy(buffer, span_.data + (at_ - span_.at), length);
+            at_ += static_cast<qpdf_offset_t>(length);
+            return length;
         }
-        return done;
+        return read_across(buffer, length);
     }
 
     void unreadCh(char) override {
@@ -83,38 +96,31 @@ public:
         }
     }
 
-    // Past the next end of line and any that follow it; where the first of them lies (where the file ends
-    // when no line ends before it).
+    // Past the next end of line and any that follow it; where the first of them lies (where the source
+    // ends when no line ends before it).
     qpdf_offset_t findAndSkipNextEOL() override {
-        for (;;) {
-            const auto [bytes, available] = bytes_at(at_);
-            if (available == 0) {
-                last_offset = at_;
-                return at_;
-            }
-            const char* const end = bytes + available;
-            const char* const eol = std::find_if(bytes, end, [](char c) { return c == '\r' || c == '\n'; });
-            if (eol == end) {
-                at_ += static_cast<qpdf_offset_t>(available);
-                continue;
-            }
-            const qpdf_offset_t found = at_ + (eol - bytes);
-            at_ = found + 1;
-            for (;;) {
-                const auto [more, left] = bytes_at(at_);
-                const char* const stop =
-                    std::find_if(more, more + left, [](char c) { return c != '\r' && c != '\n'; });
-                at_ += stop - more;
-                if (left == 0 || stop != more + left) {
-                    return found;
-                }
+        charge(1);
+        if (at_ >= span_.at && at_ < span_.end) {
+            const char* const end = span_.data + (span_.end - span_.at);
+            const char* const eol = find_eol(span_.data + (at_ - span_.at), end);
+            const char* const next = eol == end ? end : skip_eols(eol + 1, end);
+            if (next != end) {
+                at_ = span_.at + (next - span_.data);
+                return span_.at + (eol - span_.data);
             }
         }
+        return find_across();
     }
 
 private:
-    static constexpr size_t window_size = size_t(64) << 10;
-    static constexpr size_t window_count = 4;
+    static constexpr std::size_t window_size = std::size_t(64) << 10;
+    static constexpr std::size_t window_count = 4;
+
+    // The source's bytes from `at` to `end` lie at `data` on: empty at the source's end.
+    struct Span {
+        const char* data = nullptr;
+        qpdf_offset_t at = 0, end = 0;
+    };
 
     struct Window {
         std::unique_ptr<char[]> data;
@@ -123,33 +129,184 @@ private:
         std::uint64_t used = 0;
     };
 
-    // Up to `length` bytes from `offset`, fewer only where the file ends; -1 when it cannot be read.
-    ssize_t read_at(char* into, size_t length, qpdf_offset_t offset) {
-        size_t done = 0;
-        while (done < length) {
-            const ssize_t n = ::pread(fd_, into + done, length - done, offset + static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                if (done > 0) {
-                    break;
-                }
-                throw QPDFExc(qpdf_e_system, name_, "", last_offset,
-                              "read " + std::to_string(length) + " bytes: " + std::strerror(errno));
-            }
-            if (n == 0) {
-                break;
-            }
-            done += static_cast<size_t>(n);
+    // Counts `blocks` on the watch, which is asked only when the blocks it granted are used up.
+    void charge(std::int64_t blocks) {
+        credit_ -= blocks;
+        if (credit_ <= 0) [[unlikely]] {
+            settle();
         }
-        return static_cast<ssize_t>(done);
     }
 
-    // The bytes from `offset` to the end of the window that holds them, filled when none does yet: none
-    // past the file's end.
-    std::pair<const char*, size_t> bytes_at(qpdf_offset_t offset) {
-        const qpdf_offset_t start = offset - offset % static_cast<qpdf_offset_t>(window_size);
+    void settle() {
+        const std::int64_t used = granted_ - credit_;
+        granted_ = credit_ = 0; // a throw leaves the next read to ask again, and to be refused
+        if (!watch_) {
+            granted_ = credit_ = std::numeric_limits<std::int64_t>::max();
+            return;
+        }
+        granted_ = credit_ = watch_->take(static_cast<std::uint64_t>(used));
+    }
+
+    void seek_elsewhere(qpdf_offset_t offset, int whence) {
+        if (buffer_rules_) {
+            // As qpdf's buffer reader: the offset is taken, and refused after.
+            at_ = offset + (whence == SEEK_END ? size_ : whence == SEEK_CUR ? at_ : 0);
+            if (whence != SEEK_SET && whence != SEEK_END && whence != SEEK_CUR) {
+                throw std::logic_error("INTERNAL ERROR: invalid argument to BufferInputSource::seek");
+            }
+            if (at_ < 0) {
+                throw std::runtime_error(name_ + ": seek before beginning of buffer");
+            }
+            return;
+        }
+        qpdf_offset_t to = offset;
+        if (whence == SEEK_CUR) {
+            to += at_;
+        } else if (whence == SEEK_END) {
+            to += end();
+        }
+        if (to < 0) {
+            throw std::runtime_error("seek to " + name_ + ", offset " + std::to_string(offset) + " (whence " +
+                                     std::to_string(whence) + "): Invalid argument");
+        }
+        at_ = to;
+    }
+
+    // Where the source ends now.
+    qpdf_offset_t end() {
+        if (limit_ != no_limit) {
+            return limit_ + static_cast<qpdf_offset_t>(tail_.size());
+        }
+        if (fd_ < 0) {
+            return size_;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            QUtil::throw_system_error("seek to the end of " + name_);
+        }
+        return st.st_size;
+    }
+
+    size_t read_across(char* buffer, size_t length) {
+        if (buffer_rules_) {
+            if (at_ < 0) {
+                throw std::logic_error("INTERNAL ERROR: BufferInputSource offset < 0");
+            }
+            if (at_ >= size_) {
+                last_offset = size_;
+                return 0;
+            }
+            last_offset = at_;
+            const auto n = std::min(static_cast<size_t>(size_ - at_), length);
+            std::memcpy(buffer, bytes_ + at_, n);
+            at_ += static_cast<qpdf_offset_t>(n);
+            return n;
+        }
+        last_offset = at_;
+        size_t done = 0;
+        while (done < length) {
+            if (fd_ >= 0 && at_ < limit_ && length - done >= window_size) {
+                // A stream's data: read straight into place, past the windows.
+                const auto wanted = static_cast<size_t>(
+                    std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(length - done), limit_ - at_));
+                const size_t n = read_file(buffer + done, wanted, at_);
+                done += n;
+                at_ += static_cast<qpdf_offset_t>(n);
+                if (n < wanted) {
+                    break; // the file ends here
+                }
+                continue;
+            }
+            const Span& s = span(at_);
+            if (s.at == s.end) {
+                break;
+            }
+            const size_t n = std::min(static_cast<size_t>(s.end - at_), length - done);
+            std::memcpy(buffer + done, s.data + (at_ - s.at), n);
+            done += n;
+            at_ += static_cast<qpdf_offset_t>(n);
+        }
+        if (done == 0 && length > 0) {
+            // As qpdf's file reader: a read that finds nothing leaves the source at its end.
+            last_offset = at_ = end();
+        }
+        return done;
+    }
+
+    qpdf_offset_t find_across() {
+        if (buffer_rules_) {
+            if (at_ < 0) {
+                throw std::logic_error("INTERNAL ERROR: BufferInputSource offset < 0");
+            }
+            if (at_ >= size_) {
+                last_offset = at_ = size_;
+                return size_;
+            }
+            const char* const end = bytes_ + size_;
+            const char* const eol = find_eol(bytes_ + at_, end);
+            if (eol == end) {
+                at_ = size_;
+                return size_;
+            }
+            at_ = skip_eols(eol + 1, end) - bytes_;
+            return eol - bytes_;
+        }
+        for (;;) {
+            const Span& s = span(at_);
+            if (s.at == s.end) {
+                last_offset = at_ = end();
+                return at_;
+            }
+            const char* const end = s.data + (s.end - s.at);
+            const char* const eol = find_eol(s.data + (at_ - s.at), end);
+            if (eol == end) {
+                at_ = s.end;
+                continue;
+            }
+            const qpdf_offset_t found = s.at + (eol - s.data);
+            at_ = found + 1;
+            for (;;) {
+                const Span& more = span(at_);
+                const char* const stop = more.data + (more.end - more.at);
+                const char* const next = skip_eols(more.data + (at_ - more.at), stop);
+                at_ = more.at + (next - more.data);
+                if (more.at == more.end || next != stop) {
+                    return found;
+                }
+            }
+        }
+    }
+
+    // The run of the source's bytes that holds `offset`, as span_, read into a window first when the
+    // file's bytes at `offset` are not in one yet; empty where the source ends.
+    const Span& span(qpdf_offset_t offset) {
+        if (offset >= span_.at && offset < span_.end) {
+            return span_;
+        }
+        if (offset >= limit_) {
+            const qpdf_offset_t in_tail = offset - limit_;
+            if (in_tail < static_cast<qpdf_offset_t>(tail_.size())) {
+                span_ = {tail_.data(), limit_, limit_ + static_cast<qpdf_offset_t>(tail_.size())};
+            } else {
+                span_ = {nullptr, offset, offset};
+            }
+            return span_;
+        }
+        if (fd_ < 0) {
+            span_ = offset < size_ ? Span{bytes_, 0, size_} : Span{nullptr, offset, offset};
+            return span_;
+        }
+        const Window& w = window(offset - offset % static_cast<qpdf_offset_t>(window_size));
+        const qpdf_offset_t end = std::min(w.at + static_cast<qpdf_offset_t>(w.length), limit_);
+        span_ = offset < end ? Span{w.data.get(), w.at, end} : Span{nullptr, offset, offset};
+        return span_;
+    }
+
+    // The window of the file from `start`, filled when none holds it yet.
+    const Window& window(qpdf_offset_t start) {
+        if (current_) {
+            current_->used = ++clock_; // its bytes were read until now
+        }
         Window* w = nullptr;
         for (Window& candidate : windows_) {
             if (candidate.at == start) {
@@ -164,119 +321,78 @@ private:
                 w->data = std::make_unique_for_overwrite<char[]>(window_size);
             }
             w->at = -1;
-            w->length = static_cast<size_t>(read_at(w->data.get(), window_size, start));
+            span_ = {};
+            w->length = read_file(w->data.get(), window_size, start);
             w->at = start;
         }
         w->used = ++clock_;
-        const auto from = static_cast<size_t>(offset - start);
-        if (from >= w->length) {
-            return {nullptr, 0};
+        current_ = w;
+        return *w;
+    }
+
+    // Up to `length` bytes of the file from `offset`, fewer only where it ends.
+    size_t read_file(char* into, size_t length, qpdf_offset_t offset) {
+        const ssize_t n = read_at(fd_, into, length, offset);
+        if (n < 0) {
+            throw QPDFExc(qpdf_e_system, name_, "", last_offset,
+                          "read " + std::to_string(length) + " bytes: " + std::strerror(errno));
         }
-        return {w->data.get() + from, w->length - from};
+        return static_cast<size_t>(n);
     }
 
     std::string name_;
-    int fd_ = -1;
+    int fd_;
+    const char* bytes_;
+    qpdf_offset_t size_;
+    qpdf_offset_t limit_; // where the tail begins
+    std::string tail_;
+    bool buffer_rules_;
+    std::shared_ptr<ReadWatch> watch_;
+    std::int64_t granted_ = 0, credit_ = 0;
     qpdf_offset_t at_ = 0;
+    Span span_;
     std::array<Window, window_count> windows_;
+    Window* current_ = nullptr;
     std::uint64_t clock_ = 0;
 };
 
-class TailedSource final : public InputSource {
-public:
-    TailedSource(std::shared_ptr<InputSource> source, qpdf_offset_t size, std::string tail)
-        : source_(std::move(source)), size_(size), tail_(std::move(tail)) {}
-
-    std::string const& getName() const override { return source_->getName(); }
-    qpdf_offset_t tell() override { return at_; }
-    void rewind() override { at_ = 0; }
-
-    void seek(qpdf_offset_t offset, int whence) override {
-        const qpdf_offset_t to =
-            offset + (whence == SEEK_CUR   ? at_
-                      : whence == SEEK_END ? size_ + static_cast<qpdf_offset_t>(tail_.size())
-                                           : 0);
-        if (to < 0) {
-            throw std::runtime_error("seek to " + getName() + ", offset " + std::to_string(offset) +
-                                     " (whence " + std::to_string(whence) + "): Invalid argument");
-        }
-        at_ = to;
+int open_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        QUtil::throw_system_error("open " + path);
     }
-
-    size_t read(char* buffer, size_t length) override {
-        last_offset = at_;
-        size_t done = 0;
-        if (at_ < size_) {
-            source_->seek(at_, SEEK_SET);
-            const auto wanted = static_cast<size_t>(std::min<qpdf_offset_t>(size_ - at_, length));
-            const size_t n = source_->read(buffer, wanted);
-            done += n;
-            at_ += static_cast<qpdf_offset_t>(n);
-            if (n < wanted) {
-                return done;
-            }
-        }
-        const qpdf_offset_t in_tail = at_ - size_;
-        if (done < length && in_tail < static_cast<qpdf_offset_t>(tail_.size())) {
-            const size_t n = std::min(length - done, tail_.size() - static_cast<size_t>(in_tail));
-            std::memcpy(buffer + done, tail_.data() + in_tail, n);
-            done += n;
-            at_ += static_cast<qpdf_offset_t>(n);
-        }
-        return done;
-    }
-
-    void unreadCh(char) override {
-        if (at_ > 0) {
-            --at_;
-        }
-    }
-
-    // As the windowed source's: past the next end of line and those that follow it.
-    qpdf_offset_t findAndSkipNextEOL() override {
-        const auto eol = [](char c) { return c == '\r' || c == '\n'; };
-        std::array<char, 256> block{};
-        qpdf_offset_t found = -1;
-        for (;;) {
-            const qpdf_offset_t start = at_;
-            const size_t n = read(block.data(), block.size());
-            if (n == 0) {
-                last_offset = at_;
-                return found < 0 ? at_ : found;
-            }
-            const char* const end = block.data() + n;
-            const char* p = block.data();
-            if (found < 0) {
-                p = std::find_if(p, end, eol);
-                if (p == end) {
-                    continue;
-                }
-                found = start + (p - block.data());
-            }
-            p = std::find_if_not(p, end, eol);
-            if (p != end) {
-                at_ = start + (p - block.data());
-                return found;
-            }
-        }
-    }
-
-private:
-    std::shared_ptr<InputSource> source_;
-    qpdf_offset_t size_;
-    std::string tail_;
-    qpdf_offset_t at_ = 0;
-};
+    return fd;
+}
 
 } // namespace
 
-std::shared_ptr<InputSource> with_tail(std::shared_ptr<InputSource> source, qpdf_offset_t size,
-                                       std::string tail) {
-    return std::make_shared<TailedSource>(std::move(source), size, std::move(tail));
+std::shared_ptr<InputSource> file_source(const std::string& path, const char* bytes, std::size_t size,
+                                         std::string tail, std::shared_ptr<ReadWatch> watch) {
+    const bool tailed = !tail.empty();
+    const int fd = bytes ? -1 : open_file(path);
+    return std::make_shared<Source>(path, fd, bytes, size, tailed, std::move(tail), std::move(watch));
 }
 
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path) {
-    return std::make_shared<WindowedFileSource>(path);
+    return file_source(path, nullptr, 0);
+}
+
+ssize_t read_at(int fd, char* into, std::size_t length, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, into + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && done == 0) {
+            return -1;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
 }
 
 FileStamp file_stamp(const std::string& path) {

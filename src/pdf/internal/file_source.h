@@ -1,27 +1,41 @@
-// How qpdf reads a user's file that is not held in memory: through a reader of our own that reads the file a
-// window at a time. qpdf's own file reader seeks and reads again for every few bytes it parses (each line of
-// a cross-reference table, each token of an object), two system calls a step: a file of 100,000 pages took
-// seconds in them alone.
+// How qpdf reads a user's file: through a reader of our own that reads the file a window at a time, or the
+// bytes of it held in memory, with a section of our own after its end where one is given, each read counted
+// for a watch (read_watch.h). qpdf's own file reader seeks and reads again for every few bytes it parses
+// (each line of a cross-reference table, each token of an object), two system calls a step: a file of
+// 100,000 pages took seconds in them alone. Ours answers most reads from the bytes it already holds, without
+// a call to anything else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <qpdf/InputSource.hh>
 #include <string>
+#include <sys/types.h>
 
 namespace pdf::internal {
 
-// The file at `path` read as qpdf's own file reader reads it, with the same positions and results, but
-// from windows of it kept in memory: a read falls within one of them mostly, and a window is filled by one
-// read at its offset. The file is never mapped into memory (a file cut short by another program meanwhile
-// reads as ending where it now ends, rather than stopping the program). Throws what qpdf's reader throws
-// when the file cannot be opened or read.
+class ReadWatch;
+
+// What qpdf reads of the file at `path`: its `size` bytes at `bytes` when they are held in memory, else the
+// file itself, read a window at a time. With a `tail`, the first `size` bytes (given for a file read from
+// disk too) followed by it: a file read with a section of our own after its end (object_index.h); a file
+// that ends before `size` ends there. With a `watch`, each read is counted and may be stopped as
+// ReadWatch::take says.
+//
+// A file is read as qpdf's own file reader reads it, with the same positions and results, and bytes in
+// memory without a tail as qpdf's own buffer reader reads them. The file is never mapped into memory (a
+// file cut short by another program meanwhile reads as ending where it now ends, rather than stopping the
+// program). Throws what qpdf's reader throws when the file cannot be opened or read.
+std::shared_ptr<InputSource> file_source(const std::string& path, const char* bytes, std::size_t size,
+                                         std::string tail = {}, std::shared_ptr<ReadWatch> watch = {});
+
+// The file at `path`, read a window at a time, as it now is.
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path);
 
-// The first `size` bytes of `source` followed by `tail`, as one source: a file read with a section of
-// our own after its end (object_index.h). A source that ends before `size` ends there.
-std::shared_ptr<InputSource> with_tail(std::shared_ptr<InputSource> source, qpdf_offset_t size,
-                                       std::string tail);
+// Up to `length` bytes of the file open as `fd` from `offset` into `into`, fewer only where the file ends
+// or a read fails after some came; -1 with errno set when the first read fails.
+ssize_t read_at(int fd, char* into, std::size_t length, std::int64_t offset);
 
 // A file's size and time of change as one stat of it gives them: what tells that another program cut it
 // short or wrote it anew since. A file that cannot be looked at has size -1.

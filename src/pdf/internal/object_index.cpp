@@ -1,9 +1,9 @@
 #include "pdf/internal/object_index.h"
 
 #include "pdf/internal/document_import.h"
+#include "pdf/internal/file_source.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
@@ -448,20 +448,7 @@ public:
             return true;
         }
         out.resize(length);
-        std::size_t done = 0;
-        while (done < length) {
-            const ssize_t n = fd_ < 0 ? -1
-                                      : ::pread(fd_, out.data() + done, length - done,
-                                                static_cast<off_t>(offset) + static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        return fd_ >= 0 && read_at(fd_, out.data(), length, offset) == static_cast<ssize_t>(length);
     }
 
 private:

@@ -24,10 +24,16 @@ public:
     // A watch of the reading of a file of `size` bytes; `stop`, when given, is the caller's flag.
     ReadWatch(std::uintmax_t size, const std::atomic<bool>* stop);
 
-    // Counts a read of `bytes` (a search for a line end counts one block). Throws ReadStopped once the flag
-    // is raised or the bound passed, and on every read after that, so that whatever qpdf makes of the
-    // first throw it gets no further in the file.
-    void count(std::size_t bytes);
+    // Counts `blocks` more blocks read (a read of n bytes is n / 128 blocks rounded up, a search for a line
+    // end one). Throws ReadStopped once the flag is raised or the bound passed, and on every call after
+    // that, so that whatever qpdf makes of the first throw it gets no further in the file. Otherwise says
+    // how many blocks may be read before the next call: a source counts its reads itself and calls this
+    // only that often, so that the flag is looked at every few hundred blocks rather than on every read
+    // (a stop still ends a read within microseconds), and the bound is passed by no more than that.
+    std::int64_t take(std::uint64_t blocks);
+
+    // The blocks a source may read between two calls to take.
+    static constexpr std::int64_t check_every = 256;
 
     // The reads from now on are neither counted nor stopped.
     void disarm() { armed_ = false; }
@@ -45,6 +51,19 @@ private:
     std::function<void()> notice_;
     bool armed_ = true;
     Stop stopped_ = Stop::none;
+};
+
+// Disarms the watch it is given when it goes, however the open it guards ends: the reads after an open go
+// unwatched.
+class WatchDisarm {
+public:
+    explicit WatchDisarm(ReadWatch& watch) : watch_(watch) {}
+    ~WatchDisarm() { watch_.disarm(); }
+    WatchDisarm(const WatchDisarm&) = delete;
+    WatchDisarm& operator=(const WatchDisarm&) = delete;
+
+private:
+    ReadWatch& watch_;
 };
 
 // What a watched read throws when it stops.

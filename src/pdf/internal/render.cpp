@@ -1009,10 +1009,7 @@ struct PageRenderer::Impl {
         };
         // A repair that runs past what the file's size warrants is given up (read_watch.h).
         const auto watch = std::make_shared<internal::ReadWatch>(size, nullptr);
-        const struct Disarm {
-            internal::ReadWatch& watch;
-            ~Disarm() { watch.disarm(); }
-        } disarm{*watch};
+        const internal::WatchDisarm disarm(*watch);
         try {
             if (file->objects)
                 return keep(std::move(file), key, size, modified);
@@ -1103,10 +1100,7 @@ struct PageRenderer::Impl {
         const auto read = [&](std::string tail) -> std::optional<Status> {
             auto qpdf = std::make_unique<QPDF>();
             const auto watch = std::make_shared<internal::ReadWatch>(f.size, nullptr);
-            const struct Disarm {
-                internal::ReadWatch& watch;
-                ~Disarm() { watch.disarm(); }
-            } disarm{*watch};
+            const internal::WatchDisarm disarm(*watch);
             try {
                 qpdf->setSuppressWarnings(true);
                 internal::process_watched(*qpdf, f.key, f.bytes.get(), f.size, "", watch, std::move(tail));
