@@ -60,8 +60,8 @@ double read_once(const std::string& path, const std::string& way) {
         qpdf.processInputSource(std::make_shared<FileInputSource>(path.c_str()));
     }
     const double seconds = bench::seconds_since(start);
-    if (qpdf.getObjectCount() == 0) {
-        std::fprintf(stderr, "%s read no objects of %s\n", way.c_str(), path.c_str());
+    if (!qpdf.getTrailer().hasKey("/Root")) {
+        std::fprintf(stderr, "%s read no trailer of %s\n", way.c_str(), path.c_str());
         std::exit(1);
     }
     return seconds;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +27,23 @@ bool is_eol(char c) {
     return c == '\n' || c == '\r';
 }
 
+// The first CR or LF from `p` on, `end` when none comes before it. A line of a cross-reference table is 20
+// bytes: they are looked at eight at a time, each word's bytes that are CR or LF marked at once (the lowest
+// mark is exact, which is all that is asked).
 const char* find_eol(const char* p, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const auto zero_bytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t marks = zero_bytes(word ^ (ones * '\n')) | zero_bytes(word ^ (ones * '\r'));
+            if (marks != 0) {
+                return p + std::countr_zero(marks) / 8;
+            }
+            p += 8;
+        }
+    }
     while (p != end && !is_eol(*p)) {
         ++p;
     }
