@@ -2,14 +2,19 @@
 // above them: qpdf parses an object in full when it is first resolved, and keeps a handle for each object a
 // node's /Kids name; for a file of thousands of pages of which a few are shown or copied, that parsing is
 // most of the time the file takes to open and those handles most of its memory.
+#include "pdf/internal/byte_classes.h"
 #include "pdf/internal/document_import.h"
+#include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/string_sink.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <libdeflate.h>
 #include <memory>
@@ -50,13 +55,15 @@ struct NodeFacts {
 // A strict reading of one object: only what qpdf parses without a word of warning, and nothing that could
 // make the object anything but a page or, with `node`, a node of the page tree (a stream, a literal string
 // that could hide "endobj", /Kids of anything but references). With `values`, the entries of the page's
-// dictionary are noted there; with `node`, what a node holds is noted there.
+// dictionary are noted there; with `node`, what a node holds is noted there. The reading runs once over
+// the bytes with a cursor, looking each byte's class up in one table, and makes nothing of a value but
+// where it ends, apart from the few entries it looks at.
 class PlainPageReader {
 public:
     // `keys`: room for the keys of the dictionaries read, kept from one reader to the next.
     PlainPageReader(std::string_view text, std::vector<std::string_view>& keys,
                     std::vector<PageValue>* values = nullptr, NodeFacts* node = nullptr)
-        : text_(text), keys_(keys), values_(values), node_(node) {
+        : at_(text.data()), end_(text.data() + text.size()), keys_(keys), values_(values), node_(node) {
         keys_.clear();
         if (node_) {
             node_->kids.clear();
@@ -70,18 +77,38 @@ public:
         if (values_) {
             values_->clear();
         }
-        if (!number(id.getObj()) || !blank() || !number(id.getGen()) || !blank() || !word("obj")) {
+        if (!header(id)) {
             return result();
         }
         if (!page_dictionary()) {
             return result();
         }
         skip_blanks();
-        if (!word("endobj")) {
+        if (!starts("endobj")) {
+            return result();
+        }
+        at_ += 6;
+        body_end_ = at_;
+        if (!token_ends()) {
             return result();
         }
         return kind();
     }
+
+    // "N G obj" of the object `id` alone; the bytes after it are `rest`.
+    bool header(QPDFObjGen id) {
+        if (!number(id.getObj()) || !blank() || !number(id.getGen()) || !blank() || !word("obj")) {
+            return false;
+        }
+        body_ = at_;
+        return true;
+    }
+    const char* rest() const { return body_; }
+
+    // Of an object read whole: its bytes past "obj" up to the end of "endobj", and the text of its /Parent
+    // within them (empty when it has none).
+    std::string_view body() const { return {body_, static_cast<std::size_t>(body_end_ - body_)}; }
+    std::string_view parent_text() const { return parent_text_; }
 
     // An object as an object stream holds it: the dictionary alone, all of the text but blanks.
     Kid read_contained() {
@@ -92,7 +119,7 @@ public:
             return Kid::other;
         }
         skip_blanks();
-        return at_ == text_.size() ? kind() : Kid::other;
+        return at_ == end_ ? kind() : Kid::other;
     }
 
     // The page's /Parent, when read as a reference (else none).
@@ -119,66 +146,41 @@ private:
         return dictionary(0);
     }
 
-    // What each byte is to the reading: one look-up in place of a comparison with each blank and delimiter.
-    enum Class : unsigned char {
-        regular,   // in a name or a number
-        space,     // ends a token
-        delimiter, // ends a token and starts another
-        unusual,   // one qpdf may warn of in a name: an escape or a byte outside the printable ones
-    };
-    static constexpr std::array<Class, 256> classes = [] {
-        std::array<Class, 256> c{};
-        for (int b = 0; b < 256; ++b) {
-            c[static_cast<std::size_t>(b)] = b < 0x21 || b > 0x7e || b == '#' ? unusual : regular;
-        }
-        for (const char b : std::string_view(" \n\r\t\f")) {
-            c[static_cast<unsigned char>(b)] = space;
-        }
-        for (const char b : std::string_view("()<>[]{}/%")) {
-            c[static_cast<unsigned char>(b)] = delimiter;
-        }
-        return c;
-    }();
-    static Class class_of(char c) { return classes[static_cast<unsigned char>(c)]; }
-    static bool is_blank(char c) { return class_of(c) == space; }
-    static bool ends_token(char c) { return class_of(c) == space || class_of(c) == delimiter; }
-    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-    static bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    static bool is_blank(char c) { return class_of(c) == byte_class::blank; }
+    static bool ends_token(char c) { return is_class(c, byte_class::blank | byte_class::delimiter); }
+    static bool is_digit(char c) { return is_class(c, byte_class::digit); }
+    // In a name: neither a blank nor a delimiter, nor an escape or a byte outside the printable ones.
+    static bool in_name(char c) {
+        return !is_class(c, byte_class::blank | byte_class::delimiter | byte_class::odd);
+    }
 
-    // The character at `at_`, or none when the bytes end there (noted: more bytes may tell).
-    bool peek(char& c) {
-        if (at_ >= text_.size()) {
+    // Each test that meets the end of the bytes notes it: more bytes may tell.
+    bool at_end() {
+        if (at_ == end_) {
             short_ = true;
-            return false;
+            return true;
         }
-        c = text_[at_];
-        return true;
+        return false;
     }
     bool starts(std::string_view s) {
-        if (text_.size() - at_ < s.size()) {
+        if (static_cast<std::size_t>(end_ - at_) < s.size()) {
             short_ = true;
             return false;
         }
-        return text_.compare(at_, s.size(), s) == 0;
+        return std::string_view(at_, s.size()) == s;
     }
     // A token ends at a blank or a delimiter; the bytes must show which.
-    bool token_ends() {
-        char c;
-        return peek(c) && ends_token(c);
-    }
+    bool token_ends() { return !at_end() && ends_token(*at_); }
     bool blank() {
-        char c;
-        if (!peek(c) || !is_blank(c)) {
+        if (at_end() || !is_blank(*at_)) {
             return false;
         }
         skip_blanks();
         return true;
     }
-    // The loops below run on locals: a store to at_ could otherwise be taken to change text_'s size.
     void skip_blanks() {
-        std::size_t at = at_;
-        const std::size_t size = text_.size();
-        while (at < size && is_blank(text_[at])) {
+        const char* at = at_;
+        while (at != end_ && is_blank(*at)) {
             ++at;
         }
         at_ = at;
@@ -190,61 +192,66 @@ private:
         at_ += w.size();
         return token_ends();
     }
-    // Unsigned digits with the value `expected`.
+    // Unsigned digits, no more than 12, with the value `expected`.
     bool number(long long expected) {
+        const char* const from = at_;
+        const char* const stop = from + std::min<std::ptrdiff_t>(end_ - from, 12);
+        const char* at = from;
         long long value = 0;
-        const std::size_t from = at_;
-        char c;
-        while (peek(c) && is_digit(c) && at_ - from < 12) {
-            value = value * 10 + (c - '0');
-            ++at_;
+        while (at != stop && is_digit(*at)) {
+            value = value * 10 + (*at - '0');
+            ++at;
         }
-        return at_ > from && value == expected && token_ends();
+        at_ = at;
+        if (at_end()) {
+            return false;
+        }
+        return at != from && value == expected && ends_token(*at);
     }
     // Unsigned digits that fit in an object number; their count, 0 when there are none.
     std::size_t digits(long long& value) {
+        const char* const from = at_;
+        const char* const stop = from + std::min<std::ptrdiff_t>(end_ - from, 10);
+        const char* at = from;
         long long v = 0;
-        const std::size_t from = at_, end = std::min(text_.size(), from + 10);
-        std::size_t at = from;
-        while (at < end && is_digit(text_[at])) {
-            v = v * 10 + (text_[at] - '0');
+        while (at != stop && is_digit(*at)) {
+            v = v * 10 + (*at - '0');
             ++at;
         }
         value = v;
         at_ = at;
-        return at - from;
+        return static_cast<std::size_t>(at - from);
     }
 
+    // At the slash: the name, slash and all.
     bool name(std::string_view& out) {
-        const std::size_t from = at_ + 1; // past the slash
-        const std::size_t size = text_.size();
-        std::size_t at = from;
-        while (at < size && class_of(text_[at]) == regular) {
+        const char* const from = at_ + 1;
+        const char* at = from;
+        while (at != end_ && in_name(*at)) {
             ++at;
         }
         at_ = at;
-        if (at == size) {
-            short_ = true;
+        if (at_end()) {
             return false;
         }
         // An escaped or unprintable character is one qpdf may warn of.
-        if (class_of(text_[at]) == unusual || at == from) {
+        if (is_class(*at, byte_class::odd) || at == from) {
             return false;
         }
-        out = text_.substr(from - 1, at - from + 1);
+        out = std::string_view(from - 1, static_cast<std::size_t>(at - from) + 1);
         return true;
     }
 
     // An integer, a real, or an indirect reference "N G R".
     bool number_or_reference() {
-        const std::size_t from = at_;
-        if (text_[at_] == '+' || text_[at_] == '-') {
+        const char sign = *at_;
+        if (sign == '+' || sign == '-') {
             ++at_;
         }
         long long whole = 0;
         const std::size_t whole_digits = digits(whole);
         bool fraction = false;
-        if (at_ < text_.size() && text_[at_] == '.') {
+        if (at_ != end_ && *at_ == '.') {
             ++at_;
             long long part = 0;
             fraction = true;
@@ -254,20 +261,20 @@ private:
         } else if (whole_digits == 0) {
             return false;
         }
-        if (at_ < text_.size() && is_digit(text_[at_])) {
+        if (at_ != end_ && is_digit(*at_)) {
             return false; // longer than any number a page needs
         }
         if (!token_ends()) {
             return false;
         }
-        if (fraction || text_[from] == '+' || text_[from] == '-') {
+        if (fraction || sign == '+' || sign == '-') {
             return true;
         }
         // "N G R": the next two tokens decide, without being taken when they are not that.
-        const std::size_t after = at_;
+        const char* const after = at_;
         skip_blanks();
         long long generation = 0;
-        if (at_ < text_.size() && is_digit(text_[at_]) && digits(generation) > 0 && token_ends()) {
+        if (at_ != end_ && is_digit(*at_) && digits(generation) > 0 && token_ends()) {
             skip_blanks();
             if (starts("R")) {
                 ++at_;
@@ -294,10 +301,10 @@ private:
         ++at_;
         for (;;) {
             skip_blanks();
-            char c;
-            if (!peek(c)) {
+            if (at_end()) {
                 return false;
             }
+            const char c = *at_;
             if (c == ']') {
                 ++at_;
                 return true;
@@ -311,13 +318,17 @@ private:
     }
 
     bool hex_string() {
-        ++at_;
-        char c;
-        while (peek(c) && c != '>') {
-            if (!is_hex(c) && !is_blank(c)) {
+        const char* at = at_ + 1;
+        while (at != end_ && *at != '>') {
+            if (!is_class(*at, byte_class::hex_digit | byte_class::blank)) {
+                at_ = at;
                 return false;
             }
-            ++at_;
+            ++at;
+        }
+        at_ = at;
+        if (at == end_) {
+            short_ = true;
         }
         if (short_) {
             return false;
@@ -328,10 +339,10 @@ private:
 
     bool value(int depth) {
         skip_blanks();
-        char c;
-        if (!peek(c)) {
+        if (at_end()) {
             return false;
         }
+        const char c = *at_;
         if (c == '/') {
             std::string_view ignored;
             return name(ignored);
@@ -359,11 +370,10 @@ private:
         ++at_;
         for (;;) {
             skip_blanks();
-            char c;
-            if (!peek(c)) {
+            if (at_end()) {
                 return false;
             }
-            if (c == ']') {
+            if (*at_ == ']') {
                 ++at_;
                 return true;
             }
@@ -391,10 +401,10 @@ private:
         } keys{keys_};
         for (;;) {
             skip_blanks();
-            char c;
-            if (!peek(c)) {
+            if (at_end()) {
                 return false;
             }
+            const char c = *at_;
             if (c == '>') {
                 if (!starts(">>")) {
                     return false;
@@ -423,13 +433,13 @@ private:
                 type_ = type == "/Page" ? Type::page : type == "/Pages" ? Type::node : Type::other;
                 continue;
             }
-            const std::size_t from = at_;
+            const char* const from = at_;
             reference_ = QPDFObjGen();
             if (!value(depth)) {
                 return false;
             }
             if (depth == 0) {
-                note(key, text_.substr(from, at_ - from));
+                note(key, std::string_view(from, static_cast<std::size_t>(at_ - from)));
             }
         }
     }
@@ -438,6 +448,9 @@ private:
     void note(std::string_view key, std::string_view text) {
         if (values_) {
             values_->emplace_back(key, text);
+        }
+        if (key == "/Parent") {
+            parent_text_ = text;
         }
         while (is_blank(text.front())) {
             text.remove_prefix(1);
@@ -459,15 +472,125 @@ private:
 
     enum class Type { other, page, node };
 
-    std::string_view text_;
+    const char* at_;
+    const char* const end_;
     std::vector<std::string_view>& keys_;
     std::vector<PageValue>* values_;
     NodeFacts* node_;
-    std::size_t at_ = 0;
     bool short_ = false;
     Type type_ = Type::other;
     bool kids_ = false;             // a /Kids was read
     QPDFObjGen reference_, parent_; // the last reference read; the object's /Parent
+    const char* body_ = nullptr;    // past "obj"
+    const char* body_end_ = nullptr;
+    std::string_view parent_text_;
+};
+
+// The last plain page read whole, to which the pages after it are held up. The pages of a long run mostly
+// differ from each other only in the numbers of the objects they name (their content). A page whose bytes
+// past "obj" are those of the last one but for numbers that stand alone (after a blank or a delimiter
+// other than a slash), none of them within its /Parent, each from 1 to 999,999,999 and, before an R, no
+// more than 65,535, reads as the last one did whatever each of those numbers is to the reading (an
+// integer, the object number or generation of a reference, the whole part of a real): a plain page with
+// the same /Parent. Any other is read whole.
+class LastPage {
+public:
+    // Holds the page just read whole by `reader` as a plain page.
+    void keep(const PlainPageReader& reader) {
+        const std::string_view body = reader.body(), parent = reader.parent_text();
+        bytes_.assign(body);
+        parent_from_ = parent_to_ = 0;
+        if (!parent.empty()) {
+            parent_from_ = static_cast<std::size_t>(parent.data() - body.data());
+            parent_to_ = parent_from_ + parent.size();
+        }
+        parent_ = reader.parent();
+        held_ = true;
+    }
+
+    // True when the bytes from `at` to `end`, past a page's "obj", are a page read as the last one.
+    bool same(const char* at, const char* end) const {
+        if (!held_) {
+            return false;
+        }
+        const char* const base = bytes_.data();
+        const char* const last_end = base + bytes_.size();
+        const char* t = base;
+        const char* p = at;
+        for (;;) {
+            // Eight bytes at a time up to the first that differs.
+            while (last_end - t >= 8 && end - p >= 8) {
+                std::uint64_t a, b;
+                std::memcpy(&a, t, 8);
+                std::memcpy(&b, p, 8);
+                if (a != b) {
+                    const int same_bytes = std::countr_zero(a ^ b) / 8;
+                    t += same_bytes;
+                    p += same_bytes;
+                    break;
+                }
+                t += 8;
+                p += 8;
+            }
+            while (t != last_end && p != end && *t == *p) {
+                ++t;
+                ++p;
+            }
+            if (t == last_end) {
+                break;
+            }
+            // The differing bytes must lie in a number that stands alone in both.
+            if (p == end || !(is_class(*t, byte_class::digit) || is_class(*p, byte_class::digit))) {
+                return false;
+            }
+            const char* from = t;
+            while (from != base && is_class(from[-1], byte_class::digit)) {
+                --from;
+            }
+            const char* p_from = p - (t - from);
+            if (from == base || !is_class(from[-1], byte_class::blank | byte_class::delimiter) ||
+                from[-1] == '/') {
+                return false;
+            }
+            const auto offset = static_cast<std::size_t>(from - base);
+            if (offset >= parent_from_ && offset < parent_to_) {
+                return false;
+            }
+            const char* to = from;
+            while (to != last_end && is_class(*to, byte_class::digit)) {
+                ++to;
+            }
+            const char* p_to = p_from;
+            long long value = 0;
+            while (p_to != end && is_class(*p_to, byte_class::digit) && p_to - p_from < 10) {
+                value = value * 10 + (*p_to - '0');
+                ++p_to;
+            }
+            if (to == from || p_to == p_from || p_to == end || p_to - p_from > 9 || value < 1) {
+                return false;
+            }
+            // Before an R, it may be a generation.
+            const char* next = to;
+            while (next != last_end && is_class(*next, byte_class::blank)) {
+                ++next;
+            }
+            if (value > 65535 && next != last_end && *next == 'R') {
+                return false;
+            }
+            t = to;
+            p = p_to;
+        }
+        // "endobj" ends there.
+        return p != end && is_class(*p, byte_class::blank | byte_class::delimiter);
+    }
+
+    QPDFObjGen parent() const { return parent_; }
+
+private:
+    std::string bytes_;                           // past "obj" to the end of "endobj"
+    std::size_t parent_from_ = 0, parent_to_ = 0; // the /Parent's text within them
+    QPDFObjGen parent_;
+    bool held_ = false;
 };
 
 // The bytes of the file from an offset on: from the copy held in memory, or read from the file.
@@ -490,9 +613,20 @@ public:
         const auto at = static_cast<std::size_t>(offset);
         const auto read = [&](std::string_view text) {
             PlainPageReader reader(text, keys_, values, node);
-            const Kid kid = reader.read(id);
+            // A page read as the last one is that page again; `node` is left as it is, as a page holds none.
+            if (!values && reader.header(id) && last_.same(reader.rest(), text.data() + text.size())) {
+                if (parent) {
+                    *parent = last_.parent();
+                }
+                return Kid::plain_page;
+            }
+            PlainPageReader whole(text, keys_, values, node);
+            const Kid kid = whole.read(id);
+            if (kid == Kid::plain_page) {
+                last_.keep(whole);
+            }
             if (parent) {
-                *parent = reader.parent();
+                *parent = whole.parent();
             }
             return kid;
         };
@@ -545,6 +679,7 @@ private:
     std::ifstream file_;
     std::vector<char> window_;           // its first window_length_ bytes are the file's from window_at_
     std::vector<std::string_view> keys_; // see PlainPageReader
+    LastPage last_;
     std::size_t window_at_ = 0, window_length_ = 0;
     bool full_ = false; // the window was read to its length: the file goes on past it
 };
@@ -801,16 +936,34 @@ private:
     std::size_t inflated_size_ = 0;
 };
 
-// The bytes of the objects the cross-reference places in the file or in its object streams.
+// The bytes of the objects the cross-reference places in the file or in its object streams. Objects are
+// found by number in the table kept compact (ObjectIndex), where it can hold the file's cross-reference.
 class PageBytes {
 public:
     PageBytes(QPDF& qpdf, const XRefTable& table, const char* bytes, std::size_t size,
               const std::string& path, ObjectStreamLimit* limit)
-        : table_(table), file_(bytes, size, path), streams_(qpdf, table, limit) {}
+        : table_(table), index_(ObjectIndex::make(table, qpdf.getTrailer(), {})), file_(bytes, size, path),
+          streams_(qpdf, table, limit) {}
 
     // What the object `id` is; see FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, std::vector<PageValue>* values = nullptr, QPDFObjGen* parent = nullptr,
                  NodeFacts* node = nullptr) {
+        if (index_) {
+            const ObjectIndex::Entry* entry = index_->find(id);
+            if (!entry) {
+                return Kid::other;
+            }
+            switch (entry->type) {
+            case 1:
+                return file_.read_kid(id, entry->offset, values, parent, node);
+            case 2:
+                return streams_.read_kid(id,
+                                         QPDFXRefEntry(2, entry->offset, static_cast<int>(entry->generation)),
+                                         values, parent, node);
+            default:
+                return Kid::other;
+            }
+        }
         const auto entry = table_.find(id);
         if (entry == table_.end()) {
             return Kid::other;
@@ -829,6 +982,7 @@ public:
 
 private:
     const XRefTable& table_;
+    const std::shared_ptr<const ObjectIndex> index_; // none where it cannot hold the table
     FileBytes file_;
     ObjectStreams streams_;
 };
@@ -941,11 +1095,27 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
             return std::nullopt;
         }
     }
-    // qpdf makes a page listed twice a page of its own.
-    std::vector<QPDFObjGen> sorted = list.pages;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        return std::nullopt;
+    // qpdf makes a page listed twice a page of its own. Each object number is marked as its page is met;
+    // one met twice may be two generations of it, which the sort tells apart.
+    const int highest = table.empty() ? 0 : table.rbegin()->first.getObj();
+    bool again = static_cast<std::size_t>(std::max(highest, 0)) > 2 * table.size() + 1024;
+    if (!again) {
+        std::vector<bool> met(static_cast<std::size_t>(highest) + 1);
+        for (const QPDFObjGen id : list.pages) {
+            const auto n = static_cast<std::size_t>(id.getObj());
+            if (id.getObj() < 0 || n >= met.size() || met[n]) {
+                again = true;
+                break;
+            }
+            met[n] = true;
+        }
+    }
+    if (again) {
+        std::vector<QPDFObjGen> sorted = list.pages;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+            return std::nullopt;
+        }
     }
     return list;
 }
