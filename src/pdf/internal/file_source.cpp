@@ -30,7 +30,7 @@ bool is_eol(char c) {
 // The first CR or LF from `p` on, `end` when none comes before it. A line of a cross-reference table is 20
 // bytes: they are looked at eight at a time, each word's bytes that are CR or LF marked at once (the lowest
 // mark is exact, which is all that is asked).
-const char* find_eol(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* find_eol(const char* p, const char* end) {
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     const auto zero_bytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     if constexpr (std::endian::native == std::endian::little) {
@@ -50,7 +50,7 @@ const char* find_eol(const char* p, const char* end) {
     return p;
 }
 
-const char* skip_eols(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* skip_eols(const char* p, const char* end) {
     while (p != end && is_eol(*p)) {
         ++p;
     }
@@ -97,7 +97,7 @@ public:
     }
 
     size_t read(char* buffer, size_t length) override {
-        charge(static_cast<std::int64_t>((length + 127) / 128));
+        charge(static_cast<std::int64_t>(length / 128 + (length % 128 != 0)));
         if (at_ >= span_.at && at_ < span_.end && static_cast<std::uint64_t>(span_.end - at_) >= length) {
             last_offset = at_;
             std::memcpy(buffer, span_.data + (at_ - span_.at), length);
