@@ -1,5 +1,6 @@
 // qpdf's reading of a file, watched: a read that the caller asks to stop, or a repair that runs past the
-// work a file of its size can need, ends at the next read instead of holding the caller for minutes.
+// work a file of its size can need, ends within a few hundred blocks read (microseconds) instead of holding
+// the caller for minutes.
 //
 // qpdf rebuilds a damaged cross-reference by reading the file line by line. For a line that holds no
 // token it reads on to the next token, wherever that is: a file of many lines of blanks has it read the
