@@ -819,22 +819,28 @@ private:
         }
         const auto header_end = static_cast<std::size_t>(start);
         std::size_t at = 0;
-        const auto blanks = [&] {
-            while (at < header_end && (data_[at] == ' ' || data_[at] == '\n' || data_[at] == '\r' ||
-                                       data_[at] == '\t' || data_[at] == '\f')) {
-                ++at;
+        // On locals: a store through `at` could otherwise be taken to change the string's bytes.
+        const char* const header = data_.data();
+        const auto blanks = [header, header_end](std::size_t i) {
+            constexpr std::uint64_t blank =
+                1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\f' | 1ull << '\r';
+            while (i < header_end && static_cast<unsigned char>(header[i]) <= ' ' &&
+                   (blank >> static_cast<unsigned char>(header[i]) & 1)) {
+                ++i;
             }
+            return i;
         };
         const auto integer = [&](long long& value) {
-            blanks();
-            const std::size_t from = at;
-            value = 0;
-            while (at < header_end && at - from < 10 && data_[at] >= '0' && data_[at] <= '9') {
-                value = value * 10 + (data_[at++] - '0');
+            std::size_t i = blanks(at);
+            const std::size_t from = i, end = std::min(header_end, from + 10);
+            long long v = 0;
+            while (i < end && header[i] >= '0' && header[i] <= '9') {
+                v = v * 10 + (header[i++] - '0');
             }
-            const std::size_t length = at - from;
-            blanks();
-            return length > 0 && (at > from + length || at == header_end);
+            value = v;
+            const std::size_t length = i - from;
+            at = blanks(i);
+            return length > 0 && (at > i || at == header_end);
         };
         objects_.reserve(static_cast<std::size_t>(n));
         std::vector<int> numbers;
