@@ -160,6 +160,25 @@ TEST(LargeFiles, AFileReadFromDiskOpensAndShowsAsOneHeldInMemory) {
             << from_memory.substr(0, 200);
         EXPECT_TRUE(from_disk == from_memory) << from_disk.substr(0, 200);
     }
+    // With its catalog, page tree and pages in object streams (the content left as it is, so that the file
+    // stays large), read from the file's bytes as the pages are listed.
+    SCOPED_TRACE("in object streams");
+    const auto packed = [](const std::string& from, const std::string& name) {
+        const std::string path = mergix_test::output_path("large/" + name);
+        EXPECT_EQ(pdftest::run("qpdf --object-streams=generate --compress-streams=n --decode-level=none " +
+                               pdftest::quoted(from) + " " + pdftest::quoted(path))
+                      .code,
+                  0);
+        return path;
+    };
+    const std::string large =
+        packed(pdftest::damaged_labels_pdf("large/to_pack.pdf", 3, 0, false, filler), "packed.pdf");
+    const std::string small =
+        packed(pdftest::damaged_labels_pdf("large/to_pack_small.pdf", 3, 0, false), "packed_small.pdf");
+    ASSERT_GT(fs::file_size(large), std::uintmax_t(32) << 20);
+    const std::string from_disk = shown(large), from_memory = shown(small);
+    EXPECT_EQ(from_memory.rfind("ok 3 pages\n", 0), 0u) << from_memory.substr(0, 200);
+    EXPECT_TRUE(from_disk == from_memory) << from_disk.substr(0, 200);
 }
 
 // A file read from disk as its pages are used, cut short or written anew in place by another program after

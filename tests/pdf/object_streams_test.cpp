@@ -112,3 +112,47 @@ TEST(PdfObjectStreams, PagesCopyAsFromTheSameFileWithItsObjectsInTheFile) {
         EXPECT_EQ(pdftest::page_text(output_path("objstm_copy_" + tag + ".pdf"), 1), c.page_one);
     }
 }
+
+// The object stream that holds the catalog written as qpdf reads it without a word, and in ways it warns
+// of: the open says `repaired` for those, as it does when qpdf itself reads the stream's object.
+TEST(PdfObjectStreams, AnObjectStreamWrittenAwryOpensRepairedAsQpdfReadsIt) {
+    const std::string packed_path =
+        packed(pdftest::labels_pdf("objstm_awry_plain.pdf", 3), "objstm_awry_packed.pdf");
+    const std::string bytes = pdftest::read_file(packed_path);
+    std::smatch length;
+    ASSERT_TRUE(std::regex_search(bytes, length, std::regex("/ObjStm /Length ([0-9]+) ")));
+    const std::size_t stream_at = bytes.find("stream\n", static_cast<std::size_t>(length.position(0)));
+    ASSERT_NE(stream_at, std::string::npos);
+    const auto with_length = [&](long long delta) {
+        return bytes.substr(0, static_cast<std::size_t>(length.position(1))) +
+               std::to_string(std::stoll(length.str(1)) + delta) +
+               bytes.substr(static_cast<std::size_t>(length.position(1) + length.length(1)));
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Code code;
+    };
+    const Case cases[] = {
+        {"as written", bytes, Code::ok},
+        {"a lone carriage return after stream",
+         bytes.substr(0, stream_at + 6) + "\r" + bytes.substr(stream_at + 7), Code::repaired},
+        {"a length one short", with_length(-1), Code::repaired},
+        {"a length one long", with_length(1), Code::repaired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = output_path("objstm_awry.pdf");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        pdf::Document doc;
+        const auto file = doc.open_import_file(path);
+        EXPECT_EQ(file.status.code, c.code) << file.status.message();
+        EXPECT_EQ(doc.import_page_count().value, 3);
+        const std::string out = output_path("objstm_awry_copy.pdf");
+        ASSERT_TRUE(doc.create_new_pdf(out));
+        ASSERT_TRUE(doc.import_pdf_file(1));
+        ASSERT_TRUE(doc.close_file());
+        EXPECT_EQ(pdftest::page_text(out, 1), "P1");
+        EXPECT_EQ(pdftest::page_text(out, 3), "P3");
+    }
+}

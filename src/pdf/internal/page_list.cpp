@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -690,9 +691,10 @@ private:
 // inflated again: pages that go back and forth between streams are for qpdf to read.
 class ObjectStreams {
 public:
-    // `limit`: none when every object stream was checked already.
-    ObjectStreams(QPDF& qpdf, const XRefTable& table, ObjectStreamLimit* limit)
-        : qpdf_(qpdf), table_(table), limit_(limit) {}
+    // The file's bytes as FileBytes takes them; `limit`: none when every object stream was checked already.
+    ObjectStreams(QPDF& qpdf, const XRefTable& table, const char* bytes, std::size_t size,
+                  const std::string& path, ObjectStreamLimit* limit)
+        : qpdf_(qpdf), table_(table), bytes_(bytes), size_(size), path_(path), limit_(limit) {}
 
     // What the object `id`, which `entry` places in an object stream, is; as FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, const QPDFXRefEntry& entry, std::vector<PageValue>* values,
@@ -793,17 +795,29 @@ private:
         if (own == table_.end() || own->second.getType() != 1) {
             return false;
         }
-        QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
-        if (!stream.isStream()) {
-            return false;
+        long long n = 0, start = 0;
+        const bool plain = raw_from_file(number, own->second.getOffset(), n, start);
+        Decoded decoded = Decoded::ok;
+        if (!plain || !inflate_raw()) {
+            // As qpdf reads it.
+            QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
+            if (!stream.isStream()) {
+                return false;
+            }
+            QPDFObjectHandle dict = stream.getDict();
+            if (!plain) {
+                QPDFObjectHandle count = dict.getKey("/N"), first = dict.getKey("/First");
+                if (!dict.getKey("/Type").isNameAndEquals("/ObjStm") || !count.isInteger() ||
+                    !first.isInteger()) {
+                    return false;
+                }
+                n = count.getIntValue();
+                start = first.getIntValue();
+            }
+            decoded = !plain && raw_from_qpdf(stream, dict) && inflate_raw()
+                          ? Decoded::ok
+                          : decode_content(qpdf_, stream, data_);
         }
-        QPDFObjectHandle dict = stream.getDict();
-        QPDFObjectHandle count = dict.getKey("/N"), first = dict.getKey("/First");
-        if (!dict.getKey("/Type").isNameAndEquals("/ObjStm") || !count.isInteger() || !first.isInteger()) {
-            return false;
-        }
-        const Decoded decoded =
-            inflated_plainly(stream, dict) ? Decoded::ok : decode_content(qpdf_, stream, data_);
         if (limit_) {
             limit_->inflated(number, decoded != Decoded::too_large);
         }
@@ -811,7 +825,6 @@ private:
             data_.clear();
             return false;
         }
-        const long long n = count.getIntValue(), start = first.getIntValue();
         // Each entry takes four bytes at the least ("1 0 ").
         if (n <= 0 || start < 0 || static_cast<unsigned long long>(start) > data_.size() ||
             static_cast<unsigned long long>(n) > data_.size() / 4) {
@@ -861,11 +874,138 @@ private:
         return sound(at == header_end && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
     }
 
-    // The stream's data as decode_content gives it, for data deflated without parameters (as nearly every
-    // writer stores an object stream) that inflates whole within the size limit: inflated from its raw
-    // bytes in one call, where qpdf's decoding would pass it through its pipeline a piece at a time. False
-    // for any other (for qpdf's decoding to tell what it is).
-    bool inflated_plainly(QPDFObjectHandle stream, QPDFObjectHandle dict) {
+    // The raw data of the object stream `number` at `offset` into `raw_`, with its /N and /First, read from
+    // the file's bytes where they hold it as writers write it and qpdf reads it without a word: "N 0 obj", a
+    // dictionary of /Type /ObjStm, /Filter /FlateDecode and the integers /N, /First and /Length alone,
+    // "stream" and a line end, the data, "endstream" and "endobj". False for any other (for qpdf to read).
+    bool raw_from_file(int number, qpdf_offset_t offset, long long& count, long long& first) {
+        constexpr std::size_t head = 1024; // more than such a dictionary takes
+        if (offset <= 0) {
+            return false;
+        }
+        std::string_view text = file_bytes(static_cast<std::size_t>(offset), head);
+        std::size_t at = 0;
+        const auto blanks = [&] {
+            const std::size_t from = at;
+            while (at < text.size() &&
+                   std::string_view(" \t\r\n\f").find(text[at]) != std::string_view::npos) {
+                ++at;
+            }
+            return at > from;
+        };
+        const auto word = [&](std::string_view w) {
+            if (text.substr(at, w.size()) != w) {
+                return false;
+            }
+            at += w.size();
+            return true;
+        };
+        const auto integer = [&](long long& value) {
+            const std::size_t from = at;
+            value = 0;
+            while (at < text.size() && at - from < 15 && text[at] >= '0' && text[at] <= '9') {
+                value = value * 10 + (text[at++] - '0');
+            }
+            return at > from;
+        };
+        const auto name = [&](std::string_view& out) {
+            const std::size_t from = at;
+            if (!word("/")) {
+                return false;
+            }
+            while (at < text.size() && std::isalnum(static_cast<unsigned char>(text[at]))) {
+                ++at;
+            }
+            out = text.substr(from, at - from);
+            return out.size() > 1;
+        };
+        long long object = 0, generation = 0, length = -1;
+        count = first = -1;
+        bool type = false, filter = false;
+        if (!integer(object) || object != number || !blanks() || !integer(generation) || generation != 0 ||
+            !blanks() || !word("obj")) {
+            return false;
+        }
+        blanks();
+        if (!word("<<")) {
+            return false;
+        }
+        for (;;) {
+            blanks();
+            if (word(">>")) {
+                break;
+            }
+            std::string_view key, value;
+            if (!name(key)) {
+                return false;
+            }
+            blanks();
+            long long* number_value = key == "/N"        ? &count
+                                      : key == "/First"  ? &first
+                                      : key == "/Length" ? &length
+                                                         : nullptr;
+            if (number_value) {
+                // An integer followed by the next key or the end: a reference ("N G R") is for qpdf to
+                // follow.
+                if (*number_value >= 0 || !integer(*number_value)) {
+                    return false;
+                }
+                blanks();
+                if (at >= text.size() || (text[at] != '/' && text[at] != '>')) {
+                    return false;
+                }
+            } else if (key == "/Type" || key == "/Filter") {
+                bool& seen = key == "/Type" ? type : filter;
+                if (seen || !name(value) || value != (key == "/Type" ? "/ObjStm" : "/FlateDecode")) {
+                    return false;
+                }
+                seen = true;
+            } else {
+                return false;
+            }
+        }
+        blanks();
+        // qpdf warns of a line end of a lone carriage return, or of blanks before it.
+        if (!type || !filter || count < 0 || first < 0 || length < 0 || !word("stream") ||
+            (!word("\r\n") && !word("\n"))) {
+            return false;
+        }
+        const std::size_t data_at = static_cast<std::size_t>(offset) + at;
+        text = file_bytes(data_at, static_cast<std::size_t>(length) + 64);
+        if (text.size() < static_cast<std::size_t>(length)) {
+            return false;
+        }
+        raw_.assign(text.data(), static_cast<std::size_t>(length));
+        text = text.substr(static_cast<std::size_t>(length));
+        at = 0;
+        blanks();
+        if (!word("endstream")) {
+            return false;
+        }
+        blanks();
+        return word("endobj") && (at == text.size() || blanks() || text[at] == '%');
+    }
+
+    // The bytes of the file from `at`, up to `length` of them (fewer where the file ends).
+    std::string_view file_bytes(std::size_t at, std::size_t length) {
+        if (bytes_) {
+            return at < size_ ? std::string_view(bytes_ + at, std::min(length, size_ - at))
+                              : std::string_view();
+        }
+        if (!file_.is_open()) {
+            file_.open(path_, std::ios::binary);
+        }
+        read_.resize(length);
+        file_.clear();
+        file_.seekg(static_cast<std::streamoff>(at));
+        file_.read(read_.data(), static_cast<std::streamsize>(length));
+        read_.resize(static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
+        return read_;
+    }
+
+    // The raw data of `stream` into `raw_`, as qpdf reads it, for data deflated without parameters (as
+    // nearly every writer stores an object stream); false for any other.
+    bool raw_from_qpdf(QPDFObjectHandle stream, QPDFObjectHandle dict) {
         QPDFObjectHandle filter = dict.getKey("/Filter");
         if (filter.isArray() && filter.getArrayNItems() == 1) {
             filter = filter.getArrayItem(0);
@@ -877,12 +1017,16 @@ private:
         StringSink sink(raw_);
         const std::size_t warnings = qpdf_.numWarnings();
         try {
-            if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none) || qpdf_.numWarnings() != warnings) {
-                return false;
-            }
+            return stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none) && qpdf_.numWarnings() == warnings;
         } catch (std::exception&) {
             return false;
         }
+    }
+
+    // `raw_` inflated into `data_` as decode_content gives it, where it inflates whole within the size
+    // limit: in one call, where qpdf's decoding would pass it through its pipeline a piece at a time. False
+    // for data that does not (for qpdf's decoding to tell what it is).
+    bool inflate_raw() {
         if (!inflater_) {
             inflater_.reset(libdeflate_alloc_decompressor());
             if (!inflater_) {
@@ -927,6 +1071,11 @@ private:
 
     QPDF& qpdf_;
     const XRefTable& table_;
+    const char* bytes_;
+    std::size_t size_;
+    const std::string& path_;
+    std::ifstream file_; // when the file is not held in memory
+    std::string read_;   // the bytes read from it last
     ObjectStreamLimit* limit_;
     int number_ = 0;                                   // the stream held, 0 for none
     std::string data_;                                 // its bytes, inflated
@@ -949,7 +1098,7 @@ public:
     PageBytes(QPDF& qpdf, const XRefTable& table, const char* bytes, std::size_t size,
               const std::string& path, ObjectStreamLimit* limit)
         : table_(table), index_(ObjectIndex::make(table, qpdf.getTrailer(), {})), file_(bytes, size, path),
-          streams_(qpdf, table, limit) {}
+          streams_(qpdf, table, bytes, size, path, limit) {}
 
     // What the object `id` is; see FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, std::vector<PageValue>* values = nullptr, QPDFObjGen* parent = nullptr,
