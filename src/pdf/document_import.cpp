@@ -376,11 +376,15 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // repairs. The object streams the listing inflates are counted as it does; every other one before
         // anything else is read.
         internal::ObjectStreamLimit limit(*data->qpdf, table);
+        // The listing finds the objects by number in the table kept compact, which the renderer reads
+        // too where no page inherits.
         std::optional<internal::PlainPages> plain;
+        std::shared_ptr<internal::ObjectIndex> index;
         if (!warnings && header_first) {
+            index = internal::ObjectIndex::make(table, data->qpdf->getTrailer(), {});
             plain = internal::plain_page_list(*data->qpdf, table,
                                               data->byte_count > 0 ? data->bytes.get() : nullptr,
-                                              data->byte_count, path, limit);
+                                              data->byte_count, path, limit, index.get());
         }
         if (!limit.within()) {
             return stopped().value_or(Status(Code::damaged, path + ": " + internal::object_stream_too_large));
@@ -405,8 +409,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             warnings = true;
         }
         if (plain) {
-            if (!plain->inherit) {
-                data->objects = internal::ObjectIndex::make(table, data->qpdf->getTrailer(), plain->pages);
+            if (!plain->inherit && index) {
+                index->mark_pages(plain->pages);
+                data->objects = std::move(index);
             }
             data->plain_pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
             data->pages_inherit = plain->inherit;

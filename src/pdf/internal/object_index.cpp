@@ -623,8 +623,8 @@ void append_entry(std::string& out, int type, std::uint64_t second, std::uint32_
 
 } // namespace
 
-std::shared_ptr<const ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjectHandle trailer,
-                                                     const std::vector<QPDFObjGen>& pages) {
+std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjectHandle trailer,
+                                               const std::vector<QPDFObjGen>& pages) {
     QPDFObjectHandle root = trailer.getKey("/Root");
     if (table.empty() || !root.isIndirect()) {
         return nullptr;
@@ -657,12 +657,16 @@ std::shared_ptr<const ObjectIndex> ObjectIndex::make(const XRefTable& table, QPD
             e.generation = static_cast<std::uint32_t>(entry.getObjStreamIndex());
         }
     }
+    index->mark_pages(pages);
+    return index;
+}
+
+void ObjectIndex::mark_pages(const std::vector<QPDFObjGen>& pages) {
     for (const QPDFObjGen page : pages) {
-        if (page.getObj() > 0 && page.getObj() <= highest) {
-            index->entries_[static_cast<std::size_t>(page.getObj())].page = true;
+        if (page.getObj() > 0 && static_cast<std::size_t>(page.getObj()) < entries_.size()) {
+            entries_[static_cast<std::size_t>(page.getObj())].page = true;
         }
     }
-    return index;
 }
 
 const ObjectIndex::Entry* ObjectIndex::find(QPDFObjGen id) const {

@@ -37,8 +37,10 @@ public:
     // The index of a file whose cross-reference qpdf read as `table` (with `trailer`) and whose pages are
     // `pages`; none when the table holds what the index cannot (an object under two generations, a
     // catalog that is no object of its own).
-    static std::shared_ptr<const ObjectIndex> make(const XRefTable& table, QPDFObjectHandle trailer,
-                                                   const std::vector<QPDFObjGen>& pages);
+    static std::shared_ptr<ObjectIndex> make(const XRefTable& table, QPDFObjectHandle trailer,
+                                             const std::vector<QPDFObjGen>& pages);
+    // Marks `pages` as pages listed, as `make` does.
+    void mark_pages(const std::vector<QPDFObjGen>& pages);
 
     const Entry* find(QPDFObjGen id) const;
     QPDFObjGen root() const { return root_; }

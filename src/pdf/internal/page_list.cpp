@@ -29,6 +29,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pdf::internal {
 
 namespace {
@@ -52,6 +56,29 @@ struct NodeFacts {
     bool has_parent = false; // any /Parent that is not null
     bool bequeaths = false;  // /MediaBox, /CropBox, /Rotate or /Resources that is not null
 };
+
+// Unsigned digits at `at`, no more than `most` of them, and the blanks after them (one at the least): true
+// with their `value` and `at` past the blanks; false, `at` as it was, where the bytes up to `end` hold
+// anything else.
+bool digits_and_blanks(const char*& at, const char* end, std::ptrdiff_t most, long long& value) {
+    const char* p = at;
+    const char* const stop = p + std::min(most, end - p);
+    long long v = 0;
+    unsigned digit = 0;
+    while (p != stop && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10) {
+        v = v * 10 + digit;
+        ++p;
+    }
+    if (p == at || p == end || class_of(*p) != byte_class::blank) {
+        return false;
+    }
+    do {
+        ++p;
+    } while (p != end && class_of(*p) == byte_class::blank);
+    at = p;
+    value = v;
+    return true;
+}
 
 // A strict reading of one object: only what qpdf parses without a word of warning, and nothing that could
 // make the object anything but a page or, with `node`, a node of the page tree (a stream, a literal string
@@ -245,6 +272,12 @@ private:
 
     // An integer, a real, or an indirect reference "N G R".
     bool number_or_reference() {
+        // The common reference, "N G R" of no more than 9 and 5 digits with blanks between, in one pass; any
+        // other number is read below.
+        if (const char* const next = plain_reference()) {
+            at_ = next;
+            return true;
+        }
         const char sign = *at_;
         if (sign == '+' || sign == '-') {
             ++at_;
@@ -293,6 +326,20 @@ private:
         return true;
     }
 
+    // Where a reference "N G R" at the cursor, as number_or_reference reads it, ends (past the R), with
+    // reference_ set to it; none for anything else, with nothing changed.
+    const char* plain_reference() {
+        const char* at = at_;
+        long long whole = 0, generation = 0;
+        if (!digits_and_blanks(at, end_, 9, whole) || whole == 0 ||
+            !digits_and_blanks(at, end_, 5, generation) || generation > 65535 || end_ - at < 2 ||
+            *at != 'R' || !ends_token(at[1])) {
+            return nullptr;
+        }
+        reference_ = QPDFObjGen(static_cast<int>(whole), static_cast<int>(generation));
+        return at + 1;
+    }
+
     // A node's /Kids: "[", references alone, "]".
     bool kids() {
         skip_blanks();
@@ -301,7 +348,16 @@ private:
         }
         ++at_;
         for (;;) {
-            skip_blanks();
+            // The kids that are common references are taken one after another in one loop.
+            for (;;) {
+                skip_blanks();
+                const char* const next = plain_reference();
+                if (!next) {
+                    break;
+                }
+                node_->kids.push_back(reference_);
+                at_ = next;
+            }
             if (at_end()) {
                 return false;
             }
@@ -487,6 +543,43 @@ private:
     std::string_view parent_text_;
 };
 
+// How many of the `n` bytes at `a` and at `b` are the same before the first that differs; with `room`, 16
+// bytes past the n at each may be read.
+std::size_t equal_prefix(const char* a, const char* b, std::size_t n, bool room) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; n - i >= 16 || (room && i < n); i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const auto differ = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xffffu;
+        if (differ != 0) {
+            return std::min(n, i + static_cast<std::size_t>(std::countr_zero(differ)));
+        }
+    }
+    if (i >= n) {
+        return n;
+    }
+#else
+    (void)room;
+#endif
+    while (i != n && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+// "N G obj" of the object `id` at `at`, with a blank or a delimiter after it: where "obj" ends, or none. As
+// PlainPageReader::header reads it, where all of it lies before `end`.
+const char* plain_header(const char* at, const char* end, QPDFObjGen id) {
+    long long object = 0, generation = 0;
+    if (!digits_and_blanks(at, end, 12, object) || object != id.getObj() ||
+        !digits_and_blanks(at, end, 12, generation) || generation != id.getGen() || end - at < 4 ||
+        std::string_view(at, 3) != "obj" || !is_class(at[3], byte_class::blank | byte_class::delimiter)) {
+        return nullptr;
+    }
+    return at + 3;
+}
+
 // The last plain page read whole, to which the pages after it are held up. The pages of a long run mostly
 // differ from each other only in the numbers of the objects they name (their content). A page whose bytes
 // past "obj" are those of the last one but for numbers that stand alone (after a blank or a delimiter
@@ -500,6 +593,8 @@ public:
     void keep(const PlainPageReader& reader) {
         const std::string_view body = reader.body(), parent = reader.parent_text();
         bytes_.assign(body);
+        size_ = bytes_.size();
+        bytes_.append(16, '\0'); // room to compare 16 bytes at a time up to its end
         parent_from_ = parent_to_ = 0;
         if (!parent.empty()) {
             parent_from_ = static_cast<std::size_t>(parent.data() - body.data());
@@ -515,28 +610,17 @@ public:
             return false;
         }
         const char* const base = bytes_.data();
-        const char* const last_end = base + bytes_.size();
+        const char* const last_end = base + size_;
         const char* t = base;
         const char* p = at;
         for (;;) {
-            // Eight bytes at a time up to the first that differs.
-            while (last_end - t >= 8 && end - p >= 8) {
-                std::uint64_t a, b;
-                std::memcpy(&a, t, 8);
-                std::memcpy(&b, p, 8);
-                if (a != b) {
-                    const int same_bytes = std::countr_zero(a ^ b) / 8;
-                    t += same_bytes;
-                    p += same_bytes;
-                    break;
-                }
-                t += 8;
-                p += 8;
-            }
-            while (t != last_end && p != end && *t == *p) {
-                ++t;
-                ++p;
-            }
+            const std::size_t alike = equal_prefix(
+                t, p,
+                std::min<std::size_t>(static_cast<std::size_t>(last_end - t),
+                                      static_cast<std::size_t>(end - p)),
+                static_cast<std::size_t>(end - p) >= static_cast<std::size_t>(last_end - t) + 16);
+            t += alike;
+            p += alike;
             if (t == last_end) {
                 break;
             }
@@ -588,7 +672,8 @@ public:
     QPDFObjGen parent() const { return parent_; }
 
 private:
-    std::string bytes_;                           // past "obj" to the end of "endobj"
+    std::string bytes_; // past "obj" to the end of "endobj", its first size_ bytes
+    std::size_t size_ = 0;
     std::size_t parent_from_ = 0, parent_to_ = 0; // the /Parent's text within them
     QPDFObjGen parent_;
     bool held_ = false;
@@ -613,9 +698,10 @@ public:
         }
         const auto at = static_cast<std::size_t>(offset);
         const auto read = [&](std::string_view text) {
-            PlainPageReader reader(text, keys_, values, node);
             // A page read as the last one is that page again; `node` is left as it is, as a page holds none.
-            if (!values && reader.header(id) && last_.same(reader.rest(), text.data() + text.size())) {
+            const char* const end = text.data() + text.size();
+            const char* const rest = values ? nullptr : plain_header(text.data(), end, id);
+            if (rest && last_.same(rest, end)) {
                 if (parent) {
                     *parent = last_.parent();
                 }
@@ -636,11 +722,11 @@ public:
         }
         // Pages mostly follow each other through the file: the bytes are read a window at a time, and a
         // page is read from the window that holds it, anew from its offset when it runs past the window's
-        // end, in windows four times as long each time up to the longest object read (a node's /Kids of a
-        // million pages). A page before the window, as pages listed in the reverse of their order in the
-        // file come, is read from a window that ends a little past it, so that the pages before it are in
-        // it too.
-        for (std::size_t again = 0;; again = std::max(again * 4, max_window)) {
+        // end, in a window of 4 MB (a node's /Kids of 300,000 pages, read once more in all) and then in
+        // windows four times as long each time up to the longest object read (a node's /Kids of millions). A
+        // page before the window, as pages listed in the reverse of their order in the file come, is read
+        // from a window that ends a little past it, so that the pages before it are in it too.
+        for (std::size_t again = 0;; again = std::max(again * 4, long_window)) {
             if (at < window_at_ || at >= window_at_ + window_length_ || again > 0) {
                 const std::size_t length = std::max(again, window);
                 const std::size_t start =
@@ -671,7 +757,7 @@ public:
 
 private:
     static constexpr std::size_t window = std::size_t(256) << 10;
-    static constexpr std::size_t max_window = std::size_t(1) << 20;
+    static constexpr std::size_t long_window = std::size_t(4) << 20;
     static constexpr std::size_t longest_object = std::size_t(64) << 20;
     static constexpr std::size_t room_after = std::size_t(16) << 10; // for a page read backwards
 
@@ -1096,8 +1182,9 @@ private:
 class PageBytes {
 public:
     PageBytes(QPDF& qpdf, const XRefTable& table, const char* bytes, std::size_t size,
-              const std::string& path, ObjectStreamLimit* limit)
-        : table_(table), index_(ObjectIndex::make(table, qpdf.getTrailer(), {})), file_(bytes, size, path),
+              const std::string& path, ObjectStreamLimit* limit, const ObjectIndex* index = nullptr)
+        : table_(table), own_index_(index ? nullptr : ObjectIndex::make(table, qpdf.getTrailer(), {})),
+          index_(index ? index : own_index_.get()), file_(bytes, size, path),
           streams_(qpdf, table, bytes, size, path, limit) {}
 
     // What the object `id` is; see FileBytes::read_kid.
@@ -1137,7 +1224,8 @@ public:
 
 private:
     const XRefTable& table_;
-    const std::shared_ptr<const ObjectIndex> index_; // none where it cannot hold the table
+    const std::shared_ptr<const ObjectIndex> own_index_;
+    const ObjectIndex* const index_; // the file's, or our own; none where it cannot hold the table
     FileBytes file_;
     ObjectStreams streams_;
 };
@@ -1173,12 +1261,12 @@ bool qpdf_node(QPDF& qpdf, QPDFObjGen id, NodeFacts& node) {
 } // namespace
 
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,
-                                          std::size_t size, const std::string& path,
-                                          ObjectStreamLimit& limit) {
+                                          std::size_t size, const std::string& path, ObjectStreamLimit& limit,
+                                          const ObjectIndex* index) {
     if (qpdf.isEncrypted()) {
         return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
     }
-    PageBytes file(qpdf, table, bytes, size, path, &limit);
+    PageBytes file(qpdf, table, bytes, size, path, &limit, index);
     // A catalog in an object stream is given to qpdf with the other objects there, but the nodes: the
     // stream that holds it mostly holds the root node too. Any other is read by qpdf, once every object
     // stream is known to inflate within the limit.

@@ -78,9 +78,10 @@ struct PlainPages {
     std::vector<QPDFObjGen> pages;
     bool inherit = true;
 };
+class ObjectIndex;
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,
-                                          std::size_t size, const std::string& path,
-                                          ObjectStreamLimit& limit);
+                                          std::size_t size, const std::string& path, ObjectStreamLimit& limit,
+                                          const ObjectIndex* index = nullptr);
 
 // Reads the pages `first` to `last` (from 0, not included) of a plain page list (`ids`, the objects
 // plain_page_list gave, of a file whose bytes are as it read them) again from the file's bytes, without
