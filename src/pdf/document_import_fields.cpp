@@ -1,5 +1,6 @@
 // Form fields of imported pages: each file's fields with the widgets of its pages that go, their names made
 // unique, and the AcroForm entries of every file merged so that each field draws as it did in its own file.
+#include "pdf/internal/byte_classes.h"
 #include "pdf/internal/document_import.h"
 
 #include <algorithm>
@@ -65,11 +66,11 @@ std::string_view operand_category(std::string_view op) {
 }
 
 bool white(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0';
+    return is_class(c, byte_class::blank | byte_class::nul);
 }
 
 bool delimiter(char c) {
-    return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos;
+    return is_class(c, byte_class::delimiter);
 }
 
 int hex_digit(char c) {

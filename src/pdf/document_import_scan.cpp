@@ -1,5 +1,6 @@
 // The reading of imported pages' content: decoded within size caps and scanned for what qpdf --check
 // complains about, the plain deflated pages on several threads, each page once.
+#include "pdf/internal/byte_classes.h"
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/string_sink.h"
@@ -62,24 +63,11 @@ private:
 // end, a closer that closes nothing, braces, a hex string or name escape with other than hex digits,
 // nesting beyond 500 levels, and anything but numbers, names, strings, booleans and null inside arrays and
 // dictionaries.
-// Character classes of content syntax, looked up per byte: the scan reads every byte of every page.
-enum : unsigned char { regular = 0, white = 1, delim = 2, hex_digit = 4 };
-
-constexpr std::array<unsigned char, 256> char_classes() {
-    std::array<unsigned char, 256> t{};
-    for (const char c : std::string_view(" \n\r\t\f\0", 6)) {
-        t[static_cast<unsigned char>(c)] = white;
-    }
-    for (const char c : std::string_view("()<>[]{}/%")) {
-        t[static_cast<unsigned char>(c)] = delim;
-    }
-    for (const char c : std::string_view("0123456789abcdefABCDEF")) {
-        t[static_cast<unsigned char>(c)] |= hex_digit;
-    }
-    return t;
-}
-
-constexpr std::array<unsigned char, 256> classes = char_classes();
+// Character classes of content syntax, looked up per byte (byte_classes): the scan reads every byte of
+// every page. White space is the blanks and NUL.
+constexpr std::uint8_t white = byte_class::blank | byte_class::nul;
+constexpr std::uint8_t delim = byte_class::delimiter;
+constexpr std::uint8_t hex_digit = byte_class::hex_digit;
 
 // The bytes that end a stretch of numbers and operators outside arrays and dictionaries: the delimiters,
 // and the I that may begin an inline image's ID.
@@ -228,16 +216,16 @@ std::size_t hex_end(const char* d, std::size_t i, std::size_t n) {
         }
     }
 #endif
-    while (i < n && (classes[static_cast<unsigned char>(d[i])] & (hex_digit | white)) != 0) {
+    while (i < n && is_class(d[i], hex_digit | white)) {
         ++i;
     }
     return i;
 }
 
 bool content_syntax_ok(std::string_view d) {
-    auto cls = [](char c) { return classes[static_cast<unsigned char>(c)]; };
-    auto space = [&](char c) { return cls(c) == white; };
-    auto delimiter = [&](char c) { return cls(c) == delim; };
+    auto cls = [](char c) { return class_of(c); };
+    auto space = [&](char c) { return (cls(c) & white) != 0; };
+    auto delimiter = [&](char c) { return (cls(c) & delim) != 0; };
     auto hex = [&](char c) { return (cls(c) & hex_digit) != 0; };
     auto number = [](std::string_view w) {
         std::size_t i = (w[0] == '+' || w[0] == '-') ? 1 : 0;
@@ -293,11 +281,11 @@ bool content_syntax_ok(std::string_view d) {
         }
         const char c = d[i];
         const unsigned char k = cls(c);
-        if (k == white) {
+        if ((k & white) != 0) {
             ++i;
             continue;
         }
-        if (k != delim) {
+        if ((k & delim) == 0) {
             const std::size_t start = i;
             while (i < n && (cls(d[i]) & (white | delim)) == 0) {
                 ++i;
@@ -595,7 +583,7 @@ bool quick_ok(const QuickPage& page, libdeflate_decompressor* inflater, PageByte
                     return false;
                 }
                 for (std::size_t i = used_in; i < size; ++i) { // a line end after the data is common
-                    if (classes[in[i]] != white) {
+                    if (!is_class(static_cast<char>(in[i]), white)) {
                         return false;
                     }
                 }

@@ -1,5 +1,6 @@
 #include "pdf/internal/object_index.h"
 
+#include "pdf/internal/byte_classes.h"
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/file_source.h"
 
@@ -16,18 +17,18 @@ namespace pdf::internal {
 
 namespace {
 
+// Blank to qpdf's tokenizer: the blanks and NUL.
 bool is_blank(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+    return is_class(c, byte_class::blank | byte_class::nul);
 }
 bool is_delimiter(char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-           c == '/' || c == '%';
+    return is_class(c, byte_class::delimiter);
 }
 bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+    return is_class(c, byte_class::digit);
 }
 bool is_hex(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return is_class(c, byte_class::hex_digit);
 }
 
 // Unsigned digits that fit in an object number or an offset.

@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
 #endif
 
+#include "pdf/internal/byte_classes.h"
 #include "pdf/internal/deep_objects.h"
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/document_internal.h"
@@ -690,13 +691,16 @@ public:
 
 private:
     enum Kind : unsigned char { regular, blank, delimiter, slash };
+    // From the byte classes of the syntax: blanks and NUL end a token, the slash starts a name.
     static constexpr std::array<Kind, 256> kinds = [] {
         std::array<Kind, 256> k{};
-        for (const unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'})
-            k[c] = blank;
-        for (const unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '%'})
-            k[c] = delimiter;
-        k['/'] = slash;
+        for (std::size_t c = 0; c < k.size(); ++c) {
+            const std::uint8_t classes = internal::byte_classes[c];
+            k[c] = (classes & (internal::byte_class::blank | internal::byte_class::nul)) != 0 ? blank
+                   : c == '/'                                                                 ? slash
+                   : (classes & internal::byte_class::delimiter) != 0                         ? delimiter
+                                                                                              : regular;
+        }
         return k;
     }();
     static constexpr std::size_t max_token = 24;
