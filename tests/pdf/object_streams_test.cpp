@@ -2,6 +2,7 @@
 // other producers write them) opens, shows and copies its pages as the same file with its objects in the
 // file does: the copy of its pages is the same, byte for byte.
 #include "pdf/document.h"
+#include "pdf/internal/page_tree.h"
 #include "pdf_tools.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,57 @@ std::string copied(const std::string& path, const std::string& name, int pages) 
     return pdftest::read_file(out);
 }
 
+// Four pages under the root, all three and the catalog in one unfiltered object stream (object 7), each page
+// with a content stream of its own (objects 8 to 11): pages 1 and 3 are `first`, pages 2 and 4 `other`; in
+// each, {c} stands for the page's content object, {w} for its width.
+std::string four_packed_pages(const std::string& name, const std::string& first, const std::string& other) {
+    std::vector<std::string> contained = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                          "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>"};
+    for (int n = 0; n < 4; ++n) {
+        std::string page = n % 2 == 0 ? first : other;
+        for (const auto& [mark, text] : {std::pair<std::string, std::string>{"{c}", std::to_string(8 + n)},
+                                         {"{w}", std::to_string(100 * (n + 1))}}) {
+            for (std::size_t at; (at = page.find(mark)) != std::string::npos;) {
+                page.replace(at, mark.size(), text);
+            }
+        }
+        contained.push_back(page);
+    }
+    std::string header, body;
+    for (std::size_t i = 0; i < contained.size(); ++i) {
+        header += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
+        body += contained[i] + "\n";
+    }
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets(13, 0);
+    offsets[7] = out.size();
+    out += "7 0 obj\n<< /Type /ObjStm /N 6 /First " + std::to_string(header.size()) + " /Length " +
+           std::to_string(header.size() + body.size()) + " >>\nstream\n" + header + body +
+           "\nendstream\nendobj\n";
+    for (int n = 8; n <= 11; ++n) {
+        offsets[static_cast<std::size_t>(n)] = out.size();
+        out += std::to_string(n) + " 0 obj\n" + pdftest::stream("0 0 1 rg 0 0 50 50 re f") + "\nendobj\n";
+    }
+    offsets[12] = out.size();
+    std::string rows;
+    for (int n = 0; n <= 12; ++n) {
+        const bool packed = n >= 1 && n <= 6;
+        const std::size_t second = packed ? 7 : offsets[static_cast<std::size_t>(n)];
+        const int third = packed ? n - 1 : n == 0 ? 65535 : 0;
+        rows += static_cast<char>(n == 0 ? 0 : packed ? 2 : 1);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            rows += static_cast<char>(second >> shift & 0xff);
+        }
+        rows += static_cast<char>(third >> 8 & 0xff);
+        rows += static_cast<char>(third & 0xff);
+    }
+    out += "12 0 obj\n<< /Type /XRef /W [1 4 2] /Size 13 /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[12]) +
+           "\n%%EOF\n";
+    const std::string path = output_path(name);
+    std::ofstream(path, std::ios::binary) << out;
+    return path;
+}
 } // namespace
 
 TEST(PdfObjectStreams, PagesCopyAsFromTheSameFileWithItsObjectsInTheFile) {
@@ -154,5 +206,64 @@ TEST(PdfObjectStreams, AnObjectStreamWrittenAwryOpensRepairedAsQpdfReadsIt) {
         ASSERT_TRUE(doc.close_file());
         EXPECT_EQ(pdftest::page_text(out, 1), "P1");
         EXPECT_EQ(pdftest::page_text(out, 3), "P3");
+    }
+}
+
+// A page of an object stream that reads as the one before it but for its numbers is listed as that page was;
+// one that differs otherwise, or holds more than its dictionary, leaves the tree to qpdf's walk. Whatever the
+// listing decides, the import gives every page the box qpdf's own reading gives it.
+TEST(PdfObjectStreams, APageLikeTheOneBeforeInItsStreamIsListedAsItWas) {
+    const std::string plain = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {w} 841.89] /Resources << /Font "
+                              "<< /F3 12 0 R >> >> /Contents {c} 0 R >>";
+    const auto like = [&](const std::string& from, const std::string& to) {
+        std::string page = plain;
+        page.replace(page.find(from), from.size(), to);
+        return page;
+    };
+    struct Case {
+        const char* what;
+        std::string other; // pages 2 and 4; pages 1 and 3 are `plain`
+        bool listed;       // without qpdf's walk
+        bool inherit;      // where listed
+    };
+    const Case cases[] = {
+        {"the same but for its numbers", plain, true, false},
+        {"a real where an integer was", like("[0 0 {w}", "[0 0 {w}.5"), true, false},
+        {"a /Parent that is another object", like("/Parent 2 0 R", "/Parent 12 0 R"), true, true},
+        {"a name of other digits, now twice", like("/F3 12 0 R", "/F3 12 0 R /F3 13 0 R"), false, false},
+        {"a number after its dictionary", plain + " 5", false, false},
+        {"a dictionary after its dictionary", plain + " << /A 1 >>", false, false},
+        {"kids of its own", like("/Contents", "/Kids [3 0 R] /Contents"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = four_packed_pages("objstm_four.pdf", plain, c.other);
+        const std::string bytes = pdftest::read_file(path);
+        QPDF qpdf;
+        qpdf.setSuppressWarnings(true);
+        qpdf.processFile(path.c_str());
+        const pdf::internal::XRefTable table = qpdf.getXRefTable();
+        pdf::internal::ObjectStreamLimit limit(qpdf, table);
+        const auto list =
+            pdf::internal::plain_page_list(qpdf, table, bytes.data(), bytes.size(), path, limit);
+        ASSERT_EQ(list.has_value(), c.listed);
+        if (list) {
+            EXPECT_EQ(list->inherit, c.inherit);
+            EXPECT_EQ(list->pages, (std::vector<QPDFObjGen>{QPDFObjGen(3, 0), QPDFObjGen(4, 0),
+                                                            QPDFObjGen(5, 0), QPDFObjGen(6, 0)}));
+        }
+        QPDF walked;
+        walked.setSuppressWarnings(true);
+        walked.processFile(path.c_str());
+        std::vector<double> widths;
+        for (QPDFObjectHandle page : walked.getAllPages()) {
+            widths.push_back(page.getKey("/MediaBox").getArrayAsRectangle().urx);
+        }
+        pdf::Document doc;
+        ASSERT_TRUE(doc.open_import_file(path));
+        ASSERT_EQ(doc.import_page_count().value, static_cast<int>(widths.size()));
+        for (int n = 1; n <= static_cast<int>(widths.size()); ++n) {
+            EXPECT_EQ(doc.import_page_box(n, pdf::Box::media).value->width(), widths[n - 1]) << "page " << n;
+        }
     }
 }

@@ -138,14 +138,17 @@ public:
     std::string_view body() const { return {body_, static_cast<std::size_t>(body_end_ - body_)}; }
     std::string_view parent_text() const { return parent_text_; }
 
-    // An object as an object stream holds it: the dictionary alone, all of the text but blanks.
+    // An object as an object stream holds it: the dictionary alone, all of the text but blanks (its body
+    // the dictionary).
     Kid read_contained() {
         if (values_) {
             values_->clear();
         }
+        body_ = at_;
         if (!page_dictionary()) {
             return Kid::other;
         }
+        body_end_ = at_;
         skip_blanks();
         return at_ == end_ ? kind() : Kid::other;
     }
@@ -604,8 +607,9 @@ public:
         held_ = true;
     }
 
-    // True when the bytes from `at` to `end`, past a page's "obj", are a page read as the last one.
-    bool same(const char* at, const char* end) const {
+    // True when the bytes from `at` to `end`, past a page's "obj", are a page read as the last one; `stop`
+    // (when given) is set to where they end.
+    bool same(const char* at, const char* end, const char** stop = nullptr) const {
         if (!held_) {
             return false;
         }
@@ -664,6 +668,9 @@ public:
             }
             t = to;
             p = p_to;
+        }
+        if (stop) {
+            *stop = p;
         }
         // "endobj" ends there.
         return p != end && is_class(*p, byte_class::blank | byte_class::delimiter);
@@ -797,8 +804,23 @@ public:
         const auto next = static_cast<std::size_t>(index) + 1;
         const std::size_t from = objects_[next - 1].second;
         const std::size_t to = next < objects_.size() ? objects_[next].second : data_.size();
-        PlainPageReader reader(std::string_view(data_).substr(from, to - from), keys_, values, node);
+        const std::string_view text = std::string_view(data_).substr(from, to - from);
+        // A page that reads as the last one but for its numbers is that page again (see LastPage), when
+        // only blanks follow its dictionary.
+        const char* stop = nullptr;
+        if (!values && last_.same(text.data(), text.data() + text.size(), &stop) &&
+            std::all_of(stop, text.data() + text.size(),
+                        [](char c) { return is_class(c, byte_class::blank); })) {
+            if (parent) {
+                *parent = last_.parent();
+            }
+            return Kid::plain_page;
+        }
+        PlainPageReader reader(text, keys_, values, node);
         const Kid kid = reader.read_contained();
+        if (kid == Kid::plain_page) {
+            last_.keep(reader);
+        }
         if (parent) {
             *parent = reader.parent();
         }
@@ -1168,7 +1190,8 @@ private:
     std::vector<std::pair<int, std::size_t>> objects_; // its objects, each with its offset in `data_`
     std::set<int> loaded_;
     std::vector<std::string_view> keys_; // see PlainPageReader
-    std::string raw_;                    // the raw data of the stream inflated last, kept for its room
+    LastPage last_;
+    std::string raw_; // the raw data of the stream inflated last, kept for its room
     struct FreeInflater {
         void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
     };
