@@ -840,9 +840,9 @@ public:
         }
         // qpdf's reading: each object from its offset in the stream's bytes (without the line end that
         // decode_content adds), by qpdf's parser with the tokenizer qpdf reads files with.
-        Buffer bytes(reinterpret_cast<unsigned char*>(data_.data()), data_.size() - 1);
-        auto input = std::make_shared<BufferInputSource>(
-            qpdf_.getFilename() + " object stream " + std::to_string(number), &bytes);
+        auto input = std::make_shared<BufferInputSource>(qpdf_.getFilename() + " object stream " +
+                                                             std::to_string(number),
+                                                         std::string(data_.substr(0, data_.size() - 1)));
         QPDFTokenizer tokenizer;
         tokenizer.allowEOF();
         const std::size_t warnings = qpdf_.numWarnings();
@@ -897,7 +897,7 @@ private:
         }
         number_ = number;
         objects_.clear();
-        data_.clear();
+        data_ = {};
         // An object stream held in another would be read by inflating that one.
         const auto own = table_.find(QPDFObjGen(number, 0));
         if (own == table_.end() || own->second.getType() != 1) {
@@ -922,16 +922,17 @@ private:
                 n = count.getIntValue();
                 start = first.getIntValue();
             }
-            decoded = !plain && raw_from_qpdf(stream, dict) && inflate_raw()
-                          ? Decoded::ok
-                          : decode_content(qpdf_, stream, data_);
+            if (plain || !raw_from_qpdf(stream, dict) || !inflate_raw()) {
+                decoded_.clear();
+                decoded = decode_content(qpdf_, stream, decoded_);
+                data_ = decoded_;
+            }
         }
         if (limit_) {
             limit_->inflated(number, decoded != Decoded::too_large);
         }
         if (decoded != Decoded::ok) {
-            data_.clear();
-            return false;
+            return sound(false);
         }
         // Each entry takes four bytes at the least ("1 0 ").
         if (n <= 0 || start < 0 || static_cast<unsigned long long>(start) > data_.size() ||
@@ -977,8 +978,11 @@ private:
             objects_.emplace_back(static_cast<int>(object), header_end + static_cast<std::size_t>(offset));
             numbers.push_back(static_cast<int>(object));
         }
-        // qpdf takes the last of an object listed twice, and warns of nothing else it skips.
-        std::sort(numbers.begin(), numbers.end());
+        // qpdf takes the last of an object listed twice, and warns of nothing else it skips. Writers mostly
+        // list them in order: then none is listed twice.
+        if (!std::is_sorted(numbers.begin(), numbers.end())) {
+            std::sort(numbers.begin(), numbers.end());
+        }
         return sound(at == header_end && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
     }
 
@@ -1149,9 +1153,10 @@ private:
             if (room > most) {
                 return false;
             }
-            if (inflated_size_ < room) {
-                inflated_ = std::make_unique_for_overwrite<char[]>(room);
-                inflated_size_ = room;
+            // With room for the line end after the data.
+            if (inflated_size_ < room + 1) {
+                inflated_ = std::make_unique_for_overwrite<char[]>(room + 1);
+                inflated_size_ = room + 1;
             }
             std::size_t used = 0, made = 0;
             const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater_.get(), in, raw_.size(),
@@ -1163,8 +1168,8 @@ private:
             if (r != LIBDEFLATE_SUCCESS || raw_.find_first_not_of(" \t\r\n\f", used) != std::string::npos) {
                 return false;
             }
-            data_.assign(inflated_.get(), made);
-            data_ += '\n';
+            inflated_[made] = '\n';
+            data_ = std::string_view(inflated_.get(), made + 1);
             return true;
         }
     }
@@ -1172,7 +1177,7 @@ private:
     bool sound(bool yes) {
         if (!yes) {
             objects_.clear();
-            data_.clear();
+            data_ = {};
         }
         return yes;
     }
@@ -1186,7 +1191,8 @@ private:
     std::string read_;   // the bytes read from it last
     ObjectStreamLimit* limit_;
     int number_ = 0;                                   // the stream held, 0 for none
-    std::string data_;                                 // its bytes, inflated
+    std::string_view data_;                            // its bytes, inflated: in `inflated_` or `decoded_`
+    std::string decoded_;                              // as the engine decodes content
     std::vector<std::pair<int, std::size_t>> objects_; // its objects, each with its offset in `data_`
     std::set<int> loaded_;
     std::vector<std::string_view> keys_; // see PlainPageReader
