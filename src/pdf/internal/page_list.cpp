@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +61,8 @@ struct NodeFacts {
 // Unsigned digits at `at`, no more than `most` of them, and the blanks after them (one at the least): true
 // with their `value` and `at` past the blanks; false, `at` as it was, where the bytes up to `end` hold
 // anything else.
-bool digits_and_blanks(const char*& at, const char* end, std::ptrdiff_t most, long long& value) {
+[[gnu::always_inline]] inline bool digits_and_blanks(const char*& at, const char* end, std::ptrdiff_t most,
+                                                     long long& value) {
     const char* p = at;
     const char* const stop = p + std::min(most, end - p);
     long long v = 0;
@@ -650,12 +652,12 @@ public:
                 ++to;
             }
             const char* p_to = p_from;
-            long long value = 0;
+            bool zero = true;
             while (p_to != end && is_class(*p_to, byte_class::digit) && p_to - p_from < 10) {
-                value = value * 10 + (*p_to - '0');
+                zero = zero && *p_to == '0';
                 ++p_to;
             }
-            if (to == from || p_to == p_from || p_to == end || p_to - p_from > 9 || value < 1) {
+            if (to == from || p_to == p_from || p_to == end || p_to - p_from > 9 || zero) {
                 return false;
             }
             // Before an R, it may be a generation.
@@ -663,8 +665,10 @@ public:
             while (next != last_end && is_class(*next, byte_class::blank)) {
                 ++next;
             }
-            if (value > 65535 && next != last_end && *next == 'R') {
-                return false;
+            if (p_to - p_from > 5 || (p_to - p_from == 5 && std::string_view(p_from, 5) > "65535")) {
+                if (next != last_end && *next == 'R') {
+                    return false;
+                }
             }
             t = to;
             p = p_to;
@@ -695,11 +699,16 @@ public:
         }
     }
 
+    // The next object read may be long (the root of a flat tree, its /Kids of 100,000 pages): when it takes
+    // a window of its own, that is a long one, so that it is not read again in a longer one.
+    void expect_long() { long_next_ = true; }
+
     // What the object `id` at `offset` is; `values` (when given) holds the entries of a plain page's
     // dictionary, valid up to the next reading, `parent` (when given) its /Parent, and `node` (when given)
     // what a plain node holds.
     Kid read_kid(QPDFObjGen id, qpdf_offset_t offset, std::vector<PageValue>* values = nullptr,
                  QPDFObjGen* parent = nullptr, NodeFacts* node = nullptr) {
+        const bool long_object = std::exchange(long_next_, false);
         if (offset <= 0) {
             return Kid::other;
         }
@@ -735,7 +744,7 @@ public:
         // from a window that ends a little past it, so that the pages before it are in it too.
         for (std::size_t again = 0;; again = std::max(again * 4, long_window)) {
             if (at < window_at_ || at >= window_at_ + window_length_ || again > 0) {
-                const std::size_t length = std::max(again, window);
+                const std::size_t length = std::max(again, long_object ? long_window : window);
                 const std::size_t start =
                     again > 0 || at >= window_at_ ? at : at - std::min(at, window - room_after);
                 if (window_.size() < length) {
@@ -774,6 +783,7 @@ private:
     std::vector<char> window_;           // its first window_length_ bytes are the file's from window_at_
     std::vector<std::string_view> keys_; // see PlainPageReader
     LastPage last_;
+    bool long_next_ = false; // see expect_long
     std::size_t window_at_ = 0, window_length_ = 0;
     bool full_ = false; // the window was read to its length: the file goes on past it
 };
@@ -1250,6 +1260,7 @@ public:
     }
 
     ObjectStreams& streams() { return streams_; }
+    void expect_long() { file_.expect_long(); }
 
 private:
     const XRefTable& table_;
@@ -1323,6 +1334,7 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
                (limit.within() && qpdf_node(qpdf, id, node));
     };
     const QPDFObjGen root_id = root.getObjGen();
+    file.expect_long();
     if (!read_node(root_id) || node.has_parent) {
         return std::nullopt;
     }
