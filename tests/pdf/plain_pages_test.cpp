@@ -106,3 +106,37 @@ TEST(PdfPlainPages, APageLikeTheOneBeforeIsListedAsItWas) {
         }
     }
 }
+
+// Nodes longer than a window of the file: the root's /Kids and those of a node below it, each of 30,000
+// pages, are listed whole, whether the file is held in memory or read from it a window at a time.
+TEST(PdfPlainPages, LongNodesAreListedWhole) {
+    constexpr int each = 30000;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", ""};
+    std::string root = "<< /Type /Pages /Count " + std::to_string(2 * each) + " /Kids [3 0 R";
+    std::string node = "<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(each) + " /Kids [";
+    std::vector<QPDFObjGen> pages;
+    for (int n = 0; n < 2 * each; ++n) {
+        const int id = static_cast<int>(objects.size()) + 1;
+        (n < each ? node : root) += " " + std::to_string(id) + " 0 R";
+        objects.push_back("<< /Type /Page /Parent " + std::string(n < each ? "3" : "2") +
+                          " 0 R /MediaBox [0 0 10 10] >>");
+        pages.emplace_back(id, 0);
+    }
+    objects[1] = root + "] >>";
+    objects[2] = node + "] >>";
+    const std::string path = mergix_test::output_path("plain_pages/long_nodes.pdf");
+    pdftest::write_raw_pdf(path, objects);
+    const std::string bytes = pdftest::read_file(path);
+    QPDF qpdf;
+    qpdf.processFile(path.c_str());
+    const pdf::internal::XRefTable table = qpdf.getXRefTable();
+    for (const char* held : {bytes.data(), static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(held ? "held in memory" : "read from the file");
+        pdf::internal::ObjectStreamLimit limit(qpdf, table);
+        const auto list =
+            pdf::internal::plain_page_list(qpdf, table, held, held ? bytes.size() : 0, path, limit);
+        ASSERT_TRUE(list.has_value());
+        EXPECT_FALSE(list->inherit);
+        EXPECT_TRUE(list->pages == pages);
+    }
+}
