@@ -12,6 +12,8 @@
 // peak of a process otherwise varies by some hundreds of kB from run to run (where the libraries and the
 // heap land, which reading thread inflated which page), more than the pages add, and the median of two
 // sets of runs says less than one run of each that varies not at all.
+// With a count of pages as its argument (bench_render_pages 1000000), it times only the first picture of a
+// file of that many pages: the longest files take minutes to write.
 #include "bench_util.h"
 #include "long_source.h"
 #include "pdf/document.h"
@@ -268,7 +270,11 @@ void bench_first_picture(int count, bool packed = false) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        bench_first_picture(std::stoi(argv[1]));
+        return 0;
+    }
     for (const int count : {1000, 10000, 100000}) {
         bench_first_picture(count);
         std::printf("\n");

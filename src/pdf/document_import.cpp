@@ -370,21 +370,33 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         internal::process_watched(*data->qpdf, path, data->byte_count > 0 ? data->bytes.get() : nullptr,
                                   data->byte_count, password, watch);
         warnings = warnings || data->qpdf->anyWarnings();
-        const internal::XRefTable table = data->qpdf->getXRefTable();
+        const char* held = data->byte_count > 0 ? data->bytes.get() : nullptr;
+        // Where the objects lie, found by number in the table kept compact, which the renderer reads too
+        // where no page inherits: read from the file's own table where it is plainly the one qpdf read,
+        // since a copy of qpdf's costs some 80 bytes an object and holds no more; made from a copy of
+        // qpdf's otherwise.
+        const bool listed = !warnings && header_first;
+        std::shared_ptr<internal::ObjectIndex> index;
+        if (listed) {
+            index = internal::ObjectIndex::read(held, data->byte_count > 0 ? data->byte_count : data->size,
+                                                path, data->qpdf->getTrailer());
+        }
+        std::optional<internal::XRefTable> table;
+        if (!index) {
+            table = data->qpdf->getXRefTable();
+            if (listed) {
+                index = internal::ObjectIndex::make(*table, data->qpdf->getTrailer(), {});
+            }
+        }
+        const internal::CrossReference xref(table ? &*table : nullptr, index);
         // A file qpdf read without a word whose page tree is plainly sound: its pages are read as they are
         // used, and the many that a selection leaves are never read. Any other takes qpdf's walk and its
         // repairs. The object streams the listing inflates are counted as it does; every other one before
         // anything else is read.
-        internal::ObjectStreamLimit limit(*data->qpdf, table);
-        // The listing finds the objects by number in the table kept compact, which the renderer reads
-        // too where no page inherits.
+        internal::ObjectStreamLimit limit(*data->qpdf, xref);
         std::optional<internal::PlainPages> plain;
-        std::shared_ptr<internal::ObjectIndex> index;
-        if (!warnings && header_first) {
-            index = internal::ObjectIndex::make(table, data->qpdf->getTrailer(), {});
-            plain = internal::plain_page_list(*data->qpdf, table,
-                                              data->byte_count > 0 ? data->bytes.get() : nullptr,
-                                              data->byte_count, path, limit, index.get());
+        if (listed) {
+            plain = internal::plain_page_list(*data->qpdf, xref, held, data->byte_count, path, limit);
         }
         if (!limit.within()) {
             return stopped().value_or(Status(Code::damaged, path + ": " + internal::object_stream_too_large));
@@ -657,8 +669,8 @@ Status Document::read_page_info(int first, int last,
         QPDFObjectHandle last_values;
         PageInfo last_info;
         internal::read_plain_pages(
-            *file->qpdf, *file->plain_pages, first - 1, last, file->bytes.get(), file->byte_count, file->path,
-            keys, [&](int index, QPDFObjectHandle values) {
+            *file->qpdf, file->objects, *file->plain_pages, first - 1, last, file->bytes.get(),
+            file->byte_count, file->path, keys, [&](int index, QPDFObjectHandle values) {
                 if (!values.isInitialized()) {
                     return each(index + 1, info(file->pages[index]));
                 }

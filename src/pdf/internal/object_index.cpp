@@ -650,6 +650,7 @@ std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjec
             return nullptr;
         }
         e.type = static_cast<std::uint8_t>(entry.getType());
+        ++index->listed_;
         if (e.type == 1) {
             e.offset = entry.getOffset();
             e.generation = static_cast<std::uint32_t>(id.getGen());
@@ -668,6 +669,184 @@ void ObjectIndex::mark_pages(const std::vector<QPDFObjGen>& pages) {
             entries_[static_cast<std::size_t>(page.getObj())].page = true;
         }
     }
+}
+
+namespace {
+
+// The bytes of a file at an offset, from memory or read from the file, a block at a time.
+class TableBytes {
+public:
+    TableBytes(const char* bytes, std::size_t size, const std::string& path) : bytes_(bytes), size_(size) {
+        if (!bytes_) {
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+    }
+    ~TableBytes() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    TableBytes(const TableBytes&) = delete;
+    TableBytes& operator=(const TableBytes&) = delete;
+
+    // Up to `n` bytes from `at`: fewer only at the end of the file; empty where it cannot be read.
+    std::string_view at(std::size_t at, std::size_t n) {
+        if (at >= size_) {
+            return {};
+        }
+        n = std::min(n, size_ - at);
+        if (bytes_) {
+            return {bytes_ + at, n};
+        }
+        block_.resize(n);
+        std::size_t got = 0;
+        while (fd_ >= 0 && got < n) {
+            const ssize_t r = ::pread(fd_, block_.data() + got, n - got, static_cast<off_t>(at + got));
+            if (r <= 0) {
+                return {};
+            }
+            got += static_cast<std::size_t>(r);
+        }
+        return got == n ? std::string_view(block_) : std::string_view();
+    }
+
+private:
+    const char* bytes_;
+    std::size_t size_;
+    int fd_ = -1;
+    std::string block_;
+};
+
+bool is_line_end(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Skips one line end ("\n", "\r" or "\r\n") at `text[at]`; false when there is none.
+bool skip_line_end(std::string_view text, std::size_t& at) {
+    if (at < text.size() && text[at] == '\r') {
+        ++at;
+        if (at < text.size() && text[at] == '\n') {
+            ++at;
+        }
+        return true;
+    }
+    if (at < text.size() && text[at] == '\n') {
+        ++at;
+        return true;
+    }
+    return false;
+}
+
+// Digits at `text[at]`, taken whole.
+bool read_digits(std::string_view text, std::size_t& at, long long& value) {
+    const std::size_t from = at;
+    while (at < text.size() && is_digit(text[at])) {
+        ++at;
+    }
+    return unsigned_integer(text.substr(from, at - from), value);
+}
+
+} // namespace
+
+std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t size, const std::string& path,
+                                               QPDFObjectHandle trailer) {
+    QPDFObjectHandle root = trailer.getKey("/Root");
+    QPDFObjectHandle count = trailer.getKey("/Size");
+    if (!root.isIndirect() || !count.isInteger() || trailer.hasKey("/Prev") || trailer.hasKey("/XRefStm") ||
+        trailer.hasKey("/Encrypt")) {
+        return nullptr;
+    }
+    TableBytes file(bytes, size, path);
+    // The end: "startxref", its offset and "%%EOF", each on a line of its own, and nothing after but line
+    // ends. qpdf looks for the last "startxref" near the end as this does.
+    constexpr std::size_t tail_size = 1024;
+    const std::size_t tail_at = size > tail_size ? size - tail_size : 0;
+    const std::string tail(file.at(tail_at, size - tail_at));
+    const std::size_t keyword = tail.rfind("startxref");
+    if (tail.size() != size - tail_at || keyword == std::string::npos) {
+        return nullptr;
+    }
+    std::size_t at = keyword + 9;
+    long long start = 0;
+    if (!skip_line_end(tail, at) || !read_digits(tail, at, start) || !skip_line_end(tail, at) ||
+        tail.compare(at, 5, "%%EOF") != 0) {
+        return nullptr;
+    }
+    at += 5;
+    while (at < tail.size() && is_line_end(tail[at])) {
+        ++at;
+    }
+    if (at != tail.size() || start <= 0 || static_cast<std::size_t>(start) >= tail_at + keyword) {
+        return nullptr;
+    }
+    // The head of the table: "xref", then one section "0 N" of the trailer's /Size.
+    const auto offset = static_cast<std::size_t>(start);
+    const std::string head(file.at(offset, 64));
+    at = 4;
+    long long first = -1, entries = 0;
+    if (head.compare(0, 4, "xref") != 0 || !skip_line_end(head, at) || !read_digits(head, at, first) ||
+        first != 0 || at >= head.size() || head[at++] != ' ' || !read_digits(head, at, entries) ||
+        !skip_line_end(head, at) || entries < 2 || entries != count.getIntValue() || entries - 1 >= INT_MAX) {
+        return nullptr;
+    }
+    const std::size_t lines = offset + at;
+    const auto n = static_cast<std::size_t>(entries);
+    // The entries end where the trailer begins, before the startxref line.
+    if ((size - lines) / 20 < n) {
+        return nullptr;
+    }
+    const std::string_view after = file.at(lines + n * 20, 7);
+    if (after != "trailer") {
+        return nullptr;
+    }
+    auto index = std::make_shared<ObjectIndex>();
+    index->root_ = root.getObjGen();
+    index->entries_.resize(n);
+    constexpr std::size_t block_lines = 4096;
+    for (std::size_t from = 0; from < n; from += block_lines) {
+        const std::size_t here = std::min(block_lines, n - from);
+        const std::string_view block = file.at(lines + from * 20, here * 20);
+        if (block.size() != here * 20) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < here; ++i) {
+            const std::string_view line = block.substr(i * 20, 20);
+            // "oooooooooo ggggg n" and a line end of two bytes.
+            const std::string_view end = line.substr(18, 2);
+            if (line[10] != ' ' || line[16] != ' ' || (end != " \n" && end != " \r" && end != "\r\n")) {
+                return nullptr;
+            }
+            long long place = 0, generation = 0;
+            if (!unsigned_integer(line.substr(0, 10), place) ||
+                !unsigned_integer(line.substr(11, 5), generation)) {
+                return nullptr;
+            }
+            if (from + i == 0) {
+                if (line[17] != 'f' || place != 0 || generation != 65535) {
+                    return nullptr;
+                }
+                continue;
+            }
+            // A free entry past the first, an offset at the very start or past the table, or a generation
+            // qpdf would take as none: for qpdf's table.
+            if (line[17] != 'n' || place <= 0 || static_cast<std::size_t>(place) >= offset ||
+                generation >= 65535) {
+                return nullptr;
+            }
+            Entry& e = index->entries_[from + i];
+            e.type = 1;
+            e.offset = place;
+            e.generation = static_cast<std::uint32_t>(generation);
+        }
+    }
+    index->listed_ = n - 1;
+    index->highest_ =
+        QPDFObjGen(static_cast<int>(n - 1), static_cast<int>(index->entries_.back().generation));
+    const Entry* catalog = index->find(index->root_);
+    if (!catalog) {
+        return nullptr;
+    }
+    return index;
 }
 
 const ObjectIndex::Entry* ObjectIndex::find(QPDFObjGen id) const {

@@ -39,16 +39,37 @@ public:
     // catalog that is no object of its own).
     static std::shared_ptr<ObjectIndex> make(const XRefTable& table, QPDFObjectHandle trailer,
                                              const std::vector<QPDFObjGen>& pages);
+
+    // The index read from the file's own bytes (`bytes` of `size` when held in memory, else read from
+    // `path`), without a copy of qpdf's table: for a file that qpdf read without a word from its header at
+    // the first byte, with `trailer` the trailer qpdf read. Only the plainest cross-reference is read: one
+    // table of one section from object 0, its first entry the head of the free list and every other one in
+    // use, each line of 20 bytes, its trailer without /Prev or /XRefStm and of a /Size that counts its
+    // entries, and startxref at the end of the file naming it. That is the one table qpdf read then, as
+    // this reads it; none for anything else, which is for a copy of qpdf's (make).
+    static std::shared_ptr<ObjectIndex> read(const char* bytes, std::size_t size, const std::string& path,
+                                             QPDFObjectHandle trailer);
+
     // Marks `pages` as pages listed, as `make` does.
     void mark_pages(const std::vector<QPDFObjGen>& pages);
 
     const Entry* find(QPDFObjGen id) const;
     QPDFObjGen root() const { return root_; }
     QPDFObjGen highest() const { return highest_; }
+    // How many objects are listed.
+    std::size_t size() const { return listed_; }
+    // Calls `f` with each entry, in the order of the objects' numbers.
+    template <typename F>
+    void each(F f) const {
+        for (const Entry& e : entries_) {
+            f(e);
+        }
+    }
 
 private:
     std::vector<Entry> entries_;
     QPDFObjGen root_, highest_;
+    std::size_t listed_ = 0;
 };
 
 // Most objects the pages of one reading may reach: past it, reading the file whole costs little more.

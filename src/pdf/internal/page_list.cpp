@@ -795,9 +795,9 @@ private:
 class ObjectStreams {
 public:
     // The file's bytes as FileBytes takes them; `limit`: none when every object stream was checked already.
-    ObjectStreams(QPDF& qpdf, const XRefTable& table, const char* bytes, std::size_t size,
+    ObjectStreams(QPDF& qpdf, CrossReference xref, const char* bytes, std::size_t size,
                   const std::string& path, ObjectStreamLimit* limit)
-        : qpdf_(qpdf), table_(table), bytes_(bytes), size_(size), path_(path), limit_(limit) {}
+        : qpdf_(qpdf), xref_(std::move(xref)), bytes_(bytes), size_(size), path_(path), limit_(limit) {}
 
     // What the object `id`, which `entry` places in an object stream, is; as FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, const QPDFXRefEntry& entry, std::vector<PageValue>* values,
@@ -862,9 +862,8 @@ public:
             for (std::size_t i = 0; i < objects_.size(); ++i) {
                 const QPDFObjGen id(objects_[i].first, 0);
                 // qpdf takes from the stream only what the cross-reference places there.
-                const auto entry = table_.find(id);
-                if (entry == table_.end() || entry->second.getType() != 2 ||
-                    entry->second.getObjStreamNumber() != number) {
+                const auto entry = xref_.find(id);
+                if (!entry || entry->getType() != 2 || entry->getObjStreamNumber() != number) {
                     continue;
                 }
                 const std::size_t from = objects_[i].second;
@@ -909,12 +908,12 @@ private:
         objects_.clear();
         data_ = {};
         // An object stream held in another would be read by inflating that one.
-        const auto own = table_.find(QPDFObjGen(number, 0));
-        if (own == table_.end() || own->second.getType() != 1) {
+        const auto own = xref_.find(QPDFObjGen(number, 0));
+        if (!own || own->getType() != 1) {
             return false;
         }
         long long n = 0, start = 0;
-        const bool plain = raw_from_file(number, own->second.getOffset(), n, start);
+        const bool plain = raw_from_file(number, own->getOffset(), n, start);
         Decoded decoded = Decoded::ok;
         if (!plain || !inflate_raw()) {
             // As qpdf reads it.
@@ -1193,7 +1192,7 @@ private:
     }
 
     QPDF& qpdf_;
-    const XRefTable& table_;
+    CrossReference xref_;
     const char* bytes_;
     std::size_t size_;
     const std::string& path_;
@@ -1220,17 +1219,18 @@ private:
 // found by number in the table kept compact (ObjectIndex), where it can hold the file's cross-reference.
 class PageBytes {
 public:
-    PageBytes(QPDF& qpdf, const XRefTable& table, const char* bytes, std::size_t size,
-              const std::string& path, ObjectStreamLimit* limit, const ObjectIndex* index = nullptr)
-        : table_(table), own_index_(index ? nullptr : ObjectIndex::make(table, qpdf.getTrailer(), {})),
-          index_(index ? index : own_index_.get()), file_(bytes, size, path),
-          streams_(qpdf, table, bytes, size, path, limit) {}
+    PageBytes(QPDF& qpdf, const CrossReference& xref, const char* bytes, std::size_t size,
+              const std::string& path, ObjectStreamLimit* limit)
+        : xref_(xref.index() || !xref.table()
+                    ? xref
+                    : CrossReference(xref.table(), ObjectIndex::make(*xref.table(), qpdf.getTrailer(), {}))),
+          file_(bytes, size, path), streams_(qpdf, xref_, bytes, size, path, limit) {}
 
     // What the object `id` is; see FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, std::vector<PageValue>* values = nullptr, QPDFObjGen* parent = nullptr,
                  NodeFacts* node = nullptr) {
-        if (index_) {
-            const ObjectIndex::Entry* entry = index_->find(id);
+        if (const auto& index = xref_.index()) {
+            const ObjectIndex::Entry* entry = index->find(id);
             if (!entry) {
                 return Kid::other;
             }
@@ -1245,15 +1245,15 @@ public:
                 return Kid::other;
             }
         }
-        const auto entry = table_.find(id);
-        if (entry == table_.end()) {
+        const auto entry = xref_.find(id);
+        if (!entry) {
             return Kid::other;
         }
-        switch (entry->second.getType()) {
+        switch (entry->getType()) {
         case 1:
-            return file_.read_kid(id, entry->second.getOffset(), values, parent, node);
+            return file_.read_kid(id, entry->getOffset(), values, parent, node);
         case 2:
-            return streams_.read_kid(id, entry->second, values, parent, node);
+            return streams_.read_kid(id, *entry, values, parent, node);
         default:
             return Kid::other;
         }
@@ -1263,9 +1263,7 @@ public:
     void expect_long() { file_.expect_long(); }
 
 private:
-    const XRefTable& table_;
-    const std::shared_ptr<const ObjectIndex> own_index_;
-    const ObjectIndex* const index_; // the file's, or our own; none where it cannot hold the table
+    const CrossReference xref_; // with its index, where one can hold the table
     FileBytes file_;
     ObjectStreams streams_;
 };
@@ -1300,23 +1298,22 @@ bool qpdf_node(QPDF& qpdf, QPDFObjGen id, NodeFacts& node) {
 
 } // namespace
 
-std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,
-                                          std::size_t size, const std::string& path, ObjectStreamLimit& limit,
-                                          const ObjectIndex* index) {
+std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
+                                          std::size_t size, const std::string& path,
+                                          ObjectStreamLimit& limit) {
     if (qpdf.isEncrypted()) {
         return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
     }
-    PageBytes file(qpdf, table, bytes, size, path, &limit, index);
+    PageBytes file(qpdf, xref, bytes, size, path, &limit);
     // A catalog in an object stream is given to qpdf with the other objects there, but the nodes: the
     // stream that holds it mostly holds the root node too. Any other is read by qpdf, once every object
     // stream is known to inflate within the limit.
     QPDFObjectHandle catalog = qpdf.getTrailer().getKey("/Root");
     bool given = false;
     if (catalog.isIndirect()) {
-        const auto entry = table.find(catalog.getObjGen());
-        if (entry != table.end() && entry->second.getType() == 2) {
-            given =
-                file.streams().give_all_but_nodes(entry->second.getObjStreamNumber(), catalog.getObjGen());
+        const auto entry = xref.find(catalog.getObjGen());
+        if (entry && entry->getType() == 2) {
+            given = file.streams().give_all_but_nodes(entry->getObjStreamNumber(), catalog.getObjGen());
         }
     }
     if (!given && !limit.within()) {
@@ -1367,7 +1364,7 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
             list.pages.push_back(id);
             // More pages than the file has objects: one is listed twice (found here, not after the
             // reading of millions of kids that name one page).
-            if (list.pages.size() > table.size()) {
+            if (list.pages.size() > xref.size()) {
                 return std::nullopt;
             }
         } else if ((kid == Kid::plain_node || (limit.within() && qpdf_node(qpdf, id, node))) &&
@@ -1381,8 +1378,8 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
     }
     // qpdf makes a page listed twice a page of its own. Each object number is marked as its page is met;
     // one met twice may be two generations of it, which the sort tells apart.
-    const int highest = table.empty() ? 0 : table.rbegin()->first.getObj();
-    bool again = static_cast<std::size_t>(std::max(highest, 0)) > 2 * table.size() + 1024;
+    const int highest = xref.highest();
+    bool again = static_cast<std::size_t>(std::max(highest, 0)) > 2 * xref.size() + 1024;
     if (!again) {
         std::vector<bool> met(static_cast<std::size_t>(highest) + 1);
         for (const QPDFObjGen id : list.pages) {
@@ -1404,11 +1401,17 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
     return list;
 }
 
-void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
+void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& objects,
+                      const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
                       std::size_t size, const std::string& path, const std::vector<std::string>& keys,
                       const std::function<bool(int, QPDFObjectHandle)>& each) {
-    const XRefTable table = qpdf.getXRefTable();
-    PageBytes file(qpdf, table, bytes, size, path, nullptr);
+    // A copy of qpdf's table (and the index made of it) costs as much as the file is long, where a few pages
+    // are read: the file's index is taken where there is one.
+    std::optional<XRefTable> table;
+    if (!objects) {
+        table = qpdf.getXRefTable();
+    }
+    PageBytes file(qpdf, CrossReference(table ? &*table : nullptr, objects), bytes, size, path, nullptr);
     std::vector<PageValue> values;
     std::string kept, last_kept;
     QPDFObjectHandle last_page;

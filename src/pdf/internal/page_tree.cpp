@@ -1,6 +1,7 @@
 #include "pdf/internal/page_tree.h"
 
 #include "pdf/internal/document_import.h"
+#include "pdf/internal/object_index.h"
 
 #include <map>
 #include <qpdf/QPDFWriter.hh>
@@ -10,6 +11,52 @@
 #include <vector>
 
 namespace pdf::internal {
+
+std::optional<QPDFXRefEntry> CrossReference::find(QPDFObjGen id) const {
+    if (index_) {
+        const ObjectIndex::Entry* e = index_->find(id);
+        if (!e) {
+            return std::nullopt;
+        }
+        return QPDFXRefEntry(e->type, e->offset, static_cast<int>(e->generation));
+    }
+    const auto entry = table_->find(id);
+    if (entry == table_->end()) {
+        return std::nullopt;
+    }
+    return entry->second;
+}
+
+std::size_t CrossReference::size() const {
+    return index_ ? index_->size() : table_->size();
+}
+
+int CrossReference::highest() const {
+    if (index_) {
+        return index_->highest().getObj();
+    }
+    return table_->empty() ? 0 : table_->rbegin()->first.getObj();
+}
+
+std::set<int> CrossReference::object_streams() const {
+    std::set<int> streams;
+    // The objects of one stream mostly follow each other: each stream is looked up once for each run.
+    int last = 0;
+    const auto add = [&](int type, int number) {
+        if (type == 2 && number != last) {
+            last = number;
+            streams.insert(number);
+        }
+    };
+    if (index_) {
+        index_->each([&](const ObjectIndex::Entry& e) { add(e.type, static_cast<int>(e.offset)); });
+    } else {
+        for (const auto& [id, entry] : *table_) {
+            add(entry.getType(), entry.getType() == 2 ? entry.getObjStreamNumber() : 0);
+        }
+    }
+    return streams;
+}
 
 void ObjectStreamLimit::inflated(int number, bool within) {
     noted_.insert(number);
@@ -21,21 +68,14 @@ bool ObjectStreamLimit::within() {
         return !past_;
     }
     counted_ = true;
-    // The objects of one stream mostly follow each other: each stream is looked up once for each run.
-    std::set<int> streams;
-    int last = 0;
-    for (const auto& [id, entry] : table_) {
-        if (entry.getType() == 2 && entry.getObjStreamNumber() != last) {
-            last = entry.getObjStreamNumber();
-            if (!noted_.count(last)) {
-                streams.insert(last);
-            }
-        }
+    std::set<int> streams = xref_.object_streams();
+    for (const int number : noted_) {
+        streams.erase(number);
     }
     for (const int number : streams) {
         // An object stream held in another is no object stream qpdf reads: reading it would inflate that one.
-        const auto own = table_.find(QPDFObjGen(number, 0));
-        if (own == table_.end() || own->second.getType() != 1) {
+        const auto own = xref_.find(QPDFObjGen(number, 0));
+        if (!own || own->getType() != 1) {
             continue;
         }
         QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);

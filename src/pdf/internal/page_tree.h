@@ -21,14 +21,40 @@ inline constexpr int max_page_tree_depth = 256;
 // The file's cross-reference as qpdf reads it.
 using XRefTable = std::map<QPDFObjGen, QPDFXRefEntry>;
 
-// The object streams that the file's cross-reference `table` names, each checked once against the size
+class ObjectIndex;
+
+// Where a file's objects lie: qpdf's cross-reference table, the compact index of it (ObjectIndex), or both;
+// the index answers where there is one. Holds neither: both must outlive it.
+class CrossReference {
+public:
+    CrossReference(const XRefTable& table) : table_(&table) {}
+    CrossReference(const XRefTable* table, std::shared_ptr<const ObjectIndex> index)
+        : table_(table), index_(std::move(index)) {}
+
+    // The entry of the object `id`: of type 1 (at an offset) or 2 (in an object stream); none when the
+    // file does not list it.
+    std::optional<QPDFXRefEntry> find(QPDFObjGen id) const;
+    // How many objects are listed, and the highest object number (0 for none).
+    std::size_t size() const;
+    int highest() const;
+    // The numbers of the object streams that hold listed objects, each once.
+    std::set<int> object_streams() const;
+    const XRefTable* table() const { return table_; }
+    const std::shared_ptr<const ObjectIndex>& index() const { return index_; }
+
+private:
+    const XRefTable* table_ = nullptr;
+    std::shared_ptr<const ObjectIndex> index_;
+};
+
+// The object streams that the file's cross-reference names, each checked once against the size
 // limit of content (decodes_within_limit). qpdf inflates an object stream whole, and holds it twice, as soon
 // as one object in it is read: a few megabytes that inflate to gigabytes would take it a minute and gigabytes
 // of memory before the file could be refused. A reader that inflates some of them itself (within the same
 // limit) notes how each went, and those are not inflated again.
 class ObjectStreamLimit {
 public:
-    ObjectStreamLimit(QPDF& qpdf, const XRefTable& table) : qpdf_(qpdf), table_(table) {}
+    ObjectStreamLimit(QPDF& qpdf, CrossReference xref) : qpdf_(qpdf), xref_(std::move(xref)) {}
 
     // Notes that the object stream `number` inflated within the limit, or (`within` false) past it.
     void inflated(int number, bool within);
@@ -39,13 +65,13 @@ public:
 
 private:
     QPDF& qpdf_;
-    const XRefTable& table_;
+    CrossReference xref_;
     std::set<int> noted_;
     bool past_ = false;
     bool counted_ = false;
 };
 
-// True when every object stream the file's cross-reference `table` names inflates within the size limit of
+// True when every object stream the file's cross-reference names inflates within the size limit of
 // content (see ObjectStreamLimit); to be called before any other object is read.
 inline bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table) {
     return ObjectStreamLimit(qpdf, table).within();
@@ -61,7 +87,7 @@ bool page_tree_depth_ok(QPDF& qpdf);
 
 // The pages of a page tree that is plainly sound, in order, as qpdf would list them but with the page
 // objects and the nodes left unread by qpdf, and no handle made for them: each page an object whose bytes
-// (`bytes` of `size` when the file is held in memory, else read from `path`) at the offset `table` gives,
+// (`bytes` of `size` when the file is held in memory, else read from `path`) at the offset `xref` gives,
 // or in the object stream it places it in (inflated within the size limit of content, one at a time, its
 // header plainly sound), are one dictionary of /Type /Page with nothing qpdf could warn of or mend, and
 // each node a /Pages dictionary with an array of /Kids, none listed twice nor deeper than
@@ -78,10 +104,9 @@ struct PlainPages {
     std::vector<QPDFObjGen> pages;
     bool inherit = true;
 };
-class ObjectIndex;
-std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, const char* bytes,
-                                          std::size_t size, const std::string& path, ObjectStreamLimit& limit,
-                                          const ObjectIndex* index = nullptr);
+std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
+                                          std::size_t size, const std::string& path,
+                                          ObjectStreamLimit& limit);
 
 // Reads the pages `first` to `last` (from 0, not included) of a plain page list (`ids`, the objects
 // plain_page_list gave, of a file whose bytes are as it read them) again from the file's bytes, without
@@ -90,8 +115,11 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const XRefTable& table, co
 // index and a direct dictionary of its entries that `keys` names (names with their slash), each parsed as
 // qpdf parses it in the file (references to the file's objects), the same object for pages whose entries
 // read the same as the page's before; a null handle when the bytes no longer hold a plain page (the page is
-// then for qpdf to read). False from `each` ends the reading. Throws what qpdf throws.
-void read_plain_pages(QPDF& qpdf, const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
+// then for qpdf to read). False from `each` ends the reading. `objects`: where the file's objects lie, when
+// known (else they are looked up in a copy of qpdf's cross-reference, made for the call). Throws what qpdf
+// throws.
+void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& objects,
+                      const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
                       std::size_t size, const std::string& path, const std::vector<std::string>& keys,
                       const std::function<bool(int, QPDFObjectHandle)>& each);
 
