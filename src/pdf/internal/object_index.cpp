@@ -3,12 +3,14 @@
 #include "pdf/internal/byte_classes.h"
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/file_source.h"
+#include "pdf/internal/whole_inflater.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -571,12 +573,26 @@ private:
                     object.getDict().replaceKey(key, value);
                 }
             }
-            // Counted before it is held: a stream of a few kilobytes may inflate to gigabytes, which the
-            // whole file's reading refuses without holding them.
-            const std::optional<std::size_t> inflated = decoded_size(object);
-            if (!inflated || *inflated > max_held - held_ ||
-                decode_content(scratch_, object, stream.data) != Decoded::ok) {
-                return false;
+            // Deflated without parameters, as nearly every writer stores it: inflated in one call, where it
+            // inflates whole within what may still be held.
+            QPDFObjectHandle filter = dict.getKey("/Filter");
+            if (filter.isArray() && filter.getArrayNItems() == 1) {
+                filter = filter.getArrayItem(0);
+            }
+            std::optional<std::string_view> whole;
+            if (filter.isNameAndEquals("/FlateDecode") && dict.getKey("/DecodeParms").isNull()) {
+                whole = inflater_.inflate(raw, std::min(max_held - held_, std::size_t(16) << 20));
+            }
+            if (whole) {
+                stream.data.assign(*whole);
+            } else {
+                // Counted before it is held: a stream of a few kilobytes may inflate to gigabytes, which the
+                // whole file's reading refuses without holding them.
+                const std::optional<std::size_t> inflated = decoded_size(object);
+                if (!inflated || *inflated > max_held - held_ ||
+                    decode_content(scratch_, object, stream.data) != Decoded::ok) {
+                    return false;
+                }
             }
         } catch (const std::exception&) {
             return false;
@@ -603,6 +619,8 @@ private:
 
     // The most inflated bytes a reading holds: past it, reading the whole file costs little more.
     static constexpr std::size_t max_held = std::size_t(64) << 20;
+
+    WholeInflater inflater_;
 
     ObjectBytes& file_;
     const ObjectIndex& index_;

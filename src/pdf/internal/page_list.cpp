@@ -7,6 +7,7 @@
 #include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/string_sink.h"
+#include "pdf/internal/whole_inflater.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <libdeflate.h>
 #include <memory>
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
@@ -1144,43 +1144,15 @@ private:
         }
     }
 
-    // `raw_` inflated into `data_` as decode_content gives it, where it inflates whole within the size
-    // limit: in one call, where qpdf's decoding would pass it through its pipeline a piece at a time. False
-    // for data that does not (for qpdf's decoding to tell what it is).
+    // `raw_` inflated into `data_` as decode_content gives it, where it inflates whole within 16 MB (far
+    // more than any object stream a writer makes holds, and far less than the size limit: past it, qpdf's
+    // decoding counts the size, as it does for a stream that inflates to gigabytes).
     bool inflate_raw() {
-        if (!inflater_) {
-            inflater_.reset(libdeflate_alloc_decompressor());
-            if (!inflater_) {
-                return false;
-            }
+        const std::optional<std::string_view> inflated = inflater_.inflate(raw_, std::size_t(16) << 20);
+        if (inflated) {
+            data_ = *inflated;
         }
-        // Past 16 MB (far more than any object stream a writer makes holds, and far less than the size
-        // limit), qpdf's decoding counts the size, as it does for a stream that inflates to gigabytes.
-        constexpr std::size_t most = std::size_t(16) << 20;
-        const auto* in = reinterpret_cast<const unsigned char*>(raw_.data());
-        for (std::size_t room = std::max<std::size_t>(raw_.size() * 8, std::size_t(1) << 16);; room *= 2) {
-            if (room > most) {
-                return false;
-            }
-            // With room for the line end after the data.
-            if (inflated_size_ < room + 1) {
-                inflated_ = std::make_unique_for_overwrite<char[]>(room + 1);
-                inflated_size_ = room + 1;
-            }
-            std::size_t used = 0, made = 0;
-            const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater_.get(), in, raw_.size(),
-                                                                      inflated_.get(), room, &used, &made);
-            if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
-                continue;
-            }
-            // qpdf's decoding takes a line end after the data, and warns of anything else there.
-            if (r != LIBDEFLATE_SUCCESS || raw_.find_first_not_of(" \t\r\n\f", used) != std::string::npos) {
-                return false;
-            }
-            inflated_[made] = '\n';
-            data_ = std::string_view(inflated_.get(), made + 1);
-            return true;
-        }
+        return inflated.has_value();
     }
 
     bool sound(bool yes) {
@@ -1200,19 +1172,14 @@ private:
     std::string read_;   // the bytes read from it last
     ObjectStreamLimit* limit_;
     int number_ = 0;                                   // the stream held, 0 for none
-    std::string_view data_;                            // its bytes, inflated: in `inflated_` or `decoded_`
+    std::string_view data_;                            // its bytes, inflated: in `inflater_` or `decoded_`
     std::string decoded_;                              // as the engine decodes content
     std::vector<std::pair<int, std::size_t>> objects_; // its objects, each with its offset in `data_`
     std::set<int> loaded_;
     std::vector<std::string_view> keys_; // see PlainPageReader
     LastPage last_;
     std::string raw_; // the raw data of the stream inflated last, kept for its room
-    struct FreeInflater {
-        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-    };
-    std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater_;
-    std::unique_ptr<char[]> inflated_; // room for the inflated data, kept from stream to stream
-    std::size_t inflated_size_ = 0;
+    WholeInflater inflater_;
 };
 
 // The bytes of the objects the cross-reference places in the file or in its object streams. Objects are
