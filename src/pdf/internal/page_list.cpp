@@ -652,9 +652,10 @@ public:
                 ++to;
             }
             const char* p_to = p_from;
+            const char* const p_stop = p_from + std::min<std::ptrdiff_t>(end - p_from, 10);
             bool zero = true;
-            while (p_to != end && is_class(*p_to, byte_class::digit) && p_to - p_from < 10) {
-                zero = zero && *p_to == '0';
+            while (p_to != p_stop && static_cast<unsigned char>(*p_to) - unsigned{'0'} < 10) {
+                zero &= *p_to == '0';
                 ++p_to;
             }
             if (to == from || p_to == p_from || p_to == end || p_to - p_from > 9 || zero) {
