@@ -755,6 +755,19 @@ bool skip_line_end(std::string_view text, std::size_t& at) {
     return false;
 }
 
+// The `n` digits at `p`, all digits.
+bool fixed_digits(const char* p, int n, std::uint64_t& value) {
+    value = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
+        if (d > 9) {
+            return false;
+        }
+        value = value * 10 + d;
+    }
+    return true;
+}
+
 // Digits at `text[at]`, taken whole.
 bool read_digits(std::string_view text, std::size_t& at, long long& value) {
     const std::size_t from = at;
@@ -828,15 +841,12 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t si
             return nullptr;
         }
         for (std::size_t i = 0; i < here; ++i) {
-            const std::string_view line = block.substr(i * 20, 20);
             // "oooooooooo ggggg n" and a line end of two bytes.
-            const std::string_view end = line.substr(18, 2);
-            if (line[10] != ' ' || line[16] != ' ' || (end != " \n" && end != " \r" && end != "\r\n")) {
-                return nullptr;
-            }
-            long long place = 0, generation = 0;
-            if (!unsigned_integer(line.substr(0, 10), place) ||
-                !unsigned_integer(line.substr(11, 5), generation)) {
+            const char* line = block.data() + i * 20;
+            std::uint64_t place = 0, generation = 0;
+            if (!fixed_digits(line, 10, place) || line[10] != ' ' ||
+                !fixed_digits(line + 11, 5, generation) || line[16] != ' ' ||
+                !((line[18] == ' ' && is_line_end(line[19])) || (line[18] == '\r' && line[19] == '\n'))) {
                 return nullptr;
             }
             if (from + i == 0) {
@@ -847,13 +857,12 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t si
             }
             // A free entry past the first, an offset at the very start or past the table, or a generation
             // qpdf would take as none: for qpdf's table.
-            if (line[17] != 'n' || place <= 0 || static_cast<std::size_t>(place) >= offset ||
-                generation >= 65535) {
+            if (line[17] != 'n' || place == 0 || place >= offset || generation >= 65535) {
                 return nullptr;
             }
             Entry& e = index->entries_[from + i];
             e.type = 1;
-            e.offset = place;
+            e.offset = static_cast<std::int64_t>(place);
             e.generation = static_cast<std::uint32_t>(generation);
         }
     }
