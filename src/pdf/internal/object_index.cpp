@@ -670,9 +670,15 @@ std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjec
         e.type = static_cast<std::uint8_t>(entry.getType());
         ++index->listed_;
         if (e.type == 1) {
+            if (entry.getOffset() < 0 || entry.getOffset() > max_offset || id.getGen() > max_stream_index) {
+                return nullptr;
+            }
             e.offset = entry.getOffset();
             e.generation = static_cast<std::uint32_t>(id.getGen());
         } else if (e.type == 2) {
+            if (entry.getObjStreamIndex() < 0 || entry.getObjStreamIndex() > max_stream_index) {
+                return nullptr;
+            }
             e.offset = entry.getObjStreamNumber();
             e.generation = static_cast<std::uint32_t>(entry.getObjStreamIndex());
         }

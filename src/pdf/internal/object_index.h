@@ -27,16 +27,22 @@ namespace pdf::internal {
 // Where each object of a file lies, by object number, as its cross-reference said when it was read.
 class ObjectIndex {
 public:
+    // Eight bytes an object: a file of a million pages has two million of them.
     struct Entry {
-        std::int64_t offset = 0;      // in the file (type 1); the object stream's number (type 2)
-        std::uint32_t generation = 0; // type 1; the index in the object stream for type 2
-        std::uint8_t type = 0;        // 0: not in the file
-        bool page = false;            // one of the pages listed
+        std::int64_t offset : 41 = 0;      // in the file (type 1); the object stream's number (type 2)
+        std::uint64_t generation : 20 = 0; // type 1; the index in the object stream for type 2
+        std::uint64_t type : 2 = 0;        // 0: not in the file
+        std::uint64_t page : 1 = 0;        // one of the pages listed
     };
+    static_assert(sizeof(Entry) == 8);
+    // The largest offset and index in an object stream an entry holds: a file past them has none.
+    static constexpr std::int64_t max_offset = (std::int64_t(1) << 40) - 1;
+    static constexpr int max_stream_index = (1 << 20) - 1;
 
     // The index of a file whose cross-reference qpdf read as `table` (with `trailer`) and whose pages are
     // `pages`; none when the table holds what the index cannot (an object under two generations, a
-    // catalog that is no object of its own).
+    // catalog that is no object of its own, an offset past max_offset or an index in an object stream past
+    // max_stream_index).
     static std::shared_ptr<ObjectIndex> make(const XRefTable& table, QPDFObjectHandle trailer,
                                              const std::vector<QPDFObjGen>& pages);
 
