@@ -591,7 +591,9 @@ const char* plain_header(const char* at, const char* end, QPDFObjGen id) {
 // other than a slash), none of them within its /Parent, each from 1 to 999,999,999 and, before an R, no
 // more than 65,535, reads as the last one did whatever each of those numbers is to the reading (an
 // integer, the object number or generation of a reference, the whole part of a real): a plain page with
-// the same /Parent. Any other is read whole.
+// the same /Parent. Any other is read whole. This holds as long as PlainPageReader looks at a number's
+// value only where a reference's numbers must be 1 or more and a generation no more than 65,535, and at
+// no more than ten digits of it: a test of any other value there must be made here too.
 class LastPage {
 public:
     // Holds the page just read whole by `reader` as a plain page.
