@@ -2,8 +2,11 @@
 // other producers write them) opens, shows and copies its pages as the same file with its objects in the
 // file does: the copy of its pages is the same, byte for byte.
 #include "pdf/document.h"
+#include "pdf/hostile_pdfs.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf_tools.h"
+#include "support/child_process.h"
+#include "support/hang_limit.h"
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
@@ -78,10 +81,14 @@ std::string copied(const std::string& path, const std::string& name, int pages) 
     return pdftest::read_file(out);
 }
 
-// Four pages under the root, all three and the catalog in one unfiltered object stream (object 7), each page
-// with a content stream of its own (objects 8 to 11): pages 1 and 3 are `first`, pages 2 and 4 `other`; in
-// each, {c} stands for the page's content object, {w} for its width.
-std::string four_packed_pages(const std::string& name, const std::string& first, const std::string& other) {
+// Four pages under the root, all of them, the root and the catalog in one unfiltered object stream (object
+// 7), each page with a content stream of its own (objects 8 to 11): pages 1 and 3 are `first`, pages 2 and 4
+// `other`; in each, {c} stands for the page's content object, {w} for its width. With `catalog_in_file` the
+// catalog (`catalog` where given) is an object of the file's own; with `bomb_mebibytes`, the stream is
+// deflated and inflates to that many MiB of zeros after its objects.
+std::string four_packed_pages(const std::string& name, const std::string& first, const std::string& other,
+                              bool catalog_in_file = false, std::uint64_t bomb_mebibytes = 0,
+                              const std::string& catalog = "") {
     std::vector<std::string> contained = {"<< /Type /Catalog /Pages 2 0 R >>",
                                           "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>"};
     for (int n = 0; n < 4; ++n) {
@@ -95,16 +102,23 @@ std::string four_packed_pages(const std::string& name, const std::string& first,
         contained.push_back(page);
     }
     std::string header, body;
-    for (std::size_t i = 0; i < contained.size(); ++i) {
+    const std::size_t from = catalog_in_file ? 1 : 0;
+    for (std::size_t i = from; i < contained.size(); ++i) {
         header += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
         body += contained[i] + "\n";
     }
     std::string out = "%PDF-1.7\n";
     std::vector<std::size_t> offsets(13, 0);
+    if (catalog_in_file) {
+        offsets[1] = out.size();
+        out += "1 0 obj\n" + (catalog.empty() ? contained[0] : catalog) + "\nendobj\n";
+    }
+    const std::string data =
+        bomb_mebibytes ? hostile_pdfs::inflating_bomb(bomb_mebibytes, '\0', header + body) : header + body;
     offsets[7] = out.size();
-    out += "7 0 obj\n<< /Type /ObjStm /N 6 /First " + std::to_string(header.size()) + " /Length " +
-           std::to_string(header.size() + body.size()) + " >>\nstream\n" + header + body +
-           "\nendstream\nendobj\n";
+    out += "7 0 obj\n<< /Type /ObjStm /N " + std::to_string(contained.size() - from) + " /First " +
+           std::to_string(header.size()) + " /Length " + std::to_string(data.size()) +
+           (bomb_mebibytes ? " /Filter /FlateDecode" : "") + " >>\nstream\n" + data + "\nendstream\nendobj\n";
     for (int n = 8; n <= 11; ++n) {
         offsets[static_cast<std::size_t>(n)] = out.size();
         out += std::to_string(n) + " 0 obj\n" + pdftest::stream("0 0 1 rg 0 0 50 50 re f") + "\nendobj\n";
@@ -112,9 +126,9 @@ std::string four_packed_pages(const std::string& name, const std::string& first,
     offsets[12] = out.size();
     std::string rows;
     for (int n = 0; n <= 12; ++n) {
-        const bool packed = n >= 1 && n <= 6;
+        const bool packed = n >= 1 + static_cast<int>(from) && n <= 6;
         const std::size_t second = packed ? 7 : offsets[static_cast<std::size_t>(n)];
-        const int third = packed ? n - 1 : n == 0 ? 65535 : 0;
+        const int third = packed ? n - 1 - static_cast<int>(from) : n == 0 ? 65535 : 0;
         rows += static_cast<char>(n == 0 ? 0 : packed ? 2 : 1);
         for (int shift = 24; shift >= 0; shift -= 8) {
             rows += static_cast<char>(second >> shift & 0xff);
@@ -264,6 +278,59 @@ TEST(PdfObjectStreams, APageLikeTheOneBeforeInItsStreamIsListedAsItWas) {
         ASSERT_EQ(doc.import_page_count().value, static_cast<int>(widths.size()));
         for (int n = 1; n <= static_cast<int>(widths.size()); ++n) {
             EXPECT_EQ(doc.import_page_box(n, pdf::Box::media).value->width(), widths[n - 1]) << "page " << n;
+        }
+    }
+}
+
+// A catalog of the file's own over pages in an object stream: the pages are listed from the stream as with
+// the catalog in it, and a stream that inflates to gigabytes is refused as the file opens, in seconds.
+TEST(PdfObjectStreams, ACatalogOutsideTheStreamListsItsPagesAndAStreamPastTheLimitIsRefused) {
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {w} 792] /Contents {c} 0 R >>";
+    struct Case {
+        const char* what;
+        bool catalog_in_file;
+        std::uint64_t bomb_mebibytes;
+        Code code;
+        std::string catalog = "";
+    };
+    const Case cases[] = {
+        {"catalog in the stream", false, 0, Code::ok},
+        {"catalog in the file", true, 0, Code::ok},
+        {"catalog in the file, the stream past the limit", true, 2048, Code::damaged},
+        {"catalog in the stream, the stream past the limit", false, 2048, Code::damaged},
+        // Reading it, qpdf would read its /Length from the stream.
+        {"catalog a stream whose length lies in the stream past the limit", true, 2048, Code::damaged,
+         "<< /Type /Catalog /Pages 2 0 R /Length 3 0 R >>\nstream\nxx\nendstream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = four_packed_pages("objstm_catalog.pdf", page, page, c.catalog_in_file,
+                                                   c.bomb_mebibytes, c.catalog);
+        const auto o = mergix_test::run_in_child(
+            [&] {
+                pdf::Document doc;
+                const auto opened = doc.open_import_file(path);
+                std::string seen = pdf::code_name(opened.status.code);
+                if (opened) {
+                    seen += " " + std::to_string(doc.import_page_count().value) + " pages, page 4 " +
+                            std::to_string(doc.import_page_box(4, pdf::Box::media).value->width());
+                }
+                return seen;
+            },
+            static_cast<int>(mergix_test::hang_limit_seconds(2)));
+        EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+        EXPECT_EQ(o.output, c.code == Code::ok ? "ok 4 pages, page 4 400.000000" : pdf::code_name(c.code));
+        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(1.5));
+        EXPECT_LT(o.peak_mib, 1500);
+        if (c.code == Code::ok) {
+            // Listed from the stream, not left to qpdf's walk.
+            QPDF qpdf;
+            qpdf.setSuppressWarnings(true);
+            qpdf.processFile(path.c_str());
+            const pdf::internal::XRefTable table = qpdf.getXRefTable();
+            pdf::internal::ObjectStreamLimit limit(qpdf, table);
+            const std::string bytes = pdftest::read_file(path);
+            EXPECT_TRUE(pdf::internal::plain_page_list(qpdf, table, bytes.data(), bytes.size(), path, limit));
         }
     }
 }

@@ -840,6 +840,37 @@ public:
         return kid;
     }
 
+    // Whether qpdf reads the object `id`, which lies at `offset` in a file held in memory, without reading
+    // any other: "N G obj", a dictionary (its references left unread) and "endobj", parsed from there by
+    // qpdf's parser as qpdf reads it, nothing kept. A stream's /Length may be an object of its own, and
+    // one in an object stream would have qpdf inflate that stream.
+    bool reads_alone(QPDFObjGen id, qpdf_offset_t offset) {
+        if (!bytes_ || offset <= 0 || static_cast<std::size_t>(offset) >= size_) {
+            return false;
+        }
+        const std::string head = std::to_string(id.getObj()) + " " + std::to_string(id.getGen()) + " obj";
+        const std::string_view text(bytes_ + offset, size_ - static_cast<std::size_t>(offset));
+        if (!text.starts_with(head)) {
+            return false;
+        }
+        // The rest of the file, so that the parser reads as far as qpdf's reading of the object does.
+        Buffer rest(reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())), text.size());
+        auto input = std::make_shared<BufferInputSource>(qpdf_.getFilename(), &rest);
+        input->seek(static_cast<qpdf_offset_t>(head.size()), SEEK_SET);
+        QPDFTokenizer tokenizer;
+        tokenizer.allowEOF();
+        const std::size_t warnings = qpdf_.numWarnings();
+        try {
+            bool empty = false;
+            QPDFObjectHandle object = QPDFObjectHandle::parse(input, "object " + id.unparse(' '), tokenizer,
+                                                              empty, nullptr, &qpdf_);
+            return !empty && object.isDictionary() && tokenizer.readToken(input, "").isWord("endobj") &&
+                   qpdf_.numWarnings() == warnings;
+        } catch (std::exception&) {
+            return false;
+        }
+    }
+
     // Has qpdf hold every object that the object stream `number` holds for it, but the nodes of the page
     // tree, parsed as qpdf parses them there. qpdf parses all objects of a stream as soon as one of them is
     // read, and the one of them that lists a long file's pages alone takes most of that time and a handle for
@@ -1276,14 +1307,17 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
     }
     PageBytes file(qpdf, xref, bytes, size, path, &limit);
     // A catalog in an object stream is given to qpdf with the other objects there, but the nodes: the
-    // stream that holds it mostly holds the root node too. Any other is read by qpdf, once every object
-    // stream is known to inflate within the limit.
+    // stream that holds it mostly holds the root node too. One in the file that is a dictionary alone is
+    // read by qpdf without any other object; any other once every object stream is known to inflate within
+    // the limit.
     QPDFObjectHandle catalog = qpdf.getTrailer().getKey("/Root");
     bool given = false;
     if (catalog.isIndirect()) {
         const auto entry = xref.find(catalog.getObjGen());
         if (entry && entry->getType() == 2) {
             given = file.streams().give_all_but_nodes(entry->getObjStreamNumber(), catalog.getObjGen());
+        } else if (entry && entry->getType() == 1) {
+            given = file.streams().reads_alone(catalog.getObjGen(), entry->getOffset());
         }
     }
     if (!given && !limit.within()) {
