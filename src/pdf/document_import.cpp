@@ -187,11 +187,13 @@ void SourcePages::assign(std::vector<QPDFObjectHandle> pages) {
     walked_ = std::move(pages);
 }
 
-void SourcePages::assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit) {
+void SourcePages::assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit,
+                         std::shared_ptr<const ObjectIndex> objects) {
     clear();
     qpdf_ = &qpdf;
     ids_ = std::move(ids);
     inherit_ = inherit;
+    objects_ = std::move(objects);
 }
 
 void SourcePages::clear() {
@@ -199,6 +201,7 @@ void SourcePages::clear() {
     qpdf_ = nullptr;
     ids_.reset();
     inherit_ = true;
+    objects_.reset();
     sorted_.clear();
 }
 
@@ -220,6 +223,10 @@ QPDFObjGen SourcePages::id(std::size_t index) const {
 }
 
 bool SourcePages::contains(QPDFObjGen id) const {
+    if (objects_) {
+        const ObjectIndex::Entry* entry = objects_->find(id);
+        return entry && entry->page;
+    }
     if (sorted_.empty() && !empty()) {
         sorted_.reserve(size());
         for (std::size_t i = 0; i < size(); ++i) {
@@ -427,7 +434,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             }
             data->plain_pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
             data->pages_inherit = plain->inherit;
-            data->pages.assign(*data->qpdf, data->plain_pages, plain->inherit);
+            data->pages.assign(*data->qpdf, data->plain_pages, plain->inherit, data->objects);
         } else {
             try {
                 read_pages(*data);

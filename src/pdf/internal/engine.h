@@ -24,6 +24,8 @@
 
 namespace pdf::internal {
 
+class ObjectIndex;
+
 // One range of a file's page labels: from page `first` (from 0) on, the labels `prefix` followed by the
 // number start, start + 1, ... in `style` (D, R, r, A, a; empty: the prefix alone).
 struct LabelRange {
@@ -41,7 +43,9 @@ struct LabelRange {
 class SourcePages {
 public:
     void assign(std::vector<QPDFObjectHandle> pages);
-    void assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit);
+    // `objects`: the file's index with the pages marked (ObjectIndex::mark_pages), when there is one.
+    void assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit,
+                std::shared_ptr<const ObjectIndex> objects);
     void clear();
 
     std::size_t size() const { return ids_ ? ids_->size() : walked_.size(); }
@@ -49,7 +53,8 @@ public:
     // Page `index` (from 0) and its object; the object alone reads nothing.
     QPDFObjectHandle operator[](std::size_t index) const;
     QPDFObjGen id(std::size_t index) const;
-    // Whether the object `id` is one of the pages.
+    // Whether the object `id` is one of the pages: by its mark in the index where there is one, else in a
+    // sorted copy of the pages' objects made once.
     bool contains(QPDFObjGen id) const;
 
 private:
@@ -57,6 +62,7 @@ private:
     QPDF* qpdf_ = nullptr;
     std::shared_ptr<const std::vector<QPDFObjGen>> ids_;
     bool inherit_ = true;
+    std::shared_ptr<const ObjectIndex> objects_;
     mutable std::vector<QPDFObjGen> sorted_; // the pages' objects in order of their numbers, once asked for
 };
 
