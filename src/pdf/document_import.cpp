@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <qpdf/QPDFExc.hh>
@@ -373,11 +374,22 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     // A file without a header that qpdf can read is a damaged PDF, not another kind of file; one that it
     // cannot read is no PDF. Either kind of damage qpdf mends is a `repaired` document.
     bool warnings = !header;
+    const char* held = data->byte_count > 0 ? data->bytes.get() : nullptr;
+    // The file's own table is read while qpdf reads the file, on a thread of its own where the file is long
+    // enough for one to be worth its start.
+    std::future<std::shared_ptr<internal::ObjectIndex>> own_table;
+    if (header_first) {
+        constexpr std::uintmax_t long_file = std::uintmax_t(8) << 20;
+        const auto table_size =
+            static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size);
+        own_table = std::async(
+            data->size >= long_file ? std::launch::async : std::launch::deferred,
+            [held, table_size, path] { return internal::ObjectIndex::read_table(held, table_size, path); });
+    }
     try {
         internal::process_watched(*data->qpdf, path, data->byte_count > 0 ? data->bytes.get() : nullptr,
                                   data->byte_count, password, watch);
         warnings = warnings || data->qpdf->anyWarnings();
-        const char* held = data->byte_count > 0 ? data->bytes.get() : nullptr;
         // Where the objects lie, found by number in the table kept compact, which the renderer reads too
         // where no page inherits: read from the file's own table where it is plainly the one qpdf read,
         // since a copy of qpdf's costs some 80 bytes an object and holds no more; made from a copy of
@@ -385,8 +397,10 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         const bool listed = !warnings && header_first;
         std::shared_ptr<internal::ObjectIndex> index;
         if (listed) {
-            index = internal::ObjectIndex::read(held, data->byte_count > 0 ? data->byte_count : data->size,
-                                                path, data->qpdf->getTrailer());
+            index = own_table.get();
+            if (index && !index->agrees(data->qpdf->getTrailer())) {
+                index.reset();
+            }
         }
         std::optional<internal::XRefTable> table;
         if (!index) {

@@ -787,12 +787,26 @@ bool read_digits(std::string_view text, std::size_t& at, long long& value) {
 
 std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t size, const std::string& path,
                                                QPDFObjectHandle trailer) {
+    auto index = read_table(bytes, size, path);
+    return index && index->agrees(trailer) ? index : nullptr;
+}
+
+bool ObjectIndex::agrees(QPDFObjectHandle trailer) {
     QPDFObjectHandle root = trailer.getKey("/Root");
     QPDFObjectHandle count = trailer.getKey("/Size");
     if (!root.isIndirect() || !count.isInteger() || trailer.hasKey("/Prev") || trailer.hasKey("/XRefStm") ||
-        trailer.hasKey("/Encrypt")) {
-        return nullptr;
+        trailer.hasKey("/Encrypt") || count.getIntValue() != static_cast<long long>(entries_.size())) {
+        return false;
     }
+    if (!find(root.getObjGen())) {
+        return false;
+    }
+    root_ = root.getObjGen();
+    return true;
+}
+
+std::shared_ptr<ObjectIndex> ObjectIndex::read_table(const char* bytes, std::size_t size,
+                                                     const std::string& path) {
     TableBytes file(bytes, size, path);
     // The end: "startxref", its offset and "%%EOF", each on a line of its own, and nothing after but line
     // ends. qpdf looks for the last "startxref" near the end as this does.
@@ -823,7 +837,7 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t si
     long long first = -1, entries = 0;
     if (head.compare(0, 4, "xref") != 0 || !skip_line_end(head, at) || !read_digits(head, at, first) ||
         first != 0 || at >= head.size() || head[at++] != ' ' || !read_digits(head, at, entries) ||
-        !skip_line_end(head, at) || entries < 2 || entries != count.getIntValue() || entries - 1 >= INT_MAX) {
+        !skip_line_end(head, at) || entries < 2 || entries - 1 >= INT_MAX) {
         return nullptr;
     }
     const std::size_t lines = offset + at;
@@ -837,7 +851,6 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t si
         return nullptr;
     }
     auto index = std::make_shared<ObjectIndex>();
-    index->root_ = root.getObjGen();
     index->entries_.resize(n);
     constexpr std::size_t block_lines = 4096;
     for (std::size_t from = 0; from < n; from += block_lines) {
@@ -875,10 +888,6 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t si
     index->listed_ = n - 1;
     index->highest_ =
         QPDFObjGen(static_cast<int>(n - 1), static_cast<int>(index->entries_.back().generation));
-    const Entry* catalog = index->find(index->root_);
-    if (!catalog) {
-        return nullptr;
-    }
     return index;
 }
 

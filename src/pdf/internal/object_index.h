@@ -47,12 +47,19 @@ public:
                                              const std::vector<QPDFObjGen>& pages);
 
     // The index read from the file's own bytes (`bytes` of `size` when held in memory, else read from
-    // `path`), without a copy of qpdf's table: for a file that qpdf read without a word from its header at
-    // the first byte, with `trailer` the trailer qpdf read. Only the plainest cross-reference is read: one
-    // table of one section from object 0, its first entry the head of the free list and every other one in
-    // use, each line of 20 bytes, its trailer without /Prev or /XRefStm and of a /Size that counts its
-    // entries, and startxref at the end of the file naming it. That is the one table qpdf read then, as
-    // this reads it; none for anything else, which is for a copy of qpdf's (make).
+    // `path`), without a copy of qpdf's table, for a file whose header is at its first byte. Only the
+    // plainest cross-reference is read: one table of one section from object 0, its first entry the head of
+    // the free list and every other one in use, each line of 20 bytes, followed by its trailer, and
+    // startxref at the end of the file naming it. None for anything else, which is for a copy of qpdf's
+    // (make). Reads nothing through qpdf: it may run while qpdf reads the file.
+    static std::shared_ptr<ObjectIndex> read_table(const char* bytes, std::size_t size,
+                                                   const std::string& path);
+    // True when the index read_table gave is the one qpdf read, for a file qpdf read without a word and
+    // `trailer` the trailer it read: the table is its only section (no /Prev, no /XRefStm), the file is not
+    // encrypted, /Size counts the table's entries and /Root is an object it lists; the index then takes
+    // that /Root.
+    bool agrees(QPDFObjectHandle trailer);
+    // read_table, and agrees with `trailer`.
     static std::shared_ptr<ObjectIndex> read(const char* bytes, std::size_t size, const std::string& path,
                                              QPDFObjectHandle trailer);
 
