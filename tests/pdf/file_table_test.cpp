@@ -93,7 +93,7 @@ TEST(PdfFileTable, OnlyOnePlainTableIsReadAndItAgreesWithQpdf) {
          true},
         {"line ends after startxref of CR alone", edited("startxref\n", "startxref\r"), true},
         {"a second section with /Prev", with_update(plain), false},
-        {"a free entry past the first", edited(last, "0000000000 00001 f \n"), false},
+        {"a free entry past the first", edited(last, "0000000010 00001 f \n"), false},
         {"a line of 19 bytes", edited(last, last.substr(0, 18) + "\n"), false},
         {"an offset that is not digits", edited(last, "00000x" + last.substr(6)), false},
         {"an offset at the table or past it", edited(last, "9999999999" + last.substr(10)), false},
