@@ -1,9 +1,10 @@
 // Rendering the pages of a PDF at 150 dpi as the viewer does, against poppler's pdftoppm -r 150 (its pictures
 // written to /dev/null) and mutool draw -r 150 (no output) on the same pages in the same run: 20 pages of
 // text in embedded fonts, 20 pages of vector drawing and 20 pages of text in the base-14 fonts, not embedded.
-// First, the time to the first picture of files of 1,000, 10,000 and 100,000 pages, as the viewer opens a
-// file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file (wall time and peak memory, the
-// median of alternating rounds), and the 100,000 pages again with their objects in object streams.
+// First, the time to the first picture of files of 1,000, 10,000, 100,000 and 1,000,000 pages (that one
+// 380 MB), as the viewer opens a file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file
+// (wall time and peak memory, the median of alternating rounds), and the 100,000 pages again with their
+// objects in object streams.
 // Each contender runs as a process of its own, so that its time and its peak memory are its own; ours is
 // bench_render_engine, the engine alone. Times are CPU times (user + system), the median of 5 rounds taken
 // in turns; peak memory (the median of the rounds) is measured at 1 page and at all 20, so that the fixed
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
         bench_first_picture(std::stoi(argv[1]));
         return 0;
     }
-    for (const int count : {1000, 10000, 100000}) {
+    for (const int count : {1000, 10000, 100000, 1000000}) {
         bench_first_picture(count);
         std::printf("\n");
     }
