@@ -442,7 +442,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             warnings = true;
         }
         if (plain) {
-            if (!plain->inherit && index) {
+            if (index) {
                 index->mark_pages(plain->pages);
                 data->objects = std::move(index);
             }

@@ -80,8 +80,9 @@ struct ImportFileData {
     // (changed_on_disk).
     FileStamp stamp;
     // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list),
-    // and whether they may inherit attributes (PlainPages::inherit); when none may, where the file's
-    // objects lie, for a reader of a few of its pages (object_index.h).
+    // and whether they may inherit attributes (PlainPages::inherit); and where the file's objects lie, the
+    // pages marked, for a reader of a few of its pages (object_index.h: the renderer's only when no page
+    // inherits).
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
     bool pages_inherit = true;
     std::shared_ptr<const ObjectIndex> objects;
