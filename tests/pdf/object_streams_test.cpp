@@ -143,6 +143,52 @@ std::string four_packed_pages(const std::string& name, const std::string& first,
     std::ofstream(path, std::ios::binary) << out;
     return path;
 }
+
+// One page whose catalog, page tree and page lie in object stream 10, deflated; `dictionary` stands in
+// its dictionary's /N and /Length (an empty /Length: its true one). Object 11 lies in object stream 20,
+// which inflates to "3" and then `mebibytes` MiB of blanks. `filler`, a comment, comes after the header.
+std::string catalog_stream_with(const std::string& name, const std::string& count, const std::string& length,
+                                std::uint64_t mebibytes, const std::string& filler = "") {
+    std::string out = "%PDF-1.5\n" + filler;
+    std::vector<std::size_t> offsets(31, 0);
+    const std::vector<std::string> contained = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"};
+    std::string header, body;
+    for (std::size_t i = 0; i < contained.size(); ++i) {
+        header += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
+        body += contained[i] + "\n";
+    }
+    const std::string packed = hostile_pdfs::inflating_bomb(0, ' ', header + body);
+    offsets[10] = out.size();
+    out += "10 0 obj\n<< /Type /ObjStm /N " + count + " /First " + std::to_string(header.size()) +
+           " /Filter /FlateDecode /Length " + (length.empty() ? std::to_string(packed.size()) : length) +
+           " >>\nstream\n" + packed + "\nendstream\nendobj\n";
+    const std::string bomb = hostile_pdfs::inflating_bomb(mebibytes, ' ', "11 0 3\n");
+    offsets[20] = out.size();
+    out += "20 0 obj\n<< /Type /ObjStm /N 1 /First 5 /Filter /FlateDecode /Length " +
+           std::to_string(bomb.size()) + " >>\nstream\n" + bomb + "\nendstream\nendobj\n";
+    offsets[30] = out.size();
+    std::string rows;
+    for (int n = 0; n <= 30; ++n) {
+        const bool in_10 = n >= 1 && n <= 3, in_20 = n == 11;
+        const int type = n == 0 ? 0 : in_10 || in_20 ? 2 : offsets[static_cast<std::size_t>(n)] ? 1 : 0;
+        const std::size_t second = in_10 ? 10 : in_20 ? 20 : offsets[static_cast<std::size_t>(n)];
+        const int third = in_10 ? n - 1 : n == 0 ? 65535 : 0;
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            rows += static_cast<char>(second >> shift & 0xff);
+        }
+        rows += static_cast<char>(third >> 8 & 0xff);
+        rows += static_cast<char>(third & 0xff);
+    }
+    out += "30 0 obj\n<< /Type /XRef /W [1 4 2] /Size 31 /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[30]) +
+           "\n%%EOF\n";
+    const std::string path = output_path(name);
+    std::ofstream(path, std::ios::binary) << out;
+    return path;
+}
 } // namespace
 
 TEST(PdfObjectStreams, PagesCopyAsFromTheSameFileWithItsObjectsInTheFile) {
@@ -332,5 +378,45 @@ TEST(PdfObjectStreams, ACatalogOutsideTheStreamListsItsPagesAndAStreamPastTheLim
             const std::string bytes = pdftest::read_file(path);
             EXPECT_TRUE(pdf::internal::plain_page_list(qpdf, table, bytes.data(), bytes.size(), path, limit));
         }
+    }
+}
+
+// The dictionary of the object stream that holds the catalog read as it stands, whatever it says: a count
+// that is a reference into a stream that inflates to gigabytes is refused as that stream is, in seconds,
+// and a length that lies by gigabytes, in a file too large to be held in memory, costs nothing of what it
+// claims.
+TEST(PdfObjectStreams, AnObjectStreamsDictionaryIsReadWithinTheLimitsWhateverItSays) {
+    struct Case {
+        const char* what;
+        std::string count, length;
+        std::uint64_t mebibytes;
+        std::string filler;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"its count a reference into a stream past the limit", "11 0 R", "", 2048, "", "damaged"},
+        {"its count a reference into a small stream", "11 0 R", "", 1, "", "ok 1 pages"},
+        {"its length three gigabytes, the file read from disk", "3", "3000000000", 1,
+         "%" + std::string(std::size_t(33) << 20, 'x') + "\n", "repaired 1 pages"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            catalog_stream_with("objstm_dictionary.pdf", c.count, c.length, c.mebibytes, c.filler);
+        const auto o = mergix_test::run_in_child(
+            [&] {
+                pdf::Document doc;
+                const auto opened = doc.open_import_file(path);
+                std::string seen = pdf::code_name(opened.status.code);
+                if (opened) {
+                    seen += " " + std::to_string(doc.import_page_count().value) + " pages";
+                }
+                return seen;
+            },
+            static_cast<int>(mergix_test::hang_limit_seconds(2)));
+        EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+        EXPECT_EQ(o.output, c.seen);
+        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(1.5));
+        EXPECT_LT(o.peak_mib, 1000);
     }
 }

@@ -950,7 +950,11 @@ private:
         const bool plain = raw_from_file(number, own->getOffset(), n, start);
         Decoded decoded = Decoded::ok;
         if (!plain || !inflate_raw()) {
-            // As qpdf reads it.
+            // As qpdf reads it: a key of its dictionary that is a reference has qpdf read that object, which
+            // may lie in an object stream not yet counted, so every stream is counted first.
+            if (!plain && limit_ && !limit_->within()) {
+                return false;
+            }
             QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
             if (!stream.isStream()) {
                 return false;
@@ -1149,7 +1153,16 @@ private:
         }
         if (!file_.is_open()) {
             file_.open(path_, std::ios::binary);
+            file_.seekg(0, std::ios::end);
+            const std::streamoff end = file_.tellg();
+            file_size_ = end > 0 ? static_cast<std::size_t>(end) : 0;
         }
+        // A length taken from the file (a stream's /Length) may be any number: never more than the file
+        // holds.
+        if (at >= file_size_) {
+            return {};
+        }
+        length = std::min(length, file_size_ - at);
         read_.resize(length);
         file_.clear();
         file_.seekg(static_cast<std::streamoff>(at));
@@ -1203,7 +1216,8 @@ private:
     std::size_t size_;
     const std::string& path_;
     std::ifstream file_; // when the file is not held in memory
-    std::string read_;   // the bytes read from it last
+    std::size_t file_size_ = 0;
+    std::string read_; // the bytes read from it last
     ObjectStreamLimit* limit_;
     int number_ = 0;                                   // the stream held, 0 for none
     std::string_view data_;                            // its bytes, inflated: in `inflater_` or `decoded_`
