@@ -1022,19 +1022,29 @@ struct PageRenderer::Impl {
                 file->bytes = bytes.data;
             internal::process_watched(*file->qpdf, key, bytes.data.get(), bytes.data ? bytes.size : 0, "",
                                       watch);
-            const internal::XRefTable table = file->qpdf->getXRefTable();
-            internal::ObjectStreamLimit limit(*file->qpdf, table);
+            // Where the objects lie: read from the file's own table where it is plainly the one qpdf read, as
+            // the import reads it, where a copy of qpdf's would cost some 80 bytes an object.
+            const bool plain_read = at == Header::first && !file->qpdf->anyWarnings();
+            std::shared_ptr<const internal::ObjectIndex> index;
+            if (plain_read)
+                index = internal::ObjectIndex::read(bytes.data.get(), bytes.data ? bytes.size : size, key,
+                                                    file->qpdf->getTrailer());
+            std::optional<internal::XRefTable> table;
+            if (!index)
+                table = file->qpdf->getXRefTable();
+            const internal::CrossReference xref(table ? &*table : nullptr, index);
+            internal::ObjectStreamLimit limit(*file->qpdf, xref);
             if (!limit.within())
                 return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
             // A plainly sound page tree is listed without its pages being read: only those shown are. The
             // import of the file, unchanged since, listed it from the same bytes already.
             std::optional<internal::PlainPages> plain;
-            if (at == Header::first && !file->qpdf->anyWarnings()) {
+            if (plain_read) {
                 if (bytes.plain_pages) {
                     file->pages = bytes.plain_pages;
                     file->pages_inherit = bytes.pages_inherit;
                 } else {
-                    plain = internal::plain_page_list(*file->qpdf, table, bytes.data.get(), bytes.size, key,
+                    plain = internal::plain_page_list(*file->qpdf, xref, bytes.data.get(), bytes.size, key,
                                                       limit);
                     if (plain && file->qpdf->anyWarnings())
                         plain.reset();
