@@ -248,6 +248,29 @@ TEST(FileSource, AWatchedReadingEndsSoonAfterItIsStoppedOrRunsPastItsBound) {
             EXPECT_EQ(reads_until_refused(*in, 10 * slack), 10 * slack);
             stop = false;
         }
+        if (!memory) {
+            // Once the flag is raised, no read goes to the disk: each read of a part of the file not held
+            // yet is refused at once, however few blocks were read since the watch was last asked.
+            const std::string large_path = mergix_test::output_path("file_source/watched_large.bin");
+            std::ofstream(large_path, std::ios::binary) << std::string(std::size_t(4) << 20, 'y');
+            const auto watch = std::make_shared<pdf::internal::ReadWatch>(std::size_t(4) << 20, &stop);
+            const auto in = pdf::internal::file_source(large_path, nullptr, std::size_t(4) << 20, {}, watch);
+            char block[100];
+            in->read(block, sizeof block);
+            stop = true;
+            int through = 0;
+            for (int n = 1; n <= 32; ++n) {
+                try {
+                    in->seek(static_cast<qpdf_offset_t>(n) << 17, SEEK_SET);
+                    in->read(block, sizeof block);
+                    ++through;
+                } catch (const pdf::internal::ReadStopped&) {
+                }
+            }
+            EXPECT_EQ(through, 0);
+            EXPECT_EQ(watch->stopped(), pdf::internal::ReadWatch::Stop::asked);
+            stop = false;
+        }
         {
             const auto watch = std::make_shared<pdf::internal::ReadWatch>(bytes.size(), nullptr);
             std::int64_t told_at = -1, read = 0;

@@ -348,7 +348,12 @@ private:
     }
 
     // Up to `length` bytes of the file from `offset`, fewer only where it ends.
+    // Reading the disk costs far more than asking the watch: a stop is looked at before each read of it,
+    // so that none goes to the disk once the flag is raised, however slow the disk.
     size_t read_file(char* into, size_t length, qpdf_offset_t offset) {
+        if (watch_) {
+            settle();
+        }
         const ssize_t n = read_at(fd_, into, length, offset);
         if (n < 0) {
             throw QPDFExc(qpdf_e_system, name_, "", last_offset,

@@ -723,15 +723,10 @@ public:
             return {bytes_ + at, n};
         }
         block_.resize(n);
-        std::size_t got = 0;
-        while (fd_ >= 0 && got < n) {
-            const ssize_t r = ::pread(fd_, block_.data() + got, n - got, static_cast<off_t>(at + got));
-            if (r <= 0) {
-                return {};
-            }
-            got += static_cast<std::size_t>(r);
-        }
-        return got == n ? std::string_view(block_) : std::string_view();
+        return fd_ >= 0 && read_at(fd_, block_.data(), n, static_cast<std::int64_t>(at)) ==
+                               static_cast<ssize_t>(n)
+                   ? std::string_view(block_)
+                   : std::string_view();
     }
 
 private:
