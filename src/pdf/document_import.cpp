@@ -2,6 +2,7 @@
 // the boxes and turn of their pages.
 #include "pdf/internal/document_import.h"
 
+#include "pdf/internal/file_source.h"
 #include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/read_watch.h"
@@ -17,6 +18,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -329,7 +331,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         head.resize(static_cast<std::size_t>(in.gcount()));
         header = head.find("%PDF-") != std::string::npos;
         // qpdf counts offsets from the header: from the file's start only when it starts there.
-        header_first = head.starts_with("%PDF-");
+        header_first = internal::header_at_start(head);
         // Files up to this size are read whole; larger ones are read from the file as needed.
         constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
         data->stamp = internal::file_stamp(path);
@@ -382,9 +384,20 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         constexpr std::uintmax_t long_file = std::uintmax_t(8) << 20;
         const auto table_size =
             static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size);
-        own_table = std::async(
-            data->size >= long_file ? std::launch::async : std::launch::deferred,
-            [held, table_size, path] { return internal::ObjectIndex::read_table(held, table_size, path); });
+        // A table that cannot be read for want of memory leaves qpdf's to serve, as a table refused does.
+        const auto read_own = [held, table_size, path]() -> std::shared_ptr<internal::ObjectIndex> {
+            try {
+                return internal::ObjectIndex::read_table(held, table_size, path);
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+        };
+        try {
+            own_table =
+                std::async(data->size >= long_file ? std::launch::async : std::launch::deferred, read_own);
+        } catch (const std::system_error&) {
+            own_table = std::async(std::launch::deferred, read_own); // no thread to be had: read it here
+        }
     }
     try {
         internal::process_watched(*data->qpdf, path, data->byte_count > 0 ? data->bytes.get() : nullptr,

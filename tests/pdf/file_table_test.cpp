@@ -6,6 +6,8 @@
 #include "pdf_tools.h"
 #include "support/test_paths.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -141,5 +143,81 @@ TEST(PdfFileTable, OnlyOnePlainTableIsReadAndItAgreesWithQpdf) {
             EXPECT_EQ(doc.import_page_box(n, pdf::Box::media).value->width(), widths[n - 1]) << "page " << n;
             ASSERT_TRUE(doc.import_pdf_page(n));
         }
+    }
+}
+
+namespace {
+
+// A file that begins with a header qpdf does not take ("%PDF-X", "%PDF-1", ...) and has one it takes 300
+// bytes on: qpdf counts its offsets from there. Its true table (where startxref points, from there) lists one
+// page of width 100; at the same numbers counted from the file's first byte stand a table and a tree of two
+// pages, the second of width 300, that qpdf never reads.
+std::string header_further_on(const std::string& name, const std::string& first_line) {
+    constexpr std::size_t from = 300;
+    const std::string prefix = first_line + "\n%" + std::string(from - first_line.size() - 3, ' ') + "\n";
+    std::string body = "%PDF-1.4\n";
+    std::vector<std::size_t> own(5), decoy(5);
+    const auto object = [&](int n, const std::string& dict, std::vector<std::size_t>& at, std::size_t shift) {
+        at[static_cast<std::size_t>(n)] = shift + body.size();
+        body += std::to_string(n) + " 0 obj\n" + dict + "\nendobj\n";
+    };
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>", own, 0);
+    object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", own, 0);
+    object(3, page + "100 100] >>", own, 0);
+    object(4, page + "300 300] >>", own, 0);
+    object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", decoy, from);
+    object(3, page + "100 100] >>", decoy, from);
+    object(4, page + "300 300] >>", decoy, from);
+    decoy[1] = from + own[1];
+    const auto table = [](const std::vector<std::size_t>& at) {
+        std::string t = "xref\n0 5\n0000000000 65535 f \n";
+        char line[32];
+        for (int n = 1; n <= 4; ++n) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", at[static_cast<std::size_t>(n)]);
+            t += line;
+        }
+        return t + "trailer\n<< /Size 5 /Root 1 0 R >>\n";
+    };
+    // The decoy table at the offset of the true one counted from the file's start.
+    const std::size_t decoy_at = body.size() + 16;
+    body += "%" + std::string(decoy_at - body.size() - 2, ' ') + "\n";
+    body += table(decoy);
+    const std::size_t true_at = decoy_at + from;
+    body += "%" + std::string(true_at - body.size() - 2, ' ') + "\n";
+    body += table(own) + "startxref\n" + std::to_string(true_at) + "\n%%EOF\n";
+    const std::string path = mergix_test::output_path("file_table/" + name);
+    std::ofstream(path, std::ios::binary) << prefix + body;
+    return path;
+}
+
+} // namespace
+
+// A file whose first bytes are no header qpdf takes, with one it takes further on, is read with its offsets
+// counted from there, as qpdf reads it: its one page, never a page of the bytes at the numbers counted from
+// the file's start; a copy of it holds that one page.
+TEST(PdfFileTable, AHeaderFurtherOnHasTheFileReadFromThereAsQpdfReadsIt) {
+    for (const char* first_line : {"%PDF-X", "%PDF-1", "%PDF-.4", "%PDF-1."}) {
+        SCOPED_TRACE(first_line);
+        const std::string path = header_further_on("header_further_on.pdf", first_line);
+        QPDF qpdf;
+        qpdf.setSuppressWarnings(true);
+        qpdf.processFile(path.c_str());
+        ASSERT_EQ(qpdf.getAllPages().size(), 1u);
+        pdf::Document doc;
+        const std::string out = mergix_test::output_path("file_table/header_further_on_copy.pdf");
+        ASSERT_TRUE(doc.create_new_pdf(out));
+        const auto opened = doc.open_import_file(path);
+        ASSERT_TRUE(opened) << opened.status.message();
+        EXPECT_EQ(doc.import_page_count().value, 1);
+        EXPECT_EQ(doc.import_page_box(1, pdf::Box::media).value->width(), 100);
+        const auto size = doc.displayed_page_size(1);
+        ASSERT_TRUE(size.ok());
+        ASSERT_TRUE(doc.import_pdf_file(1));
+        EXPECT_TRUE(doc.render_page(1, 50, 50).ok());
+        ASSERT_TRUE(doc.close_file());
+        QPDF copy;
+        copy.processFile(out.c_str());
+        EXPECT_EQ(copy.getAllPages().size(), 1u);
     }
 }

@@ -399,6 +399,21 @@ std::shared_ptr<InputSource> windowed_file_source(const std::string& path) {
     return file_source(path, nullptr, 0);
 }
 
+bool header_at_start(std::string_view head) {
+    if (!head.starts_with("%PDF-")) {
+        return false;
+    }
+    const auto digit = [&](std::size_t at) { return at < head.size() && head[at] >= '0' && head[at] <= '9'; };
+    std::size_t at = 5;
+    if (!digit(at)) {
+        return false;
+    }
+    while (digit(at)) {
+        ++at;
+    }
+    return at < head.size() && head[at] == '.' && digit(at + 1);
+}
+
 ssize_t read_at(int fd, char* into, std::size_t length, std::int64_t offset) {
     std::size_t done = 0;
     while (done < length) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <qpdf/InputSource.hh>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace pdf::internal {
@@ -32,6 +33,11 @@ std::shared_ptr<InputSource> file_source(const std::string& path, const char* by
 
 // The file at `path`, read a window at a time, as it now is.
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path);
+
+// True when `head`, a file's first bytes, begins with a header as qpdf takes one: "%PDF-", digits, "." and a
+// digit. qpdf counts every offset in a file from the first header it takes within the first 1024 bytes,
+// without a word: only a file that begins with one has its offsets counted from its first byte.
+bool header_at_start(std::string_view head);
 
 // Up to `length` bytes of the file open as `fd` from `offset` into `into`, fewer only where the file ends
 // or a read fails after some came; -1 with errno set when the first read fails.

@@ -9,6 +9,7 @@
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/encoded_image.h"
+#include "pdf/internal/file_source.h"
 #include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/print_inks.h"
@@ -91,7 +92,9 @@ Header header_of(const std::string& path) {
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
     const std::size_t at = head.find("%PDF-");
-    return at == std::string::npos ? Header::none : at == 0 ? Header::first : Header::later;
+    return at == std::string::npos                      ? Header::none
+           : at == 0 && internal::header_at_start(head) ? Header::first
+                                                        : Header::later;
 }
 
 // The attributes a page takes from the nodes above it, set on the page itself (in memory), as qpdf pushes
