@@ -302,6 +302,54 @@ TEST(PdfRender, PagesShowTheSameWhicheverIsAskedFirst) {
     }
 }
 
+// A file whose page object is missing (qpdf reads it as null) among pages that are whole: that page is
+// told damaged and each other page shows itself, as the same page of the whole file does, whichever page
+// is asked first and in whatever order the rest follow.
+TEST(PdfRender, PageMissingFromItsFileNeverShowsAnother) {
+    const std::string good = pdftest::labels_pdf("render/three_whole.pdf", 3);
+    std::string damaged;
+    for (const hostile_pdfs::hostile_file& h : hostile_pdfs::structure_files(hostile_pdfs::file_bytes(good)))
+        if (h.name == "linearized_lies")
+            damaged = h.bytes;
+    ASSERT_FALSE(damaged.empty());
+    const std::string file = out("linearized_lies.pdf");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    const pdf::Rect all{0, 0, 612, 792};
+    std::map<int, pdf::Raster> whole;
+    {
+        pdf::PageRenderer renderer;
+        for (const int page : {2, 3})
+            whole[page] = renderer.render(good, page, 153, 198).value;
+    }
+    const std::vector<std::vector<int>> orders = {{1, 2, 3}, {2, 1, 3}, {2, 3, 1}, {3, 2, 1}, {1, 3, 2, 1}};
+    for (const std::vector<int>& order : orders) {
+        pdf::PageRenderer renderer;
+        for (const int page : order) {
+            std::string asked;
+            for (const int p : order)
+                asked += std::to_string(p) + " ";
+            SCOPED_TRACE("page " + std::to_string(page) + " of order " + asked);
+            auto picture = renderer.render(file, page, 153, 198);
+            auto text = renderer.text(file, page, all);
+            if (page == 1) {
+                EXPECT_EQ(picture.status.code, pdf::Code::damaged);
+                EXPECT_EQ(text.status.code, pdf::Code::damaged);
+                continue;
+            }
+            ASSERT_TRUE(picture.ok() && text.ok()) << picture.status.message();
+            EXPECT_EQ(text.value, "P" + std::to_string(page));
+            const pdf::Raster& e = whole.at(page);
+            ASSERT_TRUE(picture.value.pixels && picture.value.width == e.width &&
+                        picture.value.height == e.height);
+            bool same = true;
+            for (int y = 0; y < e.height; ++y)
+                same = same && std::memcmp(picture.value.pixels.get() + y * picture.value.stride,
+                                           e.pixels.get() + y * e.stride, 3 * e.width) == 0;
+            EXPECT_TRUE(same);
+        }
+    }
+}
+
 // Paint laid over the white paper as splash lays it: half-covered edges, constant alpha, a blend mode, a
 // knockout group and a luminosity soft mask give pdftoppm's pixels exactly (RGB only, so that no CMYK
 // conversion differs).

@@ -42,6 +42,7 @@
 #include <utility>
 
 // Poppler's own classes: its splash rasteriser renders into a bitmap whose buffer the raster takes over.
+#include <Catalog.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
@@ -301,17 +302,26 @@ struct PopplerCopy {
         shown.reset();
     }
 
-    // Poppler over `bytes`; false when it cannot read them as a document of `pages` pages. `kept` are the
-    // functions of the spaces set in place of DeviceCMYK in the copy (object number 0 when no page names
-    // one).
-    bool read(std::shared_ptr<Buffer> written, const std::vector<QPDFObjGen>& kept, int pages) {
+    // Poppler over `bytes`; false when it cannot read them as a document whose pages are `pages`, the
+    // objects of the copy's pages in order. Poppler skips a page of the tree it cannot read and still gives
+    // the count the tree claims, so that each page it lists is checked to be the copy's page of that place:
+    // the pages after one it skipped would otherwise each show the next. `kept` are the functions of the
+    // spaces set in place of DeviceCMYK in the copy (object number 0 when no page names one).
+    bool read(std::shared_ptr<Buffer> written, const std::vector<QPDFObjGen>& kept,
+              const std::vector<QPDFObjGen>& pages) {
         start_poppler();
         bytes = std::move(written);
         auto* stream = new MemStream(reinterpret_cast<const char*>(bytes->getBuffer()), 0,
                                      static_cast<Goffset>(bytes->getSize()), Object(objNull));
         doc = std::make_unique<PDFDoc>(stream);
-        if (!doc->isOk() || doc->getNumPages() != pages)
+        if (!doc->isOk() || doc->getNumPages() != static_cast<int>(pages.size()))
             return false;
+        Catalog* const catalog = doc->getCatalog();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const Ref* const ref = catalog->getPageRef(static_cast<int>(i) + 1);
+            if (!ref || ref->num != pages[i].getObj() || ref->gen != pages[i].getGen())
+                return false;
+        }
         for (const QPDFObjGen function : kept)
             keep_read(function);
         return true;
@@ -1145,30 +1155,45 @@ struct PageRenderer::Impl {
         return read({});
     }
 
-    // `out` written to memory for poppler, and the numbers the functions `kept` have there.
-    static std::pair<std::shared_ptr<Buffer>, std::vector<QPDFObjGen>>
-    written(QPDF& out, const std::vector<QPDFObjectHandle>& kept) {
+    struct Written {
+        std::shared_ptr<Buffer> bytes;
+        std::vector<QPDFObjGen> kept, pages; // the numbers these objects have in `bytes`
+    };
+
+    // `out` written to memory for poppler, and the numbers the functions `kept` and the pages `pages`
+    // have there.
+    static Written written(QPDF& out, const std::vector<QPDFObjectHandle>& kept,
+                           const std::vector<QPDFObjectHandle>& pages) {
         QPDFWriter writer(out);
         writer.setOutputMemory();
         // The streams as qpdf read them, neither decoded nor compressed anew: poppler decodes them.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
         writer.write();
-        std::vector<QPDFObjGen> numbers;
+        Written w;
         for (const QPDFObjectHandle& function : kept)
-            numbers.push_back(writer.getRenumberedObjGen(function.getObjGen()));
-        return {writer.getBufferSharedPointer(), numbers};
+            w.kept.push_back(writer.getRenumberedObjGen(function.getObjGen()));
+        for (const QPDFObjectHandle& page : pages)
+            w.pages.push_back(writer.getRenumberedObjGen(page.getObjGen()));
+        w.bytes = writer.getBufferSharedPointer();
+        return w;
     }
 
     // Poppler's copy of `count` pages of `file` from `first`, each with the rule's box as its media box and
     // no other box, the neutral black as its /DefaultCMYK and, with `inks`, its inks shown plainly
     // (print_inks.h). Only the pages and what they use are copied, with the file's optional content settings,
     // so that a layer that is off shows as other viewers show it; not the rest of the catalog: no form, no
-    // scripts. Throws when qpdf cannot copy a page or poppler does not read the copy page for page.
+    // scripts. Throws when a page is no dictionary, qpdf cannot copy a page or poppler does not read the
+    // copy page for page.
     void fill_copy(File& file, int first, int count, bool inks) {
         std::vector<QPDFObjectHandle> pages;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             pages.push_back(file.page(first + i));
+            // A page qpdf reads as no dictionary (an object missing from the file reads as null) is no
+            // page to copy: a tree holding it is read as one page short, its other pages moved down.
+            if (!pages.back().isDictionary())
+                throw std::runtime_error("page " + std::to_string(first + i) + " is not a page");
+        }
         for (const QPDFObjectHandle& page : pages)
             own_inherited(page);
         pages_alone_in_tree(*file.qpdf, pages);
@@ -1197,8 +1222,8 @@ struct PageRenderer::Impl {
         }
         for (const QPDFObjectHandle& function : shown_inks.functions())
             kept.push_back(function);
-        auto [bytes, numbers] = written(out, kept);
-        if (!copy.read(std::move(bytes), numbers, count))
+        Written w = written(out, kept, copied);
+        if (!copy.read(std::move(w.bytes), w.kept, w.pages))
             throw std::runtime_error("poppler does not read the copy");
     }
 
