@@ -8,6 +8,7 @@
 #include "support/child_process.h"
 #include "support/hang_limit.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <regex>
@@ -81,6 +82,23 @@ std::string copied(const std::string& path, const std::string& name, int pages) 
     return pdftest::read_file(out);
 }
 
+// The cross-reference stream, object `number` at `at`, that ends a file: an entry (type, second and third
+// field, written 1, 4 and 2 bytes wide) for each object from 0, and "startxref" with "%%EOF" after it.
+std::string xref_stream(int number, std::size_t at, const std::vector<std::array<std::size_t, 3>>& entries) {
+    std::string rows;
+    for (const auto& [type, second, third] : entries) {
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            rows += static_cast<char>(second >> shift & 0xff);
+        }
+        rows += static_cast<char>(third >> 8 & 0xff);
+        rows += static_cast<char>(third & 0xff);
+    }
+    return std::to_string(number) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Size " +
+           std::to_string(entries.size()) + " /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+}
+
 // Four pages under the root, all of them, the root and the catalog in one unfiltered object stream (object
 // 7), each page with a content stream of its own (objects 8 to 11): pages 1 and 3 are `first`, pages 2 and 4
 // `other`; in each, {c} stands for the page's content object, {w} for its width. With `catalog_in_file` the
@@ -124,21 +142,18 @@ std::string four_packed_pages(const std::string& name, const std::string& first,
         out += std::to_string(n) + " 0 obj\n" + pdftest::stream("0 0 1 rg 0 0 50 50 re f") + "\nendobj\n";
     }
     offsets[12] = out.size();
-    std::string rows;
-    for (int n = 0; n <= 12; ++n) {
-        const bool packed = n >= 1 + static_cast<int>(from) && n <= 6;
-        const std::size_t second = packed ? 7 : offsets[static_cast<std::size_t>(n)];
-        const int third = packed ? n - 1 - static_cast<int>(from) : n == 0 ? 65535 : 0;
-        rows += static_cast<char>(n == 0 ? 0 : packed ? 2 : 1);
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            rows += static_cast<char>(second >> shift & 0xff);
-        }
-        rows += static_cast<char>(third >> 8 & 0xff);
-        rows += static_cast<char>(third & 0xff);
+    std::vector<std::array<std::size_t, 3>> entries;
+    for (std::size_t n = 0; n <= 12; ++n) {
+        const bool packed = n >= 1 + from && n <= 6;
+        entries.push_back({n == 0   ? 0u
+                           : packed ? 2u
+                                    : 1u,
+                           packed ? 7 : offsets[n],
+                           packed   ? n - 1 - from
+                           : n == 0 ? 65535
+                                    : 0});
     }
-    out += "12 0 obj\n<< /Type /XRef /W [1 4 2] /Size 13 /Root 1 0 R /Length " + std::to_string(rows.size()) +
-           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[12]) +
-           "\n%%EOF\n";
+    out += xref_stream(12, offsets[12], entries);
     const std::string path = output_path(name);
     std::ofstream(path, std::ios::binary) << out;
     return path;
@@ -169,22 +184,21 @@ std::string catalog_stream_with(const std::string& name, const std::string& coun
     out += "20 0 obj\n<< /Type /ObjStm /N 1 /First 5 /Filter /FlateDecode /Length " +
            std::to_string(bomb.size()) + " >>\nstream\n" + bomb + "\nendstream\nendobj\n";
     offsets[30] = out.size();
-    std::string rows;
-    for (int n = 0; n <= 30; ++n) {
+    std::vector<std::array<std::size_t, 3>> entries;
+    for (std::size_t n = 0; n <= 30; ++n) {
         const bool in_10 = n >= 1 && n <= 3, in_20 = n == 11;
-        const int type = n == 0 ? 0 : in_10 || in_20 ? 2 : offsets[static_cast<std::size_t>(n)] ? 1 : 0;
-        const std::size_t second = in_10 ? 10 : in_20 ? 20 : offsets[static_cast<std::size_t>(n)];
-        const int third = in_10 ? n - 1 : n == 0 ? 65535 : 0;
-        rows += static_cast<char>(type);
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            rows += static_cast<char>(second >> shift & 0xff);
-        }
-        rows += static_cast<char>(third >> 8 & 0xff);
-        rows += static_cast<char>(third & 0xff);
+        entries.push_back({n == 0           ? 0u
+                           : in_10 || in_20 ? 2u
+                           : offsets[n]     ? 1u
+                                            : 0u,
+                           in_10   ? 10
+                           : in_20 ? 20
+                                   : offsets[n],
+                           in_10    ? n - 1
+                           : n == 0 ? 65535
+                                    : 0});
     }
-    out += "30 0 obj\n<< /Type /XRef /W [1 4 2] /Size 31 /Root 1 0 R /Length " + std::to_string(rows.size()) +
-           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[30]) +
-           "\n%%EOF\n";
+    out += xref_stream(30, offsets[30], entries);
     const std::string path = output_path(name);
     std::ofstream(path, std::ios::binary) << out;
     return path;
