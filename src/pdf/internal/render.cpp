@@ -42,10 +42,10 @@
 #include <utility>
 
 // Poppler's own classes: its splash rasteriser renders into a bitmap whose buffer the raster takes over.
-#include <Catalog.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
+#include <Page.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
 #include <TextOutputDev.h>
@@ -270,6 +270,7 @@ public:
 struct PopplerCopy {
     std::shared_ptr<Buffer> bytes;
     std::unique_ptr<PDFDoc> doc;
+    std::vector<QPDFObjGen> pages;           // the objects of the copy's pages in doc, in order
     std::unique_ptr<SplashOutputDev> device; // made at the first render
     bool device_inks = false;                // the device is an InkSplash
     bool device_started = false;             // the device has started on doc
@@ -302,29 +303,35 @@ struct PopplerCopy {
         shown.reset();
     }
 
-    // Poppler over `bytes`; false when it cannot read them as a document whose pages are `pages`, the
-    // objects of the copy's pages in order. Poppler skips a page of the tree it cannot read and still gives
-    // the count the tree claims, so that each page it lists is checked to be the copy's page of that place:
-    // the pages after one it skipped would otherwise each show the next. `kept` are the functions of the
-    // spaces set in place of DeviceCMYK in the copy (object number 0 when no page names one).
+    // Poppler over `bytes`; false when it cannot read them as a document of as many pages as `objects`,
+    // the objects of the copy's pages in order. `kept` are the functions of the spaces set in place of
+    // DeviceCMYK in the copy (object number 0 when no page names one).
     bool read(std::shared_ptr<Buffer> written, const std::vector<QPDFObjGen>& kept,
-              const std::vector<QPDFObjGen>& pages) {
+              std::vector<QPDFObjGen> objects) {
         start_poppler();
         bytes = std::move(written);
+        pages = std::move(objects);
         auto* stream = new MemStream(reinterpret_cast<const char*>(bytes->getBuffer()), 0,
                                      static_cast<Goffset>(bytes->getSize()), Object(objNull));
         doc = std::make_unique<PDFDoc>(stream);
         if (!doc->isOk() || doc->getNumPages() != static_cast<int>(pages.size()))
             return false;
-        Catalog* const catalog = doc->getCatalog();
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            const Ref* const ref = catalog->getPageRef(static_cast<int>(i) + 1);
-            if (!ref || ref->num != pages[i].getObj() || ref->gen != pages[i].getGen())
-                return false;
-        }
         for (const QPDFObjGen function : kept)
             keep_read(function);
         return true;
+    }
+
+    // Poppler's page `n` (from 1) of the copy; null when poppler cannot read it or the page it lists there
+    // is not the copy's page `n`. Poppler skips a page of the tree it cannot read and still gives the count
+    // the tree claims: each page after one it skipped would show the next. Poppler reads its page tree as
+    // far as the page asked, so that no page is read here that showing this one would not read.
+    Page* page(int n) {
+        Page* const shown = doc->getPage(n);
+        if (!shown)
+            return nullptr;
+        const Ref ref = shown->getRef();
+        const QPDFObjGen own = pages[static_cast<std::size_t>(n) - 1];
+        return ref.num == own.getObj() && ref.gen == own.getGen() ? shown : nullptr;
     }
 
     // Poppler reads a colour space again, with the objects it names, for every colour a page sets in it,
@@ -1184,7 +1191,7 @@ struct PageRenderer::Impl {
     // (print_inks.h). Only the pages and what they use are copied, with the file's optional content settings,
     // so that a layer that is off shows as other viewers show it; not the rest of the catalog: no form, no
     // scripts. Throws when a page is no dictionary, qpdf cannot copy a page or poppler does not read the
-    // copy page for page.
+    // copy as so many pages (PopplerCopy::page checks each page it reads to be the copy's own).
     void fill_copy(File& file, int first, int count, bool inks) {
         std::vector<QPDFObjectHandle> pages;
         for (int i = 0; i < count; ++i) {
@@ -1223,7 +1230,7 @@ struct PageRenderer::Impl {
         for (const QPDFObjectHandle& function : shown_inks.functions())
             kept.push_back(function);
         Written w = written(out, kept, copied);
-        if (!copy.read(std::move(w.bytes), w.kept, w.pages))
+        if (!copy.read(std::move(w.bytes), w.kept, std::move(w.pages)))
             throw std::runtime_error("poppler does not read the copy");
     }
 
@@ -1270,7 +1277,7 @@ struct PageRenderer::Impl {
         drop_copy(true);
         try {
             fill_copy(file, page, 1, inks);
-            if (!copy.doc->getPage(1)) {
+            if (!copy.page(1)) {
                 drop_copy();
                 return Status{Code::damaged, path};
             }
@@ -1376,7 +1383,7 @@ struct PageRenderer::Impl {
             alone_failed = copied.status;
         }
         if (run_copy(f, page, inks)) {
-            if (copy.doc->getPage(page - copy_first + 1)) {
+            if (copy.page(page - copy_first + 1)) {
                 t.copy = &copy;
                 t.page = page - copy_first + 1;
                 return t;
