@@ -287,12 +287,9 @@ TEST(PdfObjectStreams, AnObjectStreamWrittenAwryOpensRepairedAsQpdfReadsIt) {
 // one that differs otherwise, or holds more than its dictionary, leaves the tree to qpdf's walk. Whatever the
 // listing decides, the import gives every page the box qpdf's own reading gives it.
 TEST(PdfObjectStreams, APageLikeTheOneBeforeInItsStreamIsListedAsItWas) {
-    const std::string plain = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {w} 841.89] /Resources << /Font "
-                              "<< /F3 12 0 R >> >> /Contents {c} 0 R >>";
-    const auto like = [&](const std::string& from, const std::string& to) {
-        std::string page = plain;
-        page.replace(page.find(from), from.size(), to);
-        return page;
+    const std::string& plain = pdftest::listed_page;
+    const auto like = [](const std::string& from, const std::string& to) {
+        return pdftest::listed_page_with(from, to);
     };
     struct Case {
         const char* what;

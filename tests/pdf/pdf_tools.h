@@ -93,6 +93,19 @@ inline void write_raw_pdf(const std::string& path, const std::vector<std::string
     std::ofstream(path, std::ios::binary) << out;
 }
 
+// A page as the tests of the page listing write it, over and over with other numbers: {w} stands for its
+// width, {c} for its content's object.
+inline const std::string listed_page =
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {w} 841.89] /Resources << "
+    "/Font << /F3 12 0 R >> >> /Contents {c} 0 R >>";
+
+// listed_page with its first `from` written as `to`.
+inline std::string listed_page_with(const std::string& from, const std::string& to) {
+    std::string page = listed_page;
+    page.replace(page.find(from), from.size(), to);
+    return page;
+}
+
 // An unfiltered content stream object.
 inline std::string stream(const std::string& data, const std::string& entries = "") {
     return "<<" + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +

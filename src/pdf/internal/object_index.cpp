@@ -440,6 +440,19 @@ public:
 
     std::size_t size() const { return size_; }
 
+    // Up to `n` bytes from `at`: fewer only at the end of the file; empty where they cannot be read.
+    std::string_view at(std::size_t at, std::size_t n) {
+        if (at >= size_) {
+            return {};
+        }
+        n = std::min(n, size_ - at);
+        if (bytes_) {
+            return {bytes_ + at, n};
+        }
+        return raw(static_cast<std::int64_t>(at), n, buffer_) ? std::string_view(buffer_)
+                                                              : std::string_view();
+    }
+
     // The `length` bytes from `offset` in `out`; false when the file holds fewer.
     bool raw(std::int64_t offset, std::size_t length, std::string& out) {
         if (offset < 0 || static_cast<std::uint64_t>(offset) > size_ ||
@@ -697,45 +710,6 @@ void ObjectIndex::mark_pages(const std::vector<QPDFObjGen>& pages) {
 
 namespace {
 
-// The bytes of a file at an offset, from memory or read from the file, a block at a time.
-class TableBytes {
-public:
-    TableBytes(const char* bytes, std::size_t size, const std::string& path) : bytes_(bytes), size_(size) {
-        if (!bytes_) {
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        }
-    }
-    ~TableBytes() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    TableBytes(const TableBytes&) = delete;
-    TableBytes& operator=(const TableBytes&) = delete;
-
-    // Up to `n` bytes from `at`: fewer only at the end of the file; empty where it cannot be read.
-    std::string_view at(std::size_t at, std::size_t n) {
-        if (at >= size_) {
-            return {};
-        }
-        n = std::min(n, size_ - at);
-        if (bytes_) {
-            return {bytes_ + at, n};
-        }
-        block_.resize(n);
-        return fd_ >= 0 && read_at(fd_, block_.data(), n, static_cast<std::int64_t>(at)) ==
-                               static_cast<ssize_t>(n)
-                   ? std::string_view(block_)
-                   : std::string_view();
-    }
-
-private:
-    const char* bytes_;
-    std::size_t size_;
-    int fd_ = -1;
-    std::string block_;
-};
-
 bool is_line_end(char c) {
     return c == '\n' || c == '\r';
 }
@@ -802,7 +776,7 @@ bool ObjectIndex::agrees(QPDFObjectHandle trailer) {
 
 std::shared_ptr<ObjectIndex> ObjectIndex::read_table(const char* bytes, std::size_t size,
                                                      const std::string& path) {
-    TableBytes file(bytes, size, path);
+    ObjectBytes file(bytes, size, path);
     // The end: "startxref", its offset and "%%EOF", each on a line of its own, and nothing after but line
     // ends. qpdf looks for the last "startxref" near the end as this does.
     constexpr std::size_t tail_size = 1024;
