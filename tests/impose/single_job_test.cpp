@@ -18,6 +18,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 #include <sstream>
@@ -111,6 +112,11 @@ struct layout_case {
     bool duplex;
     std::vector<std::vector<int>> sides;
 };
+
+// Names the case in the test's name, so that a run's list says which case failed.
+void PrintTo(const layout_case& c, std::ostream* os) {
+    *os << c.repeat << ", " << c.pages << " pages" << (c.duplex ? ", duplex" : "");
+}
 
 class single_job_layout : public ::testing::TestWithParam<layout_case> {};
 

@@ -4,6 +4,7 @@
 #include "impose/single_plan.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -40,6 +41,13 @@ struct order_case {
     const char* per_stack;
     const char* expected; // or the failure message after "!"
 };
+
+// Names the case in the test's name, so that a run's list says which case failed.
+void PrintTo(const order_case& c, std::ostream* os) {
+    *os << c.repeat << ", " << c.pages << " pages on " << c.rows << "x" << c.cols
+        << (c.duplex ? ", duplex" : "") << (c.cut_stack ? ", cut stack of " : "")
+        << (c.cut_stack ? c.per_stack : "");
+}
 
 class single_order : public ::testing::TestWithParam<order_case> {};
 
@@ -469,6 +477,11 @@ struct turn_case {
     int front_turn, back_turn;
 };
 
+void PrintTo(const turn_case& c, std::ostream* os) {
+    *os << (c.turned_grid ? "turned grid" : "upright grid") << (c.duplex ? ", duplex" : "")
+        << (c.flip_back ? ", back flipped" : "") << ", turns " << c.front_turn << "/" << c.back_turn;
+}
+
 class single_turns : public ::testing::TestWithParam<turn_case> {};
 
 TEST_P(single_turns, follow_the_turn_table) {
@@ -537,6 +550,10 @@ struct stack_case {
     std::vector<int> stacks;
     int count;
 };
+
+void PrintTo(const stack_case& c, std::ostream* os) {
+    *os << c.sides << " sides, stacks of \"" << c.per_stack << "\"";
+}
 
 class single_stacks : public ::testing::TestWithParam<stack_case> {};
 
