@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <qpdf/QPDF.hh>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,36 @@ std::vector<std::string> wide_objects() {
     return o;
 }
 
+// Leaves out of `object` (and the direct dictionaries and arrays within it) each entry whose value is an
+// object `listed` does not hold: a reading of part of a file reads it as null, and qpdf leaves out of its
+// text an entry whose value it has read as null.
+void drop_unlisted(QPDFObjectHandle object, const pdf::internal::XRefTable& listed) {
+    const auto unlisted = [&](QPDFObjectHandle value) {
+        return value.isIndirect() && !listed.count(value.getObjGen());
+    };
+    if (object.isDictionary()) {
+        for (const std::string& key : object.getKeys()) {
+            QPDFObjectHandle value = object.getKey(key);
+            if (unlisted(value)) {
+                object.removeKey(key);
+            } else if (!value.isIndirect()) {
+                drop_unlisted(value, listed);
+            }
+        }
+    } else if (object.isArray()) {
+        for (QPDFObjectHandle item : object.aitems()) {
+            if (!item.isIndirect()) {
+                drop_unlisted(item, listed);
+            }
+        }
+    }
+}
+
+// A copy's bytes without the /ID of its trailer, which qpdf makes anew for every file it writes.
+std::string without_id(const std::string& copy) {
+    return std::regex_replace(copy, std::regex("/ID \\[<[0-9a-f]*><[0-9a-f]*>\\]"), "");
+}
+
 long differing_pixels(const pdf::Raster& a, const pdf::Raster& b) {
     if (a.width != b.width || a.height != b.height) {
         return -1;
@@ -177,8 +209,9 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
     };
     const std::vector<Case> cases = {
         {shared, {1, 2, 3, 2}, true, "Page one"},
-        // Objects in object streams (the three pages reach them all).
-        {packed, {3, 1}, false, "Page three\nField value"},
+        // Objects in object streams (the three pages reach them all, read from a stream of the reading's own
+        // in place of the file's).
+        {packed, {3, 1}, true, "Page three\nField value"},
         // Across the end of a run, back and forth.
         {long_file, {1, 65, 2, 70, 64}, true, "Page 1"},
         {long_packed, {70, 1}, true, "Page 70"},
@@ -202,6 +235,7 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
                 ASSERT_TRUE(expected.ok()) << expected.status.message();
                 ASSERT_TRUE(got.ok()) << got.status.message();
                 EXPECT_EQ(differing_pixels(got.value, expected.value), 0);
+                EXPECT_TRUE(without_id(runs.copy_bytes()) == without_id(whole.copy_bytes()));
                 const auto inks = runs.render(c.path, page, w / 4, h / 4, true);
                 const auto whole_inks = whole.render(c.path, page, w / 4, h / 4, true);
                 ASSERT_TRUE(inks.ok() && whole_inks.ok());
@@ -217,6 +251,74 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
             }
             EXPECT_EQ(runs.text(c.path, c.pages.front(), pdf::Rect{0, 0, 300, 300}).value, c.text);
         }
+    }
+}
+
+// qpdf reads the objects of a run that lie in object streams from the section's own stream, not from the
+// file's (which it would inflate whole, every object in them parsed): each object it lists reads as the
+// whole file's reading has it, a number, a keyword and strings that hold delimiters and keywords alike.
+TEST(PdfRenderRuns, ObjectsInObjectStreamsReadAsTheWholeFileReadsThem) {
+    std::vector<std::string> o = shared_objects();
+    o[5] = "<< /Note (a \\) 9 0 R endobj ( nested ) stream endstream) /Font << /F1 11 0 R >> /XObject << "
+           "/Outer 15 0 R >> /Properties << /L 20 0 R >> /Answer 16 0 R /Flag 24 0 R /Hex 25 0 R >>";
+    o[23] = "true";
+    o[24] = "<656E6473747265616D29>";
+    const std::string plain = out("odd_objects.pdf");
+    write_raw_pdf(plain, o);
+    const std::string packed = out("odd_objects_object_streams.pdf");
+    ASSERT_EQ(run("qpdf --object-streams=generate " + quoted(plain) + " " + quoted(packed)).code, 0);
+
+    std::set<int> file_streams;
+    {
+        QPDF whole;
+        whole.processFile(packed.c_str());
+        for (const auto& [id, entry] : whole.getXRefTable()) {
+            if (entry.getType() == 2) {
+                file_streams.insert(entry.getObjStreamNumber());
+            }
+        }
+    }
+    ASSERT_FALSE(file_streams.empty());
+    const pdf::internal::FileBytes bytes = offered(packed, true);
+    ASSERT_TRUE(bytes.objects);
+    for (const std::vector<int>& pages : std::vector<std::vector<int>>{{1}, {2, 3}, {1, 2, 3}}) {
+        SCOPED_TRACE(pages.size());
+        std::vector<QPDFObjGen> ids;
+        for (const int page : pages) {
+            ids.push_back((*bytes.plain_pages)[static_cast<std::size_t>(page) - 1]);
+        }
+        const auto tail =
+            pdf::internal::xref_for_pages(*bytes.objects, bytes.data.get(), bytes.size, packed, ids);
+        ASSERT_TRUE(tail);
+        const std::string file = read_file(packed) + *tail;
+        QPDF whole, part;
+        whole.processFile(packed.c_str());
+        part.setSuppressWarnings(true);
+        part.processMemoryFile("part", file.data(), file.size());
+        int in_streams = 0;
+        const pdf::internal::XRefTable listed = part.getXRefTable();
+        for (const auto& [id, entry] : listed) {
+            if (entry.getType() == 2) {
+                ++in_streams;
+                EXPECT_EQ(file_streams.count(entry.getObjStreamNumber()), 0u) << id.unparse(' ');
+            }
+            if (static_cast<std::size_t>(id.getObj()) > whole.getObjectCount()) {
+                continue; // the section's own
+            }
+            QPDFObjectHandle got = part.getObject(id), expected = whole.getObject(id);
+            for (QPDFObjectHandle object : {got, expected}) {
+                drop_unlisted(object.isStream() ? object.getDict() : object, listed);
+            }
+            if (expected.isStream()) {
+                ASSERT_TRUE(got.isStream()) << id.unparse(' ');
+                EXPECT_EQ(got.getDict().unparse(), expected.getDict().unparse()) << id.unparse(' ');
+                EXPECT_EQ(got.getRawStreamData()->getSize(), expected.getRawStreamData()->getSize());
+            } else {
+                EXPECT_EQ(got.unparseResolved(), expected.unparseResolved()) << id.unparse(' ');
+            }
+        }
+        EXPECT_GT(in_streams, 0);
+        EXPECT_FALSE(part.anyWarnings());
     }
 }
 

@@ -662,6 +662,7 @@ std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjec
         return nullptr;
     }
     auto index = std::make_shared<ObjectIndex>();
+    index->in_streams_ = false;
     index->root_ = root.getObjGen();
     index->highest_ = table.rbegin()->first;
     const int highest = index->highest_.getObj();
@@ -692,6 +693,7 @@ std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjec
             if (entry.getObjStreamIndex() < 0 || entry.getObjStreamIndex() > max_stream_index) {
                 return nullptr;
             }
+            index->in_streams_ = true;
             e.offset = entry.getObjStreamNumber();
             e.generation = static_cast<std::uint32_t>(entry.getObjStreamIndex());
         }
@@ -820,6 +822,7 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read_table(const char* bytes, std::siz
         return nullptr;
     }
     auto index = std::make_shared<ObjectIndex>();
+    index->in_streams_ = false; // a table places every object at an offset
     index->entries_.resize(n);
     constexpr std::size_t block_lines = 4096;
     for (std::size_t from = 0; from < n; from += block_lines) {
@@ -884,6 +887,9 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
     }
     pending.emplace_back(index.root(), From::catalog);
     std::vector<std::pair<int, const ObjectIndex::Entry*>> listed;
+    // The objects listed that lie in object streams: each one's number and its text as its stream holds it,
+    // which the section gives qpdf in a stream of its own.
+    std::vector<std::pair<int, std::string_view>> contained;
     std::vector<char> seen(static_cast<std::size_t>(index.highest().getObj()) + 1, 0);
     std::vector<Reference> references;
     while (!pending.empty()) {
@@ -898,19 +904,23 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
         }
         seen[static_cast<std::size_t>(id.getObj())] = 1;
         bool page_or_node = false;
-        const auto reading = [&](bool contained) {
-            return [&, contained](std::string_view text) {
+        std::size_t end = 0;
+        const auto reading = [&](bool in_stream) {
+            return [&, in_stream](std::string_view text) {
                 ObjectReader reader(text, references);
-                const Read r = contained ? reader.read_contained() : reader.read(id);
+                const Read r = in_stream ? reader.read_contained() : reader.read(id);
                 page_or_node = reader.page_or_node();
+                end = reader.end();
                 return r;
             };
         };
         Read read = Read::doubtful;
+        std::string_view text;
         if (entry->type == 1) {
             read = file.read(entry->offset, reading(false));
-        } else if (const auto text = streams.object(id.getObj(), *entry)) {
-            read = reading(true)(*text);
+        } else if (const auto held = streams.object(id.getObj(), *entry)) {
+            read = reading(true)(*held);
+            text = held->substr(0, end);
         }
         if (read != Read::plain) {
             return std::nullopt;
@@ -924,7 +934,7 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
             return std::nullopt;
         }
         if (entry->type == 2) {
-            pending.emplace_back(QPDFObjGen(static_cast<int>(entry->offset), 0), From::other);
+            contained.emplace_back(id.getObj(), text);
         }
         for (const Reference& r : references) {
             if ((from == From::page && r.key == "/Parent") ||
@@ -934,15 +944,50 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
             pending.emplace_back(r.id, From::other);
         }
     }
-    // A cross-reference stream of a number no object of the file has, listed in itself (so that an object
-    // qpdf makes takes a number past it): object 0 free, then each subsection of objects numbered one
-    // after another.
+    // The objects that lie in object streams, in one object stream of a number no object of the file has,
+    // not compressed: qpdf parses them there as it parses them in theirs, each from its offset, without
+    // inflating the streams of the file that hold them (which it would inflate whole, with every object
+    // in them but those the section leaves out, for the few the pages reach), and without reading them.
     const int own = index.highest().getObj() + 1;
-    const auto at = static_cast<std::uint64_t>(size) + 1;
+    const int held_in = contained.empty() ? 0 : own + 1;
+    std::string held;
+    if (held_in != 0) {
+        std::string header, objects;
+        for (const auto& [number, text] : contained) {
+            header += std::to_string(number) + " " + std::to_string(objects.size()) + " ";
+            objects += text;
+            objects += '\n';
+        }
+        header += '\n';
+        const std::string data = header + objects;
+        held = std::to_string(held_in) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(contained.size()) +
+               " /First " + std::to_string(header.size()) + " /Length " + std::to_string(data.size()) +
+               " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    }
+    // A cross-reference stream of a number no object of the file has, listed in itself (so that an object
+    // qpdf makes takes a number past it and the object stream above): object 0 free, then each subsection
+    // of objects numbered one after another.
+    const auto held_at = static_cast<std::uint64_t>(size) + 1;
+    const auto at = held_at + held.size();
     const ObjectIndex::Entry self{static_cast<std::int64_t>(at), 0, 1, false};
+    const ObjectIndex::Entry stream_entry{static_cast<std::int64_t>(held_at), 0, 1, false};
+    // Where each object of the object stream lies in it.
+    std::vector<ObjectIndex::Entry> in_held;
+    in_held.reserve(contained.size());
+    for (std::size_t i = 0; i < contained.size(); ++i) {
+        in_held.push_back(ObjectIndex::Entry{held_in, static_cast<std::uint64_t>(i), 2, false});
+    }
+    for (std::size_t i = 0, c = 0; i < listed.size(); ++i) {
+        if (listed[i].second->type == 2) {
+            listed[i].second = &in_held[c++];
+        }
+    }
     std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     listed.insert(listed.begin(), {0, nullptr});
     listed.emplace_back(own, &self);
+    if (held_in != 0) {
+        listed.emplace_back(held_in, &stream_entry);
+    }
     std::string entries, subsections;
     for (std::size_t i = 0; i < listed.size();) {
         std::size_t end = i + 1;
@@ -959,8 +1004,9 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
             }
         }
     }
-    return "\n" + std::to_string(own) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(own + 1) +
-           " /Root " + std::to_string(index.root().getObj()) + " " + std::to_string(index.root().getGen()) +
+    return "\n" + held + std::to_string(own) + " 0 obj\n<< /Type /XRef /Size " +
+           std::to_string(held_in != 0 ? held_in + 1 : own + 1) + " /Root " +
+           std::to_string(index.root().getObj()) + " " + std::to_string(index.root().getGen()) +
            " R /W [1 8 4] /Index [" + subsections + "] /Length " + std::to_string(entries.size()) +
            " >>\nstream\n" + entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
 }

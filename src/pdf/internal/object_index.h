@@ -71,6 +71,8 @@ public:
     QPDFObjGen highest() const { return highest_; }
     // How many objects are listed.
     std::size_t size() const { return listed_; }
+    // False when no object lies in an object stream.
+    bool in_streams() const { return in_streams_; }
     // Calls `f` with each entry, in the order of the objects' numbers.
     template <typename F>
     void each(F f) const {
@@ -83,6 +85,7 @@ private:
     std::vector<Entry> entries_;
     QPDFObjGen root_, highest_;
     std::size_t listed_ = 0;
+    bool in_streams_ = true; // until known otherwise
 };
 
 // Most objects the pages of one reading may reach: past it, reading the file whole costs little more.

@@ -49,6 +49,9 @@ std::set<int> CrossReference::object_streams() const {
         }
     };
     if (index_) {
+        if (!index_->in_streams()) {
+            return streams;
+        }
         index_->each([&](const ObjectIndex::Entry& e) { add(e.type, static_cast<int>(e.offset)); });
     } else {
         for (const auto& [id, entry] : *table_) {

@@ -1424,6 +1424,12 @@ std::size_t PageRenderer::listed_objects(const std::string& path) const {
     return it == impl_->files.end() ? 0 : it->second->qpdf->getXRefTable().size();
 }
 
+std::string PageRenderer::copy_bytes() const {
+    const std::shared_ptr<Buffer>& bytes = impl_->copy.bytes;
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize())
+                 : std::string();
+}
+
 void PageRenderer::render_pages_alone(bool alone) {
     impl_->drop_copy();
     impl_->pages_alone = alone;

@@ -78,6 +78,10 @@ public:
     // at a time (object_index.h); 0 for a file not open. For tests.
     std::size_t listed_objects(const std::string& path) const;
 
+    // The bytes of the copy poppler read the page shown last from (a run's or the page's alone); empty when
+    // none is held. For tests.
+    std::string copy_bytes() const;
+
     // With `alone`, every page is read from a copy of that page alone, as pages of files too large or too
     // damaged to be copied in runs are; for tests that compare the two.
     void render_pages_alone(bool alone);
