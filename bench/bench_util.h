@@ -1,7 +1,8 @@
 // Small helpers the benchmarks share: a scratch folder, wall time, the peak resident memory, a child process
-// measured and engine failures reported.
+// or another program measured and engine failures reported.
 #pragma once
 
+#include "launch_report.h"
 #include "pdf/status.h"
 
 #include <algorithm>
@@ -94,7 +95,9 @@ struct child_run {
 };
 
 // Runs `work` in a child forked from this process (the libraries already loaded) and measures it; the child
-// exits with what `work` returns.
+// exits with what `work` returns. Its peak memory counts every page of this process that was resident at the
+// fork, which the child holds too: it is the work's own only while this process is small. A bench that
+// reports the peak of a program's work starts that program with run_process instead.
 inline child_run in_child(const std::function<int()>& work) {
     child_run r;
     std::fflush(nullptr);
@@ -137,24 +140,78 @@ T value_from_child(F work) {
     return r.ok && got ? value : T{};
 }
 
-// Runs `argv` as a new process (found on the PATH) and measures it; with `quiet` its standard output and
-// error go to /dev/null.
-inline child_run run_process(const std::vector<std::string>& argv, bool quiet = false) {
-    std::vector<char*> args;
+// The program `name` in the folder of the running one (the benches and their programs are built side by
+// side).
+inline std::string beside_self(const std::string& name) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+// The program that run_process starts every program through; MERGIX_BENCH_LAUNCH names another.
+inline std::string launcher() {
+    const char* named = std::getenv("MERGIX_BENCH_LAUNCH");
+    return named && *named ? named : beside_self("bench_launch");
+}
+
+// Runs `argv` as a new process (found on the PATH) and measures it: its wall time, CPU time and peak memory
+// are its own, whatever this process holds. A program exec'd in a child forked from here would report at
+// least this process's resident size (the kernel keeps the high-water mark of the address space left at
+// exec), so it is started through bench_launch, a static program of a few hundred kB, which forks and execs
+// it and reports on it. With `quiet` its standard output and error go to /dev/null; `prepare`, when given,
+// runs in the child before the start (to pin it to a core, say) and a false from it fails the run.
+inline child_run run_process(const std::vector<std::string>& argv, bool quiet = false,
+                             bool (*prepare)() = nullptr) {
+    child_run r;
+    const std::string launch = launcher();
+    int fds[2];
+    if (argv.empty() || pipe(fds) != 0) {
+        return r;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<char*> args = {const_cast<char*>(launch.c_str()), const_cast<char*>(fd.c_str())};
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
-    return in_child([&args, quiet] {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
         if (quiet) {
             const int null = open("/dev/null", O_WRONLY);
             if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
-                return 126;
+                _exit(126);
             }
         }
-        execvp(args[0], args.data());
-        return 127;
-    });
+        if (prepare && !prepare()) {
+            _exit(125);
+        }
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    launch_report report;
+    std::size_t got = 0;
+    while (child > 0 && got < sizeof report) {
+        const ssize_t n = read(fds[0], reinterpret_cast<char*>(&report) + got, sizeof report - got);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        got != sizeof report) {
+        if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            std::fprintf(stderr, "cannot start %s\n", launch.c_str());
+        }
+        return r;
+    }
+    r.seconds = report.seconds;
+    r.cpu_seconds = report.cpu_seconds;
+    r.peak_kb = report.peak_kb;
+    r.ok = WIFEXITED(report.status) && WEXITSTATUS(report.status) == 0;
+    return r;
 }
 
 // The median of `v`, which is not empty.

@@ -1,6 +1,7 @@
 // The combine tool's job on 100 files of 50 pages, against `qpdf --empty --pages` and `mutool merge` on the
-// same files in the same run. Each contender runs in a process of its own, so that its peak memory is its
-// own; the best of three wall times counts.
+// same files in the same run. Each contender runs in a process of its own (ours this program again, with
+// "--job"), started through bench_launch, so that its peak memory is its own; the best of three wall times
+// counts.
 #include "bench_util.h"
 #include "combine_source.h"
 #include "pagetools/combine.h"
@@ -8,12 +9,8 @@
 
 #include <QStringList>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,10 +24,10 @@ struct figures {
     long peak_kb = 0;
 };
 
-// Runs `work` in a child process: its wall time and its peak resident memory; exits when it fails.
-template <class Work>
-figures in_child(const char* name, Work work) {
-    const bench::child_run r = bench::in_child(work);
+// Runs `argv` as a process of its own (run_process): its wall time and its peak resident memory; exits
+// when it fails.
+figures measured(const char* name, const std::vector<std::string>& argv) {
+    const bench::child_run r = bench::run_process(argv, true);
     if (!r.ok) {
         std::fprintf(stderr, "%s failed\n", name);
         std::exit(1);
@@ -38,11 +35,10 @@ figures in_child(const char* name, Work work) {
     return {r.seconds, r.cpu_seconds, r.peak_kb};
 }
 
-template <class Work>
-figures best_of_three(const char* name, Work work) {
-    figures best = in_child(name, work);
+figures best_of_three(const char* name, const std::vector<std::string>& argv) {
+    figures best = measured(name, argv);
     for (int i = 0; i < 2; ++i) {
-        const figures f = in_child(name, work);
+        const figures f = measured(name, argv);
         best.seconds = std::min(best.seconds, f.seconds);
         best.cpu_seconds = std::min(best.cpu_seconds, f.cpu_seconds);
         best.peak_kb = std::max(best.peak_kb, f.peak_kb);
@@ -50,16 +46,13 @@ figures best_of_three(const char* name, Work work) {
     return best;
 }
 
-int exec_peer(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
+// The combine tool's job on `inputs`, as "bench_combine_tool --job INPUT...", a process of its own.
+int combine_job(const QStringList& inputs) {
+    const mergix::job_result r = mergix::run_job(mergix::combine_job(mergix::combine_settings{}, inputs));
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", r.message.toUtf8().constData());
     }
-    argv.push_back(nullptr);
-    const int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    execvp(argv[0], argv.data());
-    return 127;
+    return r.ok ? 0 : 1;
 }
 
 void print(const char* name, const figures& f, const std::string& out) {
@@ -69,7 +62,14 @@ void print(const char* name, const figures& f, const std::string& out) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--job") {
+        QStringList inputs;
+        for (int i = 2; i < argc; ++i) {
+            inputs << QString::fromLocal8Bit(argv[i]);
+        }
+        return combine_job(inputs);
+    }
     const std::string source = bench::combine_source("combine_tool_source.pdf", page_count);
     QStringList inputs;
     std::vector<std::string> paths;
@@ -83,20 +83,16 @@ int main() {
     const std::string by_qpdf = bench::scratch("combine_tool_qpdf.pdf");
     const std::string by_mutool = bench::scratch("combine_tool_mutool.pdf");
 
-    const figures our = best_of_three("combine job", [&] {
-        const mergix::job_result r = mergix::run_job(mergix::combine_job(mergix::combine_settings{}, inputs));
-        if (!r.ok) {
-            std::fprintf(stderr, "%s\n", r.message.toUtf8().constData());
-        }
-        return r.ok ? 0 : 1;
-    });
+    std::vector<std::string> our_args = {bench::beside_self("bench_combine_tool"), "--job"};
+    our_args.insert(our_args.end(), paths.begin(), paths.end());
+    const figures our = best_of_three("combine job", our_args);
     std::vector<std::string> qpdf_args = {"qpdf", "--empty", "--pages"};
     qpdf_args.insert(qpdf_args.end(), paths.begin(), paths.end());
     qpdf_args.insert(qpdf_args.end(), {"--", by_qpdf});
-    const figures qpdf = best_of_three("qpdf", [&] { return exec_peer(qpdf_args); });
+    const figures qpdf = best_of_three("qpdf", qpdf_args);
     std::vector<std::string> mutool_args = {"mutool", "merge", "-o", by_mutool};
     mutool_args.insert(mutool_args.end(), paths.begin(), paths.end());
-    const figures mutool = best_of_three("mutool", [&] { return exec_peer(mutool_args); });
+    const figures mutool = best_of_three("mutool", mutool_args);
 
     std::printf("combining %d files of %d pages\n", file_count, page_count);
     print("ours", our, ours);

@@ -2,7 +2,8 @@
 // peak memory of its run, and both again at the other count, each run in a process of its own so that its
 // peak is its own: memory should stay flat from 100,000 to 1,000,000 rows. Then a data file of 1,000,000
 // records split into 1,000, 10,000 and 100,000 pieces against awk writing the same pieces (its heading line
-// first in each), in turns, 3 rounds, each run a process of its own: wall time and peak memory, medians.
+// first in each), in turns, 3 rounds, each run a process of its own (ours bench_split_data, the data tool's
+// split job in a program as small as awk): wall time and peak memory, medians.
 // With the argument "split", the split alone; with "split N", into N pieces alone.
 #include "bench_util.h"
 #include "datatools/number_generator.h"
@@ -40,15 +41,6 @@ std::string split_input() {
     return path;
 }
 
-// The data tool's split of `input` into pieces of `per_piece` records, its field names kept in each.
-int split_run(const std::string& input, long long per_piece) {
-    mergix::job_handlers h;
-    h.ask_yes_no = [](const QString&) { return true; };
-    const auto r = mergix::run_job(
-        mergix::split_job({QString::number(per_piece), false}, QString::fromStdString(input)), h);
-    return r.ok ? 0 : 1;
-}
-
 void bench_split(const std::string& input, const std::vector<long long>& counts) {
     for (const long long pieces : counts) {
         const long long per_piece = split_records / pieces;
@@ -68,7 +60,8 @@ void bench_split(const std::string& input, const std::vector<long long>& counts)
             QDir(mergix::data_split_folder(QString::fromStdString(input))).removeRecursively();
             QDir(QString::fromStdString(awk_folder)).removeRecursively();
             QDir().mkpath(QString::fromStdString(awk_folder));
-            const bench::child_run us = bench::in_child([&] { return split_run(input, per_piece); });
+            const bench::child_run us = bench::run_process(
+                {bench::beside_self("bench_split_data"), input, std::to_string(per_piece)});
             const bench::child_run them = bench::run_process(awk);
             if (!us.ok || !them.ok) {
                 std::fprintf(stderr, "split into %lld pieces failed\n", pieces);

@@ -1,8 +1,9 @@
 // Saving camera photos to a 50 x 70 mm print at 300 dpi with "All": 50 photos of 12 megapixels, then 24 of
 // 30 megapixels. Beside each set ImageMagick's convert does the same crop and size at the same JPEG quality,
-// one photo after another, in the same run. Each side runs as a child process so that its peak memory is its
-// own; the goals are a peak of at most 400 MB (12 MP) and 1 GB (30 MP) for ours. `--ours` runs ours alone,
-// for a profiler.
+// one photo after another, in the same run. Ours runs as a child process forked from this one (its peak
+// counts what this process holds then: the photos are written and let go before), each convert as a
+// process of its own started through bench_launch; the goals are a peak of at most 400 MB (12 MP) and 1 GB
+// (30 MP) for ours. `--ours` runs ours alone, for a profiler.
 #include "bench_util.h"
 #include "photos/photo_crop.h"
 #include "photos/photo_file.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -126,20 +128,26 @@ bool run_set(const photo_set& set, bool with_convert) {
     }
     const QString theirs = QDir(folder).filePath("convert");
     QDir().mkpath(theirs);
-    const bench::child_run peer = bench::in_child([&] {
-        for (const QString& photo : photos) {
-            const std::string command =
-                convert_program() + " '" + photo.toStdString() + "' -crop " + std::to_string(crop.width()) +
-                "x" + std::to_string(crop.height()) + "+" + std::to_string(crop.left()) + "+" +
-                std::to_string(crop.top()) + " +repage -resize " + std::to_string(out.width()) + "x" +
-                std::to_string(out.height()) + "! -units PixelsPerInch -density 300 -quality 100 '" +
-                theirs.toStdString() + "/" + QFileInfo(photo).fileName().toStdString() + "'";
-            if (std::system(command.c_str()) != 0) {
-                return 1;
-            }
+    // One convert after another, each a process of its own started through bench_launch: the times add up,
+    // the peak is the largest of theirs.
+    bench::child_run peer;
+    peer.ok = true;
+    for (const QString& photo : photos) {
+        const bench::child_run one = bench::run_process(
+            {convert_program(), photo.toStdString(), "-crop",
+             std::to_string(crop.width()) + "x" + std::to_string(crop.height()) + "+" +
+                 std::to_string(crop.left()) + "+" + std::to_string(crop.top()),
+             "+repage", "-resize", std::to_string(out.width()) + "x" + std::to_string(out.height()) + "!",
+             "-units", "PixelsPerInch", "-density", "300", "-quality", "100",
+             theirs.toStdString() + "/" + QFileInfo(photo).fileName().toStdString()});
+        peer.seconds += one.seconds;
+        peer.cpu_seconds += one.cpu_seconds;
+        peer.peak_kb = std::max(peer.peak_kb, one.peak_kb);
+        if (!one.ok) {
+            peer.ok = false;
+            break;
         }
-        return 0;
-    });
+    }
     std::printf("  convert: %.3f s (CPU %.3f s), %.1f photos/s, peak %ld kB%s\n", peer.seconds,
                 peer.cpu_seconds, set.count / peer.seconds, peer.peak_kb, peer.ok ? "" : " (FAILED)");
     std::printf("vs convert: time ratio %.3f, memory ratio %.3f\n", ours.seconds / peer.seconds,

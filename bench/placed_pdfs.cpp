@@ -1,7 +1,8 @@
 // A generation run that places a different PDF on every record: 2,000 and then 20,000 distinct one-page
-// files, one card per page over the card template of bench_job.h. Each run is a child process of its own,
-// so that its peak memory is its own; the time per record and the peak must stay flat from the smaller run
-// to the larger, which is the larger's peer.
+// files, one card per page over the card template of bench_job.h. Each run is a process of its own (this
+// program again, started through bench_launch), which makes the job and runs it, so that its time and peak
+// memory are the run's own and not the files' making; the time per record and the peak must stay flat from
+// the smaller run to the larger, which is the larger's peer.
 #include "base/process_start.h"
 #include "bench_job.h"
 #include "bench_util.h"
@@ -66,17 +67,22 @@ int generate(const mergix::job_snapshot& job, const std::string& tpl) {
     return v.job_status == "END" && v.error_count == 0 ? 0 : 1;
 }
 
-figures run(long records) {
+figures run(const char* self, long records) {
     const std::string tpl = prepared(records);
     std::vector<double> times, peaks;
     for (int i = 0; i < rounds; ++i) {
-        const mergix::job_snapshot job = placed_job(records);
-        bench::child_run r = bench::in_child([&] { return generate(job, tpl); });
-        if (!r.ok) {
+        const std::string timing = bench::scratch("placed_pdfs_seconds.txt");
+        const bench::child_run r = bench::run_process({self, "--run", std::to_string(records), tpl, timing});
+        double seconds = 0;
+        if (FILE* f = std::fopen(timing.c_str(), "r")) {
+            seconds = std::fscanf(f, "%lf", &seconds) == 1 ? seconds : 0;
+            std::fclose(f);
+        }
+        if (!r.ok || seconds <= 0) {
             std::printf("run of %ld records failed\n", records);
             std::exit(1);
         }
-        times.push_back(r.seconds / static_cast<double>(records) * 1e6);
+        times.push_back(seconds / static_cast<double>(records) * 1e6);
         peaks.push_back(static_cast<double>(r.peak_kb));
     }
     std::sort(times.begin(), times.end());
@@ -89,14 +95,26 @@ figures run(long records) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     mergix::keep_numbers_locale_free();
+    // "--run N TEMPLATE TIMING": the measured run of N records on the files made beside TEMPLATE, as a
+    // process of its own that holds the job and the run alone; the run's wall time, without the program's
+    // start, is written to the file TIMING.
+    if (argc == 5 && std::string(argv[1]) == "--run") {
+        const mergix::job_snapshot job = placed_job(std::atol(argv[2]));
+        const auto start = std::chrono::steady_clock::now();
+        const int failed = generate(job, argv[3]);
+        FILE* f = std::fopen(argv[4], "w");
+        const bool written = f && std::fprintf(f, "%.6f\n", bench::seconds_since(start)) > 0;
+        return (f && std::fclose(f) == 0 && written) ? failed : 1;
+    }
     // "bench_placed_pdfs N": one run of N records in this process, for a memory or time profiler.
     if (argc == 2) {
         const long records = std::atol(argv[1]);
         const std::string tpl = prepared(records);
         return generate(placed_job(records), tpl);
     }
-    const figures small = run(2000);
-    const figures large = run(20000);
+    const std::string self = bench::beside_self("bench_placed_pdfs");
+    const figures small = run(self.c_str(), 2000);
+    const figures large = run(self.c_str(), 20000);
     for (const auto& [count, f] : {std::pair{2000, small}, std::pair{20000, large}}) {
         std::printf("%6d distinct placed PDFs: %.1f us per record, peak %ld kB (median of %d runs)\n", count,
                     f.us_per_record, f.peak_kb, rounds);

@@ -5,23 +5,23 @@
 // 380 MB), as the viewer opens a file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file
 // (wall time and peak memory, the median of alternating rounds), and the 100,000 pages again with their
 // objects in object streams.
-// Each contender runs as a process of its own, so that its time and its peak memory are its own; ours is
-// bench_render_engine, the engine alone. Times are CPU times (user + system), the median of 5 rounds taken
-// in turns; peak memory (the median of the rounds) is measured at 1 page and at all 20, so that the fixed
-// cost of the libraries and the cost of more pages are apart. The memory more pages add is measured apart,
-// once at 1 page and once at all 20, each contender on one core with its addresses not randomised: the
-// peak of a process otherwise varies by some hundreds of kB from run to run (where the libraries and the
-// heap land, which reading thread inflated which page), more than the pages add, and the median of two
-// sets of runs says less than one run of each that varies not at all.
-// With a count of pages as its argument (bench_render_pages 1000000), it times only the first picture of a
-// file of that many pages: the longest files take minutes to write.
+// Each contender runs as a process of its own, started through bench_launch (bench_util.h run_process), so
+// that its time and its peak memory are its own and not the size this bench has grown to by writing the
+// sources; ours is bench_render_engine, the engine alone. Times are CPU times (user + system), the median of
+// 5 rounds taken in turns; peak memory (the median of the rounds) is measured at 1 page and at all 20, so
+// that the fixed cost of the libraries and the cost of more pages are apart. The memory more pages add is
+// measured apart, once at 1 page and once at all 20, each contender on one core with its addresses not
+// randomised: the peak of a process otherwise varies by some hundreds of kB from run to run (where the
+// libraries and the heap land, which reading thread inflated which page), more than the pages add, and the
+// median of two sets of runs says less than one run of each that varies not at all. With a count of pages as
+// its argument (bench_render_pages 1000000), it times only the first picture of a file of that many pages:
+// the longest files take minutes to write.
 #include "bench_util.h"
 #include "long_source.h"
 #include "pdf/document.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sched.h>
@@ -114,7 +114,7 @@ std::string base14_source() {
 }
 
 // Keeps the calling process on the first processor it may use, with its addresses not randomised (both
-// hold on through exec); false when it cannot.
+// hold on through exec, and through the launcher's fork); false when it cannot.
 bool steady() {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
@@ -135,22 +135,7 @@ bool steady() {
 // Runs `argv` as run_process does, its standard output and error going to /dev/null; `steady_run` runs
 // it as steady() leaves it.
 bench::child_run run_quiet(const std::vector<std::string>& argv, bool steady_run = false) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    return bench::in_child([&args, steady_run] {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
-            return 126;
-        }
-        if (steady_run && !steady()) {
-            return 125;
-        }
-        execvp(args[0], args.data());
-        return 127;
-    });
+    return bench::run_process(argv, true, steady_run ? steady : nullptr);
 }
 
 struct contender {
@@ -172,8 +157,7 @@ bench::child_run must_run(const contender& c, const std::vector<std::string>& ar
 }
 
 void bench_set(const char* title, const std::string& source) {
-    const std::string ours =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_render_engine").string();
+    const std::string ours = bench::beside_self("bench_render_engine");
     std::vector<contender> sides = {
         {"ours", {ours, dpi, source}, {ours, dpi, source, "1"}, {}, {}, {}, {}},
         {"pdftoppm",
@@ -243,8 +227,7 @@ void bench_first_picture(int count, bool packed = false) {
     const std::string plain =
         bench::long_source("render_first_" + std::to_string(count) + ".pdf", count, false);
     const std::string source = packed ? bench::in_object_streams(plain) : plain;
-    const std::string ours =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_render_engine").string();
+    const std::string ours = bench::beside_self("bench_render_engine");
     contender us{"ours", {ours, dpi, source, "1"}, {}, {}, {}, {}, {}};
     contender peer{"pdftoppm", {"pdftoppm", "-r", dpi, "-f", "1", "-l", "1", source}, {}, {}, {}, {}, {}};
     must_run(us, us.all, source);
