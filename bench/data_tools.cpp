@@ -3,7 +3,8 @@
 // peak is its own: memory should stay flat from 100,000 to 1,000,000 rows. Then a data file of 1,000,000
 // records split into 1,000, 10,000 and 100,000 pieces against awk writing the same pieces (its heading line
 // first in each), in turns, 3 rounds, each run a process of its own (ours bench_split_data, the data tool's
-// split job in a program as small as awk): wall time and peak memory, medians.
+// split job in a program of its own): wall time and peak memory, medians. Both programs' peaks on a file of
+// one record come first, so that what the split adds to the program's own footprint shows beside it.
 // With the argument "split", the split alone; with "split N", into N pieces alone.
 #include "bench_util.h"
 #include "datatools/number_generator.h"
@@ -19,12 +20,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr long long split_records = 1000000;
+double split_alone_kb = 0; // our split's peak on one record
 
 // The split's input: a heading and `split_records` records of two fields.
 std::string split_input() {
@@ -41,27 +44,64 @@ std::string split_input() {
     return path;
 }
 
+// Our split of `input` into pieces of `per_piece` records: the data tool's job in a program of its own.
+std::vector<std::string> our_split(const std::string& input, long long per_piece) {
+    return {bench::beside_self("bench_split_data"), input, std::to_string(per_piece)};
+}
+
+// awk writing the same pieces into `folder`.
+std::vector<std::string> awk_split(const std::string& input, long long per_piece, const std::string& folder) {
+    return {
+        "awk",
+        "-v",
+        "n=" + std::to_string(per_piece),
+        "-v",
+        "d=" + folder,
+        "NR == 1 { h = $0; next } (NR - 2) % n == 0 { if (f) close(f); f = sprintf(\"%s/records_%03d.txt\", "
+        "d, ++k); print h > f } { print > f }",
+        input};
+}
+
+// Both splits of a heading and one record, the median peak of 3 runs each: what each program holds before
+// its first line, its libraries loaded.
+void bench_split_alone() {
+    const std::string input = bench::scratch("one_record.txt");
+    if (!(std::ofstream(input, std::ios::binary) << "Name\tCity\r\nCustomer 1\tTown 1\r\n")) {
+        std::exit(1);
+    }
+    const std::string awk_folder = bench::scratch("awk_one_piece");
+    std::vector<double> ours, awk;
+    for (int round = 0; round < 3; ++round) {
+        QDir(mergix::data_split_folder(QString::fromStdString(input))).removeRecursively();
+        QDir(QString::fromStdString(awk_folder)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(awk_folder));
+        const bench::child_run us = bench::run_process(our_split(input, 1));
+        const bench::child_run them = bench::run_process(awk_split(input, 1, awk_folder));
+        if (!us.ok || !them.ok) {
+            std::fprintf(stderr, "split of one record failed\n");
+            std::exit(1);
+        }
+        ours.push_back(static_cast<double>(us.peak_kb));
+        awk.push_back(static_cast<double>(them.peak_kb));
+    }
+    split_alone_kb = bench::median(ours);
+    std::printf("split of one record, the programs alone: ours peak %.0f kB, awk %.0f kB\n", split_alone_kb,
+                bench::median(awk));
+}
+
 void bench_split(const std::string& input, const std::vector<long long>& counts) {
+    bench_split_alone();
     for (const long long pieces : counts) {
         const long long per_piece = split_records / pieces;
         const std::string awk_folder = bench::scratch("awk_pieces");
-        const std::vector<std::string> awk = {"awk",
-                                              "-v",
-                                              "n=" + std::to_string(per_piece),
-                                              "-v",
-                                              "d=" + awk_folder,
-                                              "NR == 1 { h = $0; next } (NR - 2) % n == 0 { if (f) close(f); "
-                                              "f = sprintf(\"%s/records_%03d.txt\", "
-                                              "d, ++k); print h > f } { print > f }",
-                                              input};
+        const std::vector<std::string> awk = awk_split(input, per_piece, awk_folder);
         std::vector<double> ours_s, ours_cpu, ours_kb, awk_s, awk_cpu, awk_kb, ratios;
         for (int round = 0; round < 3; ++round) {
             // Both write into folders of their own that do not exist yet, made and emptied untimed.
             QDir(mergix::data_split_folder(QString::fromStdString(input))).removeRecursively();
             QDir(QString::fromStdString(awk_folder)).removeRecursively();
             QDir().mkpath(QString::fromStdString(awk_folder));
-            const bench::child_run us = bench::run_process(
-                {bench::beside_self("bench_split_data"), input, std::to_string(per_piece)});
+            const bench::child_run us = bench::run_process(our_split(input, per_piece));
             const bench::child_run them = bench::run_process(awk);
             if (!us.ok || !them.ok) {
                 std::fprintf(stderr, "split into %lld pieces failed\n", pieces);
@@ -77,11 +117,12 @@ void bench_split(const std::string& input, const std::vector<long long>& counts)
         }
         // The processor time (user and system) beside the wall time: on a busy machine the wall time also
         // counts the waits for the disk and for a core.
-        std::printf(
-            "split of %lld records into %lld pieces: ours %.2f s (CPU %.2f s), peak %.0f kB; awk %.2f s "
-            "(CPU %.2f s), peak %.0f kB\n",
-            split_records, pieces, bench::median(ours_s), bench::median(ours_cpu), bench::median(ours_kb),
-            bench::median(awk_s), bench::median(awk_cpu), bench::median(awk_kb));
+        std::printf("split of %lld records into %lld pieces: ours %.2f s (CPU %.2f s), peak %.0f kB (%+.0f "
+                    "kB over the "
+                    "program alone); awk %.2f s (CPU %.2f s), peak %.0f kB\n",
+                    split_records, pieces, bench::median(ours_s), bench::median(ours_cpu),
+                    bench::median(ours_kb), bench::median(ours_kb) - split_alone_kb, bench::median(awk_s),
+                    bench::median(awk_cpu), bench::median(awk_kb));
         std::printf("vs awk: time ratio %.2f, memory ratio %.2f\n", bench::median(ratios),
                     bench::median(ours_kb) / bench::median(awk_kb));
     }

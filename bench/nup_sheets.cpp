@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,35 +47,6 @@ void make_source(const std::string& path) {
     }
 }
 
-// The peak resident memory of process `pid` so far (VmHWM), in kB; -1 once it is gone.
-long process_peak_kb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-// Runs qpdf copying the pages of `source` into `out`; its peak memory is read from /proc while it runs (a
-// child's resource usage would count the pages it shared with this process before it started qpdf).
-bool run_qpdf(const std::string& source, const std::string& out, long& peak_kb) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execlp("qpdf", "qpdf", "--empty", "--pages", source.c_str(), "--", out.c_str(),
-               static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    int status = 0;
-    peak_kb = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        peak_kb = std::max(peak_kb, process_peak_kb(child));
-        usleep(500);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 } // namespace
 
 int main() {
@@ -112,13 +82,14 @@ int main() {
         return 1;
     }
 
-    long qpdf_kb = 0;
-    const auto qpdf_start = std::chrono::steady_clock::now();
-    if (!run_qpdf(source, theirs, qpdf_kb) || qpdf_kb <= 0) {
+    // qpdf as a process of its own, started through bench_launch: its peak is its own, not this process's.
+    const bench::child_run qpdf = bench::run_process({"qpdf", "--empty", "--pages", source, "--", theirs});
+    if (!qpdf.ok || qpdf.peak_kb <= 0) {
         std::fprintf(stderr, "qpdf failed\n");
         return 1;
     }
-    const double qpdf_time = bench::seconds_since(qpdf_start);
+    const double qpdf_time = qpdf.seconds;
+    const long qpdf_kb = qpdf.peak_kb;
 
     std::printf("n-up: %d A6 pages, 8-up on SRA3 sheets with cut marks (%s)\n", pages,
                 r.message.toStdString().c_str());
