@@ -945,9 +945,9 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
         }
     }
     // The objects that lie in object streams, in one object stream of a number no object of the file has,
-    // not compressed: qpdf parses them there as it parses them in theirs, each from its offset, without
-    // inflating the streams of the file that hold them (which it would inflate whole, with every object
-    // in them but those the section leaves out, for the few the pages reach), and without reading them.
+    // not compressed, each as its text stands in its own stream: qpdf parses them there as it parses them
+    // in the file's streams, each from its offset, and never reads those, which it would inflate whole
+    // (and the renderer count against the size limit again) for the few objects the pages reach.
     const int own = index.highest().getObj() + 1;
     const int held_in = contained.empty() ? 0 : own + 1;
     std::string held;

@@ -96,8 +96,9 @@ inline constexpr std::size_t max_listed_objects = 20'000;
 // from `path`), has qpdf read the objects `pages` reach (through their content, resources, annotations and
 // anything else they name, but not through a page's /Parent nor into another page or a node of the page
 // tree), the catalog with what its optional content settings and its form reach, and nothing else; an
-// object in an object stream is listed there, with its stream. None when some object, or the object stream
-// that holds it, is not plainly one qpdf reads without a word, or the objects pass max_listed_objects.
+// object in an object stream is given in an object stream of the section's own (its text as it stands in
+// the file's stream, which qpdf then does not read). None when some object, or the object stream that
+// holds it, is not plainly one qpdf reads without a word, or the objects pass max_listed_objects.
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
                                           const std::string& path, const std::vector<QPDFObjGen>& pages);
 
