@@ -163,7 +163,8 @@ inline child_run run_process(const std::vector<std::string>& argv, bool quiet = 
     child_run r;
     const std::string launch = launcher();
     int fds[2];
-    if (argv.empty() || pipe(fds) != 0) {
+    // Both ends close at every other exec: a program another thread starts meanwhile holds neither.
+    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) {
         return r;
     }
     const std::string fd = std::to_string(fds[1]);
@@ -175,7 +176,9 @@ inline child_run run_process(const std::vector<std::string>& argv, bool quiet = 
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        close(fds[0]);
+        if (fcntl(fds[1], F_SETFD, 0) != 0) {
+            _exit(126);
+        }
         if (quiet) {
             const int null = open("/dev/null", O_WRONLY);
             if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {

@@ -15,8 +15,8 @@
 // records as the run, and the run's speed-up is given as a share of it. It prints the medians of the rounds,
 // the CPU time of N threads against one thread's, and compares the outputs of 1 and N threads byte for byte.
 //
-// Each run is a child process of its own, so that its peak memory is its own; "--only T" runs T threads
-// alone in the process itself, for a profiler.
+// Each run is a process of its own (this program again, started through bench_launch), so that its peak
+// memory is its own; "--only T" runs T threads alone in the process itself, for a profiler.
 #include "base/process_start.h"
 #include "bench_util.h"
 #include "card_job.h"
@@ -244,11 +244,25 @@ bool same_bytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
-// Each in a child process of its own, so that its peak memory is its own.
+// Each in a process of its own (this program again with "--run", started through bench_launch), so that
+// its peak memory is its own: a child forked from here would count this process's pages and not the
+// libraries' it shares. Its figures come back in a file beside the template.
 run_figures run_child(long n, int threads, bool pinned, const std::filesystem::path& folder,
                       const std::string& tpl, bench::card_kind kind, int core = -1) {
-    return bench::value_from_child<run_figures>(
-        [&] { return run_one(n, threads, pinned, folder, tpl, kind, core); });
+    const std::string result =
+        (folder / ("figures_" + std::to_string(threads) + "_" + std::to_string(core) + ".bin")).string();
+    std::error_code ignored;
+    std::filesystem::remove(result, ignored);
+    const bench::child_run r =
+        bench::run_process({bench::beside_self("bench_card_sheet_run"), "--run",
+                            kind == bench::card_kind::accented ? "accented" : "plain", std::to_string(n),
+                            std::to_string(threads), pinned ? "1" : "0", std::to_string(core), tpl, result});
+    run_figures f;
+    std::ifstream in(result, std::ios::binary);
+    if (!r.ok || !in.read(reinterpret_cast<char*>(&f), sizeof f)) {
+        return {};
+    }
+    return f;
 }
 
 // The limit's CPU seconds on the output at `out`; a `core` of 0 or more keeps it on that one core.
@@ -272,6 +286,18 @@ double zint_ceiling(long n, int threads, bench::card_kind kind) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     mergix::keep_numbers_locale_free();
+    // "--run KIND N THREADS PINNED CORE TEMPLATE RESULT": one run, as run_child starts it; its figures go to
+    // the file RESULT.
+    if (argc == 9 && std::string(argv[1]) == "--run") {
+        const bench::card_kind kind =
+            std::string(argv[2]) == "accented" ? bench::card_kind::accented : bench::card_kind::plain;
+        const std::string tpl = argv[7];
+        const run_figures f =
+            run_one(std::stol(argv[3]), std::stoi(argv[4]), std::string(argv[5]) == "1",
+                    std::filesystem::path(tpl).parent_path(), tpl, kind, std::stoi(argv[6]));
+        std::ofstream out(argv[8], std::ios::binary);
+        return f.rate > 0 && out.write(reinterpret_cast<const char*>(&f), sizeof f) ? 0 : 1;
+    }
     std::vector<long> counts{10000, 100000, 1000000};
     std::vector<bench::card_kind> kinds{bench::card_kind::plain, bench::card_kind::accented};
     // "--only T [N ...]" runs T threads alone, in this process, for a profiler to watch; "--rounds R [N
