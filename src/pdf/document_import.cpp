@@ -377,17 +377,18 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     // cannot read is no PDF. Either kind of damage qpdf mends is a `repaired` document.
     bool warnings = !header;
     const char* held = data->byte_count > 0 ? data->bytes.get() : nullptr;
-    // The file's own table is read while qpdf reads the file, on a thread of its own where the file is long
-    // enough for one to be worth its start.
+    // The file's own cross-reference (table or stream) is read while qpdf reads the file, on a thread of its
+    // own where the file is long enough for one to be worth its start; a stop ends it as it ends qpdf's.
     std::future<std::shared_ptr<internal::ObjectIndex>> own_table;
     if (header_first) {
         constexpr std::uintmax_t long_file = std::uintmax_t(8) << 20;
         const auto table_size =
             static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size);
         // A table that cannot be read for want of memory leaves qpdf's to serve, as a table refused does.
-        const auto read_own = [held, table_size, path]() -> std::shared_ptr<internal::ObjectIndex> {
+        const auto read_own = [held, table_size, path,
+                               stop = e.stop_flag]() -> std::shared_ptr<internal::ObjectIndex> {
             try {
-                return internal::ObjectIndex::read_table(held, table_size, path);
+                return internal::ObjectIndex::read_own(held, table_size, path, stop);
             } catch (const std::exception&) {
                 return nullptr;
             }
@@ -404,8 +405,8 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
                                   data->byte_count, password, watch);
         warnings = warnings || data->qpdf->anyWarnings();
         // Where the objects lie, found by number in the table kept compact, which the renderer reads too
-        // where no page inherits: read from the file's own table where it is plainly the one qpdf read,
-        // since a copy of qpdf's costs some 80 bytes an object and holds no more; made from a copy of
+        // where no page inherits: read from the file's own cross-reference where it is plainly the one qpdf
+        // read, since a copy of qpdf's costs some 80 bytes an object and holds no more; made from a copy of
         // qpdf's otherwise.
         const bool listed = !warnings && header_first;
         std::shared_ptr<internal::ObjectIndex> index;

@@ -30,7 +30,6 @@ namespace {
 
 // Collects decoded stream data, refusing more than max_content_bytes: a few bytes whose filters claim
 // gigabytes (a PNG predictor with two billion columns) must not take the memory or the time.
-constexpr std::size_t max_content_bytes = std::size_t(512) << 20;
 
 // Without `out` the data is only counted.
 class BoundedSink final : public Pipeline {

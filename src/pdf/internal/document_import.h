@@ -54,6 +54,9 @@ Result<QPDFObjectHandle> source_page(const Engine& e, int page);
 // whether anything was left out.
 std::vector<QPDFObjectHandle> content_streams(const ImportFileData& file, QPDFObjectHandle page, bool* junk);
 
+// The most bytes a stream decodes to that the engine takes.
+inline constexpr std::size_t max_content_bytes = std::size_t(512) << 20;
+
 enum class Decoded { ok, undecodable, too_large };
 
 // Appends the decoded data of a content stream and a line end to `out`, which stays within

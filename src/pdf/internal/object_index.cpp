@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -74,27 +76,12 @@ public:
     }
 
     Read read(QPDFObjGen id) {
-        if (!integer_token(id.getObj()) || !integer_token(id.getGen()) || !keyword("obj")) {
-            return fail();
-        }
-        int items = 0; // of the object itself: one when it is whole
-        for (;;) {
-            const Token t = next();
-            if (t.kind == Kind::end || t.kind == Kind::bad) {
-                return fail();
-            }
-            if (t.kind == Kind::word && (t.text == "endobj" || t.text == "stream") && levels_.empty()) {
-                stream_ = t.text == "stream";
-                if (items != 1 || (stream_ && !top_dictionary_)) {
-                    return Read::doubtful;
-                }
-                return Read::plain;
-            }
-            if (!take(t, items)) {
-                return fail();
-            }
-        }
+        QPDFObjGen found;
+        return read_object(&id, found);
     }
+
+    // As read, for whichever object the bytes hold: its number and generation in `id`.
+    Read read_any(QPDFObjGen& id) { return read_object(nullptr, id); }
 
     // One object as an object stream holds it, from the start of the text: no "obj" and no "endobj" around
     // it, and it ends where its last token does (a number or a keyword alone is the whole object).
@@ -119,8 +106,9 @@ public:
     bool page_or_node() const { return type_ == "/Page" || type_ == "/Pages"; }
 
     // After read: whether the object is a stream, the text of its own dictionary, where its reading ended
-    // (past "stream" for a stream), the value of an entry of its dictionary that is a name or a number
-    // (empty for any other), and the object itself when it is a number or a keyword.
+    // (past "stream" for a stream), the value of an entry of its dictionary that is a name, a number, an
+    // array or a dictionary (empty for any other), the keys of that dictionary in their order, and the
+    // object itself when it is a number or a keyword.
     bool stream() const { return stream_; }
     std::string_view dictionary() const {
         return text_.substr(dictionary_from_, dictionary_to_ - dictionary_from_);
@@ -134,6 +122,7 @@ public:
         }
         return {};
     }
+    const std::vector<std::string_view>& keys() const { return keys_; }
     std::string_view word() const { return word_; }
 
 private:
@@ -159,6 +148,36 @@ private:
     };
 
     Read fail() const { return short_ ? Read::cut_short : Read::doubtful; }
+
+    // The object from its "N G obj", which must be `*expected` where that is given.
+    Read read_object(const QPDFObjGen* expected, QPDFObjGen& id) {
+        long long number = 0, generation = 0;
+        if (!integer(number) || !integer(generation) || !keyword("obj") || number > INT_MAX ||
+            generation > INT_MAX) {
+            return fail();
+        }
+        id = QPDFObjGen(static_cast<int>(number), static_cast<int>(generation));
+        if (expected && id != *expected) {
+            return fail();
+        }
+        int items = 0; // of the object itself: one when it is whole
+        for (;;) {
+            const Token t = next();
+            if (t.kind == Kind::end || t.kind == Kind::bad) {
+                return fail();
+            }
+            if (t.kind == Kind::word && (t.text == "endobj" || t.text == "stream") && levels_.empty()) {
+                stream_ = t.text == "stream";
+                if (items != 1 || (stream_ && !top_dictionary_)) {
+                    return Read::doubtful;
+                }
+                return Read::plain;
+            }
+            if (!take(t, items)) {
+                return fail();
+            }
+        }
+    }
 
     void skip_blanks() {
         for (;;) {
@@ -260,11 +279,6 @@ private:
         return {Kind::word, text};
     }
 
-    bool integer_token(long long expected) {
-        const Token t = next();
-        long long value = 0;
-        return t.kind == Kind::word && unsigned_integer(t.text, value) && value == expected;
-    }
     bool keyword(std::string_view word) {
         const Token t = next();
         return t.kind == Kind::word && t.text == word;
@@ -298,6 +312,8 @@ private:
             if (levels_.empty()) {
                 top_dictionary_ = t.kind == Kind::open_dictionary;
                 dictionary_from_ = at_ - (top_dictionary_ ? 2 : 1);
+            } else if (own && count % 2 != 0) {
+                value_from_ = at_ - (t.kind == Kind::open_dictionary ? 2 : 1);
             }
             if (levels_.size() >= max_nesting) {
                 return false;
@@ -317,6 +333,7 @@ private:
             int& outer = levels_.empty() ? items : levels_.back().items;
             ++outer;
             if (levels_.size() == 1 && levels_.front().dictionary) {
+                values_.emplace_back(key_, text_.substr(value_from_, at_ - value_from_));
                 previous_name_ = {};
             }
             return true;
@@ -324,6 +341,7 @@ private:
         case Kind::name:
             if (own && count % 2 == 0) {
                 key_ = t.text;
+                keys_.push_back(t.text);
             } else if (own) {
                 values_.emplace_back(key_, t.text);
                 if (key_ == "/Type" && previous_name_ == key_) {
@@ -391,7 +409,9 @@ private:
     bool top_dictionary_ = false, stream_ = false;
     std::size_t dictionary_from_ = 0, dictionary_to_ = 0;               // of the object's own dictionary
     std::vector<std::pair<std::string_view, std::string_view>> values_; // of its entries, see value()
-    std::string_view word_;                                             // see word()
+    std::vector<std::string_view> keys_;                                // see keys()
+    std::size_t value_from_ = 0;     // where the array or dictionary being read as a value began
+    std::string_view word_;          // see word()
     std::string_view key_;           // the key of the object's dictionary whose value is being read
     std::string_view previous_name_; // the name just read in that dictionary
     std::string_view type_;          // its /Type
@@ -756,9 +776,372 @@ bool read_digits(std::string_view text, std::size_t& at, long long& value) {
 
 } // namespace
 
+namespace {
+
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Where the file's last cross-reference section begins, as "startxref" at its end says: "startxref", its
+// offset and "%%EOF", each on a line of its own, and nothing after but line ends. qpdf looks for the last
+// "startxref" near the end as this does.
+std::optional<std::size_t> last_section(ObjectBytes& file) {
+    const std::size_t size = file.size();
+    constexpr std::size_t tail_size = 1024;
+    const std::size_t tail_at = size > tail_size ? size - tail_size : 0;
+    const std::string tail(file.at(tail_at, size - tail_at));
+    const std::size_t keyword = tail.rfind("startxref");
+    if (tail.size() != size - tail_at || keyword == std::string::npos) {
+        return std::nullopt;
+    }
+    std::size_t at = keyword + 9;
+    long long start = 0;
+    if (!skip_line_end(tail, at) || !read_digits(tail, at, start) || !skip_line_end(tail, at) ||
+        tail.compare(at, 5, "%%EOF") != 0) {
+        return std::nullopt;
+    }
+    at += 5;
+    while (at < tail.size() && is_line_end(tail[at])) {
+        ++at;
+    }
+    if (at != tail.size() || start <= 0 || static_cast<std::size_t>(start) >= tail_at + keyword) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(start);
+}
+
+// The entries of the table at `offset` ("xref", then one section "0 N" of the trailer's /Size) into
+// `entries`; false for any other table.
+bool read_table_entries(ObjectBytes& file, std::size_t offset, const std::atomic<bool>* stop,
+                        std::vector<ObjectIndex::Entry>& entries) {
+    const std::string head(file.at(offset, 64));
+    std::size_t at = 4;
+    long long first = -1, count = 0;
+    if (head.compare(0, 4, "xref") != 0 || !skip_line_end(head, at) || !read_digits(head, at, first) ||
+        first != 0 || at >= head.size() || head[at++] != ' ' || !read_digits(head, at, count) ||
+        !skip_line_end(head, at) || count < 2 || count - 1 >= INT_MAX) {
+        return false;
+    }
+    const std::size_t lines = offset + at;
+    const auto n = static_cast<std::size_t>(count);
+    // The entries end where the trailer begins, before the startxref line.
+    if ((file.size() - lines) / 20 < n || file.at(lines + n * 20, 7) != "trailer") {
+        return false;
+    }
+    entries.resize(n);
+    constexpr std::size_t block_lines = 4096;
+    for (std::size_t from = 0; from < n; from += block_lines) {
+        if (stopped(stop)) {
+            return false;
+        }
+        const std::size_t here = std::min(block_lines, n - from);
+        const std::string_view block = file.at(lines + from * 20, here * 20);
+        if (block.size() != here * 20) {
+            return false;
+        }
+        for (std::size_t i = 0; i < here; ++i) {
+            // "oooooooooo ggggg n" and a line end of two bytes.
+            const char* line = block.data() + i * 20;
+            std::uint64_t place = 0, generation = 0;
+            if (!fixed_digits(line, 10, place) || line[10] != ' ' ||
+                !fixed_digits(line + 11, 5, generation) || line[16] != ' ' ||
+                !((line[18] == ' ' && is_line_end(line[19])) || (line[18] == '\r' && line[19] == '\n'))) {
+                return false;
+            }
+            if (from + i == 0) {
+                if (line[17] != 'f' || place != 0 || generation != 65535) {
+                    return false;
+                }
+                continue;
+            }
+            // A free entry past the first, an offset at the very start or past the table, or a generation
+            // qpdf would take as none: for qpdf's table.
+            if (line[17] != 'n' || place == 0 || place >= offset || generation >= 65535) {
+                return false;
+            }
+            ObjectIndex::Entry& e = entries[from + i];
+            e.type = 1;
+            e.offset = static_cast<std::int64_t>(place);
+            e.generation = static_cast<std::uint32_t>(generation);
+        }
+    }
+    return true;
+}
+
+// The numbers of an array of unsigned integers as a dictionary's value holds it ("[1 2 1]"), blanks
+// between them and nothing else; none for anything else.
+std::optional<std::vector<long long>> unsigned_array(std::string_view text) {
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') {
+        return std::nullopt;
+    }
+    std::vector<long long> values;
+    std::size_t at = 1;
+    for (;;) {
+        while (at < text.size() - 1 && is_blank(text[at])) {
+            ++at;
+        }
+        if (at == text.size() - 1) {
+            return values;
+        }
+        long long value = 0;
+        if (!read_digits(text, at, value) || (at < text.size() - 1 && !is_blank(text[at]))) {
+            return std::nullopt;
+        }
+        values.push_back(value);
+    }
+}
+
+// The rows of a PNG predictor of one byte a sample (each a filter byte and `columns` bytes) undone in
+// place, the rows' bytes moved up over the filter bytes: `data` then holds the rows alone. False for a
+// filter byte past Paeth (qpdf takes those as they stand), or data that is not whole rows.
+bool undo_png_rows(std::string& data, std::size_t columns, const std::atomic<bool>* stop) {
+    const std::size_t stride = columns + 1;
+    if (data.size() % stride != 0) {
+        return false;
+    }
+    const std::size_t rows = data.size() / stride;
+    auto* out = reinterpret_cast<unsigned char*>(data.data());
+    const unsigned char* in = out;
+    const unsigned char* up = nullptr; // the row above, as decoded
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r % 65536 == 0 && stopped(stop)) {
+            return false;
+        }
+        const unsigned filter = in[r * stride];
+        const unsigned char* raw = in + r * stride + 1;
+        unsigned char* row = out + r * columns;
+        // raw[i] lies at or after row[i]: each is read before row[i] is written.
+        switch (filter) {
+        case 0:
+            std::memmove(row, raw, columns);
+            break;
+        case 1:
+            for (std::size_t i = 0; i < columns; ++i) {
+                row[i] = static_cast<unsigned char>(raw[i] + (i > 0 ? row[i - 1] : 0));
+            }
+            break;
+        case 2:
+            for (std::size_t i = 0; i < columns; ++i) {
+                row[i] = static_cast<unsigned char>(raw[i] + (up ? up[i] : 0));
+            }
+            break;
+        case 3:
+            for (std::size_t i = 0; i < columns; ++i) {
+                const int a = i > 0 ? row[i - 1] : 0, b = up ? up[i] : 0;
+                row[i] = static_cast<unsigned char>(raw[i] + (a + b) / 2);
+            }
+            break;
+        case 4:
+            for (std::size_t i = 0; i < columns; ++i) {
+                const int a = i > 0 ? row[i - 1] : 0, b = up ? up[i] : 0, c = i > 0 && up ? up[i - 1] : 0;
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                row[i] = static_cast<unsigned char>(raw[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+            }
+            break;
+        default:
+            return false;
+        }
+        up = row;
+    }
+    data.resize(rows * columns);
+    return true;
+}
+
+// What the one cross-reference stream of a file said, read as qpdf reads it: its dictionary's keys and
+// entries for ObjectIndex::agrees, and its entries.
+struct StreamRead {
+    ObjectIndex::StreamFacts facts;
+    std::vector<ObjectIndex::Entry> entries;
+};
+
+// The cross-reference stream at `offset`, where it is one that qpdf reads without a word as the only
+// section of the file and the index can hold its entries (see ObjectIndex::read_own); none otherwise.
+std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset,
+                                           const std::atomic<bool>* stop) {
+    StreamRead read;
+    ObjectIndex::StreamFacts& facts = read.facts;
+    std::string size_text, widths_text, length_text, filter_text, parameters_text, index_text, type;
+    bool referenced = false, twice = false;
+    std::int64_t data_at = 0;
+    const Read r = file.read(static_cast<std::int64_t>(offset), [&](std::string_view text) {
+        std::vector<Reference> references;
+        ObjectReader reader(text, references);
+        QPDFObjGen id;
+        const Read got = reader.read_any(id);
+        if (got != Read::plain || !reader.stream()) {
+            return got == Read::cut_short ? got : Read::doubtful;
+        }
+        // Only the trailer's own references: /Root, /Info. A /Length or a filter's parameters held in an
+        // object would have qpdf look the object up before it has a cross-reference to look it up in.
+        for (const Reference& ref : references) {
+            referenced = referenced || (ref.key != "/Root" && ref.key != "/Info");
+        }
+        facts.keys.assign(reader.keys().begin(), reader.keys().end());
+        std::sort(facts.keys.begin(), facts.keys.end());
+        twice = std::adjacent_find(facts.keys.begin(), facts.keys.end()) != facts.keys.end();
+        type = reader.value("/Type");
+        size_text = reader.value("/Size");
+        widths_text = reader.value("/W");
+        length_text = reader.value("/Length");
+        filter_text = reader.value("/Filter");
+        parameters_text = reader.value("/DecodeParms");
+        index_text = reader.value("/Index");
+        data_at = static_cast<std::int64_t>(offset + reader.end());
+        return got;
+    });
+    if (r != Read::plain || referenced || twice || type != "/XRef") {
+        return std::nullopt;
+    }
+    // Another section (/Prev), an encrypted file, or data held in another file: for qpdf's table.
+    for (const char* key : {"/Prev", "/XRefStm", "/Encrypt", "/F", "/FFilter", "/FDecodeParms"}) {
+        if (std::binary_search(facts.keys.begin(), facts.keys.end(), std::string(key))) {
+            return std::nullopt;
+        }
+    }
+    long long count = 0, length = 0;
+    const auto widths = unsigned_array(widths_text);
+    if (!unsigned_integer(size_text, count) || count < 2 || count >= INT_MAX ||
+        !unsigned_integer(length_text, length) || !widths || widths->size() != 3) {
+        return std::nullopt;
+    }
+    std::size_t row = 0;
+    for (int j = 0; j < 3; ++j) {
+        if ((*widths)[static_cast<std::size_t>(j)] > 8) {
+            return std::nullopt;
+        }
+        facts.widths[j] = static_cast<int>((*widths)[static_cast<std::size_t>(j)]);
+        row += static_cast<std::size_t>(facts.widths[j]);
+    }
+    if (row == 0) {
+        return std::nullopt;
+    }
+    if (!index_text.empty()) {
+        const auto index = unsigned_array(index_text);
+        if (!index || *index != std::vector<long long>{0, count}) {
+            return std::nullopt;
+        }
+        facts.index = true;
+    }
+    // Not encoded, or deflated: without parameters, or with a PNG predictor over rows of one entry.
+    if (filter_text == "[/FlateDecode]" || filter_text == "/FlateDecode") {
+        facts.deflated = true;
+    } else if (!filter_text.empty()) {
+        return std::nullopt;
+    }
+    if (!parameters_text.empty()) {
+        std::vector<Reference> references;
+        ObjectReader parameters(parameters_text, references);
+        if (!facts.deflated || parameters_text.front() != '<' || parameters.read_contained() != Read::plain ||
+            !references.empty()) {
+            return std::nullopt;
+        }
+        long long predictor = 0, columns = 0;
+        for (const std::string_view key : parameters.keys()) {
+            if (key != "/Predictor" && key != "/Columns") {
+                return std::nullopt;
+            }
+        }
+        if (!unsigned_integer(parameters.value("/Predictor"), predictor) || predictor < 10 ||
+            predictor > 15 || !unsigned_integer(parameters.value("/Columns"), columns) ||
+            static_cast<std::size_t>(columns) != row || parameters.keys().size() != 2) {
+            return std::nullopt;
+        }
+        facts.predictor = static_cast<int>(predictor);
+    }
+    facts.length = length;
+    // The data follows "stream" and one line end, and "endstream" follows it.
+    const std::string_view eol = file.at(static_cast<std::size_t>(data_at), 2);
+    if (eol.size() < 2 || (eol[0] != '\n' && eol != "\r\n")) {
+        return std::nullopt;
+    }
+    data_at += eol[0] == '\n' ? 1 : 2;
+    const auto from = static_cast<std::size_t>(data_at);
+    if (static_cast<unsigned long long>(length) > file.size() - from) {
+        return std::nullopt;
+    }
+    const auto end = from + static_cast<std::size_t>(length);
+    const std::string after(file.at(end, 16));
+    const std::size_t word = after.find_first_not_of(" \r\n\t\f");
+    if (word == std::string::npos || after.compare(word, 9, "endstream") != 0) {
+        return std::nullopt;
+    }
+    const auto n = static_cast<std::size_t>(count);
+    const std::size_t rows_size = n * (row + (facts.predictor ? 1 : 0));
+    if (rows_size / n != row + (facts.predictor ? 1 : 0) || rows_size > max_content_bytes) {
+        return std::nullopt;
+    }
+    const std::string_view raw = file.at(from, static_cast<std::size_t>(length));
+    if (raw.size() != static_cast<std::size_t>(length) || stopped(stop)) {
+        return std::nullopt;
+    }
+    std::string data;
+    if (facts.deflated) {
+        WholeInflater inflater;
+        const std::size_t most =
+            std::min(max_content_bytes, std::max({2 * rows_size, raw.size() * 8, std::size_t(1) << 16}));
+        const auto inflated = inflater.inflate(raw, most);
+        if (!inflated) {
+            return std::nullopt;
+        }
+        data.assign(inflated->substr(0, inflated->size() - 1)); // without the line end it adds
+    } else {
+        data.assign(raw);
+    }
+    // qpdf warns of more data than the entries take, and fails with less.
+    if (data.size() != rows_size || (facts.predictor && !undo_png_rows(data, row, stop))) {
+        return std::nullopt;
+    }
+    // Each entry as qpdf takes it: a type of 1 where /W gives it no bytes, object 0 free, and every other
+    // object free, at an offset within the file, or in an object stream other than itself, at an index the
+    // index holds. qpdf would take a generation of 65535 and more, and an offset of 0: the index leaves them
+    // to it.
+    read.entries.resize(n);
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    std::size_t listed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        // Given up as soon as too few objects can be listed for an index as long as this one (read_own).
+        if (i % 65536 == 0 && (stopped(stop) || n > 2 * (listed + n - i) + max_listed_objects)) {
+            return std::nullopt;
+        }
+        std::uint64_t fields[3] = {facts.widths[0] == 0 ? 1u : 0u, 0, 0};
+        for (int j = 0; j < 3; ++j) {
+            for (int k = 0; k < facts.widths[j]; ++k) {
+                fields[j] = fields[j] << 8 | *p++;
+            }
+        }
+        ObjectIndex::Entry& e = read.entries[i];
+        if (fields[0] == 0) {
+            continue;
+        }
+        if (i == 0) {
+            return std::nullopt;
+        }
+        if (fields[0] == 1) {
+            if (fields[1] == 0 || fields[1] >= file.size() ||
+                fields[1] > static_cast<std::uint64_t>(ObjectIndex::max_offset) || fields[2] >= 65535) {
+                return std::nullopt;
+            }
+        } else if (fields[0] == 2) {
+            if (fields[1] == 0 || fields[1] > INT_MAX || fields[1] == i ||
+                fields[2] > static_cast<std::uint64_t>(ObjectIndex::max_stream_index)) {
+                return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
+        ++listed;
+        e.type = fields[0];
+        e.offset = static_cast<std::int64_t>(fields[1]);
+        e.generation = fields[2];
+    }
+    return read;
+}
+
+} // namespace
+
 std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t size, const std::string& path,
                                                QPDFObjectHandle trailer) {
-    auto index = read_table(bytes, size, path);
+    auto index = read_own(bytes, size, path);
     return index && index->agrees(trailer) ? index : nullptr;
 }
 
@@ -769,6 +1152,9 @@ bool ObjectIndex::agrees(QPDFObjectHandle trailer) {
         trailer.hasKey("/Encrypt") || count.getIntValue() != static_cast<long long>(entries_.size())) {
         return false;
     }
+    if (stream_ && !stream_agrees(trailer)) {
+        return false;
+    }
     if (!find(root.getObjGen())) {
         return false;
     }
@@ -776,90 +1162,95 @@ bool ObjectIndex::agrees(QPDFObjectHandle trailer) {
     return true;
 }
 
-std::shared_ptr<ObjectIndex> ObjectIndex::read_table(const char* bytes, std::size_t size,
-                                                     const std::string& path) {
+bool ObjectIndex::stream_agrees(QPDFObjectHandle trailer) const {
+    // qpdf's trailer is the dictionary of the stream it read: the one read here when it says what this
+    // one said. Its keys are looked at only where their values are no reference (/Root, /Info): qpdf would
+    // read the object to tell whether it is null.
+    for (const std::string& key : stream_->keys) {
+        if (key != "/Root" && key != "/Info" && !trailer.hasKey(key)) {
+            return false;
+        }
+    }
+    QPDFObjectHandle length = trailer.getKey("/Length");
+    if (!trailer.getKey("/Type").isNameAndEquals("/XRef") || !length.isInteger() ||
+        length.getIntValue() != stream_->length) {
+        return false;
+    }
+    if (stream_->index) {
+        QPDFObjectHandle index = trailer.getKey("/Index");
+        if (!index.isArray() || index.getArrayNItems() != 2 || !index.getArrayItem(0).isInteger() ||
+            index.getArrayItem(0).getIntValue() != 0 || !index.getArrayItem(1).isInteger() ||
+            index.getArrayItem(1).getIntValue() != static_cast<long long>(entries_.size())) {
+            return false;
+        }
+    } else if (trailer.hasKey("/Index")) {
+        return false;
+    }
+    QPDFObjectHandle widths = trailer.getKey("/W");
+    if (!widths.isArray() || widths.getArrayNItems() != 3) {
+        return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        QPDFObjectHandle w = widths.getArrayItem(j);
+        if (!w.isInteger() || w.getIntValue() != stream_->widths[j]) {
+            return false;
+        }
+    }
+    QPDFObjectHandle filter = trailer.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1) {
+        filter = filter.getArrayItem(0);
+    }
+    if (filter.isNameAndEquals("/FlateDecode") != stream_->deflated) {
+        return false;
+    }
+    QPDFObjectHandle parameters = trailer.getKey("/DecodeParms");
+    if (!stream_->predictor) {
+        return parameters.isNull();
+    }
+    if (!parameters.isDictionary()) {
+        return false;
+    }
+    QPDFObjectHandle predictor = parameters.getKey("/Predictor");
+    return predictor.isInteger() && predictor.getIntValue() == stream_->predictor;
+}
+
+std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_t size,
+                                                   const std::string& path, const std::atomic<bool>* stop) {
     ObjectBytes file(bytes, size, path);
-    // The end: "startxref", its offset and "%%EOF", each on a line of its own, and nothing after but line
-    // ends. qpdf looks for the last "startxref" near the end as this does.
-    constexpr std::size_t tail_size = 1024;
-    const std::size_t tail_at = size > tail_size ? size - tail_size : 0;
-    const std::string tail(file.at(tail_at, size - tail_at));
-    const std::size_t keyword = tail.rfind("startxref");
-    if (tail.size() != size - tail_at || keyword == std::string::npos) {
-        return nullptr;
-    }
-    std::size_t at = keyword + 9;
-    long long start = 0;
-    if (!skip_line_end(tail, at) || !read_digits(tail, at, start) || !skip_line_end(tail, at) ||
-        tail.compare(at, 5, "%%EOF") != 0) {
-        return nullptr;
-    }
-    at += 5;
-    while (at < tail.size() && is_line_end(tail[at])) {
-        ++at;
-    }
-    if (at != tail.size() || start <= 0 || static_cast<std::size_t>(start) >= tail_at + keyword) {
-        return nullptr;
-    }
-    // The head of the table: "xref", then one section "0 N" of the trailer's /Size.
-    const auto offset = static_cast<std::size_t>(start);
-    const std::string head(file.at(offset, 64));
-    at = 4;
-    long long first = -1, entries = 0;
-    if (head.compare(0, 4, "xref") != 0 || !skip_line_end(head, at) || !read_digits(head, at, first) ||
-        first != 0 || at >= head.size() || head[at++] != ' ' || !read_digits(head, at, entries) ||
-        !skip_line_end(head, at) || entries < 2 || entries - 1 >= INT_MAX) {
-        return nullptr;
-    }
-    const std::size_t lines = offset + at;
-    const auto n = static_cast<std::size_t>(entries);
-    // The entries end where the trailer begins, before the startxref line.
-    if ((size - lines) / 20 < n) {
-        return nullptr;
-    }
-    const std::string_view after = file.at(lines + n * 20, 7);
-    if (after != "trailer") {
+    const std::optional<std::size_t> offset = last_section(file);
+    if (!offset) {
         return nullptr;
     }
     auto index = std::make_shared<ObjectIndex>();
-    index->in_streams_ = false; // a table places every object at an offset
-    index->entries_.resize(n);
-    constexpr std::size_t block_lines = 4096;
-    for (std::size_t from = 0; from < n; from += block_lines) {
-        const std::size_t here = std::min(block_lines, n - from);
-        const std::string_view block = file.at(lines + from * 20, here * 20);
-        if (block.size() != here * 20) {
+    if (file.at(*offset, 4) == "xref") {
+        if (!read_table_entries(file, *offset, stop, index->entries_)) {
             return nullptr;
         }
-        for (std::size_t i = 0; i < here; ++i) {
-            // "oooooooooo ggggg n" and a line end of two bytes.
-            const char* line = block.data() + i * 20;
-            std::uint64_t place = 0, generation = 0;
-            if (!fixed_digits(line, 10, place) || line[10] != ' ' ||
-                !fixed_digits(line + 11, 5, generation) || line[16] != ' ' ||
-                !((line[18] == ' ' && is_line_end(line[19])) || (line[18] == '\r' && line[19] == '\n'))) {
-                return nullptr;
+    } else {
+        std::optional<StreamRead> read = read_xref_stream(file, *offset, stop);
+        if (!read) {
+            return nullptr;
+        }
+        index->entries_ = std::move(read->entries);
+        index->stream_ = std::move(read->facts);
+    }
+    index->in_streams_ = false;
+    for (std::size_t i = index->entries_.size(); i-- > 0;) {
+        const Entry& e = index->entries_[i];
+        index->in_streams_ = index->in_streams_ || e.type == 2;
+        if (e.type != 0) {
+            index->listed_ += 1;
+            if (index->highest_.getObj() == 0) {
+                index->highest_ =
+                    QPDFObjGen(static_cast<int>(i), e.type == 1 ? static_cast<int>(e.generation) : 0);
             }
-            if (from + i == 0) {
-                if (line[17] != 'f' || place != 0 || generation != 65535) {
-                    return nullptr;
-                }
-                continue;
-            }
-            // A free entry past the first, an offset at the very start or past the table, or a generation
-            // qpdf would take as none: for qpdf's table.
-            if (line[17] != 'n' || place == 0 || place >= offset || generation >= 65535) {
-                return nullptr;
-            }
-            Entry& e = index->entries_[from + i];
-            e.type = 1;
-            e.offset = static_cast<std::int64_t>(place);
-            e.generation = static_cast<std::uint32_t>(generation);
         }
     }
-    index->listed_ = n - 1;
-    index->highest_ =
-        QPDFObjGen(static_cast<int>(n - 1), static_cast<int>(index->entries_.back().generation));
+    // As long as the highest object number, as make keeps it: a stream of a few bytes may list millions of
+    // free objects.
+    if (index->listed_ == 0 || index->entries_.size() > 2 * index->listed_ + max_listed_objects) {
+        return nullptr;
+    }
     return index;
 }
 

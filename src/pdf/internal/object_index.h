@@ -13,6 +13,7 @@
 
 #include "pdf/internal/page_tree.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,18 +49,24 @@ public:
 
     // The index read from the file's own bytes (`bytes` of `size` when held in memory, else read from
     // `path`), without a copy of qpdf's table, for a file whose header is at its first byte. Only the
-    // plainest cross-reference is read: one table of one section from object 0, its first entry the head of
-    // the free list and every other one in use, each line of 20 bytes, followed by its trailer, and
-    // startxref at the end of the file naming it. None for anything else, which is for a copy of qpdf's
-    // (make). Reads nothing through qpdf: it may run while qpdf reads the file.
-    static std::shared_ptr<ObjectIndex> read_table(const char* bytes, std::size_t size,
-                                                   const std::string& path);
-    // True when the index read_table gave is the one qpdf read, for a file qpdf read without a word and
-    // `trailer` the trailer it read: the table is its only section (no /Prev, no /XRefStm), the file is not
-    // encrypted, /Size counts the table's entries and /Root is an object it lists; the index then takes
-    // that /Root.
+    // plainest cross-reference is read, startxref at the end of the file naming it: one table of one
+    // section from object 0, its first entry the head of the free list and every other one in use, each
+    // line of 20 bytes, followed by its trailer; or one cross-reference stream whose dictionary holds
+    // its /Length itself, of /W three widths of at most 8 bytes, of no /Index but [0 /Size], its data not
+    // encoded or deflated, without parameters or with a PNG predictor over rows of one entry, within
+    // max_content_bytes, and /Size entries exactly, object 0 free and every other one free, at an offset
+    // in the file or in an object stream (type 0, 1 or 2). None for anything else, which is for a copy
+    // of qpdf's (make), and none once `stop`, where given, is raised: the reading looks at it as it goes.
+    // Reads nothing through qpdf: it may run while qpdf reads the file.
+    static std::shared_ptr<ObjectIndex> read_own(const char* bytes, std::size_t size, const std::string& path,
+                                                 const std::atomic<bool>* stop = nullptr);
+    // True when the index read_own gave is the one qpdf read, for a file qpdf read without a word and
+    // `trailer` the trailer it read: the cross-reference is its only section (no /Prev, no /XRefStm), the
+    // file is not encrypted, /Size counts the index's entries and /Root is an object it lists; for a
+    // stream, `trailer` is the dictionary read (the same keys, and the same /W, /Length, /Index, filter
+    // and predictor). The index then takes that /Root.
     bool agrees(QPDFObjectHandle trailer);
-    // read_table, and agrees with `trailer`.
+    // read_own, and agrees with `trailer`.
     static std::shared_ptr<ObjectIndex> read(const char* bytes, std::size_t size, const std::string& path,
                                              QPDFObjectHandle trailer);
 
@@ -81,11 +88,24 @@ public:
         }
     }
 
+    // What the dictionary of the cross-reference stream an index was read from said.
+    struct StreamFacts {
+        std::vector<std::string> keys; // in order, each once
+        int widths[3] = {};
+        long long length = 0;
+        bool index = false; // /Index [0 /Size]
+        bool deflated = false;
+        int predictor = 0; // none
+    };
+
 private:
+    bool stream_agrees(QPDFObjectHandle trailer) const;
+
     std::vector<Entry> entries_;
     QPDFObjGen root_, highest_;
     std::size_t listed_ = 0;
     bool in_streams_ = true; // until known otherwise
+    std::optional<StreamFacts> stream_;
 };
 
 // Most objects the pages of one reading may reach: past it, reading the file whole costs little more.
