@@ -2,11 +2,19 @@
 // holds one plain table that qpdf reads as it does, and then the same as qpdf's entry for entry; any other
 // file is refused, and its import then reads the pages as qpdf does.
 #include "pdf/document.h"
+#include "pdf/hostile_pdfs.h"
 #include "pdf/internal/object_index.h"
 #include "pdf_tools.h"
+#include "support/hang_limit.h"
 #include "support/test_paths.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
@@ -63,6 +71,18 @@ std::string in_streams(const std::string& path) {
     return pdftest::read_file(path);
 }
 
+// The index's entry `e` of the object `id` says what qpdf's `entry` says.
+void expect_entry(const pdf::internal::ObjectIndex::Entry& e, const QPDFXRefEntry& entry, QPDFObjGen id) {
+    EXPECT_EQ(e.type, entry.getType()) << id.unparse(' ');
+    if (entry.getType() == 1) {
+        EXPECT_EQ(e.offset, entry.getOffset()) << id.unparse(' ');
+        EXPECT_EQ(e.generation, static_cast<std::uint64_t>(id.getGen())) << id.unparse(' ');
+    } else {
+        EXPECT_EQ(e.offset, entry.getObjStreamNumber()) << id.unparse(' ');
+        EXPECT_EQ(e.generation, static_cast<std::uint64_t>(entry.getObjStreamIndex())) << id.unparse(' ');
+    }
+}
+
 } // namespace
 
 TEST(PdfFileTable, OnlyOnePlainTableIsReadAndItAgreesWithQpdf) {
@@ -104,7 +124,7 @@ TEST(PdfFileTable, OnlyOnePlainTableIsReadAndItAgreesWithQpdf) {
         {"a /Size that is not the count", edited("/Size 10", "/Size 11"), false},
         {"a /XRefStm in the trailer", edited("/Size 10", "/Size 10 /XRefStm 5"), false},
         {"something after %%EOF", plain + "% more\n", false},
-        {"a cross-reference stream", "", false},
+        {"a cross-reference stream as qpdf writes it", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,12 +142,11 @@ TEST(PdfFileTable, OnlyOnePlainTableIsReadAndItAgreesWithQpdf) {
             }
             EXPECT_FALSE(qpdf.anyWarnings());
             EXPECT_EQ(index->size(), qpdf_table.size());
-            EXPECT_EQ(index->root(), QPDFObjGen(1, 0));
+            EXPECT_EQ(index->root(), qpdf.getTrailer().getKey("/Root").getObjGen());
             for (const auto& [id, entry] : qpdf_table) {
                 const pdf::internal::ObjectIndex::Entry* e = index->find(id);
                 ASSERT_NE(e, nullptr) << id.unparse(' ');
-                EXPECT_EQ(e->type, entry.getType());
-                EXPECT_EQ(e->offset, entry.getOffset());
+                expect_entry(*e, entry, id);
             }
         }
         // Whichever way the cross-reference was read, the import's pages are qpdf's.
@@ -220,4 +239,252 @@ TEST(PdfFileTable, AHeaderFurtherOnHasTheFileReadFromThereAsQpdfReadsIt) {
         copy.processFile(out.c_str());
         EXPECT_EQ(copy.getAllPages().size(), 1u);
     }
+}
+
+namespace {
+
+// The rows of a cross-reference stream (type, second and third field of each object from 0) that say what
+// qpdf's `table` of a file of `size` objects says.
+using Rows = std::vector<std::array<std::uint64_t, 3>>;
+Rows rows_of(const pdf::internal::XRefTable& table, int size) {
+    Rows rows(static_cast<std::size_t>(size), {0, 0, 0});
+    rows[0] = {0, 0, 65535};
+    for (const auto& [id, entry] : table) {
+        auto& row = rows.at(static_cast<std::size_t>(id.getObj()));
+        if (entry.getType() == 1) {
+            row = {1, static_cast<std::uint64_t>(entry.getOffset()), static_cast<std::uint64_t>(id.getGen())};
+        } else {
+            row = {2, static_cast<std::uint64_t>(entry.getObjStreamNumber()),
+                   static_cast<std::uint64_t>(entry.getObjStreamIndex())};
+        }
+    }
+    return rows;
+}
+
+// The first row of `rows` of type `type`.
+std::array<std::uint64_t, 3>& first_of(Rows& rows, std::uint64_t type) {
+    return *std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row[0] == type; });
+}
+
+// How a cross-reference stream is written: its fields' widths, every row under one PNG filter (0 to 4 as
+// PNG defines them, 5 no filter at all; -1 for no predictor), deflated or not, `after` following the
+// deflated data, its rows changed by `edit`, and `from` replaced by `to` in its dictionary.
+struct Form {
+    std::array<int, 3> widths = {1, 4, 2};
+    int png = 2;
+    bool deflate = true;
+    std::string after = "";
+    void (*edit)(Rows&) = nullptr;
+    std::string from = "", to = "";
+};
+
+// Each row of `rows` under the PNG filter `filter`, each filter byte before its row.
+std::string png_rows(const std::vector<std::string>& rows, int filter) {
+    std::string out;
+    std::string up(rows.empty() ? 0 : rows[0].size(), '\0');
+    for (const std::string& row : rows) {
+        out += static_cast<char>(filter);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const int a = i > 0 ? static_cast<unsigned char>(row[i - 1]) : 0;
+            const int b = static_cast<unsigned char>(up[i]);
+            const int c = i > 0 ? static_cast<unsigned char>(up[i - 1]) : 0;
+            int predicted = 0;
+            if (filter == 1) {
+                predicted = a;
+            } else if (filter == 2) {
+                predicted = b;
+            } else if (filter == 3) {
+                predicted = (a + b) / 2;
+            } else if (filter == 4) {
+                const int p = a + b - c;
+                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            out += static_cast<char>(static_cast<unsigned char>(row[i]) - predicted);
+        }
+        up = row;
+    }
+    return out;
+}
+
+// The bytes of a file qpdf wrote in object streams (`bytes`, read by qpdf as `qpdf`) with its
+// cross-reference stream written again in `form`, at the same place and of the same number.
+std::string with_xref_stream(const std::string& bytes, QPDF& qpdf, const Form& form) {
+    const std::size_t at = std::stoul(bytes.substr(bytes.rfind("startxref") + 10));
+    const std::string number = bytes.substr(at, bytes.find(' ', at) - at);
+    const int size = static_cast<int>(qpdf.getTrailer().getKey("/Size").getIntValue());
+    Rows rows = rows_of(qpdf.getXRefTable(), size);
+    if (form.edit) {
+        form.edit(rows);
+    }
+    std::vector<std::string> written;
+    for (const auto& row : rows) {
+        std::string w;
+        for (int j = 0; j < 3; ++j) {
+            for (int k = form.widths[j] - 1; k >= 0; --k) {
+                w += static_cast<char>(k >= 8 ? 0 : row[j] >> (8 * k) & 0xff);
+            }
+        }
+        written.push_back(w);
+    }
+    std::string data = form.png >= 0 ? png_rows(written, form.png) : "";
+    if (form.png < 0) {
+        for (const std::string& w : written) {
+            data += w;
+        }
+    }
+    if (form.deflate) {
+        data = hostile_pdfs::deflated(data) + form.after;
+    }
+    const int columns = form.widths[0] + form.widths[1] + form.widths[2];
+    std::string dictionary =
+        "<< /Type /XRef /Size " + std::to_string(size) + " /Root " +
+        std::to_string(qpdf.getTrailer().getKey("/Root").getObjectID()) + " 0 R /W [" +
+        std::to_string(form.widths[0]) + " " + std::to_string(form.widths[1]) + " " +
+        std::to_string(form.widths[2]) + "] /ID [<0123> <0123>]" +
+        (form.deflate ? " /Filter /FlateDecode" : "") +
+        (form.png >= 0 ? " /DecodeParms << /Predictor 12 /Columns " + std::to_string(columns) + " >>" : "") +
+        " /Length " + std::to_string(data.size()) + " >>";
+    if (!form.from.empty()) {
+        replace(dictionary, form.from, form.to);
+    }
+    return bytes.substr(0, at) + number + " 0 obj\n" + dictionary + "\nstream\n" + data +
+           "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+}
+
+} // namespace
+
+// A cross-reference stream is read where it is the file's only section and plainly what qpdf reads without
+// a word, whichever way its data is encoded, and then says what qpdf's map says entry for entry; any other
+// is refused (and the import then reads the pages as qpdf does).
+TEST(PdfFileTable, OnePlainCrossReferenceStreamIsReadAndItAgreesWithQpdf) {
+    const std::string path = mergix_test::output_path("file_table/stream.pdf");
+    pdftest::write_raw_pdf(path, three_pages());
+    const std::string packed = in_streams(path);
+    QPDF written;
+    written.processMemoryFile(path.c_str(), packed.data(), packed.size());
+    const std::string size = written.getTrailer().getKey("/Size").unparse();
+    struct Case {
+        const char* what;
+        Form form;
+        bool read;
+    };
+    const Case cases[] = {
+        {"rows under PNG's Up", {}, true},
+        {"rows under no PNG filter", {.png = 0}, true},
+        {"rows under PNG's Sub", {.png = 1}, true},
+        {"rows under PNG's Average", {.png = 3}, true},
+        {"rows under PNG's Paeth", {.png = 4}, true},
+        {"deflated without parameters", {.png = -1}, true},
+        {"not encoded", {.png = -1, .deflate = false}, true},
+        {"offsets of eight bytes", {.widths = {1, 8, 3}}, true},
+        {"one byte for the third field", {.widths = {1, 3, 1}}, true},
+        {"an /Index of the one section",
+         {.from = "/Type /XRef", .to = "/Type /XRef /Index [0 " + size + "]"},
+         true},
+        {"an /Index of two sections",
+         {.from = "/Type /XRef",
+          .to = "/Type /XRef /Index [0 3 3 " + std::to_string(std::stoi(size) - 3) + "]"},
+         false},
+        {"a /Prev", {.from = "/Type /XRef", .to = "/Type /XRef /Prev 9"}, false},
+        {"encrypted", {.from = "/Type /XRef", .to = "/Type /XRef /Encrypt << /Filter /Standard >>"}, false},
+        {"a key twice", {.from = "/Type /XRef", .to = "/Type /XRef /Size 3"}, false},
+        {"a /W of four widths", {.from = "/W [1 4 2]", .to = "/W [1 4 2 0]"}, false},
+        {"its /Length in an object of its own", {.from = "/Length", .to = "/Length 3 0 R /L"}, false},
+        {"another filter", {.from = "/FlateDecode", .to = "/LZWDecode"}, false},
+        {"the TIFF predictor", {.from = "/Predictor 12", .to = "/Predictor 2"}, false},
+        {"parameters of more colours", {.from = "/Predictor 12", .to = "/Predictor 12 /Colors 2"}, false},
+        {"/Columns other than an entry", {.from = "/Columns 7", .to = "/Columns 8"}, false},
+        {"a row filter past Paeth", {.png = 5}, false},
+        {"bytes after the deflated data", {.after = "xx"}, false},
+        {"a row more than /Size",
+         {.edit =
+              [](Rows& rows) {
+                  rows.push_back({0, 0, 0});
+              }},
+         false},
+        {"a row fewer than /Size", {.edit = [](Rows& rows) { rows.pop_back(); }}, false},
+        {"an entry of type 3", {.edit = [](Rows& rows) { rows.back()[0] = 3; }}, false},
+        {"object 0 in use",
+         {.edit =
+              [](Rows& rows) {
+                  rows[0] = {1, 9, 0};
+              }},
+         false},
+        {"a generation of 65535", {.edit = [](Rows& rows) { first_of(rows, 1)[2] = 65535; }}, false},
+        {"an object stream that holds itself",
+         {.edit =
+              [](Rows& rows) {
+                  auto& row = first_of(rows, 2);
+                  row[1] = static_cast<std::uint64_t>(&row - rows.data());
+              }},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = with_xref_stream(packed, written, c.form);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        for (const char* held : {bytes.data(), static_cast<const char*>(nullptr)}) {
+            SCOPED_TRACE(held ? "held" : "from the file");
+            if (!c.read) {
+                EXPECT_EQ(pdf::internal::ObjectIndex::read_own(held, bytes.size(), path), nullptr);
+                continue;
+            }
+            QPDF qpdf;
+            qpdf.setSuppressWarnings(true);
+            qpdf.processFile(path.c_str());
+            const auto index = pdf::internal::ObjectIndex::read(held, bytes.size(), path, qpdf.getTrailer());
+            ASSERT_NE(index, nullptr);
+            EXPECT_FALSE(qpdf.anyWarnings());
+            const pdf::internal::XRefTable qpdf_table = qpdf.getXRefTable();
+            EXPECT_EQ(index->size(), qpdf_table.size());
+            EXPECT_EQ(index->highest(), qpdf_table.rbegin()->first);
+            for (const auto& [id, entry] : qpdf_table) {
+                const pdf::internal::ObjectIndex::Entry* e = index->find(id);
+                ASSERT_NE(e, nullptr) << id.unparse(' ');
+                expect_entry(*e, entry, id);
+            }
+        }
+        // Whichever way the cross-reference was read, the import's pages are qpdf's.
+        pdf::Document doc;
+        const auto opened = doc.open_import_file(path);
+        if (c.read) {
+            ASSERT_EQ(opened.status.code, pdf::Code::ok) << opened.status.message();
+        }
+        if (opened) {
+            ASSERT_EQ(doc.import_page_count().value, 3);
+            EXPECT_EQ(doc.import_page_box(3, pdf::Box::media).value->width(), 300);
+        }
+    }
+}
+
+// The reading of a long file's own cross-reference answers a stop as the rest of the open does: an open
+// asked to stop ends stopped, without waiting for a table of half a million entries to be read through,
+// and neither a table nor a stream is read once the flag is raised.
+TEST(PdfFileTable, AStopEndsTheReadingOfTheFilesOwnCrossReference) {
+    std::vector<std::string> objects = three_pages();
+    objects.resize(500000, "null"); // past the length the table is read on a thread of its own for
+    const std::string long_path = mergix_test::output_path("file_table/long.pdf");
+    pdftest::write_raw_pdf(long_path, objects);
+    const std::string long_file = pdftest::read_file(long_path);
+    const std::string packed_path = mergix_test::output_path("file_table/packed.pdf");
+    pdftest::write_raw_pdf(packed_path, three_pages());
+    const std::string packed = in_streams(packed_path);
+    std::atomic<bool> stop{true};
+    for (const auto& [path, bytes] : {std::pair{long_path, long_file}, std::pair{packed_path, packed}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(pdf::internal::ObjectIndex::read_own(bytes.data(), bytes.size(), path, &stop), nullptr);
+        EXPECT_NE(pdf::internal::ObjectIndex::read_own(bytes.data(), bytes.size(), path), nullptr);
+    }
+    pdf::Document doc;
+    doc.set_stop_flag(&stop);
+    const auto start = std::chrono::steady_clock::now();
+    const auto opened = doc.open_import_file(long_path);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              mergix_test::hang_limit_seconds(0.5));
+    EXPECT_EQ(opened.status.code, pdf::Code::stopped) << opened.status.message();
+    stop = false;
+    const auto reopened = doc.open_import_file(long_path);
+    EXPECT_EQ(reopened.status.code, pdf::Code::ok) << reopened.status.message();
+    EXPECT_EQ(doc.import_page_count().value, 3);
 }

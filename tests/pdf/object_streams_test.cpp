@@ -3,12 +3,15 @@
 // file does: the copy of its pages is the same, byte for byte.
 #include "pdf/document.h"
 #include "pdf/hostile_pdfs.h"
+#include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf_tools.h"
 #include "support/child_process.h"
 #include "support/hang_limit.h"
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <regex>
@@ -237,6 +240,35 @@ TEST(PdfObjectStreams, PagesCopyAsFromTheSameFileWithItsObjectsInTheFile) {
         EXPECT_TRUE(from_streams == from_file) << "the copies differ";
         EXPECT_EQ(pdftest::page_text(output_path("objstm_copy_" + tag + ".pdf"), 1), c.page_one);
     }
+}
+
+// The pages of a file in object streams copy to the same bytes whether its cross-reference stream is read
+// for the file's own index or, the same stream told in two sections, left to qpdf's map.
+TEST(PdfObjectStreams, PagesCopyTheSameWhetherTheCrossReferenceStreamIsReadOrLeftToQpdf) {
+    const std::string read = packed(pdftest::labels_pdf("objstm_xref_plain.pdf", 40), "objstm_xref_read.pdf");
+    std::string bytes = pdftest::read_file(read);
+    QPDF written;
+    written.processFile(read.c_str());
+    const long long size = written.getTrailer().getKey("/Size").getIntValue();
+    const std::size_t dictionary = bytes.rfind("<< /Type /XRef ");
+    ASSERT_NE(dictionary, std::string::npos);
+    bytes.insert(dictionary + 3, "/Index [0 5 5 " + std::to_string(size - 5) + "] ");
+    const std::string refused = output_path("objstm_xref_refused.pdf");
+    std::ofstream(refused, std::ios::binary) << bytes;
+    for (const auto& [path, own] : {std::pair{read, true}, std::pair{refused, false}}) {
+        SCOPED_TRACE(path);
+        QPDF qpdf;
+        qpdf.setSuppressWarnings(true);
+        qpdf.processFile(path.c_str());
+        EXPECT_FALSE(qpdf.anyWarnings());
+        const auto on_disk = static_cast<std::size_t>(std::filesystem::file_size(path));
+        EXPECT_EQ(pdf::internal::ObjectIndex::read(nullptr, on_disk, path, qpdf.getTrailer()) != nullptr,
+                  own);
+    }
+    const std::string from_index = copied(read, "objstm_xref_copy_read.pdf", 40);
+    EXPECT_FALSE(from_index.empty());
+    EXPECT_TRUE(from_index == copied(refused, "objstm_xref_copy_refused.pdf", 40)) << "the copies differ";
+    EXPECT_EQ(pdftest::page_text(output_path("objstm_xref_copy_read.pdf"), 40), "P40");
 }
 
 // The object stream that holds the catalog written as qpdf reads it without a word, and in ways it warns
