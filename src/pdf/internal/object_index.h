@@ -90,7 +90,7 @@ public:
 
     // What the dictionary of the cross-reference stream an index was read from said.
     struct StreamFacts {
-        std::vector<std::string> keys; // in order, each once
+        std::vector<std::string> keys; // sorted, each once
         int widths[3] = {};
         long long length = 0;
         bool index = false; // /Index [0 /Size]
