@@ -404,6 +404,14 @@ TEST(PdfFileTable, OnePlainCrossReferenceStreamIsReadAndItAgreesWithQpdf) {
               }},
          false},
         {"a row fewer than /Size", {.edit = [](Rows& rows) { rows.pop_back(); }}, false},
+        {"a hundred thousand free objects after the file's own",
+         {.edit =
+              [](Rows& rows) {
+                  rows.resize(rows.size() + 100000, {0, 0, 0});
+              },
+          .from = "/Size " + size,
+          .to = "/Size " + std::to_string(std::stoi(size) + 100000)},
+         false},
         {"an entry of type 3", {.edit = [](Rows& rows) { rows.back()[0] = 3; }}, false},
         {"object 0 in use",
          {.edit =
