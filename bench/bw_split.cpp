@@ -1,8 +1,8 @@
 // The black-and-white split on 200 mixed pages against Ghostscript's ink coverage (gs -sDEVICE=inkcov), which
 // tells the same of every page, in the same run. The pages hold text and boxes in grey and black; among them
 // pages with a red box, a faint cyan tint, a red hairline, red drawn off the page or painted over, and a
-// link border that does not print. Each run is a process of its own (this program again, or gs), so that its
-// time and peak memory are its own.
+// link border that does not print. Each run is a process of its own (this program again, or gs), started
+// through bench_launch, so that its time and peak memory are its own.
 #include "bench_util.h"
 #include "pagetools/page_tool_job.h"
 
@@ -66,8 +66,16 @@ void make_source(const std::string& path) {
 
 } // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
     const std::string mixed = bench::scratch("bw_split_mixed.pdf");
+    // "--run": the page tool's job on the file made before, as a process of its own.
+    if (argc == 2 && std::string(argv[1]) == "--run") {
+        mergix::page_tool_settings settings;
+        settings.option = mergix::page_option::black_white;
+        const mergix::job_result r =
+            mergix::run_job(mergix::page_tool_job(settings, {QString::fromStdString(mixed)}));
+        return r.ok && r.outputs.size() == 2 ? 0 : 1;
+    }
     if (argc == 2) {
         make_source(mixed);
         return 0;
@@ -76,13 +84,7 @@ int main(int argc, char**) {
         std::fprintf(stderr, "making the input file failed\n");
         return 1;
     }
-    const bench::child_run ours = bench::in_child([&] {
-        mergix::page_tool_settings settings;
-        settings.option = mergix::page_option::black_white;
-        const mergix::job_result r =
-            mergix::run_job(mergix::page_tool_job(settings, {QString::fromStdString(mixed)}));
-        return r.ok && r.outputs.size() == 2 ? 0 : 1;
-    });
+    const bench::child_run ours = bench::run_process({bench::beside_self("bench_bw_split"), "--run"});
     const bench::child_run gs =
         bench::run_process({"gs", "-q", "-o", "/dev/null", "-sDEVICE=inkcov", "-r72", mixed});
     if (!ours.ok || !gs.ok) {

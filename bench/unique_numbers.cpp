@@ -1,7 +1,8 @@
-// Unique random numbers: 10^6 and 10^8 of them, each run in a child of its own for its CPU time and peak
-// memory. Two kinds of run: numbers of 12 digits, where the range is far larger than the count and the
-// numbers written are kept in a hash set, and every number of a range in a random order (6 and 8 digits),
-// where a bitmap of the range marks them; the latter is what `shuf -i` does, which runs beside it.
+// Unique random numbers: 10^6 and 10^8 of them, each run a process of its own (this program again, started
+// through bench_launch) for its CPU time and peak memory. Two kinds of run: numbers of 12 digits, where the
+// range is far larger than the count and the numbers written are kept in a hash set, and every number of a
+// range in a random order (6 and 8 digits), where a bitmap of the range marks them; the latter is what `shuf
+// -i` does, which runs beside it.
 #include "bench_util.h"
 #include "datatools/number_generator.h"
 
@@ -12,20 +13,25 @@
 
 namespace {
 
+// The data generator's unique random numbers, as "bench_unique_numbers --run START DIGITS COUNT OUT".
+int generate(const char* start, const char* digits, const char* count, const char* out) {
+    mergix::number_settings s;
+    s.start_num = start;
+    s.no_digits = digits;
+    s.num_count = count;
+    s.random_numbers = true;
+    s.unique = true;
+    const auto r = mergix::run_job(mergix::generate_job(s, QString::fromLocal8Bit(out), 1));
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", r.message.toUtf8().constData());
+    }
+    return r.ok ? 0 : 1;
+}
+
+// generate() as a process of its own (this program again), started through bench_launch.
 bench::child_run ours(const char* start, const char* digits, long long count, const std::string& out) {
-    return bench::in_child([=] {
-        mergix::number_settings s;
-        s.start_num = start;
-        s.no_digits = digits;
-        s.num_count = QString::number(count);
-        s.random_numbers = true;
-        s.unique = true;
-        const auto r = mergix::run_job(mergix::generate_job(s, QString::fromStdString(out), 1));
-        if (!r.ok) {
-            std::fprintf(stderr, "%s\n", r.message.toUtf8().constData());
-        }
-        return r.ok ? 0 : 1;
-    });
+    return bench::run_process(
+        {bench::beside_self("bench_unique_numbers"), "--run", start, digits, std::to_string(count), out});
 }
 
 void print(const char* what, long long count, const bench::child_run& r) {
@@ -37,7 +43,10 @@ void print(const char* what, long long count, const bench::child_run& r) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--run") {
+        return generate(argv[2], argv[3], argv[4], argv[5]);
+    }
     // A file of this process's own, so that benches run side by side write nothing of each other's.
     const std::string out = bench::scratch("unique-" + std::to_string(getpid()) + ".txt");
     std::string ratios;
