@@ -397,6 +397,8 @@ TEST(PdfFileTable, OnePlainCrossReferenceStreamIsReadAndItAgreesWithQpdf) {
         {"/Columns other than an entry", {.from = "/Columns 7", .to = "/Columns 8"}, false},
         {"a row filter past Paeth", {.png = 5}, false},
         {"bytes after the deflated data", {.after = "xx"}, false},
+        // Held to what its rows may take: a /Length of gigabytes would otherwise be read from the disk.
+        {"blanks after the deflated data, past what its rows take", {.after = std::string(4096, ' ')}, false},
         {"a row more than /Size",
          {.edit =
               [](Rows& rows) {

@@ -1070,6 +1070,12 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
     if (rows_size / n != row + (facts.predictor ? 1 : 0) || rows_size > max_content_bytes) {
         return std::nullopt;
     }
+    // Deflating adds a few bytes a block to data that does not shrink, and plain data is the rows: a length
+    // past that is not read (from a file on disk, it would all be read into memory).
+    const auto most_raw = facts.deflated ? rows_size + rows_size / 1024 + 1024 : rows_size;
+    if (static_cast<unsigned long long>(length) > most_raw) {
+        return std::nullopt;
+    }
     const std::string_view raw = file.at(from, static_cast<std::size_t>(length));
     if (raw.size() != static_cast<std::size_t>(length) || stopped(stop)) {
         return std::nullopt;
