@@ -3,6 +3,7 @@
 // file does: the copy of its pages is the same, byte for byte.
 #include "pdf/document.h"
 #include "pdf/hostile_pdfs.h"
+#include "pdf/internal/engine.h"
 #include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf_tools.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <regex>
@@ -461,5 +463,43 @@ TEST(PdfObjectStreams, AnObjectStreamsDictionaryIsReadWithinTheLimitsWhateverItS
         EXPECT_EQ(o.output, c.seen);
         EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(1.5));
         EXPECT_LT(o.peak_mib, 1000);
+    }
+}
+
+// The catalog's object stream also holds the root node and the pages. A page fetched from a file whose pages
+// inherit nothing is cut from its node in memory, and the catalog may be changed there too: both stay as
+// they were made when qpdf reads the node from that stream afterwards (as a copy does that tests whether an
+// object it meets is a node, or qpdf's walk of the tree), and the node reads as the file holds it.
+TEST(PdfObjectStreams, WhatIsChangedInMemoryOfTheCatalogsStreamStaysWhenItsNodeIsRead) {
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {w} 300] /Contents {c} 0 R >>";
+    const std::string path = four_packed_pages("objstm_cut.pdf", page, page);
+    const std::string bytes = pdftest::read_file(path);
+    const std::pair<const char*, std::function<void(QPDF&)>> readers[] = {
+        {"a test of the node's type", [](QPDF& q) { EXPECT_TRUE(q.getObject(2, 0).isPagesObject()); }},
+        {"qpdf's walk of the tree", [](QPDF& q) { EXPECT_EQ(q.getAllPages().size(), 4u); }},
+    };
+    for (const auto& [what, read_node] : readers) {
+        SCOPED_TRACE(what);
+        QPDF qpdf;
+        qpdf.processFile(path.c_str());
+        const pdf::internal::XRefTable table = qpdf.getXRefTable();
+        pdf::internal::ObjectStreamLimit limit(qpdf, table);
+        auto list = pdf::internal::plain_page_list(qpdf, table, bytes.data(), bytes.size(), path, limit);
+        ASSERT_TRUE(list);
+        ASSERT_FALSE(list->inherit);
+        pdf::internal::SourcePages pages;
+        pages.assign(qpdf, std::make_shared<const std::vector<QPDFObjGen>>(list->pages), list->inherit,
+                     nullptr);
+        QPDFObjectHandle first = pages[0];
+        qpdf.getRoot().replaceKey("/Marked", QPDFObjectHandle::newBool(true));
+        read_node(qpdf);
+        EXPECT_FALSE(first.hasKey("/Parent"));
+        EXPECT_TRUE(qpdf.getRoot().hasKey("/Marked"));
+        EXPECT_EQ(first.getKey("/MediaBox").getArrayAsRectangle().urx, 100);
+        QPDFObjectHandle kids = qpdf.getObject(2, 0).getKey("/Kids");
+        ASSERT_EQ(kids.getArrayNItems(), 4);
+        EXPECT_EQ(kids.getArrayItem(3).getObjGen(), QPDFObjGen(6, 0));
+        EXPECT_EQ(qpdf.getObject(4, 0).getKey("/Parent").getObjGen(), QPDFObjGen(2, 0));
+        EXPECT_FALSE(qpdf.anyWarnings());
     }
 }

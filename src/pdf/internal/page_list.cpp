@@ -814,6 +814,18 @@ public:
             objects_[static_cast<std::size_t>(index)].first != id.getObj()) {
             return Kid::other;
         }
+        if (node && !values) {
+            const auto read =
+                std::find_if(nodes_.begin(), nodes_.end(), [id](const ReadNode& n) { return n.id == id; });
+            if (read != nodes_.end()) {
+                *node = std::move(read->facts);
+                if (parent) {
+                    *parent = read->parent;
+                }
+                nodes_.erase(read);
+                return Kid::plain_node;
+            }
+        }
         const auto next = static_cast<std::size_t>(index) + 1;
         const std::size_t from = objects_[next - 1].second;
         const std::size_t to = next < objects_.size() ? objects_[next].second : data_.size();
@@ -875,22 +887,27 @@ public:
     // tree, parsed as qpdf parses them there. qpdf parses all objects of a stream as soon as one of them is
     // read, and the one of them that lists a long file's pages alone takes most of that time and a handle for
     // each of its kids; given all the others, qpdf reads a node only when it is asked for one, as it reads
-    // an object of the file's own. (qpdf reading a node later parses the stream anew, each object the same
-    // again.) Nothing is given when the stream is not one this reads plainly (see load) or qpdf warns of
-    // any of its objects; true when they were, `wanted` among them.
+    // an object of the file's own. qpdf reading a node later parses the stream once, and would give each
+    // object parsed there its value in the stream again, undoing what was changed of it in memory since
+    // (the cut of a page from its node): the stream is left to qpdf holding the nodes alone. Nothing is
+    // given when the stream is not one this reads plainly (see load) or qpdf warns of any of its objects;
+    // true when they were, `wanted` among them.
     bool give_all_but_nodes(int number, QPDFObjGen wanted) {
         if (number != number_ && !load(number)) {
             return false;
         }
         // qpdf's reading: each object from its offset in the stream's bytes (without the line end that
         // decode_content adds), by qpdf's parser with the tokenizer qpdf reads files with.
-        auto input = std::make_shared<BufferInputSource>(qpdf_.getFilename() + " object stream " +
-                                                             std::to_string(number),
-                                                         std::string(data_.substr(0, data_.size() - 1)));
+        Buffer held(reinterpret_cast<unsigned char*>(const_cast<char*>(data_.data())), data_.size() - 1);
+        auto input = std::make_shared<BufferInputSource>(
+            qpdf_.getFilename() + " object stream " + std::to_string(number), &held);
         QPDFTokenizer tokenizer;
         tokenizer.allowEOF();
         const std::size_t warnings = qpdf_.numWarnings();
         std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> given;
+        std::string node_offsets, node_bytes; // the stream as qpdf is left to read it
+        int node_count = 0;
+        nodes_.clear();
         NodeFacts node;
         try {
             for (std::size_t i = 0; i < objects_.size(); ++i) {
@@ -902,9 +919,17 @@ public:
                 }
                 const std::size_t from = objects_[i].second;
                 const std::size_t to = i + 1 < objects_.size() ? objects_[i + 1].second : data_.size();
-                PlainPageReader reader(std::string_view(data_).substr(from, to - from), keys_, nullptr,
-                                       &node);
+                const std::string_view text = std::string_view(data_).substr(from, to - from);
+                PlainPageReader reader(text, keys_, nullptr, &node);
                 if (reader.read_contained() == Kid::plain_node) {
+                    node_offsets.append(std::to_string(id.getObj()))
+                        .append(" ")
+                        .append(std::to_string(node_bytes.size()))
+                        .append(" ");
+                    node_bytes.append(text).push_back('\n');
+                    ++node_count;
+                    // Read once: the listing asks for it next.
+                    nodes_.push_back({id, reader.parent(), std::move(node)});
                     continue;
                 }
                 input->seek(static_cast<qpdf_offset_t>(from), SEEK_SET);
@@ -919,7 +944,9 @@ public:
         } catch (std::exception&) {
             return false;
         }
-        if (qpdf_.numWarnings() != warnings) {
+        if (qpdf_.numWarnings() != warnings ||
+            (node_count > 0 && !hold_alone(number, node_count, node_offsets, node_bytes))) {
+            nodes_.clear();
             return false;
         }
         bool found = false;
@@ -931,6 +958,26 @@ public:
     }
 
 private:
+    // qpdf's object stream `number` made to hold `count` objects alone, at the offsets `offsets` gives within
+    // `bytes`, unfiltered: false, nothing changed, where qpdf reads no stream there without a word.
+    bool hold_alone(int number, int count, const std::string& offsets, const std::string& bytes) {
+        const std::size_t warnings = qpdf_.numWarnings();
+        try {
+            QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
+            if (!stream.isStream() || qpdf_.numWarnings() != warnings) {
+                return false;
+            }
+            QPDFObjectHandle dict = stream.getDict();
+            dict.replaceKey("/N", QPDFObjectHandle::newInteger(count));
+            dict.replaceKey("/First", QPDFObjectHandle::newInteger(static_cast<long long>(offsets.size())));
+            stream.replaceStreamData(offsets + bytes, QPDFObjectHandle::newNull(),
+                                     QPDFObjectHandle::newNull());
+        } catch (std::exception&) {
+            return false;
+        }
+        return true;
+    }
+
     // Inflates the object stream `number` and reads its header; false when it is not plainly one that
     // qpdf reads without a word (each object then for qpdf to read).
     bool load(int number) {
@@ -940,6 +987,7 @@ private:
         }
         number_ = number;
         objects_.clear();
+        nodes_.clear();
         data_ = {};
         // An object stream held in another would be read by inflating that one.
         const auto own = xref_.find(QPDFObjGen(number, 0));
@@ -1226,6 +1274,12 @@ private:
     std::set<int> loaded_;
     std::vector<std::string_view> keys_; // see PlainPageReader
     LastPage last_;
+    // The nodes of the stream held that give_all_but_nodes read, each with its /Parent.
+    struct ReadNode {
+        QPDFObjGen id, parent;
+        NodeFacts facts;
+    };
+    std::vector<ReadNode> nodes_;
     std::string raw_; // the raw data of the stream inflated last, kept for its room
     WholeInflater inflater_;
 };
