@@ -503,3 +503,58 @@ TEST(PdfObjectStreams, WhatIsChangedInMemoryOfTheCatalogsStreamStaysWhenItsNodeI
         EXPECT_FALSE(qpdf.anyWarnings());
     }
 }
+
+// The catalog, the root, a node under it and its two pages in one deflated object stream whose header
+// places the first page a few bytes into its dictionary, where qpdf reads a number: the listing leaves the
+// tree to qpdf, which reads the node while the listing still looks at it. The file opens as qpdf reads it,
+// with the page qpdf reads whole.
+TEST(PdfObjectStreams, ANodeQpdfReadsWhileTheListingLooksAtItOpensAsQpdfReadsIt) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 2 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 100 300] /Contents 50 0 R >>",
+        "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 101 300] /Contents 51 0 R >>"};
+    std::string header, body;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const std::size_t amiss = i == 3 ? objects[i].find("0 0 100") : 0;
+        header += std::to_string(i + 1) + " " + std::to_string(body.size() + amiss) + " ";
+        body += objects[i] + "\n";
+    }
+    const std::string packed = hostile_pdfs::inflating_bomb(0, ' ', header + body);
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets(53, 0);
+    offsets[40] = out.size();
+    out += "40 0 obj\n<< /Type /ObjStm /N 5 /First " + std::to_string(header.size()) +
+           " /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n" + packed +
+           "\nendstream\nendobj\n";
+    for (std::size_t n = 50; n <= 51; ++n) {
+        offsets[n] = out.size();
+        out += std::to_string(n) + " 0 obj\n" + pdftest::stream("0 0 1 rg 0 0 50 50 re f") + "\nendobj\n";
+    }
+    offsets[52] = out.size();
+    std::vector<std::array<std::size_t, 3>> entries;
+    for (std::size_t n = 0; n <= 52; ++n) {
+        const bool in_stream = n >= 1 && n <= 5;
+        entries.push_back({n == 0                    ? 0u
+                           : in_stream || offsets[n] ? (in_stream ? 2u : 1u)
+                                                     : 0u,
+                           in_stream ? 40 : offsets[n],
+                           in_stream ? n - 1
+                           : n == 0  ? 65535
+                                     : 0});
+    }
+    out += xref_stream(52, offsets[52], entries);
+    const std::string path = output_path("objstm_node_read_in_listing.pdf");
+    std::ofstream(path, std::ios::binary) << out;
+
+    QPDF walked;
+    walked.setSuppressWarnings(true);
+    walked.processFile(path.c_str());
+    const std::vector<QPDFObjectHandle> pages = walked.getAllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    pdf::Document doc;
+    const auto file = doc.open_import_file(path);
+    ASSERT_TRUE(file) << file.status.message();
+    ASSERT_EQ(doc.import_page_count().value, 2);
+    EXPECT_EQ(doc.import_page_box(2, pdf::Box::media).value->width(), 101);
+}

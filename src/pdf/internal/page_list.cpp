@@ -612,8 +612,9 @@ public:
     }
 
     // True when the bytes from `at` to `end`, past a page's "obj", are a page read as the last one; `stop`
-    // (when given) is set to where they end.
-    bool same(const char* at, const char* end, const char** stop = nullptr) const {
+    // (when given) is set to where they end. The bytes up to `readable` (`end` where not given) may be read.
+    bool same(const char* at, const char* end, const char** stop = nullptr,
+              const char* readable = nullptr) const {
         if (!held_) {
             return false;
         }
@@ -622,11 +623,12 @@ public:
         const char* t = base;
         const char* p = at;
         for (;;) {
-            const std::size_t alike = equal_prefix(
-                t, p,
-                std::min<std::size_t>(static_cast<std::size_t>(last_end - t),
-                                      static_cast<std::size_t>(end - p)),
-                static_cast<std::size_t>(end - p) >= static_cast<std::size_t>(last_end - t) + 16);
+            const std::size_t alike =
+                equal_prefix(t, p,
+                             std::min<std::size_t>(static_cast<std::size_t>(last_end - t),
+                                                   static_cast<std::size_t>(end - p)),
+                             static_cast<std::size_t>((readable ? readable : end) - p) >=
+                                 static_cast<std::size_t>(last_end - t) + 16);
             t += alike;
             p += alike;
             if (t == last_end) {
@@ -802,14 +804,14 @@ public:
                   const std::string& path, ObjectStreamLimit* limit)
         : qpdf_(qpdf), xref_(std::move(xref)), bytes_(bytes), size_(size), path_(path), limit_(limit) {}
 
-    // What the object `id`, which `entry` places in an object stream, is; as FileBytes::read_kid.
-    Kid read_kid(QPDFObjGen id, const QPDFXRefEntry& entry, std::vector<PageValue>* values,
+    // What the object `id`, which the cross-reference places in the object stream `number` at `index`,
+    // is; as FileBytes::read_kid.
+    Kid read_kid(QPDFObjGen id, long long number, long long index, std::vector<PageValue>* values,
                  QPDFObjGen* parent, NodeFacts* node) {
-        const int number = entry.getObjStreamNumber();
-        if (id.getGen() != 0 || (number != number_ && !load(number))) {
+        if (id.getGen() != 0 || number <= 0 || number > INT_MAX ||
+            (number != number_ && !load(static_cast<int>(number)))) {
             return Kid::other;
         }
-        const int index = entry.getObjStreamIndex();
         if (index < 0 || static_cast<std::size_t>(index) >= objects_.size() ||
             objects_[static_cast<std::size_t>(index)].first != id.getObj()) {
             return Kid::other;
@@ -833,7 +835,8 @@ public:
         // A page that reads as the last one but for its numbers is that page again (see LastPage), when
         // only blanks follow its dictionary.
         const char* stop = nullptr;
-        if (!values && last_.same(text.data(), text.data() + text.size(), &stop) &&
+        if (!values &&
+            last_.same(text.data(), text.data() + text.size(), &stop, data_.data() + data_.size()) &&
             std::all_of(stop, text.data() + text.size(),
                         [](char c) { return is_class(c, byte_class::blank); })) {
             if (parent) {
@@ -1035,30 +1038,36 @@ private:
             return sound(false);
         }
         const auto header_end = static_cast<std::size_t>(start);
-        std::size_t at = 0;
-        // On locals: a store through `at` could otherwise be taken to change the string's bytes.
-        const char* const header = data_.data();
-        const auto blanks = [header, header_end](std::size_t i) {
-            constexpr std::uint64_t blank =
-                1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\f' | 1ull << '\r';
-            while (i < header_end && static_cast<unsigned char>(header[i]) <= ' ' &&
-                   (blank >> static_cast<unsigned char>(header[i]) & 1)) {
-                ++i;
-            }
-            return i;
-        };
-        const auto integer = [&](long long& value) {
-            std::size_t i = blanks(at);
-            const std::size_t from = i, end = std::min(header_end, from + 10);
+        const char* at = data_.data();
+        const char* const header = at + header_end;
+        // Unsigned digits, no more than 10 of them, and the blanks after them, or the end of the header.
+        const auto integer = [&at, header](long long& value) {
+            const char* p = at;
+            const char* const stop = p + std::min<std::ptrdiff_t>(10, header - p);
             long long v = 0;
-            while (i < end && header[i] >= '0' && header[i] <= '9') {
-                v = v * 10 + (header[i++] - '0');
+            unsigned digit = 0;
+            while (p != stop && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10) {
+                v = v * 10 + digit;
+                ++p;
             }
             value = v;
-            const std::size_t length = i - from;
-            at = blanks(i);
-            return length > 0 && (at > i || at == header_end);
+            if (p == at) {
+                return false;
+            }
+            if (p != header) {
+                if (class_of(*p) != byte_class::blank) {
+                    return false;
+                }
+                do {
+                    ++p;
+                } while (p != header && class_of(*p) == byte_class::blank);
+            }
+            at = p;
+            return true;
         };
+        while (at != header && class_of(*at) == byte_class::blank) {
+            ++at;
+        }
         objects_.reserve(static_cast<std::size_t>(n));
         std::vector<int> numbers;
         numbers.reserve(static_cast<std::size_t>(n));
@@ -1078,7 +1087,7 @@ private:
         if (!std::is_sorted(numbers.begin(), numbers.end())) {
             std::sort(numbers.begin(), numbers.end());
         }
-        return sound(at == header_end && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
+        return sound(at == header && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
     }
 
     // The raw data of the object stream `number` at `offset` into `raw_`, with its /N and /First, read from
@@ -1307,9 +1316,8 @@ public:
             case 1:
                 return file_.read_kid(id, entry->offset, values, parent, node);
             case 2:
-                return streams_.read_kid(id,
-                                         QPDFXRefEntry(2, entry->offset, static_cast<int>(entry->generation)),
-                                         values, parent, node);
+                return streams_.read_kid(id, entry->offset, static_cast<long long>(entry->generation), values,
+                                         parent, node);
             default:
                 return Kid::other;
             }
@@ -1322,7 +1330,8 @@ public:
         case 1:
             return file_.read_kid(id, entry->getOffset(), values, parent, node);
         case 2:
-            return streams_.read_kid(id, *entry, values, parent, node);
+            return streams_.read_kid(id, entry->getObjStreamNumber(), entry->getObjStreamIndex(), values,
+                                     parent, node);
         default:
             return Kid::other;
         }
