@@ -947,6 +947,40 @@ bool undo_png_rows(std::string& data, std::size_t columns, const std::atomic<boo
     return true;
 }
 
+// The `width` bytes at `p` (at most 8) as one unsigned number, the first the highest.
+std::uint64_t big_endian(const unsigned char* p, int width) {
+    std::uint64_t value = 0;
+    switch (width) {
+    case 8:
+        value |= std::uint64_t(*p++) << 56;
+        [[fallthrough]];
+    case 7:
+        value |= std::uint64_t(*p++) << 48;
+        [[fallthrough]];
+    case 6:
+        value |= std::uint64_t(*p++) << 40;
+        [[fallthrough]];
+    case 5:
+        value |= std::uint64_t(*p++) << 32;
+        [[fallthrough]];
+    case 4:
+        value |= std::uint64_t(*p++) << 24;
+        [[fallthrough]];
+    case 3:
+        value |= std::uint64_t(*p++) << 16;
+        [[fallthrough]];
+    case 2:
+        value |= std::uint64_t(*p++) << 8;
+        [[fallthrough]];
+    case 1:
+        value |= *p;
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
 // What the one cross-reference stream of a file said, read as qpdf reads it: its dictionary's keys and
 // entries for ObjectIndex::agrees, and its entries.
 struct StreamRead {
@@ -1109,11 +1143,13 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
         if (i % 65536 == 0 && (stopped(stop) || n > 2 * (listed + n - i) + max_listed_objects)) {
             return std::nullopt;
         }
-        std::uint64_t fields[3] = {facts.widths[0] == 0 ? 1u : 0u, 0, 0};
+        std::uint64_t fields[3];
         for (int j = 0; j < 3; ++j) {
-            for (int k = 0; k < facts.widths[j]; ++k) {
-                fields[j] = fields[j] << 8 | *p++;
-            }
+            fields[j] = big_endian(p, facts.widths[j]);
+            p += facts.widths[j];
+        }
+        if (facts.widths[0] == 0) {
+            fields[0] = 1;
         }
         ObjectIndex::Entry& e = read.entries[i];
         if (fields[0] == 0) {
