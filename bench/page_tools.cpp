@@ -125,11 +125,15 @@ void compare(const char* title, tool ours, std::vector<tool> peers) {
 
 } // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
     const std::string big = bench::scratch("page_tools_2000.pdf");
     const std::string many = bench::scratch("page_tools_16000.pdf");
     const std::string mixed = bench::scratch("page_tools_mixed.pdf");
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    // "--separate": the black-and-white split of the mixed file made before, as a process of its own.
+    if (argc == 2 && std::string(argv[1]) == "--separate") {
+        return run_page_tool(mergix::page_option::black_white, mixed);
+    }
     if (argc == 2) {
         make_source(big, 2000, false);
         make_source(many, 16000, false);
@@ -163,8 +167,7 @@ int main(int argc, char**) {
     std::filesystem::remove_all(split_by_qpdf);
     std::filesystem::remove_all(bench::scratch("Pages from page_tools_16000"));
 
-    const bench::child_run separate =
-        bench::in_child([&] { return run_page_tool(mergix::page_option::black_white, mixed); });
+    const bench::child_run separate = bench::run_process({self, "--separate"});
     if (!separate.ok) {
         std::fprintf(stderr, "the black-and-white split failed\n");
         return 1;
