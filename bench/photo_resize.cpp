@@ -1,9 +1,9 @@
 // Saving camera photos to a 50 x 70 mm print at 300 dpi with "All": 50 photos of 12 megapixels, then 24 of
 // 30 megapixels. Beside each set ImageMagick's convert does the same crop and size at the same JPEG quality,
-// one photo after another, in the same run. Ours runs as a child process forked from this one (its peak
-// counts what this process holds then: the photos are written and let go before), each convert as a
-// process of its own started through bench_launch; the goals are a peak of at most 400 MB (12 MP) and 1 GB
-// (30 MP) for ours. `--ours` runs ours alone, for a profiler.
+// one photo after another, in the same run. Ours (this program again, with "--save") and each convert run
+// as processes of their own started through bench_launch, so that their peaks are their own; the goals are a
+// peak of at most 400 MB (12 MP) and 1 GB (30 MP) for ours. `--ours` runs ours alone; `--save FOLDER` runs
+// ours on the photos made there before in this process, for a profiler.
 #include "bench_util.h"
 #include "photos/photo_crop.h"
 #include "photos/photo_file.h"
@@ -83,6 +83,36 @@ QStringList make_photos(const QString& folder, const photo_set& set) {
     return photos;
 }
 
+// Ours: 50 x 70 mm at 300 dpi, as JPEG, into "ours" in `folder`.
+mergix::photos::save_settings ours_settings(const QString& folder) {
+    using namespace mergix::photos;
+    save_settings s;
+    s.destination = QDir(folder).filePath("ours");
+    s.width_mm = 50;
+    s.height_mm = 70;
+    s.resolution = 300;
+    s.format = format_choice::jpeg;
+    s.crop.card = card_size(50, 70).value();
+    s.crop.print_width = 50;
+    s.crop.print_height = 70;
+    return s;
+}
+
+// Our save of the photos in `folder` with "All", as "bench_photo_resize --save FOLDER": 0 when it saved
+// every one.
+int save_all(const QString& folder) {
+    const mergix::photos::save_settings s = ours_settings(folder);
+    QStringList photos;
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("IMG_*.jpg")}, QDir::Files, QDir::Name)) {
+        photos << QDir(folder).filePath(name);
+    }
+    const mergix::job_result r = mergix::run_job(mergix::photos::save_all_job(s, photos));
+    return r.ok && !photos.isEmpty() && QDir(s.destination).entryList(QDir::Files).size() == photos.size()
+               ? 0
+               : 1;
+}
+
 // Runs one set; false when ours failed.
 bool run_set(const photo_set& set, bool with_convert) {
     using namespace mergix::photos;
@@ -94,24 +124,14 @@ bool run_set(const photo_set& set, bool with_convert) {
         std::fprintf(stderr, "unable to write the photos\n");
         return false;
     }
-    save_settings s;
-    s.destination = QDir(folder).filePath("ours");
-    s.width_mm = 50;
-    s.height_mm = 70;
-    s.resolution = 300;
-    s.format = format_choice::jpeg;
-    s.crop.card = card_size(50, 70).value();
-    s.crop.print_width = 50;
-    s.crop.print_height = 70;
+    const save_settings s = ours_settings(folder);
     crop_settings c = s.crop;
     c.photo = QSize(set.width, set.height);
     const QRect crop = crop_rect(c);
     const QSize out = output_size(50, 70, 300).value();
 
-    const bench::child_run ours = bench::in_child([&] {
-        const mergix::job_result r = mergix::run_job(save_all_job(s, photos));
-        return r.ok && QDir(s.destination).entryList(QDir::Files).size() == set.count ? 0 : 1;
-    });
+    const bench::child_run ours =
+        bench::run_process({bench::beside_self("bench_photo_resize"), "--save", folder.toStdString()});
     std::printf("photo_resize %s: %d photos of %d x %d to %d x %d px (50 x 70 mm at 300 dpi), crop %d x %d\n",
                 set.name, set.count, set.width, set.height, out.width(), out.height(), crop.width(),
                 crop.height());
@@ -159,6 +179,9 @@ bool run_set(const photo_set& set, bool with_convert) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--save") {
+        return save_all(QString::fromLocal8Bit(argv[2]));
+    }
     const bool ours_alone = argc > 1 && std::string(argv[1]) == "--ours";
     const bool with_convert = !ours_alone && convert_installed();
     const photo_set sets[] = {
