@@ -1,6 +1,7 @@
 // One job writing many files: 1,000 and 100,000 per-record vCards, and a PDF of 1,000 and of 16,000 pages
-// split into one-page files, each run in a process of its own. The output writer's checks must cost the
-// same per file at either count, so the time per file at the large count is set against the small one's.
+// split into one-page files, each run in a process of its own (this program again, started through
+// bench_launch), so that its peak is its own. The output writer's checks must cost the same per file at
+// either count, so the time per file at the large count is set against the small one's.
 // The time is the run's CPU time (its own and the kernel's for it): on a machine that others share, the wall
 // time of a run of minutes measures their load more than the run. Each count takes the best of three runs,
 // the small and the large count's taken in turn. qpdf --split-pages splits the large PDF in the same run.
@@ -13,8 +14,11 @@
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -42,6 +46,36 @@ bool report(const mergix::job_result& r) {
     return r.ok;
 }
 
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The job of `kind` on what per_file made in `folder`, as "bench_output_files --run KIND FOLDER"; its wall
+// and CPU seconds (user and system, every thread) go to FOLDER/timing.txt.
+int run_kind(const std::string& kind, const std::string& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = cpu_now();
+    bool ok = false;
+    if (kind == "vcards") {
+        mergix::vcard_settings s;
+        bench::vcard_people_settings(QString::fromStdString(folder + "/people.txt"), s);
+        ok = report(mergix::run_job(
+            mergix::vcard_job(s, mergix::vcard_form::card, QString::fromStdString(folder + "/card"))));
+    } else {
+        mergix::page_tool_settings settings;
+        settings.option = mergix::page_option::split;
+        settings.pages = QStringLiteral("1");
+        ok = report(mergix::run_job(
+            mergix::page_tool_job(settings, {QString::fromStdString(folder + "/pages.pdf")})));
+    }
+    const double cpu = cpu_now() - cpu_start;
+    const double wall = bench::seconds_since(start);
+    std::ofstream out(folder + "/timing.txt");
+    return ok && (out << wall << ' ' << cpu << '\n') ? 0 : 1;
+}
+
 // The seconds per file of one run of `kind` writing `count` files, or -1 when it failed.
 double per_file(const char* kind, long long count, bench::child_run& run) {
     const std::string folder = folder_of(kind, count);
@@ -49,25 +83,22 @@ double per_file(const char* kind, long long count, bench::child_run& run) {
     fs::create_directories(folder);
     const bool vcards = std::string(kind) == "vcards";
     const std::string pdf = folder + "/pages.pdf";
-    mergix::vcard_settings s;
     if (vcards) {
+        mergix::vcard_settings s;
         if (!bench::vcard_people(QString::fromStdString(folder + "/people.txt"), count, s)) {
             return -1;
         }
     } else {
         make_pages(pdf, static_cast<int>(count));
     }
-    run = bench::in_child([&] {
-        if (vcards) {
-            const QString chosen = QString::fromStdString(folder + "/card");
-            return report(mergix::run_job(mergix::vcard_job(s, mergix::vcard_form::card, chosen))) ? 0 : 1;
-        }
-        mergix::page_tool_settings settings;
-        settings.option = mergix::page_option::split;
-        settings.pages = QStringLiteral("1");
-        return report(mergix::run_job(mergix::page_tool_job(settings, {QString::fromStdString(pdf)}))) ? 0
-                                                                                                       : 1;
-    });
+    // A process of its own (this program again), started through bench_launch: a child forked from here
+    // would count the pages this process made the PDF with. It writes the job's wall and CPU time.
+    const std::string timing = folder + "/timing.txt";
+    run = bench::run_process({bench::beside_self("bench_output_files"), "--run", kind, folder});
+    std::ifstream times(timing);
+    if (!(times >> run.seconds >> run.cpu_seconds)) {
+        run.ok = false;
+    }
     const long long written = std::distance(
         fs::directory_iterator(vcards ? fs::path(folder) : fs::path(folder) / "Pages from pages"),
         fs::directory_iterator());
@@ -83,7 +114,10 @@ double per_file(const char* kind, long long count, bench::child_run& run) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--run") {
+        return run_kind(argv[2], argv[3]);
+    }
     struct series {
         const char* kind;
         long long small;

@@ -9,6 +9,18 @@
 
 namespace bench {
 
+// The settings that read the people vcard_people writes to `data`.
+inline void vcard_people_settings(const QString& data, mergix::vcard_settings& s) {
+    s = {};
+    const int fields[] = {0, 1, 2, -1, 3, -1, -1, 4, -1, -1, 5, 6, 7, -1, -1};
+    for (int r = 0; r < mergix::vcard_rows; ++r) {
+        if (fields[r] >= 0) {
+            s.rows[r].field_id = QString::number(fields[r]);
+        }
+    }
+    s.data_file = data;
+}
+
 // Writes `records` people to `data` (false when it cannot) and gives the settings that read them.
 inline bool vcard_people(const QString& data, long long records, mergix::vcard_settings& s) {
     QFile f(data);
@@ -25,14 +37,7 @@ inline bool vcard_people(const QString& data, long long records, mergix::vcard_s
         }
     }
     f.write(chunk);
-    s = {};
-    const int fields[] = {0, 1, 2, -1, 3, -1, -1, 4, -1, -1, 5, 6, 7, -1, -1};
-    for (int r = 0; r < mergix::vcard_rows; ++r) {
-        if (fields[r] >= 0) {
-            s.rows[r].field_id = QString::number(fields[r]);
-        }
-    }
-    s.data_file = data;
+    vcard_people_settings(data, s);
     return true;
 }
 
