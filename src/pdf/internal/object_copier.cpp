@@ -1,10 +1,10 @@
 #include "pdf/internal/object_copier.h"
 
+#include "pdf/internal/byte_classes.h"
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/string_sink.h"
 
 #include <algorithm>
-#include <array>
 #include <qpdf/Buffer.hh>
 
 namespace pdf::internal {
@@ -17,25 +17,12 @@ std::string name_text(const std::string& name) {
     return out;
 }
 
-namespace {
-
-// Bytes a name holds as they are: printable, no white space, no delimiter, no '#'.
-constexpr std::array<bool, 256> plain_name_bytes() {
-    std::array<bool, 256> t{};
-    for (int c = 33; c <= 126; ++c) {
-        t[c] = std::string_view("()<>[]{}/%#").find(static_cast<char>(c)) == std::string_view::npos;
-    }
-    return t;
-}
-
-constexpr std::array<bool, 256> plain_name_byte = plain_name_bytes();
-
-} // namespace
-
 void append_name(std::string& out, const std::string& name) {
-    // Nearly every name needs no escape: it is written as qpdf holds it, without a copy.
-    const bool plain = std::all_of(name.begin() + (name.empty() ? 0 : 1), name.end(),
-                                   [](char c) { return plain_name_byte[static_cast<unsigned char>(c)]; });
+    // Nearly every name needs no escape (each byte printable, no blank, no delimiter, no '#'): it is
+    // written as qpdf holds it, without a copy.
+    const bool plain = std::all_of(name.begin() + (name.empty() ? 0 : 1), name.end(), [](char c) {
+        return !is_class(c, byte_class::blank | byte_class::delimiter | byte_class::odd);
+    });
     if (plain && !name.empty() && name[0] == '/') {
         out += name;
         return;
