@@ -19,12 +19,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFTokenizer.hh>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -793,6 +796,56 @@ private:
     bool full_ = false; // the window was read to its length: the file goes on past it
 };
 
+// Objects of an inflated object stream, by their place there, and the stream that holds them alone: its
+// header of object numbers and offsets, then each object's bytes and a line end.
+class NodeSpans {
+public:
+    void add(int object, std::size_t from, std::size_t to) {
+        header_.append(std::to_string(object)).append(" ").append(std::to_string(length_)).append(" ");
+        spans_.emplace_back(from, to);
+        length_ += to - from + 1;
+    }
+    bool empty() const { return spans_.empty(); }
+    long long count() const { return static_cast<long long>(spans_.size()); }
+    long long header_size() const { return static_cast<long long>(header_.size()); }
+    // The stream's bytes, from the stream's `data` inflated, to `write` a piece at a time.
+    void write(std::string_view data, const std::function<void(std::string_view)>& write) const {
+        write(header_);
+        for (const auto& [from, to] : spans_) {
+            write(data.substr(from, to - from));
+            write("\n");
+        }
+    }
+
+private:
+    std::string header_;
+    std::vector<std::pair<std::size_t, std::size_t>> spans_;
+    std::size_t length_ = 0; // of the objects' bytes
+};
+
+// The stream NodeSpans makes, made when qpdf reads it, from the raw bytes of the object stream, deflated
+// in the file held in memory (which qpdf reads too, so they outlive it).
+class NodesFromFile : public QPDFObjectHandle::StreamDataProvider {
+public:
+    NodesFromFile(std::string_view raw, NodeSpans spans) : raw_(raw), spans_(std::move(spans)) {}
+
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
+        WholeInflater inflater;
+        const std::optional<std::string_view> data = inflater.inflate(raw_, std::size_t(16) << 20);
+        if (!data) {
+            throw std::runtime_error("an object stream no longer inflates"); // it did, from the same bytes
+        }
+        spans_.write(*data, [pipeline](std::string_view bytes) {
+            pipeline->write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        });
+        pipeline->finish();
+    }
+
+private:
+    std::string_view raw_;
+    NodeSpans spans_;
+};
+
 // The objects of the file's object streams, one stream held at a time: inflated whole as the engine
 // inflates content (within its size limit, each stream's size noted in `limit` as it is inflated), its
 // header of object numbers and offsets read, and each object read from there. A stream once left is not
@@ -908,8 +961,7 @@ public:
         tokenizer.allowEOF();
         const std::size_t warnings = qpdf_.numWarnings();
         std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> given;
-        std::string node_offsets, node_bytes; // the stream as qpdf is left to read it
-        int node_count = 0;
+        NodeSpans spans; // the stream as qpdf is left to read it
         nodes_.clear();
         NodeFacts node;
         try {
@@ -925,12 +977,7 @@ public:
                 const std::string_view text = std::string_view(data_).substr(from, to - from);
                 PlainPageReader reader(text, keys_, nullptr, &node);
                 if (reader.read_contained() == Kid::plain_node) {
-                    node_offsets.append(std::to_string(id.getObj()))
-                        .append(" ")
-                        .append(std::to_string(node_bytes.size()))
-                        .append(" ");
-                    node_bytes.append(text).push_back('\n');
-                    ++node_count;
+                    spans.add(id.getObj(), from, to);
                     // Read once: the listing asks for it next.
                     nodes_.push_back({id, reader.parent(), std::move(node)});
                     continue;
@@ -947,8 +994,7 @@ public:
         } catch (std::exception&) {
             return false;
         }
-        if (qpdf_.numWarnings() != warnings ||
-            (node_count > 0 && !hold_alone(number, node_count, node_offsets, node_bytes))) {
+        if (qpdf_.numWarnings() != warnings || (!spans.empty() && !hold_alone(number, std::move(spans)))) {
             nodes_.clear();
             return false;
         }
@@ -961,9 +1007,11 @@ public:
     }
 
 private:
-    // qpdf's object stream `number` made to hold `count` objects alone, at the offsets `offsets` gives within
-    // `bytes`, unfiltered: false, nothing changed, where qpdf reads no stream there without a word.
-    bool hold_alone(int number, int count, const std::string& offsets, const std::string& bytes) {
+    // qpdf's object stream `number` made to hold the objects of `spans` alone, unfiltered: false, nothing
+    // changed, where qpdf reads no stream there without a word. Their bytes are made anew from the file's
+    // bytes when qpdf reads one of them, where the stream was inflated from there, so that they are not
+    // held until then (the root of a flat tree of 100,000 pages is a megabyte).
+    bool hold_alone(int number, NodeSpans spans) {
         const std::size_t warnings = qpdf_.numWarnings();
         try {
             QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
@@ -971,10 +1019,16 @@ private:
                 return false;
             }
             QPDFObjectHandle dict = stream.getDict();
-            dict.replaceKey("/N", QPDFObjectHandle::newInteger(count));
-            dict.replaceKey("/First", QPDFObjectHandle::newInteger(static_cast<long long>(offsets.size())));
-            stream.replaceStreamData(offsets + bytes, QPDFObjectHandle::newNull(),
-                                     QPDFObjectHandle::newNull());
+            dict.replaceKey("/N", QPDFObjectHandle::newInteger(spans.count()));
+            dict.replaceKey("/First", QPDFObjectHandle::newInteger(spans.header_size()));
+            if (!raw_in_file_.empty()) {
+                stream.replaceStreamData(std::make_shared<NodesFromFile>(raw_in_file_, std::move(spans)),
+                                         QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+            } else {
+                std::string held;
+                spans.write(data_, [&held](std::string_view bytes) { held.append(bytes); });
+                stream.replaceStreamData(held, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+            }
         } catch (std::exception&) {
             return false;
         }
@@ -992,6 +1046,7 @@ private:
         objects_.clear();
         nodes_.clear();
         data_ = {};
+        raw_in_file_ = {};
         // An object stream held in another would be read by inflating that one.
         const auto own = xref_.find(QPDFObjGen(number, 0));
         if (!own || own->getType() != 1) {
@@ -1000,7 +1055,9 @@ private:
         long long n = 0, start = 0;
         const bool plain = raw_from_file(number, own->getOffset(), n, start);
         Decoded decoded = Decoded::ok;
-        if (!plain || !inflate_raw()) {
+        if (plain && inflate_raw()) {
+            raw_in_file_ = bytes_ ? raw_ : std::string_view();
+        } else {
             // As qpdf reads it: a key of its dictionary that is a reference has qpdf read that object, which
             // may lie in an object stream not yet counted, so every stream is counted first.
             if (!plain && limit_ && !limit_->within()) {
@@ -1191,7 +1248,12 @@ private:
         if (text.size() < static_cast<std::size_t>(length)) {
             return false;
         }
-        raw_.assign(text.data(), static_cast<std::size_t>(length));
+        if (bytes_) {
+            raw_ = text.substr(0, static_cast<std::size_t>(length));
+        } else {
+            raw_copy_.assign(text.data(), static_cast<std::size_t>(length));
+            raw_ = raw_copy_;
+        }
         text = text.substr(static_cast<std::size_t>(length));
         at = 0;
         blanks();
@@ -1238,11 +1300,15 @@ private:
         if (!filter.isNameAndEquals("/FlateDecode") || !dict.getKey("/DecodeParms").isNull()) {
             return false;
         }
-        raw_.clear();
-        StringSink sink(raw_);
+        raw_copy_.clear();
+        raw_ = {};
+        StringSink sink(raw_copy_);
         const std::size_t warnings = qpdf_.numWarnings();
         try {
-            return stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none) && qpdf_.numWarnings() == warnings;
+            const bool read =
+                stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none) && qpdf_.numWarnings() == warnings;
+            raw_ = raw_copy_;
+            return read;
         } catch (std::exception&) {
             return false;
         }
@@ -1289,7 +1355,11 @@ private:
         NodeFacts facts;
     };
     std::vector<ReadNode> nodes_;
-    std::string raw_; // the raw data of the stream inflated last, kept for its room
+    // The raw data of the stream inflated last: in the file's bytes held in memory, or in `raw_copy_` (kept
+    // for its room).
+    std::string_view raw_;
+    std::string raw_copy_;
+    std::string_view raw_in_file_; // when the stream held was inflated from the file's bytes held in memory
     WholeInflater inflater_;
 };
 
