@@ -1,8 +1,8 @@
 // Rendering the pages of a PDF at 150 dpi as the viewer does, against poppler's pdftoppm -r 150 (its pictures
 // written to /dev/null) and mutool draw -r 150 (no output) on the same pages in the same run: 20 pages of
 // text in embedded fonts, 20 pages of vector drawing and 20 pages of text in the base-14 fonts, not embedded.
-// First, the time to the first picture of files of 1,000, 10,000, 100,000 and 1,000,000 pages (that one
-// 380 MB), as the viewer opens a file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file
+// First, the time to the first picture of files of 1,000, 10,000, 50,000, 100,000 and 1,000,000 pages (that
+// one 380 MB), as the viewer opens a file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file
 // (wall time and peak memory, the median of alternating rounds), and the 100,000 pages again with their
 // objects in object streams.
 // Each contender runs as a process of its own, started through bench_launch (bench_util.h run_process), so
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
         bench_first_picture(std::stoi(argv[1]));
         return 0;
     }
-    for (const int count : {1000, 10000, 100000, 1000000}) {
+    for (const int count : {1000, 10000, 50000, 100000, 1000000}) {
         bench_first_picture(count);
         std::printf("\n");
     }

@@ -332,8 +332,11 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         header = head.find("%PDF-") != std::string::npos;
         // qpdf counts offsets from the header: from the file's start only when it starts there.
         header_first = internal::header_at_start(head);
-        // Files up to this size are read whole; larger ones are read from the file as needed.
-        constexpr std::uintmax_t read_whole = std::uintmax_t(32) << 20;
+        // Files up to this size are read whole; larger ones are read from the file as needed, a window at a
+        // time, at much the same cost: held whole, a file of some tens of MB would be most of what showing
+        // its first page holds, where its pages and cross-reference are a fraction of its bytes (their
+        // content is not read to list them).
+        constexpr std::uintmax_t read_whole = std::uintmax_t(8) << 20;
         data->stamp = internal::file_stamp(path);
         const std::uintmax_t size = fs::file_size(path, error);
         data->size = size;

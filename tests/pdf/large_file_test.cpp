@@ -118,7 +118,7 @@ TEST(LargeFiles, OffsetsPast4GiBStandInTheTableAsWritten) {
     EXPECT_EQ(std::stoull(tail.substr(start + 10)), total - (tail.size() - table));
 }
 
-// A file too large to be held in memory whole (past 32 MB) is read from disk as it is needed: sound or with
+// A file too large to be held in memory whole (past 8 MB) is read from disk as it is needed: sound or with
 // its cross-reference table lost (qpdf then reads every line of it), it opens as the same file does held in
 // memory, and its pages show the same pixels.
 TEST(LargeFiles, AFileReadFromDiskOpensAndShowsAsOneHeldInMemory) {
@@ -153,7 +153,7 @@ TEST(LargeFiles, AFileReadFromDiskOpensAndShowsAsOneHeldInMemory) {
             pdftest::damaged_labels_pdf("large/" + kind + ".pdf", 3, 0, broken_xref, filler);
         const std::string small =
             pdftest::damaged_labels_pdf("large/" + kind + "_small.pdf", 3, 0, broken_xref);
-        ASSERT_GT(fs::file_size(large), std::uintmax_t(32) << 20);
+        ASSERT_GT(fs::file_size(large), std::uintmax_t(8) << 20);
         const std::string from_disk = shown(large), from_memory = shown(small);
         EXPECT_EQ(from_disk.substr(0, from_disk.find('\n')), from_memory.substr(0, from_memory.find('\n')));
         EXPECT_EQ(from_memory.rfind(broken_xref ? "repaired 3 pages\n" : "ok 3 pages\n", 0), 0u)
@@ -175,7 +175,7 @@ TEST(LargeFiles, AFileReadFromDiskOpensAndShowsAsOneHeldInMemory) {
         packed(pdftest::damaged_labels_pdf("large/to_pack.pdf", 3, 0, false, filler), "packed.pdf");
     const std::string small =
         packed(pdftest::damaged_labels_pdf("large/to_pack_small.pdf", 3, 0, false), "packed_small.pdf");
-    ASSERT_GT(fs::file_size(large), std::uintmax_t(32) << 20);
+    ASSERT_GT(fs::file_size(large), std::uintmax_t(8) << 20);
     const std::string from_disk = shown(large), from_memory = shown(small);
     EXPECT_EQ(from_memory.rfind("ok 3 pages\n", 0), 0u) << from_memory.substr(0, 200);
     EXPECT_TRUE(from_disk == from_memory) << from_disk.substr(0, 200);
@@ -188,7 +188,7 @@ TEST(LargeFiles, AFileReadFromDiskOpensAndShowsAsOneHeldInMemory) {
 TEST(LargeFiles, AFileChangedOnDiskAfterItWasOpenedIsToldByEveryReadOfItsPages) {
     const std::string large =
         pdftest::labels_pdf("changed/large.pdf", 300, "\n%" + std::string(120 << 10, 'x'));
-    ASSERT_GT(fs::file_size(large), std::uintmax_t(32) << 20);
+    ASSERT_GT(fs::file_size(large), std::uintmax_t(8) << 20);
     const std::string small = pdftest::labels_pdf("changed/small.pdf", 300);
     struct Change {
         const char* what;

@@ -295,7 +295,7 @@ TEST(PdfAnalysis, UnreadableFilesGiveTheirMessage) {
 TEST(PdfAnalysis, AFileCutShortWhileItsPagesAreReadIsToldAsChanged) {
     const std::string large =
         pdftest::labels_pdf("pdfinfo/cut/large.pdf", 300, "\n%" + std::string(120 << 10, 'x'));
-    ASSERT_GT(std::filesystem::file_size(large), std::uintmax_t(32) << 20);
+    ASSERT_GT(std::filesystem::file_size(large), std::uintmax_t(8) << 20);
     const std::string small = pdftest::labels_pdf("pdfinfo/cut/small.pdf", 300);
     for (const std::string& path : {large, small}) {
         SCOPED_TRACE(path);
