@@ -7,9 +7,12 @@
 #include "print/output_writer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <new>
+#include <utility>
 
 namespace mergix {
 
@@ -153,7 +156,7 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
     const QString base = base_name_to_first_dot(input);
     const QString folder = data_split_folder(input);
     const QFileInfo folder_info(folder);
-    QStringList stale;
+    QStringList stale; // the names of an earlier split's pieces in the folder
     if (folder_info.exists() || folder_info.isSymLink()) {
         // The pieces of an earlier split that are not made again are removed: never in a folder of the
         // user's that a link of this name leads to.
@@ -174,18 +177,22 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
         }
         // Only the numbered pieces an earlier split made go: a piece is told by its name as it stands,
         // never by a pattern, so "*", "?" or "[" in the input's name take in no other file, and links,
-        // which a split never makes, stay.
-        const QFileInfoList earlier =
-            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-        for (const QFileInfo& f : earlier) {
-            if (piece_number(f.fileName(), base) == 0) {
-                continue;
+        // which a split never makes, stay. The folder is read a name at a time and only the pieces' names
+        // are kept, in name order: a folder of 100,000 earlier pieces is not held whole as file records.
+        for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+             it.hasNext();) {
+            it.next();
+            if (piece_number(it.fileName(), base) != 0) {
+                stale << it.fileName();
             }
-            if (const QString why = output_refusal(f.absoluteFilePath()); !why.isEmpty()) {
-                return failure(QStringLiteral("Unable to remove ") + f.fileName() +
+        }
+        std::sort(stale.begin(), stale.end());
+        const QDir pieces(folder);
+        for (const QString& name : std::as_const(stale)) {
+            if (const QString why = output_refusal(pieces.filePath(name)); !why.isEmpty()) {
+                return failure(QStringLiteral("Unable to remove ") + name +
                                QStringLiteral(" of the earlier split: ") + why + QLatin1Char('.'));
             }
-            stale << f.absoluteFilePath();
         }
         if (!ctx.ask_yes_no(QStringLiteral("Split Files from ") + base +
                             QStringLiteral(" Folder already exists. Overwrite ?"))) {
@@ -237,9 +244,9 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
             return failure(published.message());
         }
     }
-    for (const QString& old : stale) {
-        if (!names.used(QFileInfo(old).fileName()) && !QFile::remove(old)) {
-            return failure(QStringLiteral("Unable to remove ") + QFileInfo(old).fileName() +
+    for (const QString& old : std::as_const(stale)) {
+        if (!names.used(old) && !QFile::remove(QDir(folder).filePath(old))) {
+            return failure(QStringLiteral("Unable to remove ") + old +
                            QStringLiteral(" of the earlier split."));
         }
     }

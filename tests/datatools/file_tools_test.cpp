@@ -6,6 +6,7 @@
 #include "datatools_fixture.h"
 #include "generator/run_layout.h"
 #include "support/exfat_disk.h"
+#include "support/peak_memory.h"
 #include "support/test_scopes.h"
 
 #include <QDirIterator>
@@ -394,6 +395,26 @@ TEST(split_file, a_name_in_the_way_refuses_the_split_before_any_piece) {
     const auto r = run_with(split_job({"1", false}, in), {false, true});
     EXPECT_EQ(r.result.message, "Unable to remove a_008.txt of the earlier split: the file is read-only.");
     EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files), QStringList{"a_008.txt"});
+}
+
+// A split over an earlier one of many pieces replaces them without holding the folder's listing: what it
+// adds to memory does not grow with the earlier pieces (read as file records, 20,000 took some 20 MB).
+TEST(split_file, many_earlier_pieces_are_replaced_in_little_memory) {
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "m.txt", crlf(numbered("", 2)));
+    const QString pieces = QDir(folder).filePath("Split Files from m");
+    QDir().mkpath(pieces);
+    for (int k = 1; k <= 20000; ++k) {
+        QFile piece(QDir(pieces).filePath(QString("m_%1.txt").arg(k, 3, 10, QChar('0'))));
+        ASSERT_TRUE(piece.open(QIODevice::WriteOnly));
+    }
+    const long before = mergix_test::reset_peak_kb();
+    const auto r = run_with(split_job({"1", false}, in), {false, true});
+    const long added = mergix_test::peak_kb() - before;
+    EXPECT_EQ(r.result.message, "m.txt split into 2 files.");
+    EXPECT_EQ(QDir(pieces).entryList(QDir::Files), (QStringList{"m_001.txt", "m_002.txt"}));
+    EXPECT_EQ(read_file(QDir(pieces).filePath("m_002.txt")), "2");
+    EXPECT_LT(added, 8 * 1024) << "kB added by the split over 20,000 earlier pieces";
 }
 
 TEST(split_file, the_thousandth_piece_is_numbered_1000) {
