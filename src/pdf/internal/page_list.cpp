@@ -348,6 +348,24 @@ private:
         return at + 1;
     }
 
+    // As plain_reference, with a kid "N 0 R" as writers mostly write one (N of no more than 9 digits, one
+    // space each side of the 0) read without the steps that read any other.
+    const char* common_kid() {
+        const char* p = at_;
+        const char* const stop = p + std::min<std::ptrdiff_t>(9, end_ - p);
+        long long whole = 0;
+        unsigned digit = 0;
+        while (p != stop && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10) {
+            whole = whole * 10 + digit;
+            ++p;
+        }
+        if (p != at_ && whole != 0 && end_ - p >= 5 && std::memcmp(p, " 0 R", 4) == 0 && ends_token(p[4])) {
+            reference_ = QPDFObjGen(static_cast<int>(whole), 0);
+            return p + 4;
+        }
+        return plain_reference();
+    }
+
     // A node's /Kids: "[", references alone, "]".
     bool kids() {
         skip_blanks();
@@ -359,7 +377,7 @@ private:
             // The kids that are common references are taken one after another in one loop.
             for (;;) {
                 skip_blanks();
-                const char* const next = plain_reference();
+                const char* const next = common_kid();
                 if (!next) {
                     break;
                 }
