@@ -841,15 +841,31 @@ private:
     std::size_t length_ = 0; // of the objects' bytes
 };
 
-// The stream NodeSpans makes, made when qpdf reads it, from the raw bytes of the object stream, deflated
-// in the file held in memory (which qpdf reads too, so they outlive it).
+// The stream NodeSpans makes, made when qpdf reads it from the raw bytes of the object stream, deflated:
+// in the file's bytes held in memory (which qpdf reads too, so they outlive it), or read again from the
+// file at `at`, where they must be the bytes read before (else the file changed since it was opened).
 class NodesFromFile : public QPDFObjectHandle::StreamDataProvider {
 public:
     NodesFromFile(std::string_view raw, NodeSpans spans) : raw_(raw), spans_(std::move(spans)) {}
+    NodesFromFile(const std::string& path, std::size_t at, std::string_view raw, NodeSpans spans)
+        : path_(path), at_(at), length_(raw.size()), hash_(std::hash<std::string_view>{}(raw)),
+          spans_(std::move(spans)) {}
 
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
+        std::string read;
+        std::string_view raw = raw_;
+        if (!path_.empty()) {
+            std::ifstream file(path_, std::ios::binary);
+            read.resize(length_);
+            file.seekg(static_cast<std::streamoff>(at_));
+            file.read(read.data(), static_cast<std::streamsize>(length_));
+            if (!file || std::hash<std::string_view>{}(read) != hash_) {
+                throw std::runtime_error(path_ + ": the file changed since it was opened");
+            }
+            raw = read;
+        }
         WholeInflater inflater;
-        const std::optional<std::string_view> data = inflater.inflate(raw_, std::size_t(16) << 20);
+        const std::optional<std::string_view> data = inflater.inflate(raw, std::size_t(16) << 20);
         if (!data) {
             throw std::runtime_error("an object stream no longer inflates"); // it did, from the same bytes
         }
@@ -861,6 +877,8 @@ public:
 
 private:
     std::string_view raw_;
+    std::string path_;
+    std::size_t at_ = 0, length_ = 0, hash_ = 0;
     NodeSpans spans_;
 };
 
@@ -1039,9 +1057,11 @@ private:
             QPDFObjectHandle dict = stream.getDict();
             dict.replaceKey("/N", QPDFObjectHandle::newInteger(spans.count()));
             dict.replaceKey("/First", QPDFObjectHandle::newInteger(spans.header_size()));
-            if (!raw_in_file_.empty()) {
-                stream.replaceStreamData(std::make_shared<NodesFromFile>(raw_in_file_, std::move(spans)),
-                                         QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+            if (raw_read_) {
+                const auto nodes =
+                    bytes_ ? std::make_shared<NodesFromFile>(raw_, std::move(spans))
+                           : std::make_shared<NodesFromFile>(path_, raw_at_, raw_, std::move(spans));
+                stream.replaceStreamData(nodes, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
             } else {
                 std::string held;
                 spans.write(data_, [&held](std::string_view bytes) { held.append(bytes); });
@@ -1064,7 +1084,7 @@ private:
         objects_.clear();
         nodes_.clear();
         data_ = {};
-        raw_in_file_ = {};
+        raw_read_ = false;
         // An object stream held in another would be read by inflating that one.
         const auto own = xref_.find(QPDFObjGen(number, 0));
         if (!own || own->getType() != 1) {
@@ -1074,7 +1094,7 @@ private:
         const bool plain = raw_from_file(number, own->getOffset(), n, start);
         Decoded decoded = Decoded::ok;
         if (plain && inflate_raw()) {
-            raw_in_file_ = bytes_ ? raw_ : std::string_view();
+            raw_read_ = true;
         } else {
             // As qpdf reads it: a key of its dictionary that is a reference has qpdf read that object, which
             // may lie in an object stream not yet counted, so every stream is counted first.
@@ -1266,6 +1286,7 @@ private:
         if (text.size() < static_cast<std::size_t>(length)) {
             return false;
         }
+        raw_at_ = data_at;
         if (bytes_) {
             raw_ = text.substr(0, static_cast<std::size_t>(length));
         } else {
@@ -1377,7 +1398,8 @@ private:
     // for its room).
     std::string_view raw_;
     std::string raw_copy_;
-    std::string_view raw_in_file_; // when the stream held was inflated from the file's bytes held in memory
+    bool raw_read_ = false; // the stream held was inflated from `raw_`, read from the file's bytes at raw_at_
+    std::size_t raw_at_ = 0;
     WholeInflater inflater_;
 };
 
