@@ -108,10 +108,10 @@ std::string xref_stream(int number, std::size_t at, const std::vector<std::array
 // 7), each page with a content stream of its own (objects 8 to 11): pages 1 and 3 are `first`, pages 2 and 4
 // `other`; in each, {c} stands for the page's content object, {w} for its width. With `catalog_in_file` the
 // catalog (`catalog` where given) is an object of the file's own; with `bomb_mebibytes`, the stream is
-// deflated and inflates to that many MiB of zeros after its objects.
+// deflated and inflates to that many MiB of `fill` (zeros) after its objects.
 std::string four_packed_pages(const std::string& name, const std::string& first, const std::string& other,
                               bool catalog_in_file = false, std::uint64_t bomb_mebibytes = 0,
-                              const std::string& catalog = "") {
+                              const std::string& catalog = "", char fill = '\0') {
     std::vector<std::string> contained = {"<< /Type /Catalog /Pages 2 0 R >>",
                                           "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>"};
     for (int n = 0; n < 4; ++n) {
@@ -137,7 +137,7 @@ std::string four_packed_pages(const std::string& name, const std::string& first,
         out += "1 0 obj\n" + (catalog.empty() ? contained[0] : catalog) + "\nendobj\n";
     }
     const std::string data =
-        bomb_mebibytes ? hostile_pdfs::inflating_bomb(bomb_mebibytes, '\0', header + body) : header + body;
+        bomb_mebibytes ? hostile_pdfs::inflating_bomb(bomb_mebibytes, fill, header + body) : header + body;
     offsets[7] = out.size();
     out += "7 0 obj\n<< /Type /ObjStm /N " + std::to_string(contained.size() - from) + " /First " +
            std::to_string(header.size()) + " /Length " + std::to_string(data.size()) +
@@ -466,42 +466,57 @@ TEST(PdfObjectStreams, AnObjectStreamsDictionaryIsReadWithinTheLimitsWhateverItS
     }
 }
 
-// The catalog's object stream also holds the root node and the pages. A page fetched from a file whose pages
-// inherit nothing is cut from its node in memory, and the catalog may be changed there too: both stay as
-// they were made when qpdf reads the node from that stream afterwards (as a copy does that tests whether an
-// object it meets is a node, or qpdf's walk of the tree), and the node reads as the file holds it.
+// The catalog's object stream (deflated, as writers write one) also holds the root node and the pages. A
+// page fetched from a file whose pages inherit nothing is cut from its node in memory, and the catalog may be
+// changed there too: both stay as they were made when qpdf reads the node from that stream afterwards (as a
+// copy does that tests whether an object it meets is a node, or qpdf's walk of the tree), whether the file
+// is held in memory or read from disk, and the node reads as the file holds it; where the file changed on
+// disk since, qpdf is told the node is damaged rather than read it from the file's new bytes.
 TEST(PdfObjectStreams, WhatIsChangedInMemoryOfTheCatalogsStreamStaysWhenItsNodeIsRead) {
     const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {w} 300] /Contents {c} 0 R >>";
-    const std::string path = four_packed_pages("objstm_cut.pdf", page, page);
+    const std::string path = four_packed_pages("objstm_cut.pdf", page, page, false, 1, "", ' ');
     const std::string bytes = pdftest::read_file(path);
     const std::pair<const char*, std::function<void(QPDF&)>> readers[] = {
         {"a test of the node's type", [](QPDF& q) { EXPECT_TRUE(q.getObject(2, 0).isPagesObject()); }},
         {"qpdf's walk of the tree", [](QPDF& q) { EXPECT_EQ(q.getAllPages().size(), 4u); }},
     };
-    for (const auto& [what, read_node] : readers) {
-        SCOPED_TRACE(what);
-        QPDF qpdf;
-        qpdf.processFile(path.c_str());
-        const pdf::internal::XRefTable table = qpdf.getXRefTable();
-        pdf::internal::ObjectStreamLimit limit(qpdf, table);
-        auto list = pdf::internal::plain_page_list(qpdf, table, bytes.data(), bytes.size(), path, limit);
-        ASSERT_TRUE(list);
-        ASSERT_FALSE(list->inherit);
-        pdf::internal::SourcePages pages;
-        pages.assign(qpdf, std::make_shared<const std::vector<QPDFObjGen>>(list->pages), list->inherit,
-                     nullptr);
-        QPDFObjectHandle first = pages[0];
-        qpdf.getRoot().replaceKey("/Marked", QPDFObjectHandle::newBool(true));
-        read_node(qpdf);
-        EXPECT_FALSE(first.hasKey("/Parent"));
-        EXPECT_TRUE(qpdf.getRoot().hasKey("/Marked"));
-        EXPECT_EQ(first.getKey("/MediaBox").getArrayAsRectangle().urx, 100);
-        QPDFObjectHandle kids = qpdf.getObject(2, 0).getKey("/Kids");
-        ASSERT_EQ(kids.getArrayNItems(), 4);
-        EXPECT_EQ(kids.getArrayItem(3).getObjGen(), QPDFObjGen(6, 0));
-        EXPECT_EQ(qpdf.getObject(4, 0).getKey("/Parent").getObjGen(), QPDFObjGen(2, 0));
-        EXPECT_FALSE(qpdf.anyWarnings());
+    for (const bool held : {true, false}) {
+        for (const auto& [what, read_node] : readers) {
+            SCOPED_TRACE(std::string(what) + (held ? ", held in memory" : ", read from disk"));
+            QPDF qpdf;
+            qpdf.processFile(path.c_str());
+            const pdf::internal::XRefTable table = qpdf.getXRefTable();
+            pdf::internal::ObjectStreamLimit limit(qpdf, table);
+            auto list = pdf::internal::plain_page_list(qpdf, table, held ? bytes.data() : nullptr,
+                                                       held ? bytes.size() : 0, path, limit);
+            ASSERT_TRUE(list);
+            ASSERT_FALSE(list->inherit);
+            pdf::internal::SourcePages pages;
+            pages.assign(qpdf, std::make_shared<const std::vector<QPDFObjGen>>(list->pages), list->inherit,
+                         nullptr);
+            QPDFObjectHandle first = pages[0];
+            qpdf.getRoot().replaceKey("/Marked", QPDFObjectHandle::newBool(true));
+            read_node(qpdf);
+            EXPECT_FALSE(first.hasKey("/Parent"));
+            EXPECT_TRUE(qpdf.getRoot().hasKey("/Marked"));
+            EXPECT_EQ(first.getKey("/MediaBox").getArrayAsRectangle().urx, 100);
+            QPDFObjectHandle kids = qpdf.getObject(2, 0).getKey("/Kids");
+            ASSERT_EQ(kids.getArrayNItems(), 4);
+            EXPECT_EQ(kids.getArrayItem(3).getObjGen(), QPDFObjGen(6, 0));
+            EXPECT_EQ(qpdf.getObject(4, 0).getKey("/Parent").getObjGen(), QPDFObjGen(2, 0));
+            EXPECT_FALSE(qpdf.anyWarnings());
+        }
     }
+    const std::string changed = four_packed_pages("objstm_cut_changed.pdf", page, page, false, 1, "", ' ');
+    QPDF qpdf;
+    qpdf.processFile(changed.c_str());
+    const pdf::internal::XRefTable table = qpdf.getXRefTable();
+    pdf::internal::ObjectStreamLimit limit(qpdf, table);
+    ASSERT_TRUE(pdf::internal::plain_page_list(qpdf, table, nullptr, 0, changed, limit));
+    four_packed_pages("objstm_cut_changed.pdf", page, page, false, 1, "", '\n');
+    qpdf.setSuppressWarnings(true);
+    EXPECT_TRUE(qpdf.getObject(2, 0).getKey("/Kids").isNull());
+    EXPECT_TRUE(qpdf.anyWarnings());
 }
 
 // The catalog, the root, a node under it and its two pages in one deflated object stream whose header
