@@ -8,6 +8,7 @@
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -16,8 +17,10 @@
 #include <qpdf/QPDF.hh>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 using namespace pdftest;
 
@@ -181,6 +184,62 @@ long differing_pixels(const pdf::Raster& a, const pdf::Raster& b) {
         }
     }
     return differing;
+}
+
+// Two pages (objects 3 and 4, under the catalog 1 and the tree 2), each `page` with {c} for its content
+// stream (5 and 6, drawing `content`), and objects in object stream 20, deflated, `keys` more in its
+// dictionary: `count` of them, `header` their numbers and offsets in `objects`. The cross-reference stream
+// is object 21, the highest of the file.
+std::string packed_pages(const std::string& name, const std::string& page, const std::string& content,
+                         const std::string& header, const std::string& objects, int count,
+                         const std::string& keys = "") {
+    std::string file = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets(22, 0);
+    const auto add = [&](int number, const std::string& text) {
+        offsets[static_cast<std::size_t>(number)] = file.size();
+        file += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    for (int n = 3; n <= 4; ++n) {
+        add(n, std::regex_replace(page, std::regex("\\{c\\}"), std::to_string(n + 2)));
+    }
+    for (int n = 5; n <= 6; ++n) {
+        add(n, stream(content));
+    }
+    const std::string data = header + "\n" + objects;
+    std::string deflated(compressBound(static_cast<uLong>(data.size())), '\0');
+    uLongf length = static_cast<uLongf>(deflated.size());
+    compress2(reinterpret_cast<Bytef*>(deflated.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    deflated.resize(length);
+    add(20, "<< /Type /ObjStm /N " + std::to_string(count) + " /First " + std::to_string(header.size() + 1) +
+                " " + keys + " /Filter /FlateDecode /Length " + std::to_string(deflated.size()) +
+                " >>\nstream\n" + deflated + "\nendstream");
+    std::set<int> held;
+    std::istringstream numbers(header);
+    for (long long number = 0, offset = 0; numbers >> number >> offset;) {
+        held.insert(static_cast<int>(number));
+    }
+    offsets[21] = file.size();
+    std::string rows;
+    for (int n = 0, index = 0; n <= 21; ++n) {
+        const int type = held.count(n) ? 2 : offsets[static_cast<std::size_t>(n)] ? 1 : 0;
+        const std::size_t second = type == 2 ? 20 : offsets[static_cast<std::size_t>(n)];
+        const int third = type == 2 ? index++ : n == 0 ? 65535 : 0;
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            rows += static_cast<char>(second >> shift & 0xff);
+        }
+        rows += static_cast<char>(third >> 8 & 0xff);
+        rows += static_cast<char>(third & 0xff);
+    }
+    file += "21 0 obj\n<< /Type /XRef /W [1 4 2] /Size 22 /Root 1 0 R /Length " +
+            std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
+            std::to_string(offsets[21]) + "\n%%EOF\n";
+    const std::string path = out(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    return path;
 }
 
 } // namespace
@@ -350,4 +409,86 @@ TEST(PdfRenderRuns, AStrayObjectNumberedInTheBillionsShowsThePageInLittleMemory)
         return picture.ok() && picture.value.width == 200 ? 0 : 2;
     });
     EXPECT_EQ(code, 0);
+}
+
+// Objects a run's reading cannot take as they stand: the pages show as the whole file shows them, or the
+// file is told damaged (for a stream's dictionary that qpdf reads with a word), never as something else.
+TEST(PdfRenderRuns, ObjectsARunCannotTakeAsTheyStandShowAsTheWholeFileShowsThem) {
+    const std::string content = "/GS1 gs 0 0 1 rg 20 20 60 60 re f";
+    const std::string shared = "<< /ExtGState << /GS1 11 0 R >> >>\n<< /Type /ExtGState /ca 0.5 >>\n";
+    const std::string shared_header = "10 0 11 " + std::to_string(shared.find('\n') + 1);
+    const std::string page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources 10 0 R /Contents ";
+    // Two readings of object 10, the second (the last /First, which qpdf takes) less opaque.
+    const std::string opaque = "<< /ExtGState << /GS1 << /ca 1 >> >> >>\n";
+    const std::string twice = opaque + "<< /ExtGState << /GS1 << /ca 0.25 >> >> >>\n";
+    struct Case {
+        std::string path;
+        bool damaged;
+    };
+    const std::vector<Case> cases = {
+        // Objects the file lacks, numbered past its highest (21) as a run's own objects would be, and the
+        // highest numbers there are.
+        {packed_pages("past_highest.pdf", page + "[{c} 0 R 22 0 R 23 0 R] >>", content, shared_header, shared,
+                      2),
+         false},
+        {packed_pages("past_all_numbers.pdf", page + "[{c} 0 R 2147483645 0 R 2147483647 0 R] >>", content,
+                      shared_header, shared, 2),
+         false},
+        {packed_pages("first_twice.pdf", page + "{c} 0 R >>", content, "10 0", twice, 1,
+                      "/First " + std::to_string(5 + opaque.size())),
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const bool in_memory : {false, true}) {
+            SCOPED_TRACE(c.path + (in_memory ? " in memory" : " on disk"));
+            pdf::PageRenderer runs, whole;
+            runs.offer_bytes(c.path, offered(c.path, in_memory));
+            for (const int page_number : {2, 1}) {
+                SCOPED_TRACE(page_number);
+                const auto expected = whole.render(c.path, page_number, 100, 100);
+                const auto got = runs.render(c.path, page_number, 100, 100);
+                ASSERT_TRUE(expected.ok()) << expected.status.message();
+                if (!got.ok()) {
+                    // Told once: the pages are then read from the whole file.
+                    EXPECT_TRUE(c.damaged && got.status.code == pdf::Code::damaged) << got.status.message();
+                    continue;
+                }
+                EXPECT_EQ(differing_pixels(got.value, expected.value), 0);
+                // Once told, the pages are copied one at a time.
+                EXPECT_TRUE(c.damaged || without_id(runs.copy_bytes()) == without_id(whole.copy_bytes()));
+            }
+        }
+    }
+}
+
+// Objects of an object stream that all begin where one string of 8 MiB does, each copied whole for the
+// page that names them all: the run tells the stream as too large, in little time and memory, where it
+// would hold more than a hundred megabytes of copies of the one string.
+TEST(PdfRenderRuns, ObjectsThatOverlapInTheirStreamAreToldTooLargeInLittleMemory) {
+    std::string header, names;
+    for (int n = 7; n <= 19; ++n) {
+        header += std::to_string(n) + " 0 ";
+        names += "/P" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
+    }
+    const std::string path = packed_pages(
+        "overlapping.pdf",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Properties << " + names +
+            ">> >> /Contents {c} 0 R >>",
+        "0 0 1 rg 20 20 60 60 re f", header, "(" + std::string(std::size_t(8) << 20, 'a') + ")\n", 13);
+    for (const bool in_memory : {false, true}) {
+        SCOPED_TRACE(in_memory);
+        const int code = mergix_test::in_child_with_memory_limit(std::uint64_t(256) << 20, [&] {
+            const auto began = std::chrono::steady_clock::now();
+            pdf::PageRenderer runs;
+            runs.offer_bytes(path, offered(path, in_memory));
+            const auto picture = runs.render(path, 1, 100, 100);
+            if (picture.ok() ||
+                picture.status.message().find(pdf::internal::object_stream_too_large) == std::string::npos) {
+                return 1;
+            }
+            return std::chrono::steady_clock::now() - began < std::chrono::seconds(30) ? 0 : 2;
+        });
+        EXPECT_EQ(code, 0);
+    }
 }

@@ -540,7 +540,11 @@ private:
         const Read read = file_.read(entry->offset, [&](std::string_view text) {
             ObjectReader reader(text, references);
             const Read r = reader.read(QPDFObjGen(number, 0));
-            if (r == Read::plain && reader.stream()) {
+            // A key given twice: qpdf takes the last, with a word.
+            std::vector<std::string_view> keys = reader.keys();
+            std::sort(keys.begin(), keys.end());
+            if (r == Read::plain && reader.stream() &&
+                std::adjacent_find(keys.begin(), keys.end()) == keys.end()) {
                 dictionary = reader.dictionary();
                 type = reader.value("/Type");
                 length_text = reader.value("/Length");
@@ -650,9 +654,11 @@ private:
         return true;
     }
 
+public:
     // The most inflated bytes a reading holds: past it, reading the whole file costs little more.
     static constexpr std::size_t max_held = std::size_t(64) << 20;
 
+private:
     WholeInflater inflater_;
 
     ObjectBytes& file_;
@@ -688,7 +694,7 @@ std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjec
     const int highest = index->highest_.getObj();
     // The index is as long as the highest object number: a file whose numbers lie far apart (one stray
     // object numbered in the billions) is read whole rather than given an index of gigabytes.
-    if (highest <= 0 || highest == INT_MAX ||
+    if (highest <= 0 || highest > max_indexed_number ||
         static_cast<std::size_t>(highest) > 2 * table.size() + max_listed_objects) {
         return nullptr;
     }
@@ -819,7 +825,7 @@ bool read_table_entries(ObjectBytes& file, std::size_t offset, const std::atomic
     long long first = -1, count = 0;
     if (head.compare(0, 4, "xref") != 0 || !skip_line_end(head, at) || !read_digits(head, at, first) ||
         first != 0 || at >= head.size() || head[at++] != ' ' || !read_digits(head, at, count) ||
-        !skip_line_end(head, at) || count < 2 || count - 1 >= INT_MAX) {
+        !skip_line_end(head, at) || count < 2 || count - 1 > max_indexed_number) {
         return false;
     }
     const std::size_t lines = offset + at;
@@ -1034,7 +1040,7 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
     }
     long long count = 0, length = 0;
     const auto widths = unsigned_array(widths_text);
-    if (!unsigned_integer(size_text, count) || count < 2 || count >= INT_MAX ||
+    if (!unsigned_integer(size_text, count) || count < 2 || count - 1 > max_indexed_number ||
         !unsigned_integer(length_text, length) || !widths || widths->size() != 3) {
         return std::nullopt;
     }
@@ -1309,7 +1315,11 @@ const ObjectIndex::Entry* ObjectIndex::find(QPDFObjGen id) const {
 }
 
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
-                                          const std::string& path, const std::vector<QPDFObjGen>& pages) {
+                                          const std::string& path, const std::vector<QPDFObjGen>& pages,
+                                          bool* too_large) {
+    if (too_large) {
+        *too_large = false;
+    }
     ObjectBytes file(bytes, size, path);
     ObjectStreams streams(file, index);
     // What an object's references lead to, by how it was reached.
@@ -1323,6 +1333,10 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
     // The objects listed that lie in object streams: each one's number and its text as its stream holds it,
     // which the section gives qpdf in a stream of its own.
     std::vector<std::pair<int, std::string_view>> contained;
+    std::size_t copied = 0; // the bytes of their texts
+    // The highest number a listed object names, listed or not: the section's own objects are numbered past
+    // it, where a reference to an object the file lacks stays null.
+    int named = index.highest().getObj();
     std::vector<char> seen(static_cast<std::size_t>(index.highest().getObj()) + 1, 0);
     std::vector<Reference> references;
     while (!pending.empty()) {
@@ -1367,9 +1381,19 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
             return std::nullopt;
         }
         if (entry->type == 2) {
+            // Objects do not overlap in their streams: together they hold no more than the streams, which
+            // the reading held within max_held. Past it they overlap, each copied as often as it is named.
+            copied += text.size();
+            if (copied > ObjectStreams::max_held) {
+                if (too_large) {
+                    *too_large = true;
+                }
+                return std::nullopt;
+            }
             contained.emplace_back(id.getObj(), text);
         }
         for (const Reference& r : references) {
+            named = std::max(named, r.id.getObj());
             if ((from == From::page && r.key == "/Parent") ||
                 (from == From::catalog && r.key != "/OCProperties" && r.key != "/AcroForm")) {
                 continue;
@@ -1377,11 +1401,15 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
             pending.emplace_back(r.id, From::other);
         }
     }
-    // The objects that lie in object streams, in one object stream of a number no object of the file has,
-    // not compressed, each as its text stands in its own stream: qpdf parses them there as it parses them
-    // in the file's streams, each from its offset, and never reads those, which it would inflate whole
-    // (and the renderer count against the size limit again) for the few objects the pages reach.
-    const int own = index.highest().getObj() + 1;
+    if (named > max_indexed_number) {
+        return std::nullopt;
+    }
+    // The objects that lie in object streams, in one object stream of a number no object of the file has nor
+    // any listed object names, not compressed, each as its text stands in its own stream: qpdf parses them
+    // there as it parses them in the file's streams, each from its offset, and never reads those, which it
+    // would inflate whole (and the renderer count against the size limit again) for the few objects the
+    // pages reach.
+    const int own = named + 1;
     const int held_in = contained.empty() ? 0 : own + 1;
     std::string held;
     if (held_in != 0) {
@@ -1397,9 +1425,9 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
                " /First " + std::to_string(header.size()) + " /Length " + std::to_string(data.size()) +
                " >>\nstream\n" + data + "\nendstream\nendobj\n";
     }
-    // A cross-reference stream of a number no object of the file has, listed in itself (so that an object
-    // qpdf makes takes a number past it and the object stream above): object 0 free, then each subsection
-    // of objects numbered one after another.
+    // A cross-reference stream of a number no object of the file has nor any listed object names, listed in
+    // itself (so that an object qpdf makes takes a number past it and the object stream above): object 0
+    // free, then each subsection of objects numbered one after another.
     const auto held_at = static_cast<std::uint64_t>(size) + 1;
     const auto at = held_at + held.size();
     const ObjectIndex::Entry self{static_cast<std::int64_t>(at), 0, 1, false};

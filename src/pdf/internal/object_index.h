@@ -14,6 +14,7 @@
 #include "pdf/internal/page_tree.h"
 
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -111,6 +112,10 @@ private:
 // Most objects the pages of one reading may reach: past it, reading the file whole costs little more.
 inline constexpr std::size_t max_listed_objects = 20'000;
 
+// The highest object number an index holds, and a run's section names: the section numbers its own two
+// objects past every number the run reaches, and its /Size one past them.
+inline constexpr int max_indexed_number = INT_MAX - 3;
+
 // The cross-reference section (a cross-reference stream of a number past the file's objects, from a line
 // end before it to "%%EOF") that, after the file's `size` bytes (at `bytes` when held in memory, else read
 // from `path`), has qpdf read the objects `pages` reach (through their content, resources, annotations and
@@ -118,8 +123,11 @@ inline constexpr std::size_t max_listed_objects = 20'000;
 // tree), the catalog with what its optional content settings and its form reach, and nothing else; an
 // object in an object stream is given in an object stream of the section's own (its text as it stands in
 // the file's stream, which qpdf then does not read). None when some object, or the object stream that
-// holds it, is not plainly one qpdf reads without a word, or the objects pass max_listed_objects.
+// holds it, is not plainly one qpdf reads without a word, or the objects pass max_listed_objects; none too
+// with `too_large` set when the objects it would copy from object streams pass what a reading may hold
+// inflated (only objects that overlap in their stream do), which the file's streams then tell as well.
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
-                                          const std::string& path, const std::vector<QPDFObjGen>& pages);
+                                          const std::string& path, const std::vector<QPDFObjGen>& pages,
+                                          bool* too_large = nullptr);
 
 } // namespace pdf::internal

@@ -1151,11 +1151,16 @@ struct PageRenderer::Impl {
         const int count = std::min(run_pages, f.page_count() - first + 1);
         const std::vector<QPDFObjGen> run(f.pages->begin() + (first - 1),
                                           f.pages->begin() + (first - 1 + count));
-        if (auto tail = internal::xref_for_pages(*f.objects, f.bytes.get(), f.size, f.key, run)) {
+        bool too_large = false;
+        if (auto tail = internal::xref_for_pages(*f.objects, f.bytes.get(), f.size, f.key, run, &too_large)) {
             if (!read(std::move(*tail))) {
                 f.run_first = first;
                 return std::nullopt;
             }
+        } else if (too_large) {
+            // Objects that overlap in their stream, each copied whole: the whole file's reading would hold
+            // as many copies.
+            return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
         }
         f.objects.reset();
         f.run_first = 0;
