@@ -463,8 +463,8 @@ TEST(PdfRenderRuns, ObjectsARunCannotTakeAsTheyStandShowAsTheWholeFileShowsThem)
 }
 
 // Objects of an object stream that all begin where one string of 8 MiB does, each copied whole for the
-// page that names them all: the run tells the stream as too large, in little time and memory, where it
-// would hold more than a hundred megabytes of copies of the one string.
+// page that names them all: the run tells the stream as too large, in little time and memory, where it (or
+// a reading of the whole file) would hold more than a hundred megabytes of copies of the one string.
 TEST(PdfRenderRuns, ObjectsThatOverlapInTheirStreamAreToldTooLargeInLittleMemory) {
     std::string header, names;
     for (int n = 7; n <= 19; ++n) {
@@ -482,10 +482,14 @@ TEST(PdfRenderRuns, ObjectsThatOverlapInTheirStreamAreToldTooLargeInLittleMemory
             const auto began = std::chrono::steady_clock::now();
             pdf::PageRenderer runs;
             runs.offer_bytes(path, offered(path, in_memory));
-            const auto picture = runs.render(path, 1, 100, 100);
-            if (picture.ok() ||
-                picture.status.message().find(pdf::internal::object_stream_too_large) == std::string::npos) {
-                return 1;
+            // Told for each page, not read whole after the first.
+            for (const int page : {1, 2, 1}) {
+                const auto picture = runs.render(path, page, 100, 100);
+                const std::string told = picture.status.message();
+                if (picture.ok() || told.find(pdf::internal::object_stream_too_large) == std::string::npos ||
+                    runs.listed_objects(path) != 0) {
+                    return 1;
+                }
             }
             return std::chrono::steady_clock::now() - began < std::chrono::seconds(30) ? 0 : 2;
         });

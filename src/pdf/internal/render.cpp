@@ -933,6 +933,9 @@ struct PageRenderer::Impl {
         // run qpdf read (0 before the first).
         std::shared_ptr<const internal::ObjectIndex> objects;
         int run_first = 0;
+        // Why no page of it is read: objects that overlap in their object streams, which a reading of the
+        // whole file would hold as many copies of as a run (told for every page, the file kept).
+        std::optional<Status> refused;
         std::shared_ptr<Buffer> rebuilt; // a file qpdf wrote anew before its pages could be read
         // The pages' objects in order, shared with the import that listed them; a page is read when it
         // is shown.
@@ -1125,8 +1128,11 @@ struct PageRenderer::Impl {
     // Has qpdf read, for a file read a run at a time, the run of pages that holds page `page`: the file's
     // bytes followed by a cross-reference of the run's own (object_index.h), so that qpdf reads no entry of
     // the file's own, nor any object the run does not reach. Where no such cross-reference can be made, or
-    // qpdf reads the file so with a word, it reads the whole file instead, for every page from then on.
+    // qpdf reads the file so with a word, it reads the whole file instead, for every page from then on; where
+    // the run's objects overlap in their streams past what a reading may hold, no page is read (`refused`).
     std::optional<Status> read_run(File& f, const std::string& path, int page) {
+        if (f.refused)
+            return f.refused;
         const int first = (page - 1) / run_pages * run_pages + 1;
         if (!f.objects || f.run_first == first)
             return std::nullopt;
@@ -1158,9 +1164,8 @@ struct PageRenderer::Impl {
                 return std::nullopt;
             }
         } else if (too_large) {
-            // Objects that overlap in their stream, each copied whole: the whole file's reading would hold
-            // as many copies.
-            return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
+            f.refused = Status{Code::damaged, path + ": " + internal::object_stream_too_large};
+            return f.refused;
         }
         f.objects.reset();
         f.run_first = 0;
@@ -1325,6 +1330,8 @@ struct PageRenderer::Impl {
         if (page < 1 || page > f.page_count())
             return Status{Code::page_out_of_range, "page " + std::to_string(page) + " of " + path};
         if (auto failed = read_run(f, path, page)) {
+            if (f.refused)
+                return *failed;
             // Read again from the start at the next call.
             const std::string key = f.key;
             if (copy_path == key)
@@ -1426,7 +1433,8 @@ void PageRenderer::offer_bytes(const std::string& path, internal::FileBytes byte
 std::size_t PageRenderer::listed_objects(const std::string& path) const {
     std::error_code ec;
     const auto it = impl_->files.find(std::filesystem::weakly_canonical(path, ec).string());
-    return it == impl_->files.end() ? 0 : it->second->qpdf->getXRefTable().size();
+    // A file refused has none read.
+    return it == impl_->files.end() || it->second->refused ? 0 : it->second->qpdf->getXRefTable().size();
 }
 
 std::string PageRenderer::copy_bytes() const {
