@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -495,16 +497,23 @@ struct output_writer::state {
         bool checked = false; // compared since it was last added
     };
 
+    // An output as little as publishing and cleaning up need of it: a split of 100,000 pieces into a folder
+    // that exists holds every one of them until the end. Its canonical path is its folder, held once for all
+    // the outputs in it (`places`), and its own name; its temporary's name is made again from its name and
+    // the random letters that made it unique.
     struct output {
-        file_id id;
-        std::string target;    // where publish renames it: the final path, or its place in a new folder
-        std::string temporary; // empty once published or discarded
-        std::string folder;    // the folder whose lock covers the temporary
-        int replaced = -1;     // the replaced folder it lies in
-        mode_t mode = 0666;    // of a new file in its folder
-        std::string like;      // a file whose owner, group and mode a new file takes (keep_attributes_of)
+        QString path;            // as the caller named it
+        std::string name;        // its own name in its canonical folder
+        std::uint32_t place = 0; // its canonical folder, closing "/" and all, in places
+        int replaced = -1;       // the replaced folder it lies in
+        mode_t mode = 0666;      // of a new file in its folder
+        bool exists = false;     // a file had its name when it was looked up, with `key`
+        bool temporary = false;  // it has a temporary file: not yet published nor discarded
         bool begun = false;
         bool committed = false;
+        std::array<char, 6> tail{}; // the random letters of its temporary's name
+        inode_key key;
+        std::string staged; // in a new folder, the file it is written in, under its own name
     };
 
     // A folder of outputs that replaces an earlier one.
@@ -532,6 +541,12 @@ struct output_writer::state {
     std::vector<std::size_t> recent;   // inputs added since the last publish
     std::vector<output> outputs;       // planned and begun
     std::vector<std::size_t> free;     // places in outputs of outputs committed in a new folder
+    std::vector<std::string> places;   // the canonical folders of outputs, each with its closing "/"
+    std::unordered_map<std::string, std::uint32_t> place_of;
+    // Of the few outputs that have them: where publish renames it when begin found it elsewhere than it
+    // was first looked up, and the file whose owner, group and mode a new file takes (keep_attributes_of).
+    std::unordered_map<std::size_t, std::string> moved_targets;
+    std::unordered_map<std::size_t, std::string> likes;
     file_index output_index;
     std::unordered_map<QString, std::size_t> output_names; // as named, the first of each spelling
     folder_memo memo;
@@ -596,10 +611,54 @@ struct output_writer::state {
             i = free.back();
             free.pop_back();
         }
-        outputs[i] = {id, {}, {}, {}, -1, 0666, {}, false, false};
+        output& o = outputs[i];
+        o = output();
+        o.path = id.path;
+        const std::size_t slash = id.canonical.rfind('/');
+        const std::size_t cut = slash == std::string::npos ? 0 : slash + 1;
+        std::string place = id.canonical.substr(0, cut);
+        auto known = place_of.find(place);
+        if (known == place_of.end()) {
+            known = place_of.emplace(place, static_cast<std::uint32_t>(places.size())).first;
+            places.push_back(std::move(place));
+        }
+        o.place = known->second;
+        o.name = id.canonical.substr(cut);
+        o.exists = id.exists;
+        o.key = id.key;
+        moved_targets.erase(i);
+        likes.erase(i);
         output_index.add(id, i);
         output_names.emplace(id.path, i);
-        return outputs[i];
+        return o;
+    }
+
+    std::size_t index_of(const output& o) const { return static_cast<std::size_t>(&o - outputs.data()); }
+
+    // The canonical path `o` was looked up as.
+    std::string canonical(const output& o) const { return places[o.place] + o.name; }
+
+    // Where publish renames `o`: its canonical path, or where begin found it.
+    std::string target(const output& o) const {
+        const auto moved = moved_targets.find(index_of(o));
+        return moved == moved_targets.end() ? canonical(o) : moved->second;
+    }
+
+    // The folder whose lock covers the temporary of `o`, outside a new folder.
+    std::string folder_of(const output& o) const { return folder_and_name(target(o)).first; }
+
+    // The temporary file of `o`, which it has.
+    std::string temporary_path(const output& o) const {
+        if (o.replaced >= 0) {
+            return o.staged;
+        }
+        const auto [folder, name] = folder_and_name(target(o));
+        return folder + "/" + pdf::temporary_name(name, std::string_view(o.tail.data(), o.tail.size()));
+    }
+
+    const std::string* like_of(const output& o) const {
+        const auto like = likes.find(index_of(o));
+        return like == likes.end() ? nullptr : &like->second;
     }
 
     // The committed output `i` of a new folder, which is complete there: it keeps no record of its own, only
@@ -609,10 +668,10 @@ struct output_writer::state {
         output& o = outputs[i];
         folder_swap& s = swaps[o.replaced];
         // In a folder that replaces none, a file that takes no other's attributes already has its own.
-        if (s.replaced || !o.like.empty()) {
+        if (s.replaced || like_of(o)) {
             settle_attributes(o);
         }
-        s.finished << o.id.path;
+        s.finished << o.path;
         std::erase(s.begun, i);
         unfinished.erase(i);
         const auto forget = [i](auto& index, const auto& key) {
@@ -620,12 +679,14 @@ struct output_writer::state {
                 index.erase(it);
             }
         };
-        forget(output_index.by_path, o.id.name_key);
-        if (o.id.exists) {
-            forget(output_index.by_inode, o.id.key);
+        forget(output_index.by_path, keys.of(canonical(o)));
+        if (o.exists) {
+            forget(output_index.by_inode, o.key);
         }
-        forget(output_names, o.id.path);
+        forget(output_names, o.path);
         o = output();
+        moved_targets.erase(i);
+        likes.erase(i);
         free.push_back(i);
     }
 
@@ -634,8 +695,9 @@ struct output_writer::state {
     // made with.
     void settle_attributes(const output& o) const {
         struct stat st {};
-        const bool replacing = (::stat(o.id.canonical.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ||
-                               (!o.like.empty() && ::stat(o.like.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+        const std::string* like = like_of(o);
+        const bool replacing = (::stat(canonical(o).c_str(), &st) == 0 && S_ISREG(st.st_mode)) ||
+                               (like && ::stat(like->c_str(), &st) == 0 && S_ISREG(st.st_mode));
         bool owned = replacing;
         if (!replacing && o.replaced >= 0 && swaps[o.replaced].replaced) {
             // A file new in a folder that replaces another is that folder's owner's and group's.
@@ -643,11 +705,12 @@ struct output_writer::state {
             st.st_gid = swaps[o.replaced].replaced->group;
             owned = true;
         }
+        const std::string temporary = temporary_path(o);
         if (owned && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
-            ::chown(o.temporary.c_str(), st.st_uid, st.st_gid) != 0) {
-            static_cast<void>(::chown(o.temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
+            ::chown(temporary.c_str(), st.st_uid, st.st_gid) != 0) {
+            static_cast<void>(::chown(temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
         }
-        static_cast<void>(::chmod(o.temporary.c_str(), replacing ? st.st_mode & 07777 : o.mode));
+        static_cast<void>(::chmod(temporary.c_str(), replacing ? st.st_mode & 07777 : o.mode));
     }
 
     // The folder that replaces another and holds `path`, whose own folder is `folder` (canonical); -1 when
@@ -670,14 +733,20 @@ struct output_writer::state {
         return swap == swap_of.end() ? -1 : swap->second;
     }
 
-    std::string random_name(const std::string& name) {
+    std::array<char, 6> random_tail() {
         static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string tail;
-        for (int i = 0; i < 6; ++i) {
-            tail += letters[random() % (sizeof letters - 1)];
+        std::array<char, 6> tail{};
+        for (char& c : tail) {
+            c = letters[random() % (sizeof letters - 1)];
         }
-        return pdf::temporary_name(name, tail);
+        return tail;
     }
+
+    std::string random_name(const std::string& name, const std::array<char, 6>& tail) const {
+        return pdf::temporary_name(name, std::string_view(tail.data(), tail.size()));
+    }
+
+    std::string random_name(const std::string& name) { return random_name(name, random_tail()); }
 
     // Takes a shared lock on `folder` for a temporary of this job. The first time in a folder, it removes
     // the temporaries that a killed job left there, unless another job holds it.
@@ -722,11 +791,17 @@ struct output_writer::state {
     }
 
     // A new empty file (or folder) beside `final_path` in `folder`, made with the mode any new file gets;
-    // with `keep_open`, the file stays open for writing there.
+    // with `keep_open`, the file stays open for writing there. `made_of` takes the random letters of the
+    // name it was made with.
     result<std::string> make_temporary(const std::string& folder, const std::string& final_name,
-                                       bool is_folder, mode_t* mode, int* keep_open = nullptr) {
+                                       bool is_folder, mode_t* mode, int* keep_open = nullptr,
+                                       std::array<char, 6>* made_of = nullptr) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string path = folder + "/" + random_name(final_name);
+            const std::array<char, 6> tail = random_tail();
+            std::string path = folder + "/" + random_name(final_name, tail);
+            if (made_of) {
+                *made_of = tail;
+            }
             if (is_folder) {
                 if (::mkdir(path.c_str(), 0777) == 0) {
                     return path;
@@ -757,12 +832,13 @@ struct output_writer::state {
     }
 
     void remove_temporary(output& o) {
-        if (!o.temporary.empty()) {
-            std::remove(o.temporary.c_str());
-            o.temporary.clear();
-            unfinished.erase(static_cast<std::size_t>(&o - outputs.data()));
+        if (o.temporary) {
+            std::remove(temporary_path(o).c_str());
+            o.temporary = false;
+            std::string().swap(o.staged);
+            unfinished.erase(index_of(o));
             if (o.replaced < 0) {
-                leave(o.folder);
+                leave(folder_of(o));
             }
         }
         o.committed = false;
@@ -774,7 +850,8 @@ struct output_writer::state {
             return;
         }
         for (const std::size_t i : s.begun) {
-            outputs[i].temporary.clear();
+            outputs[i].temporary = false;
+            std::string().swap(outputs[i].staged);
             outputs[i].committed = false;
             unfinished.erase(i);
         }
@@ -1099,16 +1176,21 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         o = &s_->add_output(id);
     }
     o->begun = true;
-    o->target = id.canonical;
+    const std::size_t index = s_->index_of(*o);
+    if (id.canonical != s_->canonical(*o)) {
+        s_->moved_targets[index] = id.canonical; // a planned output whose path resolves elsewhere now
+    } else {
+        s_->moved_targets.erase(index);
+    }
     if (swap >= 0) {
         state::folder_swap& s = s_->swaps[swap];
         if (s.staging.empty()) {
             return failure(unable(path, QStringLiteral("its folder is no longer being written.")));
         }
         o->replaced = swap;
-        s.begun.push_back(static_cast<std::size_t>(o - s_->outputs.data()));
+        s.begun.push_back(index);
         folder = s.staging;
-        o->target = folder + "/" + name;
+        o->staged = folder + "/" + name;
     } else {
         // A link there would take the file elsewhere, and a read-only file is the user's to keep: neither
         // is written over. (A folder that replaces another holds nothing of the earlier one.)
@@ -1127,15 +1209,16 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     // In a new folder, which no one sees before it is put in place whole, the output is written under its
     // own name: nothing is renamed for each file of a folder.
     int error = 0;
-    const result<std::string> temp = o->replaced >= 0 ? s_->make_file(o->target, &o->mode, &error, fd)
-                                                      : s_->make_temporary(folder, name, false, &o->mode, fd);
+    const result<std::string> temp = o->replaced >= 0
+                                         ? s_->make_file(o->staged, &o->mode, &error, fd)
+                                         : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
     if (!temp) {
         if (o->replaced < 0) {
             s_->leave(folder);
             return failure(unable(path, temp.message()));
         }
         // A file of this name in the new folder is an output this job already committed there.
-        std::erase(s_->swaps[o->replaced].begun, static_cast<std::size_t>(o - s_->outputs.data()));
+        std::erase(s_->swaps[o->replaced].begun, index);
         return failure(unable(path, error == EEXIST ? QStringLiteral("it is already an output of this run.")
                                                     : temp.message()));
     }
@@ -1147,15 +1230,14 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         o->mode &= s_->swaps[o->replaced].new_file_bits;
         static_cast<void>(::chmod(temp.value().c_str(), o->mode));
     }
-    o->folder = folder;
-    o->temporary = temp.value();
-    s_->unfinished.insert(static_cast<std::size_t>(o - s_->outputs.data()));
-    return o->temporary;
+    o->temporary = true;
+    s_->unfinished.insert(index);
+    return temp.value();
 }
 
 result<void> output_writer::commit(const QString& path) {
     state::output* o = s_->find_output(path);
-    if (!o || !o->begun || o->temporary.empty() || o->committed) {
+    if (!o || !o->begun || !o->temporary || o->committed) {
         return failure(unable(path, QStringLiteral("it was not started.")));
     }
     const auto i = static_cast<std::size_t>(o - s_->outputs.data());
@@ -1177,24 +1259,22 @@ result<void> output_writer::publish() {
     result<void> outcome = s_->check(recent);
     for (const std::size_t i : order) {
         state::output& o = s_->outputs[i];
-        if (o.temporary.empty()) {
+        if (!o.temporary) {
             continue;
         }
         if (outcome.ok()) {
             s_->settle_attributes(o);
-            if (std::rename(o.temporary.c_str(), o.target.c_str()) == 0) {
+            const std::string target = s_->target(o);
+            if (std::rename(s_->temporary_path(o).c_str(), target.c_str()) == 0) {
                 o.committed = false;
+                o.temporary = false;
                 s_->unfinished.erase(i);
-                s_->leave(o.folder);
-                s_->completed << o.id.path;
-                // A job of many files keeps of each published one only what finds it again.
-                std::string().swap(o.temporary);
-                std::string().swap(o.target);
-                std::string().swap(o.folder);
+                s_->leave(folder_and_name(target).first);
+                s_->completed << o.path;
                 continue;
             }
             const int error = errno;
-            outcome = failure(unable(o.id.path, error_text(error)));
+            outcome = failure(unable(o.path, error_text(error)));
         }
         s_->remove_temporary(o);
     }
@@ -1210,13 +1290,14 @@ result<void> output_writer::publish() {
 
 result<void> output_writer::keep_attributes_of(const QString& path, const QString& like) {
     state::output* o = s_->find_output(path);
-    if (!o || o->temporary.empty()) {
+    if (!o || !o->temporary) {
         return failure(unable(path, QStringLiteral("it was not started.")));
     }
-    o->like = identify(like, s_->keys).canonical;
+    const std::string& kept = s_->likes[s_->index_of(*o)] = identify(like, s_->keys).canonical;
     struct stat st {};
-    if (::stat(o->like.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        static_cast<void>(::chmod(o->temporary.c_str(), st.st_mode & 07777)); // while it is written, too
+    if (::stat(kept.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // while it is written, too
+        static_cast<void>(::chmod(s_->temporary_path(*o).c_str(), st.st_mode & 07777));
     }
     return {};
 }
@@ -1281,9 +1362,8 @@ result<void> output_writer::start_pdf(pdf::Document& doc, const QString& path) {
     // A file in a new folder is written in place (begin made it where no one looks yet).
     const std::string file = QFile::encodeName(temp.value()).toStdString();
     const state::output* o = s_->find_output(path);
-    const pdf::Status s = o && o->replaced >= 0 && o->temporary == o->target
-                              ? doc.create_new_pdf_in_place(file)
-                              : doc.create_new_pdf(file);
+    const pdf::Status s =
+        o && o->replaced >= 0 && o->temporary ? doc.create_new_pdf_in_place(file) : doc.create_new_pdf(file);
     if (!s) {
         discard(path);
         return failure(unable(path, status_words(s) + QLatin1Char('.')));
