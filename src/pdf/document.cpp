@@ -739,10 +739,10 @@ Result<std::optional<PageSource>> Engine::page_source(int page) const {
     if (changed_on_disk(file)) {
         return Status(Code::file_changed, file.path);
     }
-    return std::optional<PageSource>(PageSource{
-        file.path,
-        info.source_page + 1,
-        {file.bytes, file.size, file.modified, file.plain_pages, file.pages_inherit, file.objects}});
+    return std::optional<PageSource>(
+        PageSource{file.path,
+                   info.source_page + 1,
+                   {file.bytes, file.size, file.stamp, file.plain_pages, file.pages_inherit, file.objects}});
 }
 
 std::vector<std::string> Engine::import_file_paths() const {

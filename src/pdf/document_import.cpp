@@ -340,7 +340,6 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         data->stamp = internal::file_stamp(path);
         const std::uintmax_t size = fs::file_size(path, error);
         data->size = size;
-        data->modified = fs::last_write_time(path, error);
         if (!error && size <= read_whole) {
             data->bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(size));
             data->byte_count = static_cast<std::size_t>(size);

@@ -202,6 +202,20 @@ TEST(LargeFiles, AFileChangedOnDiskAfterItWasOpenedIsToldByEveryReadOfItsPages) 
              f.seekp(static_cast<std::streamoff>(fs::file_size(path) / 2));
              f << std::string(4096, ' ');
          }},
+        // Another file of its size, its time of change set to the old one's, renamed over it (as a copy
+        // that keeps times or a restore leaves it): only its inode and time of status change tell it.
+        {"replaced by one of its size and time of change",
+         [](const std::string& path) {
+             const std::string other = path + ".new";
+             fs::copy_file(path, other, fs::copy_options::overwrite_existing);
+             {
+                 std::fstream f(other, std::ios::in | std::ios::out | std::ios::binary);
+                 f.seekp(static_cast<std::streamoff>(fs::file_size(other) / 2));
+                 f << std::string(4096, ' ');
+             }
+             fs::last_write_time(other, fs::last_write_time(path));
+             fs::rename(other, path);
+         }},
     };
     struct Read {
         const char* what;

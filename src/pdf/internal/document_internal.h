@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pdf/geometry.h"
+#include "pdf/internal/file_source.h"
 #include "pdf/internal/object_sink.h"
 #include "pdf/status.h"
 
@@ -50,7 +51,7 @@ public:
 struct FileBytes {
     std::shared_ptr<const char[]> data;
     std::size_t size = 0;
-    std::filesystem::file_time_type modified;
+    FileStamp stamp; // the file as it was opened
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
     bool pages_inherit = true;
     std::shared_ptr<const ObjectIndex> objects;

@@ -74,10 +74,9 @@ struct ImportFileData {
     // instead of seeking in the file for each. Declared before qpdf, which reads it to the end.
     std::shared_ptr<char[]> bytes; // not cleared before it is read into
     std::size_t byte_count = 0;
-    std::uintmax_t size = 0; // the file's size and time of change before it was read
-    std::filesystem::file_time_type modified;
-    // The same as one stat gave them, for the check that a file read from disk is still the one opened
-    // (changed_on_disk).
+    std::uintmax_t size = 0; // the file's size before it was read
+    // The file as one stat gave it before it was read, for the check that a file read from disk is still the
+    // one opened (changed_on_disk, and the renderer's own).
     FileStamp stamp;
     // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list),
     // and whether they may inherit attributes (PlainPages::inherit); and where the file's objects lie, the

@@ -958,7 +958,7 @@ struct PageRenderer::Impl {
         std::map<QPDFObjGen, std::uint64_t> data_sizes; // see too_much_to_draw
         std::string key;                                // canonical path
         std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        internal::FileStamp stamp; // as the file was when it was read, or as the import opened it
     };
     std::map<std::string, std::unique_ptr<File>> files;
     std::map<std::string, internal::FileBytes> offered; // by canonical path, see offer_bytes
@@ -988,23 +988,27 @@ struct PageRenderer::Impl {
         const std::string key = std::filesystem::weakly_canonical(path, ec).string();
         if (!std::filesystem::is_regular_file(key, ec))
             return Status{Code::file_not_found, path};
-        std::uintmax_t size = std::filesystem::file_size(key, ec);
-        auto modified = std::filesystem::last_write_time(key, ec);
+        // The file as it now is: one of its size and time of change that was put in its place since is
+        // another file (its inode or its time of status change differs).
+        internal::FileStamp stamp = internal::file_stamp(key);
+        if (stamp.size < 0)
+            return Status{Code::file_not_found, path};
+        std::uintmax_t size = static_cast<std::uintmax_t>(stamp.size);
         internal::FileBytes bytes;
         if (const auto it = offered.find(key); it != offered.end()) {
             // The whole file as the import read it is the file its pages come from, whatever the disk holds
             // now; a page list holds only while the disk's copy is the one it was read from.
-            if (it->second.data || (it->second.size == size && it->second.modified == modified)) {
+            if (it->second.data || it->second.stamp == stamp) {
                 bytes = std::move(it->second);
                 if (bytes.data) {
                     size = bytes.size;
-                    modified = bytes.modified;
+                    stamp = bytes.stamp;
                 }
             }
             offered.erase(it);
         }
         if (auto it = files.find(key); it != files.end()) {
-            if (it->second->size == size && it->second->modified == modified)
+            if (it->second->stamp == stamp)
                 return it->second.get();
             // Changed on disk since it was read: read it again.
             if (copy_path == it->first)
@@ -1039,7 +1043,7 @@ struct PageRenderer::Impl {
         const internal::WatchDisarm disarm(*watch);
         try {
             if (file->objects)
-                return keep(std::move(file), key, size, modified);
+                return keep(std::move(file), key, size, stamp);
             file->qpdf->setSuppressWarnings(true);
             if (bytes.data)
                 file->bytes = bytes.data;
@@ -1099,14 +1103,14 @@ struct PageRenderer::Impl {
         }
         if (watch->stopped() != internal::ReadWatch::Stop::none)
             return Status{Code::stopped, path + ": " + internal::repair_too_long};
-        return keep(std::move(file), key, size, modified);
+        return keep(std::move(file), key, size, stamp);
     }
 
     File* keep(std::unique_ptr<File> file, const std::string& key, std::uintmax_t size,
-               std::filesystem::file_time_type modified) {
+               const internal::FileStamp& stamp) {
         file->key = key;
         file->size = size;
-        file->modified = modified;
+        file->stamp = stamp;
         File* raw = file.get();
         files.emplace(key, std::move(file));
         return raw;
