@@ -422,7 +422,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         if (!index) {
             table = data->qpdf->getXRefTable();
             if (listed) {
-                index = internal::ObjectIndex::make(*table, data->qpdf->getTrailer(), {});
+                index = internal::ObjectIndex::make(
+                    *table, data->qpdf->getTrailer(), {}, held,
+                    static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size), path);
             }
         }
         const internal::CrossReference xref(table ? &*table : nullptr, index);

@@ -498,3 +498,110 @@ TEST(PdfFileTable, AStopEndsTheReadingOfTheFilesOwnCrossReference) {
     EXPECT_EQ(reopened.status.code, pdf::Code::ok) << reopened.status.message();
     EXPECT_EQ(doc.import_page_count().value, 3);
 }
+
+namespace {
+
+// A page whose contents are object 5, a black square of 150 points on 300, ahead of the file's one
+// cross-reference stream, not encoded. `own` is the stream's own number; its row places that number at
+// `own_at`, the offset of the page's contents or of the stream itself.
+std::string self_placed(int own, bool row_at_contents) {
+    std::string bytes = "%PDF-1.5\n";
+    std::vector<std::size_t> at(7, 0);
+    const auto object = [&](int n, const std::string& body) {
+        at[static_cast<std::size_t>(n)] = bytes.size();
+        bytes += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R >>");
+    object(5, "<< /Length 16 >>\nstream\n0 0 150 150 re f\nendstream");
+    const std::size_t contents = at[5];
+    const std::size_t stream_at = bytes.size();
+    at[static_cast<std::size_t>(own)] = row_at_contents ? contents : stream_at;
+    const int count = std::max(own, 5) + 1;
+    std::string rows;
+    for (int n = 0; n < count; ++n) {
+        const std::size_t offset = at[static_cast<std::size_t>(n)];
+        rows += static_cast<char>(n == 0 || offset == 0 ? 0 : 1);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            rows += static_cast<char>((offset >> shift) & 0xFF);
+        }
+        rows += '\0';
+    }
+    bytes += std::to_string(own) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(count) +
+             " /W [1 4 1] /Root 1 0 R /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +
+             "\nendstream\nendobj\nstartxref\n" + std::to_string(stream_at) + "\n%%EOF\n";
+    return bytes;
+}
+
+int black_pixels(const pdf::Raster& r) {
+    int n = 0;
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            n += r.pixel(x, y).r < 128 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+// qpdf keeps a cross-reference stream as the object it read at the section's offset, whatever the stream's
+// row for its own number says. A row that places the number at another object is refused, from the file's
+// own stream and from a copy of qpdf's table alike, so that the preview of a page shows what its written
+// copy holds.
+TEST(PdfFileTable, ACrossReferenceStreamIsTheObjectItsNumberNamesWhateverItsOwnRowSays) {
+    struct Case {
+        const char* what;
+        int own;
+        bool row_at_contents;
+        bool read;
+    };
+    const Case cases[] = {
+        {"its own number, its row in place", 6, false, true},
+        {"the contents' number, its row placing it at the contents", 5, true, false},
+        {"the contents' number, its row in place", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = mergix_test::output_path("file_table/self_placed.pdf");
+        const std::string out = mergix_test::output_path("file_table/self_placed_out.pdf");
+        const std::string bytes = self_placed(c.own, c.row_at_contents);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        QPDF qpdf;
+        qpdf.setSuppressWarnings(true);
+        qpdf.processFile(path.c_str());
+        for (const char* held : {bytes.data(), static_cast<const char*>(nullptr)}) {
+            SCOPED_TRACE(held ? "held" : "from the file");
+            EXPECT_EQ(pdf::internal::ObjectIndex::read(held, bytes.size(), path, qpdf.getTrailer()) !=
+                          nullptr,
+                      c.read);
+            EXPECT_EQ(pdf::internal::ObjectIndex::make(qpdf.getXRefTable(), qpdf.getTrailer(), {}, held,
+                                                       bytes.size(), path) != nullptr,
+                      c.read);
+        }
+        int preview = -1;
+        {
+            pdf::Document doc;
+            ASSERT_TRUE(doc.open_import_file(path).status.ok());
+            ASSERT_TRUE(doc.create_new_pdf(out));
+            ASSERT_TRUE(doc.import_pdf_page(1));
+            const auto shown = doc.render_page(1);
+            ASSERT_TRUE(shown.status.ok()) << shown.status.message();
+            preview = black_pixels(shown.value);
+            ASSERT_TRUE(doc.close_file().ok());
+        }
+        EXPECT_TRUE(pdftest::qpdf_clean(out));
+        pdf::Document copy;
+        ASSERT_TRUE(copy.open_import_file(out).status.ok());
+        ASSERT_TRUE(copy.create_new_pdf());
+        ASSERT_TRUE(copy.import_pdf_page(1));
+        const auto written = copy.render_page(1);
+        ASSERT_TRUE(written.status.ok()) << written.status.message();
+        EXPECT_EQ(preview, black_pixels(written.value));
+        // Where the contents are the square, both show it.
+        if (!c.row_at_contents && c.own != 5) {
+            EXPECT_GT(preview, 0);
+        }
+    }
+}

@@ -54,7 +54,8 @@ pdf::internal::FileBytes offered(const std::string& path, bool in_memory) {
         std::copy(whole.begin(), whole.end(), data.get());
         bytes.data = std::move(data);
     }
-    bytes.objects = pdf::internal::ObjectIndex::make(table, qpdf.getTrailer(), *ids);
+    bytes.objects =
+        pdf::internal::ObjectIndex::make(table, qpdf.getTrailer(), *ids, nullptr, bytes.size, path);
     bytes.plain_pages = std::move(ids);
     return bytes;
 }

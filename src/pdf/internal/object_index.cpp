@@ -679,10 +679,14 @@ void append_entry(std::string& out, int type, std::uint64_t second, std::uint32_
     }
 }
 
+std::optional<std::size_t> last_section(ObjectBytes& file);
+std::optional<QPDFObjGen> stream_at(ObjectBytes& file, std::size_t offset);
+
 } // namespace
 
 std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjectHandle trailer,
-                                               const std::vector<QPDFObjGen>& pages) {
+                                               const std::vector<QPDFObjGen>& pages, const char* bytes,
+                                               std::size_t size, const std::string& path) {
     QPDFObjectHandle root = trailer.getKey("/Root");
     if (table.empty() || !root.isIndirect()) {
         return nullptr;
@@ -722,6 +726,21 @@ std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjec
             index->in_streams_ = true;
             e.offset = entry.getObjStreamNumber();
             e.generation = static_cast<std::uint32_t>(entry.getObjStreamIndex());
+        }
+    }
+    // qpdf keeps the stream of the file's last cross-reference section as the object it read there,
+    // whatever that section's row for the stream's own number says: a row placing the number at another
+    // offset (or in an object stream) would have the index read another object than qpdf gives.
+    ObjectBytes file(bytes, size, path);
+    if (const std::optional<std::size_t> section = last_section(file);
+        section && file.at(*section, 4) != "xref") {
+        if (const std::optional<QPDFObjGen> own = stream_at(file, *section);
+            own && own->getObj() > 0 && static_cast<std::size_t>(own->getObj()) < index->entries_.size()) {
+            const Entry& e = index->entries_[static_cast<std::size_t>(own->getObj())];
+            if (e.type != 0 && (e.type != 1 || e.offset != static_cast<std::int64_t>(*section) ||
+                                e.generation != static_cast<std::uint32_t>(own->getGen()))) {
+                return nullptr;
+            }
         }
     }
     index->mark_pages(pages);
@@ -814,6 +833,24 @@ std::optional<std::size_t> last_section(ObjectBytes& file) {
         return std::nullopt;
     }
     return static_cast<std::size_t>(start);
+}
+
+// The number and generation of the stream that begins at `offset`; none where no stream plainly begins there.
+std::optional<QPDFObjGen> stream_at(ObjectBytes& file, std::size_t offset) {
+    QPDFObjGen id;
+    const Read r = file.read(static_cast<std::int64_t>(offset), [&](std::string_view text) {
+        std::vector<Reference> references;
+        ObjectReader reader(text, references);
+        const Read got = reader.read_any(id);
+        if (got != Read::plain || !reader.stream()) {
+            return got == Read::cut_short ? got : Read::doubtful;
+        }
+        return got;
+    });
+    if (r != Read::plain) {
+        return std::nullopt;
+    }
+    return id;
 }
 
 // The entries of the table at `offset` ("xref", then one section "0 N" of the trailer's /Size) into
@@ -1003,10 +1040,10 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
     std::string size_text, widths_text, length_text, filter_text, parameters_text, index_text, type;
     bool referenced = false, twice = false;
     std::int64_t data_at = 0;
+    QPDFObjGen id;
     const Read r = file.read(static_cast<std::int64_t>(offset), [&](std::string_view text) {
         std::vector<Reference> references;
         ObjectReader reader(text, references);
-        QPDFObjGen id;
         const Read got = reader.read_any(id);
         if (got != Read::plain || !reader.stream()) {
             return got == Read::cut_short ? got : Read::doubtful;
@@ -1181,6 +1218,14 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
         e.type = fields[0];
         e.offset = static_cast<std::int64_t>(fields[1]);
         e.generation = fields[2];
+    }
+    // qpdf keeps the stream as the object it read here, whatever its row says: the index holds only a
+    // stream whose row places its own number here, under its generation.
+    const auto own = static_cast<std::size_t>(id.getObj());
+    if (id.getObj() <= 0 || own >= n || read.entries[own].type != 1 ||
+        read.entries[own].offset != static_cast<std::int64_t>(offset) ||
+        read.entries[own].generation != static_cast<std::uint32_t>(id.getGen())) {
+        return std::nullopt;
     }
     return read;
 }

@@ -44,9 +44,12 @@ public:
     // The index of a file whose cross-reference qpdf read as `table` (with `trailer`) and whose pages are
     // `pages`; none when the table holds what the index cannot (an object under two generations, a
     // catalog that is no object of its own, an offset past max_offset or an index in an object stream past
-    // max_stream_index).
+    // max_stream_index, a last cross-reference stream whose row for its own number places it elsewhere).
+    // The file (`bytes` of `size` when held in memory, else read from `path`) is looked at for its last
+    // section only.
     static std::shared_ptr<ObjectIndex> make(const XRefTable& table, QPDFObjectHandle trailer,
-                                             const std::vector<QPDFObjGen>& pages);
+                                             const std::vector<QPDFObjGen>& pages, const char* bytes,
+                                             std::size_t size, const std::string& path);
 
     // The index read from the file's own bytes (`bytes` of `size` when held in memory, else read from
     // `path`), without a copy of qpdf's table, for a file whose header is at its first byte. Only the

@@ -1411,7 +1411,8 @@ public:
               const std::string& path, ObjectStreamLimit* limit)
         : xref_(xref.index() || !xref.table()
                     ? xref
-                    : CrossReference(xref.table(), ObjectIndex::make(*xref.table(), qpdf.getTrailer(), {}))),
+                    : CrossReference(xref.table(), ObjectIndex::make(*xref.table(), qpdf.getTrailer(), {},
+                                                                     bytes, size, path))),
           file_(bytes, size, path), streams_(qpdf, xref_, bytes, size, path, limit) {}
 
     // What the object `id` is; see FileBytes::read_kid.
