@@ -513,7 +513,6 @@ struct output_writer::state {
         bool committed = false;
         std::array<char, 6> tail{}; // the random letters of its temporary's name
         inode_key key;
-        std::string staged; // in a new folder, the file it is written in, under its own name
     };
 
     // A folder of outputs that replaces an earlier one.
@@ -547,6 +546,9 @@ struct output_writer::state {
     // was first looked up, and the file whose owner, group and mode a new file takes (keep_attributes_of).
     std::unordered_map<std::size_t, std::string> moved_targets;
     std::unordered_map<std::size_t, std::string> likes;
+    // Of the outputs begun in a new folder and not yet committed there: the file each is written in, under
+    // its own name.
+    std::unordered_map<std::size_t, std::string> staged;
     file_index output_index;
     std::unordered_map<QString, std::size_t> output_names; // as named, the first of each spelling
     folder_memo memo;
@@ -628,6 +630,7 @@ struct output_writer::state {
         o.key = id.key;
         moved_targets.erase(i);
         likes.erase(i);
+        staged.erase(i);
         output_index.add(id, i);
         output_names.emplace(id.path, i);
         return o;
@@ -650,7 +653,8 @@ struct output_writer::state {
     // The temporary file of `o`, which it has.
     std::string temporary_path(const output& o) const {
         if (o.replaced >= 0) {
-            return o.staged;
+            const auto file = staged.find(index_of(o));
+            return file == staged.end() ? std::string() : file->second;
         }
         const auto [folder, name] = folder_and_name(target(o));
         return folder + "/" + pdf::temporary_name(name, std::string_view(o.tail.data(), o.tail.size()));
@@ -687,6 +691,7 @@ struct output_writer::state {
         o = output();
         moved_targets.erase(i);
         likes.erase(i);
+        staged.erase(i);
         free.push_back(i);
     }
 
@@ -835,7 +840,7 @@ struct output_writer::state {
         if (o.temporary) {
             std::remove(temporary_path(o).c_str());
             o.temporary = false;
-            std::string().swap(o.staged);
+            staged.erase(index_of(o));
             unfinished.erase(index_of(o));
             if (o.replaced < 0) {
                 leave(folder_of(o));
@@ -851,7 +856,7 @@ struct output_writer::state {
         }
         for (const std::size_t i : s.begun) {
             outputs[i].temporary = false;
-            std::string().swap(outputs[i].staged);
+            staged.erase(i);
             outputs[i].committed = false;
             unfinished.erase(i);
         }
@@ -1190,7 +1195,7 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         o->replaced = swap;
         s.begun.push_back(index);
         folder = s.staging;
-        o->staged = folder + "/" + name;
+        s_->staged[index] = folder + "/" + name;
     } else {
         // A link there would take the file elsewhere, and a read-only file is the user's to keep: neither
         // is written over. (A folder that replaces another holds nothing of the earlier one.)
@@ -1210,7 +1215,7 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     // own name: nothing is renamed for each file of a folder.
     int error = 0;
     const result<std::string> temp = o->replaced >= 0
-                                         ? s_->make_file(o->staged, &o->mode, &error, fd)
+                                         ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
                                          : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
     if (!temp) {
         if (o->replaced < 0) {
