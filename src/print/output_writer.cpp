@@ -136,6 +136,8 @@ struct file_id {
     inode_key key;
     off_t size = 0;
     timespec modified{};
+    // The time its status last changed, which a copy or a restore that keeps the time of change cannot set.
+    timespec changed{};
 };
 
 // The last folder identify resolved, as named and canonical: the many outputs of one folder resolve it once.
@@ -180,6 +182,7 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
         id.key = {st.st_dev, st.st_ino};
         id.size = st.st_size;
         id.modified = st.st_mtim;
+        id.changed = st.st_ctim;
     }
     id.name_key = keys.of(id.canonical);
     return id;
@@ -1008,9 +1011,12 @@ struct output_writer::state {
                 continue; // a folder changes whenever a file in it does
             }
             const file_id now = identify(in.id.path, keys);
-            if (now.exists != in.id.exists || now.size != in.id.size ||
+            // Another file put at its name (renamed over it, say) is a change even at the same size and time
+            // of change, and so is one written in place whose time of change was set back.
+            if (now.exists != in.id.exists || now.size != in.id.size || !(now.key == in.id.key) ||
                 now.modified.tv_sec != in.id.modified.tv_sec ||
-                now.modified.tv_nsec != in.id.modified.tv_nsec) {
+                now.modified.tv_nsec != in.id.modified.tv_nsec ||
+                now.changed.tv_sec != in.id.changed.tv_sec || now.changed.tv_nsec != in.id.changed.tv_nsec) {
                 return failure(QStringLiteral("Unable to read ") + name_of(in.id.path) +
                                QStringLiteral(": the file changed while it was being read."));
             }

@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QStringEncoder>
+#include <fcntl.h>
 #include <functional>
 #include <random>
 #include <sys/stat.h>
@@ -278,31 +279,54 @@ TEST(split_file, a_pieces_folder_that_is_a_link_is_left_alone) {
 }
 
 // The pieces of an earlier split that the new one does not make again go only once the new pieces are in
-// place: a split that fails at the end (here its input grew while it was read) leaves the earlier pieces
+// place: a split that fails at the end (here its input grew while it was read, or another file of its size
+// and time of change, as a copy that keeps times leaves it, was renamed over it) leaves the earlier pieces
 // as they were.
 TEST(split_file, an_earlier_split_stays_whole_when_the_new_one_fails) {
-    const QString folder = fresh_folder();
-    const QString in = write_file(folder, "list.txt", crlf({"a", "b"}));
-    const QString pieces_dir = QDir(folder).filePath("Split Files from list");
-    QDir().mkpath(pieces_dir);
-    write_file(pieces_dir, "list_Ana.txt", "Ana");
-    write_file(pieces_dir, "list_Bo.txt", "Bo");
-    job_handlers h;
-    h.ask_yes_no = [&](const QString& question) {
-        if (question.contains("Overwrite")) {
-            QFile grown(in);
-            EXPECT_TRUE(grown.open(QIODevice::Append));
-            grown.write("\r\nc");
-            return true;
-        }
-        return false;
+    struct change {
+        const char* what;
+        std::function<void(const QString&)> apply;
     };
-    const job_result r = run_job(split_job({"1", false}, in), h);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Unable to read list.txt: the file changed while it was being read.");
-    EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{"list_Ana.txt", "list_Bo.txt"}));
-    EXPECT_EQ(read_file(QDir(pieces_dir).filePath("list_Ana.txt")), "Ana");
+    const change changes[] = {
+        {"grown",
+         [](const QString& in) {
+             QFile grown(in);
+             EXPECT_TRUE(grown.open(QIODevice::Append));
+             grown.write("\r\nc");
+         }},
+        {"replaced by a file of its size and time of change",
+         [](const QString& in) {
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(in).constData(), &before), 0);
+             const QString other = write_file(QFileInfo(in).absolutePath(), "other.txt", crlf({"x", "y"}));
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(in).constData()), 0);
+         }},
+    };
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "list.txt", crlf({"a", "b"}));
+        const QString pieces_dir = QDir(folder).filePath("Split Files from list");
+        QDir().mkpath(pieces_dir);
+        write_file(pieces_dir, "list_Ana.txt", "Ana");
+        write_file(pieces_dir, "list_Bo.txt", "Bo");
+        job_handlers h;
+        h.ask_yes_no = [&](const QString& question) {
+            if (question.contains("Overwrite")) {
+                c.apply(in);
+                return true;
+            }
+            return false;
+        };
+        const job_result r = run_job(split_job({"1", false}, in), h);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "Unable to read list.txt: the file changed while it was being read.");
+        EXPECT_EQ(QDir(pieces_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"list_Ana.txt", "list_Bo.txt"}));
+        EXPECT_EQ(read_file(QDir(pieces_dir).filePath("list_Ana.txt")), "Ana");
+    }
 }
 
 // Pieces of an earlier split are told by their numbered names as they stand: an input named with "*", "?"
