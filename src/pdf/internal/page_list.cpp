@@ -61,11 +61,10 @@ struct NodeFacts {
     bool bequeaths = false;  // /MediaBox, /CropBox, /Rotate or /Resources that is not null
 };
 
-// Unsigned digits at `at`, no more than `most` of them, and the blanks after them (one at the least): true
-// with their `value` and `at` past the blanks; false, `at` as it was, where the bytes up to `end` hold
-// anything else.
-[[gnu::always_inline]] inline bool digits_and_blanks(const char*& at, const char* end, std::ptrdiff_t most,
-                                                     long long& value) {
+// The unsigned digits at `at`, no more than `most` of them and none past `end`: their `value`, and where
+// they end (`at` itself where there are none).
+[[gnu::always_inline]] inline const char* leading_digits(const char* at, const char* end, std::ptrdiff_t most,
+                                                         long long& value) {
     const char* p = at;
     const char* const stop = p + std::min(most, end - p);
     long long v = 0;
@@ -74,6 +73,17 @@ struct NodeFacts {
         v = v * 10 + digit;
         ++p;
     }
+    value = v;
+    return p;
+}
+
+// Unsigned digits at `at`, no more than `most` of them, and the blanks after them (one at the least): true
+// with their `value` and `at` past the blanks; false, `at` as it was, where the bytes up to `end` hold
+// anything else.
+[[gnu::always_inline]] inline bool digits_and_blanks(const char*& at, const char* end, std::ptrdiff_t most,
+                                                     long long& value) {
+    long long v = 0;
+    const char* p = leading_digits(at, end, most, v);
     if (p == at || p == end || class_of(*p) != byte_class::blank) {
         return false;
     }
@@ -351,14 +361,8 @@ private:
     // As plain_reference, with a kid "N 0 R" as writers mostly write one (N of no more than 9 digits, one
     // space each side of the 0) read without the steps that read any other.
     const char* common_kid() {
-        const char* p = at_;
-        const char* const stop = p + std::min<std::ptrdiff_t>(9, end_ - p);
         long long whole = 0;
-        unsigned digit = 0;
-        while (p != stop && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10) {
-            whole = whole * 10 + digit;
-            ++p;
-        }
+        const char* const p = leading_digits(at_, end_, 9, whole);
         if (p != at_ && whole != 0 && end_ - p >= 5 && std::memcmp(p, " 0 R", 4) == 0 && ends_token(p[4])) {
             reference_ = QPDFObjGen(static_cast<int>(whole), 0);
             return p + 4;
@@ -1137,15 +1141,7 @@ private:
         const char* const header = at + header_end;
         // Unsigned digits, no more than 10 of them, and the blanks after them, or the end of the header.
         const auto integer = [&at, header](long long& value) {
-            const char* p = at;
-            const char* const stop = p + std::min<std::ptrdiff_t>(10, header - p);
-            long long v = 0;
-            unsigned digit = 0;
-            while (p != stop && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10) {
-                v = v * 10 + digit;
-                ++p;
-            }
-            value = v;
+            const char* p = leading_digits(at, header, 10, value);
             if (p == at) {
                 return false;
             }
