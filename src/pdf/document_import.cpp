@@ -382,10 +382,24 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     // The file's own cross-reference (table or stream) is read while qpdf reads the file, on a thread of its
     // own where the file is long enough for one to be worth its start; a stop ends it as it ends qpdf's.
     std::future<std::shared_ptr<internal::ObjectIndex>> own_table;
-    if (header_first) {
+    // A cross-reference stream read before qpdf reads the file: qpdf is given its rows as they stand in a
+    // section of our own after the file's bytes (ObjectIndex::take_section), where it would inflate them
+    // and undo their predictor itself, and `own_number` is that section's stream.
+    std::shared_ptr<internal::ObjectIndex> own_first;
+    std::string own_section;
+    int own_number = 0;
+    const auto table_size = static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size);
+    if (header_first && internal::ObjectIndex::ends_in_stream(held, table_size, path)) {
+        try {
+            own_first = internal::ObjectIndex::read_own(held, table_size, path, e.stop_flag, true);
+        } catch (const std::exception&) {
+            own_first.reset(); // for want of memory: qpdf's table serves, as for a table refused
+        }
+        if (own_first) {
+            own_section = own_first->take_section(own_number);
+        }
+    } else if (header_first) {
         constexpr std::uintmax_t long_file = std::uintmax_t(8) << 20;
-        const auto table_size =
-            static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size);
         // A table that cannot be read for want of memory leaves qpdf's to serve, as a table refused does.
         const auto read_own = [held, table_size, path,
                                stop = e.stop_flag]() -> std::shared_ptr<internal::ObjectIndex> {
@@ -403,8 +417,15 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         }
     }
     try {
-        internal::process_watched(*data->qpdf, path, data->byte_count > 0 ? data->bytes.get() : nullptr,
-                                  data->byte_count, password, watch);
+        if (!own_section.empty()) {
+            internal::process_watched(*data->qpdf, path, held, table_size, password, watch,
+                                      std::move(own_section));
+            // The section's own stream is no object of the file: a reference to its number reads as null,
+            // as qpdf reads the file's own.
+            data->qpdf->replaceObject(QPDFObjGen(own_number, 0), QPDFObjectHandle::newNull());
+        } else {
+            internal::process_watched(*data->qpdf, path, held, data->byte_count, password, watch);
+        }
         warnings = warnings || data->qpdf->anyWarnings();
         // Where the objects lie, found by number in the table kept compact, which the renderer reads too
         // where no page inherits: read from the file's own cross-reference where it is plainly the one qpdf
@@ -412,8 +433,10 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // qpdf's otherwise.
         const bool listed = !warnings && header_first;
         std::shared_ptr<internal::ObjectIndex> index;
-        if (listed) {
-            index = own_table.get();
+        if (listed && own_number > 0) {
+            index = std::move(own_first); // what qpdf read is its section
+        } else if (listed) {
+            index = own_first ? std::move(own_first) : own_table.valid() ? own_table.get() : nullptr;
             if (index && !index->agrees(data->qpdf->getTrailer())) {
                 index.reset();
             }

@@ -605,3 +605,165 @@ TEST(PdfFileTable, ACrossReferenceStreamIsTheObjectItsNumberNamesWhateverItsOwnR
         }
     }
 }
+
+namespace {
+
+// A page whose contents are object 5 and then object `past`, one past the last object of the file (the
+// number a section of our own gives its stream); its cross-reference stream is object 6, not encoded, with
+// `note` in its dictionary.
+std::string naming_past_last(int past, const std::string& note) {
+    std::string bytes = "%PDF-1.5\n";
+    std::vector<std::size_t> at(7, 0);
+    const auto object = [&](int n, const std::string& body) {
+        at[static_cast<std::size_t>(n)] = bytes.size();
+        bytes += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents [5 0 R " +
+                  std::to_string(past) + " 0 R] >>");
+    object(5, "<< /Length 16 >>\nstream\n0 0 150 150 re f\nendstream");
+    at[6] = bytes.size();
+    std::string rows;
+    for (int n = 0; n < 7; ++n) {
+        const std::size_t offset = at[static_cast<std::size_t>(n)];
+        rows += static_cast<char>(offset == 0 ? 0 : 1);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            rows += static_cast<char>((offset >> shift) & 0xFF);
+        }
+        rows += '\0';
+    }
+    bytes += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 1] /Root 1 0 R" + note + " /Length " +
+             std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
+             std::to_string(at[6]) + "\n%%EOF\n";
+    return bytes;
+}
+
+} // namespace
+
+// A plain cross-reference stream is given to qpdf in a section of our own after the file's bytes, its rows
+// as they stand: qpdf reads from there, without a word, the map it reads from the file's own stream, and
+// the trailer's entries but for the stream's coding. A stream that qpdf reads with a word about its end, or
+// whose dictionary holds a comment, is given no section.
+TEST(PdfFileTable, QpdfReadsAStreamsRowsFromOurSectionAsFromTheFilesOwn) {
+    const std::string path = mergix_test::output_path("file_table/section.pdf");
+    pdftest::write_raw_pdf(path, three_pages());
+    const std::string packed = in_streams(path);
+    QPDF written;
+    written.processMemoryFile(path.c_str(), packed.data(), packed.size());
+    const std::string size = written.getTrailer().getKey("/Size").unparse();
+    struct Case {
+        const char* what;
+        Form form;
+        std::string from = "", to = ""; // changed after the stream
+        bool given;
+    };
+    const Case cases[] = {
+        {"rows under PNG's Up", {}, "", "", true},
+        {"rows under PNG's Paeth, offsets of eight bytes", {.widths = {1, 8, 3}, .png = 4}, "", "", true},
+        {"deflated without parameters", {.png = -1}, "", "", true},
+        {"not encoded", {.png = -1, .deflate = false}, "", "", true},
+        {"an /Index of the one section, keys of its own",
+         {.from = "/Type /XRef",
+          .to = "/Type /XRef /Index [0 " + size + "] /Info << /Title (x) >> /Z [1 (])]"},
+         "",
+         "",
+         true},
+        {"a comment in its dictionary", {.from = "/Type /XRef", .to = "/Type /XRef % note\n"}, "", "", false},
+        {"endstream without endobj", {}, "endstream\nendobj\nstartxref", "endstream\nstartxref", false},
+        {"endstream run into a word", {}, "endstream\nendobj", "endstreamx\nendobj", false},
+        {"endobj run into a word", {}, "endstream\nendobj", "endstream\nendobjx", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = with_xref_stream(packed, written, c.form);
+        if (!c.from.empty()) {
+            // At the stream's end, the last in the file.
+            const std::size_t at = bytes.rfind(c.from);
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, c.from.size(), c.to);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        QPDF own;
+        own.setSuppressWarnings(true);
+        own.processFile(path.c_str());
+        for (const char* held : {static_cast<const char*>(bytes.data()), static_cast<const char*>(nullptr)}) {
+            SCOPED_TRACE(held ? "held" : "from the file");
+            const auto index = pdf::internal::ObjectIndex::read_own(held, bytes.size(), path, nullptr, true);
+            ASSERT_NE(index, nullptr);
+            int number = 0;
+            const std::string section = index->take_section(number);
+            EXPECT_EQ(section.empty(), !c.given);
+            if (section.empty()) {
+                continue;
+            }
+            EXPECT_EQ(number, std::stoi(size));
+            EXPECT_EQ(index->root(), own.getTrailer().getKey("/Root").getObjGen());
+            EXPECT_TRUE(index->take_section(number).empty()) << "taken once";
+            const std::string whole = bytes + section;
+            QPDF qpdf;
+            qpdf.setSuppressWarnings(true);
+            qpdf.processMemoryFile(path.c_str(), whole.data(), whole.size());
+            EXPECT_FALSE(qpdf.anyWarnings());
+            const pdf::internal::XRefTable table = qpdf.getXRefTable(), expected = own.getXRefTable();
+            ASSERT_EQ(table.size(), expected.size());
+            for (const auto& [id, entry] : expected) {
+                const auto it = table.find(id);
+                ASSERT_NE(it, table.end()) << id.unparse(' ');
+                EXPECT_EQ(it->second.getType(), entry.getType()) << id.unparse(' ');
+                if (entry.getType() == 1) {
+                    EXPECT_EQ(it->second.getOffset(), entry.getOffset()) << id.unparse(' ');
+                } else {
+                    EXPECT_EQ(it->second.getObjStreamNumber(), entry.getObjStreamNumber()) << id.unparse(' ');
+                    EXPECT_EQ(it->second.getObjStreamIndex(), entry.getObjStreamIndex()) << id.unparse(' ');
+                }
+            }
+            QPDFObjectHandle trailer = qpdf.getTrailer();
+            for (const char* key : {"/Root", "/ID", "/Size", "/Index", "/Info", "/Z"}) {
+                EXPECT_EQ(trailer.getKey(key).unparse(), own.getTrailer().getKey(key).unparse()) << key;
+            }
+            EXPECT_TRUE(trailer.getKey("/Filter").isNull());
+            EXPECT_TRUE(trailer.getKey("/DecodeParms").isNull());
+        }
+        pdf::Document doc;
+        const auto opened = doc.open_import_file(path);
+        ASSERT_EQ(opened.status.code, own.anyWarnings() ? pdf::Code::repaired : pdf::Code::ok)
+            << opened.status.message();
+        ASSERT_EQ(doc.import_page_count().value, 3);
+        EXPECT_EQ(doc.import_page_box(3, pdf::Box::media).value->width(), 300);
+    }
+}
+
+// A reference to the number a section of our own gives its stream reads as null, as it does where qpdf reads
+// the file's own cross-reference: the page copies and shows the same either way.
+TEST(PdfFileTable, AReferenceToTheSectionsOwnNumberReadsAsNull) {
+    std::string copies[2];
+    int shown[2] = {-1, -1};
+    for (int given = 0; given < 2; ++given) {
+        SCOPED_TRACE(given ? "a section given" : "the file's own read");
+        const std::string path = mergix_test::output_path("file_table/past_last.pdf");
+        const std::string out = mergix_test::output_path("file_table/past_last_out.pdf");
+        const std::string bytes = naming_past_last(7, given ? "" : " % note\n");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const auto index =
+            pdf::internal::ObjectIndex::read_own(bytes.data(), bytes.size(), path, nullptr, true);
+        ASSERT_NE(index, nullptr);
+        int number = 0;
+        ASSERT_EQ(index->take_section(number).empty(), !given);
+        {
+            pdf::Document doc;
+            const auto opened = doc.open_import_file(path);
+            ASSERT_EQ(opened.status.code, pdf::Code::ok) << opened.status.message();
+            ASSERT_TRUE(doc.create_new_pdf(out));
+            ASSERT_TRUE(doc.import_pdf_page(1));
+            const auto picture = doc.render_page(1);
+            ASSERT_TRUE(picture.status.ok()) << picture.status.message();
+            shown[given] = black_pixels(picture.value);
+            ASSERT_TRUE(doc.close_file().ok());
+        }
+        EXPECT_TRUE(pdftest::qpdf_clean(out));
+        copies[given] = pdftest::read_file(out);
+    }
+    EXPECT_EQ(copies[0], copies[1]);
+    EXPECT_EQ(shown[0], shown[1]);
+}

@@ -1029,7 +1029,48 @@ std::uint64_t big_endian(const unsigned char* p, int width) {
 struct StreamRead {
     ObjectIndex::StreamFacts facts;
     std::vector<ObjectIndex::Entry> entries;
+    // For a section of the same entries that qpdf reads at less cost (ObjectIndex::take_section): the
+    // stream's dictionary without its /Filter, /DecodeParms and /Length (empty where it cannot be given
+    // so), its rows decoded, and the catalog it names.
+    std::string dictionary, rows;
+    QPDFObjGen root;
 };
+
+// The text of the stream dictionary `reader` read, without its entries /Filter, /DecodeParms and /Length,
+// each left as a blank, and with nothing after its last entry; empty where the dictionary holds a comment
+// (which a blank put in its place could end elsewhere) or an entry is not where the text lies.
+std::string dictionary_without_coding(const ObjectReader& reader) {
+    const std::string_view text = reader.dictionary();
+    if (text.size() < 4 || text.find('%') != std::string_view::npos || text.substr(text.size() - 2) != ">>") {
+        return {};
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> cut; // from, to
+    for (const std::string_view key : reader.keys()) {
+        if (key != "/Filter" && key != "/DecodeParms" && key != "/Length") {
+            continue;
+        }
+        const std::string_view value = reader.value(key);
+        if (key.data() < text.data() || value.empty() || value.data() < key.data() + key.size() ||
+            value.data() + value.size() > text.data() + text.size() - 2) {
+            return {};
+        }
+        cut.emplace_back(static_cast<std::size_t>(key.data() - text.data()),
+                         static_cast<std::size_t>(value.data() + value.size() - text.data()));
+    }
+    std::sort(cut.begin(), cut.end());
+    std::string kept;
+    std::size_t at = 0;
+    for (const auto& [from, to] : cut) {
+        if (from < at) {
+            return {};
+        }
+        kept.append(text.substr(at, from - at));
+        kept += ' ';
+        at = to;
+    }
+    kept.append(text.substr(at, text.size() - 2 - at));
+    return kept;
+}
 
 // The cross-reference stream at `offset`, where it is one that qpdf reads without a word as the only
 // section of the file and the index can hold its entries (see ObjectIndex::read_own); none otherwise.
@@ -1064,6 +1105,20 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
         parameters_text = reader.value("/DecodeParms");
         index_text = reader.value("/Index");
         data_at = static_cast<std::int64_t>(offset + reader.end());
+        // The catalog as a reference alone (its value the reference's first number).
+        int roots = 0;
+        for (const Reference& ref : references) {
+            if (ref.key == "/Root") {
+                ++roots;
+                read.root = ref.id;
+            }
+        }
+        const std::string_view root_text = reader.value("/Root");
+        if (roots != 1 || root_text.empty() ||
+            !std::all_of(root_text.begin(), root_text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            read.root = QPDFObjGen();
+        }
+        read.dictionary = dictionary_without_coding(reader);
         return got;
     });
     if (r != Read::plain || referenced || twice || type != "/XRef") {
@@ -1227,6 +1282,23 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
         read.entries[own].generation != static_cast<std::uint32_t>(id.getGen())) {
         return std::nullopt;
     }
+    // qpdf warns of an "endstream" that runs on into another word, and of a stream without "endobj" after
+    // it: such a stream is for qpdf to read, and so its section is not given in its place.
+    const std::string closing(file.at(end + word, 9 + 16 + 1));
+    std::size_t close_at = 9;
+    while (close_at < closing.size() && is_blank(closing[close_at])) {
+        ++close_at;
+    }
+    if (close_at == 9 || closing.compare(close_at, 6, "endobj") != 0 || close_at + 6 >= closing.size() ||
+        (!is_blank(closing[close_at + 6]) && closing[close_at + 6] != '%')) {
+        read.dictionary.clear();
+    }
+    if (read.root.getObj() <= 0) {
+        read.dictionary.clear();
+    }
+    if (!read.dictionary.empty()) {
+        read.rows = std::move(data);
+    }
     return read;
 }
 
@@ -1308,7 +1380,8 @@ bool ObjectIndex::stream_agrees(QPDFObjectHandle trailer) const {
 }
 
 std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_t size,
-                                                   const std::string& path, const std::atomic<bool>* stop) {
+                                                   const std::string& path, const std::atomic<bool>* stop,
+                                                   bool with_section) {
     ObjectBytes file(bytes, size, path);
     const std::optional<std::size_t> offset = last_section(file);
     if (!offset) {
@@ -1326,6 +1399,18 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_
         }
         index->entries_ = std::move(read->entries);
         index->stream_ = std::move(read->facts);
+        // The same rows in a stream of the number past the last, after the file's bytes: "startxref" names
+        // it, where the file's line end before it begins.
+        if (with_section && !read->dictionary.empty()) {
+            const std::string number = std::to_string(index->entries_.size());
+            std::string& section = index->section_;
+            section.reserve(read->dictionary.size() + read->rows.size() + 128);
+            section += "\n" + number + " 0 obj\n" + read->dictionary + " /Length " +
+                       std::to_string(read->rows.size()) + " >>\nstream\n";
+            section += read->rows;
+            section += "\nendstream\nendobj\nstartxref\n" + std::to_string(size + 1) + "\n%%EOF\n";
+            index->section_root_ = read->root;
+        }
     }
     index->in_streams_ = false;
     for (std::size_t i = index->entries_.size(); i-- > 0;) {
@@ -1345,6 +1430,23 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_
         return nullptr;
     }
     return index;
+}
+
+bool ObjectIndex::ends_in_stream(const char* bytes, std::size_t size, const std::string& path) {
+    ObjectBytes file(bytes, size, path);
+    const std::optional<std::size_t> offset = last_section(file);
+    return offset && file.at(*offset, 4) != "xref";
+}
+
+std::string ObjectIndex::take_section(int& number) {
+    std::string section;
+    section.swap(section_);
+    if (section.empty() || !find(section_root_)) {
+        return {};
+    }
+    root_ = section_root_;
+    number = static_cast<int>(entries_.size());
+    return section;
 }
 
 const ObjectIndex::Entry* ObjectIndex::find(QPDFObjGen id) const {

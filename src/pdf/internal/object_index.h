@@ -62,14 +62,27 @@ public:
     // in the file or in an object stream (type 0, 1 or 2). None for anything else, which is for a copy
     // of qpdf's (make), and none once `stop`, where given, is raised: the reading looks at it as it goes.
     // Reads nothing through qpdf: it may run while qpdf reads the file.
+    // With `with_section`, the index holds the section take_section gives.
     static std::shared_ptr<ObjectIndex> read_own(const char* bytes, std::size_t size, const std::string& path,
-                                                 const std::atomic<bool>* stop = nullptr);
+                                                 const std::atomic<bool>* stop = nullptr,
+                                                 bool with_section = false);
     // True when the index read_own gave is the one qpdf read, for a file qpdf read without a word and
     // `trailer` the trailer it read: the cross-reference is its only section (no /Prev, no /XRefStm), the
     // file is not encrypted, /Size counts the index's entries and /Root is an object it lists; for a
     // stream, `trailer` is the dictionary read (the same keys, and the same /W, /Length, /Index, filter
     // and predictor). The index then takes that /Root.
     bool agrees(QPDFObjectHandle trailer);
+    // True when startxref at the end of the file (as read_own reads it) names no table: a stream, if any.
+    static bool ends_in_stream(const char* bytes, std::size_t size, const std::string& path);
+    // For an index read_own read from a cross-reference stream with_section: the section that, read by qpdf
+    // after the file's bytes in place of the file's own, gives qpdf the same entries at a fraction of the
+    // cost (the stream's rows as they stand, neither inflated nor predicted, and its dictionary but for its
+    // coding), in a stream of `number`, one past the last object: qpdf holds it as that object, which the
+    // file does not have. Empty where none can be given: a dictionary that holds a comment, a catalog that is
+    // not a reference alone to an object the index lists, or a stream that qpdf reads with a word about its
+    // end. Where one is given, the index takes the catalog the stream names, as agrees does, and qpdf's
+    // trailer is that section's dictionary. Taken once.
+    std::string take_section(int& number);
     // read_own, and agrees with `trailer`.
     static std::shared_ptr<ObjectIndex> read(const char* bytes, std::size_t size, const std::string& path,
                                              QPDFObjectHandle trailer);
@@ -110,6 +123,8 @@ private:
     std::size_t listed_ = 0;
     bool in_streams_ = true; // until known otherwise
     std::optional<StreamFacts> stream_;
+    std::string section_;
+    QPDFObjGen section_root_;
 };
 
 // Most objects the pages of one reading may reach: past it, reading the file whole costs little more.
