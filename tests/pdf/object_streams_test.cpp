@@ -6,15 +6,19 @@
 #include "pdf/internal/engine.h"
 #include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
+#include "pdf/internal/render.h"
 #include "pdf_tools.h"
 #include "support/child_process.h"
 #include "support/hang_limit.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <qpdf/QPDF.hh>
 #include <regex>
 
@@ -208,6 +212,81 @@ std::string catalog_stream_with(const std::string& name, const std::string& coun
     std::ofstream(path, std::ios::binary) << out;
     return path;
 }
+// Two pages that draw a blue square through objects of one deflated object stream (object 20): `body` after
+// a header that lists `objects` (number and offset after /First). Each page's /Resources is the first object
+// listed, and the form it names as /X1 (object 30) draws the square. With `inherit` the pages take their
+// resources and box from their node, so that the file is read whole; with `pages_inside` the two pages lie
+// in the stream too, after `body`.
+std::string stream_of_objects(const std::string& name, std::vector<std::pair<int, std::size_t>> objects,
+                              std::string body, bool inherit, bool pages_inside) {
+    const std::string resources = "/Resources " + std::to_string(objects.front().first) + " 0 R";
+    const std::string page = "<< /Type /Page /Parent 2 0 R " +
+                             (inherit ? std::string() : "/MediaBox [0 0 100 100] " + resources) +
+                             " /Contents 5 0 R >>";
+    if (pages_inside) {
+        for (const int number : {3, 4}) {
+            objects.emplace_back(number, body.size());
+            body += page + "\n";
+        }
+    }
+    std::string header;
+    for (const auto& [number, offset] : objects) {
+        header += std::to_string(number) + " " + std::to_string(offset) + " ";
+    }
+    header += "\n";
+    std::map<int, std::size_t> index; // of each object's first place in the header
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        index.emplace(objects[i].first, i);
+    }
+    std::map<int, std::size_t> at;
+    std::string file = "%PDF-1.7\n";
+    const auto add = [&](int number, const std::string& text) {
+        at[number] = file.size();
+        file += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2" +
+               (inherit ? " /MediaBox [0 0 100 100] " + resources : std::string()) + " >>");
+    if (!pages_inside) {
+        add(3, page);
+        add(4, page);
+    }
+    add(5, pdftest::stream("/X1 Do"));
+    add(30, "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length 25 >>\nstream\n"
+            "0 0 1 rg 20 20 60 60 re f\nendstream");
+    const std::string data = hostile_pdfs::deflated(header + body);
+    add(20, "<< /Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
+                std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+                std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    const int size = std::max(31, index.rbegin()->first + 1);
+    std::vector<std::array<std::size_t, 3>> entries;
+    for (int n = 0; n < size; ++n) {
+        if (n == 21) {
+            entries.push_back({1, file.size(), 0});
+        } else if (at.count(n)) {
+            entries.push_back({1, at[n], 0});
+        } else if (index.count(n)) {
+            entries.push_back({2, 20, index[n]});
+        } else {
+            entries.push_back({0, 0, n == 0 ? 65535u : 0u});
+        }
+    }
+    file += xref_stream(21, file.size(), entries);
+    const std::string path = output_path(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    return path;
+}
+
+// `count` objects from number 40, all at the offset `at` (or, with `step`, each `step` bytes past the one
+// before).
+std::vector<std::pair<int, std::size_t>> listed_at(int count, std::size_t at, std::size_t step = 0) {
+    std::vector<std::pair<int, std::size_t>> objects;
+    for (int i = 0; i < count; ++i) {
+        objects.emplace_back(40 + i, at + static_cast<std::size_t>(i) * step);
+    }
+    return objects;
+}
+
 } // namespace
 
 TEST(PdfObjectStreams, PagesCopyAsFromTheSameFileWithItsObjectsInTheFile) {
@@ -572,4 +651,118 @@ TEST(PdfObjectStreams, ANodeQpdfReadsWhileTheListingLooksAtItOpensAsQpdfReadsIt)
     ASSERT_TRUE(file) << file.status.message();
     ASSERT_EQ(doc.import_page_count().value, 2);
     EXPECT_EQ(doc.import_page_box(2, pdf::Box::media).value->width(), 101);
+}
+
+// Objects that a header places where one long array or string begins, or each within the one before: qpdf
+// parses every object of the stream from its offset once one of them is read, and each parse runs on over
+// all the others (a file of a few kilobytes would take it minutes and gigabytes, for the pages' first use or
+// their walk as the file is read whole). The file is told as damaged, an object stream too large, as it
+// opens for import and for the viewer's picture, in little time and memory.
+TEST(PdfObjectStreams, ObjectsThatOverlapInTheirStreamAreRefusedAsTheFileOpens) {
+    const std::string zeros = "[" + [] {
+        std::string z;
+        for (int i = 0; i < 100000; ++i) {
+            z += "0 ";
+        }
+        return z;
+    }() + "]\n";
+    const std::string nested = std::string(400, '[') + zeros + std::string(400, ']') + "\n";
+    const std::string letters = "(" + std::string(std::size_t(2) << 20, 'a') + ")\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::size_t>> objects;
+        const std::string& body;
+        bool inherit, pages_inside;
+    };
+    const Case cases[] = {
+        {"a thousand objects where one array begins", listed_at(1000, 0), zeros, false, false},
+        {"the same, the pages inheriting", listed_at(1000, 0), zeros, true, false},
+        {"the same, the pages in the stream beside them", listed_at(1000, 0), zeros, false, true},
+        {"four hundred arrays each within the one before", listed_at(400, 0, 1), nested, true, false},
+        {"five hundred objects where one string begins", listed_at(500, 0), letters, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            stream_of_objects("objstm_overlap.pdf", c.objects, c.body, c.inherit, c.pages_inside);
+        const auto o = mergix_test::run_in_child(
+            [&] {
+                const auto told = [](const pdf::Status& s) {
+                    return std::string(pdf::code_name(s.code)) +
+                           (s.message().find(pdf::internal::object_stream_too_large) != std::string::npos
+                                ? " too large"
+                                : "");
+                };
+                pdf::Document doc;
+                std::string seen = told(doc.open_import_file(path).status);
+                pdf::PageRenderer viewer;
+                return seen + ", " + told(viewer.render(path, 1, 100, 100).status);
+            },
+            static_cast<int>(mergix_test::hang_limit_seconds(2)), std::uint64_t(1) << 30);
+        EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+        EXPECT_EQ(o.output, "damaged too large, damaged too large");
+        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(0.5));
+        EXPECT_LT(o.peak_mib, 200);
+    }
+}
+
+// Objects of a stream standing back to back, each where the one before ends, however the header orders
+// them, with blanks and comments between them, and text that holds brackets, parentheses and dictionary
+// marks in strings, names, hex strings and comments: the file opens as it is, its pages read and show
+// their square through the resources there (a dictionary naming a stream), read whole or page by page. Each
+// object read on to the stream's end would overlap far past the bound.
+TEST(PdfObjectStreams, ObjectsBackToBackInTheirStreamOpenWhateverTheirOrderSpacingAndText) {
+    const std::string resources = "<< /XObject << /X1 30 0 R >> >>";
+    const std::string tricky = "<< /S (a [ \\( << ) /H <5B5B3C3C> /N /x#5B /A [1 (]) [2 <<>>] % [ << (\n"
+                               "] /D << /E (\\\\) /F (()) >> >>";
+    const std::vector<std::string> scalars = {"12", "/Name", "(text [)", "true", "null", "[1 2 3]"};
+    struct Case {
+        const char* what;
+        bool reversed;
+        std::string between;
+        bool inherit, pages_inside;
+        bool long_string = false;
+    };
+    const Case cases[] = {
+        {"in the order written", false, "", false, false},
+        {"listed in reverse", true, "\n", false, true},
+        {"with comments and blank lines between", false, "\n% ] >> ( [ <<\n\n", true, false},
+        // Longer than the overlap allowed: only what overlaps counts.
+        {"one string of two megabytes among them", false, " ", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<int, std::size_t>> objects;
+        std::string body;
+        const int count = 3000;
+        for (int i = 0; i < count; ++i) {
+            objects.emplace_back(40 + i, body.size());
+            body += i == 0                    ? resources
+                    : i == 1 && c.long_string ? "(" + std::string(std::size_t(2) << 20, 'a') + ")"
+                    : i % 7 == 0              ? scalars[static_cast<std::size_t>(i / 7) % scalars.size()]
+                                              : tricky;
+            body += c.between;
+        }
+        if (c.reversed) {
+            std::reverse(objects.begin(), objects.end());
+            std::swap(objects.front(), objects.back()); // the resources still listed first
+        }
+        const std::string path =
+            stream_of_objects("objstm_back_to_back.pdf", objects, body, c.inherit, c.pages_inside);
+        pdf::Document doc;
+        const auto opened = doc.open_import_file(path);
+        ASSERT_EQ(opened.status.code, Code::ok) << opened.status.message();
+        ASSERT_EQ(doc.import_page_count().value, 2);
+        ASSERT_TRUE(doc.create_new_pdf());
+        ASSERT_TRUE(doc.import_pdf_page(2));
+        const auto imported = doc.render_page(doc.page_count(), 100, 100);
+        pdf::PageRenderer viewer;
+        const auto shown = viewer.render(path, 1, 100, 100);
+        for (const auto* picture : {&imported, &shown}) {
+            ASSERT_TRUE(picture->ok()) << picture->status.message();
+            const pdf::Rgb centre = picture->value.pixel(50, 50), corner = picture->value.pixel(5, 5);
+            EXPECT_TRUE(centre.r < 30 && centre.g < 30 && centre.b > 220);
+            EXPECT_TRUE(corner.r > 220 && corner.g > 220 && corner.b > 220);
+        }
+    }
 }

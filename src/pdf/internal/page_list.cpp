@@ -1125,10 +1125,20 @@ private:
                 data_ = decoded_;
             }
         }
-        if (limit_) {
-            limit_->inflated(number, decoded != Decoded::too_large);
+        // qpdf parses every object of the stream when it reads one: objects whose texts overlap past the
+        // bound are refused before qpdf, or this listing, parses them. A stream that does not decode is left
+        // for the limit to read as qpdf reads it.
+        const bool overlap_within =
+            !limit_ || decoded != Decoded::ok ||
+            object_texts_within_limit(
+                std::string_view(data_).substr(0, data_.size() - 1), n, start, [this, number](int object) {
+                    const auto entry = xref_.find(QPDFObjGen(object, 0));
+                    return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
+                });
+        if (limit_ && decoded != Decoded::undecodable) {
+            limit_->inflated(number, decoded != Decoded::too_large && overlap_within);
         }
-        if (decoded != Decoded::ok) {
+        if (decoded != Decoded::ok || !overlap_within) {
             return sound(false);
         }
         // Each entry takes four bytes at the least ("1 0 ").

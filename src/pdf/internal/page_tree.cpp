@@ -1,14 +1,25 @@
 #include "pdf/internal/page_tree.h"
 
+#include "pdf/internal/byte_classes.h"
 #include "pdf/internal/document_import.h"
 #include "pdf/internal/object_index.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <map>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QPDFXRefEntry.hh>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pdf::internal {
 
@@ -61,6 +72,280 @@ std::set<int> CrossReference::object_streams() const {
     return streams;
 }
 
+namespace {
+
+bool blank(char c) {
+    return is_class(c, byte_class::blank | byte_class::nul);
+}
+
+bool ends_token(char c) {
+    return is_class(c, byte_class::blank | byte_class::nul | byte_class::delimiter);
+}
+
+// Past the blanks and comments at `p`.
+const char* past_blanks(const char* p, const char* end) {
+    while (p != end) {
+        if (blank(*p)) {
+            ++p;
+        } else if (*p == '%') {
+            while (p != end && *p != '\n' && *p != '\r') {
+                ++p;
+            }
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+// Past the literal string that opens at `p`, its balanced parentheses and escapes in it; `end` when it runs
+// on to there.
+const char* past_string(const char* p, const char* end) {
+    std::size_t depth = 0;
+    for (; p != end; ++p) {
+        if (*p == '\\') {
+            if (++p == end) {
+                break;
+            }
+        } else if (*p == '(') {
+            ++depth;
+        } else if (*p == ')' && --depth == 0) {
+            return p + 1;
+        }
+    }
+    return end;
+}
+
+// Inside an array or dictionary only these bytes change what is open: the others are blanks, or lie in
+// names, numbers and words, which end at them.
+constexpr std::array<bool, 256> structural = [] {
+    std::array<bool, 256> t{};
+    for (const char c : {'(', '<', '>', '[', ']', '%'}) {
+        t[static_cast<unsigned char>(c)] = true;
+    }
+    return t;
+}();
+
+// Finds those bytes from a place on, keeping the bits of the 64 bytes it looked at last, since most of an
+// object's marks lie within a few dozen bytes of each other.
+class Marks {
+public:
+    explicit Marks(const char* end) : end_(end) {}
+
+    // The first mark at `p` or after it, or the end.
+    const char* next(const char* p) {
+        for (;;) {
+            if (p >= block_ && p < block_ + 64) {
+                const std::uint64_t left = bits_ & (~std::uint64_t(0) << (p - block_));
+                if (left) {
+                    return block_ + __builtin_ctzll(left);
+                }
+                p = block_ + 64;
+            }
+            if (p >= end_) {
+                return end_;
+            }
+            load(p);
+        }
+    }
+
+private:
+    void load(const char* p) {
+        block_ = p;
+        bits_ = 0;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if (end_ - p >= 64) {
+            for (; i < 64; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i hit =
+                    _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')),
+                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                                              _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('[')))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(']')),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('%'))));
+                bits_ |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+            }
+            return;
+        }
+#endif
+        // Past the end there is no mark: the bits there stay clear.
+        for (; i < 64 && p + i < end_; ++i) {
+            bits_ |= std::uint64_t(structural[static_cast<unsigned char>(p[i])]) << i;
+        }
+    }
+
+    const char* end_;
+    const char* block_ = nullptr;
+    std::uint64_t bits_ = 0;
+};
+
+// The deepest qpdf's parser goes: an array or dictionary opened deeper ends its reading.
+constexpr std::size_t parser_depth = 500;
+
+// Past the object that qpdf's parser reads from `p`: one token, or an array or dictionary to the token that
+// closes it (a closer of the other kind closes nothing, as qpdf reads it); `end` when it runs on to there.
+const char* past_object(const char* p, const char* end) {
+    p = past_blanks(p, end);
+    if (p == end) {
+        return end;
+    }
+    const bool container = *p == '[' || (*p == '<' && p + 1 != end && p[1] == '<');
+    if (!container) {
+        if (*p == '(') {
+            return past_string(p, end);
+        }
+        if (*p == '<') {
+            p = std::find(p + 1, end, '>');
+            return p + (p != end ? 1 : 0);
+        }
+        if (is_class(*p, byte_class::delimiter) && *p != '/') {
+            return p + 1; // a closer or a brace: a token of its own
+        }
+        // A name or a number, word or keyword: to the next blank or delimiter.
+        do {
+            ++p;
+        } while (p != end && !ends_token(*p));
+        return p;
+    }
+    char open[parser_depth + 1]; // '[' for an array, '<' for a dictionary
+    std::size_t depth = 0;
+    Marks marks(end);
+    while ((p = marks.next(p)) != end) {
+        const char c = *p;
+        const bool pair = p + 1 != end && p[1] == c;
+        if (c == '(') {
+            p = past_string(p, end);
+        } else if (c == '%') {
+            while (p != end && *p != '\n' && *p != '\r') {
+                ++p;
+            }
+        } else if (c == '<' && !pair) {
+            p = std::find(p + 1, end, '>');
+            p += p != end ? 1 : 0;
+        } else if (c == '<' || c == '[') {
+            p += c == '<' ? 2 : 1;
+            if (depth == parser_depth) {
+                return p;
+            }
+            open[depth++] = c;
+        } else if (c == '>' && !pair) {
+            ++p; // a closer without its pair: a token of its own
+        } else {
+            depth -= open[depth - 1] == (c == '>' ? '<' : '[') ? 1 : 0;
+            p += c == '>' ? 2 : 1;
+            if (depth == 0) {
+                return p;
+            }
+        }
+    }
+    return end;
+}
+
+// An integer token of an object stream's header at `p` (blanks and comments before it passed over), as
+// qpdf's tokenizer reads one; false for any other token.
+bool header_integer(const char*& p, const char* end, long long& value) {
+    while (p != end && *p == ' ') {
+        ++p;
+    }
+    p = past_blanks(p, end);
+    const char* at = p;
+    const bool negative = at != end && *at == '-';
+    at += at != end && (*at == '-' || *at == '+') ? 1 : 0;
+    const char* const digits = at;
+    unsigned long long read = 0;
+    for (unsigned digit = 0; at != end && (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) < 10;
+         ++at) {
+        read = read * 10 + digit;
+    }
+    // Past 18 digits: past any number qpdf takes for an int.
+    if (at == digits || at - digits > 18 || (at != end && !ends_token(*at))) {
+        return false;
+    }
+    value = negative ? -static_cast<long long>(read) : static_cast<long long>(read);
+    p = at;
+    return true;
+}
+
+// The decoded data of a stream as qpdf reads it for its objects, up to the size limit of content: what a
+// failing filter left is kept, since qpdf parses that too.
+class HeldData final : public Pipeline {
+public:
+    explicit HeldData(std::string& out) : Pipeline("object stream", nullptr), out_(out) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > max_content_bytes - out_.size()) {
+            over_ = true;
+            throw std::length_error("object stream larger than the size limit");
+        }
+        out_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+    bool over() const { return over_; }
+
+private:
+    std::string& out_;
+    bool over_ = false;
+};
+
+} // namespace
+
+bool object_texts_within_limit(std::string_view data, long long count, long long first,
+                               const std::function<bool(int number)>& held) {
+    // The header as qpdf reads it: /N pairs of integers from the data's start, each object at its offset
+    // after /First, the last offset of a number listed twice.
+    if (first < INT_MIN || first > INT_MAX) {
+        return true; // qpdf takes no such /First
+    }
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    std::vector<std::pair<int, long long>> listed;
+    for (long long i = 0; i < count; ++i) {
+        long long number = 0, offset = 0;
+        if (!header_integer(p, end, number) || !header_integer(p, end, offset) || number < INT_MIN ||
+            number > INT_MAX || offset + first < INT_MIN || offset + first > INT_MAX) {
+            return true; // qpdf refuses the stream before it parses an object
+        }
+        listed.emplace_back(static_cast<int>(number), offset + first);
+    }
+    const auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(listed.begin(), listed.end(), by_number)) {
+        std::stable_sort(listed.begin(), listed.end(), by_number);
+    }
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const bool last = i + 1 == listed.size() || listed[i + 1].first != listed[i].first;
+        if (last && listed[i].second >= 0 &&
+            static_cast<unsigned long long>(listed[i].second) < data.size() && held(listed[i].first)) {
+            starts.push_back(static_cast<std::size_t>(listed[i].second));
+        }
+    }
+    // Each place read once for all the objects that begin there, and never further than the bound allows.
+    if (!std::is_sorted(starts.begin(), starts.end())) {
+        std::sort(starts.begin(), starts.end());
+    }
+    const std::size_t header =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(first, 0ll)), data.size());
+    const std::size_t allowed = data.size() - header + max_object_overlap;
+    std::size_t read = 0;
+    for (std::size_t i = 0; i < starts.size();) {
+        std::size_t j = i + 1;
+        while (j < starts.size() && starts[j] == starts[i]) {
+            ++j;
+        }
+        const std::size_t left = allowed - read;
+        const char* const from = data.data() + starts[i];
+        const std::size_t reach = std::min<std::size_t>(static_cast<std::size_t>(end - from), left + 1);
+        const auto length = static_cast<std::size_t>(past_object(from, from + reach) - from);
+        if (length > left / (j - i)) {
+            return false;
+        }
+        read += length * (j - i);
+        i = j;
+    }
+    return true;
+}
+
 void ObjectStreamLimit::inflated(int number, bool within) {
     noted_.insert(number);
     past_ = past_ || !within;
@@ -75,14 +360,49 @@ bool ObjectStreamLimit::within() {
     for (const int number : noted_) {
         streams.erase(number);
     }
+    std::string data; // one stream held at a time
+    // A stream whose /N or /First is an object of its own is read once every other one is known: that
+    // object may lie in another stream, which reading it has qpdf parse whole.
+    std::vector<int> later;
+    const auto past = [&](int number, bool now) {
+        QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
+        if (!stream.isStream()) {
+            return false;
+        }
+        QPDFObjectHandle dict = stream.getDict();
+        QPDFObjectHandle count = dict.getKey("/N"), first = dict.getKey("/First");
+        if (!now && (count.isIndirect() || first.isIndirect())) {
+            later.push_back(number);
+            return false;
+        }
+        if (!predictors_sane(stream)) {
+            return true;
+        }
+        data.clear();
+        HeldData sink(data);
+        try {
+            static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_specialized));
+        } catch (const std::exception&) {
+            // Data that does not decode is for qpdf to judge; what it decodes to is read as qpdf reads it.
+        }
+        const auto here = [this, number](int object) {
+            const auto entry = xref_.find(QPDFObjGen(object, 0));
+            return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
+        };
+        return sink.over() ||
+               (count.isInteger() && first.isInteger() &&
+                !object_texts_within_limit(data, count.getIntValue(), first.getIntValue(), here));
+    };
     for (const int number : streams) {
         // An object stream held in another is no object stream qpdf reads: reading it would inflate that one.
         const auto own = xref_.find(QPDFObjGen(number, 0));
-        if (!own || own->getType() != 1) {
-            continue;
+        if (own && own->getType() == 1 && past(number, false)) {
+            past_ = true;
+            return false;
         }
-        QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
-        if (stream.isStream() && !decodes_within_limit(stream)) {
+    }
+    for (const int number : later) {
+        if (past(number, true)) {
             past_ = true;
             return false;
         }

@@ -10,6 +10,7 @@
 #include <qpdf/QPDFXRefEntry.hh>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdf::internal {
@@ -56,11 +57,13 @@ class ObjectStreamLimit {
 public:
     ObjectStreamLimit(QPDF& qpdf, CrossReference xref) : qpdf_(qpdf), xref_(std::move(xref)) {}
 
-    // Notes that the object stream `number` inflated within the limit, or (`within` false) past it.
+    // Notes that the object stream `number` inflated within the limit, or (`within` false) past it or with
+    // objects whose texts overlap past what object_texts_within_limit allows.
     void inflated(int number, bool within);
-    // True when every object stream inflates within the limit: those noted as they went, each other one
-    // counted as it inflates, once. Reads no object but the streams; to be called before qpdf reads any
-    // object that may lie in a stream not noted.
+    // True when every object stream inflates within the limit and its objects' texts do not overlap past
+    // what object_texts_within_limit allows: those noted as they went, each other one inflated once (one
+    // held at a time). Reads no object but the streams (and what their dictionaries refer to); to be called
+    // before qpdf reads any object that may lie in a stream not noted.
     bool within();
 
 private:
@@ -80,6 +83,25 @@ inline bool object_streams_within_limit(QPDF& qpdf) {
     return object_streams_within_limit(qpdf, qpdf.getXRefTable());
 }
 inline constexpr const char* object_stream_too_large = "an object stream inflates past the size limit";
+
+// The most that the texts qpdf parses for an object stream's objects may overlap: qpdf parses every object
+// the stream holds as soon as one of them is read, each from its offset in the stream's data, and each
+// parse of one object reads on over the objects that its text runs into (a header may place any number of
+// objects where one long array begins). An array of small numbers takes qpdf some 130 bytes a byte of its
+// text, so a few kilobytes that inflate to an array placed a thousand times would take it minutes and
+// gigabytes; a stream whose objects stand back to back, however they are ordered or spaced, overlaps
+// nowhere.
+inline constexpr std::size_t max_object_overlap = std::size_t(1) << 20;
+
+// Whether the texts that qpdf parses for the objects of an object stream whose inflated data is `data`
+// (with `count` and `first` the stream's /N and /First) together run no more than max_object_overlap past the
+// data after its header: each object the header lists (the last offset of a number listed twice), that `held`
+// says the file takes from this stream, read from its offset as qpdf's parser reads one object there, to
+// where its last token ends. Reads no further than that bound, so it costs about one pass over the data
+// whatever it holds. A header qpdf would not read (it refuses the stream before parsing any object) is within
+// it.
+bool object_texts_within_limit(std::string_view data, long long count, long long first,
+                               const std::function<bool(int number)>& held);
 
 // True when no node of the document's page tree lies deeper than max_page_tree_depth (a loop is cut by
 // cut_page_tree_loops).
