@@ -6,12 +6,14 @@
 #include "print/input_check.h"
 #include "print/repair_note.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <vector>
 
 namespace mergix {
@@ -95,9 +97,7 @@ result<int> preview_document::open(const QString& path) {
 
 result<int> preview_document::open_file(const QString& path) {
     close();
-    const QFileInfo on_disk(path);
-    const qint64 size = on_disk.size();
-    const QDateTime modified = on_disk.lastModified();
+    const disk_stamp stamp = stamp_of(path);
     const QString cannot = QStringLiteral("Unable to open %1 as a PDF file.").arg(QFileInfo(path).fileName());
     auto doc = std::make_unique<pdf::Document>();
     if (!doc->create_new_pdf()) {
@@ -121,11 +121,24 @@ result<int> preview_document::open_file(const QString& path) {
     repairs_ = repair_sentence(rebuilt);
     name_ = QFileInfo(path).fileName();
     path_ = path;
-    size_ = size;
-    modified_ = modified;
+    stamp_ = stamp;
     doc_ = std::move(doc);
     pages_ = count.value;
     return pages_;
+}
+
+preview_document::disk_stamp preview_document::stamp_of(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return {};
+    }
+    constexpr std::int64_t ns = 1'000'000'000;
+    return {S_ISREG(st.st_mode),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * ns + st.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * ns + st.st_ctim.tv_nsec};
 }
 
 std::optional<int> preview_document::shown_page(int page) {
@@ -146,8 +159,7 @@ void preview_document::close() {
     name_.clear();
     repairs_.clear();
     path_.clear();
-    size_ = -1;
-    modified_ = {};
+    stamp_ = {};
 }
 
 result<page_picture> preview_document::render(int page, double res, const QRectF& part) {
@@ -170,7 +182,7 @@ result<page_picture> preview_document::render_page(int page, double res, const Q
     }
     page = std::clamp(page, 1, pages_);
     res = std::clamp(res, preview_min_resolution, preview_max_resolution);
-    if (const QFileInfo now(path_); !now.isFile() || now.size() != size_ || now.lastModified() != modified_) {
+    if (const disk_stamp now = stamp_of(path_); !now.regular || now != stamp_) {
         return failure(
             QStringLiteral("%1 has changed since it was opened: open it again to see it as it is now.")
                 .arg(name_));

@@ -10,13 +10,13 @@
 #include "base/result.h"
 #include "pdf/document.h"
 
-#include <QDateTime>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -94,9 +94,9 @@ public:
     // A page of no width or height is refused with "Page <n> has no size.", one whose picture would be too
     // large with "Page <n> cannot be shown at <res> dpi.", one the engine cannot read or draw with "Page <n>
     // of report.pdf could not be rendered.". Pages are drawn from the file on disk: once it has changed
-    // since it was opened (written over, replaced or removed), no page is shown of a file other than the
-    // one opened, and "report.pdf has changed since it was opened: open it again to see it as it is now."
-    // says so.
+    // since it was opened (written over or replaced, even by a file of its size whose time of change was
+    // set back, or removed), no page is shown of a file other than the one opened, and "report.pdf has
+    // changed since it was opened: open it again to see it as it is now." says so.
     // A page too large to be drawn whole at `res` (more than max_picture_pixels) is drawn in the part
     // `part` (fractions of the page's width and height from its top-left corner) alone; one that cannot be
     // shown at `res` at all says so and the highest resolution it takes: "Page 1 cannot be shown at 1200
@@ -122,8 +122,20 @@ private:
     QString name_;             // the open file's name
     QString repairs_;
     QString path_;
-    qint64 size_ = -1; // the open file's size and time of change on disk, as it was opened
-    QDateTime modified_;
+    // The open file on disk as it was opened: its size and time of change, what another program writing it
+    // changes, and its device, inode and time of status change, what tells a file put in its place or
+    // written over it even with the old one's size and time of change.
+    struct disk_stamp {
+        bool regular = false;
+        std::int64_t size = -1;
+        std::int64_t modified_ns = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t status_changed_ns = 0;
+        bool operator==(const disk_stamp&) const = default;
+    };
+    static disk_stamp stamp_of(const QString& path);
+    disk_stamp stamp_;
     bool resolution_refused_ = false;
 };
 

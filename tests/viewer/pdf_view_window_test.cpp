@@ -17,10 +17,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -514,6 +517,76 @@ TEST_F(ViewerWindow, AFileChangedOnDiskIsToldAndShowsAgainWhenReopened) {
         }
     }
     mergix_test::save_window_picture(w, "pdf_view_changed_on_disk.png");
+}
+
+// A file put in the place of the one open, or written over it, of the same size and with its time of change
+// set back to the old one's (as a copy that keeps times, or a restore, leaves it) is another file too: the
+// viewer says so as it does of any change, for a file it holds (up to 8 MB) and one it reads as pages are
+// shown, and opened again it shows the new file.
+TEST_F(ViewerWindow, AFileReplacedByOneOfItsSizeAndTimeIsToldAsChanged) {
+    pdf_view w(settings);
+    w.show();
+    std::string noise(12 << 20, 'x'); // a comment that does not compress: the file is read as it is shown
+    std::uint32_t seed = 1;
+    for (char& c : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>('!' + (seed >> 24) % 90);
+    }
+    for (const bool large : {false, true}) {
+        for (const char* change : {"renamed over it", "written over it"}) {
+            SCOPED_TRACE(std::string(large ? "read as shown, " : "held, ") + change);
+            prompts->messages.clear();
+            std::vector<page_spec> pages(70, page_spec{mergix_test::letter});
+            if (large) {
+                pages[2].content = "%" + noise + "\n0 g 40 40 50 50 re f";
+            }
+            const QString path = QString::fromStdString(mergix_test::make_view_pdf("same_size.pdf", pages));
+            const std::string target = path.toStdString();
+            ASSERT_EQ(QFileInfo(path).size() > (8 << 20), large);
+            w.pdf_view_button->dropped({path});
+            ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+            ASSERT_EQ(w.pdf_canvas->picture().size(), QSize(1275, 1650));
+            // The same file with every page turned to landscape: the same bytes but for the boxes' order.
+            std::string turned = pdftest::read_file(target);
+            for (std::size_t at = 0; (at = turned.find("612 792", at)) != std::string::npos; at += 7) {
+                turned.replace(at, 7, "792 612");
+            }
+            const std::string kept = target + ".times";
+            ASSERT_EQ(
+                std::system(("touch -r " + pdftest::quoted(target) + " " + pdftest::quoted(kept)).c_str()),
+                0);
+            const std::string written = std::string(change) == "renamed over it" ? target + ".new" : target;
+            {
+                std::fstream out(written, std::ios::binary | std::ios::in | std::ios::out);
+                if (!out) {
+                    out.open(written, std::ios::binary | std::ios::out);
+                }
+                out << turned;
+            }
+            ASSERT_EQ(
+                std::system(("touch -r " + pdftest::quoted(kept) + " " + pdftest::quoted(written)).c_str()),
+                0);
+            if (written != target) {
+                ASSERT_EQ(std::rename(written.c_str(), target.c_str()), 0);
+            }
+            ASSERT_EQ(QFileInfo(path).size(), static_cast<qint64>(turned.size()));
+            for (const char* page : {"2", "68"}) {
+                w.page_field->setText(page);
+                QTest::mouseClick(w.go_button, Qt::LeftButton);
+                ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+                EXPECT_TRUE(w.pdf_canvas->picture().isNull()) << page;
+            }
+            EXPECT_EQ(prompts->messages,
+                      QStringList(2,
+                                  "same_size.pdf has changed since it was opened: open it again to see it as "
+                                  "it is now."));
+            w.pdf_view_button->dropped({path});
+            ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+            EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 70 pages");
+            EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1650, 1275));
+        }
+    }
+    mergix_test::save_window_picture(w, "pdf_view_replaced_same_size.png");
 }
 
 // Files dropped together: the first PDF among them is shown, on the button as on the page, and the
