@@ -22,6 +22,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -501,10 +502,14 @@ TEST(PdfFileTable, AStopEndsTheReadingOfTheFilesOwnCrossReference) {
 
 namespace {
 
-// A page whose contents are object 5, a black square of 150 points on 300, ahead of the file's one
+// A section appended to a file after it was written: an Info dictionary (object 7, 9 ...) with a table or a
+// stream (object 8, 10 ...) that names the section before it as /Prev and lists only what it adds.
+enum class Update { table, stream };
+
+// A page whose contents are object 5, a black square of 150 points on 300, ahead of the file's first
 // cross-reference stream, not encoded. `own` is the stream's own number; its row places that number at
 // `own_at`, the offset of the page's contents or of the stream itself.
-std::string self_placed(int own, bool row_at_contents) {
+std::string self_placed(int own, bool row_at_contents, const std::vector<Update>& updates = {}) {
     std::string bytes = "%PDF-1.5\n";
     std::vector<std::size_t> at(7, 0);
     const auto object = [&](int n, const std::string& body) {
@@ -531,6 +536,36 @@ std::string self_placed(int own, bool row_at_contents) {
     bytes += std::to_string(own) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(count) +
              " /W [1 4 1] /Root 1 0 R /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +
              "\nendstream\nendobj\nstartxref\n" + std::to_string(stream_at) + "\n%%EOF\n";
+    std::size_t before = stream_at;
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        const int info = 7 + 2 * static_cast<int>(i);
+        const std::size_t info_at = bytes.size();
+        bytes +=
+            std::to_string(info) + " 0 obj\n<< /Title (update " + std::to_string(i + 1) + ") >>\nendobj\n";
+        const std::size_t section = bytes.size();
+        const std::string links =
+            " /Root 1 0 R /Info " + std::to_string(info) + " 0 R /Prev " + std::to_string(before);
+        if (updates[i] == Update::table) {
+            char row[21];
+            std::snprintf(row, sizeof row, "%010zu 00000 n \n", info_at);
+            bytes += "xref\n0 1\n0000000000 65535 f \n" + std::to_string(info) + " 1\n" + row +
+                     "trailer\n<< /Size " + std::to_string(info + 1) + links + " >>\n";
+        } else {
+            std::string added;
+            for (const std::size_t offset : {info_at, section}) {
+                added += '\1';
+                for (int shift = 24; shift >= 0; shift -= 8) {
+                    added += static_cast<char>((offset >> shift) & 0xFF);
+                }
+                added += '\0';
+            }
+            bytes += std::to_string(info + 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(info + 2) +
+                     " /Index [" + std::to_string(info) + " 2] /W [1 4 1]" + links + " /Length " +
+                     std::to_string(added.size()) + " >>\nstream\n" + added + "\nendstream\nendobj\n";
+        }
+        bytes += "startxref\n" + std::to_string(section) + "\n%%EOF\n";
+        before = section;
+    }
     return bytes;
 }
 
@@ -542,6 +577,37 @@ int black_pixels(const pdf::Raster& r) {
         }
     }
     return n;
+}
+
+// The black pixels of page 1 of the file at `path` as its preview shows it, and as its copy, written to `out`
+// by the same import, shows it; -1 for either that could not be rendered.
+std::pair<int, int> preview_and_copy(const std::string& path, const std::string& out) {
+    std::pair<int, int> black{-1, -1};
+    {
+        pdf::Document doc;
+        if (!doc.open_import_file(path).status.ok() || !doc.create_new_pdf(out) || !doc.import_pdf_page(1)) {
+            ADD_FAILURE() << "not imported: " << path;
+            return black;
+        }
+        const auto shown = doc.render_page(1);
+        EXPECT_TRUE(shown.status.ok()) << shown.status.message();
+        if (shown.status.ok()) {
+            black.first = black_pixels(shown.value);
+        }
+        EXPECT_TRUE(doc.close_file().ok());
+    }
+    EXPECT_TRUE(pdftest::qpdf_clean(out));
+    pdf::Document copy;
+    if (!copy.open_import_file(out).status.ok() || !copy.create_new_pdf() || !copy.import_pdf_page(1)) {
+        ADD_FAILURE() << "copy not imported: " << out;
+        return black;
+    }
+    const auto written = copy.render_page(1);
+    EXPECT_TRUE(written.status.ok()) << written.status.message();
+    if (written.status.ok()) {
+        black.second = black_pixels(written.value);
+    }
+    return black;
 }
 
 } // namespace
@@ -580,25 +646,8 @@ TEST(PdfFileTable, ACrossReferenceStreamIsTheObjectItsNumberNamesWhateverItsOwnR
                                                        bytes.size(), path) != nullptr,
                       c.read);
         }
-        int preview = -1;
-        {
-            pdf::Document doc;
-            ASSERT_TRUE(doc.open_import_file(path).status.ok());
-            ASSERT_TRUE(doc.create_new_pdf(out));
-            ASSERT_TRUE(doc.import_pdf_page(1));
-            const auto shown = doc.render_page(1);
-            ASSERT_TRUE(shown.status.ok()) << shown.status.message();
-            preview = black_pixels(shown.value);
-            ASSERT_TRUE(doc.close_file().ok());
-        }
-        EXPECT_TRUE(pdftest::qpdf_clean(out));
-        pdf::Document copy;
-        ASSERT_TRUE(copy.open_import_file(out).status.ok());
-        ASSERT_TRUE(copy.create_new_pdf());
-        ASSERT_TRUE(copy.import_pdf_page(1));
-        const auto written = copy.render_page(1);
-        ASSERT_TRUE(written.status.ok()) << written.status.message();
-        EXPECT_EQ(preview, black_pixels(written.value));
+        const auto [preview, written] = preview_and_copy(path, out);
+        EXPECT_EQ(preview, written);
         // Where the contents are the square, both show it.
         if (!c.row_at_contents && c.own != 5) {
             EXPECT_GT(preview, 0);
@@ -766,4 +815,46 @@ TEST(PdfFileTable, AReferenceToTheSectionsOwnNumberReadsAsNull) {
     }
     EXPECT_EQ(copies[0], copies[1]);
     EXPECT_EQ(shown[0], shown[1]);
+}
+
+// qpdf reads the sections of an updated file newest first, and keeps each cross-reference stream it meets
+// through /Prev as the object it read there, unless a newer section named that number already. An older
+// stream whose row places its own number elsewhere is refused as the last one is, so that the preview of a
+// page shows what its written copy holds.
+TEST(PdfFileTable, AnOlderCrossReferenceStreamIsTheObjectItsNumberNamesWhateverItsOwnRowSays) {
+    struct Case {
+        const char* what;
+        std::vector<Update> updates; // the oldest first
+        bool row_at_contents;
+        bool taken;
+    };
+    using enum Update;
+    const Case cases[] = {
+        {"a table after it, its row placing it at the contents", {table}, true, false},
+        {"a stream after it, its row placing it at the contents", {stream}, true, false},
+        {"two tables after it, its row placing it at the contents", {table, table}, true, false},
+        {"a table and a stream after it, its row placing it at the contents", {table, stream}, true, false},
+        {"a table after it, its row in place", {table}, false, true},
+        {"a stream after it, its row in place", {stream}, false, true},
+        {"a stream and a table after it, its row in place", {stream, table}, false, true},
+        {"a table and a stream after it, its row in place", {table, stream}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = mergix_test::output_path("file_table/older_self_placed.pdf");
+        const std::string out = mergix_test::output_path("file_table/older_self_placed_out.pdf");
+        const std::string bytes = self_placed(5, c.row_at_contents, c.updates);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        QPDF qpdf;
+        qpdf.processFile(path.c_str());
+        ASSERT_FALSE(qpdf.anyWarnings()); // a file qpdf reads as sound, whose pages are read as they are used
+        for (const char* held : {bytes.data(), static_cast<const char*>(nullptr)}) {
+            SCOPED_TRACE(held ? "held" : "from the file");
+            EXPECT_EQ(pdf::internal::ObjectIndex::make(qpdf.getXRefTable(), qpdf.getTrailer(), {}, held,
+                                                       bytes.size(), path) != nullptr,
+                      c.taken);
+        }
+        const auto [preview, written] = preview_and_copy(path, out);
+        EXPECT_EQ(preview, written);
+    }
 }

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -680,7 +681,8 @@ void append_entry(std::string& out, int type, std::uint64_t second, std::uint32_
 }
 
 std::optional<std::size_t> last_section(ObjectBytes& file);
-std::optional<QPDFObjGen> stream_at(ObjectBytes& file, std::size_t offset);
+std::optional<QPDFObjGen> stream_at(ObjectBytes& file, std::size_t offset, long long* prev = nullptr);
+bool table_links(ObjectBytes& file, std::size_t offset, long long& prev, long long& stream);
 
 } // namespace
 
@@ -728,18 +730,56 @@ std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjec
             e.generation = static_cast<std::uint32_t>(entry.getObjStreamIndex());
         }
     }
-    // qpdf keeps the stream of the file's last cross-reference section as the object it read there,
-    // whatever that section's row for the stream's own number says: a row placing the number at another
-    // offset (or in an object stream) would have the index read another object than qpdf gives.
+    // qpdf keeps the stream of each cross-reference section it reads (the last, and every one it reaches
+    // from there through /Prev or a table's /XRefStm) as the object it read there unless a newer section
+    // listed that number already, whatever the stream's row for its own number says: a row placing the
+    // number at another offset (or in an object stream) would have the index read another object than qpdf
+    // gives. The index is refused for a stream whose number it places elsewhere, though a newer section may
+    // have done that (which costs only the index), and for an older section it cannot read plainly.
+    const auto places_itself = [&index](QPDFObjGen own, std::size_t section) {
+        if (own.getObj() <= 0 || static_cast<std::size_t>(own.getObj()) >= index->entries_.size()) {
+            return true;
+        }
+        const Entry& e = index->entries_[static_cast<std::size_t>(own.getObj())];
+        return e.type == 0 || (e.type == 1 && e.offset == static_cast<std::int64_t>(section) &&
+                               e.generation == static_cast<std::uint32_t>(own.getGen()));
+    };
+    const auto offset_in = [](QPDFObjectHandle value) {
+        return value.isInteger() && value.getIntValue() > 0 ? static_cast<long long>(value.getIntValue()) : 0;
+    };
     ObjectBytes file(bytes, size, path);
-    if (const std::optional<std::size_t> section = last_section(file);
-        section && file.at(*section, 4) != "xref") {
-        if (const std::optional<QPDFObjGen> own = stream_at(file, *section);
-            own && own->getObj() > 0 && static_cast<std::size_t>(own->getObj()) < index->entries_.size()) {
-            const Entry& e = index->entries_[static_cast<std::size_t>(own->getObj())];
-            if (e.type != 0 && (e.type != 1 || e.offset != static_cast<std::int64_t>(*section) ||
-                                e.generation != static_cast<std::uint32_t>(own->getGen()))) {
+    if (const std::optional<std::size_t> last = last_section(file)) {
+        std::vector<std::size_t> sections{*last};
+        std::set<std::size_t> seen; // qpdf reads no section twice
+        while (!sections.empty()) {
+            const std::size_t section = sections.back();
+            sections.pop_back();
+            if (!seen.insert(section).second) {
+                continue;
+            }
+            const bool table = file.at(section, 4) == "xref";
+            long long prev = 0, stream = 0;
+            if (section == *last) {
+                // The last section's links are those of the trailer qpdf read.
+                prev = offset_in(trailer.getKey("/Prev"));
+                if (table) {
+                    stream = offset_in(trailer.getKey("/XRefStm"));
+                } else if (const std::optional<QPDFObjGen> own = stream_at(file, section);
+                           own && !places_itself(*own, section)) {
+                    return nullptr;
+                }
+            } else if (table) {
+                if (!table_links(file, section, prev, stream)) {
+                    return nullptr;
+                }
+            } else if (const std::optional<QPDFObjGen> own = stream_at(file, section, &prev);
+                       !own || !places_itself(*own, section)) {
                 return nullptr;
+            }
+            for (const long long next : {stream, prev}) {
+                if (next > 0) {
+                    sections.push_back(static_cast<std::size_t>(next));
+                }
             }
         }
     }
@@ -807,6 +847,18 @@ bool stopped(const std::atomic<bool>* stop) {
     return stop && stop->load(std::memory_order_relaxed);
 }
 
+// The offset that the dictionary `reader` read gives as `key` (0 where it has none); false where it gives
+// anything else, or gives the key twice.
+bool link_in(const ObjectReader& reader, std::string_view key, long long& offset) {
+    offset = 0;
+    const auto& keys = reader.keys();
+    if (std::count(keys.begin(), keys.end(), key) > 1) {
+        return false;
+    }
+    const std::string_view value = reader.value(key);
+    return std::find(keys.begin(), keys.end(), key) == keys.end() || unsigned_integer(value, offset);
+}
+
 // Where the file's last cross-reference section begins, as "startxref" at its end says: "startxref", its
 // offset and "%%EOF", each on a line of its own, and nothing after but line ends. qpdf looks for the last
 // "startxref" near the end as this does.
@@ -836,7 +888,8 @@ std::optional<std::size_t> last_section(ObjectBytes& file) {
 }
 
 // The number and generation of the stream that begins at `offset`; none where no stream plainly begins there.
-std::optional<QPDFObjGen> stream_at(ObjectBytes& file, std::size_t offset) {
+// With `prev`, its dictionary's /Prev too (0 for none): none where that is not plainly one offset.
+std::optional<QPDFObjGen> stream_at(ObjectBytes& file, std::size_t offset, long long* prev) {
     QPDFObjGen id;
     const Read r = file.read(static_cast<std::int64_t>(offset), [&](std::string_view text) {
         std::vector<Reference> references;
@@ -845,12 +898,37 @@ std::optional<QPDFObjGen> stream_at(ObjectBytes& file, std::size_t offset) {
         if (got != Read::plain || !reader.stream()) {
             return got == Read::cut_short ? got : Read::doubtful;
         }
+        if (prev && !link_in(reader, "/Prev", *prev)) {
+            return Read::doubtful;
+        }
         return got;
     });
     if (r != Read::plain) {
         return std::nullopt;
     }
     return id;
+}
+
+// The /Prev and /XRefStm of the table at `offset` (0 for none), from its trailer: the first "trailer" after
+// it, since a table's rows hold no such word. False where that trailer is not plainly one dictionary that
+// gives each of them as an offset, once.
+bool table_links(ObjectBytes& file, std::size_t offset, long long& prev, long long& stream) {
+    constexpr std::string_view keyword = "trailer";
+    constexpr std::size_t block = std::size_t(1) << 20;
+    std::size_t trailer = 0;
+    for (std::size_t at = offset; trailer == 0; at += block - (keyword.size() - 1)) {
+        const std::string_view text = file.at(at, block);
+        if (const std::size_t found = text.find(keyword); found != std::string_view::npos) {
+            trailer = at + found + keyword.size();
+        } else if (text.size() < block) {
+            return false;
+        }
+    }
+    const std::string text(file.at(trailer, std::size_t(64) << 10));
+    std::vector<Reference> references;
+    ObjectReader reader(text, references);
+    return reader.read_contained() == Read::plain && link_in(reader, "/Prev", prev) &&
+           link_in(reader, "/XRefStm", stream);
 }
 
 // The entries of the table at `offset` ("xref", then one section "0 N" of the trailer's /Size) into
