@@ -5,10 +5,13 @@
 #include "designer/sheet_layout.h"
 #include "generator/run_test_support.h"
 #include "pdf/hostile_pdfs.h"
+#include "support/child_process.h"
+#include "support/hang_limit.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -56,5 +59,29 @@ TEST(HostileTemplates, TheRunAndTheCardSizeNameTheFileOrTellItsRepair) {
             EXPECT_NE(size.message().toStdString().find(name), std::string::npos)
                 << h.name << ": " << size.message().toStdString();
         }
+    }
+}
+
+// Templates of a few kilobytes whose object stream's objects overlap, which qpdf would parse again for each
+// object (the run took 20 s and 8 GB to place one): the run ends with a message naming the file, within
+// seconds and in little memory.
+TEST(HostileTemplates, ObjectsThatOverlapInTheirStreamEndTheRunNamingTheFile) {
+    mergix::job_snapshot job = plain_job();
+    add_row(job, text_row("10", "20", "x"));
+    for (const hostile_pdfs::hostile_file& h : hostile_pdfs::overlapping_files()) {
+        SCOPED_TRACE(h.name);
+        const std::string file = mergix_test::output_path(h.file_name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << h.bytes;
+        const auto o = mergix_test::run_in_child(
+            [&] {
+                const run_outcome out = run_job(job, file);
+                return out.status.job_status.toStdString() + ": " + out.message.toStdString();
+            },
+            static_cast<int>(mergix_test::hang_limit_seconds(1)), std::uint64_t(2) << 30);
+        EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+        EXPECT_TRUE(o.output.starts_with("ERROR: ") && o.output.find(h.file_name) != std::string::npos)
+            << o.output;
+        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(0.5));
+        EXPECT_LT(o.peak_mib, 500);
     }
 }

@@ -4,17 +4,20 @@
 // that are empty or no PDF, a file without pages, names that are not UTF-8 and 20,000 tiny pages; then
 // structures nested 100,000 deep, forms, outlines, labels, annotations, fields and name trees that loop,
 // images and streams whose sizes lie, a deflate bomb, broken object streams and cross-references, damaged
-// fonts, 10,000 annotations on a page, damaged or restricting encryption and a file whose repair reads it
-// over and over.
+// fonts, 10,000 annotations on a page, damaged or restricting encryption, a file whose repair reads it
+// over and over and object streams whose objects overlap.
 #pragma once
 
 #include "pdf/pdf_tools.h"
 #include "support/test_paths.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -208,6 +211,100 @@ inline std::string object_stream_pdf(const std::string& stream_entries, const st
            " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref_at) +
            "\n%%EOF\n";
     return out;
+}
+
+// Two pages that draw a blue square through objects of one deflated object stream (object 20): `body` after
+// a header that lists `objects` (number and offset after /First). Each page's /Resources is the first object
+// listed, and the form it names as /X1 (object 30) draws the square. With `inherit` the pages take their
+// resources and box from their node, so that the file is read whole; with `pages_inside` the two pages lie
+// in the stream too, after `body`.
+inline std::string objects_in_stream(std::vector<std::pair<int, std::size_t>> objects, std::string body,
+                                     bool inherit, bool pages_inside) {
+    const std::string resources = "/Resources " + std::to_string(objects.front().first) + " 0 R";
+    const std::string page = "<< /Type /Page /Parent 2 0 R " +
+                             (inherit ? std::string() : "/MediaBox [0 0 100 100] " + resources) +
+                             " /Contents 5 0 R >>";
+    if (pages_inside) {
+        for (const int number : {3, 4}) {
+            objects.emplace_back(number, body.size());
+            body += page + "\n";
+        }
+    }
+    std::string header;
+    for (const auto& [number, offset] : objects)
+        header += std::to_string(number) + " " + std::to_string(offset) + " ";
+    header += "\n";
+    std::map<int, std::size_t> index; // of each object's first place in the header
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        index.emplace(objects[i].first, i);
+    std::map<int, std::size_t> at;
+    std::string file = "%PDF-1.7\n";
+    const auto add = [&](int number, const std::string& text) {
+        at[number] = file.size();
+        file += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2" +
+               (inherit ? " /MediaBox [0 0 100 100] " + resources : std::string()) + " >>");
+    if (!pages_inside) {
+        add(3, page);
+        add(4, page);
+    }
+    add(5, pdftest::stream("/X1 Do"));
+    add(30, "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length 25 >>\nstream\n"
+            "0 0 1 rg 20 20 60 60 re f\nendstream");
+    const std::string data = deflated(header + body);
+    add(20, "<< /Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
+                std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+                std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    const int size = std::max(31, index.rbegin()->first + 1);
+    const std::size_t xref_at = file.size();
+    std::string rows;
+    for (int n = 0; n < size; ++n) {
+        const bool own = at.count(n) > 0, held = !own && index.count(n) > 0;
+        const int type = n == 21 || own ? 1 : held ? 2 : 0;
+        const std::size_t second = n == 21 ? xref_at : own ? at[n] : held ? 20 : 0;
+        const std::size_t third = held ? index[n] : n == 0 ? 65535 : 0;
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += static_cast<char>(second >> shift & 0xff);
+        rows += static_cast<char>(third >> 8 & 0xff);
+        rows += static_cast<char>(third & 0xff);
+    }
+    file += "21 0 obj\n<< /Type /XRef /W [1 4 2] /Size " + std::to_string(size) + " /Root 1 0 R /Length " +
+            std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
+            std::to_string(xref_at) + "\n%%EOF\n";
+    return file;
+}
+
+// `count` objects from number 40, all at the offset `at` (or, with `step`, each `step` bytes past the one
+// before).
+inline std::vector<std::pair<int, std::size_t>> listed_at(int count, std::size_t at, std::size_t step = 0) {
+    std::vector<std::pair<int, std::size_t>> objects;
+    for (int i = 0; i < count; ++i)
+        objects.emplace_back(40 + i, at + static_cast<std::size_t>(i) * step);
+    return objects;
+}
+
+// Files of a few kilobytes whose object stream's header places its objects where they overlap: a thousand
+// where one array of 100,000 numbers begins (on pages of their own resources, pages that inherit theirs, and
+// pages in the stream beside them), four hundred at the next of four hundred brackets, and five hundred
+// where one string of 2 MiB begins. qpdf parses every object of the stream from its offset as soon as one
+// of them is read, each parse running on over the others: minutes and gigabytes.
+inline std::vector<hostile_file> overlapping_files() {
+    std::string zeros = "[";
+    for (int i = 0; i < 100000; ++i)
+        zeros += "0 ";
+    zeros += "]\n";
+    const std::string nested = std::string(400, '[') + zeros + std::string(400, ']') + "\n";
+    const std::string letters = "(" + std::string(std::size_t(2) << 20, 'a') + ")\n";
+    return {
+        {"overlap_on_own_resources", objects_in_stream(listed_at(1000, 0), zeros, false, false)},
+        {"overlap_on_inherited_resources", objects_in_stream(listed_at(1000, 0), zeros, true, false)},
+        {"overlap_beside_the_pages", objects_in_stream(listed_at(1000, 0), zeros, false, true)},
+        {"overlap_nested", objects_in_stream(listed_at(400, 0, 1), nested, true, false)},
+        {"overlap_on_a_string", objects_in_stream(listed_at(500, 0), letters, true, false)},
+    };
 }
 
 // The data of a JPEG 2000 codestream, a JPEG and a JBIG2 stream whose headers claim 2^31 - 1, 65,535 and

@@ -212,81 +212,6 @@ std::string catalog_stream_with(const std::string& name, const std::string& coun
     std::ofstream(path, std::ios::binary) << out;
     return path;
 }
-// Two pages that draw a blue square through objects of one deflated object stream (object 20): `body` after
-// a header that lists `objects` (number and offset after /First). Each page's /Resources is the first object
-// listed, and the form it names as /X1 (object 30) draws the square. With `inherit` the pages take their
-// resources and box from their node, so that the file is read whole; with `pages_inside` the two pages lie
-// in the stream too, after `body`.
-std::string stream_of_objects(const std::string& name, std::vector<std::pair<int, std::size_t>> objects,
-                              std::string body, bool inherit, bool pages_inside) {
-    const std::string resources = "/Resources " + std::to_string(objects.front().first) + " 0 R";
-    const std::string page = "<< /Type /Page /Parent 2 0 R " +
-                             (inherit ? std::string() : "/MediaBox [0 0 100 100] " + resources) +
-                             " /Contents 5 0 R >>";
-    if (pages_inside) {
-        for (const int number : {3, 4}) {
-            objects.emplace_back(number, body.size());
-            body += page + "\n";
-        }
-    }
-    std::string header;
-    for (const auto& [number, offset] : objects) {
-        header += std::to_string(number) + " " + std::to_string(offset) + " ";
-    }
-    header += "\n";
-    std::map<int, std::size_t> index; // of each object's first place in the header
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        index.emplace(objects[i].first, i);
-    }
-    std::map<int, std::size_t> at;
-    std::string file = "%PDF-1.7\n";
-    const auto add = [&](int number, const std::string& text) {
-        at[number] = file.size();
-        file += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
-    };
-    add(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2" +
-               (inherit ? " /MediaBox [0 0 100 100] " + resources : std::string()) + " >>");
-    if (!pages_inside) {
-        add(3, page);
-        add(4, page);
-    }
-    add(5, pdftest::stream("/X1 Do"));
-    add(30, "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length 25 >>\nstream\n"
-            "0 0 1 rg 20 20 60 60 re f\nendstream");
-    const std::string data = hostile_pdfs::deflated(header + body);
-    add(20, "<< /Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
-                std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
-                std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
-    const int size = std::max(31, index.rbegin()->first + 1);
-    std::vector<std::array<std::size_t, 3>> entries;
-    for (int n = 0; n < size; ++n) {
-        if (n == 21) {
-            entries.push_back({1, file.size(), 0});
-        } else if (at.count(n)) {
-            entries.push_back({1, at[n], 0});
-        } else if (index.count(n)) {
-            entries.push_back({2, 20, index[n]});
-        } else {
-            entries.push_back({0, 0, n == 0 ? 65535u : 0u});
-        }
-    }
-    file += xref_stream(21, file.size(), entries);
-    const std::string path = output_path(name);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
-    return path;
-}
-
-// `count` objects from number 40, all at the offset `at` (or, with `step`, each `step` bytes past the one
-// before).
-std::vector<std::pair<int, std::size_t>> listed_at(int count, std::size_t at, std::size_t step = 0) {
-    std::vector<std::pair<int, std::size_t>> objects;
-    for (int i = 0; i < count; ++i) {
-        objects.emplace_back(40 + i, at + static_cast<std::size_t>(i) * step);
-    }
-    return objects;
-}
-
 } // namespace
 
 TEST(PdfObjectStreams, PagesCopyAsFromTheSameFileWithItsObjectsInTheFile) {
@@ -659,32 +584,10 @@ TEST(PdfObjectStreams, ANodeQpdfReadsWhileTheListingLooksAtItOpensAsQpdfReadsIt)
 // their walk as the file is read whole). The file is told as damaged, an object stream too large, as it
 // opens for import and for the viewer's picture, in little time and memory.
 TEST(PdfObjectStreams, ObjectsThatOverlapInTheirStreamAreRefusedAsTheFileOpens) {
-    const std::string zeros = "[" + [] {
-        std::string z;
-        for (int i = 0; i < 100000; ++i) {
-            z += "0 ";
-        }
-        return z;
-    }() + "]\n";
-    const std::string nested = std::string(400, '[') + zeros + std::string(400, ']') + "\n";
-    const std::string letters = "(" + std::string(std::size_t(2) << 20, 'a') + ")\n";
-    struct Case {
-        const char* what;
-        std::vector<std::pair<int, std::size_t>> objects;
-        const std::string& body;
-        bool inherit, pages_inside;
-    };
-    const Case cases[] = {
-        {"a thousand objects where one array begins", listed_at(1000, 0), zeros, false, false},
-        {"the same, the pages inheriting", listed_at(1000, 0), zeros, true, false},
-        {"the same, the pages in the stream beside them", listed_at(1000, 0), zeros, false, true},
-        {"four hundred arrays each within the one before", listed_at(400, 0, 1), nested, true, false},
-        {"five hundred objects where one string begins", listed_at(500, 0), letters, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string path =
-            stream_of_objects("objstm_overlap.pdf", c.objects, c.body, c.inherit, c.pages_inside);
+    for (const hostile_pdfs::hostile_file& h : hostile_pdfs::overlapping_files()) {
+        SCOPED_TRACE(h.name);
+        const std::string path = output_path(h.file_name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << h.bytes;
         const auto o = mergix_test::run_in_child(
             [&] {
                 const auto told = [](const pdf::Status& s) {
@@ -747,8 +650,9 @@ TEST(PdfObjectStreams, ObjectsBackToBackInTheirStreamOpenWhateverTheirOrderSpaci
             std::reverse(objects.begin(), objects.end());
             std::swap(objects.front(), objects.back()); // the resources still listed first
         }
-        const std::string path =
-            stream_of_objects("objstm_back_to_back.pdf", objects, body, c.inherit, c.pages_inside);
+        const std::string path = output_path("objstm_back_to_back.pdf");
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << hostile_pdfs::objects_in_stream(objects, body, c.inherit, c.pages_inside);
         pdf::Document doc;
         const auto opened = doc.open_import_file(path);
         ASSERT_EQ(opened.status.code, Code::ok) << opened.status.message();

@@ -269,6 +269,17 @@ TEST(HostileFiles, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
         ADD_FAILURE() << f;
 }
 
+// Files of a few kilobytes whose object stream's objects overlap, which qpdf would parse again for each
+// object (minutes and gigabytes): every tool that opens them names the file as damaged within seconds and
+// in little memory.
+TEST(HostileFiles, ObjectsThatOverlapInTheirStreamAreRefusedInSeconds) {
+    const std::set<std::string> opening = {"black_white", "combine", "n_up", "information"};
+    const auto only = [&](const hostile_file&, const tool& t) { return opening.count(t.name) > 0; };
+    for (const std::string& f :
+         tool_faults(hostile_pdfs::overlapping_files(), mergix_test::hang_limit_seconds(0.5), 500, only))
+        ADD_FAILURE() << f;
+}
+
 // A repair that reads the file over and over is told on the tool's busy caption, and the stop button ends
 // it at once: the job ends as stopped, its folder as it was.
 TEST(HostileFiles, ALongRepairIsToldAndAStopEndsIt) {
