@@ -4,8 +4,11 @@
 // records split into 1,000, 10,000 and 100,000 pieces against awk writing the same pieces (its heading line
 // first in each), in turns, 3 rounds, each run a process of its own (ours bench_split_data, the data tool's
 // split job in a program of its own): wall time and peak memory, medians. Both programs' peaks on a file of
-// one record come first, so that what the split adds to the program's own footprint shows beside it.
-// With the argument "split", the split alone; with "split N", into N pieces alone.
+// one record come first, so that what the split adds to the program's own footprint shows beside it. Then
+// 10,000 and 100,000 pieces into a folder that exists, empty and over an earlier split's pieces (made
+// untimed by a run of our split just before, awk's by a run of awk), where the writer gathers the new
+// pieces and puts them in place together at the end.
+// With the argument "split", the split alone; with "split N", into N pieces alone (in all three folders).
 #include "bench_util.h"
 #include "datatools/number_generator.h"
 #include "datatools/split_file.h"
@@ -89,18 +92,32 @@ void bench_split_alone() {
                 bench::median(awk));
 }
 
-void bench_split(const std::string& input, const std::vector<long long>& counts) {
-    bench_split_alone();
+// Where a round's pieces go: a folder that does not exist yet, an empty one, or one that holds the pieces
+// of an earlier split into as many.
+enum class split_place { new_folder, empty_folder, earlier_pieces };
+
+void bench_split(const std::string& input, const std::vector<long long>& counts, split_place place) {
+    static const char* const place_words[] = {"", " into a folder that exists",
+                                              " over an earlier split's pieces"};
     for (const long long pieces : counts) {
         const long long per_piece = split_records / pieces;
         const std::string awk_folder = bench::scratch("awk_pieces");
         const std::vector<std::string> awk = awk_split(input, per_piece, awk_folder);
         std::vector<double> ours_s, ours_cpu, ours_kb, awk_s, awk_cpu, awk_kb, ratios;
         for (int round = 0; round < 3; ++round) {
-            // Both write into folders of their own that do not exist yet, made and emptied untimed.
-            QDir(mergix::data_split_folder(QString::fromStdString(input))).removeRecursively();
+            // Both write into folders of their own, made, emptied or filled untimed.
+            const QString ours_folder = mergix::data_split_folder(QString::fromStdString(input));
+            QDir(ours_folder).removeRecursively();
             QDir(QString::fromStdString(awk_folder)).removeRecursively();
             QDir().mkpath(QString::fromStdString(awk_folder));
+            if (place != split_place::new_folder) {
+                QDir().mkpath(ours_folder);
+            }
+            if (place == split_place::earlier_pieces &&
+                (!bench::run_process(our_split(input, per_piece)).ok || !bench::run_process(awk).ok)) {
+                std::fprintf(stderr, "the earlier split into %lld pieces failed\n", pieces);
+                std::exit(1);
+            }
             const bench::child_run us = bench::run_process(our_split(input, per_piece));
             const bench::child_run them = bench::run_process(awk);
             if (!us.ok || !them.ok) {
@@ -117,12 +134,12 @@ void bench_split(const std::string& input, const std::vector<long long>& counts)
         }
         // The processor time (user and system) beside the wall time: on a busy machine the wall time also
         // counts the waits for the disk and for a core.
-        std::printf("split of %lld records into %lld pieces: ours %.2f s (CPU %.2f s), peak %.0f kB (%+.0f "
+        std::printf("split of %lld records into %lld pieces%s: ours %.2f s (CPU %.2f s), peak %.0f kB (%+.0f "
                     "kB over the "
                     "program alone); awk %.2f s (CPU %.2f s), peak %.0f kB\n",
-                    split_records, pieces, bench::median(ours_s), bench::median(ours_cpu),
-                    bench::median(ours_kb), bench::median(ours_kb) - split_alone_kb, bench::median(awk_s),
-                    bench::median(awk_cpu), bench::median(awk_kb));
+                    split_records, pieces, place_words[static_cast<int>(place)], bench::median(ours_s),
+                    bench::median(ours_cpu), bench::median(ours_kb), bench::median(ours_kb) - split_alone_kb,
+                    bench::median(awk_s), bench::median(awk_cpu), bench::median(awk_kb));
         std::printf("vs awk: time ratio %.2f, memory ratio %.2f\n", bench::median(ratios),
                     bench::median(ours_kb) / bench::median(awk_kb));
     }
@@ -220,8 +237,19 @@ int main(int argc, char** argv) {
                     std::string(kind) == "numbers" ? "running numbers" : "vCards",
                     static_cast<double>(peaks[1]) / peaks[0]);
     }
-    bench_split(split_input(), argc == 3 && split_only ? std::vector<long long>{std::atoll(argv[2])}
-                                                       : std::vector<long long>{1000, 10000, 100000});
+    const std::string input = split_input();
+    const bool one_count = argc == 3 && split_only;
+    bench_split_alone();
+    bench_split(input,
+                one_count ? std::vector<long long>{std::atoll(argv[2])}
+                          : std::vector<long long>{1000, 10000, 100000},
+                split_place::new_folder);
+    for (const split_place place : {split_place::empty_folder, split_place::earlier_pieces}) {
+        bench_split(input,
+                    one_count ? std::vector<long long>{std::atoll(argv[2])}
+                              : std::vector<long long>{10000, 100000},
+                    place);
+    }
     QDir(QString::fromStdString(bench::scratch(""))).removeRecursively();
     return 0;
 }
