@@ -133,6 +133,7 @@ struct file_id {
     bool exists = false;
     bool regular = false;
     mode_t mode = 0;
+    nlink_t links = 0; // its names: a file of one is reached by no other
     inode_key key;
     off_t size = 0;
     timespec modified{};
@@ -179,6 +180,7 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
         id.exists = true;
         id.regular = S_ISREG(st.st_mode);
         id.mode = st.st_mode & 07777;
+        id.links = st.st_nlink;
         id.key = {st.st_dev, st.st_ino};
         id.size = st.st_size;
         id.modified = st.st_mtim;
@@ -211,6 +213,45 @@ struct file_index {
             by_inode.emplace(id.key, index);
         }
     }
+};
+
+// Files known by device and inode alone, 8 bytes each: sorted runs whose sizes halve from the first, as
+// the digits of a binary counter, so that adding one costs a little each time and finding one a search of
+// each run.
+class inode_set {
+public:
+    void add(const inode_key& k) {
+        auto device = std::find_if(devices_.begin(), devices_.end(),
+                                   [&](const auto& d) { return d.first == k.device; });
+        if (device == devices_.end()) {
+            device = devices_.insert(devices_.end(), {k.device, {}});
+        }
+        auto& runs = device->second;
+        std::vector<ino_t> run{k.inode};
+        while (!runs.empty() && runs.back().size() <= run.size()) {
+            std::vector<ino_t> merged;
+            merged.reserve(runs.back().size() + run.size());
+            std::merge(runs.back().begin(), runs.back().end(), run.begin(), run.end(),
+                       std::back_inserter(merged));
+            runs.pop_back();
+            run.swap(merged);
+        }
+        runs.push_back(std::move(run));
+    }
+
+    bool contains(const inode_key& k) const {
+        for (const auto& [device, runs] : devices_) {
+            if (device == k.device) {
+                return std::any_of(runs.begin(), runs.end(), [&](const std::vector<ino_t>& run) {
+                    return std::binary_search(run.begin(), run.end(), k.inode);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::pair<dev_t, std::vector<std::vector<ino_t>>>> devices_;
 };
 
 using clock = std::chrono::steady_clock;
@@ -514,6 +555,7 @@ struct output_writer::state {
         bool temporary = false;  // it has a temporary file: not yet published nor discarded
         bool begun = false;
         bool committed = false;
+        bool gathered = false;      // its temporary lies in its folder's gathering folder, under its own name
         std::array<char, 6> tail{}; // the random letters of its temporary's name
         inode_key key;
     };
@@ -535,7 +577,23 @@ struct output_writer::state {
         int fd = -1;     // open, with a shared lock, while temporaries lie in it
         int pending = 0; // temporaries and new folders of this job in it
         bool cleared = false;
+        // A folder that gathers (gather): the hidden folder of this job in it, open with a shared lock while
+        // temporaries lie in it, and the mode a new file gets there.
+        bool gathers = false;
+        std::string gathering;
+        int gathering_fd = -1;
+        mode_t new_file_mode = 0666;
     };
+
+    // Outputs committed one after another in a gathering folder, to be published in that order: only their
+    // paths as named, which a run of numbered names keeps as its first and a count.
+    struct gathered_run {
+        std::string folder;
+        folder_use* use = nullptr;
+        file_list paths;
+    };
+    // In `committed`, the place of a run in `runs` marked by this bit.
+    static constexpr std::size_t run_mark = std::size_t(1) << (sizeof(std::size_t) * 8 - 1);
 
     std::vector<input> inputs;
     file_index input_index;
@@ -557,8 +615,13 @@ struct output_writer::state {
     folder_memo memo;
     std::pair<QString, std::string> swap_memo; // the folder of the last output looked for in swap_of, its key
     mutable name_keys keys;
-    std::vector<std::size_t> committed;         // in the order they were committed
-    std::unordered_set<std::size_t> unfinished; // outputs that have a temporary file
+    std::vector<std::size_t> committed; // in the order they were committed: outputs and runs
+    std::vector<gathered_run> runs;
+    std::unordered_set<std::size_t> unfinished; // outputs that have a temporary file, gathered runs aside
+    // The files committed in gathering folders, and the files a gathered output replaces when another name
+    // reaches them too (a hard link): a path that leads to one is an output of this job.
+    inode_set claimed;
+    std::set<std::string> dropped; // committed in a gathering folder and then discarded, by canonical path
     std::vector<folder_swap> swaps;
     std::vector<int> open_swaps;                  // those whose new folder is not yet in place
     std::unordered_map<std::string, int> swap_of; // key of the folder -> index in swaps
@@ -605,7 +668,18 @@ struct output_writer::state {
         if (const std::size_t* o = output_index.find(id); o && (outputs[*o].begun || !planned_passes)) {
             return unable(id.path, QStringLiteral("it is already an output of this run."));
         }
+        if (id.exists && claimed.contains(id.key)) {
+            return unable(id.path, QStringLiteral("it is already an output of this run."));
+        }
         return {};
+    }
+
+    // Whether `id` is committed in its folder's gathering folder, where it stands under its own name.
+    bool gathered_there(const file_id& id) const {
+        const auto [folder, name] = folder_and_name(id.canonical);
+        const auto use = folders.find(folder);
+        return use != folders.end() && use->second.gathering_fd >= 0 &&
+               ::faccessat(use->second.gathering_fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
     }
 
     output& add_output(const file_id& id) {
@@ -660,6 +734,9 @@ struct output_writer::state {
             return file == staged.end() ? std::string() : file->second;
         }
         const auto [folder, name] = folder_and_name(target(o));
+        if (o.gathered) {
+            return folders.at(folder).gathering + "/" + name;
+        }
         return folder + "/" + pdf::temporary_name(name, std::string_view(o.tail.data(), o.tail.size()));
     }
 
@@ -680,17 +757,23 @@ struct output_writer::state {
         }
         s.finished << o.path;
         std::erase(s.begun, i);
+        forget(i);
+    }
+
+    // The output `i` no longer looked up by its record, which goes: what finds it again lies on the disk.
+    void forget(std::size_t i) {
+        output& o = outputs[i];
         unfinished.erase(i);
-        const auto forget = [i](auto& index, const auto& key) {
+        const auto drop = [i](auto& index, const auto& key) {
             if (const auto it = index.find(key); it != index.end() && it->second == i) {
                 index.erase(it);
             }
         };
-        forget(output_index.by_path, keys.of(canonical(o)));
+        drop(output_index.by_path, keys.of(canonical(o)));
         if (o.exists) {
-            forget(output_index.by_inode, o.key);
+            drop(output_index.by_inode, o.key);
         }
-        forget(output_names, o.path);
+        drop(output_names, o.path);
         o = output();
         moved_targets.erase(i);
         likes.erase(i);
@@ -698,27 +781,59 @@ struct output_writer::state {
         free.push_back(i);
     }
 
+    // The committed output `i` of a gathering folder, complete there under its own name: it keeps no record
+    // of its own, only its path in the run of outputs to publish, and its file's inode among those claimed.
+    // Written once more in this job, its name is refused by the gathering folder, where it stands, and
+    // once published by its inode.
+    void gather_committed(std::size_t i) {
+        const output& o = outputs[i];
+        const auto [folder, name] = folder_and_name(canonical(o));
+        folder_use& use = folders[folder];
+        struct stat st {};
+        if (::fstatat(use.gathering_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            claimed.add({st.st_dev, st.st_ino});
+        }
+        if (committed.empty() || (committed.back() & run_mark) == 0 ||
+            runs[committed.back() & ~run_mark].use != &use) {
+            committed.push_back(runs.size() | run_mark);
+            runs.push_back({folder, &use, {}});
+        }
+        runs.back().paths << o.path;
+        forget(i);
+    }
+
     // Gives the temporary file of `o` what it keeps when it is published: a file replaced keeps its owner,
     // group and permission bits, as far as the user may give them; a new one has the mode its temporary was
     // made with.
     void settle_attributes(const output& o) const {
+        const replaced_folder* in =
+            o.replaced >= 0 && swaps[o.replaced].replaced ? &*swaps[o.replaced].replaced : nullptr;
+        settle(AT_FDCWD, temporary_path(o), AT_FDCWD, canonical(o), like_of(o), o.mode, in);
+    }
+
+    // settle_attributes for the temporary `temporary` of the folder open as `temporary_in` (or a path, with
+    // AT_FDCWD), which becomes `target` of `target_in`: a new one has `new_mode`, and the owner and group of
+    // `in`, the folder it replaces, when there is one.
+    static void settle(int temporary_in, const std::string& temporary, int target_in,
+                       const std::string& target, const std::string* like, mode_t new_mode,
+                       const replaced_folder* in) {
         struct stat st {};
-        const std::string* like = like_of(o);
-        const bool replacing = (::stat(canonical(o).c_str(), &st) == 0 && S_ISREG(st.st_mode)) ||
+        const bool replacing = (::fstatat(target_in, target.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) ||
                                (like && ::stat(like->c_str(), &st) == 0 && S_ISREG(st.st_mode));
         bool owned = replacing;
-        if (!replacing && o.replaced >= 0 && swaps[o.replaced].replaced) {
+        if (!replacing && in) {
             // A file new in a folder that replaces another is that folder's owner's and group's.
-            st.st_uid = swaps[o.replaced].replaced->owner;
-            st.st_gid = swaps[o.replaced].replaced->group;
+            st.st_uid = in->owner;
+            st.st_gid = in->group;
             owned = true;
         }
-        const std::string temporary = temporary_path(o);
         if (owned && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
-            ::chown(temporary.c_str(), st.st_uid, st.st_gid) != 0) {
-            static_cast<void>(::chown(temporary.c_str(), static_cast<uid_t>(-1), st.st_gid));
+            ::fchownat(temporary_in, temporary.c_str(), st.st_uid, st.st_gid, 0) != 0) {
+            static_cast<void>(
+                ::fchownat(temporary_in, temporary.c_str(), static_cast<uid_t>(-1), st.st_gid, 0));
         }
-        static_cast<void>(::chmod(temporary.c_str(), replacing ? st.st_mode & 07777 : o.mode));
+        static_cast<void>(
+            ::fchmodat(temporary_in, temporary.c_str(), replacing ? st.st_mode & 07777 : new_mode, 0));
     }
 
     // The folder that replaces another and holds `path`, whose own folder is `folder` (canonical); -1 when
@@ -778,10 +893,60 @@ struct output_writer::state {
         if (it == folders.end() || --it->second.pending > 0) {
             return;
         }
-        if (it->second.fd >= 0) {
-            ::close(it->second.fd);
-            it->second.fd = -1;
+        folder_use& use = it->second;
+        if (use.gathering_fd >= 0) {
+            // Empty once its files are published; after a failure or a stop, what it still holds goes with
+            // it.
+            if (::unlinkat(use.fd, folder_and_name(use.gathering).second.c_str(), AT_REMOVEDIR) != 0) {
+                keep_told(remove_entry(use.gathering));
+            }
+            ::close(use.gathering_fd);
+            use.gathering_fd = -1;
+            use.gathering.clear();
         }
+        if (use.fd >= 0) {
+            ::close(use.fd);
+            use.fd = -1;
+        }
+    }
+
+    bool gathers(const std::string& folder) const {
+        const auto it = folders.find(folder);
+        return it != folders.end() && it->second.gathers;
+    }
+
+    // The gathering folder of `folder`, which this job holds (enter), made when it has none open; nullptr
+    // when the folder gathers nothing or the folder cannot be made (its outputs then go beside their names).
+    folder_use* gathering(const std::string& folder) {
+        const auto it = folders.find(folder);
+        if (it == folders.end() || !it->second.gathers || it->second.fd < 0) {
+            return nullptr;
+        }
+        folder_use& use = it->second;
+        if (use.gathering_fd >= 0) {
+            return &use;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = random_name("outputs");
+            if (::mkdirat(use.fd, name.c_str(), 0777) == 0) {
+                const int fd =
+                    ::openat(use.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (fd < 0) {
+                    static_cast<void>(::unlinkat(use.fd, name.c_str(), AT_REMOVEDIR));
+                    break;
+                }
+                // Held, as the folder is, so that no other job takes it for what a killed one left.
+                static_cast<void>(::flock(fd, LOCK_SH));
+                use.gathering = folder + "/" + name;
+                use.gathering_fd = fd;
+                return &use;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        use.gathers = false;
+        return nullptr;
     }
 
     // Notes in `mode` the mode the new file open as `fd` was made with, and closes it, or hands it over in
@@ -829,11 +994,21 @@ struct output_writer::state {
     // A new empty file at `path`, made with the mode any new file gets, open for writing in `keep_open`
     // when asked; `error` tells why there is none.
     static result<std::string> make_file(const std::string& path, mode_t* mode, int* error, int* keep_open) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const fs::path p(path);
+        return make_file_in(AT_FDCWD, path, path, p.parent_path().string(), p.filename().string(), mode,
+                            error, keep_open);
+    }
+
+    // make_file for the entry `entry` of the folder open as `in`, whose path is `path`; a failure names the
+    // file `name` of `folder`, as the user knows it.
+    static result<std::string> make_file_in(int in, const std::string& entry, const std::string& path,
+                                            const std::string& folder, const std::string& name, mode_t* mode,
+                                            int* error, int* keep_open) {
+        const int fd =
+            ::openat(in, entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             *error = errno;
-            const fs::path p(path);
-            return failure(entry_error_text(*error, p.parent_path().string(), p.filename().string()));
+            return failure(entry_error_text(*error, folder, name));
         }
         made(fd, mode, keep_open);
         return path;
@@ -999,6 +1174,33 @@ struct output_writer::state {
         return replaced;
     }
 
+    // Renames the outputs of `run` from the gathering folder into their folder, in order, while `outcome`
+    // holds no failure. The rest stay in the gathering folder, their names taken, and go with it: at once
+    // when nothing else of the job lies there.
+    void publish_run(gathered_run& run, result<void>& outcome) {
+        folder_use& use = *run.use;
+        qsizetype k = 0;
+        for (; k < run.paths.size() && outcome.ok(); ++k) {
+            const QString path = run.paths.at(k);
+            const std::string name =
+                QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)).toStdString();
+            if (dropped.empty() || dropped.erase(run.folder + "/" + name) == 0) {
+                settle(use.gathering_fd, name, use.fd, name, nullptr, use.new_file_mode, nullptr);
+                if (::renameat(use.gathering_fd, name.c_str(), use.fd, name.c_str()) == 0) {
+                    completed << path;
+                } else {
+                    outcome = failure(unable(path, error_text(errno)));
+                }
+            }
+            leave(run.folder);
+        }
+        if (k < run.paths.size()) {
+            use.pending -= static_cast<int>(run.paths.size() - k) - 1;
+            leave(run.folder);
+        }
+        run.paths.clear();
+    }
+
     // The first of `which` inputs that changed since it was added.
     result<void> check(const std::vector<std::size_t>& which) {
         for (const std::size_t i : which) {
@@ -1040,6 +1242,9 @@ output_writer::output_writer(const QStringList& inputs) : s_(std::make_unique<st
 output_writer::~output_writer() {
     discard_unfinished();
     for (auto& [folder, use] : s_->folders) {
+        if (use.gathering_fd >= 0) {
+            ::close(use.gathering_fd);
+        }
         if (use.fd >= 0) {
             ::close(use.fd);
         }
@@ -1053,7 +1258,8 @@ result<void> output_writer::add_input(const QString& path) {
         swap >= 0 && !s_->swaps[swap].staging.empty() &&
         ::access((s_->swaps[swap].staging + "/" + fs::path(id.canonical).filename().string()).c_str(),
                  F_OK) == 0;
-    if (in_new_folder || s_->output_index.find(id)) {
+    if (in_new_folder || s_->output_index.find(id) || (id.exists && s_->claimed.contains(id.key)) ||
+        s_->gathered_there(id)) {
         return failure(QStringLiteral("Unable to read ") + name_of(path) +
                        QStringLiteral(": it is an output of this run."));
     }
@@ -1075,6 +1281,9 @@ result<void> output_writer::plan(const QStringList& outputs) {
     for (const QString& path : outputs) {
         file_id id = identify(path, s_->keys, &s_->memo);
         QString why = s_->refusal(id, false);
+        if (why.isEmpty() && s_->gathered_there(id)) {
+            why = unable(path, QStringLiteral("it is already an output of this run."));
+        }
         if (why.isEmpty()) {
             const auto [folder, name] = folder_and_name(id.canonical);
             why = name_refusal(folder, name, path);
@@ -1092,6 +1301,20 @@ result<void> output_writer::plan(const QStringList& outputs) {
         s_->add_output(id);
     }
     return {};
+}
+
+void output_writer::gather(const QString& folder) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(to_path(folder), error);
+    if (error) {
+        return;
+    }
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename()) {
+        absolute = absolute.parent_path();
+    }
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    s_->folders[(error ? absolute : canonical).string()].gathers = true;
 }
 
 result<void> output_writer::check_folder(const QString& folder) const {
@@ -1183,7 +1406,8 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         return failure(why);
     }
     state::output* o = s_->find_output(id);
-    if (!o) {
+    const bool fresh = !o;
+    if (fresh) {
         o = &s_->add_output(id);
     }
     o->begun = true;
@@ -1217,16 +1441,32 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         o->replaced = -1;
         s_->enter(folder);
     }
+    // In a gathering folder, an output new to this job whose name is the one it was given is written under
+    // that name in the job's hidden folder there, which tells it again by the name; any other, as every
+    // output elsewhere, beside its name.
+    state::folder_use* gathering = nullptr;
+    if (o->replaced < 0 && fresh && s_->gathers(folder) &&
+        QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)).toStdString() == name) {
+        gathering = s_->gathering(folder);
+    }
+    if (o->replaced < 0 && !gathering && s_->gathered_there(id)) {
+        s_->leave(folder);
+        return failure(unable(path, QStringLiteral("it is already an output of this run.")));
+    }
     // In a new folder, which no one sees before it is put in place whole, the output is written under its
     // own name: nothing is renamed for each file of a folder.
     int error = 0;
-    const result<std::string> temp = o->replaced >= 0
-                                         ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
-                                         : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
+    const result<std::string> temp =
+        o->replaced >= 0 ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
+        : gathering      ? s_->make_file_in(gathering->gathering_fd, name, gathering->gathering + "/" + name,
+                                            folder, name, &o->mode, &error, fd)
+                         : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
     if (!temp) {
         if (o->replaced < 0) {
             s_->leave(folder);
-            return failure(unable(path, temp.message()));
+            return failure(unable(path, error == EEXIST && gathering
+                                            ? QStringLiteral("it is already an output of this run.")
+                                            : temp.message()));
         }
         // A file of this name in the new folder is an output this job already committed there.
         std::erase(s_->swaps[o->replaced].begun, index);
@@ -1240,6 +1480,13 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     } else if (o->replaced >= 0 && (o->mode & ~s_->swaps[o->replaced].new_file_bits) != 0) {
         o->mode &= s_->swaps[o->replaced].new_file_bits;
         static_cast<void>(::chmod(temp.value().c_str(), o->mode));
+    }
+    if (gathering) {
+        o->gathered = true;
+        gathering->new_file_mode = o->mode;
+        if (id.exists && id.links > 1) {
+            s_->claimed.add(id.key); // another name of the file it replaces is this output too
+        }
     }
     o->temporary = true;
     s_->unfinished.insert(index);
@@ -1257,6 +1504,10 @@ result<void> output_writer::commit(const QString& path) {
         s_->retire(i);
         return {};
     }
+    if (o->gathered && !s_->like_of(*o)) {
+        s_->gather_committed(i);
+        return {};
+    }
     o->committed = true;
     s_->committed.push_back(i);
     return {};
@@ -1268,7 +1519,13 @@ result<void> output_writer::publish() {
     std::vector<std::size_t> recent;
     recent.swap(s_->recent);
     result<void> outcome = s_->check(recent);
+    std::vector<state::gathered_run> runs;
+    runs.swap(s_->runs);
     for (const std::size_t i : order) {
+        if ((i & state::run_mark) != 0) {
+            s_->publish_run(runs[i & ~state::run_mark], outcome);
+            continue;
+        }
         state::output& o = s_->outputs[i];
         if (!o.temporary) {
             continue;
@@ -1316,6 +1573,13 @@ result<void> output_writer::keep_attributes_of(const QString& path, const QStrin
 void output_writer::discard(const QString& path) {
     if (state::output* o = s_->find_output(path)) {
         s_->remove_temporary(*o);
+        return;
+    }
+    // Committed in a gathering folder, it stays there, so that its name is still taken, and is removed
+    // instead of published.
+    const file_id id = identify(path, s_->keys, &s_->memo);
+    if (s_->gathered_there(id)) {
+        s_->dropped.insert(id.canonical);
     }
 }
 
@@ -1330,6 +1594,13 @@ void output_writer::discard_unfinished() {
     for (const std::size_t i : left) {
         s_->remove_temporary(s_->outputs[i]);
     }
+    // The files committed in a gathering folder go with it, as a new folder does, once the last is let go.
+    for (state::gathered_run& run : s_->runs) {
+        run.use->pending -= static_cast<int>(run.paths.size()) - 1;
+        s_->leave(run.folder);
+    }
+    s_->runs.clear();
+    s_->dropped.clear();
     s_->committed.clear();
 }
 

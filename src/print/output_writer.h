@@ -23,6 +23,11 @@
 // lock on the folder, and the first job to write in a folder that nobody else holds removes what a killed
 // job left there, and nothing else.
 //
+// In a folder that takes many outputs of a job and exists (gather), the temporaries lie together in one
+// hidden folder of the job's inside it, each under its final name, and are renamed out of it when published:
+// the writer keeps of each committed output only its path, and tells one written again by what is on the
+// disk.
+//
 // A folder of outputs that replaces an earlier one (replace_folder) is written as a hidden new folder beside
 // it and put in its place only when its outputs are published (its files are written straight under their
 // names there: nothing in a hidden folder needs a rename), so the earlier folder stays as it was until
@@ -126,6 +131,17 @@ public:
     // another's in a sticky folder), or when the new folder cannot be made. Publishing puts it in place only
     // over the very folder looked at here.
     result<void> replace_folder(const QString& folder);
+
+    // Makes `folder`, one that exists and takes many outputs of this job (a split's pieces over an earlier
+    // split), a gathering folder: an output begun in it from now on, under the name it was given, is
+    // written under that name in one hidden folder of the job inside it (".outputs.mergix-tmp-XXXXXX",
+    // made when the first is begun and held as the job's temporaries are), and renamed from there over its
+    // final name when published, in the order committed. Committed, it keeps no record but its path in the
+    // list of outputs to publish (a run of numbered names counts as one): begun again in this job it is
+    // refused by the hidden folder, where its name stands, and once published by its file's inode. The
+    // hidden folder goes once it holds nothing of the job, and with all it holds when the job fails or is
+    // stopped. Where it cannot be made, outputs go beside their names as in any other folder.
+    void gather(const QString& folder);
 
     // Checks `folder` as replace_folder does and writes nothing: a tool that asks before it replaces a
     // folder refuses one it could not replace before the question.

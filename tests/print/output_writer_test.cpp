@@ -541,3 +541,175 @@ TEST(OutputWriter, AKilledJobsTemporariesGoWithTheNextRunInTheirFolderAndALiveJo
     EXPECT_EQ(listing(folder), (std::vector<std::string>{"live2.txt", "small.txt"}));
     EXPECT_EQ(read_all(folder + "/small.txt"), "small");
 }
+
+namespace {
+
+// A job that gathers the outputs of `folder` and runs `steps` in turn, reporting its progress after each.
+job gathering_job(const QString& folder,
+                  const std::vector<std::function<result<void>(job_context&)>>& steps) {
+    job j;
+    j.run = [folder, steps](job_context& ctx) -> result<QString> {
+        ctx.outputs().gather(folder);
+        int done = 0;
+        for (const auto& step : steps) {
+            if (auto r = step(ctx); !r) {
+                return failure(r.message());
+            }
+            ctx.progress(++done, int(steps.size()), QStringLiteral("Writing."));
+        }
+        return QStringLiteral("written");
+    };
+    return j;
+}
+
+std::function<result<void>(job_context&)> write_step(const QString& path, const QByteArray& bytes) {
+    return [path, bytes](job_context& ctx) { return ctx.outputs().write_file(path, bytes); };
+}
+
+// The entries of `folder` whose names are hidden.
+std::vector<std::string> hidden_in(const std::string& folder) {
+    std::vector<std::string> hidden;
+    for (const std::string& name : listing(folder)) {
+        if (name.front() == '.') {
+            hidden.push_back(name);
+        }
+    }
+    return hidden;
+}
+
+} // namespace
+
+// In a folder that gathers its outputs (a split over an earlier one), a file committed there keeps no record
+// in the writer: written again under any name that reaches it, or read, before or after it is published, it
+// is still refused, and a job that fails leaves the earlier files as they were and nothing hidden.
+TEST(OutputWriter, AGatheredOutputWrittenAgainOrReadIsRefusedByWhatIsOnTheDisk) {
+    using step = std::function<result<void>(job_context&)>;
+    const auto read_step = [](const QString& path) -> step {
+        return [path](job_context& ctx) { return ctx.outputs().add_input(path); };
+    };
+    const step publish = [](job_context& ctx) { return ctx.finish_item(); };
+    struct again_case {
+        const char* name;
+        std::function<std::vector<step>(const QString& folder)> steps;
+        const char* message;
+        bool published; // the first file is in place when the job fails
+    };
+    const again_case cases[] = {
+        {"the same name",
+         [](const QString& f) {
+             return std::vector<step>{write_step(f + "/p_001.txt", "new"),
+                                      write_step(f + "/p_001.txt", "again")};
+         },
+         "Unable to write p_001.txt: it is already an output of this run.", false},
+        {"another spelling",
+         [](const QString& f) {
+             return std::vector<step>{write_step(f + "/p_001.txt", "new"),
+                                      write_step(f + "/../pieces/./p_001.txt", "again")};
+         },
+         "Unable to write p_001.txt: it is already an output of this run.", false},
+        {"another name of the file it replaces",
+         [](const QString& f) {
+             return std::vector<step>{write_step(f + "/a.txt", "new"), write_step(f + "/b.txt", "again")};
+         },
+         "Unable to write b.txt: it is already an output of this run.", false},
+        {"the same name once published",
+         [&](const QString& f) {
+             return std::vector<step>{write_step(f + "/p_001.txt", "new"), publish,
+                                      write_step(f + "/p_001.txt", "again")};
+         },
+         "Unable to write p_001.txt: it is already an output of this run.", true},
+        {"read",
+         [&](const QString& f) {
+             return std::vector<step>{write_step(f + "/p_001.txt", "new"), read_step(f + "/p_001.txt")};
+         },
+         "Unable to read p_001.txt: it is an output of this run.", false},
+        {"read once published",
+         [&](const QString& f) {
+             return std::vector<step>{write_step(f + "/p_001.txt", "new"), publish,
+                                      read_step(f + "/p_001.txt")};
+         },
+         "Unable to read p_001.txt: it is an output of this run.", true},
+    };
+    int n = 0;
+    for (const again_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pieces = fresh_folder("gathered" + std::to_string(++n)) + "/pieces";
+        fs::create_directory(pieces);
+        frame_test::write_text_file(pieces + "/p_001.txt", "old");
+        frame_test::write_text_file(pieces + "/a.txt", "old a");
+        fs::create_hard_link(pieces + "/a.txt", pieces + "/b.txt");
+        const std::string before = frame_test::snapshot(pieces);
+
+        const job_result r = run_job(gathering_job(q(pieces), c.steps(q(pieces))));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message.toStdString(), c.message);
+        EXPECT_TRUE(hidden_in(pieces).empty());
+        if (c.published) {
+            EXPECT_EQ(read_all(pieces + "/p_001.txt"), "new");
+            EXPECT_EQ(r.outputs, QStringList{q(pieces + "/p_001.txt")});
+        } else {
+            EXPECT_EQ(frame_test::snapshot(pieces), before);
+            EXPECT_TRUE(r.outputs.isEmpty());
+        }
+    }
+}
+
+// A gathering folder's outputs appear only at the end, all together and in the order they were written; a
+// replaced file keeps its mode and a new one takes the umask's; a killed job's hidden folder goes with the
+// next job in the folder.
+TEST(OutputWriter, AGatheringFolderPutsItsOutputsInPlaceTogetherAndAKilledOnesGoesNextTime) {
+    const std::string pieces = fresh_folder("gathering") + "/pieces";
+    fs::create_directory(pieces);
+    frame_test::write_text_file(pieces + "/p_002.txt", "old");
+    ASSERT_EQ(::chmod((pieces + "/p_002.txt").c_str(), 0600), 0);
+    const QStringList outputs = {q(pieces + "/p_001.txt"), q(pieces + "/p_002.txt"),
+                                 q(pieces + "/p_003.txt")};
+    const job j = gathering_job(q(pieces), {write_step(outputs[0], "one"), write_step(outputs[1], "two"),
+                                            write_step(outputs[2], "three")});
+
+    ASSERT_TRUE(frame_test::kill_midway(j, 2));
+    EXPECT_EQ(listing(pieces).size(), 2u); // the earlier file and the killed job's hidden folder
+    EXPECT_EQ(hidden_in(pieces).size(), 1u);
+    EXPECT_EQ(read_all(pieces + "/p_002.txt"), "old");
+
+    const mode_t umask_before = ::umask(022);
+    std::vector<std::vector<std::string>> midway;
+    job_handlers handlers;
+    handlers.progress = [&](const job_progress&) { midway.push_back(listing(pieces)); };
+    const job_result r = run_job(j, handlers);
+    ::umask(umask_before);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.outputs, outputs);
+    ASSERT_EQ(midway.size(), 3u);
+    for (const auto& names : midway) {
+        // the earlier file as it was, and this job's hidden folder alone: the killed job's went first
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0].front(), '.');
+        EXPECT_EQ(names[1], "p_002.txt");
+    }
+    EXPECT_EQ(listing(pieces), (std::vector<std::string>{"p_001.txt", "p_002.txt", "p_003.txt"}));
+    EXPECT_EQ(read_all(pieces + "/p_002.txt"), "two");
+    EXPECT_EQ(mode_of(pieces + "/p_002.txt"), 0600u);
+    EXPECT_EQ(mode_of(pieces + "/p_001.txt"), 0644u);
+}
+
+// On a disk that takes two spellings of a name for one file (a USB stick), a file committed in a gathering
+// folder and written again under another case is refused by the hidden folder, and the earlier file stays.
+TEST(OutputWriter, AGatheredOutputIsRefusedUnderAnotherCaseOnADiskThatFoldsNames) {
+    const std::string disk = fresh_folder("gathered_folding");
+    const int code = mergix_test::checked_on_exfat(disk, [&] {
+        const std::string pieces = disk + "/Pieces";
+        fs::create_directory(pieces);
+        frame_test::write_text_file(pieces + "/p_001.txt", "old");
+        const job_result r =
+            run_job(gathering_job(q(pieces), {write_step(q(pieces + "/p_001.txt"), "one"),
+                                              write_step(q(pieces + "/P_001.TXT"), "again")}));
+        EXPECT_EQ(r.message.toStdString(), "Unable to write P_001.TXT: it is already an output of this run.");
+        EXPECT_EQ(listing(pieces), std::vector<std::string>{"p_001.txt"});
+        EXPECT_EQ(read_all(pieces + "/p_001.txt"), "old");
+    });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
+}
