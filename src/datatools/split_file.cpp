@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace mergix {
 
@@ -54,6 +55,37 @@ long long piece_number(const QString& name, const QString& base) {
     bool whole = false;
     const long long n = number.toLongLong(&whole);
     return whole && n >= 1 && number == QString::number(n).rightJustified(3, QLatin1Char('0')) ? n : 0;
+}
+
+// The name of the piece numbered `n` of `base`, which piece_number reads back.
+QString numbered_piece(const QString& base, long long n) {
+    return base + QLatin1Char('_') + QString::number(n).rightJustified(3, QLatin1Char('0')) +
+           QStringLiteral(".txt");
+}
+
+// Whether the piece numbered `a` comes before the one numbered `b` in name order: their digits compared as
+// text, a shorter run of digits before a longer one it begins (".txt" follows it, and "." comes before any
+// digit).
+bool piece_name_before(long long a, long long b) {
+    const auto digits = [](long long n) {
+        int d = 1;
+        for (; n >= 10; n /= 10) {
+            ++d;
+        }
+        return std::max(d, 3);
+    };
+    const int da = digits(a);
+    const int db = digits(b);
+    // Scaled to the same count of digits, at most 19, both stay below 10^19, within 64 bits.
+    auto wa = static_cast<unsigned long long>(a);
+    auto wb = static_cast<unsigned long long>(b);
+    for (int d = da; d < db; ++d) {
+        wa *= 10;
+    }
+    for (int d = db; d < da; ++d) {
+        wb *= 10;
+    }
+    return wa != wb ? wa < wb : da < db;
 }
 
 // The names of the pieces, in the order they are written: "<base>_001.txt", "<base>_002.txt" ... or, named
@@ -156,7 +188,7 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
     const QString base = base_name_to_first_dot(input);
     const QString folder = data_split_folder(input);
     const QFileInfo folder_info(folder);
-    QStringList stale; // the names of an earlier split's pieces in the folder
+    std::vector<long long> stale; // the numbers of an earlier split's pieces in the folder, in name order
     if (folder_info.exists() || folder_info.isSymLink()) {
         // The pieces of an earlier split that are not made again are removed: never in a folder of the
         // user's that a link of this name leads to.
@@ -177,18 +209,20 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
         }
         // Only the numbered pieces an earlier split made go: a piece is told by its name as it stands,
         // never by a pattern, so "*", "?" or "[" in the input's name take in no other file, and links,
-        // which a split never makes, stay. The folder is read a name at a time and only the pieces' names
-        // are kept, in name order: a folder of 100,000 earlier pieces is not held whole as file records.
+        // which a split never makes, stay. The folder is read a name at a time and only the pieces' numbers
+        // are kept, in name order: a folder of 100,000 earlier pieces is not held whole as file records,
+        // nor as names.
         for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
              it.hasNext();) {
             it.next();
-            if (piece_number(it.fileName(), base) != 0) {
-                stale << it.fileName();
+            if (const long long n = piece_number(it.fileName(), base); n != 0) {
+                stale.push_back(n);
             }
         }
-        std::sort(stale.begin(), stale.end());
+        std::sort(stale.begin(), stale.end(), piece_name_before);
         const QDir pieces(folder);
-        for (const QString& name : std::as_const(stale)) {
+        for (const long long n : stale) {
+            const QString name = numbered_piece(base, n);
             if (const QString why = output_refusal(pieces.filePath(name)); !why.isEmpty()) {
                 return failure(QStringLiteral("Unable to remove ") + name +
                                QStringLiteral(" of the earlier split: ") + why + QLatin1Char('.'));
@@ -239,7 +273,7 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
     }
     // The earlier pieces go only once the new ones are in place: a split that fails at the end (a
     // rename, an input that changed while it was read) leaves the earlier split as it was.
-    if (!stale.isEmpty()) {
+    if (!stale.empty()) {
         if (auto unchanged = ctx.outputs().check_inputs(); !unchanged) {
             return failure(unchanged.message());
         }
@@ -247,7 +281,8 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
             return failure(published.message());
         }
     }
-    for (const QString& old : std::as_const(stale)) {
+    for (const long long n : stale) {
+        const QString old = numbered_piece(base, n);
         if (!names.used(old) && !QFile::remove(QDir(folder).filePath(old))) {
             return failure(QStringLiteral("Unable to remove ") + old +
                            QStringLiteral(" of the earlier split."));

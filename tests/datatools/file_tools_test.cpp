@@ -441,6 +441,27 @@ TEST(split_file, many_earlier_pieces_are_replaced_in_little_memory) {
     EXPECT_LT(added, 8 * 1024) << "kB added by the split over 20,000 earlier pieces";
 }
 
+// A split into a folder that exists puts its pieces in place together at the end, and until then holds next
+// to nothing for each: over 10,000 pieces of an earlier split it added some 6 MB, a record of every piece
+// and every earlier piece's name.
+TEST(split_file, a_split_over_an_earlier_one_holds_nothing_per_piece) {
+    const QString folder = fresh_folder();
+    const QString in = write_file(folder, "e.txt", crlf(numbered("", 10000)));
+    ASSERT_TRUE(run_with(split_job({"1", false}, in), {false}).result.ok);
+    const QDir pieces(QDir(folder).filePath("Split Files from e"));
+    write_file(pieces.path(), "e_10001.txt", "an earlier piece the new split does not make");
+    const long before = mergix_test::reset_peak_kb();
+    const auto r = run_with(split_job({"1", false}, in), {false, true});
+    const long added = mergix_test::peak_kb() - before;
+    EXPECT_EQ(r.result.message, "e.txt split into 10000 files.");
+    ASSERT_EQ(r.result.outputs.size(), 10000);
+    EXPECT_EQ(r.result.outputs.back(), pieces.filePath("e_10000.txt"));
+    EXPECT_EQ(read_file(pieces.filePath("e_9999.txt")), "9999");
+    EXPECT_EQ(pieces.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+              10000);
+    EXPECT_LT(added, 2 * 1024) << "kB added by the split of 10,000 pieces over as many";
+}
+
 TEST(split_file, the_thousandth_piece_is_numbered_1000) {
     const QString folder = fresh_folder();
     const QString in = write_file(folder, "n.txt", crlf(numbered("", 1000)));
