@@ -245,11 +245,13 @@ const char* past_object(const char* p, const char* end) {
 
 // An integer token of an object stream's header at `p` (blanks and comments before it passed over), as
 // qpdf's tokenizer reads one; false for any other token.
-bool header_integer(const char*& p, const char* end, long long& value) {
+inline bool header_integer(const char*& p, const char* end, long long& value) {
     while (p != end && *p == ' ') {
         ++p;
     }
-    p = past_blanks(p, end);
+    if (p != end && (blank(*p) || *p == '%')) {
+        p = past_blanks(p, end);
+    }
     const char* at = p;
     const bool negative = at != end && *at == '-';
     at += at != end && (*at == '-' || *at == '+') ? 1 : 0;
@@ -312,38 +314,45 @@ bool object_texts_within_limit(std::string_view data, long long count, long long
     if (!std::is_sorted(listed.begin(), listed.end(), by_number)) {
         std::stable_sort(listed.begin(), listed.end(), by_number);
     }
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        const bool last = i + 1 == listed.size() || listed[i + 1].first != listed[i].first;
-        if (last && listed[i].second >= 0 &&
-            static_cast<unsigned long long>(listed[i].second) < data.size() && held(listed[i].first)) {
-            starts.push_back(static_cast<std::size_t>(listed[i].second));
-        }
-    }
-    // Each place read once for all the objects that begin there, and never further than the bound allows.
-    if (!std::is_sorted(starts.begin(), starts.end())) {
-        std::sort(starts.begin(), starts.end());
-    }
     const std::size_t header =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(first, 0ll)), data.size());
     const std::size_t allowed = data.size() - header + max_object_overlap;
-    std::size_t read = 0;
-    for (std::size_t i = 0; i < starts.size();) {
-        std::size_t j = i + 1;
-        while (j < starts.size() && starts[j] == starts[i]) {
-            ++j;
+    // Whether the objects that `counted` takes run within the bound: each place read once for all the
+    // objects that begin there, and never further than the bound allows.
+    std::vector<std::size_t> starts;
+    const auto within = [&](const auto& counted) {
+        starts.clear();
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const bool last = i + 1 == listed.size() || listed[i + 1].first != listed[i].first;
+            if (last && listed[i].second >= 0 &&
+                static_cast<unsigned long long>(listed[i].second) < data.size() && counted(listed[i].first)) {
+                starts.push_back(static_cast<std::size_t>(listed[i].second));
+            }
         }
-        const std::size_t left = allowed - read;
-        const char* const from = data.data() + starts[i];
-        const std::size_t reach = std::min<std::size_t>(static_cast<std::size_t>(end - from), left + 1);
-        const auto length = static_cast<std::size_t>(past_object(from, from + reach) - from);
-        if (length > left / (j - i)) {
-            return false;
+        if (!std::is_sorted(starts.begin(), starts.end())) {
+            std::sort(starts.begin(), starts.end());
         }
-        read += length * (j - i);
-        i = j;
-    }
-    return true;
+        std::size_t read = 0;
+        for (std::size_t i = 0; i < starts.size();) {
+            std::size_t j = i + 1;
+            while (j < starts.size() && starts[j] == starts[i]) {
+                ++j;
+            }
+            const std::size_t left = allowed - read;
+            const char* const from = data.data() + starts[i];
+            const std::size_t reach = std::min<std::size_t>(static_cast<std::size_t>(end - from), left + 1);
+            const auto length = static_cast<std::size_t>(past_object(from, from + reach) - from);
+            if (length > left / (j - i)) {
+                return false;
+            }
+            read += length * (j - i);
+            i = j;
+        }
+        return true;
+    };
+    // Every object listed first, without asking which the file takes from here: a stream written back to
+    // back is within the bound whatever it lists.
+    return within([](int) { return true; }) || within(held);
 }
 
 void ObjectStreamLimit::inflated(int number, bool within) {
