@@ -12,7 +12,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <limits>
 #include <optional>
 #include <qpdf/QPDFExc.hh>
@@ -379,41 +378,26 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     // cannot read is no PDF. Either kind of damage qpdf mends is a `repaired` document.
     bool warnings = !header;
     const char* held = data->byte_count > 0 ? data->bytes.get() : nullptr;
-    // The file's own cross-reference (table or stream) is read while qpdf reads the file, on a thread of its
-    // own where the file is long enough for one to be worth its start; a stop ends it as it ends qpdf's.
-    std::future<std::shared_ptr<internal::ObjectIndex>> own_table;
-    // A cross-reference stream read before qpdf reads the file: qpdf is given its rows as they stand in a
-    // section of our own after the file's bytes (ObjectIndex::take_section), where it would inflate them
-    // and undo their predictor itself, and `own_number` is that section's stream.
+    // The file's own cross-reference (table or stream) is read before qpdf reads the file: where it can,
+    // qpdf is given its entries in a section of our own after the file's bytes (ObjectIndex::take_section),
+    // the rows of a stream as they stand, where it would parse a table line by line or inflate a stream and
+    // undo its predictor itself; `own_number` is then that section's stream. A stop ends the reading as it
+    // ends qpdf's, and a table that cannot be read for want of memory leaves qpdf's to serve, as a table
+    // refused does.
     std::shared_ptr<internal::ObjectIndex> own_first;
     std::string own_section;
     int own_number = 0;
     const auto table_size = static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size);
-    if (header_first && internal::ObjectIndex::ends_in_stream(held, table_size, path)) {
+    if (header_first) {
         try {
             own_first = internal::ObjectIndex::read_own(held, table_size, path, e.stop_flag, true);
-        } catch (const std::exception&) {
-            own_first.reset(); // for want of memory: qpdf's table serves, as for a table refused
-        }
-        if (own_first) {
-            own_section = own_first->take_section(own_number);
-        }
-    } else if (header_first) {
-        constexpr std::uintmax_t long_file = std::uintmax_t(8) << 20;
-        // A table that cannot be read for want of memory leaves qpdf's to serve, as a table refused does.
-        const auto read_own = [held, table_size, path,
-                               stop = e.stop_flag]() -> std::shared_ptr<internal::ObjectIndex> {
-            try {
-                return internal::ObjectIndex::read_own(held, table_size, path, stop);
-            } catch (const std::exception&) {
-                return nullptr;
+            if (own_first) {
+                own_section = own_first->take_section(own_number);
             }
-        };
-        try {
-            own_table =
-                std::async(data->size >= long_file ? std::launch::async : std::launch::deferred, read_own);
-        } catch (const std::system_error&) {
-            own_table = std::async(std::launch::deferred, read_own); // no thread to be had: read it here
+        } catch (const std::exception&) {
+            own_first.reset();
+            own_section.clear();
+            own_number = 0;
         }
     }
     try {
@@ -436,7 +420,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         if (listed && own_number > 0) {
             index = std::move(own_first); // what qpdf read is its section
         } else if (listed) {
-            index = own_first ? std::move(own_first) : own_table.valid() ? own_table.get() : nullptr;
+            index = std::move(own_first);
             if (index && !index->agrees(data->qpdf->getTrailer())) {
                 index.reset();
             }

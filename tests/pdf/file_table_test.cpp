@@ -688,7 +688,104 @@ std::string naming_past_last(int past, const std::string& note) {
     return bytes;
 }
 
+// The file `bytes` at `path`: with `given`, its index read with a section that qpdf reads after its bytes
+// without a word, to the map and trailer entries it reads from the file's own cross-reference; else read
+// without one. Either way the import opens it as qpdf reads it, three pages.
+void expect_section(const std::string& path, const std::string& bytes, bool given) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    QPDF own;
+    own.setSuppressWarnings(true);
+    own.processFile(path.c_str());
+    for (const char* held : {static_cast<const char*>(bytes.data()), static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(held ? "held" : "from the file");
+        const auto index = pdf::internal::ObjectIndex::read_own(held, bytes.size(), path, nullptr, true);
+        ASSERT_NE(index, nullptr);
+        int number = 0;
+        const std::string section = index->take_section(number);
+        EXPECT_EQ(section.empty(), !given);
+        if (section.empty()) {
+            continue;
+        }
+        EXPECT_EQ(number, own.getTrailer().getKey("/Size").getIntValue());
+        EXPECT_EQ(index->root(), own.getTrailer().getKey("/Root").getObjGen());
+        EXPECT_TRUE(index->take_section(number).empty()) << "taken once";
+        const std::string whole = bytes + section;
+        QPDF qpdf;
+        qpdf.setSuppressWarnings(true);
+        qpdf.processMemoryFile(path.c_str(), whole.data(), whole.size());
+        EXPECT_FALSE(qpdf.anyWarnings());
+        const pdf::internal::XRefTable table = qpdf.getXRefTable(), expected = own.getXRefTable();
+        ASSERT_EQ(table.size(), expected.size());
+        for (const auto& [id, entry] : expected) {
+            const auto it = table.find(id);
+            ASSERT_NE(it, table.end()) << id.unparse(' ');
+            expect_entry(*index->find(id), it->second, id);
+            expect_entry(*index->find(id), entry, id);
+        }
+        QPDFObjectHandle trailer = qpdf.getTrailer();
+        for (const char* key : {"/Root", "/ID", "/Size", "/Index", "/Info", "/Z"}) {
+            EXPECT_EQ(trailer.getKey(key).unparse(), own.getTrailer().getKey(key).unparse()) << key;
+        }
+        EXPECT_TRUE(trailer.getKey("/Filter").isNull());
+        EXPECT_TRUE(trailer.getKey("/DecodeParms").isNull());
+    }
+    pdf::Document doc;
+    const auto opened = doc.open_import_file(path);
+    ASSERT_EQ(opened.status.code, own.anyWarnings() ? pdf::Code::repaired : pdf::Code::ok)
+        << opened.status.message();
+    ASSERT_EQ(doc.import_page_count().value, 3);
+    EXPECT_EQ(doc.import_page_box(3, pdf::Box::media).value->width(), 300);
+}
+
 } // namespace
+
+// A plain table is given to qpdf as the rows of a stream in a section of our own after the file's bytes,
+// each field in as few bytes as it takes, under the trailer's entries: qpdf reads from there, without a
+// word, the map and trailer it reads from the file's table. A trailer qpdf might read otherwise is given
+// none.
+TEST(PdfFileTable, QpdfReadsATablesEntriesFromOurSectionAsFromTheFilesOwn) {
+    const std::string path = mergix_test::output_path("file_table/table_section.pdf");
+    pdftest::write_raw_pdf(path, three_pages());
+    const std::string plain = pdftest::read_file(path);
+    const std::size_t table = plain.rfind("xref\n0 10");
+    const auto edited = [&](const std::string& from, const std::string& to) {
+        std::string bytes = plain;
+        const std::size_t at = bytes.rfind(from);
+        bytes.replace(at == std::string::npos ? 0 : at, at == std::string::npos ? 0 : from.size(), to);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool given;
+    };
+    const Case cases[] = {
+        {"one plain table", plain, true},
+        {"lines that end in CR LF",
+         [&] {
+             std::string bytes = plain.substr(0, table + 10);
+             for (int n = 0; n < 10; ++n) {
+                 bytes += plain.substr(table + 10 + 20 * n, 18) + "\r\n";
+             }
+             return bytes + plain.substr(table + 10 + 200);
+         }(),
+         true},
+        {"a trailer of more keys",
+         edited("/Root 1 0 R >>", "/Root 1 0 R /Info << /Title (x) >> /ID [<01> <01>] /Z [(])] >>"), true},
+        {"a trailer right after its keyword", edited("trailer\n<<", "trailer<<"), true},
+        {"a comment in the trailer", edited("/Root 1 0 R", "/Root 1 0 R % note\n"), false},
+        {"a key of a stream's dictionary", edited("/Size 10", "/Size 10 /W [1 2 1]"), false},
+        {"a word between the trailer and startxref", edited(">>\nstartxref", ">>\nx\nstartxref"), false},
+        {"a catalog that is no reference alone",
+         edited("/Root 1 0 R", "/Root << /Type /Catalog /Pages 2 0 R >>"), false},
+        {"a /Size that is not the count", edited("/Size 10", "/Size 11"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes, std::string()) << c.what;
+        expect_section(path, c.bytes, c.given);
+    }
+}
 
 // A plain cross-reference stream is given to qpdf in a section of our own after the file's bytes, its rows
 // as they stand: qpdf reads from there, without a word, the map it reads from the file's own stream, and
@@ -732,54 +829,7 @@ TEST(PdfFileTable, QpdfReadsAStreamsRowsFromOurSectionAsFromTheFilesOwn) {
             ASSERT_NE(at, std::string::npos);
             bytes.replace(at, c.from.size(), c.to);
         }
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        QPDF own;
-        own.setSuppressWarnings(true);
-        own.processFile(path.c_str());
-        for (const char* held : {static_cast<const char*>(bytes.data()), static_cast<const char*>(nullptr)}) {
-            SCOPED_TRACE(held ? "held" : "from the file");
-            const auto index = pdf::internal::ObjectIndex::read_own(held, bytes.size(), path, nullptr, true);
-            ASSERT_NE(index, nullptr);
-            int number = 0;
-            const std::string section = index->take_section(number);
-            EXPECT_EQ(section.empty(), !c.given);
-            if (section.empty()) {
-                continue;
-            }
-            EXPECT_EQ(number, std::stoi(size));
-            EXPECT_EQ(index->root(), own.getTrailer().getKey("/Root").getObjGen());
-            EXPECT_TRUE(index->take_section(number).empty()) << "taken once";
-            const std::string whole = bytes + section;
-            QPDF qpdf;
-            qpdf.setSuppressWarnings(true);
-            qpdf.processMemoryFile(path.c_str(), whole.data(), whole.size());
-            EXPECT_FALSE(qpdf.anyWarnings());
-            const pdf::internal::XRefTable table = qpdf.getXRefTable(), expected = own.getXRefTable();
-            ASSERT_EQ(table.size(), expected.size());
-            for (const auto& [id, entry] : expected) {
-                const auto it = table.find(id);
-                ASSERT_NE(it, table.end()) << id.unparse(' ');
-                EXPECT_EQ(it->second.getType(), entry.getType()) << id.unparse(' ');
-                if (entry.getType() == 1) {
-                    EXPECT_EQ(it->second.getOffset(), entry.getOffset()) << id.unparse(' ');
-                } else {
-                    EXPECT_EQ(it->second.getObjStreamNumber(), entry.getObjStreamNumber()) << id.unparse(' ');
-                    EXPECT_EQ(it->second.getObjStreamIndex(), entry.getObjStreamIndex()) << id.unparse(' ');
-                }
-            }
-            QPDFObjectHandle trailer = qpdf.getTrailer();
-            for (const char* key : {"/Root", "/ID", "/Size", "/Index", "/Info", "/Z"}) {
-                EXPECT_EQ(trailer.getKey(key).unparse(), own.getTrailer().getKey(key).unparse()) << key;
-            }
-            EXPECT_TRUE(trailer.getKey("/Filter").isNull());
-            EXPECT_TRUE(trailer.getKey("/DecodeParms").isNull());
-        }
-        pdf::Document doc;
-        const auto opened = doc.open_import_file(path);
-        ASSERT_EQ(opened.status.code, own.anyWarnings() ? pdf::Code::repaired : pdf::Code::ok)
-            << opened.status.message();
-        ASSERT_EQ(doc.import_page_count().value, 3);
-        EXPECT_EQ(doc.import_page_box(3, pdf::Box::media).value->width(), 300);
+        expect_section(path, bytes, c.given);
     }
 }
 

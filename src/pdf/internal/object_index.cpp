@@ -934,7 +934,7 @@ bool table_links(ObjectBytes& file, std::size_t offset, long long& prev, long lo
 // The entries of the table at `offset` ("xref", then one section "0 N" of the trailer's /Size) into
 // `entries`; false for any other table.
 bool read_table_entries(ObjectBytes& file, std::size_t offset, const std::atomic<bool>* stop,
-                        std::vector<ObjectIndex::Entry>& entries) {
+                        std::vector<ObjectIndex::Entry>& entries, std::size_t& trailer_at) {
     const std::string head(file.at(offset, 64));
     std::size_t at = 4;
     long long first = -1, count = 0;
@@ -949,6 +949,7 @@ bool read_table_entries(ObjectBytes& file, std::size_t offset, const std::atomic
     if ((file.size() - lines) / 20 < n || file.at(lines + n * 20, 7) != "trailer") {
         return false;
     }
+    trailer_at = lines + n * 20;
     entries.resize(n);
     constexpr std::size_t block_lines = 4096;
     for (std::size_t from = 0; from < n; from += block_lines) {
@@ -1382,6 +1383,94 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
 
 } // namespace
 
+// The dictionary of a cross-reference stream that says what the trailer at `at` says (after "trailer"), for
+// a section of the table's entries as the rows of `widths` (ObjectIndex::take_section), and the catalog it
+// names; none where the trailer is not plainly one that qpdf reads without a word and takes as the only
+// section of an unencrypted file of `count` objects: a dictionary alone, its /Size that count, its /Root a
+// reference alone, none of the keys a stream's coding or another section would take, no comment, and
+// "startxref" after it.
+std::optional<std::pair<std::string, QPDFObjGen>> table_trailer(ObjectBytes& file, std::size_t at,
+                                                                std::size_t count, const int (&widths)[3]) {
+    constexpr std::size_t most = 1 << 16;
+    const std::string text(file.at(at + 7, std::min(most, file.size() - at - 7)));
+    std::size_t from = 0;
+    while (from < text.size() && is_blank(text[from])) {
+        ++from;
+    }
+    if (text.compare(from, 2, "<<") != 0) {
+        return std::nullopt;
+    }
+    std::vector<Reference> references;
+    const std::string_view rest = std::string_view(text).substr(from);
+    ObjectReader reader(rest, references);
+    if (reader.read_contained() != Read::plain) {
+        return std::nullopt;
+    }
+    const std::string_view dictionary = reader.dictionary();
+    if (dictionary.data() != rest.data() || dictionary.find('%') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t after = reader.end();
+    if (after == 0 || after > rest.size()) {
+        return std::nullopt;
+    }
+    const std::size_t word = after;
+    while (after < rest.size() && is_blank(rest[after])) {
+        ++after;
+    }
+    if (after == word || rest.compare(after, 9, "startxref") != 0) {
+        return std::nullopt;
+    }
+    for (const std::string_view key : reader.keys()) {
+        for (const char* taken : {"/Prev", "/XRefStm", "/Encrypt", "/Type", "/W", "/Index", "/Length",
+                                  "/Filter", "/DecodeParms", "/F", "/FFilter", "/FDecodeParms", "/DL"}) {
+            if (key == taken) {
+                return std::nullopt;
+            }
+        }
+    }
+    std::vector<std::string_view> keys = reader.keys();
+    std::sort(keys.begin(), keys.end());
+    long long size = 0;
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() ||
+        !unsigned_integer(reader.value("/Size"), size) || static_cast<std::size_t>(size) != count) {
+        return std::nullopt;
+    }
+    QPDFObjGen root;
+    int roots = 0;
+    for (const Reference& ref : references) {
+        if (ref.key == "/Root") {
+            ++roots;
+            root = ref.id;
+        }
+    }
+    const std::string_view root_text = reader.value("/Root");
+    if (roots != 1 || root_text.empty() ||
+        !std::all_of(root_text.begin(), root_text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::pair{"<< /Type /XRef /W [" + std::to_string(widths[0]) + " " + std::to_string(widths[1]) +
+                         " " + std::to_string(widths[2]) + "] " +
+                         std::string(dictionary.substr(2, dictionary.size() - 4)),
+                     root};
+}
+
+// The rows of `entries` in `widths`, as a cross-reference stream holds them.
+std::string table_rows(const std::vector<ObjectIndex::Entry>& entries, const int (&widths)[3]) {
+    std::string rows;
+    rows.resize(entries.size() * static_cast<std::size_t>(widths[0] + widths[1] + widths[2]));
+    char* out = rows.data();
+    for (const ObjectIndex::Entry& e : entries) {
+        const std::uint64_t fields[3] = {e.type, static_cast<std::uint64_t>(e.offset), e.generation};
+        for (int j = 0; j < 3; ++j) {
+            for (int k = widths[j] - 1; k >= 0; --k) {
+                *out++ = static_cast<char>((fields[j] >> (8 * k)) & 0xFF);
+            }
+        }
+    }
+    return rows;
+}
+
 std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t size, const std::string& path,
                                                QPDFObjectHandle trailer) {
     auto index = read_own(bytes, size, path);
@@ -1467,8 +1556,35 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_
     }
     auto index = std::make_shared<ObjectIndex>();
     if (file.at(*offset, 4) == "xref") {
-        if (!read_table_entries(file, *offset, stop, index->entries_)) {
+        std::size_t trailer_at = 0;
+        if (!read_table_entries(file, *offset, stop, index->entries_, trailer_at)) {
             return nullptr;
+        }
+        // The entries as the rows of a stream, each field in as few bytes as its largest value takes.
+        if (with_section) {
+            std::uint64_t largest = 0, generation = 0;
+            for (const Entry& e : index->entries_) {
+                largest = std::max(largest, static_cast<std::uint64_t>(e.offset));
+                generation = std::max(generation, static_cast<std::uint64_t>(e.generation));
+            }
+            int widths[3] = {1, 1, 0};
+            while (widths[1] < 8 && (largest >> (8 * widths[1])) != 0) {
+                ++widths[1];
+            }
+            while (widths[2] < 8 && (generation >> (8 * widths[2])) != 0) {
+                ++widths[2];
+            }
+            if (auto trailer = table_trailer(file, trailer_at, index->entries_.size(), widths)) {
+                const std::string rows = table_rows(index->entries_, widths);
+                const std::string number = std::to_string(index->entries_.size());
+                std::string& section = index->section_;
+                section.reserve(trailer->first.size() + rows.size() + 128);
+                section += "\n" + number + " 0 obj\n" + trailer->first + " /Length " +
+                           std::to_string(rows.size()) + " >>\nstream\n";
+                section += rows;
+                section += "\nendstream\nendobj\nstartxref\n" + std::to_string(size + 1) + "\n%%EOF\n";
+                index->section_root_ = trailer->second;
+            }
         }
     } else {
         std::optional<StreamRead> read = read_xref_stream(file, *offset, stop);
@@ -1508,12 +1624,6 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_
         return nullptr;
     }
     return index;
-}
-
-bool ObjectIndex::ends_in_stream(const char* bytes, std::size_t size, const std::string& path) {
-    ObjectBytes file(bytes, size, path);
-    const std::optional<std::size_t> offset = last_section(file);
-    return offset && file.at(*offset, 4) != "xref";
 }
 
 std::string ObjectIndex::take_section(int& number) {

@@ -72,15 +72,15 @@ public:
     // stream, `trailer` is the dictionary read (the same keys, and the same /W, /Length, /Index, filter
     // and predictor). The index then takes that /Root.
     bool agrees(QPDFObjectHandle trailer);
-    // True when startxref at the end of the file (as read_own reads it) names no table: a stream, if any.
-    static bool ends_in_stream(const char* bytes, std::size_t size, const std::string& path);
-    // For an index read_own read from a cross-reference stream with_section: the section that, read by qpdf
-    // after the file's bytes in place of the file's own, gives qpdf the same entries at a fraction of the
-    // cost (the stream's rows as they stand, neither inflated nor predicted, and its dictionary but for its
-    // coding), in a stream of `number`, one past the last object: qpdf holds it as that object, which the
-    // file does not have. Empty where none can be given: a dictionary that holds a comment, a catalog that is
-    // not a reference alone to an object the index lists, or a stream that qpdf reads with a word about its
-    // end. Where one is given, the index takes the catalog the stream names, as agrees does, and qpdf's
+    // For an index read_own read with_section: the section that, read by qpdf after the file's bytes in
+    // place of the file's own, gives qpdf the same entries at a fraction of the cost, as the rows of a
+    // cross-reference stream neither compressed nor predicted (a stream's rows as they stand, under its
+    // dictionary but for its coding; a table's entries in as few bytes as they take, under its trailer's
+    // entries), in a stream of `number`, one past the last object: qpdf holds it as that object, which the
+    // file does not have. Empty where none can be given: a dictionary or trailer that holds a comment, a
+    // catalog that is not a reference alone to an object the index lists, a stream that qpdf reads with a
+    // word about its end, a trailer followed by anything but "startxref" or holding a key the stream's
+    // dictionary takes. Where one is given, the index takes the catalog named, as agrees does, and qpdf's
     // trailer is that section's dictionary. Taken once.
     std::string take_section(int& number);
     // read_own, and agrees with `trailer`.
