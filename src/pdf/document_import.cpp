@@ -403,7 +403,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     try {
         if (!own_section.empty()) {
             internal::process_watched(*data->qpdf, path, held, table_size, password, watch,
-                                      std::move(own_section));
+                                      std::move(own_section), true);
             // The section's own stream is no object of the file: a reference to its number reads as null,
             // as qpdf reads the file's own.
             data->qpdf->replaceObject(QPDFObjGen(own_number, 0), QPDFObjectHandle::newNull());

@@ -723,8 +723,11 @@ void expect_section(const std::string& path, const std::string& bytes, bool give
             expect_entry(*index->find(id), entry, id);
         }
         QPDFObjectHandle trailer = qpdf.getTrailer();
-        for (const char* key : {"/Root", "/ID", "/Size", "/Index", "/Info", "/Z"}) {
-            EXPECT_EQ(trailer.getKey(key).unparse(), own.getTrailer().getKey(key).unparse()) << key;
+        // Every entry of the trailer qpdf reads from the file, but a stream's coding and widths.
+        for (const std::string& key : own.getTrailer().getKeys()) {
+            if (key != "/Filter" && key != "/DecodeParms" && key != "/Length" && key != "/W") {
+                EXPECT_EQ(trailer.getKey(key).unparse(), own.getTrailer().getKey(key).unparse()) << key;
+            }
         }
         EXPECT_TRUE(trailer.getKey("/Filter").isNull());
         EXPECT_TRUE(trailer.getKey("/DecodeParms").isNull());
@@ -785,6 +788,24 @@ TEST(PdfFileTable, QpdfReadsATablesEntriesFromOurSectionAsFromTheFilesOwn) {
         ASSERT_NE(c.bytes, std::string()) << c.what;
         expect_section(path, c.bytes, c.given);
     }
+    // A file whose every offset is less than 256 (qpdf fails on rows of a byte).
+    const std::string small = mergix_test::output_path("file_table/small.pdf");
+    pdftest::write_raw_pdf(small,
+                           {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>"});
+    const std::string bytes = pdftest::read_file(small);
+    const auto index = pdf::internal::ObjectIndex::read_own(bytes.data(), bytes.size(), small, nullptr, true);
+    ASSERT_NE(index, nullptr);
+    int number = 0;
+    const std::string whole = bytes + index->take_section(number);
+    ASSERT_GT(whole.size(), bytes.size());
+    QPDF qpdf;
+    qpdf.setSuppressWarnings(true);
+    qpdf.processMemoryFile(small.c_str(), whole.data(), whole.size());
+    EXPECT_FALSE(qpdf.anyWarnings());
+    EXPECT_EQ(qpdf.getXRefTable().size(), 3u);
+    pdf::Document doc;
+    EXPECT_EQ(doc.open_import_file(small).status.code, pdf::Code::ok);
 }
 
 // A plain cross-reference stream is given to qpdf in a section of our own after the file's bytes, its rows

@@ -84,6 +84,14 @@ public:
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
+    // The tail let go: the source ends where the file's bytes do.
+    void drop_tail() {
+        if (span_.data == tail_.data() && !tail_.empty()) {
+            span_ = {};
+        }
+        std::string().swap(tail_);
+    }
+
     std::string const& getName() const override { return name_; }
     qpdf_offset_t tell() override { return at_; }
     void rewind() override { at_ = 0; }
@@ -393,6 +401,12 @@ std::shared_ptr<InputSource> file_source(const std::string& path, const char* by
     const bool tailed = !tail.empty();
     const int fd = bytes ? -1 : open_file(path);
     return std::make_shared<Source>(path, fd, bytes, size, tailed, std::move(tail), std::move(watch));
+}
+
+void drop_tail(InputSource& source) {
+    if (auto* ours = dynamic_cast<Source*>(&source)) {
+        ours->drop_tail();
+    }
 }
 
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path) {

@@ -31,6 +31,10 @@ class ReadWatch;
 std::shared_ptr<InputSource> file_source(const std::string& path, const char* bytes, std::size_t size,
                                          std::string tail = {}, std::shared_ptr<ReadWatch> watch = {});
 
+// Lets go of the tail of a source file_source made, which then ends where the file's bytes do: for a tail
+// that qpdf reads once, as it opens the file (a cross-reference section of our own), and never again.
+void drop_tail(InputSource& source);
+
 // The file at `path`, read a window at a time, as it now is.
 std::shared_ptr<InputSource> windowed_file_source(const std::string& path);
 

@@ -1362,7 +1362,8 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
         return std::nullopt;
     }
     // qpdf warns of an "endstream" that runs on into another word, and of a stream without "endobj" after
-    // it: such a stream is for qpdf to read, and so its section is not given in its place.
+    // it, and fails on rows of one byte: such a stream is for qpdf to read, and so its section is not given
+    // in its place.
     const std::string closing(file.at(end + word, 9 + 16 + 1));
     std::size_t close_at = 9;
     while (close_at < closing.size() && is_blank(closing[close_at])) {
@@ -1372,7 +1373,7 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
         (!is_blank(closing[close_at + 6]) && closing[close_at + 6] != '%')) {
         read.dictionary.clear();
     }
-    if (read.root.getObj() <= 0) {
+    if (read.root.getObj() <= 0 || row < 2) {
         read.dictionary.clear();
     }
     if (!read.dictionary.empty()) {
@@ -1450,17 +1451,18 @@ std::optional<std::pair<std::string, QPDFObjGen>> table_trailer(ObjectBytes& fil
         return std::nullopt;
     }
     return std::pair{"<< /Type /XRef /W [" + std::to_string(widths[0]) + " " + std::to_string(widths[1]) +
-                         " " + std::to_string(widths[2]) + "] " +
+                         " " + std::to_string(widths[2]) + "] /Index [1 " + std::to_string(count - 1) + "] " +
                          std::string(dictionary.substr(2, dictionary.size() - 4)),
                      root};
 }
 
-// The rows of `entries` in `widths`, as a cross-reference stream holds them.
+// The rows of `entries` but the first (object 0, free) in `widths`, as a cross-reference stream holds them.
 std::string table_rows(const std::vector<ObjectIndex::Entry>& entries, const int (&widths)[3]) {
     std::string rows;
-    rows.resize(entries.size() * static_cast<std::size_t>(widths[0] + widths[1] + widths[2]));
+    rows.resize((entries.size() - 1) * static_cast<std::size_t>(widths[0] + widths[1] + widths[2]));
     char* out = rows.data();
-    for (const ObjectIndex::Entry& e : entries) {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const ObjectIndex::Entry& e = entries[i];
         const std::uint64_t fields[3] = {e.type, static_cast<std::uint64_t>(e.offset), e.generation};
         for (int j = 0; j < 3; ++j) {
             for (int k = widths[j] - 1; k >= 0; --k) {
@@ -1560,14 +1562,17 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_
         if (!read_table_entries(file, *offset, stop, index->entries_, trailer_at)) {
             return nullptr;
         }
-        // The entries as the rows of a stream, each field in as few bytes as its largest value takes.
+        // The entries as the rows of a stream, each field in as few bytes as its largest value takes: every
+        // object but 0, all of them in use (the type qpdf takes where /W gives it no bytes).
         if (with_section) {
             std::uint64_t largest = 0, generation = 0;
             for (const Entry& e : index->entries_) {
                 largest = std::max(largest, static_cast<std::uint64_t>(e.offset));
                 generation = std::max(generation, static_cast<std::uint64_t>(e.generation));
             }
-            int widths[3] = {1, 1, 0};
+            // Rows of two bytes at the least: qpdf fails on a stream of rows of one byte (it takes the
+            // most rows a stream may hold for a number no int64 holds).
+            int widths[3] = {0, 2, 0};
             while (widths[1] < 8 && (largest >> (8 * widths[1])) != 0) {
                 ++widths[1];
             }

@@ -38,8 +38,13 @@ std::int64_t ReadWatch::take(std::uint64_t blocks) {
 }
 
 void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std::size_t size,
-                     const std::string& password, const std::shared_ptr<ReadWatch>& watch, std::string tail) {
-    qpdf.processInputSource(file_source(path, bytes, size, std::move(tail), watch), password.c_str());
+                     const std::string& password, const std::shared_ptr<ReadWatch>& watch, std::string tail,
+                     bool tail_once) {
+    const std::shared_ptr<InputSource> source = file_source(path, bytes, size, std::move(tail), watch);
+    qpdf.processInputSource(source, password.c_str());
+    if (tail_once) {
+        drop_tail(*source);
+    }
 }
 
 } // namespace pdf::internal

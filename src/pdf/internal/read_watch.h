@@ -77,10 +77,11 @@ inline constexpr const char* repair_too_long = "repairing the file would take lo
 
 // Has `qpdf` read the file at `path` (its `size` bytes at `bytes` when they are held in memory, else from
 // the file) through `watch`, which must outlive `qpdf`'s reading while it is armed. With a `tail`, qpdf
-// reads the file's first `size` bytes (given for a file read from disk too) followed by it. Throws what
-// qpdf throws, and ReadStopped.
+// reads the file's first `size` bytes (given for a file read from disk too) followed by it; with
+// `tail_once`, a tail that qpdf reads only as it opens the file, which is let go of once it has (from then
+// on the source ends where the file's bytes do). Throws what qpdf throws, and ReadStopped.
 void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std::size_t size,
                      const std::string& password, const std::shared_ptr<ReadWatch>& watch,
-                     std::string tail = {});
+                     std::string tail = {}, bool tail_once = false);
 
 } // namespace pdf::internal
