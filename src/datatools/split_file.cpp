@@ -232,8 +232,8 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
                             QStringLiteral(" Folder already exists. Overwrite ?"))) {
             return QString();
         }
-        // The new pieces are put in place together at the end: the writer gathers them in a hidden folder
-        // of the job's there rather than keep a record of each.
+        // The new pieces are put in place together at the end: the writer names their temporaries after
+        // them and one tail of the job's rather than keep a record of each.
         ctx.outputs().gather(folder);
     } else if (auto r = ctx.outputs().replace_folder(folder); !r) {
         // A new folder is made as the pieces' folder of the writer: it appears only with all of them,

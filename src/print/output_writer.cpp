@@ -555,7 +555,7 @@ struct output_writer::state {
         bool temporary = false;  // it has a temporary file: not yet published nor discarded
         bool begun = false;
         bool committed = false;
-        bool gathered = false;      // its temporary lies in its folder's gathering folder, under its own name
+        bool gathered = false;      // begun in a gathering folder, its temporary named with the job's tail
         std::array<char, 6> tail{}; // the random letters of its temporary's name
         inode_key key;
     };
@@ -577,16 +577,14 @@ struct output_writer::state {
         int fd = -1;     // open, with a shared lock, while temporaries lie in it
         int pending = 0; // temporaries and new folders of this job in it
         bool cleared = false;
-        // A folder that gathers (gather): the hidden folder of this job in it, open with a shared lock while
-        // temporaries lie in it, and the mode a new file gets there.
+        // A folder that gathers (gather), and the mode a new file gets there.
         bool gathers = false;
-        std::string gathering;
-        int gathering_fd = -1;
         mode_t new_file_mode = 0666;
     };
 
     // Outputs committed one after another in a gathering folder, to be published in that order: only their
-    // paths as named, which a run of numbered names keeps as its first and a count.
+    // paths as named, which a run of numbered names keeps as its first and a count. The temporary of each
+    // is named from its name and the job's tail.
     struct gathered_run {
         std::string folder;
         folder_use* use = nullptr;
@@ -629,6 +627,9 @@ struct output_writer::state {
     file_list completed;
     QStringList left_behind; // what could not be removed of the folders dropped or replaced
     std::mt19937_64 random{std::random_device{}()};
+    // The random letters of the temporaries of every output gathered in this job (gather): one name tells
+    // the temporary of each, which is all the job needs to find it again.
+    std::array<char, 6> job_tail{};
     // The documents that start_pdf bound to their outputs.
     std::vector<std::pair<const pdf::Document*, QString>> pdfs;
 
@@ -674,12 +675,30 @@ struct output_writer::state {
         return {};
     }
 
-    // Whether `id` is committed in its folder's gathering folder, where it stands under its own name.
+    // The name of the temporary of an output of the name `name` gathered in this job: the name whole and
+    // the job's tail, so that no two names share one; empty for a name so long that its temporary's name
+    // would be cut (such an output goes beside its name as in any other folder).
+    std::string gathered_name(const std::string& name) const {
+        std::string temporary = pdf::temporary_name(name, std::string_view(job_tail.data(), job_tail.size()));
+        if (temporary.size() != 1 + name.size() + pdf::temporary_mark.size() + job_tail.size()) {
+            temporary.clear();
+        }
+        return temporary;
+    }
+
+    // The folder `folder` when it gathers and this job holds it, with temporaries in it; nullptr otherwise.
+    const folder_use* gathering(const std::string& folder) const {
+        const auto use = folders.find(folder);
+        return use != folders.end() && use->second.gathers && use->second.fd >= 0 ? &use->second : nullptr;
+    }
+
+    // Whether `id` is committed, or begun, in its gathering folder: its temporary of the job's tail stands
+    // beside it.
     bool gathered_there(const file_id& id) const {
         const auto [folder, name] = folder_and_name(id.canonical);
-        const auto use = folders.find(folder);
-        return use != folders.end() && use->second.gathering_fd >= 0 &&
-               ::faccessat(use->second.gathering_fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+        const folder_use* use = gathering(folder);
+        const std::string temporary = use ? gathered_name(name) : std::string();
+        return !temporary.empty() && ::faccessat(use->fd, temporary.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
     }
 
     output& add_output(const file_id& id) {
@@ -734,9 +753,6 @@ struct output_writer::state {
             return file == staged.end() ? std::string() : file->second;
         }
         const auto [folder, name] = folder_and_name(target(o));
-        if (o.gathered) {
-            return folders.at(folder).gathering + "/" + name;
-        }
         return folder + "/" + pdf::temporary_name(name, std::string_view(o.tail.data(), o.tail.size()));
     }
 
@@ -781,16 +797,16 @@ struct output_writer::state {
         free.push_back(i);
     }
 
-    // The committed output `i` of a gathering folder, complete there under its own name: it keeps no record
-    // of its own, only its path in the run of outputs to publish, and its file's inode among those claimed.
-    // Written once more in this job, its name is refused by the gathering folder, where it stands, and
-    // once published by its inode.
+    // The committed output `i` of a gathering folder, complete in its temporary of the job's tail: it keeps
+    // no record of its own, only its path in the run of outputs to publish, and its file's inode among those
+    // claimed. Written once more in this job, its name is refused by its temporary, which stands until it is
+    // published (begin makes it again with O_EXCL), and once published by its inode.
     void gather_committed(std::size_t i) {
         const output& o = outputs[i];
         const auto [folder, name] = folder_and_name(canonical(o));
         folder_use& use = folders[folder];
         struct stat st {};
-        if (::fstatat(use.gathering_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(use.fd, gathered_name(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             claimed.add({st.st_dev, st.st_ino});
         }
         if (committed.empty() || (committed.back() & run_mark) == 0 ||
@@ -894,59 +910,10 @@ struct output_writer::state {
             return;
         }
         folder_use& use = it->second;
-        if (use.gathering_fd >= 0) {
-            // Empty once its files are published; after a failure or a stop, what it still holds goes with
-            // it.
-            if (::unlinkat(use.fd, folder_and_name(use.gathering).second.c_str(), AT_REMOVEDIR) != 0) {
-                keep_told(remove_entry(use.gathering));
-            }
-            ::close(use.gathering_fd);
-            use.gathering_fd = -1;
-            use.gathering.clear();
-        }
         if (use.fd >= 0) {
             ::close(use.fd);
             use.fd = -1;
         }
-    }
-
-    bool gathers(const std::string& folder) const {
-        const auto it = folders.find(folder);
-        return it != folders.end() && it->second.gathers;
-    }
-
-    // The gathering folder of `folder`, which this job holds (enter), made when it has none open; nullptr
-    // when the folder gathers nothing or the folder cannot be made (its outputs then go beside their names).
-    folder_use* gathering(const std::string& folder) {
-        const auto it = folders.find(folder);
-        if (it == folders.end() || !it->second.gathers || it->second.fd < 0) {
-            return nullptr;
-        }
-        folder_use& use = it->second;
-        if (use.gathering_fd >= 0) {
-            return &use;
-        }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = random_name("outputs");
-            if (::mkdirat(use.fd, name.c_str(), 0777) == 0) {
-                const int fd =
-                    ::openat(use.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (fd < 0) {
-                    static_cast<void>(::unlinkat(use.fd, name.c_str(), AT_REMOVEDIR));
-                    break;
-                }
-                // Held, as the folder is, so that no other job takes it for what a killed one left.
-                static_cast<void>(::flock(fd, LOCK_SH));
-                use.gathering = folder + "/" + name;
-                use.gathering_fd = fd;
-                return &use;
-            }
-            if (errno != EEXIST) {
-                break;
-            }
-        }
-        use.gathers = false;
-        return nullptr;
     }
 
     // Notes in `mode` the mode the new file open as `fd` was made with, and closes it, or hands it over in
@@ -1174,28 +1141,42 @@ struct output_writer::state {
         return replaced;
     }
 
-    // Renames the outputs of `run` from the gathering folder into their folder, in order, while `outcome`
-    // holds no failure. The rest stay in the gathering folder, their names taken, and go with it: at once
-    // when nothing else of the job lies there.
+    // The own name of the output `path` of a gathered run, as the job named it.
+    static std::string name_in_run(const QString& path) {
+        return QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)).toStdString();
+    }
+
+    // Renames the temporaries of `run` over their names, in order, while `outcome` holds no failure: each
+    // lies beside its name, so its folder's entries already have room for it. The temporaries of those
+    // discarded, and of the rest once one fails, are removed.
     void publish_run(gathered_run& run, result<void>& outcome) {
         folder_use& use = *run.use;
         qsizetype k = 0;
         for (; k < run.paths.size() && outcome.ok(); ++k) {
             const QString path = run.paths.at(k);
-            const std::string name =
-                QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)).toStdString();
+            const std::string name = name_in_run(path);
+            const std::string temporary = gathered_name(name);
             if (dropped.empty() || dropped.erase(run.folder + "/" + name) == 0) {
-                settle(use.gathering_fd, name, use.fd, name, nullptr, use.new_file_mode, nullptr);
-                if (::renameat(use.gathering_fd, name.c_str(), use.fd, name.c_str()) == 0) {
+                settle(use.fd, temporary, use.fd, name, nullptr, use.new_file_mode, nullptr);
+                if (::renameat(use.fd, temporary.c_str(), use.fd, name.c_str()) == 0) {
                     completed << path;
                 } else {
                     outcome = failure(unable(path, error_text(errno)));
+                    static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
                 }
+            } else {
+                static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
             }
             leave(run.folder);
         }
-        if (k < run.paths.size()) {
-            use.pending -= static_cast<int>(run.paths.size() - k) - 1;
+        drop_run(run, k);
+    }
+
+    // Removes the temporaries of `run` from its `from`th output on, and empties it.
+    void drop_run(gathered_run& run, qsizetype from) {
+        for (qsizetype k = from; k < run.paths.size(); ++k) {
+            static_cast<void>(
+                ::unlinkat(run.use->fd, gathered_name(name_in_run(run.paths.at(k))).c_str(), 0));
             leave(run.folder);
         }
         run.paths.clear();
@@ -1228,6 +1209,7 @@ struct output_writer::state {
 };
 
 output_writer::output_writer(const QStringList& inputs) : s_(std::make_unique<state>()) {
+    s_->job_tail = s_->random_tail();
     for (const QString& path : inputs) {
         file_id id = identify(path, s_->keys);
         if (s_->input_index.find(id)) {
@@ -1242,9 +1224,6 @@ output_writer::output_writer(const QStringList& inputs) : s_(std::make_unique<st
 output_writer::~output_writer() {
     discard_unfinished();
     for (auto& [folder, use] : s_->folders) {
-        if (use.gathering_fd >= 0) {
-            ::close(use.gathering_fd);
-        }
         if (use.fd >= 0) {
             ::close(use.fd);
         }
@@ -1441,30 +1420,31 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         o->replaced = -1;
         s_->enter(folder);
     }
-    // In a gathering folder, an output new to this job whose name is the one it was given is written under
-    // that name in the job's hidden folder there, which tells it again by the name; any other, as every
-    // output elsewhere, beside its name.
-    state::folder_use* gathering = nullptr;
-    if (o->replaced < 0 && fresh && s_->gathers(folder) &&
-        QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)).toStdString() == name) {
+    // In a gathering folder, an output new to this job whose name is the one it was given has the temporary
+    // of its name and the job's tail, which tells it again by the name; any other, as every output
+    // elsewhere, one of its own random letters.
+    std::string gathered;
+    const state::folder_use* gathering = nullptr;
+    if (o->replaced < 0 && fresh && state::name_in_run(path) == name) {
         gathering = s_->gathering(folder);
+        gathered = gathering ? s_->gathered_name(name) : std::string();
     }
-    if (o->replaced < 0 && !gathering && s_->gathered_there(id)) {
+    if (o->replaced < 0 && gathered.empty() && s_->gathered_there(id)) {
         s_->leave(folder);
         return failure(unable(path, QStringLiteral("it is already an output of this run.")));
     }
     // In a new folder, which no one sees before it is put in place whole, the output is written under its
     // own name: nothing is renamed for each file of a folder.
     int error = 0;
-    const result<std::string> temp =
-        o->replaced >= 0 ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
-        : gathering      ? s_->make_file_in(gathering->gathering_fd, name, gathering->gathering + "/" + name,
-                                            folder, name, &o->mode, &error, fd)
-                         : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
+    const result<std::string> temp = o->replaced >= 0 ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
+                                     : !gathered.empty()
+                                         ? s_->make_file_in(gathering->fd, gathered, folder + "/" + gathered,
+                                                            folder, name, &o->mode, &error, fd)
+                                         : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
     if (!temp) {
         if (o->replaced < 0) {
             s_->leave(folder);
-            return failure(unable(path, error == EEXIST && gathering
+            return failure(unable(path, error == EEXIST && !gathered.empty()
                                             ? QStringLiteral("it is already an output of this run.")
                                             : temp.message()));
         }
@@ -1481,9 +1461,10 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         o->mode &= s_->swaps[o->replaced].new_file_bits;
         static_cast<void>(::chmod(temp.value().c_str(), o->mode));
     }
-    if (gathering) {
+    if (!gathered.empty()) {
         o->gathered = true;
-        gathering->new_file_mode = o->mode;
+        o->tail = s_->job_tail;
+        s_->folders[folder].new_file_mode = o->mode;
         if (id.exists && id.links > 1) {
             s_->claimed.add(id.key); // another name of the file it replaces is this output too
         }
@@ -1575,7 +1556,7 @@ void output_writer::discard(const QString& path) {
         s_->remove_temporary(*o);
         return;
     }
-    // Committed in a gathering folder, it stays there, so that its name is still taken, and is removed
+    // Committed in a gathering folder, its temporary stays, so that its name is still taken, and is removed
     // instead of published.
     const file_id id = identify(path, s_->keys, &s_->memo);
     if (s_->gathered_there(id)) {
@@ -1594,10 +1575,9 @@ void output_writer::discard_unfinished() {
     for (const std::size_t i : left) {
         s_->remove_temporary(s_->outputs[i]);
     }
-    // The files committed in a gathering folder go with it, as a new folder does, once the last is let go.
+    // The temporaries of the outputs committed in gathering folders, which keep no record of their own.
     for (state::gathered_run& run : s_->runs) {
-        run.use->pending -= static_cast<int>(run.paths.size()) - 1;
-        s_->leave(run.folder);
+        s_->drop_run(run, 0);
     }
     s_->runs.clear();
     s_->dropped.clear();

@@ -23,10 +23,11 @@
 // lock on the folder, and the first job to write in a folder that nobody else holds removes what a killed
 // job left there, and nothing else.
 //
-// In a folder that takes many outputs of a job and exists (gather), the temporaries lie together in one
-// hidden folder of the job's inside it, each under its final name, and are renamed out of it when published:
-// the writer keeps of each committed output only its path, and tells one written again by what is on the
-// disk.
+// In a folder that takes many outputs of a job and exists (gather), the temporaries are named from their
+// final names and one random tail of the job's, so the writer keeps of each committed output only its path,
+// and tells one written again by what is on the disk. They lie beside their names as any other's: the
+// folder grows while they are written, and renaming them into place takes no more room (a folder's entries
+// take room on exFAT, and a full disk cannot give it at the end).
 //
 // A folder of outputs that replaces an earlier one (replace_folder) is written as a hidden new folder beside
 // it and put in its place only when its outputs are published (its files are written straight under their
@@ -134,13 +135,13 @@ public:
 
     // Makes `folder`, one that exists and takes many outputs of this job (a split's pieces over an earlier
     // split), a gathering folder: an output begun in it from now on, under the name it was given, is
-    // written under that name in one hidden folder of the job inside it (".outputs.mergix-tmp-XXXXXX",
-    // made when the first is begun and held as the job's temporaries are), and renamed from there over its
-    // final name when published, in the order committed. Committed, it keeps no record but its path in the
-    // list of outputs to publish (a run of numbered names counts as one): begun again in this job it is
-    // refused by the hidden folder, where its name stands, and once published by its file's inode. The
-    // hidden folder goes once it holds nothing of the job, and with all it holds when the job fails or is
-    // stopped. Where it cannot be made, outputs go beside their names as in any other folder.
+    // written into the temporary ".<name>.mergix-tmp-<tail>", the tail the job's own for all of them, and
+    // renamed over its name when published, in the order committed. Committed, it keeps no record but its
+    // path in the list of outputs to publish (a run of numbered names counts as one): begun again in this
+    // job it is refused by its temporary, which stands until then, and once published by its file's inode.
+    // The temporaries of those not published go when the job fails or is stopped, and a killed job's with
+    // the next job in the folder. A name too long to stand whole in its temporary's name, or a folder that
+    // cannot be opened, has its outputs written as in any other folder.
     void gather(const QString& folder);
 
     // Checks `folder` as replace_folder does and writes nothing: a tool that asks before it replaces a

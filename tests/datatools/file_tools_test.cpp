@@ -15,6 +15,7 @@
 #include <functional>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -499,6 +500,115 @@ TEST(split_file, a_disk_that_folds_names_gets_every_piece_once) {
         EXPECT_EQ(read_file(paths[1]), "ANA");
         EXPECT_EQ(read_file(paths[2]), accented.toUtf8());
         EXPECT_EQ(pieces.entryList(QDir::Files | QDir::Hidden).size(), 4);
+    });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
+}
+
+namespace {
+
+// The bytes the user may still write on the disk of `path`.
+long long free_bytes(const QString& path) {
+    struct statvfs st {};
+    return ::statvfs(QFile::encodeName(path).constData(), &st) == 0
+               ? static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize)
+               : -1;
+}
+
+// The disk's unit of room (a cluster on exFAT).
+long long room_unit(const QString& path) {
+    struct statvfs st {};
+    return ::statvfs(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<long long>(st.f_frsize)
+                                                                    : -1;
+}
+
+// Writes the file `path` until the disk it lies on has `left` bytes free.
+bool fill_disk_to_leave(const QString& path, long long left) {
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray zeros(64 * 1024, '\0');
+    for (long long rest = free_bytes(path) - left; rest > 0;) {
+        const qint64 n = filler.write(zeros.constData(), std::min<long long>(rest, zeros.size()));
+        if (n <= 0 || !filler.flush()) {
+            return false;
+        }
+        rest -= n;
+    }
+    filler.close();
+    return free_bytes(path) == left;
+}
+
+} // namespace
+
+// On a disk whose folders take room for their entries (exFAT on a USB stick), a split into a folder that
+// exists needs no more room to put its pieces in place than it needed to write them: on a disk left with
+// just that room it succeeds, and one unit fuller it fails while writing and leaves the folder as it was.
+// Put in place out of a hidden folder of their own, the pieces' new entries in the folder took room only
+// at the end, and a split that had written every piece failed there with some of them in place.
+TEST(split_file, a_split_into_a_folder_that_exists_needs_no_room_to_put_its_pieces_in_place) {
+    const QString disk = fresh_folder("full_stick");
+    const int code = mergix_test::checked_on_exfat(disk.toStdString(), [&] {
+        constexpr int count = 300;
+        const QByteArray records = crlf(numbered("", count));
+        const long long unit = room_unit(disk);
+        // A split of e.txt in the folder `name` into its empty "Split Files from e", on a disk left with
+        // `room` bytes (all it has, when none), and the room it took when its last piece was written.
+        struct outcome {
+            job_result result;
+            QStringList entries; // of the pieces' folder, hidden ones too
+            long long took = 0;
+        };
+        const auto split_in = [&](const QString& name, long long room) {
+            const QString folder = QDir(disk).filePath(name);
+            const QString pieces = QDir(folder).filePath("Split Files from e");
+            QDir().mkpath(pieces);
+            const QString in = write_file(folder, "e.txt", records);
+            if (room >= 0) {
+                EXPECT_TRUE(fill_disk_to_leave(QDir(disk).filePath(name + ".filler"), room));
+            }
+            outcome o;
+            const long long before = free_bytes(disk);
+            long long least = before;
+            job_handlers h;
+            std::deque<bool> answers = {false, true}; // no field names; the folder may be written into
+            h.ask_yes_no = [&](const QString&) {
+                const bool a = !answers.empty() && answers.front();
+                if (!answers.empty()) {
+                    answers.pop_front();
+                }
+                return a;
+            };
+            h.progress = [&](const job_progress&) { least = std::min(least, free_bytes(disk)); };
+            o.result = run_job(split_job({"1", false}, in), h);
+            o.entries =
+                QDir(pieces).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            o.took = before - least;
+            return o;
+        };
+
+        const outcome roomy = split_in("roomy", -1);
+        ASSERT_TRUE(roomy.result.ok) << roomy.result.message.toStdString();
+        ASSERT_GT(roomy.took, count * unit) << "a piece takes a unit of room at least";
+
+        const outcome fuller = split_in("fuller", roomy.took - unit);
+        EXPECT_FALSE(fuller.result.ok);
+        EXPECT_TRUE(fuller.result.message.endsWith(": the disk is full."))
+            << fuller.result.message.toStdString();
+        EXPECT_TRUE(fuller.result.outputs.isEmpty());
+        EXPECT_EQ(fuller.entries, QStringList());
+        QFile::remove(QDir(disk).filePath("fuller.filler"));
+
+        const outcome just = split_in("just", roomy.took);
+        ASSERT_TRUE(just.result.ok) << just.result.message.toStdString() << " (" << just.entries.size()
+                                    << " entries in the folder)";
+        EXPECT_EQ(just.result.message, QString("e.txt split into %1 files.").arg(count));
+        ASSERT_EQ(just.entries.size(), count);
+        EXPECT_EQ(just.entries.front(), "e_001.txt");
+        EXPECT_EQ(read_file(QDir(disk).filePath("just/Split Files from e/e_300.txt")), "300");
     });
     if (code == mergix_test::no_exfat_disk) {
         GTEST_SKIP() << mergix_test::no_exfat_words;

@@ -655,8 +655,9 @@ TEST(OutputWriter, AGatheredOutputWrittenAgainOrReadIsRefusedByWhatIsOnTheDisk) 
 }
 
 // A gathering folder's outputs appear only at the end, all together and in the order they were written; a
-// replaced file keeps its mode and a new one takes the umask's; a killed job's hidden folder goes with the
-// next job in the folder.
+// replaced file keeps its mode and a new one takes the umask's; until then each lies in a hidden temporary
+// beside its name, named after it and the job's one tail, and a killed job's temporaries go with the next
+// job in the folder.
 TEST(OutputWriter, AGatheringFolderPutsItsOutputsInPlaceTogetherAndAKilledOnesGoesNextTime) {
     const std::string pieces = fresh_folder("gathering") + "/pieces";
     fs::create_directory(pieces);
@@ -666,10 +667,28 @@ TEST(OutputWriter, AGatheringFolderPutsItsOutputsInPlaceTogetherAndAKilledOnesGo
                                  q(pieces + "/p_003.txt")};
     const job j = gathering_job(q(pieces), {write_step(outputs[0], "one"), write_step(outputs[1], "two"),
                                             write_step(outputs[2], "three")});
+    // The names of `folder` that are not hidden, and the temporaries of those names with the tail of the
+    // first hidden one.
+    const auto visible_in = [](const std::string& folder) {
+        std::vector<std::string> names = listing(folder);
+        std::erase_if(names, [](const std::string& name) { return name.front() == '.'; });
+        return names;
+    };
+    const auto temporaries_of = [](const std::vector<std::string>& names, const std::string& tail) {
+        std::vector<std::string> temporaries;
+        for (const std::string& name : names) {
+            temporaries.push_back("." + name + ".mergix-tmp-" + tail);
+        }
+        return temporaries;
+    };
+    const auto tail_of = [](const std::vector<std::string>& hidden) {
+        return hidden.empty() ? std::string() : hidden.front().substr(hidden.front().size() - 6);
+    };
 
     ASSERT_TRUE(frame_test::kill_midway(j, 2));
-    EXPECT_EQ(listing(pieces).size(), 2u); // the earlier file and the killed job's hidden folder
-    EXPECT_EQ(hidden_in(pieces).size(), 1u);
+    const std::vector<std::string> killed = hidden_in(pieces);
+    EXPECT_EQ(killed, temporaries_of({"p_001.txt", "p_002.txt"}, tail_of(killed)));
+    EXPECT_EQ(visible_in(pieces), std::vector<std::string>{"p_002.txt"});
     EXPECT_EQ(read_all(pieces + "/p_002.txt"), "old");
 
     const mode_t umask_before = ::umask(022);
@@ -681,11 +700,19 @@ TEST(OutputWriter, AGatheringFolderPutsItsOutputsInPlaceTogetherAndAKilledOnesGo
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.outputs, outputs);
     ASSERT_EQ(midway.size(), 3u);
-    for (const auto& names : midway) {
-        // the earlier file as it was, and this job's hidden folder alone: the killed job's went first
-        ASSERT_EQ(names.size(), 2u);
-        EXPECT_EQ(names[0].front(), '.');
-        EXPECT_EQ(names[1], "p_002.txt");
+    const std::vector<std::string> written[] = {
+        {"p_001.txt"}, {"p_001.txt", "p_002.txt"}, {"p_001.txt", "p_002.txt", "p_003.txt"}};
+    for (std::size_t k = 0; k < midway.size(); ++k) {
+        SCOPED_TRACE(k + 1);
+        // the earlier file as it was, and this job's temporaries alone: the killed job's went first
+        std::vector<std::string> hidden;
+        std::vector<std::string> shown;
+        for (const std::string& name : midway[k]) {
+            (name.front() == '.' ? hidden : shown).push_back(name);
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{"p_002.txt"});
+        EXPECT_NE(tail_of(hidden), tail_of(killed));
+        EXPECT_EQ(hidden, temporaries_of(written[k], tail_of(hidden)));
     }
     EXPECT_EQ(listing(pieces), (std::vector<std::string>{"p_001.txt", "p_002.txt", "p_003.txt"}));
     EXPECT_EQ(read_all(pieces + "/p_002.txt"), "two");
@@ -694,7 +721,7 @@ TEST(OutputWriter, AGatheringFolderPutsItsOutputsInPlaceTogetherAndAKilledOnesGo
 }
 
 // On a disk that takes two spellings of a name for one file (a USB stick), a file committed in a gathering
-// folder and written again under another case is refused by the hidden folder, and the earlier file stays.
+// folder and written again under another case is refused by its temporary, and the earlier file stays.
 TEST(OutputWriter, AGatheredOutputIsRefusedUnderAnotherCaseOnADiskThatFoldsNames) {
     const std::string disk = fresh_folder("gathered_folding");
     const int code = mergix_test::checked_on_exfat(disk, [&] {
@@ -712,4 +739,20 @@ TEST(OutputWriter, AGatheredOutputIsRefusedUnderAnotherCaseOnADiskThatFoldsNames
         GTEST_SKIP() << mergix_test::no_exfat_words;
     }
     EXPECT_EQ(code, 0);
+}
+
+// Two long names that begin alike are two outputs in a gathering folder too, though a temporary's name
+// keeps only the beginning of so long a name: neither is taken for the other written again.
+TEST(OutputWriter, LongNamesThatBeginAlikeAreEachWrittenInAGatheringFolder) {
+    const std::string pieces = fresh_folder("gathered_long") + "/pieces";
+    fs::create_directory(pieces);
+    const std::string stem(200, 'n');
+    const QStringList outputs = {q(pieces + "/" + stem + "_1.txt"), q(pieces + "/" + stem + "_2.txt")};
+    const job_result r =
+        run_job(gathering_job(q(pieces), {write_step(outputs[0], "one"), write_step(outputs[1], "two")}));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.outputs, outputs);
+    EXPECT_EQ(read_all(pieces + "/" + stem + "_1.txt"), "one");
+    EXPECT_EQ(read_all(pieces + "/" + stem + "_2.txt"), "two");
+    EXPECT_TRUE(hidden_in(pieces).empty());
 }
