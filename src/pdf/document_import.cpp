@@ -401,13 +401,36 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         }
     }
     try {
-        if (!own_section.empty()) {
-            internal::process_watched(*data->qpdf, path, held, table_size, password, watch,
-                                      std::move(own_section), true);
-            // The section's own stream is no object of the file: a reference to its number reads as null,
-            // as qpdf reads the file's own.
-            data->qpdf->replaceObject(QPDFObjGen(own_number, 0), QPDFObjectHandle::newNull());
-        } else {
+        // qpdf reads the file with our section without mending anything: a repair would scan the section
+        // as part of the file, and a read past the file's end would land in it. Any damage it meets, any
+        // word it has, or a trailer read otherwise than the section's text says (a key written with an
+        // escape), and the file is read again as it stands, without the section.
+        bool sectioned = !own_section.empty();
+        if (sectioned) {
+            data->qpdf->setAttemptRecovery(false);
+            try {
+                internal::process_watched(*data->qpdf, path, held, table_size, password, watch,
+                                          std::move(own_section), true);
+                sectioned = !data->qpdf->anyWarnings() && own_first->agrees(data->qpdf->getTrailer());
+            } catch (QPDFExc&) {
+                if (watch->stopped() != internal::ReadWatch::Stop::none) {
+                    throw;
+                }
+                sectioned = false;
+            }
+            if (sectioned) {
+                data->qpdf->setAttemptRecovery(true);
+                // The section's own stream is no object of the file: a reference to its number reads as
+                // null, as qpdf reads the file's own.
+                data->qpdf->replaceObject(QPDFObjGen(own_number, 0), QPDFObjectHandle::newNull());
+            } else {
+                own_first.reset();
+                own_number = 0;
+                data->qpdf = std::make_unique<QPDF>();
+                data->qpdf->setSuppressWarnings(true);
+            }
+        }
+        if (!sectioned) {
             internal::process_watched(*data->qpdf, path, held, data->byte_count, password, watch);
         }
         warnings = warnings || data->qpdf->anyWarnings();

@@ -690,7 +690,7 @@ std::string naming_past_last(int past, const std::string& note) {
 
 // The file `bytes` at `path`: with `given`, its index read with a section that qpdf reads after its bytes
 // without a word, to the map and trailer entries it reads from the file's own cross-reference; else read
-// without one. Either way the import opens it as qpdf reads it, three pages.
+// without one (or refused whole). Either way the import opens it as qpdf reads it, three pages.
 void expect_section(const std::string& path, const std::string& bytes, bool given) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     QPDF own;
@@ -699,6 +699,9 @@ void expect_section(const std::string& path, const std::string& bytes, bool give
     for (const char* held : {static_cast<const char*>(bytes.data()), static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(held ? "held" : "from the file");
         const auto index = pdf::internal::ObjectIndex::read_own(held, bytes.size(), path, nullptr, true);
+        if (!given && !index) {
+            continue; // refused whole
+        }
         ASSERT_NE(index, nullptr);
         int number = 0;
         const std::string section = index->take_section(number);
@@ -782,6 +785,10 @@ TEST(PdfFileTable, QpdfReadsATablesEntriesFromOurSectionAsFromTheFilesOwn) {
         {"a catalog that is no reference alone",
          edited("/Root 1 0 R", "/Root << /Type /Catalog /Pages 2 0 R >>"), false},
         {"a /Size that is not the count", edited("/Size 10", "/Size 11"), false},
+        // qpdf reads "#65" as "e": a key that reads as none of those above may be one of them.
+        {"an escaped /Prev", edited("/Size 10", "/Size 10 /Pr#65v 9"), false},
+        {"an escaped /XRefStm", edited("/Size 10", "/Size 10 /XRef#53tm 9"), false},
+        {"an escaped key of its own", edited("/Size 10", "/Size 10 /Titl#65 (x)"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -837,6 +844,13 @@ TEST(PdfFileTable, QpdfReadsAStreamsRowsFromOurSectionAsFromTheFilesOwn) {
          "",
          true},
         {"a comment in its dictionary", {.from = "/Type /XRef", .to = "/Type /XRef % note\n"}, "", "", false},
+        // qpdf reads "#73" as "s", "#78" as "x": parameters or sections the keys' text does not name.
+        {"escaped parameters", {.from = "/DecodeParms", .to = "/DecodeParm#73"}, "", "", false},
+        {"an escaped /Index",
+         {.from = "/Type /XRef", .to = "/Type /XRef /Inde#78 [0 " + size + "]"},
+         "",
+         "",
+         false},
         {"endstream without endobj", {}, "endstream\nendobj\nstartxref", "endstream\nstartxref", false},
         {"endstream run into a word", {}, "endstream\nendobj", "endstreamx\nendobj", false},
         {"endobj run into a word", {}, "endstream\nendobj", "endstream\nendobjx", false},
@@ -927,5 +941,170 @@ TEST(PdfFileTable, AnOlderCrossReferenceStreamIsTheObjectItsNumberNamesWhateverI
         }
         const auto [preview, written] = preview_and_copy(path, out);
         EXPECT_EQ(preview, written);
+    }
+}
+
+namespace {
+
+// A page of 300 x 300 that fills a square (object 3, its contents object 4) whose cross-reference stream
+// (object 5, deflated, /W [1 4 8]) holds in its free rows, one past the last object on, the text of
+// `spelled`: by default another object 3 of 999 x 999. The row of object `off` (0 for none) is 3 bytes past
+// where it lies, so that reading it has qpdf mend the file. `note` goes in the stream's dictionary.
+constexpr const char* page_of_999 =
+    "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 999 999] /Contents 4 0 R >>";
+std::string spelled_in_free_rows(int off, const std::string& note, const std::string& spelled = page_of_999) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R >>",
+        "<< /Length 16 >>\nstream\n0 0 150 150 re f\nendstream"};
+    std::string bytes = "%PDF-1.5\n";
+    std::vector<std::size_t> at(6, 0);
+    for (std::size_t n = 1; n <= objects.size(); ++n) {
+        at[n] = bytes.size();
+        bytes += std::to_string(n) + " 0 obj\n" + objects[n - 1] + "\nendobj\n";
+    }
+    at[5] = bytes.size();
+    // The text in pieces of 12 bytes, none cut within a token: each row's type byte (0) falls between them.
+    const std::string text = "\nendobj\n" + spelled + "\nendobj\n";
+    std::vector<std::string> pieces(1);
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find_first_of(" \n", from);
+        std::string token = to == std::string::npos ? text.substr(from) : text.substr(from, to - from + 1);
+        from = to == std::string::npos ? text.size() : to + 1;
+        if (pieces.back().size() + token.size() > 12) {
+            pieces.emplace_back();
+        }
+        pieces.back() += token;
+    }
+    std::string rows(13, '\0');
+    for (int n = 1; n < 6 + static_cast<int>(pieces.size()); ++n) {
+        if (n < 6 && at[static_cast<std::size_t>(n)] != 0) {
+            const std::size_t offset = at[static_cast<std::size_t>(n)] + (n == off ? 3 : 0);
+            rows += '\1';
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                rows += static_cast<char>((offset >> shift) & 0xFF);
+            }
+            rows += std::string(8, '\0');
+        } else if (n < 6) {
+            rows += std::string(13, '\0');
+        } else {
+            std::string piece = pieces[static_cast<std::size_t>(n - 6)];
+            piece.resize(12, ' ');
+            rows += '\0' + piece;
+        }
+    }
+    const std::string data = hostile_pdfs::deflated(rows);
+    bytes += "5 0 obj\n<< /Type /XRef /Size " + std::to_string(6 + pieces.size()) +
+             " /W [1 4 8] /Root 1 0 R" + note + " /Filter /FlateDecode /Length " +
+             std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" +
+             std::to_string(at[5]) + "\n%%EOF\n";
+    return bytes;
+}
+
+// What an import makes of the file `bytes` at `path`: its status, its pages' widths, the black pixels of its
+// page 1 and the bytes of a copy of its pages (written to `out`, and clean).
+struct Imported {
+    pdf::Code code = pdf::Code::ok;
+    std::vector<double> widths;
+    int black = -1;
+    std::string copy;
+};
+
+Imported imported(const std::string& path, const std::string& out, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Imported got;
+    {
+        pdf::Document doc;
+        const auto opened = doc.open_import_file(path);
+        got.code = opened.status.code;
+        if (!opened.status.ok() && got.code != pdf::Code::repaired) {
+            return got;
+        }
+        const int pages = doc.import_page_count().value;
+        EXPECT_TRUE(doc.create_new_pdf(out));
+        for (int p = 1; p <= pages; ++p) {
+            const auto box = doc.import_page_box(p, pdf::Box::media);
+            got.widths.push_back(box.value ? box.value->width() : -1);
+            EXPECT_TRUE(doc.import_pdf_page(p)) << p;
+        }
+        const auto shown = doc.render_page(1);
+        if (shown.status.ok()) {
+            got.black = black_pixels(shown.value);
+        }
+        EXPECT_TRUE(doc.close_file().ok());
+    }
+    EXPECT_TRUE(pdftest::qpdf_clean(out));
+    got.copy = pdftest::read_file(out);
+    return got;
+}
+
+} // namespace
+
+// qpdf mends a damaged file from the file's bytes alone, whether the damage is met as it opens the file (a
+// catalog or page tree read from the wrong place) or after (a page): never from a section of our own, whose
+// rows as they stand may read as objects where the file's are deflated, and which names an object past the
+// file's end. Each file imports as its twin does, the same file whose cross-reference is given no section
+// (a comment in its dictionary or trailer, at the same offsets).
+TEST(PdfFileTable, QpdfMendsADamagedFileFromItsOwnBytesAlone) {
+    const std::string path = mergix_test::output_path("file_table/mended.pdf");
+    const std::string out = mergix_test::output_path("file_table/mended_out.pdf");
+    pdftest::write_raw_pdf(path, three_pages());
+    const std::string table = pdftest::read_file(path);
+    // The table's row of object `n` (0 for none) 3 bytes on; `note` in its trailer.
+    const auto table_off = [&](int n, const std::string& note) {
+        std::string bytes = table;
+        const std::size_t row = bytes.rfind("xref\n0 10\n") + 10 + 20 * static_cast<std::size_t>(n);
+        const std::size_t offset = std::stoul(bytes.substr(row, 10)) + (n > 0 ? 3 : 0);
+        char field[11];
+        std::snprintf(field, sizeof field, "%010zu", offset);
+        bytes.replace(row, 10, field);
+        replace(bytes, "/Root 1 0 R", "/Root 1 0 R" + note);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes, twin;
+        std::vector<double> widths;
+    };
+    const Case cases[] = {
+        {"a page of a stream's file",
+         spelled_in_free_rows(3, ""),
+         spelled_in_free_rows(3, " % note\n"),
+         {300}},
+        {"a stream's catalog", spelled_in_free_rows(1, ""), spelled_in_free_rows(1, " % note\n"), {300}},
+        {"a stream's page tree", spelled_in_free_rows(2, ""), spelled_in_free_rows(2, " % note\n"), {300}},
+        {"a page of a table's file", table_off(3, ""), table_off(3, " % note\n"), {100, 200, 300}},
+        {"a table's catalog", table_off(1, ""), table_off(1, " % note\n"), {100, 200, 300}},
+        {"a table's page tree", table_off(2, ""), table_off(2, " % note\n"), {100, 200, 300}},
+        // qpdf reads "#65" as "e": a /Prev to no section, which has it mend the file as it opens it.
+        {"a stream's escaped /Prev",
+         spelled_in_free_rows(0, " /Pr#65v 9", "4 0 obj\n<< /Type /None >>"),
+         spelled_in_free_rows(0, " /Pr#65v 9 % note\n", "4 0 obj\n<< /Type /None >>"),
+         {300}},
+        {"a table's escaped /Prev",
+         table_off(0, " /Pr#65v 9"),
+         table_off(0, " /Pr#65v 9 % note\n"),
+         {100, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.bytes.size() + 8, c.twin.size());
+        int number = 0;
+        const auto index =
+            pdf::internal::ObjectIndex::read_own(c.bytes.data(), c.bytes.size(), path, nullptr, true);
+        // A section is given but where a key is escaped.
+        EXPECT_EQ(index && !index->take_section(number).empty(),
+                  std::string(c.what).find("escaped") == std::string::npos);
+        const Imported twin = imported(path, out, c.twin);
+        const Imported got = imported(path, out, c.bytes);
+        EXPECT_EQ(got.code, pdf::Code::repaired);
+        EXPECT_EQ(twin.code, pdf::Code::repaired);
+        EXPECT_EQ(got.widths, c.widths);
+        EXPECT_EQ(twin.widths, c.widths);
+        EXPECT_GT(got.black, 0);
+        EXPECT_EQ(got.black, twin.black);
+        EXPECT_EQ(got.copy, twin.copy);
+        EXPECT_EQ(got.copy.find("999"), std::string::npos);
     }
 }

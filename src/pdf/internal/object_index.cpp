@@ -124,6 +124,12 @@ public:
         return {};
     }
     const std::vector<std::string_view>& keys() const { return keys_; }
+    // Whether a key of that dictionary holds a '#': qpdf reads "#xx" as the character it stands for, so
+    // such a key may be one (/Prev, /Encrypt, /Index) that its text here is not.
+    bool escaped_key() const {
+        return std::any_of(keys_.begin(), keys_.end(),
+                           [](std::string_view key) { return key.find('#') != std::string_view::npos; });
+    }
     std::string_view word() const { return word_; }
 
 private:
@@ -848,11 +854,11 @@ bool stopped(const std::atomic<bool>* stop) {
 }
 
 // The offset that the dictionary `reader` read gives as `key` (0 where it has none); false where it gives
-// anything else, or gives the key twice.
+// anything else, gives the key twice, or has a key that may be another than it reads (escaped_key).
 bool link_in(const ObjectReader& reader, std::string_view key, long long& offset) {
     offset = 0;
     const auto& keys = reader.keys();
-    if (std::count(keys.begin(), keys.end(), key) > 1) {
+    if (reader.escaped_key() || std::count(keys.begin(), keys.end(), key) > 1) {
         return false;
     }
     const std::string_view value = reader.value(key);
@@ -1168,6 +1174,9 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
         if (got != Read::plain || !reader.stream()) {
             return got == Read::cut_short ? got : Read::doubtful;
         }
+        if (reader.escaped_key()) {
+            return Read::doubtful; // its keys as qpdf reads them are not those read here
+        }
         // Only the trailer's own references: /Root, /Info. A /Length or a filter's parameters held in an
         // object would have qpdf look the object up before it has a cross-reference to look it up in.
         for (const Reference& ref : references) {
@@ -1388,8 +1397,8 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
 // a section of the table's entries as the rows of `widths` (ObjectIndex::take_section), and the catalog it
 // names; none where the trailer is not plainly one that qpdf reads without a word and takes as the only
 // section of an unencrypted file of `count` objects: a dictionary alone, its /Size that count, its /Root a
-// reference alone, none of the keys a stream's coding or another section would take, no comment, and
-// "startxref" after it.
+// reference alone, none of the keys a stream's coding or another section would take, no key escaped, no
+// comment, and "startxref" after it.
 std::optional<std::pair<std::string, QPDFObjGen>> table_trailer(ObjectBytes& file, std::size_t at,
                                                                 std::size_t count, const int (&widths)[3]) {
     constexpr std::size_t most = 1 << 16;
@@ -1404,7 +1413,7 @@ std::optional<std::pair<std::string, QPDFObjGen>> table_trailer(ObjectBytes& fil
     std::vector<Reference> references;
     const std::string_view rest = std::string_view(text).substr(from);
     ObjectReader reader(rest, references);
-    if (reader.read_contained() != Read::plain) {
+    if (reader.read_contained() != Read::plain || reader.escaped_key()) {
         return std::nullopt;
     }
     const std::string_view dictionary = reader.dictionary();
@@ -1486,10 +1495,12 @@ bool ObjectIndex::agrees(QPDFObjectHandle trailer) {
         trailer.hasKey("/Encrypt") || count.getIntValue() != static_cast<long long>(entries_.size())) {
         return false;
     }
-    if (stream_ && !stream_agrees(trailer)) {
+    // For a section of our own, qpdf's trailer is that section's dictionary, read as qpdf reads it: the
+    // keys above and its catalog are what its text said.
+    if (stream_ && !section_taken_ && !stream_agrees(trailer)) {
         return false;
     }
-    if (!find(root.getObjGen())) {
+    if (!find(root.getObjGen()) || (section_taken_ && root.getObjGen() != root_)) {
         return false;
     }
     root_ = root.getObjGen();
@@ -1638,6 +1649,7 @@ std::string ObjectIndex::take_section(int& number) {
         return {};
     }
     root_ = section_root_;
+    section_taken_ = true;
     number = static_cast<int>(entries_.size());
     return section;
 }

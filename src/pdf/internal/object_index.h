@@ -70,7 +70,8 @@ public:
     // `trailer` the trailer it read: the cross-reference is its only section (no /Prev, no /XRefStm), the
     // file is not encrypted, /Size counts the index's entries and /Root is an object it lists; for a
     // stream, `trailer` is the dictionary read (the same keys, and the same /W, /Length, /Index, filter
-    // and predictor). The index then takes that /Root.
+    // and predictor). The index then takes that /Root. Once its section is taken (take_section), `trailer`
+    // is that section's dictionary as qpdf read it, and its /Root the catalog the section names.
     bool agrees(QPDFObjectHandle trailer);
     // For an index read_own read with_section: the section that, read by qpdf after the file's bytes in
     // place of the file's own, gives qpdf the same entries at a fraction of the cost, as the rows of a
@@ -81,7 +82,7 @@ public:
     // catalog that is not a reference alone to an object the index lists, a stream that qpdf reads with a
     // word about its end, a trailer followed by anything but "startxref" or holding a key the stream's
     // dictionary takes. Where one is given, the index takes the catalog named, as agrees does, and qpdf's
-    // trailer is that section's dictionary. Taken once.
+    // trailer is that section's dictionary: agrees tells whether qpdf read it as it was given. Taken once.
     std::string take_section(int& number);
     // read_own, and agrees with `trailer`.
     static std::shared_ptr<ObjectIndex> read(const char* bytes, std::size_t size, const std::string& path,
@@ -125,6 +126,7 @@ private:
     std::optional<StreamFacts> stream_;
     std::string section_;
     QPDFObjGen section_root_;
+    bool section_taken_ = false;
 };
 
 // Most objects the pages of one reading may reach: past it, reading the file whole costs little more.
