@@ -288,7 +288,8 @@ inline std::vector<std::pair<int, std::size_t>> listed_at(int count, std::size_t
 
 // Files of a few kilobytes whose object stream's header places its objects where they overlap: a thousand
 // where one array of 100,000 numbers begins (on pages of their own resources, pages that inherit theirs, and
-// pages in the stream beside them), four hundred at the next of four hundred brackets, and five hundred
+// pages in the stream beside them), four hundred at the next of four hundred brackets (also beside the
+// pages, in the header's order), and five hundred
 // where one string of 2 MiB begins. qpdf parses every object of the stream from its offset as soon as one
 // of them is read, each parse running on over the others: minutes and gigabytes.
 inline std::vector<hostile_file> overlapping_files() {
@@ -303,6 +304,8 @@ inline std::vector<hostile_file> overlapping_files() {
         {"overlap_on_inherited_resources", objects_in_stream(listed_at(1000, 0), zeros, true, false)},
         {"overlap_beside_the_pages", objects_in_stream(listed_at(1000, 0), zeros, false, true)},
         {"overlap_nested", objects_in_stream(listed_at(400, 0, 1), nested, true, false)},
+        // The header in order, and the pages beside them read plainly: only the objects not read overlap.
+        {"overlap_nested_beside_the_pages", objects_in_stream(listed_at(400, 0, 1), nested, false, true)},
         {"overlap_on_a_string", objects_in_stream(listed_at(500, 0), letters, true, false)},
     };
 }

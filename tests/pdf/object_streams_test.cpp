@@ -628,6 +628,7 @@ TEST(PdfObjectStreams, ObjectsBackToBackInTheirStreamOpenWhateverTheirOrderSpaci
     };
     const Case cases[] = {
         {"in the order written", false, "", false, false},
+        {"in the order written, beside the pages", false, " ", false, true},
         {"listed in reverse", true, "\n", false, true},
         {"with comments and blank lines between", false, "\n% ] >> ( [ <<\n\n", true, false},
         // Longer than the overlap allowed: only what overlaps counts.

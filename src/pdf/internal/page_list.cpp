@@ -895,7 +895,19 @@ public:
     // The file's bytes as FileBytes takes them; `limit`: none when every object stream was checked already.
     ObjectStreams(QPDF& qpdf, CrossReference xref, const char* bytes, std::size_t size,
                   const std::string& path, ObjectStreamLimit* limit)
-        : qpdf_(qpdf), xref_(std::move(xref)), bytes_(bytes), size_(size), path_(path), limit_(limit) {}
+        : qpdf_(qpdf), xref_(std::move(xref)), bytes_(bytes), size_(size), path_(path), limit_(limit) {
+        if (limit_) {
+            limit_->settle_first([this] { settle(); });
+        }
+    }
+    ObjectStreams(const ObjectStreams&) = delete;
+    ObjectStreams& operator=(const ObjectStreams&) = delete;
+    ~ObjectStreams() {
+        if (limit_) {
+            settle();
+            limit_->settle_first({});
+        }
+    }
 
     // What the object `id`, which the cross-reference places in the object stream `number` at `index`,
     // is; as FileBytes::read_kid.
@@ -935,12 +947,16 @@ public:
             if (parent) {
                 *parent = last_.parent();
             }
+            judged(index);
             return Kid::plain_page;
         }
         PlainPageReader reader(text, keys_, values, node);
         const Kid kid = reader.read_contained();
         if (kid == Kid::plain_page) {
             last_.keep(reader);
+        }
+        if (kid == Kid::plain_page || kid == Kid::plain_node) {
+            judged(index);
         }
         if (parent) {
             *parent = reader.parent();
@@ -989,7 +1005,7 @@ public:
     // given when the stream is not one this reads plainly (see load) or qpdf warns of any of its objects;
     // true when they were, `wanted` among them.
     bool give_all_but_nodes(int number, QPDFObjGen wanted) {
-        if (number != number_ && !load(number)) {
+        if ((number != number_ && !load(number)) || !settle()) {
             return false;
         }
         // qpdf's reading: each object from its offset in the stream's bytes (without the line end that
@@ -1084,6 +1100,7 @@ private:
         if (!loaded_.insert(number).second) {
             return false;
         }
+        settle();
         number_ = number;
         objects_.clear();
         nodes_.clear();
@@ -1125,26 +1142,79 @@ private:
                 data_ = decoded_;
             }
         }
-        // qpdf parses every object of the stream when it reads one: objects whose texts overlap past the
-        // bound are refused before qpdf, or this listing, parses them. A stream that does not decode is left
-        // for the limit to read as qpdf reads it.
-        const bool overlap_within =
-            !limit_ || decoded != Decoded::ok ||
-            object_texts_within_limit(
-                std::string_view(data_).substr(0, data_.size() - 1), n, start, [this, number](int object) {
-                    const auto entry = xref_.find(QPDFObjGen(object, 0));
-                    return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
-                });
-        if (limit_ && decoded != Decoded::undecodable) {
-            limit_->inflated(number, decoded != Decoded::too_large && overlap_within);
-        }
-        if (decoded != Decoded::ok || !overlap_within) {
+        if (decoded != Decoded::ok) {
+            // A stream that does not decode is left for the limit to read as qpdf reads it.
+            if (limit_ && decoded != Decoded::undecodable) {
+                limit_->inflated(number, decoded != Decoded::too_large);
+            }
             return sound(false);
         }
+        count_ = n;
+        first_ = start;
+        const bool listed = plain_header(number, n, start);
+        // qpdf parses every object of the stream when it reads one: objects whose texts overlap past the
+        // bound are refused before qpdf parses them. A header read plainly places each object after the one
+        // before, and the objects this listing reads whole (a dictionary and blanks to the next) end before
+        // the next begins: those are judged as they are read, and the others when the stream is left.
+        if (limit_) {
+            if (listed) {
+                judged_.assign(objects_.size(), false);
+                pending_ = true;
+            } else {
+                limit_->inflated(number, overlap_within());
+            }
+        }
+        return sound(listed);
+    }
+
+    // The object at `index` of the stream held was read whole within its text: it ends before the next.
+    void judged(long long index) {
+        if (pending_) {
+            judged_[static_cast<std::size_t>(index)] = true;
+        }
+    }
+
+    // Whether the objects of the stream held run within the bound of object_texts_within_limit.
+    bool overlap_within() const {
+        const int number = number_;
+        return object_texts_within_limit(
+            data_.substr(0, data_.size() - 1), count_, first_, [this, number](int object) {
+                const auto entry = xref_.find(QPDFObjGen(object, 0));
+                return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
+            });
+    }
+
+    // Notes in the limit how the objects of the stream held, its header read plainly, run: each not read
+    // whole yet is read as qpdf's parser reads it, up to the next one's offset, and only where one runs
+    // into the next are they all judged as qpdf reads them. False when they run past the bound.
+    bool settle() {
+        if (!pending_) {
+            return true;
+        }
+        pending_ = false;
+        const std::string_view data = data_.substr(0, data_.size() - 1);
+        bool apart = true;
+        for (std::size_t i = 0; apart && i < objects_.size(); ++i) {
+            if (!judged_[i]) {
+                const std::size_t to = i + 1 < objects_.size() ? objects_[i + 1].second : data.size();
+                apart = object_text_end(data, objects_[i].second, to + 1) <= to;
+            }
+        }
+        const bool within = apart || overlap_within();
+        limit_->inflated(number_, within);
+        if (!within) {
+            sound(false);
+        }
+        return within;
+    }
+
+    // Reads the header of the stream held (`n` objects, the first at `start`) into objects_: true when it
+    // is plainly one that qpdf reads without a word, its objects in order.
+    bool plain_header(int number, long long n, long long start) {
         // Each entry takes four bytes at the least ("1 0 ").
         if (n <= 0 || start < 0 || static_cast<unsigned long long>(start) > data_.size() ||
             static_cast<unsigned long long>(n) > data_.size() / 4) {
-            return sound(false);
+            return false;
         }
         const auto header_end = static_cast<std::size_t>(start);
         const char* at = data_.data();
@@ -1178,7 +1248,7 @@ private:
                 offset > static_cast<long long>(data_.size() - header_end) ||
                 (!objects_.empty() &&
                  header_end + static_cast<std::size_t>(offset) <= objects_.back().second)) {
-                return sound(false);
+                return false;
             }
             objects_.emplace_back(static_cast<int>(object), header_end + static_cast<std::size_t>(offset));
             numbers.push_back(static_cast<int>(object));
@@ -1188,7 +1258,7 @@ private:
         if (!std::is_sorted(numbers.begin(), numbers.end())) {
             std::sort(numbers.begin(), numbers.end());
         }
-        return sound(at == header && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
+        return at == header && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end();
     }
 
     // The raw data of the object stream `number` at `offset` into `raw_`, with its /N and /First, read from
@@ -1391,6 +1461,11 @@ private:
     std::string_view data_;                            // its bytes, inflated: in `inflater_` or `decoded_`
     std::string decoded_;                              // as the engine decodes content
     std::vector<std::pair<int, std::size_t>> objects_; // its objects, each with its offset in `data_`
+    long long count_ = 0, first_ = 0;                  // its /N and /First
+    // Whether the objects of the stream held are still to be judged against the overlap bound, and which of
+    // them were read whole within their text.
+    bool pending_ = false;
+    std::vector<bool> judged_;
     std::set<int> loaded_;
     std::vector<std::string_view> keys_; // see PlainPageReader
     LastPage last_;

@@ -355,12 +355,23 @@ bool object_texts_within_limit(std::string_view data, long long count, long long
     return within([](int) { return true; }) || within(held);
 }
 
+std::size_t object_text_end(std::string_view data, std::size_t from, std::size_t bound) {
+    bound = std::min(bound, data.size());
+    if (from >= bound) {
+        return bound;
+    }
+    return static_cast<std::size_t>(past_object(data.data() + from, data.data() + bound) - data.data());
+}
+
 void ObjectStreamLimit::inflated(int number, bool within) {
     noted_.insert(number);
     past_ = past_ || !within;
 }
 
 bool ObjectStreamLimit::within() {
+    if (settle_) {
+        settle_();
+    }
     if (past_ || counted_) {
         return !past_;
     }

@@ -60,6 +60,9 @@ public:
     // Notes that the object stream `number` inflated within the limit, or (`within` false) past it or with
     // objects whose texts overlap past what object_texts_within_limit allows.
     void inflated(int number, bool within);
+    // Has `settle` called before the streams are judged: a reader that holds a stream whose objects it has
+    // not yet judged notes it there. None to stop.
+    void settle_first(std::function<void()> settle) { settle_ = std::move(settle); }
     // True when every object stream inflates within the limit and its objects' texts do not overlap past
     // what object_texts_within_limit allows: those noted as they went, each other one inflated once (one
     // held at a time). Reads no object but the streams (and what their dictionaries refer to); to be called
@@ -70,6 +73,7 @@ private:
     QPDF& qpdf_;
     CrossReference xref_;
     std::set<int> noted_;
+    std::function<void()> settle_;
     bool past_ = false;
     bool counted_ = false;
 };
@@ -102,6 +106,10 @@ inline constexpr std::size_t max_object_overlap = std::size_t(1) << 20;
 // it.
 bool object_texts_within_limit(std::string_view data, long long count, long long first,
                                const std::function<bool(int number)>& held);
+
+// Where the text that qpdf's parser reads for one object of an object stream's data, from `from`, ends: reads
+// no further than `bound` (not past the data), and gives `bound` when the text runs on to there.
+std::size_t object_text_end(std::string_view data, std::size_t from, std::size_t bound);
 
 // True when no node of the document's page tree lies deeper than max_page_tree_depth (a loop is cut by
 // cut_page_tree_loops).
