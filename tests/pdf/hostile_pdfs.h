@@ -289,9 +289,9 @@ inline std::vector<std::pair<int, std::size_t>> listed_at(int count, std::size_t
 // Files of a few kilobytes whose object stream's header places its objects where they overlap: a thousand
 // where one array of 100,000 numbers begins (on pages of their own resources, pages that inherit theirs, and
 // pages in the stream beside them), four hundred at the next of four hundred brackets (also beside the
-// pages, in the header's order), and five hundred
-// where one string of 2 MiB begins. qpdf parses every object of the stream from its offset as soon as one
-// of them is read, each parse running on over the others: minutes and gigabytes.
+// pages, in the header's order), and five hundred where one string of 2 MiB begins; the last two also
+// with 8 MiB of blanks after them. qpdf parses every object of the stream from its offset as soon as one of
+// them is read, each parse running on over the others: minutes and gigabytes.
 inline std::vector<hostile_file> overlapping_files() {
     std::string zeros = "[";
     for (int i = 0; i < 100000; ++i)
@@ -307,6 +307,13 @@ inline std::vector<hostile_file> overlapping_files() {
         // The header in order, and the pages beside them read plainly: only the objects not read overlap.
         {"overlap_nested_beside_the_pages", objects_in_stream(listed_at(400, 0, 1), nested, false, true)},
         {"overlap_on_a_string", objects_in_stream(listed_at(500, 0), letters, true, false)},
+        // Streams too long to be held while they are read: the objects are read as the data inflates.
+        {"overlap_nested_in_a_long_stream",
+         objects_in_stream(listed_at(400, 0, 1), nested + std::string(std::size_t(8) << 20, ' '), true,
+                           false)},
+        {"overlap_on_a_string_in_a_long_stream",
+         objects_in_stream(listed_at(500, 0), letters + std::string(std::size_t(8) << 20, '\n'), true,
+                           false)},
     };
 }
 

@@ -624,7 +624,7 @@ TEST(PdfObjectStreams, ObjectsBackToBackInTheirStreamOpenWhateverTheirOrderSpaci
         bool reversed;
         std::string between;
         bool inherit, pages_inside;
-        bool long_string = false;
+        std::size_t long_string = 0; // the length of the second object, a string
     };
     const Case cases[] = {
         {"in the order written", false, "", false, false},
@@ -632,7 +632,9 @@ TEST(PdfObjectStreams, ObjectsBackToBackInTheirStreamOpenWhateverTheirOrderSpaci
         {"listed in reverse", true, "\n", false, true},
         {"with comments and blank lines between", false, "\n% ] >> ( [ <<\n\n", true, false},
         // Longer than the overlap allowed: only what overlaps counts.
-        {"one string of two megabytes among them", false, " ", true, false, true},
+        {"one string of two megabytes among them", false, " ", true, false, std::size_t(2) << 20},
+        // Too long to be held while it is read: its objects are read as it inflates.
+        {"one string of six megabytes among them", false, " ", true, false, std::size_t(6) << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -642,7 +644,7 @@ TEST(PdfObjectStreams, ObjectsBackToBackInTheirStreamOpenWhateverTheirOrderSpaci
         for (int i = 0; i < count; ++i) {
             objects.emplace_back(40 + i, body.size());
             body += i == 0                    ? resources
-                    : i == 1 && c.long_string ? "(" + std::string(std::size_t(2) << 20, 'a') + ")"
+                    : i == 1 && c.long_string ? "(" + std::string(c.long_string, 'a') + ")"
                     : i % 7 == 0              ? scalars[static_cast<std::size_t>(i / 7) % scalars.size()]
                                               : tricky;
             body += c.between;
@@ -670,4 +672,59 @@ TEST(PdfObjectStreams, ObjectsBackToBackInTheirStreamOpenWhateverTheirOrderSpaci
             EXPECT_TRUE(corner.r > 220 && corner.g > 220 && corner.b > 220);
         }
     }
+}
+
+// A page that draws a blue square, beside an object stream that nothing reads (object 5, holding object 7):
+// `held` is its data, deflated.
+std::string page_beside_a_stream(const std::string& held) {
+    const std::string data = hostile_pdfs::deflated(held);
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+        pdftest::stream("0 0 1 rg 20 20 60 60 re f"),
+        "<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+            " >>\nstream\n" + data + "\nendstream"};
+    std::string file = "%PDF-1.7\n", rows(6, '\0');
+    const auto row = [&rows](int type, std::size_t second) {
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += static_cast<char>(second >> shift & 0xff);
+        rows += '\0';
+    };
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        row(1, file.size());
+        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref_at = file.size();
+    row(1, xref_at);
+    row(2, 5);
+    return file + "6 0 obj\n<< /Type /XRef /Size 8 /W [1 4 1] /Root 1 0 R /Length " +
+           std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
+           std::to_string(xref_at) + "\n%%EOF\n";
+}
+
+// An object stream that nothing reads, its one object followed by 200 MB of blanks: a few hundred kilobytes
+// that open as they are, for import and for the viewer's picture, the stream read as it inflates, not held
+// whole.
+TEST(PdfObjectStreams, ALongObjectStreamIsReadAsItInflatesInLittleMemory) {
+    const std::string path = output_path("objstm_long.pdf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << page_beside_a_stream("7 0 null" + std::string(std::size_t(200) << 20, ' '));
+    const auto o = mergix_test::run_in_child(
+        [&] {
+            pdf::Document doc;
+            const auto opened = doc.open_import_file(path);
+            std::string seen = pdf::code_name(opened.status.code);
+            pdf::PageRenderer viewer;
+            const auto shown = viewer.render(path, 1, 100, 100);
+            if (shown.ok()) {
+                const pdf::Rgb centre = shown.value.pixel(50, 50);
+                seen += centre.r < 30 && centre.g < 30 && centre.b > 220 ? ", blue square" : ", no square";
+            }
+            return seen;
+        },
+        static_cast<int>(mergix_test::hang_limit_seconds(20)));
+    EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+    EXPECT_EQ(o.output, "ok, blue square");
+    EXPECT_LT(o.peak_mib, 100);
 }

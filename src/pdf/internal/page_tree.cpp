@@ -270,24 +270,327 @@ inline bool header_integer(const char*& p, const char* end, long long& value) {
     return true;
 }
 
-// The decoded data of a stream as qpdf reads it for its objects, up to the size limit of content: what a
-// failing filter left is kept, since qpdf parses that too.
-class HeldData final : public Pipeline {
+// The reading of one object by qpdf's parser, as past_object reads it, fed the data a piece at a time from
+// the object's offset on.
+class ObjectReading {
 public:
-    explicit HeldData(std::string& out) : Pipeline("object stream", nullptr), out_(out) {}
-    void write(unsigned char const* data, size_t len) override {
-        if (len > max_content_bytes - out_.size()) {
+    // Reads on over `n` bytes: how many of them the object takes, all of them when it runs on past them.
+    std::size_t feed(const char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            switch (state_) {
+            case State::before:
+                if (blank(c)) {
+                    break;
+                }
+                if (c == '%') {
+                    state_ = State::comment_before;
+                } else if (c == '[') {
+                    open_.push_back('[');
+                    state_ = State::inside;
+                } else if (c == '<') {
+                    state_ = State::angle_before;
+                } else if (c == '(') {
+                    depth_ = 1;
+                    state_ = State::string;
+                } else if (is_class(c, byte_class::delimiter) && c != '/') {
+                    return done(i + 1);
+                } else {
+                    state_ = State::word;
+                }
+                break;
+            case State::comment_before:
+                state_ = c == '\n' || c == '\r' ? State::before : state_;
+                break;
+            case State::angle_before:
+                if (c == '<') {
+                    open_.push_back('<');
+                    state_ = State::inside;
+                } else if (c == '>') {
+                    return done(i + 1);
+                } else {
+                    state_ = State::hex;
+                }
+                break;
+            case State::word:
+                if (ends_token(c)) {
+                    return done(i);
+                }
+                break;
+            case State::hex:
+                if (c == '>') {
+                    return done(i + 1);
+                }
+                break;
+            case State::string:
+            case State::inner_string:
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (c == '\\') {
+                    escaped_ = true;
+                } else if (c == '(') {
+                    ++depth_;
+                } else if (c == ')' && --depth_ == 0) {
+                    if (state_ == State::string) {
+                        return done(i + 1);
+                    }
+                    state_ = State::inside;
+                }
+                break;
+            case State::inner_comment:
+                state_ = c == '\n' || c == '\r' ? State::inside : state_;
+                break;
+            case State::inner_hex:
+                state_ = c == '>' ? State::inside : state_;
+                break;
+            case State::inner_open:
+                if (c == '<') {
+                    state_ = State::inside;
+                    if (open_.size() == parser_depth) {
+                        return done(i + 1);
+                    }
+                    open_.push_back('<');
+                } else {
+                    state_ = c == '>' ? State::inside : State::inner_hex;
+                }
+                break;
+            case State::inner_close:
+                state_ = State::inside;
+                if (c == '>') {
+                    if (close('<')) {
+                        return done(i + 1);
+                    }
+                    break;
+                }
+                [[fallthrough]]; // a '>' without its pair is a token of its own: this byte is read inside
+            case State::inside:
+                if (c == '(') {
+                    depth_ = 1;
+                    state_ = State::inner_string;
+                } else if (c == '%') {
+                    state_ = State::inner_comment;
+                } else if (c == '<') {
+                    state_ = State::inner_open;
+                } else if (c == '>') {
+                    state_ = State::inner_close;
+                } else if (c == '[') {
+                    if (open_.size() == parser_depth) {
+                        return done(i + 1);
+                    }
+                    open_.push_back('[');
+                } else if (c == ']' && close('[')) {
+                    return done(i + 1);
+                }
+                break;
+            }
+        }
+        return n;
+    }
+    bool ended() const { return ended_; }
+
+private:
+    enum class State {
+        before,
+        comment_before,
+        angle_before,
+        word,
+        hex,
+        string,
+        inside,
+        inner_comment,
+        inner_string,
+        inner_hex,
+        inner_open,
+        inner_close
+    };
+    std::size_t done(std::size_t taken) {
+        ended_ = true;
+        return taken;
+    }
+    // A closer of the kind `kind`: the innermost array or dictionary ends when it is of that kind; true when
+    // the object ends with it.
+    bool close(char kind) {
+        if (open_.back() == kind) {
+            open_.pop_back();
+        }
+        return open_.empty();
+    }
+
+    State state_ = State::before;
+    std::string open_; // '[' for an array, '<' for a dictionary
+    std::size_t depth_ = 0;
+    bool escaped_ = false;
+    bool ended_ = false;
+};
+
+// The decoded data of a stream as qpdf reads it for its objects, judged as object_texts_within_limit judges
+// it, up to the size limit of content: what a failing filter left counts, since qpdf parses that too. The
+// data is held while it is small; past that, once it holds the header, each object is read as the data
+// arrives, all at once, and none of it is kept, so that a stream that inflates to hundreds of
+// megabytes is judged in a few. The objects' texts are then also bound as they are read: together no more
+// than max_object_overlap past the data read after the header.
+class ObjectStreamCheck final : public Pipeline {
+public:
+    ObjectStreamCheck(long long count, long long first, std::function<bool(int)> held)
+        : Pipeline("object stream", nullptr), count_(count), first_(first), held_(std::move(held)) {}
+
+    void write(unsigned char const* bytes, size_t len) override {
+        const char* data = reinterpret_cast<const char*>(bytes);
+        if (len > max_content_bytes - size_) {
             over_ = true;
             throw std::length_error("object stream larger than the size limit");
         }
-        out_.append(reinterpret_cast<const char*>(data), len);
+        if (!reading_) {
+            held_data_.append(data, len);
+            size_ += len;
+            // The header is read once: where it cannot be read from there, the data stays held.
+            if (held_data_.size() >= hold_at_most && !tried_) {
+                tried_ = true;
+                if (read_header()) {
+                    read(held_data_.data(), held_data_.size(), 0);
+                    held_data_.clear();
+                    held_data_.shrink_to_fit();
+                }
+            }
+            return;
+        }
+        const std::size_t at = size_;
+        size_ += len;
+        read(data, len, at);
     }
     void finish() override {}
-    bool over() const { return over_; }
+
+    // Whether the objects run within the bound, once all the data has come.
+    bool within() {
+        if (over_) {
+            return false;
+        }
+        if (!reading_) {
+            return count_ < 0 || object_texts_within_limit(held_data_, count_, first_, held_);
+        }
+        if (past_all_ && past_held_) {
+            return false;
+        }
+        // What still reads on runs to the end of the data.
+        for (const Reading& r : reading_now_) {
+            add(r, size_ - r.start);
+        }
+        const std::size_t allowed = size_ - std::min(header_, size_) + max_object_overlap;
+        return (!past_all_ && read_all_ <= allowed) || (!past_held_ && read_held_ <= allowed);
+    }
 
 private:
-    std::string& out_;
+    static constexpr std::size_t hold_at_most = std::size_t(4) << 20;
+
+    struct Start {
+        std::size_t at;
+        std::size_t all = 0, held = 0; // the objects that begin there, and those the file takes from here
+    };
+    struct Reading {
+        std::size_t start, all, held;
+        ObjectReading object;
+    };
+
+    // The header as object_texts_within_limit reads it, from the data held: false when it cannot be read
+    // there (the data then stays held).
+    bool read_header() {
+        if (count_ < 0 || first_ < INT_MIN || first_ > INT_MAX) {
+            return false;
+        }
+        const char* p = held_data_.data();
+        const char* const end = p + held_data_.size();
+        std::vector<std::pair<int, long long>> listed;
+        for (long long i = 0; i < count_; ++i) {
+            long long number = 0, offset = 0;
+            if (!header_integer(p, end, number) || !header_integer(p, end, offset) || p == end ||
+                number < INT_MIN || number > INT_MAX || offset + first_ < INT_MIN ||
+                offset + first_ > INT_MAX) {
+                return false;
+            }
+            listed.emplace_back(static_cast<int>(number), offset + first_);
+        }
+        // The last offset of a number listed twice.
+        std::map<int, long long> last;
+        for (const auto& [number, offset] : listed) {
+            last[number] = offset;
+        }
+        std::map<std::size_t, Start> starts;
+        for (const auto& [number, offset] : last) {
+            if (offset < 0) {
+                continue;
+            }
+            Start& s = starts[static_cast<std::size_t>(offset)];
+            s.at = static_cast<std::size_t>(offset);
+            ++s.all;
+            s.held += held_(number) ? 1 : 0;
+        }
+        for (const auto& [at, s] : starts) {
+            starts_.push_back(s);
+        }
+        header_ = static_cast<std::size_t>(std::max(first_, 0ll));
+        reading_ = true;
+        return true;
+    }
+
+    void add(const Reading& r, std::size_t length) {
+        read_all_ += length * r.all;
+        read_held_ += length * r.held;
+    }
+
+    // Reads the `len` bytes of data that begin at `at` for every object that reads there.
+    void read(const char* data, std::size_t len, std::size_t at) {
+        const std::size_t end = at + len;
+        std::size_t fed_all = 0, fed_held = 0; // read so far of the objects still reading
+        const auto bound = [&] {
+            const std::size_t allowed = end - std::min(header_, end) + max_object_overlap;
+            past_all_ = past_all_ || read_all_ + fed_all > allowed;
+            past_held_ = past_held_ || read_held_ + fed_held > allowed;
+            if (past_all_ && past_held_) {
+                throw std::length_error("object stream objects overlap");
+            }
+        };
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < reading_now_.size(); ++i) {
+            Reading& r = reading_now_[i];
+            const std::size_t taken = r.object.feed(data, len);
+            if (r.object.ended()) {
+                add(r, at + taken - r.start);
+            } else {
+                fed_all += (end - r.start) * r.all;
+                fed_held += (end - r.start) * r.held;
+                reading_now_[kept++] = std::move(r);
+            }
+            bound();
+        }
+        reading_now_.resize(kept);
+        for (; next_ < starts_.size() && starts_[next_].at < end; ++next_) {
+            const Start& s = starts_[next_];
+            Reading r{s.at, s.all, s.held, {}};
+            const std::size_t from = s.at - at;
+            const std::size_t taken = r.object.feed(data + from, len - from);
+            if (r.object.ended()) {
+                add(r, taken);
+            } else {
+                fed_all += (end - r.start) * r.all;
+                fed_held += (end - r.start) * r.held;
+                reading_now_.push_back(std::move(r));
+            }
+            bound();
+        }
+    }
+
+    long long count_, first_;
+    std::function<bool(int)> held_;
+    std::string held_data_; // all the data while it is small, then none
+    std::size_t size_ = 0;
+    std::size_t header_ = 0;
+    bool reading_ = false, tried_ = false;
     bool over_ = false;
+    std::vector<Start> starts_; // each place an object begins, in order
+    std::size_t next_ = 0;      // the first of them not yet reached
+    std::vector<Reading> reading_now_;
+    std::size_t read_all_ = 0, read_held_ = 0; // read of the objects that ended, times those there
+    bool past_all_ = false, past_held_ = false;
 };
 
 } // namespace
@@ -380,7 +683,6 @@ bool ObjectStreamLimit::within() {
     for (const int number : noted_) {
         streams.erase(number);
     }
-    std::string data; // one stream held at a time
     // A stream whose /N or /First is an object of its own is read once every other one is known: that
     // object may lie in another stream, which reading it has qpdf parse whole.
     std::vector<int> later;
@@ -398,20 +700,18 @@ bool ObjectStreamLimit::within() {
         if (!predictors_sane(stream)) {
             return true;
         }
-        data.clear();
-        HeldData sink(data);
+        const auto here = [this, number](int object) {
+            const auto entry = xref_.find(QPDFObjGen(object, 0));
+            return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
+        };
+        const bool numbers = count.isInteger() && first.isInteger();
+        ObjectStreamCheck sink(numbers ? count.getIntValue() : -1, numbers ? first.getIntValue() : 0, here);
         try {
             static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_specialized));
         } catch (const std::exception&) {
             // Data that does not decode is for qpdf to judge; what it decodes to is read as qpdf reads it.
         }
-        const auto here = [this, number](int object) {
-            const auto entry = xref_.find(QPDFObjGen(object, 0));
-            return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
-        };
-        return sink.over() ||
-               (count.isInteger() && first.isInteger() &&
-                !object_texts_within_limit(data, count.getIntValue(), first.getIntValue(), here));
+        return !sink.within();
     };
     for (const int number : streams) {
         // An object stream held in another is no object stream qpdf reads: reading it would inflate that one.
