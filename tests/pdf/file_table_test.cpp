@@ -84,18 +84,41 @@ void expect_entry(const pdf::internal::ObjectIndex::Entry& e, const QPDFXRefEntr
     }
 }
 
+// A file of three pages with one plain table, as written at `path`, and its bytes changed: one text for
+// another, or every line of the table ended in CR LF.
+struct PlainTable {
+    std::string bytes;
+    std::size_t table; // where "xref" begins
+
+    std::string edited(const std::string& from, const std::string& to) const {
+        std::string changed = bytes;
+        replace(changed, from, to);
+        return changed;
+    }
+    std::string crlf() const {
+        std::string changed = bytes.substr(0, table + 10);
+        for (int n = 0; n < 10; ++n) {
+            changed += bytes.substr(table + 10 + 20 * static_cast<std::size_t>(n), 18) + "\r\n";
+        }
+        return changed + bytes.substr(table + 10 + 200);
+    }
+};
+
+PlainTable plain_table(const std::string& path) {
+    pdftest::write_raw_pdf(path, three_pages());
+    PlainTable file{pdftest::read_file(path), 0};
+    file.table = file.bytes.rfind("xref\n0 10");
+    return file;
+}
+
 } // namespace
 
 TEST(PdfFileTable, OnlyOnePlainTableIsReadAndItAgreesWithQpdf) {
     const std::string path = mergix_test::output_path("file_table/case.pdf");
-    pdftest::write_raw_pdf(path, three_pages());
-    const std::string plain = pdftest::read_file(path);
-    const std::size_t table = plain.rfind("xref\n0 10");
-    const auto edited = [&](const std::string& from, const std::string& to) {
-        std::string bytes = plain;
-        replace(bytes, from, to);
-        return bytes;
-    };
+    const PlainTable file = plain_table(path);
+    const std::string& plain = file.bytes;
+    const std::size_t table = file.table;
+    const auto edited = [&](const std::string& from, const std::string& to) { return file.edited(from, to); };
     // The entry of object 9, and the text after it.
     const std::string last = plain.substr(table + 10 + 20 * 9, 20);
     struct Case {
@@ -105,15 +128,7 @@ TEST(PdfFileTable, OnlyOnePlainTableIsReadAndItAgreesWithQpdf) {
     };
     const Case cases[] = {
         {"one plain table", plain, true},
-        {"lines that end in CR LF",
-         [&] {
-             std::string bytes = plain.substr(0, table + 10);
-             for (int n = 0; n < 10; ++n) {
-                 bytes += plain.substr(table + 10 + 20 * n, 18) + "\r\n";
-             }
-             return bytes + plain.substr(table + 10 + 200);
-         }(),
-         true},
+        {"lines that end in CR LF", file.crlf(), true},
         {"line ends after startxref of CR alone", edited("startxref\n", "startxref\r"), true},
         {"a second section with /Prev", with_update(plain), false},
         {"a free entry past the first", edited(last, "0000000010 00001 f \n"), false},
@@ -353,6 +368,20 @@ std::string with_xref_stream(const std::string& bytes, QPDF& qpdf, const Form& f
            "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
 }
 
+// Three pages written at `path` and packed in object streams as qpdf packs them, those bytes read by qpdf,
+// and the /Size of their trailer.
+struct PackedPages {
+    explicit PackedPages(const std::string& path) {
+        pdftest::write_raw_pdf(path, three_pages());
+        bytes = in_streams(path);
+        qpdf.processMemoryFile(path.c_str(), bytes.data(), bytes.size());
+        size = qpdf.getTrailer().getKey("/Size").unparse();
+    }
+    std::string bytes;
+    QPDF qpdf;
+    std::string size;
+};
+
 } // namespace
 
 // A cross-reference stream is read where it is the file's only section and plainly what qpdf reads without
@@ -360,11 +389,10 @@ std::string with_xref_stream(const std::string& bytes, QPDF& qpdf, const Form& f
 // is refused (and the import then reads the pages as qpdf does).
 TEST(PdfFileTable, OnePlainCrossReferenceStreamIsReadAndItAgreesWithQpdf) {
     const std::string path = mergix_test::output_path("file_table/stream.pdf");
-    pdftest::write_raw_pdf(path, three_pages());
-    const std::string packed = in_streams(path);
-    QPDF written;
-    written.processMemoryFile(path.c_str(), packed.data(), packed.size());
-    const std::string size = written.getTrailer().getKey("/Size").unparse();
+    PackedPages pages(path);
+    const std::string& packed = pages.bytes;
+    QPDF& written = pages.qpdf;
+    const std::string& size = pages.size;
     struct Case {
         const char* what;
         Form form;
@@ -751,15 +779,9 @@ void expect_section(const std::string& path, const std::string& bytes, bool give
 // none.
 TEST(PdfFileTable, QpdfReadsATablesEntriesFromOurSectionAsFromTheFilesOwn) {
     const std::string path = mergix_test::output_path("file_table/table_section.pdf");
-    pdftest::write_raw_pdf(path, three_pages());
-    const std::string plain = pdftest::read_file(path);
-    const std::size_t table = plain.rfind("xref\n0 10");
-    const auto edited = [&](const std::string& from, const std::string& to) {
-        std::string bytes = plain;
-        const std::size_t at = bytes.rfind(from);
-        bytes.replace(at == std::string::npos ? 0 : at, at == std::string::npos ? 0 : from.size(), to);
-        return bytes;
-    };
+    const PlainTable file = plain_table(path);
+    const std::string& plain = file.bytes;
+    const auto edited = [&](const std::string& from, const std::string& to) { return file.edited(from, to); };
     struct Case {
         const char* what;
         std::string bytes;
@@ -767,15 +789,7 @@ TEST(PdfFileTable, QpdfReadsATablesEntriesFromOurSectionAsFromTheFilesOwn) {
     };
     const Case cases[] = {
         {"one plain table", plain, true},
-        {"lines that end in CR LF",
-         [&] {
-             std::string bytes = plain.substr(0, table + 10);
-             for (int n = 0; n < 10; ++n) {
-                 bytes += plain.substr(table + 10 + 20 * n, 18) + "\r\n";
-             }
-             return bytes + plain.substr(table + 10 + 200);
-         }(),
-         true},
+        {"lines that end in CR LF", file.crlf(), true},
         {"a trailer of more keys",
          edited("/Root 1 0 R >>", "/Root 1 0 R /Info << /Title (x) >> /ID [<01> <01>] /Z [(])] >>"), true},
         {"a trailer right after its keyword", edited("trailer\n<<", "trailer<<"), true},
@@ -821,11 +835,10 @@ TEST(PdfFileTable, QpdfReadsATablesEntriesFromOurSectionAsFromTheFilesOwn) {
 // whose dictionary holds a comment, is given no section.
 TEST(PdfFileTable, QpdfReadsAStreamsRowsFromOurSectionAsFromTheFilesOwn) {
     const std::string path = mergix_test::output_path("file_table/section.pdf");
-    pdftest::write_raw_pdf(path, three_pages());
-    const std::string packed = in_streams(path);
-    QPDF written;
-    written.processMemoryFile(path.c_str(), packed.data(), packed.size());
-    const std::string size = written.getTrailer().getKey("/Size").unparse();
+    PackedPages pages(path);
+    const std::string& packed = pages.bytes;
+    QPDF& written = pages.qpdf;
+    const std::string& size = pages.size;
     struct Case {
         const char* what;
         Form form;
