@@ -440,11 +440,10 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // qpdf's otherwise.
         const bool listed = !warnings && header_first;
         std::shared_ptr<internal::ObjectIndex> index;
-        if (listed && own_number > 0) {
-            index = std::move(own_first); // what qpdf read is its section
-        } else if (listed) {
+        if (listed) {
             index = std::move(own_first);
-            if (index && !index->agrees(data->qpdf->getTrailer())) {
+            // Where qpdf read our section, its trailer was checked against the index as it opened.
+            if (index && own_number == 0 && !index->agrees(data->qpdf->getTrailer())) {
                 index.reset();
             }
         }
@@ -452,9 +451,8 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         if (!index) {
             table = data->qpdf->getXRefTable();
             if (listed) {
-                index = internal::ObjectIndex::make(
-                    *table, data->qpdf->getTrailer(), {}, held,
-                    static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size), path);
+                index =
+                    internal::ObjectIndex::make(*table, data->qpdf->getTrailer(), {}, held, table_size, path);
             }
         }
         const internal::CrossReference xref(table ? &*table : nullptr, index);
