@@ -43,6 +43,11 @@ QString piece_tag(const QString& first_record) {
 
 namespace {
 
+// A piece's number as its name writes it: three digits at the least ("001", "999", "1000").
+QString piece_digits(long long n) {
+    return QString::number(n).rightJustified(3, QLatin1Char('0'));
+}
+
 // The number of `name` when it is one a split of `base` makes by number: "<base>_001.txt" ...
 // "<base>_999.txt",
 // "<base>_1000.txt" ...; 0 for any other. The user's own "<base>_notes.txt" or "<base>_.txt" has none.
@@ -54,13 +59,12 @@ long long piece_number(const QString& name, const QString& base) {
     const QString number = name.mid(prefix.size(), name.size() - prefix.size() - 4);
     bool whole = false;
     const long long n = number.toLongLong(&whole);
-    return whole && n >= 1 && number == QString::number(n).rightJustified(3, QLatin1Char('0')) ? n : 0;
+    return whole && n >= 1 && number == piece_digits(n) ? n : 0;
 }
 
 // The name of the piece numbered `n` of `base`, which piece_number reads back.
 QString numbered_piece(const QString& base, long long n) {
-    return base + QLatin1Char('_') + QString::number(n).rightJustified(3, QLatin1Char('0')) +
-           QStringLiteral(".txt");
+    return base + QLatin1Char('_') + piece_digits(n) + QStringLiteral(".txt");
 }
 
 // Whether the piece numbered `a` comes before the one numbered `b` in name order: their digits compared as
@@ -99,7 +103,7 @@ public:
     QString next(const QString& first_record) {
         QString tag = include_start_ ? piece_tag(first_record) : QString();
         if (tag.isEmpty()) {
-            tag = QString::number(pieces_ + 1).rightJustified(3, QLatin1Char('0'));
+            tag = piece_digits(pieces_ + 1);
         }
         QString name = base_ + QLatin1Char('_') + tag + QStringLiteral(".txt");
         if (include_start_) {
