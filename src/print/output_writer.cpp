@@ -692,13 +692,39 @@ struct output_writer::state {
         return use != folders.end() && use->second.gathers && use->second.fd >= 0 ? &use->second : nullptr;
     }
 
-    // Whether `id` is committed, or begun, in its gathering folder: its temporary of the job's tail stands
-    // beside it.
+    // Whether an output of the name `name` is committed in the gathering folder `folder` (open as `use`),
+    // whose entry `temporary` has that name and the job's tail: another process may have drawn the same
+    // tail, and its temporary of that name is not this job's. The temporary is told by its inode, or, where
+    // that is not one of those this job claimed (a disk that gives each spelling of a name an inode number
+    // of its own), by the names committed there.
+    bool own_gathered(const std::string& folder, const folder_use& use, const std::string& name,
+                      const std::string& temporary) const {
+        struct stat st {};
+        if (::fstatat(use.fd, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return false;
+        }
+        if (claimed.contains({st.st_dev, st.st_ino})) {
+            return true;
+        }
+        const std::string key = keys.of(folder + "/" + name);
+        for (const gathered_run& run : runs) {
+            if (run.use == &use) {
+                for (const QString& path : run.paths) {
+                    if (keys.of(folder + "/" + name_in_run(path)) == key) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    // Whether `id` is committed in its gathering folder: its temporary of the job's tail stands beside it.
     bool gathered_there(const file_id& id) const {
         const auto [folder, name] = folder_and_name(id.canonical);
         const folder_use* use = gathering(folder);
         const std::string temporary = use ? gathered_name(name) : std::string();
-        return !temporary.empty() && ::faccessat(use->fd, temporary.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+        return !temporary.empty() && own_gathered(folder, *use, name, temporary);
     }
 
     output& add_output(const file_id& id) {
@@ -1436,11 +1462,18 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     // In a new folder, which no one sees before it is put in place whole, the output is written under its
     // own name: nothing is renamed for each file of a folder.
     int error = 0;
-    const result<std::string> temp = o->replaced >= 0 ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
-                                     : !gathered.empty()
-                                         ? s_->make_file_in(gathering->fd, gathered, folder + "/" + gathered,
-                                                            folder, name, &o->mode, &error, fd)
-                                         : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
+    result<std::string> temp = o->replaced >= 0 ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
+                               : !gathered.empty()
+                                   ? s_->make_file_in(gathering->fd, gathered, folder + "/" + gathered,
+                                                      folder, name, &o->mode, &error, fd)
+                                   : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
+    if (!temp && error == EEXIST && !gathered.empty() &&
+        !s_->own_gathered(folder, *gathering, name, gathered)) {
+        // Another process's temporary of this name has the job's tail: it stays as it is, and the output
+        // takes random letters of its own.
+        gathered.clear();
+        temp = s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
+    }
     if (!temp) {
         if (o->replaced < 0) {
             s_->leave(folder);

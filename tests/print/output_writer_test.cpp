@@ -15,11 +15,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace mergix;
@@ -755,4 +759,176 @@ TEST(OutputWriter, LongNamesThatBeginAlikeAreEachWrittenInAGatheringFolder) {
     EXPECT_EQ(read_all(pieces + "/" + stem + "_1.txt"), "one");
     EXPECT_EQ(read_all(pieces + "/" + stem + "_2.txt"), "two");
     EXPECT_TRUE(hidden_in(pieces).empty());
+}
+
+namespace {
+
+// A file another process made in `folder` and holds there, as a job of its own that is still writing: it
+// keeps a shared lock on the folder until this ends.
+class other_process_file {
+public:
+    other_process_file(const std::string& folder, const std::string& name, const std::string& bytes) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(done_) != 0) {
+            return;
+        }
+        std::fflush(nullptr);
+        child_ = fork();
+        if (child_ == 0) {
+            close(ready[0]);
+            close(done_[1]);
+            const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            const int fd = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            const bool made = dir >= 0 && ::flock(dir, LOCK_SH) == 0 && fd >= 0 &&
+                              write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+            static_cast<void>(write(ready[1], made ? "1" : "0", 1));
+            char c = 0;
+            static_cast<void>(read(done_[0], &c, 1)); // until the parent closes its end
+            _exit(0);
+        }
+        close(ready[1]);
+        close(done_[0]);
+        char got = 0;
+        made_ = child_ > 0 && read(ready[0], &got, 1) == 1 && got == '1';
+        close(ready[0]);
+    }
+    ~other_process_file() {
+        close(done_[1]);
+        if (child_ > 0) {
+            waitpid(child_, nullptr, 0);
+        }
+    }
+    bool made() const { return made_; }
+
+private:
+    pid_t child_ = -1;
+    int done_[2] = {-1, -1};
+    bool made_ = false;
+};
+
+} // namespace
+
+// Another process's temporary beside a name, named with this job's tail (two processes drew the same
+// letters), is not this job's: a name it stands beside is written, read and planned as any other, and the
+// other process's file stays as it was.
+TEST(OutputWriter, AnotherProcessesTemporaryOfTheJobsTailIsNeitherTakenForAnOutputNorTouched) {
+    using step = std::function<result<void>(job_context&)>;
+    struct clash_case {
+        const char* name;
+        std::function<step(const QString& path)> use;
+        const char* content; // of the name once the job is done
+    };
+    const clash_case cases[] = {
+        {"written", [](const QString& p) { return write_step(p, "two"); }, "two"},
+        {"read",
+         [](const QString& p) -> step {
+             return [p](job_context& ctx) { return ctx.outputs().add_input(p); };
+         },
+         "the user's"},
+        {"planned and written",
+         [](const QString& p) -> step {
+             return [p](job_context& ctx) -> result<void> {
+                 if (auto planned = ctx.outputs().plan({p}); !planned) {
+                     return planned;
+                 }
+                 return ctx.outputs().write_file(p, "two");
+             };
+         },
+         "two"},
+    };
+    int n = 0;
+    for (const clash_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pieces = fresh_folder("other_tail" + std::to_string(++n)) + "/pieces";
+        fs::create_directory(pieces);
+        frame_test::write_text_file(pieces + "/p_002.txt", "the user's");
+        const QString second = q(pieces + "/p_002.txt");
+        std::unique_ptr<other_process_file> theirs;
+        std::string their_name;
+        // Once the job has its first temporary, and so its tail, the other process makes its own beside the
+        // second name.
+        const step clash = [&](job_context&) -> result<void> {
+            const std::vector<std::string> hidden = hidden_in(pieces);
+            if (hidden.size() != 1) {
+                return failure(QStringLiteral("no temporary to take the tail of"));
+            }
+            their_name = ".p_002.txt.mergix-tmp-" + hidden[0].substr(hidden[0].size() - 6);
+            theirs = std::make_unique<other_process_file>(pieces, their_name, "theirs");
+            return theirs->made() ? result<void>() : failure(QStringLiteral("no file of the other process"));
+        };
+        const job_result r = run_job(
+            gathering_job(q(pieces), {write_step(q(pieces + "/p_001.txt"), "one"), clash, c.use(second)}));
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(read_all(pieces + "/p_001.txt"), "one");
+        EXPECT_EQ(read_all(pieces + "/p_002.txt"), c.content);
+        EXPECT_EQ(hidden_in(pieces), std::vector<std::string>{their_name});
+        EXPECT_EQ(read_all(pieces + "/" + their_name), "theirs");
+    }
+}
+
+// Two runs of one split into one folder at the same time (two users, or the program and a command line):
+// each writes its pieces beside the other's, neither takes the other's temporaries for its own outputs,
+// and every piece is one run's whole.
+TEST(OutputWriter, TwoProcessesGatheringTheSameNamesInOneFolderAtOnceBothFinish) {
+    const std::string pieces = fresh_folder("two_processes") + "/pieces";
+    fs::create_directory(pieces);
+    constexpr int count = 20;
+    const auto content = [](int run, int piece) {
+        return QByteArray("run ") + QByteArray::number(run) + " piece " + QByteArray::number(piece);
+    };
+    // Each run writes half its pieces, waits until the other has too, and writes the rest: their temporaries
+    // lie in the folder together.
+    int halfway[2][2];
+    int told[2][2];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(pipe(halfway[k]), 0);
+        ASSERT_EQ(pipe(told[k]), 0);
+    }
+    std::fflush(nullptr);
+    pid_t children[2] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+        children[k] = fork();
+        ASSERT_GE(children[k], 0);
+        if (children[k] == 0) {
+            close(halfway[k][0]);
+            close(halfway[1 - k][1]);
+            close(told[1 - k][1]);
+            std::vector<std::function<result<void>(job_context&)>> steps;
+            for (int i = 1; i <= count; ++i) {
+                steps.push_back(write_step(q(pieces + "/p_" + std::to_string(i) + ".txt"), content(k, i)));
+            }
+            job_handlers handlers;
+            handlers.progress = [&, reports = 0](const job_progress&) mutable {
+                if (++reports == count / 2) {
+                    char c = 0;
+                    static_cast<void>(write(halfway[k][1], "h", 1));
+                    static_cast<void>(read(halfway[1 - k][0], &c, 1));
+                }
+            };
+            const job_result r = run_job(gathering_job(q(pieces), steps), handlers);
+            const std::string said = (r.ok ? "" : "failed: ") + r.message.toStdString();
+            static_cast<void>(write(told[k][1], said.data(), said.size()));
+            _exit(r.ok ? 0 : 1);
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        close(halfway[k][0]);
+        close(halfway[k][1]);
+        close(told[k][1]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        std::string said;
+        char buffer[256];
+        for (ssize_t got = 0; (got = read(told[k][0], buffer, sizeof buffer)) > 0;) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        int status = 0;
+        waitpid(children[k], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << k << ": " << said;
+    }
+    EXPECT_TRUE(hidden_in(pieces).empty());
+    for (int i = 1; i <= count; ++i) {
+        const std::string piece = read_all(pieces + "/p_" + std::to_string(i) + ".txt");
+        EXPECT_TRUE(piece == content(0, i).toStdString() || piece == content(1, i).toStdString()) << piece;
+    }
 }
