@@ -248,12 +248,26 @@ std::vector<std::string> tool_faults(const std::vector<hostile_file>& files, dou
     return faults;
 }
 
+std::vector<std::string> tool_names() {
+    std::vector<std::string> names;
+    for (const tool& t : tools())
+        names.push_back(t.name);
+    return names;
+}
+
 } // namespace
 
-TEST(HostileFiles, EveryToolEndsWithAClearMessageAndLeavesNoBrokenOutput) {
-    for (const std::string& f : tool_faults(hostile_files()))
+// Every hostile file through one tool; each tool is a case of its own, run apart from the others.
+class HostileFilesThrough : public testing::TestWithParam<std::string> {};
+
+TEST_P(HostileFilesThrough, EndsWithAClearMessageAndLeavesNoBrokenOutput) {
+    const auto only = [&](const hostile_file&, const tool& t) { return t.name == GetParam(); };
+    for (const std::string& f : tool_faults(hostile_files(), 0, 0, only))
         ADD_FAILURE() << f;
 }
+
+INSTANTIATE_TEST_SUITE_P(EachTool, HostileFilesThrough, testing::ValuesIn(tool_names()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Fonts and a colour profile of 2 MB that inflate to 2 GiB: the tool that draws the page refuses it within
 // seconds and well under the memory it would take, and copies go as they stand. A file whose object
