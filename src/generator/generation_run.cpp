@@ -43,11 +43,14 @@
 #include <QThread>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <random>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -276,9 +279,19 @@ private:
     // file on every record holds one file's pages, not every file's.
     QHash<QString, placed_form> placed_pages_;
     QHash<QString, pdf::ImportFile> placed_files_;
-    // The header facts of the image files "Image" rows placed, by path, size and time: a file is read once,
-    // a file changed during the run again.
-    QHash<QString, pdf::Result<pdf::ImageInfo>> image_headers_;
+    // The header facts of the image files "Image" rows placed, by path and the file on disk as the page
+    // view tells it (device, inode, size, times of change and of status change, to the nanosecond): a file
+    // is read once, a file changed during the run, or another put at its name, again.
+    struct image_stamp {
+        std::string path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modified_ns = 0;
+        std::int64_t status_changed_ns = 0;
+        auto operator<=>(const image_stamp&) const = default;
+    };
+    std::map<image_stamp, pdf::Result<pdf::ImageInfo>> image_headers_;
     QString open_placed_file_;
     pdf::ImportFile template_file_;
     int template_page_count_ = 0;
@@ -1614,14 +1627,21 @@ void generation_run::create_spot() {
 // ---------------------------------------------------------------- error.txt
 
 pdf::Result<pdf::ImageInfo> generation_run::image_header(const std::string& path) {
-    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(path)));
-    const QString key = file.filePath() + QLatin1Char('\n') + QString::number(file.size()) +
-                        QLatin1Char('\n') + QString::number(file.lastModified().toMSecsSinceEpoch());
-    auto known = image_headers_.constFind(key);
-    if (known == image_headers_.constEnd()) {
-        known = image_headers_.insert(key, pdf::image_info(path));
+    image_stamp key{path};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        constexpr std::int64_t ns = 1'000'000'000;
+        key.device = st.st_dev;
+        key.inode = st.st_ino;
+        key.size = st.st_size;
+        key.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * ns + st.st_mtim.tv_nsec;
+        key.status_changed_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * ns + st.st_ctim.tv_nsec;
     }
-    return *known;
+    auto known = image_headers_.find(key);
+    if (known == image_headers_.end()) {
+        known = image_headers_.emplace(std::move(key), pdf::image_info(path)).first;
+    }
+    return known->second;
 }
 
 std::optional<placed_page> generation_run::placed_pdf_page(const QString& path, int page) {

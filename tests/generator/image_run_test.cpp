@@ -1,10 +1,15 @@
 // "Image" rows through a whole run: a phone photo prints upright in its box on every card, and its file is
-// read for the run, not again on every card.
+// read for the run, not again on every card, unless another file is put at its name during the run.
 #include "pdf/media_test_support.h"
 #include "run_test_support.h"
 
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace runtest;
@@ -79,4 +84,91 @@ TEST(ImageRun, APictureOfAKindNotReadIsToldWhichKind) {
     run_job(job, tpl);
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
               QStringList{"Card 1 Line 1 : Failed to import image : phone.jpg (WebP is not read)"});
+}
+
+// A picture put at the picture's name while the run is under way, with its size and its time of change (a
+// copy that keeps its times, moved over it): the cards drawn after it show the new picture at its own size,
+// in every output file of the series that follows.
+TEST(ImageRun, APictureReplacedDuringTheRunIsPlacedAsTheNewOneOnTheCardsAfter) {
+    const std::string tpl = template_pdf("image_replaced/card.pdf", {{64, 64}});
+    const std::string folder = folder_of(tpl).toStdString();
+    const std::string logo = folder + "/logo.tif";
+    const std::string replacement = folder + "/.logo.tif.new";
+    // Red at 72 dpi, 40 x 20 points, and blue at 144 dpi, 20 x 10 points, stored as they stand: the same
+    // number of bytes.
+    const auto colour = [](unsigned r, unsigned b) {
+        return [r, b](int, int) { return std::vector<unsigned>{r, 0, b}; };
+    };
+    media_test::TiffOptions at_72;
+    at_72.compression = COMPRESSION_NONE;
+    at_72.dpi = 72;
+    media_test::TiffOptions at_144 = at_72;
+    at_144.dpi = 144;
+    media_test::write_tiff(logo, 40, 20, colour(255, 0), at_72);
+    media_test::write_tiff(replacement, 40, 20, colour(0, 255), at_144);
+    struct stat old {};
+    struct stat fresh {};
+    ASSERT_EQ(::stat(logo.c_str(), &old), 0);
+    ASSERT_EQ(::stat(replacement.c_str(), &fresh), 0);
+    ASSERT_EQ(old.st_size, fresh.st_size);
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, replacement.c_str(), times, 0), 0);
+
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_pg_qty = "4000";
+    job.m_qty_per_file = "500";
+    add_row(job, {"Image", "0", "0", "LB", "0", "", "", "logo.tif"});
+    mergix::run_status status;
+    status.start();
+    std::thread run([&] {
+        mergix::generator::create_variable_run({job, QString::fromStdString(tpl), {}, 1, std::nullopt},
+                                               status);
+    });
+    // Moved over it once the run has drawn a few cards.
+    const auto under_way = [&] {
+        const mergix::run_status::values v = status.read();
+        return v.job_status == "START" && v.cv < 20;
+    };
+    while (under_way()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const mergix::run_status::values when = status.read();
+    const bool moved = std::rename(replacement.c_str(), logo.c_str()) == 0;
+    run.join();
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(when.job_status, "START") << "the run ended before the picture was replaced";
+    ASSERT_EQ(status.read().job_status, "END") << status.read().m_message.toStdString();
+
+    // The picture's box on a page: its colour, and its size in pixels at 72 dpi (within one, as the pixels
+    // fall), from the lower left corner.
+    struct shown {
+        bool blue = false;
+        int width = 0;
+        int height = 0;
+    };
+    const auto picture_on = [](const std::string& pdf, int page) {
+        const pdftest::Pixmap p = pdftest::render(pdf, page);
+        shown s;
+        s.blue = p.channel(0, p.height - 1, 2) > 200 && p.channel(0, p.height - 1, 0) < 50;
+        while (s.width < p.width && p.gray(s.width, p.height - 1) < 200) {
+            ++s.width;
+        }
+        while (s.height < p.height && p.gray(0, p.height - 1 - s.height) < 200) {
+            ++s.height;
+        }
+        return s;
+    };
+    const shown first = picture_on(in_folder(tpl, "card_variable_1.pdf"), 1);
+    EXPECT_FALSE(first.blue);
+    EXPECT_NEAR(first.width, 40, 1);
+    EXPECT_NEAR(first.height, 20, 1);
+    // The last card of the file under way when it was replaced, and of the files after.
+    for (const char* file : {"card_variable_1.pdf", "card_variable_2.pdf", "card_variable_8.pdf"}) {
+        SCOPED_TRACE(file);
+        const shown now = picture_on(in_folder(tpl, file), 500);
+        EXPECT_TRUE(now.blue);
+        EXPECT_NEAR(now.width, 20, 1);
+        EXPECT_NEAR(now.height, 10, 1);
+    }
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <new>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace pdf {
 
@@ -162,17 +163,19 @@ double srgb_encoded(double linear) {
 Result<ImageFileKey> image_file_key(const std::string& path, int index) {
     std::error_code ec;
     const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
-    if (ec || !std::filesystem::is_regular_file(canonical, ec))
+    if (ec)
         return Status{Code::file_not_found, path};
     ImageFileKey key;
     key.path = canonical.string();
-    key.size = std::filesystem::file_size(canonical, ec);
-    if (ec)
+    struct stat st {};
+    if (::stat(key.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Status{Code::file_not_found, path};
-    const auto modified = std::filesystem::last_write_time(canonical, ec);
-    if (ec)
-        return Status{Code::file_not_found, path};
-    key.modified = modified.time_since_epoch().count();
+    constexpr std::int64_t ns = 1'000'000'000;
+    key.device = st.st_dev;
+    key.inode = st.st_ino;
+    key.size = static_cast<std::uintmax_t>(st.st_size);
+    key.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * ns + st.st_mtim.tv_nsec;
+    key.status_changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * ns + st.st_ctim.tv_nsec;
     key.index = index;
     return key;
 }

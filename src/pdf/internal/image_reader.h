@@ -58,12 +58,16 @@ std::array<double, 6> orientation_matrix(int orientation);
 // Reads image `index` of the file, ready to embed.
 Result<ImageData> read_image(const std::string& path, int index = 1);
 
-// What makes two placements the same image: the file (canonical path, size, modification time) and the
-// index. A file changed on disk gets a new key.
+// What makes two placements the same image: the file (canonical path, device, inode, size, times of change
+// and of status change in nanoseconds) and the index. A file changed on disk, or another put at its name
+// with the old one's size and time of change, gets a new key.
 struct ImageFileKey {
     std::string path;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::uintmax_t size = 0;
     std::int64_t modified = 0;
+    std::int64_t status_changed = 0;
     int index = 1;
     auto operator<=>(const ImageFileKey&) const = default;
 };
