@@ -116,8 +116,8 @@ TEST(ImageRun, APictureReplacedDuringTheRunIsPlacedAsTheNewOneOnTheCardsAfter) {
 
     mergix::job_snapshot job = plain_job();
     job.m_place_template = false;
-    job.m_pg_qty = "4000";
-    job.m_qty_per_file = "500";
+    job.m_pg_qty = "12000";
+    job.m_qty_per_file = "1500";
     add_row(job, {"Image", "0", "0", "LB", "0", "", "", "logo.tif"});
     mergix::run_status status;
     status.start();
@@ -166,7 +166,7 @@ TEST(ImageRun, APictureReplacedDuringTheRunIsPlacedAsTheNewOneOnTheCardsAfter) {
     // The last card of the file under way when it was replaced, and of the files after.
     for (const char* file : {"card_variable_1.pdf", "card_variable_2.pdf", "card_variable_8.pdf"}) {
         SCOPED_TRACE(file);
-        const shown now = picture_on(in_folder(tpl, file), 500);
+        const shown now = picture_on(in_folder(tpl, file), 1500);
         EXPECT_TRUE(now.blue);
         EXPECT_NEAR(now.width, 20, 1);
         EXPECT_NEAR(now.height, 10, 1);
