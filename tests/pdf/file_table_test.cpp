@@ -294,11 +294,14 @@ struct Form {
     std::string from = "", to = "";
 };
 
-// Each row of `rows` under the PNG filter `filter`, each filter byte before its row.
-std::string png_rows(const std::vector<std::string>& rows, int filter) {
+// Each row of `rows` under the PNG filter `filter` (for 10, the filters 0 to 4 in turn), each filter byte
+// before its row.
+std::string png_rows(const std::vector<std::string>& rows, int filter_given) {
     std::string out;
     std::string up(rows.empty() ? 0 : rows[0].size(), '\0');
+    int turn = 0;
     for (const std::string& row : rows) {
+        const int filter = filter_given == 10 ? turn++ % 5 : filter_given;
         out += static_cast<char>(filter);
         for (std::size_t i = 0; i < row.size(); ++i) {
             const int a = i > 0 ? static_cast<unsigned char>(row[i - 1]) : 0;
@@ -404,6 +407,8 @@ TEST(PdfFileTable, OnePlainCrossReferenceStreamIsReadAndItAgreesWithQpdf) {
         {"rows under PNG's Sub", {.png = 1}, true},
         {"rows under PNG's Average", {.png = 3}, true},
         {"rows under PNG's Paeth", {.png = 4}, true},
+        {"rows under each filter in turn", {.png = 10}, true},
+        {"rows of five bytes under each filter in turn", {.widths = {1, 3, 1}, .png = 10}, true},
         {"deflated without parameters", {.png = -1}, true},
         {"not encoded", {.png = -1, .deflate = false}, true},
         {"offsets of eight bytes", {.widths = {1, 8, 3}}, true},

@@ -1019,18 +1019,58 @@ std::optional<std::vector<long long>> unsigned_array(std::string_view text) {
     }
 }
 
-// The rows of a PNG predictor of one byte a sample (each a filter byte and `columns` bytes) undone in
-// place, the rows' bytes moved up over the filter bytes: `data` then holds the rows alone. False for a
-// filter byte past Paeth (qpdf takes those as they stand), or data that is not whole rows.
-bool undo_png_rows(std::string& data, std::size_t columns, const std::atomic<bool>* stop) {
-    const std::size_t stride = columns + 1;
-    if (data.size() % stride != 0) {
+// One row of a PNG predictor of one byte a sample undone: `raw`, filtered by `filter`, into `row`, with the
+// row above decoded at `up` (none for the first). False for a filter past Paeth.
+bool undo_png_row(unsigned filter, const unsigned char* raw, unsigned char* row, const unsigned char* up,
+                  std::size_t columns) {
+    switch (filter) {
+    case 0:
+        std::memcpy(row, raw, columns);
+        return true;
+    case 1:
+        for (std::size_t i = 0; i < columns; ++i) {
+            row[i] = static_cast<unsigned char>(raw[i] + (i > 0 ? row[i - 1] : 0));
+        }
+        return true;
+    case 2:
+        if (!up) {
+            std::memcpy(row, raw, columns);
+            return true;
+        }
+        for (std::size_t i = 0; i < columns; ++i) {
+            row[i] = static_cast<unsigned char>(raw[i] + up[i]);
+        }
+        return true;
+    case 3:
+        for (std::size_t i = 0; i < columns; ++i) {
+            const int a = i > 0 ? row[i - 1] : 0, b = up ? up[i] : 0;
+            row[i] = static_cast<unsigned char>(raw[i] + (a + b) / 2);
+        }
+        return true;
+    case 4:
+        for (std::size_t i = 0; i < columns; ++i) {
+            const int a = i > 0 ? row[i - 1] : 0, b = up ? up[i] : 0, c = i > 0 && up ? up[i - 1] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            row[i] = static_cast<unsigned char>(raw[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+        }
+        return true;
+    default:
         return false;
     }
-    const std::size_t rows = data.size() / stride;
-    auto* out = reinterpret_cast<unsigned char*>(data.data());
-    const unsigned char* in = out;
-    const unsigned char* up = nullptr; // the row above, as decoded
+}
+
+// The rows of `rows` of `columns` bytes (`C`, where not 0) from `in` into `out`; see undo_png_rows. A row of
+// the Up filter, as cross-reference streams are mostly written, of no more than 8 bytes is added to the row
+// above as one word, each byte apart.
+template <std::size_t C>
+bool undo_png_rows_of(const unsigned char* in, unsigned char* out, std::size_t rows, std::size_t columns,
+                      const std::atomic<bool>* stop) {
+    static_assert(C <= 8);
+    if constexpr (C > 0) {
+        columns = C;
+    }
+    const std::size_t stride = columns + 1;
+    std::uint64_t above = 0; // the row above, as decoded (for C)
     for (std::size_t r = 0; r < rows; ++r) {
         if (r % 65536 == 0 && stopped(stop)) {
             return false;
@@ -1038,45 +1078,60 @@ bool undo_png_rows(std::string& data, std::size_t columns, const std::atomic<boo
         const unsigned filter = in[r * stride];
         const unsigned char* raw = in + r * stride + 1;
         unsigned char* row = out + r * columns;
-        // raw[i] lies at or after row[i]: each is read before row[i] is written.
-        switch (filter) {
-        case 0:
-            std::memmove(row, raw, columns);
-            break;
-        case 1:
-            for (std::size_t i = 0; i < columns; ++i) {
-                row[i] = static_cast<unsigned char>(raw[i] + (i > 0 ? row[i - 1] : 0));
+        if constexpr (C > 0) {
+            if (filter == 2) {
+                std::uint64_t bytes = 0;
+                std::memcpy(&bytes, raw, C);
+                constexpr std::uint64_t low = 0x7f7f7f7f7f7f7f7f, high = ~low;
+                above = ((bytes & low) + (above & low)) ^ ((bytes ^ above) & high);
+                std::memcpy(row, &above, C);
+                continue;
             }
-            break;
-        case 2:
-            for (std::size_t i = 0; i < columns; ++i) {
-                row[i] = static_cast<unsigned char>(raw[i] + (up ? up[i] : 0));
-            }
-            break;
-        case 3:
-            for (std::size_t i = 0; i < columns; ++i) {
-                const int a = i > 0 ? row[i - 1] : 0, b = up ? up[i] : 0;
-                row[i] = static_cast<unsigned char>(raw[i] + (a + b) / 2);
-            }
-            break;
-        case 4:
-            for (std::size_t i = 0; i < columns; ++i) {
-                const int a = i > 0 ? row[i - 1] : 0, b = up ? up[i] : 0, c = i > 0 && up ? up[i - 1] : 0;
-                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                row[i] = static_cast<unsigned char>(raw[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
-            }
-            break;
-        default:
+        }
+        if (!undo_png_row(filter, raw, row, r > 0 ? row - columns : nullptr, columns)) {
             return false;
         }
-        up = row;
+        if constexpr (C > 0) {
+            above = 0;
+            std::memcpy(&above, row, C);
+        }
     }
-    data.resize(rows * columns);
     return true;
 }
 
+// The rows of a PNG predictor of one byte a sample (each a filter byte and `columns` bytes) in `in` undone
+// into `out`, the rows alone. False for a filter byte past Paeth (qpdf takes those as they stand), or data
+// that is not whole rows.
+bool undo_png_rows(std::string_view in, std::string& out, std::size_t columns,
+                   const std::atomic<bool>* stop) {
+    const std::size_t stride = columns + 1;
+    if (in.size() % stride != 0) {
+        return false;
+    }
+    const std::size_t rows = in.size() / stride;
+    out.resize(rows * columns);
+    const auto* from = reinterpret_cast<const unsigned char*>(in.data());
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    switch (columns) {
+    case 3:
+        return undo_png_rows_of<3>(from, to, rows, columns, stop);
+    case 4:
+        return undo_png_rows_of<4>(from, to, rows, columns, stop);
+    case 5:
+        return undo_png_rows_of<5>(from, to, rows, columns, stop);
+    case 6:
+        return undo_png_rows_of<6>(from, to, rows, columns, stop);
+    case 7:
+        return undo_png_rows_of<7>(from, to, rows, columns, stop);
+    case 8:
+        return undo_png_rows_of<8>(from, to, rows, columns, stop);
+    default:
+        return undo_png_rows_of<0>(from, to, rows, columns, stop);
+    }
+}
+
 // The `width` bytes at `p` (at most 8) as one unsigned number, the first the highest.
-std::uint64_t big_endian(const unsigned char* p, int width) {
+[[gnu::always_inline]] inline std::uint64_t big_endian(const unsigned char* p, int width) {
     std::uint64_t value = 0;
     switch (width) {
     case 8:
@@ -1300,21 +1355,25 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
     if (raw.size() != static_cast<std::size_t>(length) || stopped(stop)) {
         return std::nullopt;
     }
-    std::string data;
+    std::string_view decoded = raw;
+    WholeInflater inflater;
     if (facts.deflated) {
-        WholeInflater inflater;
         const std::size_t most =
             std::min(max_content_bytes, std::max({2 * rows_size, raw.size() * 8, std::size_t(1) << 16}));
         const auto inflated = inflater.inflate(raw, most);
         if (!inflated) {
             return std::nullopt;
         }
-        data.assign(inflated->substr(0, inflated->size() - 1)); // without the line end it adds
-    } else {
-        data.assign(raw);
+        decoded = inflated->substr(0, inflated->size() - 1); // without the line end it adds
     }
     // qpdf warns of more data than the entries take, and fails with less.
-    if (data.size() != rows_size || (facts.predictor && !undo_png_rows(data, row, stop))) {
+    if (decoded.size() != rows_size) {
+        return std::nullopt;
+    }
+    std::string data;
+    if (!facts.predictor) {
+        data.assign(decoded);
+    } else if (!undo_png_rows(decoded, data, row, stop)) {
         return std::nullopt;
     }
     // Each entry as qpdf takes it: a type of 1 where /W gives it no bytes, object 0 free, and every other
@@ -1322,45 +1381,68 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
     // index holds. qpdf would take a generation of 65535 and more, and an offset of 0: the index leaves them
     // to it.
     read.entries.resize(n);
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
     std::size_t listed = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        // Given up as soon as too few objects can be listed for an index as long as this one (read_own).
-        if (i % 65536 == 0 && (stopped(stop) || n > 2 * (listed + n - i) + max_listed_objects)) {
-            return std::nullopt;
-        }
-        std::uint64_t fields[3];
-        for (int j = 0; j < 3; ++j) {
-            fields[j] = big_endian(p, facts.widths[j]);
-            p += facts.widths[j];
-        }
-        if (facts.widths[0] == 0) {
-            fields[0] = 1;
-        }
-        ObjectIndex::Entry& e = read.entries[i];
-        if (fields[0] == 0) {
-            continue;
-        }
-        if (i == 0) {
-            return std::nullopt;
-        }
-        if (fields[0] == 1) {
-            if (fields[1] == 0 || fields[1] >= file.size() ||
-                fields[1] > static_cast<std::uint64_t>(ObjectIndex::max_offset) || fields[2] >= 65535) {
-                return std::nullopt;
+    // The rows read with their widths known where they are the common ones (`W` of -1: as /W gives it).
+    const auto rows = [&]<int W0, int W1, int W2>() {
+        const int w0 = W0 < 0 ? facts.widths[0] : W0, w1 = W1 < 0 ? facts.widths[1] : W1,
+                  w2 = W2 < 0 ? facts.widths[2] : W2;
+        const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            // Given up as soon as too few objects can be listed for an index as long as this one (read_own).
+            if (i % 65536 == 0 && (stopped(stop) || n > 2 * (listed + n - i) + max_listed_objects)) {
+                return false;
             }
-        } else if (fields[0] == 2) {
-            if (fields[1] == 0 || fields[1] > INT_MAX || fields[1] == i ||
-                fields[2] > static_cast<std::uint64_t>(ObjectIndex::max_stream_index)) {
-                return std::nullopt;
+            const std::uint64_t type = w0 == 0 ? 1 : big_endian(p, w0);
+            const std::uint64_t second = big_endian(p + w0, w1);
+            const std::uint64_t third = big_endian(p + w0 + w1, w2);
+            p += w0 + w1 + w2;
+            if (type == 0) {
+                continue;
             }
-        } else {
-            return std::nullopt;
+            if (i == 0) {
+                return false;
+            }
+            if (type == 1) {
+                if (second == 0 || second >= file.size() ||
+                    second > static_cast<std::uint64_t>(ObjectIndex::max_offset) || third >= 65535) {
+                    return false;
+                }
+            } else if (type == 2) {
+                if (second == 0 || second > INT_MAX || second == i ||
+                    third > static_cast<std::uint64_t>(ObjectIndex::max_stream_index)) {
+                    return false;
+                }
+            } else {
+                return false;
+            }
+            ++listed;
+            ObjectIndex::Entry e;
+            e.type = type;
+            e.offset = static_cast<std::int64_t>(second);
+            e.generation = third;
+            read.entries[i] = e;
         }
-        ++listed;
-        e.type = fields[0];
-        e.offset = static_cast<std::int64_t>(fields[1]);
-        e.generation = fields[2];
+        return true;
+    };
+    const int(&w)[3] = facts.widths;
+    bool read_rows = false;
+    if (w[0] == 1 && w[1] == 2 && w[2] == 1) {
+        read_rows = rows.operator()<1, 2, 1>();
+    } else if (w[0] == 1 && w[1] == 3 && w[2] == 1) {
+        read_rows = rows.operator()<1, 3, 1>();
+    } else if (w[0] == 1 && w[1] == 4 && w[2] == 1) {
+        read_rows = rows.operator()<1, 4, 1>();
+    } else if (w[0] == 1 && w[1] == 2 && w[2] == 2) {
+        read_rows = rows.operator()<1, 2, 2>();
+    } else if (w[0] == 1 && w[1] == 3 && w[2] == 2) {
+        read_rows = rows.operator()<1, 3, 2>();
+    } else if (w[0] == 1 && w[1] == 4 && w[2] == 2) {
+        read_rows = rows.operator()<1, 4, 2>();
+    } else {
+        read_rows = rows.operator()<-1, -1, -1>();
+    }
+    if (!read_rows) {
+        return std::nullopt;
     }
     // qpdf keeps the stream as the object it read here, whatever its row says: the index holds only a
     // stream whose row places its own number here, under its generation.
