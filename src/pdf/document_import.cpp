@@ -400,6 +400,14 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             own_number = 0;
         }
     }
+    // The strict listing of the pages (plain_page_list) reads the file's own index and bytes, and qpdf only
+    // for the catalog and where the strict reading gives up: where qpdf is given the section, the listing
+    // is made meanwhile from the catalog the section names, and taken after the open only where qpdf read
+    // the file as the section says and the listing's root node is the one qpdf's catalog names.
+    std::optional<internal::PlainPagesAhead> ahead;
+    if (!own_section.empty()) {
+        ahead.emplace(own_first, own_first->root(), data->bytes, data->byte_count, path, e.stop_flag);
+    }
     try {
         // qpdf reads the file with our section without mending anything: a repair would scan the section
         // as part of the file, and a read past the file's end would land in it. Any damage it meets, any
@@ -424,6 +432,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
                 // null, as qpdf reads the file's own.
                 data->qpdf->replaceObject(QPDFObjGen(own_number, 0), QPDFObjectHandle::newNull());
             } else {
+                ahead.reset();
                 own_first.reset();
                 own_number = 0;
                 data->qpdf = std::make_unique<QPDF>();
@@ -463,8 +472,10 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         internal::ObjectStreamLimit limit(*data->qpdf, xref);
         std::optional<internal::PlainPages> plain;
         if (listed) {
-            plain = internal::plain_page_list(*data->qpdf, xref, held, data->byte_count, path, limit);
+            plain = internal::plain_page_list(*data->qpdf, xref, held, data->byte_count, path, limit,
+                                              ahead ? &*ahead : nullptr);
         }
+        ahead.reset();
         if (!limit.within()) {
             return stopped().value_or(Status(Code::damaged, path + ": " + internal::object_stream_too_large));
         }

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <regex>
+#include <thread>
 
 using mergix_test::output_path;
 using pdf::Code;
@@ -727,4 +731,102 @@ TEST(PdfObjectStreams, ALongObjectStreamIsReadAsItInflatesInLittleMemory) {
     EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
     EXPECT_EQ(o.output, "ok, blue square");
     EXPECT_LT(o.peak_mib, 100);
+}
+
+namespace {
+
+// `objects` written as a file (object n is objects[n - 1], object 1 the catalog) and written again by qpdf
+// with its objects in object streams, as `name`.
+std::string packed_objects(const std::vector<std::string>& objects, const std::string& name) {
+    const std::string plain = output_path("plain_" + name);
+    pdftest::write_raw_pdf(plain, objects);
+    QPDF qpdf;
+    qpdf.processFile(plain.c_str());
+    const std::string path = output_path(name);
+    QPDFWriter w(qpdf, path.c_str());
+    w.setObjectStreamMode(qpdf_o_generate);
+    w.write();
+    return path;
+}
+
+} // namespace
+
+// The page list is made while qpdf opens the file, from the node the catalog's text names as /Pages: a
+// catalog whose text names another node first (in a dictionary of its own, or in a string) has its pages
+// listed from the root qpdf reads there, not from the other tree.
+TEST(PdfObjectStreams, PagesAreListedFromTheRootTheCatalogGivesWhateverElseItsTextNames) {
+    for (const std::string& other :
+         {std::string("/A << /Pages 3 0 R >>"), std::string("/A (/Pages 3 0 R)")}) {
+        SCOPED_TRACE(other);
+        std::vector<std::string> objects = {"<< /Type /Catalog " + other + " /Pages 2 0 R /B 3 0 R >>",
+                                            "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R] /Count 3 >>",
+                                            "<< /Type /Pages /Kids [7 0 R] /Count 1 >>"};
+        for (int n = 0; n < 3; ++n) {
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(100 * (n + 1)) +
+                              " 400] /Contents 8 0 R >>");
+        }
+        objects.push_back("<< /Type /Page /Parent 3 0 R /MediaBox [0 0 999 400] /Contents 8 0 R >>");
+        objects.push_back(pdftest::stream("0 0 1 rg 0 0 50 50 re f"));
+        const std::string path = packed_objects(objects, "objstm_other_pages.pdf");
+        QPDF written;
+        written.processFile(path.c_str());
+        const QPDFObjGen catalog = written.getTrailer().getKey("/Root").getObjGen();
+        ASSERT_EQ(written.getXRefTable().at(catalog).getType(), 2) << "the catalog in an object stream";
+        pdf::Document doc;
+        const auto file = doc.open_import_file(path);
+        ASSERT_EQ(file.status.code, Code::ok) << file.status.message();
+        ASSERT_EQ(doc.import_page_count().value, 3);
+        for (int page = 1; page <= 3; ++page) {
+            EXPECT_EQ(doc.import_page_box(page, pdf::Box::media).value->width(), 100 * page);
+        }
+    }
+}
+
+// A stop raised at any time while a long file whose objects lie in object streams opens ends the open
+// stopped (or lets it end as it would), without waiting for the page list made meanwhile; the file then
+// opens whole.
+TEST(PdfObjectStreams, AStopWhileALongPackedFileOpensEndsTheOpen) {
+    constexpr int pages = 30000;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int n = 0; n < pages; ++n) {
+        kids += std::to_string(4 + n) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    objects.push_back(pdftest::stream("0 0 1 rg 0 0 50 50 re f"));
+    for (int n = 0; n < pages; ++n) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(100 + n % 7) +
+                          " 400] /Contents 3 0 R >>");
+    }
+    const std::string path = packed_objects(objects, "objstm_long_stopped.pdf");
+    bool stopped = false;
+    for (const int delay_us : {0, 500, 1000, 2000, 4000, 8000, 16000, 32000}) {
+        SCOPED_TRACE(delay_us);
+        std::atomic<bool> stop{false};
+        pdf::Document doc;
+        doc.set_stop_flag(&stop);
+        std::chrono::steady_clock::time_point raised;
+        std::thread raiser([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+            raised = std::chrono::steady_clock::now();
+            stop = true;
+        });
+        const auto opened = doc.open_import_file(path);
+        const auto ended = std::chrono::steady_clock::now();
+        raiser.join();
+        if (opened.status.code == Code::stopped) {
+            stopped = true;
+            EXPECT_LT(std::chrono::duration<double>(ended - raised).count(),
+                      mergix_test::hang_limit_seconds(0.1));
+        } else {
+            ASSERT_EQ(opened.status.code, Code::ok) << opened.status.message();
+            EXPECT_EQ(doc.import_page_count().value, pages);
+        }
+    }
+    EXPECT_TRUE(stopped) << "no open was stopped";
+    pdf::Document doc;
+    const auto opened = doc.open_import_file(path);
+    ASSERT_EQ(opened.status.code, Code::ok) << opened.status.message();
+    ASSERT_EQ(doc.import_page_count().value, pages);
+    EXPECT_EQ(doc.import_page_box(pages, pdf::Box::media).value->width(), 100 + (pages - 1) % 7);
 }

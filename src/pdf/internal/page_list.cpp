@@ -26,10 +26,12 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFTokenizer.hh>
+#include <sched.h>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -801,6 +803,30 @@ public:
         }
     }
 
+    // The file's bytes from `offset` on, a window's worth of them at the most, valid up to the next reading.
+    std::string_view text(qpdf_offset_t offset) {
+        if (offset <= 0) {
+            return {};
+        }
+        const auto at = static_cast<std::size_t>(offset);
+        if (bytes_) {
+            return at < size_ ? std::string_view(bytes_ + at, std::min(size_ - at, window))
+                              : std::string_view();
+        }
+        if (at < window_at_ || at >= window_at_ + window_length_) {
+            if (window_.size() < window) {
+                window_.resize(window);
+            }
+            file_.clear();
+            file_.seekg(static_cast<std::streamoff>(at));
+            file_.read(window_.data(), static_cast<std::streamsize>(window));
+            window_length_ = static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0));
+            window_at_ = at;
+            full_ = window_length_ == window;
+        }
+        return std::string_view(window_.data() + (at - window_at_), window_length_ - (at - window_at_));
+    }
+
 private:
     static constexpr std::size_t window = std::size_t(256) << 10;
     static constexpr std::size_t long_window = std::size_t(4) << 20;
@@ -893,7 +919,7 @@ private:
 class ObjectStreams {
 public:
     // The file's bytes as FileBytes takes them; `limit`: none when every object stream was checked already.
-    ObjectStreams(QPDF& qpdf, CrossReference xref, const char* bytes, std::size_t size,
+    ObjectStreams(QPDF* qpdf, CrossReference xref, const char* bytes, std::size_t size,
                   const std::string& path, ObjectStreamLimit* limit)
         : qpdf_(qpdf), xref_(std::move(xref)), bytes_(bytes), size_(size), path_(path), limit_(limit) {
         if (limit_) {
@@ -969,7 +995,7 @@ public:
     // qpdf's parser as qpdf reads it, nothing kept. A stream's /Length may be an object of its own, and
     // one in an object stream would have qpdf inflate that stream.
     bool reads_alone(QPDFObjGen id, qpdf_offset_t offset) {
-        if (!bytes_ || offset <= 0 || static_cast<std::size_t>(offset) >= size_) {
+        if (!qpdf_ || !bytes_ || offset <= 0 || static_cast<std::size_t>(offset) >= size_) {
             return false;
         }
         const std::string head = std::to_string(id.getObj()) + " " + std::to_string(id.getGen()) + " obj";
@@ -979,17 +1005,17 @@ public:
         }
         // The rest of the file, so that the parser reads as far as qpdf's reading of the object does.
         Buffer rest(reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())), text.size());
-        auto input = std::make_shared<BufferInputSource>(qpdf_.getFilename(), &rest);
+        auto input = std::make_shared<BufferInputSource>(qpdf_->getFilename(), &rest);
         input->seek(static_cast<qpdf_offset_t>(head.size()), SEEK_SET);
         QPDFTokenizer tokenizer;
         tokenizer.allowEOF();
-        const std::size_t warnings = qpdf_.numWarnings();
+        const std::size_t warnings = qpdf_->numWarnings();
         try {
             bool empty = false;
-            QPDFObjectHandle object = QPDFObjectHandle::parse(input, "object " + id.unparse(' '), tokenizer,
-                                                              empty, nullptr, &qpdf_);
+            QPDFObjectHandle object =
+                QPDFObjectHandle::parse(input, "object " + id.unparse(' '), tokenizer, empty, nullptr, qpdf_);
             return !empty && object.isDictionary() && tokenizer.readToken(input, "").isWord("endobj") &&
-                   qpdf_.numWarnings() == warnings;
+                   qpdf_->numWarnings() == warnings;
         } catch (std::exception&) {
             return false;
         }
@@ -1005,43 +1031,90 @@ public:
     // given when the stream is not one this reads plainly (see load) or qpdf warns of any of its objects;
     // true when they were, `wanted` among them.
     bool give_all_but_nodes(int number, QPDFObjGen wanted) {
-        if ((number != number_ && !load(number)) || !settle()) {
-            return false;
+        const std::optional<ForQpdf> read = read_for_qpdf(number);
+        return read && give(*read, wanted);
+    }
+
+    // What give_all_but_nodes reads of the object stream it gives before qpdf parses any of it.
+    struct ForQpdf {
+        int number = 0;
+        std::string_view data;                                 // the stream inflated, as data_ holds it
+        std::vector<std::pair<QPDFObjGen, std::size_t>> given; // each with its offset in `data`
+        NodeSpans spans;                                       // the nodes, as qpdf is left to read them
+        bool raw_read = false;                                 // as raw_read_, with raw_ and raw_at_
+        std::string_view raw;
+        std::size_t raw_at = 0;
+        std::string held_data, held_raw;
+
+        // Holds its own copy of what it views of a reader's stream (the raw data too where `raw_held`, when
+        // it is not in the file's bytes held in memory), to be given by another reader.
+        void keep(bool raw_held) {
+            held_data.assign(data);
+            data = held_data;
+            if (raw_held) {
+                held_raw.assign(raw);
+                raw = held_raw;
+            }
         }
-        // qpdf's reading: each object from its offset in the stream's bytes (without the line end that
-        // decode_content adds), by qpdf's parser with the tokenizer qpdf reads files with.
-        Buffer held(reinterpret_cast<unsigned char*>(const_cast<char*>(data_.data())), data_.size() - 1);
-        auto input = std::make_shared<BufferInputSource>(
-            qpdf_.getFilename() + " object stream " + std::to_string(number), &held);
-        QPDFTokenizer tokenizer;
-        tokenizer.allowEOF();
-        const std::size_t warnings = qpdf_.numWarnings();
-        std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> given;
-        NodeSpans spans; // the stream as qpdf is left to read it
+    };
+
+    // What give_all_but_nodes gives of the object stream `number`, read from the stream without qpdf: none
+    // where it gives nothing. The nodes read there are kept for read_kid.
+    std::optional<ForQpdf> read_for_qpdf(int number) {
+        if ((number != number_ && !load(number)) || !settle()) {
+            return std::nullopt;
+        }
+        ForQpdf read;
+        read.number = number;
+        read.data = data_;
+        read.raw_read = raw_read_;
+        read.raw = raw_;
+        read.raw_at = raw_at_;
         nodes_.clear();
         NodeFacts node;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            const QPDFObjGen id(objects_[i].first, 0);
+            // qpdf takes from the stream only what the cross-reference places there.
+            const auto entry = xref_.find(id);
+            if (!entry || entry->getType() != 2 || entry->getObjStreamNumber() != number) {
+                continue;
+            }
+            const std::size_t from = objects_[i].second;
+            const std::size_t to = i + 1 < objects_.size() ? objects_[i + 1].second : data_.size();
+            const std::string_view text = std::string_view(data_).substr(from, to - from);
+            PlainPageReader reader(text, keys_, nullptr, &node);
+            if (reader.read_contained() == Kid::plain_node) {
+                read.spans.add(id.getObj(), from, to);
+                // Read once: the listing asks for it next.
+                nodes_.push_back({id, reader.parent(), std::move(node)});
+                continue;
+            }
+            read.given.emplace_back(id, from);
+        }
+        return read;
+    }
+
+    // Gives qpdf the objects of `read`, each parsed by qpdf's parser from its offset in the stream's bytes
+    // (without the line end that decode_content adds) with the tokenizer qpdf reads files with, and has the
+    // stream hold the nodes alone; as give_all_but_nodes.
+    bool give(const ForQpdf& read, QPDFObjGen wanted) {
+        if (!qpdf_) {
+            return false;
+        }
+        Buffer held(reinterpret_cast<unsigned char*>(const_cast<char*>(read.data.data())),
+                    read.data.size() - 1);
+        auto input = std::make_shared<BufferInputSource>(
+            qpdf_->getFilename() + " object stream " + std::to_string(read.number), &held);
+        QPDFTokenizer tokenizer;
+        tokenizer.allowEOF();
+        const std::size_t warnings = qpdf_->numWarnings();
+        std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> given;
         try {
-            for (std::size_t i = 0; i < objects_.size(); ++i) {
-                const QPDFObjGen id(objects_[i].first, 0);
-                // qpdf takes from the stream only what the cross-reference places there.
-                const auto entry = xref_.find(id);
-                if (!entry || entry->getType() != 2 || entry->getObjStreamNumber() != number) {
-                    continue;
-                }
-                const std::size_t from = objects_[i].second;
-                const std::size_t to = i + 1 < objects_.size() ? objects_[i + 1].second : data_.size();
-                const std::string_view text = std::string_view(data_).substr(from, to - from);
-                PlainPageReader reader(text, keys_, nullptr, &node);
-                if (reader.read_contained() == Kid::plain_node) {
-                    spans.add(id.getObj(), from, to);
-                    // Read once: the listing asks for it next.
-                    nodes_.push_back({id, reader.parent(), std::move(node)});
-                    continue;
-                }
+            for (const auto& [id, from] : read.given) {
                 input->seek(static_cast<qpdf_offset_t>(from), SEEK_SET);
                 bool empty = false;
                 QPDFObjectHandle object = QPDFObjectHandle::parse(
-                    input, "object " + std::to_string(id.getObj()) + " 0", tokenizer, empty, nullptr, &qpdf_);
+                    input, "object " + std::to_string(id.getObj()) + " 0", tokenizer, empty, nullptr, qpdf_);
                 if (empty) {
                     return false; // qpdf warns of it
                 }
@@ -1050,41 +1123,56 @@ public:
         } catch (std::exception&) {
             return false;
         }
-        if (qpdf_.numWarnings() != warnings || (!spans.empty() && !hold_alone(number, std::move(spans)))) {
+        if (qpdf_->numWarnings() != warnings || (!read.spans.empty() && !hold_alone(read))) {
             nodes_.clear();
             return false;
         }
         bool found = false;
         for (auto& [id, object] : given) {
-            qpdf_.replaceObject(id, object);
+            qpdf_->replaceObject(id, object);
             found = found || id == wanted;
         }
         return found;
     }
 
+    // The text of the object `id`, which the cross-reference places in the object stream `number` at
+    // `index`, as read_kid reads it there; none where read_kid would read no object.
+    std::optional<std::string_view> text(QPDFObjGen id, long long number, long long index) {
+        if (id.getGen() != 0 || number <= 0 || number > INT_MAX ||
+            (number != number_ && !load(static_cast<int>(number))) || index < 0 ||
+            static_cast<std::size_t>(index) >= objects_.size() ||
+            objects_[static_cast<std::size_t>(index)].first != id.getObj()) {
+            return std::nullopt;
+        }
+        const auto next = static_cast<std::size_t>(index) + 1;
+        const std::size_t from = objects_[next - 1].second;
+        const std::size_t to = next < objects_.size() ? objects_[next].second : data_.size();
+        return std::string_view(data_).substr(from, to - from);
+    }
+
 private:
-    // qpdf's object stream `number` made to hold the objects of `spans` alone, unfiltered: false, nothing
-    // changed, where qpdf reads no stream there without a word. Their bytes are made anew from the file's
-    // bytes when qpdf reads one of them, where the stream was inflated from there, so that they are not
-    // held until then (the root of a flat tree of 100,000 pages is a megabyte).
-    bool hold_alone(int number, NodeSpans spans) {
-        const std::size_t warnings = qpdf_.numWarnings();
+    // qpdf's object stream `read.number` made to hold the nodes of `read.spans` alone, unfiltered: false,
+    // nothing changed, where qpdf reads no stream there without a word. Their bytes are made anew from the
+    // file's bytes when qpdf reads one of them, where the stream was inflated from there, so that they are
+    // not held until then (the root of a flat tree of 100,000 pages is a megabyte).
+    bool hold_alone(const ForQpdf& read) {
+        const std::size_t warnings = qpdf_->numWarnings();
         try {
-            QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
-            if (!stream.isStream() || qpdf_.numWarnings() != warnings) {
+            QPDFObjectHandle stream = qpdf_->getObjectByID(read.number, 0);
+            if (!stream.isStream() || qpdf_->numWarnings() != warnings) {
                 return false;
             }
             QPDFObjectHandle dict = stream.getDict();
-            dict.replaceKey("/N", QPDFObjectHandle::newInteger(spans.count()));
-            dict.replaceKey("/First", QPDFObjectHandle::newInteger(spans.header_size()));
-            if (raw_read_) {
+            dict.replaceKey("/N", QPDFObjectHandle::newInteger(read.spans.count()));
+            dict.replaceKey("/First", QPDFObjectHandle::newInteger(read.spans.header_size()));
+            if (read.raw_read) {
                 const auto nodes =
-                    bytes_ ? std::make_shared<NodesFromFile>(raw_, std::move(spans))
-                           : std::make_shared<NodesFromFile>(path_, raw_at_, raw_, std::move(spans));
+                    bytes_ ? std::make_shared<NodesFromFile>(read.raw, read.spans)
+                           : std::make_shared<NodesFromFile>(path_, read.raw_at, read.raw, read.spans);
                 stream.replaceStreamData(nodes, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
             } else {
                 std::string held;
-                spans.write(data_, [&held](std::string_view bytes) { held.append(bytes); });
+                read.spans.write(read.data, [&held](std::string_view bytes) { held.append(bytes); });
                 stream.replaceStreamData(held, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
             }
         } catch (std::exception&) {
@@ -1119,10 +1207,10 @@ private:
         } else {
             // As qpdf reads it: a key of its dictionary that is a reference has qpdf read that object, which
             // may lie in an object stream not yet counted, so every stream is counted first.
-            if (!plain && limit_ && !limit_->within()) {
+            if (!qpdf_ || (!plain && limit_ && !limit_->within())) {
                 return false;
             }
-            QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
+            QPDFObjectHandle stream = qpdf_->getObjectByID(number, 0);
             if (!stream.isStream()) {
                 return false;
             }
@@ -1138,7 +1226,7 @@ private:
             }
             if (plain || !raw_from_qpdf(stream, dict) || !inflate_raw()) {
                 decoded_.clear();
-                decoded = decode_content(qpdf_, stream, decoded_);
+                decoded = decode_content(*qpdf_, stream, decoded_);
                 data_ = decoded_;
             }
         }
@@ -1418,10 +1506,10 @@ private:
         raw_copy_.clear();
         raw_ = {};
         StringSink sink(raw_copy_);
-        const std::size_t warnings = qpdf_.numWarnings();
+        const std::size_t warnings = qpdf_->numWarnings();
         try {
             const bool read =
-                stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none) && qpdf_.numWarnings() == warnings;
+                stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none) && qpdf_->numWarnings() == warnings;
             raw_ = raw_copy_;
             return read;
         } catch (std::exception&) {
@@ -1448,7 +1536,7 @@ private:
         return yes;
     }
 
-    QPDF& qpdf_;
+    QPDF* qpdf_; // none for a reading that reads nothing through qpdf
     CrossReference xref_;
     const char* bytes_;
     std::size_t size_;
@@ -1488,11 +1576,12 @@ private:
 // found by number in the table kept compact (ObjectIndex), where it can hold the file's cross-reference.
 class PageBytes {
 public:
-    PageBytes(QPDF& qpdf, const CrossReference& xref, const char* bytes, std::size_t size,
+    // `qpdf`: none for a reading that reads nothing through qpdf, of a cross-reference with its index.
+    PageBytes(QPDF* qpdf, const CrossReference& xref, const char* bytes, std::size_t size,
               const std::string& path, ObjectStreamLimit* limit)
-        : xref_(xref.index() || !xref.table()
+        : xref_(xref.index() || !xref.table() || !qpdf
                     ? xref
-                    : CrossReference(xref.table(), ObjectIndex::make(*xref.table(), qpdf.getTrailer(), {},
+                    : CrossReference(xref.table(), ObjectIndex::make(*xref.table(), qpdf->getTrailer(), {},
                                                                      bytes, size, path))),
           file_(bytes, size, path), streams_(qpdf, xref_, bytes, size, path, limit) {}
 
@@ -1527,6 +1616,35 @@ public:
         default:
             return Kid::other;
         }
+    }
+
+    // The node that the catalog `catalog` names as its /Pages, where its text reads "/Pages N G R" (the
+    // first time it names /Pages); none otherwise. A guess that qpdf's reading of the catalog is to bear out.
+    std::optional<QPDFObjGen> named_root(QPDFObjGen catalog) {
+        const auto entry = xref_.find(catalog);
+        std::string_view text;
+        if (entry && entry->getType() == 1) {
+            text = file_.text(entry->getOffset());
+            text = text.substr(0, text.find("endobj"));
+        } else if (entry && entry->getType() == 2) {
+            text =
+                streams_.text(catalog, entry->getObjStreamNumber(), entry->getObjStreamIndex()).value_or("");
+        }
+        const std::size_t at = text.find("/Pages");
+        if (at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const char* p = text.data() + at + 6;
+        const char* const end = text.data() + text.size();
+        while (p != end && class_of(*p) == byte_class::blank) {
+            ++p;
+        }
+        long long number = 0, generation = 0;
+        if (!digits_and_blanks(p, end, 10, number) || !digits_and_blanks(p, end, 5, generation) || p == end ||
+            *p != 'R' || number <= 0 || number > INT_MAX) {
+            return std::nullopt;
+        }
+        return QPDFObjGen(static_cast<int>(number), static_cast<int>(generation));
     }
 
     ObjectStreams& streams() { return streams_; }
@@ -1566,44 +1684,24 @@ bool qpdf_node(QPDF& qpdf, QPDFObjGen id, NodeFacts& node) {
     return true;
 }
 
-} // namespace
-
-std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
-                                          std::size_t size, const std::string& path,
-                                          ObjectStreamLimit& limit) {
-    if (qpdf.isEncrypted()) {
-        return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
-    }
-    PageBytes file(qpdf, xref, bytes, size, path, &limit);
-    // A catalog in an object stream is given to qpdf with the other objects there, but the nodes: the
-    // stream that holds it mostly holds the root node too. One in the file that is a dictionary alone is
-    // read by qpdf without any other object; any other once every object stream is known to inflate within
-    // the limit.
-    QPDFObjectHandle catalog = qpdf.getTrailer().getKey("/Root");
-    bool given = false;
-    if (catalog.isIndirect()) {
-        const auto entry = xref.find(catalog.getObjGen());
-        if (entry && entry->getType() == 2) {
-            given = file.streams().give_all_but_nodes(entry->getObjStreamNumber(), catalog.getObjGen());
-        } else if (entry && entry->getType() == 1) {
-            given = file.streams().reads_alone(catalog.getObjGen(), entry->getOffset());
-        }
-    }
-    if (!given && !limit.within()) {
-        return std::nullopt;
-    }
-    QPDFObjectHandle root = qpdf.getRoot().getKey("/Pages");
-    if (!root.isIndirect()) {
-        return std::nullopt;
-    }
+// The pages under the node `root`, as plain_page_list lists them; `qpdf`, none for a listing that reads
+// nothing through qpdf (a node that the strict reading does not take ends it, as a stream that only qpdf
+// reads does), and `dropped` and `stop` (when given) end it, with none, as soon as either is raised.
+std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossReference& xref,
+                                    ObjectStreamLimit& limit, QPDFObjGen root_id,
+                                    const std::atomic<bool>* dropped, const std::atomic<bool>* stop) {
     PlainPages list;
     // Each node is read strictly from its bytes, or else by qpdf.
     NodeFacts node;
+    const auto by_qpdf = [&](QPDFObjGen id) { return qpdf && limit.within() && qpdf_node(*qpdf, id, node); };
     const auto read_node = [&](QPDFObjGen id) {
-        return file.read_kid(id, nullptr, nullptr, &node) == Kid::plain_node ||
-               (limit.within() && qpdf_node(qpdf, id, node));
+        return file.read_kid(id, nullptr, nullptr, &node) == Kid::plain_node || by_qpdf(id);
     };
-    const QPDFObjGen root_id = root.getObjGen();
+    std::size_t read = 0;
+    const auto ended = [&] {
+        return (++read & 1023) == 0 && ((dropped && dropped->load(std::memory_order_relaxed)) ||
+                                        (stop && stop->load(std::memory_order_relaxed)));
+    };
     file.expect_long();
     if (!read_node(root_id) || node.has_parent) {
         return std::nullopt;
@@ -1627,6 +1725,9 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
         if (static_cast<int>(levels.size()) > max_page_tree_depth) {
             return std::nullopt;
         }
+        if (ended()) {
+            return std::nullopt;
+        }
         const QPDFObjGen id = level.kids[level.next++];
         const QPDFObjGen listing = level.node;
         QPDFObjGen parent;
@@ -1640,8 +1741,7 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
             if (list.pages.size() > xref.size()) {
                 return std::nullopt;
             }
-        } else if ((kid == Kid::plain_node || (limit.within() && qpdf_node(qpdf, id, node))) &&
-                   nodes.insert(id).second) {
+        } else if ((kid == Kid::plain_node || by_qpdf(id)) && nodes.insert(id).second) {
             // So does a node, whose attributes its pages take.
             list.inherit = list.inherit || node.bequeaths || (node.has_parent && node.parent != listing);
             levels.push_back({std::move(node.kids), 0, id});
@@ -1674,6 +1774,130 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
     return list;
 }
 
+} // namespace
+
+// The catalog's object stream as give_all_but_nodes reads it before qpdf parses any of it: inflated within
+// the limit, its objects judged.
+struct PlainPagesAhead::Catalog {
+    ObjectStreams::ForQpdf read;
+};
+
+std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
+                                          std::size_t size, const std::string& path, ObjectStreamLimit& limit,
+                                          PlainPagesAhead* ahead) {
+    if (qpdf.isEncrypted()) {
+        return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
+    }
+    PageBytes file(&qpdf, xref, bytes, size, path, &limit);
+    // A catalog in an object stream is given to qpdf with the other objects there, but the nodes: the
+    // stream that holds it mostly holds the root node too. One in the file that is a dictionary alone is
+    // read by qpdf without any other object; any other once every object stream is known to inflate within
+    // the limit.
+    QPDFObjectHandle catalog = qpdf.getTrailer().getKey("/Root");
+    bool given = false;
+    if (catalog.isIndirect()) {
+        const auto entry = xref.find(catalog.getObjGen());
+        if (entry && entry->getType() == 2) {
+            // Read meanwhile, where the listing was made while qpdf opened the file.
+            const int number = entry->getObjStreamNumber();
+            const PlainPagesAhead::Catalog* read =
+                ahead ? ahead->catalog(number, xref.index().get()) : nullptr;
+            if (read) {
+                limit.inflated(number, true);
+                given = file.streams().give(read->read, catalog.getObjGen());
+            } else {
+                given = file.streams().give_all_but_nodes(number, catalog.getObjGen());
+            }
+        } else if (entry && entry->getType() == 1) {
+            given = file.streams().reads_alone(catalog.getObjGen(), entry->getOffset());
+        }
+    }
+    if (!given && !limit.within()) {
+        return std::nullopt;
+    }
+    QPDFObjectHandle root = qpdf.getRoot().getKey("/Pages");
+    if (!root.isIndirect()) {
+        return std::nullopt;
+    }
+    if (ahead) {
+        if (auto list = ahead->take(root.getObjGen(), xref.index().get(), limit)) {
+            return list;
+        }
+    }
+    return list_tree(file, &qpdf, xref, limit, root.getObjGen(), nullptr, nullptr);
+}
+
+PlainPagesAhead::PlainPagesAhead(std::shared_ptr<const ObjectIndex> index, QPDFObjGen catalog,
+                                 std::shared_ptr<char[]> bytes, std::size_t size, std::string path,
+                                 const std::atomic<bool>* stop)
+    : index_(std::move(index)), bytes_(std::move(bytes)), size_(size), path_(std::move(path)), stop_(stop),
+      notes_(CrossReference(nullptr, index_)) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const bool cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) > 1
+                                                                   : std::thread::hardware_concurrency() > 1;
+    if (index_ && cores) {
+        try {
+            thread_ = std::thread([this, catalog] { list(catalog); });
+        } catch (const std::system_error&) {
+            // Without a thread the listing is made after the open, as it is without this.
+        }
+    }
+}
+
+PlainPagesAhead::~PlainPagesAhead() {
+    dropped_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void PlainPagesAhead::list(QPDFObjGen catalog) {
+    try {
+        const CrossReference xref(nullptr, index_);
+        std::optional<PlainPages> pages;
+        {
+            PageBytes file(nullptr, xref, bytes_.get(), bytes_ ? size_ : 0, path_, &notes_);
+            const auto entry = xref.find(catalog);
+            if (entry && entry->getType() == 2) {
+                if (auto read = file.streams().read_for_qpdf(entry->getObjStreamNumber())) {
+                    catalog_ = std::make_unique<Catalog>(Catalog{std::move(*read)});
+                    catalog_->read.keep(!bytes_);
+                }
+            }
+            const std::optional<QPDFObjGen> root = file.named_root(catalog);
+            if (!root) {
+                return;
+            }
+            root_ = *root;
+            pages = list_tree(file, nullptr, xref, notes_, *root, &dropped_, stop_);
+        }
+        // Whatever the streams left for their destruction to note is noted by now.
+        pages_ = std::move(pages);
+    } catch (const std::exception&) {
+        pages_.reset();
+    }
+}
+
+const PlainPagesAhead::Catalog* PlainPagesAhead::catalog(int number, const ObjectIndex* index) {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    return catalog_ && catalog_->read.number == number && index == index_.get() ? catalog_.get() : nullptr;
+}
+
+std::optional<PlainPages> PlainPagesAhead::take(QPDFObjGen root, const ObjectIndex* index,
+                                                ObjectStreamLimit& limit) {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    if (!pages_ || root != root_ || index != index_.get()) {
+        return std::nullopt;
+    }
+    limit.take_notes(notes_);
+    return std::exchange(pages_, std::nullopt);
+}
+
 void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& objects,
                       const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
                       std::size_t size, const std::string& path, const std::vector<std::string>& keys,
@@ -1684,7 +1908,7 @@ void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& obje
     if (!objects) {
         table = qpdf.getXRefTable();
     }
-    PageBytes file(qpdf, CrossReference(table ? &*table : nullptr, objects), bytes, size, path, nullptr);
+    PageBytes file(&qpdf, CrossReference(table ? &*table : nullptr, objects), bytes, size, path, nullptr);
     std::vector<PageValue> values;
     std::string kept, last_kept;
     QPDFObjectHandle last_page;

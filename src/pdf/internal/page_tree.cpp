@@ -671,12 +671,20 @@ void ObjectStreamLimit::inflated(int number, bool within) {
     past_ = past_ || !within;
 }
 
+void ObjectStreamLimit::take_notes(const ObjectStreamLimit& other) {
+    noted_.insert(other.noted_.begin(), other.noted_.end());
+    past_ = past_ || other.past_;
+}
+
 bool ObjectStreamLimit::within() {
     if (settle_) {
         settle_();
     }
     if (past_ || counted_) {
         return !past_;
+    }
+    if (!qpdf_) {
+        return false;
     }
     counted_ = true;
     std::set<int> streams = xref_.object_streams();
@@ -687,7 +695,7 @@ bool ObjectStreamLimit::within() {
     // object may lie in another stream, which reading it has qpdf parse whole.
     std::vector<int> later;
     const auto past = [&](int number, bool now) {
-        QPDFObjectHandle stream = qpdf_.getObjectByID(number, 0);
+        QPDFObjectHandle stream = qpdf_->getObjectByID(number, 0);
         if (!stream.isStream()) {
             return false;
         }

@@ -1,6 +1,7 @@
 // Checks of a source file's structure that must hold before qpdf's own walks can be trusted with it.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace pdf::internal {
@@ -55,7 +57,10 @@ private:
 // limit) notes how each went, and those are not inflated again.
 class ObjectStreamLimit {
 public:
-    ObjectStreamLimit(QPDF& qpdf, CrossReference xref) : qpdf_(qpdf), xref_(std::move(xref)) {}
+    ObjectStreamLimit(QPDF& qpdf, CrossReference xref) : qpdf_(&qpdf), xref_(std::move(xref)) {}
+    // One that only notes how the streams a reader inflated went, for a reader that reads nothing through
+    // qpdf: it holds no stream it has not been told of to be within the limit.
+    explicit ObjectStreamLimit(CrossReference xref) : xref_(std::move(xref)) {}
 
     // Notes that the object stream `number` inflated within the limit, or (`within` false) past it or with
     // objects whose texts overlap past what object_texts_within_limit allows.
@@ -66,11 +71,14 @@ public:
     // True when every object stream inflates within the limit and its objects' texts do not overlap past
     // what object_texts_within_limit allows: those noted as they went, each other one inflated once (one
     // held at a time). Reads no object but the streams (and what their dictionaries refer to); to be called
-    // before qpdf reads any object that may lie in a stream not noted.
+    // before qpdf reads any object that may lie in a stream not noted. False, without a stream read, for a
+    // limit without qpdf that was told of no stream past it but may not hold all of them.
     bool within();
+    // Takes what `other` noted as noted here.
+    void take_notes(const ObjectStreamLimit& other);
 
 private:
-    QPDF& qpdf_;
+    QPDF* qpdf_ = nullptr;
     CrossReference xref_;
     std::set<int> noted_;
     std::function<void()> settle_;
@@ -134,9 +142,51 @@ struct PlainPages {
     std::vector<QPDFObjGen> pages;
     bool inherit = true;
 };
+class PlainPagesAhead;
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
-                                          std::size_t size, const std::string& path,
-                                          ObjectStreamLimit& limit);
+                                          std::size_t size, const std::string& path, ObjectStreamLimit& limit,
+                                          PlainPagesAhead* ahead = nullptr);
+
+// The listing of plain_page_list made ahead, on a thread of its own, while qpdf opens the file: from the
+// file's own cross-reference (`index`, read by ObjectIndex::read_own, which is not changed meanwhile but
+// for its catalog) and its bytes (`bytes` of `size` when held in memory, else read from `path`) alone,
+// nothing read through qpdf, the root of the page tree taken from the catalog `catalog` as its bytes name
+// it. plain_page_list takes it where it then reads the same index and the same root node, and where it
+// would have read every node itself (a node for qpdf to read, or a stream qpdf must inflate, leaves the
+// listing to plain_page_list after the open). Ends as soon as `stop` (when given) is raised or the listing
+// is dropped; nothing is started on a process that may run on one core alone.
+class PlainPagesAhead {
+public:
+    PlainPagesAhead(std::shared_ptr<const ObjectIndex> index, QPDFObjGen catalog,
+                    std::shared_ptr<char[]> bytes, std::size_t size, std::string path,
+                    const std::atomic<bool>* stop);
+    PlainPagesAhead(const PlainPagesAhead&) = delete;
+    PlainPagesAhead& operator=(const PlainPagesAhead&) = delete;
+    ~PlainPagesAhead();
+
+    // The catalog's object stream `number` as the listing read it for qpdf, where it was read from `index`;
+    // none otherwise. Waits for the listing to end.
+    struct Catalog;
+    const Catalog* catalog(int number, const ObjectIndex* index);
+    // The pages listed from the node `root`, once the listing is done, where it was made from `index` and
+    // from that root, and every stream it inflated noted in `limit`; none otherwise. Taken once.
+    std::optional<PlainPages> take(QPDFObjGen root, const ObjectIndex* index, ObjectStreamLimit& limit);
+
+private:
+    void list(QPDFObjGen catalog);
+
+    std::shared_ptr<const ObjectIndex> index_;
+    std::shared_ptr<char[]> bytes_;
+    std::size_t size_;
+    std::string path_;
+    const std::atomic<bool>* stop_;
+    std::atomic<bool> dropped_ = false;
+    ObjectStreamLimit notes_;
+    QPDFObjGen root_;
+    std::optional<PlainPages> pages_;
+    std::unique_ptr<Catalog> catalog_;
+    std::thread thread_;
+};
 
 // Reads the pages `first` to `last` (from 0, not included) of a plain page list (`ids`, the objects
 // plain_page_list gave, of a file whose bytes are as it read them) again from the file's bytes, without
