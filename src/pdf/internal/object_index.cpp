@@ -1174,6 +1174,10 @@ struct StreamRead {
     // so), its rows decoded, and the catalog it names.
     std::string dictionary, rows;
     QPDFObjGen root;
+    // What the index holds of them: how many are listed, the highest listed, whether any is in a stream.
+    std::size_t listed = 0;
+    QPDFObjGen highest;
+    bool in_streams = false;
 };
 
 // The text of the stream dictionary `reader` read, without its entries /Filter, /DecodeParms and /Length,
@@ -1416,6 +1420,8 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
                 return false;
             }
             ++listed;
+            read.highest = QPDFObjGen(static_cast<int>(i), type == 1 ? static_cast<int>(third) : 0);
+            read.in_streams = read.in_streams || type == 2;
             ObjectIndex::Entry e;
             e.type = type;
             e.offset = static_cast<std::int64_t>(second);
@@ -1444,6 +1450,7 @@ std::optional<StreamRead> read_xref_stream(ObjectBytes& file, std::size_t offset
     if (!read_rows) {
         return std::nullopt;
     }
+    read.listed = listed;
     // qpdf keeps the stream as the object it read here, whatever its row says: the index holds only a
     // stream whose row places its own number here, under its generation.
     const auto own = static_cast<std::size_t>(id.getObj());
@@ -1691,6 +1698,9 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_
         }
         index->entries_ = std::move(read->entries);
         index->stream_ = std::move(read->facts);
+        index->listed_ = read->listed;
+        index->highest_ = read->highest;
+        index->in_streams_ = read->in_streams;
         // The same rows in a stream of the number past the last, after the file's bytes: "startxref" names
         // it, where the file's line end before it begins.
         if (with_section && !read->dictionary.empty()) {
@@ -1704,15 +1714,18 @@ std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_
             index->section_root_ = read->root;
         }
     }
-    index->in_streams_ = false;
-    for (std::size_t i = index->entries_.size(); i-- > 0;) {
-        const Entry& e = index->entries_[i];
-        index->in_streams_ = index->in_streams_ || e.type == 2;
-        if (e.type != 0) {
-            index->listed_ += 1;
-            if (index->highest_.getObj() == 0) {
-                index->highest_ =
-                    QPDFObjGen(static_cast<int>(i), e.type == 1 ? static_cast<int>(e.generation) : 0);
+    // A stream's rows were counted as they were read.
+    if (!index->stream_) {
+        index->in_streams_ = false;
+        for (std::size_t i = index->entries_.size(); i-- > 0;) {
+            const Entry& e = index->entries_[i];
+            index->in_streams_ = index->in_streams_ || e.type == 2;
+            if (e.type != 0) {
+                index->listed_ += 1;
+                if (index->highest_.getObj() == 0) {
+                    index->highest_ =
+                        QPDFObjGen(static_cast<int>(i), e.type == 1 ? static_cast<int>(e.generation) : 0);
+                }
             }
         }
     }

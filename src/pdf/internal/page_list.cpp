@@ -1872,6 +1872,9 @@ void PlainPagesAhead::list(QPDFObjGen catalog) {
             root_ = *root;
             pages = list_tree(file, nullptr, xref, notes_, *root, &dropped_, stop_);
         }
+        if (pages) {
+            notes_.know_streams();
+        }
         // Whatever the streams left for their destruction to note is noted by now.
         pages_ = std::move(pages);
     } catch (const std::exception&) {

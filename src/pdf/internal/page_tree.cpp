@@ -671,9 +671,13 @@ void ObjectStreamLimit::inflated(int number, bool within) {
     past_ = past_ || !within;
 }
 
-void ObjectStreamLimit::take_notes(const ObjectStreamLimit& other) {
+void ObjectStreamLimit::take_notes(ObjectStreamLimit& other) {
     noted_.insert(other.noted_.begin(), other.noted_.end());
     past_ = past_ || other.past_;
+    if (other.streams_) {
+        streams_ = std::move(other.streams_);
+        other.streams_.reset();
+    }
 }
 
 bool ObjectStreamLimit::within() {
@@ -687,7 +691,8 @@ bool ObjectStreamLimit::within() {
         return false;
     }
     counted_ = true;
-    std::set<int> streams = xref_.object_streams();
+    std::set<int> streams = streams_ ? std::move(*streams_) : xref_.object_streams();
+    streams_.reset();
     for (const int number : noted_) {
         streams.erase(number);
     }

@@ -74,13 +74,18 @@ public:
     // before qpdf reads any object that may lie in a stream not noted. False, without a stream read, for a
     // limit without qpdf that was told of no stream past it but may not hold all of them.
     bool within();
-    // Takes what `other` noted as noted here.
-    void take_notes(const ObjectStreamLimit& other);
+    // Takes what `other`, of the same cross-reference, noted as noted here, and the object streams it knows
+    // of (know_streams).
+    void take_notes(ObjectStreamLimit& other);
+    // Finds the object streams the cross-reference names now, for `within` to count (on a reader's thread
+    // of its own, before they are taken).
+    void know_streams() { streams_ = xref_.object_streams(); }
 
 private:
     QPDF* qpdf_ = nullptr;
     CrossReference xref_;
     std::set<int> noted_;
+    std::optional<std::set<int>> streams_; // see know_streams
     std::function<void()> settle_;
     bool past_ = false;
     bool counted_ = false;
