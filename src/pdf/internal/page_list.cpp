@@ -1877,8 +1877,11 @@ void PlainPagesAhead::list(QPDFObjGen catalog) {
         }
         // Whatever the streams left for their destruction to note is noted by now.
         pages_ = std::move(pages);
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Memory run out, say: the listing is made after the open, the catalog's stream read there too (a
+        // copy cut short would view the stream no longer held).
         pages_.reset();
+        catalog_.reset();
     }
 }
 
