@@ -403,9 +403,10 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     // The strict listing of the pages (plain_page_list) reads the file's own index and bytes, and qpdf only
     // for the catalog and where the strict reading gives up: where qpdf is given the section, the listing
     // is made meanwhile from the catalog the section names, and taken after the open only where qpdf read
-    // the file as the section says and the listing's root node is the one qpdf's catalog names.
+    // the file as the section says and the listing's root node is the one qpdf's catalog names. A short file
+    // is listed after the open.
     std::optional<internal::PlainPagesAhead> ahead;
-    if (!own_section.empty()) {
+    if (!own_section.empty() && own_first->size() >= internal::PlainPagesAhead::least_objects) {
         ahead.emplace(own_first, own_first->root(), data->bytes, data->byte_count, path, e.stop_flag);
     }
     try {

@@ -751,22 +751,29 @@ std::string packed_objects(const std::vector<std::string>& objects, const std::s
 
 } // namespace
 
-// The page list is made while qpdf opens the file, from the node the catalog's text names as /Pages: a
-// catalog whose text names another node first (in a dictionary of its own, or in a string) has its pages
-// listed from the root qpdf reads there, not from the other tree.
+// The page list of a long file is made while qpdf opens it, from the node the catalog's text names as
+// /Pages: a catalog whose text names another node first (in a dictionary of its own, or in a string) has
+// its pages listed from the root qpdf reads there, not from the other tree.
 TEST(PdfObjectStreams, PagesAreListedFromTheRootTheCatalogGivesWhateverElseItsTextNames) {
+    // Past the objects for which the list is made while the file opens.
+    constexpr int pages = static_cast<int>(pdf::internal::PlainPagesAhead::least_objects);
     for (const std::string& other :
          {std::string("/A << /Pages 3 0 R >>"), std::string("/A (/Pages 3 0 R)")}) {
         SCOPED_TRACE(other);
-        std::vector<std::string> objects = {"<< /Type /Catalog " + other + " /Pages 2 0 R /B 3 0 R >>",
-                                            "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R] /Count 3 >>",
-                                            "<< /Type /Pages /Kids [7 0 R] /Count 1 >>"};
-        for (int n = 0; n < 3; ++n) {
-            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(100 * (n + 1)) +
-                              " 400] /Contents 8 0 R >>");
+        std::string kids;
+        for (int n = 0; n < pages; ++n) {
+            kids += std::to_string(6 + n) + " 0 R ";
         }
-        objects.push_back("<< /Type /Page /Parent 3 0 R /MediaBox [0 0 999 400] /Contents 8 0 R >>");
-        objects.push_back(pdftest::stream("0 0 1 rg 0 0 50 50 re f"));
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog " + other + " /Pages 2 0 R /B 3 0 R >>",
+            "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>",
+            "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 999 400] /Contents 5 0 R >>",
+            pdftest::stream("0 0 1 rg 0 0 50 50 re f")};
+        for (int n = 0; n < pages; ++n) {
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(100 + n % 3) +
+                              " 400] /Contents 5 0 R >>");
+        }
         const std::string path = packed_objects(objects, "objstm_other_pages.pdf");
         QPDF written;
         written.processFile(path.c_str());
@@ -775,9 +782,9 @@ TEST(PdfObjectStreams, PagesAreListedFromTheRootTheCatalogGivesWhateverElseItsTe
         pdf::Document doc;
         const auto file = doc.open_import_file(path);
         ASSERT_EQ(file.status.code, Code::ok) << file.status.message();
-        ASSERT_EQ(doc.import_page_count().value, 3);
-        for (int page = 1; page <= 3; ++page) {
-            EXPECT_EQ(doc.import_page_box(page, pdf::Box::media).value->width(), 100 * page);
+        ASSERT_EQ(doc.import_page_count().value, pages);
+        for (const int page : {1, 2, pages}) {
+            EXPECT_EQ(doc.import_page_box(page, pdf::Box::media).value->width(), 100 + (page - 1) % 3);
         }
     }
 }

@@ -169,6 +169,10 @@ public:
     PlainPagesAhead& operator=(const PlainPagesAhead&) = delete;
     ~PlainPagesAhead();
 
+    // The fewest objects a file's index lists for its pages to be listed so: a shorter file's listing after
+    // the open takes less than a thread of its own costs to start and to join.
+    static constexpr std::size_t least_objects = 16384;
+
     // The catalog's object stream `number` as the listing read it for qpdf, where it was read from `index`;
     // none otherwise. Waits for the listing to end.
     struct Catalog;
