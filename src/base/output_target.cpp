@@ -25,14 +25,19 @@ QString output_refusal(const QString& path, bool follow_link) {
             return {};
         }
     }
+    return output_refusal_of(path, st.st_mode);
+}
+
+QString output_refusal_of(const QString& path, unsigned st_mode) {
     // A pipe or a device is not the user's document: renaming over its name would take it away from
     // whatever reads or writes it, and opening it could wait for ever.
-    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    if (S_ISFIFO(st_mode) || S_ISCHR(st_mode) || S_ISBLK(st_mode) || S_ISSOCK(st_mode)) {
         return not_a_file_words();
     }
     // A file that grants no one the right to write it was made read-only on purpose, also where the user
     // (the administrator) could write it all the same.
-    if (S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0)) {
+    if (S_ISREG(st_mode) &&
+        ((st_mode & 0222) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0)) {
         return QStringLiteral("the file is read-only");
     }
     return {};

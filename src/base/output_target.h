@@ -17,6 +17,10 @@ namespace mergix {
 // elsewhere behind a link.
 QString output_refusal(const QString& path, bool follow_link = false);
 
+// output_refusal for the entry at `path` that is no symbolic link, whose lstat gave `st_mode`: a writer that
+// has just looked at the name asks nothing of it twice.
+QString output_refusal_of(const QString& path, unsigned st_mode);
+
 // Gives the new file open as `fd`, which is to replace the file at `path`, that file's owner, group and
 // permission bits, as far as the user may (the administrator keeps the owner; anyone keeps a group they
 // are in): a file of a shared folder that the group may change stays one the group may change. Nothing

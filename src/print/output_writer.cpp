@@ -132,6 +132,9 @@ struct file_id {
     std::string name_key;
     bool exists = false;
     bool regular = false;
+    // Its status is that of the entry at its name itself (lstat), which is no symbolic link, with its type.
+    bool named = false;
+    mode_t type = 0;
     mode_t mode = 0;
     nlink_t links = 0; // its names: a file of one is reached by no other
     inode_key key;
@@ -166,7 +169,8 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
         id.canonical = memo->second.back() == '/' ? memo->second + name : memo->second + "/" + name;
         // A name that is a link is resolved whole, as below; any other is what lstat tells.
         found = ::lstat(id.canonical.c_str(), &st) == 0;
-        if (found && S_ISLNK(st.st_mode)) {
+        id.named = !found || !S_ISLNK(st.st_mode);
+        if (!id.named) {
             found = false;
             id.canonical.clear();
         }
@@ -179,6 +183,7 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
     if (found) {
         id.exists = true;
         id.regular = S_ISREG(st.st_mode);
+        id.type = st.st_mode & S_IFMT;
         id.mode = st.st_mode & 07777;
         id.links = st.st_nlink;
         id.key = {st.st_dev, st.st_ino};
@@ -558,6 +563,7 @@ struct output_writer::state {
         bool gathered = false;      // begun in a gathering folder, its temporary named with the job's tail
         std::array<char, 6> tail{}; // the random letters of its temporary's name
         inode_key key;
+        inode_key made; // its temporary, made in a gathering folder
     };
 
     // A folder of outputs that replaces an earlier one.
@@ -580,6 +586,15 @@ struct output_writer::state {
         // A folder that gathers (gather), and the mode a new file gets there.
         bool gathers = false;
         mode_t new_file_mode = 0666;
+        // The mode of every temporary gathered in it, while they all have one (-1 before the first and once
+        // two differ): a piece published where no file stands, or over one of that mode and this user's,
+        // then needs no change of its own.
+        int temporary_mode = -1;
+        bool modes_differ = false;
+        // Whether the last piece published here replaced a file: the next is asked first whether one stands
+        // at its name, where a new one is put there only if none does.
+        bool replaced_last = false;
+        bool renames_without_replacing = true; // the file system knows RENAME_NOREPLACE
     };
 
     // Outputs committed one after another in a gathering folder, to be published in that order: only their
@@ -832,7 +847,9 @@ struct output_writer::state {
         const auto [folder, name] = folder_and_name(canonical(o));
         folder_use& use = folders[folder];
         struct stat st {};
-        if (::fstatat(use.fd, gathered_name(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (o.made.inode != 0) {
+            claimed.add(o.made);
+        } else if (::fstatat(use.fd, gathered_name(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             claimed.add({st.st_dev, st.st_ino});
         }
         if (committed.empty() || (committed.back() & run_mark) == 0 ||
@@ -855,10 +872,11 @@ struct output_writer::state {
 
     // settle_attributes for the temporary `temporary` of the folder open as `temporary_in` (or a path, with
     // AT_FDCWD), which becomes `target` of `target_in`: a new one has `new_mode`, and the owner and group of
-    // `in`, the folder it replaces, when there is one.
-    static void settle(int temporary_in, const std::string& temporary, int target_in,
+    // `in`, the folder it replaces, when there is one. `temporary_mode`, when it is not -1, is the mode the
+    // temporary has, which is not set again. Says whether a file stood at `target`.
+    static bool settle(int temporary_in, const std::string& temporary, int target_in,
                        const std::string& target, const std::string* like, mode_t new_mode,
-                       const replaced_folder* in) {
+                       const replaced_folder* in, int temporary_mode = -1) {
         struct stat st {};
         const bool replacing = (::fstatat(target_in, target.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) ||
                                (like && ::stat(like->c_str(), &st) == 0 && S_ISREG(st.st_mode));
@@ -869,13 +887,37 @@ struct output_writer::state {
             st.st_gid = in->group;
             owned = true;
         }
-        if (owned && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
-            ::fchownat(temporary_in, temporary.c_str(), st.st_uid, st.st_gid, 0) != 0) {
+        const bool chown = owned && (st.st_uid != ::geteuid() || st.st_gid != ::getegid());
+        if (chown && ::fchownat(temporary_in, temporary.c_str(), st.st_uid, st.st_gid, 0) != 0) {
             static_cast<void>(
                 ::fchownat(temporary_in, temporary.c_str(), static_cast<uid_t>(-1), st.st_gid, 0));
         }
-        static_cast<void>(
-            ::fchmodat(temporary_in, temporary.c_str(), replacing ? st.st_mode & 07777 : new_mode, 0));
+        // A change of owner may have cleared the set-user and set-group bits.
+        const mode_t mode = replacing ? st.st_mode & 07777 : new_mode;
+        if (chown || temporary_mode < 0 || mode != static_cast<mode_t>(temporary_mode)) {
+            static_cast<void>(::fchmodat(temporary_in, temporary.c_str(), mode, 0));
+        }
+        return replacing;
+    }
+
+    // Puts the gathered temporary `temporary` of the folder `use` over `name` there, with the attributes
+    // settle gives it; 0, or the errno of the rename. While every temporary of the folder has the mode a new
+    // file gets there, one is put where no file stands (RENAME_NOREPLACE) without a look at the name first.
+    static int put_gathered(folder_use& use, const std::string& temporary, const std::string& name) {
+        const bool as_new = !use.modes_differ && use.temporary_mode == static_cast<int>(use.new_file_mode);
+        if (as_new && !use.replaced_last && use.renames_without_replacing) {
+            if (::renameat2(use.fd, temporary.c_str(), use.fd, name.c_str(), RENAME_NOREPLACE) == 0) {
+                return 0;
+            }
+            if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+                use.renames_without_replacing = false;
+            } else if (errno != EEXIST) {
+                return errno;
+            }
+        }
+        use.replaced_last = settle(use.fd, temporary, use.fd, name, nullptr, use.new_file_mode, nullptr,
+                                   use.modes_differ ? -1 : use.temporary_mode);
+        return ::renameat(use.fd, temporary.c_str(), use.fd, name.c_str()) == 0 ? 0 : errno;
     }
 
     // The folder that replaces another and holds `path`, whose own folder is `folder` (canonical); -1 when
@@ -942,12 +984,15 @@ struct output_writer::state {
         }
     }
 
-    // Notes in `mode` the mode the new file open as `fd` was made with, and closes it, or hands it over in
-    // `keep_open`.
-    static void made(int fd, mode_t* mode, int* keep_open) {
+    // Notes in `mode` the mode the new file open as `fd` was made with (and in `made_key` its device and
+    // inode, when asked), and closes it, or hands it over in `keep_open`.
+    static void made(int fd, mode_t* mode, int* keep_open, inode_key* made_key = nullptr) {
         struct stat st {};
         if (::fstat(fd, &st) == 0) {
             *mode = st.st_mode & 07777;
+            if (made_key) {
+                *made_key = {st.st_dev, st.st_ino};
+            }
         }
         if (keep_open) {
             *keep_open = fd;
@@ -993,17 +1038,17 @@ struct output_writer::state {
     }
 
     // make_file for the entry `entry` of the folder open as `in`, whose path is `path`; a failure names the
-    // file `name` of `folder`, as the user knows it.
+    // file `name` of `folder`, as the user knows it. `made_key` takes the new file's device and inode.
     static result<std::string> make_file_in(int in, const std::string& entry, const std::string& path,
                                             const std::string& folder, const std::string& name, mode_t* mode,
-                                            int* error, int* keep_open) {
+                                            int* error, int* keep_open, inode_key* made_key = nullptr) {
         const int fd =
             ::openat(in, entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             *error = errno;
             return failure(entry_error_text(*error, folder, name));
         }
-        made(fd, mode, keep_open);
+        made(fd, mode, keep_open, made_key);
         return path;
     }
 
@@ -1183,11 +1228,10 @@ struct output_writer::state {
             const std::string name = name_in_run(path);
             const std::string temporary = gathered_name(name);
             if (dropped.empty() || dropped.erase(run.folder + "/" + name) == 0) {
-                settle(use.fd, temporary, use.fd, name, nullptr, use.new_file_mode, nullptr);
-                if (::renameat(use.fd, temporary.c_str(), use.fd, name.c_str()) == 0) {
+                if (const int error = put_gathered(use, temporary, name); error == 0) {
                     completed << path;
                 } else {
-                    outcome = failure(unable(path, error_text(errno)));
+                    outcome = failure(unable(path, error_text(error)));
                     static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
                 }
             } else {
@@ -1433,8 +1477,12 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         s_->staged[index] = folder + "/" + name;
     } else {
         // A link there would take the file elsewhere, and a read-only file is the user's to keep: neither
-        // is written over. (A folder that replaces another holds nothing of the earlier one.)
-        if (const QString why = output_refusal(path); !why.isEmpty()) {
+        // is written over. (A folder that replaces another holds nothing of the earlier one.) The name was
+        // looked at as the output was identified.
+        const QString why = !id.named   ? output_refusal(path)
+                            : id.exists ? output_refusal_of(path, id.type | id.mode)
+                                        : QString();
+        if (!why.isEmpty()) {
             o->begun = false;
             return failure(unable(path, why + QLatin1Char('.')));
         }
@@ -1465,7 +1513,7 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     result<std::string> temp = o->replaced >= 0 ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
                                : !gathered.empty()
                                    ? s_->make_file_in(gathering->fd, gathered, folder + "/" + gathered,
-                                                      folder, name, &o->mode, &error, fd)
+                                                      folder, name, &o->mode, &error, fd, &o->made)
                                    : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
     if (!temp && error == EEXIST && !gathered.empty() &&
         !s_->own_gathered(folder, *gathering, name, gathered)) {
@@ -1489,7 +1537,9 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     // What is written is no more open to others than the file it replaces (the engine's own temporary file
     // takes this one's bits), nor, new in a folder that replaces another, than that folder's files were.
     if (id.exists && id.regular) {
-        static_cast<void>(::chmod(temp.value().c_str(), id.mode));
+        if (id.mode != o->mode) {
+            static_cast<void>(::chmod(temp.value().c_str(), id.mode));
+        }
     } else if (o->replaced >= 0 && (o->mode & ~s_->swaps[o->replaced].new_file_bits) != 0) {
         o->mode &= s_->swaps[o->replaced].new_file_bits;
         static_cast<void>(::chmod(temp.value().c_str(), o->mode));
@@ -1497,7 +1547,14 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     if (!gathered.empty()) {
         o->gathered = true;
         o->tail = s_->job_tail;
-        s_->folders[folder].new_file_mode = o->mode;
+        state::folder_use& use = s_->folders[folder];
+        use.new_file_mode = o->mode;
+        const int temporary_mode = static_cast<int>(id.exists && id.regular ? id.mode : o->mode);
+        if (use.temporary_mode < 0) {
+            use.temporary_mode = temporary_mode;
+        } else if (use.temporary_mode != temporary_mode) {
+            use.modes_differ = true;
+        }
         if (id.exists && id.links > 1) {
             s_->claimed.add(id.key); // another name of the file it replaces is this output too
         }
@@ -1732,12 +1789,16 @@ result<QString> child_path(const QString& folder, const QString& name) {
 }
 
 QString output_name_refusal(const QString& path) {
-    if (QString why = output_refusal(path); !why.isEmpty()) {
-        return why;
-    }
+    // One look at the name tells all that stands there.
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        return error_words(EISDIR);
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (QString why = S_ISLNK(st.st_mode) ? output_refusal(path) : output_refusal_of(path, st.st_mode);
+            !why.isEmpty()) {
+            return why;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            return error_words(EISDIR);
+        }
     }
     const fs::path p(QFile::encodeName(path).toStdString());
     return pdf::fits_name_limit(p.parent_path().string(), p.filename().string()) ? QString()

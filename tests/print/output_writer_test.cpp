@@ -724,6 +724,68 @@ TEST(OutputWriter, AGatheringFolderPutsItsOutputsInPlaceTogetherAndAKilledOnesGo
     EXPECT_EQ(mode_of(pieces + "/p_001.txt"), 0644u);
 }
 
+// A gathered output put in place takes the mode of the file that stands at its name then, or the umask's
+// where none does, whatever stood there when it was begun: a file put at the name, changed or removed
+// while the job writes the rest.
+TEST(OutputWriter, AGatheredOutputTakesTheModeOfWhatStandsAtItsNameWhenItIsPutInPlace) {
+    struct change_case {
+        const char* name;
+        mode_t earlier; // of p_001 ... p_003 before the job, 0 for none
+        std::function<void(const std::string&)> meanwhile;
+        mode_t expected[3];
+    };
+    const auto put = [](const std::string& path, mode_t mode) {
+        frame_test::write_text_file(path, "other");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    };
+    const change_case cases[] = {
+        {"a file put at a new name",
+         0,
+         [&](const std::string& f) { put(f + "/p_002.txt", 0600); },
+         {0644, 0600, 0644}},
+        {"the earlier files changed and removed",
+         0644,
+         [](const std::string& f) {
+             ASSERT_EQ(::chmod((f + "/p_002.txt").c_str(), 0600), 0);
+             ASSERT_EQ(::unlink((f + "/p_003.txt").c_str()), 0);
+         },
+         {0644, 0600, 0644}},
+        {"an earlier private file removed",
+         0600,
+         [](const std::string& f) { ASSERT_EQ(::unlink((f + "/p_002.txt").c_str()), 0); },
+         {0600, 0644, 0600}},
+    };
+    const mode_t umask_before = ::umask(022);
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pieces = fresh_folder("gathered_modes") + "/pieces";
+        fs::create_directory(pieces);
+        QStringList outputs;
+        std::vector<std::function<result<void>(job_context&)>> steps;
+        for (const char* name : {"p_001.txt", "p_002.txt", "p_003.txt"}) {
+            if (c.earlier != 0) {
+                put(pieces + "/" + name, c.earlier);
+            }
+            outputs << q(pieces + "/" + name);
+            steps.push_back(write_step(outputs.back(), name));
+        }
+        steps.push_back([&](job_context&) -> result<void> {
+            c.meanwhile(pieces);
+            return {};
+        });
+        const job_result r = run_job(gathering_job(q(pieces), steps));
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.outputs, outputs);
+        EXPECT_EQ(listing(pieces), (std::vector<std::string>{"p_001.txt", "p_002.txt", "p_003.txt"}));
+        for (int k = 0; k < 3; ++k) {
+            const std::string name = "p_00" + std::to_string(k + 1) + ".txt";
+            EXPECT_EQ(read_all(pieces + "/" + name), name);
+            EXPECT_EQ(mode_of(pieces + "/" + name), c.expected[k]) << name;
+        }
+    }
+    ::umask(umask_before);
+}
+
 // On a disk that takes two spellings of a name for one file (a USB stick), a file committed in a gathering
 // folder and written again under another case is refused by its temporary, and the earlier file stays.
 TEST(OutputWriter, AGatheredOutputIsRefusedUnderAnotherCaseOnADiskThatFoldsNames) {
