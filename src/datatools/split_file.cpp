@@ -136,8 +136,9 @@ private:
 // Reads `input` as the split will and checks the name of every piece in the existing `folder`: a name that
 // cannot be written (a folder, a link, a pipe or a read-only file there, or a name past the limit) refuses
 // the job before the first piece is written, so it never ends with some pieces new and the rest old.
+// `pieces` takes the count of pieces.
 result<void> check_piece_names(const split_settings& s, const QString& input, bool skip_heading,
-                               const QString& folder, job_context& ctx) {
+                               const QString& folder, job_context& ctx, long long& pieces) {
     line_reader in;
     if (auto r = in.open(input); !r) {
         return failure(r.message());
@@ -160,6 +161,7 @@ result<void> check_piece_names(const split_settings& s, const QString& input, bo
             in.next();
         }
     }
+    pieces = names.pieces();
     if (in.failed()) {
         return failure(in.failure_message());
     }
@@ -205,7 +207,8 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
             return failure(QStringLiteral("Split Files from ") + base +
                            QStringLiteral(" is a file, not a folder: rename or remove it first."));
         }
-        if (auto r = check_piece_names(s, input, !heading.isEmpty(), folder, ctx); !r) {
+        long long pieces_checked = 0;
+        if (auto r = check_piece_names(s, input, !heading.isEmpty(), folder, ctx, pieces_checked); !r) {
             return failure(r.message());
         }
         if (ctx.cancelled()) {
@@ -226,6 +229,10 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
         std::sort(stale.begin(), stale.end(), piece_name_before);
         const QDir pieces(folder);
         for (const long long n : stale) {
+            // A numbered piece the split writes again was looked at with the names of the new pieces.
+            if (!s.include_start && n <= pieces_checked) {
+                continue;
+            }
             const QString name = numbered_piece(base, n);
             if (const QString why = output_refusal(pieces.filePath(name)); !why.isEmpty()) {
                 return failure(QStringLiteral("Unable to remove ") + name +
