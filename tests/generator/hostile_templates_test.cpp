@@ -62,13 +62,14 @@ TEST(HostileTemplates, TheRunAndTheCardSizeNameTheFileOrTellItsRepair) {
     }
 }
 
-// Templates of a few kilobytes whose object stream's objects overlap, which qpdf would parse again for each
-// object (the run took 20 s and 8 GB to place one): the run ends with a message naming the file, within
-// seconds and in little memory.
-TEST(HostileTemplates, ObjectsThatOverlapInTheirStreamEndTheRunNamingTheFile) {
+namespace {
+
+// Each of `files` as the template of a run of one text row: the run ends with a message naming the file,
+// within seconds and in little memory.
+void run_ends_naming_the_file(const std::vector<hostile_pdfs::hostile_file>& files) {
     mergix::job_snapshot job = plain_job();
     add_row(job, text_row("10", "20", "x"));
-    for (const hostile_pdfs::hostile_file& h : hostile_pdfs::overlapping_files()) {
+    for (const hostile_pdfs::hostile_file& h : files) {
         SCOPED_TRACE(h.name);
         const std::string file = mergix_test::output_path(h.file_name);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << h.bytes;
@@ -84,4 +85,18 @@ TEST(HostileTemplates, ObjectsThatOverlapInTheirStreamEndTheRunNamingTheFile) {
         EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(0.5));
         EXPECT_LT(o.peak_mib, 500);
     }
+}
+
+} // namespace
+
+// Templates of a few kilobytes whose object stream's objects overlap, which qpdf would parse again for each
+// object (the run took 20 s and 8 GB to place one).
+TEST(HostileTemplates, ObjectsThatOverlapInTheirStreamEndTheRunNamingTheFile) {
+    run_ends_naming_the_file(hostile_pdfs::overlapping_files());
+}
+
+// Templates of some 300 KB whose object stream holds one array of 256 MiB of zeros, for which qpdf would
+// hold some 30 GB once the page is placed.
+TEST(HostileTemplates, AnObjectStreamHoldingOneLongArrayEndsTheRunNamingTheFile) {
+    run_ends_naming_the_file(hostile_pdfs::long_array_files());
 }

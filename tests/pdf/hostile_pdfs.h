@@ -5,7 +5,7 @@
 // structures nested 100,000 deep, forms, outlines, labels, annotations, fields and name trees that loop,
 // images and streams whose sizes lie, a deflate bomb, broken object streams and cross-references, damaged
 // fonts, 10,000 annotations on a page, damaged or restricting encryption, a file whose repair reads it
-// over and over and object streams whose objects overlap.
+// over and over, object streams whose objects overlap and object streams that hold one array of 256 MiB.
 #pragma once
 
 #include "pdf/pdf_tools.h"
@@ -109,12 +109,12 @@ inline std::string deflated(const std::string& data) {
     return out;
 }
 
-// A zlib stream that inflates to `prefix` and then `mebibytes` MiB of `fill`, made without deflating them
-// all: a block of one MiB, flushed in full so that it stands alone, is repeated, and the checksum is
-// worked out.
-inline std::string inflating_bomb(std::uint64_t mebibytes, char fill, const std::string& prefix = "") {
+// A zlib stream that inflates to `prefix`, `chunk` `times` over and `suffix`, made without deflating every
+// chunk: the chunk, flushed in full so that it stands alone, is repeated, and the checksum is worked out.
+inline std::string repeated_deflated(const std::string& prefix, const std::string& chunk, std::uint64_t times,
+                                     const std::string& suffix = "", int strategy = Z_DEFAULT_STRATEGY) {
     z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_RLE);
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, strategy);
     const auto flushed = [&z](const std::string& data) {
         std::string block(compressBound(static_cast<uLong>(data.size())) + 16, '\0');
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -125,23 +125,32 @@ inline std::string inflating_bomb(std::uint64_t mebibytes, char fill, const std:
         block.resize(block.size() - z.avail_out);
         return block;
     };
-    const std::string chunk(1 << 20, fill);
+    const auto adler_of = [](const std::string& data) {
+        return adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    };
     std::string out = "\x78\xda";
     if (!prefix.empty())
         out += flushed(prefix);
     const std::string block = flushed(chunk);
+    const std::string last = suffix.empty() ? std::string() : flushed(suffix);
     deflateEnd(&z);
-    uLong adler = adler32(1, reinterpret_cast<const Bytef*>(prefix.data()), static_cast<uInt>(prefix.size()));
-    const uLong chunk_adler =
-        adler32(1, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
-    for (std::uint64_t i = 0; i < mebibytes; ++i) {
+    uLong adler = adler_of(prefix);
+    const uLong chunk_adler = adler_of(chunk);
+    for (std::uint64_t i = 0; i < times; ++i) {
         out += block;
         adler = adler32_combine(adler, chunk_adler, static_cast<z_off_t>(chunk.size()));
     }
+    out += last;
+    adler = adler32_combine(adler, adler_of(suffix), static_cast<z_off_t>(suffix.size()));
     out += std::string("\x03\x00", 2); // an empty last block
     for (int shift = 24; shift >= 0; shift -= 8)
         out += static_cast<char>(adler >> shift & 0xff);
     return out;
+}
+
+// A zlib stream that inflates to `prefix` and then `mebibytes` MiB of `fill`.
+inline std::string inflating_bomb(std::uint64_t mebibytes, char fill, const std::string& prefix = "") {
+    return repeated_deflated(prefix, std::string(1 << 20, fill), mebibytes, "", Z_RLE);
 }
 
 inline std::string blanks_bomb(std::uint64_t mebibytes) {
@@ -315,6 +324,91 @@ inline std::vector<hostile_file> overlapping_files() {
          objects_in_stream(listed_at(500, 0), letters + std::string(std::size_t(8) << 20, '\n'), true,
                            false)},
     };
+}
+
+// One page of text whose object stream (object 6, deflated) holds, after `objects` (number and text, each
+// on a line), an array of `mebibytes` MiB of zeros as object 8. The catalog, the page tree, the page
+// (`page`, when given) and its font and content (objects 1 to 5) lie in the file, each in the stream in
+// its place when `objects` lists it.
+inline std::string long_array_pdf(const std::vector<std::pair<int, std::string>>& objects,
+                                  std::uint64_t mebibytes, const std::string& page = "") {
+    std::map<int, std::string> plain = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+            "/Contents 5 0 R >>"},
+        {4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+        {5, pdftest::stream("BT /F1 48 Tf 72 600 Td (P1) Tj ET")}};
+    if (!page.empty())
+        plain[3] = page;
+    std::string header, body;
+    std::map<int, int> index; // of each object in the stream
+    for (const auto& [number, text] : objects) {
+        index[number] = static_cast<int>(index.size());
+        header += std::to_string(number) + " " + std::to_string(body.size()) + " ";
+        body += text + "\n";
+        plain.erase(number);
+    }
+    index[8] = static_cast<int>(index.size());
+    header += "8 " + std::to_string(body.size()) + "\n";
+    std::string chunk;
+    while (chunk.size() < (std::size_t(1) << 20))
+        chunk += "0 ";
+    const std::string data = repeated_deflated(header + body + "[", chunk, mebibytes, "0]\n");
+    std::map<int, std::size_t> at;
+    std::string out = "%PDF-1.7\n";
+    for (const auto& [number, text] : plain) {
+        at[number] = out.size();
+        out += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    }
+    at[6] = out.size();
+    out += "6 0 obj\n<< /Type /ObjStm /N " + std::to_string(index.size()) + " /First " +
+           std::to_string(header.size()) + " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    at[7] = out.size();
+    std::string rows;
+    for (int n = 0; n < 9; ++n) {
+        const bool held = index.count(n) > 0, own = at.count(n) > 0;
+        const std::size_t second = held ? 6 : own ? at[n] : 0;
+        const int third = held ? index[n] : n == 0 ? 65535 : 0;
+        rows += static_cast<char>(held ? 2 : own ? 1 : 0);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += static_cast<char>(second >> shift & 0xff);
+        rows += static_cast<char>(third >> 8 & 0xff);
+        rows += static_cast<char>(third & 0xff);
+    }
+    out += "7 0 obj\n<< /Type /XRef /W [1 4 2] /Size 9 /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(at[7]) + "\n%%EOF\n";
+    return out;
+}
+
+// Files of some 300 KB whose object stream holds one honest array of 256 MiB of zeros, its objects back to
+// back: where the first page's resources, the page itself, the page tree's root or only the page's art box
+// (which the information tool reads) reach it. qpdf parses the whole stream as soon as one of its objects is
+// read and would hold some 30 GB for that array: a bomb to qpdf's own reading.
+inline std::vector<hostile_file> long_array_files() {
+    const std::uint64_t mebibytes = 256;
+    std::vector<hostile_file> files = {
+        {"long_array_in_resources",
+         long_array_pdf({}, mebibytes,
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
+                        "/F1 4 0 R >> /ProcSet 8 0 R >> /Contents 5 0 R >>")},
+        {"long_array_beside_the_page",
+         long_array_pdf({{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
+                             "/F1 4 0 R >> >> /Contents 5 0 R >>"}},
+                        mebibytes)},
+        {"long_array_in_the_page_tree",
+         long_array_pdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /PieceInfo << /A 8 0 R >> >>"}},
+                        mebibytes)},
+        {"long_array_as_the_art_box",
+         long_array_pdf({}, mebibytes,
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /ArtBox 8 0 R /Resources << "
+                        "/Font << /F1 4 0 R >> >> /Contents 5 0 R >>")},
+    };
+    for (hostile_file& f : files)
+        f.bomb = true;
+    return files;
 }
 
 // The data of a JPEG 2000 codestream, a JPEG and a JBIG2 stream whose headers claim 2^31 - 1, 65,535 and
@@ -868,6 +962,8 @@ inline std::vector<hostile_file> hostile_files() {
     // A good file whose name is not UTF-8.
     files.push_back({"name_not_utf8", good, "caf\xe9 \xff.pdf"});
     for (hostile_file& f : structure_files(good))
+        files.push_back(std::move(f));
+    for (hostile_file& f : long_array_files())
         files.push_back(std::move(f));
     return files;
 }

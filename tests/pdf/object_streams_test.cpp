@@ -837,3 +837,153 @@ TEST(PdfObjectStreams, AStopWhileALongPackedFileOpensEndsTheOpen) {
     ASSERT_EQ(doc.import_page_count().value, pages);
     EXPECT_EQ(doc.import_page_box(pages, pdf::Box::media).value->width(), 100 + (pages - 1) % 7);
 }
+
+// Files of some 300 KB whose object stream holds one honest array of 256 MiB of zeros, reached by the first
+// page, beside it, from the page tree or by the page's art box alone: qpdf would hold some 30 GB for it (the
+// first picture took 30 to 45 s and ran into a cap of 6 GB). The file is told as damaged, an object stream
+// too large, as it opens for import and for the viewer's picture, in little time and memory.
+TEST(PdfObjectStreams, AStreamHoldingOneLongArrayIsRefusedAsTheFileOpens) {
+    for (const hostile_pdfs::hostile_file& h : hostile_pdfs::long_array_files()) {
+        SCOPED_TRACE(h.name);
+        const std::string path = output_path(h.file_name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << h.bytes;
+        const auto o = mergix_test::run_in_child(
+            [&] {
+                const auto told = [](const pdf::Status& s) {
+                    return std::string(pdf::code_name(s.code)) +
+                           (s.message().find(pdf::internal::object_stream_too_large) != std::string::npos
+                                ? " too large"
+                                : "");
+                };
+                pdf::Document doc;
+                std::string seen = told(doc.open_import_file(path).status);
+                pdf::PageRenderer viewer;
+                return seen + ", " + told(viewer.render(path, 1, 100, 100).status);
+            },
+            static_cast<int>(mergix_test::hang_limit_seconds(5)), std::uint64_t(1) << 30);
+        EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+        EXPECT_EQ(o.output, "damaged too large, damaged too large");
+        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(1));
+        EXPECT_LT(o.peak_mib, 100);
+    }
+}
+
+// What qpdf would hold for a stream's objects is reckoned from their tokens: the largest objects a print
+// shop's file holds, alone or together in one stream, are within the bound; tens of megabytes of the
+// smallest tokens are not; and what lies in strings and comments is no token of its own.
+TEST(PdfObjectStreams, WhatQpdfWouldHoldForAStreamIsReckonedFromItsTokens) {
+    constexpr int million = 1000000;
+    const auto repeated = [](int times, const std::function<std::string(int)>& each) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += each(i);
+        return text;
+    };
+    const std::string kids = "<< /Type /Pages /Kids [" +
+                             repeated(million, [](int i) { return std::to_string(i + 10) + " 0 R "; }) +
+                             "] /Count 1000000 >>\n";
+    const std::string names =
+        "<< /Names [" +
+        repeated(million,
+                 [](int i) {
+                     return "(n" + std::to_string(1000000 + i) + ") " + std::to_string(i + 10) + " 0 R ";
+                 }) +
+        "] >>\n";
+    const std::string labels = "<< /Nums [" +
+                               repeated(million, [](int i) { return std::to_string(i) + " << /S /D >> "; }) +
+                               "] >>\n";
+    const auto many = [](std::size_t bytes, const std::string& unit) {
+        std::string text;
+        while (text.size() < bytes)
+            text += unit;
+        return text;
+    };
+    const std::size_t mib = std::size_t(1) << 20;
+    const struct {
+        const char* what;
+        std::string objects;
+        bool within;
+    } cases[] = {
+        {"the root of a million pages", kids, true},
+        {"a name tree of a million entries", names, true},
+        {"a million page labels", labels, true},
+        {"all three", kids + names + labels, true},
+        {"an array of 32 MiB of zeros", "[" + many(32 * mib, "0 ") + "]", false},
+        {"12 MiB of names", "[" + many(12 * mib, "/") + "]", false},
+        {"a string of 64 MiB of zeros", "(" + many(64 * mib, "0 ") + ")", true},
+        {"a string of 64 MiB of parentheses escaped", "(" + many(64 * mib, "\\) ") + ")", true},
+        {"a comment of 64 MiB of zeros", "%" + many(64 * mib, "0 ") + "\n1", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pdf::internal::object_stream_held_within(c.objects), c.within) << c.what;
+}
+
+namespace {
+
+// A million pages of 200 x 200 points under one root, listed in the root's /Kids in an object stream of its
+// own, the pages in streams of a thousand each.
+std::string million_pages() {
+    constexpr int pages = 1000000, per_stream = 1000, first_page = 10;
+    std::map<int, std::array<std::size_t, 3>> xref;
+    std::string file = "%PDF-1.7\n";
+    const auto add = [&](int number, const std::string& text) {
+        xref[number] = {1, file.size(), 0};
+        file += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    const auto add_stream = [&](int number, const std::string& header, const std::string& body, int count) {
+        const std::string data = hostile_pdfs::deflated(header + body);
+        add(number, "<< /Type /ObjStm /N " + std::to_string(count) + " /First " +
+                        std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+                        std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    };
+    add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int n = 0; n < pages; ++n)
+        kids += std::to_string(first_page + n) + " 0 R ";
+    add_stream(3, "2 0\n",
+               "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                   " /MediaBox [0 0 200 200] >>",
+               1);
+    xref[2] = {2, 3, 0};
+    int stream = first_page + pages;
+    for (int from = 0; from < pages; from += per_stream, ++stream) {
+        std::string header, body;
+        for (int i = 0; i < per_stream; ++i) {
+            header += std::to_string(first_page + from + i) + " " + std::to_string(body.size()) + " ";
+            body += "<< /Type /Page /Parent 2 0 R >>\n";
+            xref[first_page + from + i] = {2, static_cast<std::size_t>(stream), static_cast<std::size_t>(i)};
+        }
+        add_stream(stream, header + "\n", body, per_stream);
+    }
+    xref[stream] = {1, file.size(), 0};
+    std::vector<std::array<std::size_t, 3>> entries;
+    for (int n = 0; n <= stream; ++n) {
+        const auto e = xref.find(n);
+        entries.push_back(e != xref.end() ? e->second
+                                          : std::array<std::size_t, 3>{0, 0, n == 0 ? 65535u : 0u});
+    }
+    return file + xref_stream(stream, file.size(), entries);
+}
+
+} // namespace
+
+// The root of a million pages whose /Kids lies in an object stream, as long a list as a print shop's file
+// holds in one object (qpdf holds some 350 MB for it): the file opens, lists its pages and shows the first.
+TEST(PdfObjectStreams, AMillionPagesListedInAnObjectStreamOpen) {
+    const std::string path = output_path("objstm_million_pages.pdf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << million_pages();
+    const auto o = mergix_test::run_in_child(
+        [&] {
+            pdf::Document doc;
+            const auto opened = doc.open_import_file(path);
+            if (!opened.ok())
+                return opened.status.message();
+            std::string seen = std::to_string(doc.import_page_count().value) + " pages";
+            pdf::PageRenderer viewer;
+            const auto shown = viewer.render(path, 1, 100, 100);
+            return seen + (shown.ok() ? ", shown" : ", " + shown.status.message());
+        },
+        static_cast<int>(mergix_test::hang_limit_seconds(60)), std::uint64_t(4) << 30);
+    EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+    EXPECT_EQ(o.output, "1000000 pages, shown");
+}

@@ -294,6 +294,17 @@ TEST(HostileFiles, ObjectsThatOverlapInTheirStreamAreRefusedInSeconds) {
         ADD_FAILURE() << f;
 }
 
+// Files of some 300 KB whose object stream holds one array of 256 MiB of zeros, for which qpdf would hold
+// some 30 GB as soon as the page, its resources, the page tree or the page's art box is read: every tool
+// that opens them names the file as damaged within seconds and in little memory.
+TEST(HostileFiles, AnObjectStreamHoldingOneLongArrayIsRefusedInSeconds) {
+    const std::set<std::string> opening = {"black_white", "combine", "n_up", "information"};
+    const auto only = [&](const hostile_file&, const tool& t) { return opening.count(t.name) > 0; };
+    for (const std::string& f :
+         tool_faults(hostile_pdfs::long_array_files(), mergix_test::hang_limit_seconds(1), 500, only))
+        ADD_FAILURE() << f;
+}
+
 // A repair that reads the file over and over is told on the tool's busy caption, and the stop button ends
 // it at once: the job ends as stopped, its folder as it was.
 TEST(HostileFiles, ALongRepairIsToldAndAStopEndsIt) {

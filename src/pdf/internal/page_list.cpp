@@ -1225,6 +1225,11 @@ private:
                 start = first.getIntValue();
             }
             if (plain || !raw_from_qpdf(stream, dict) || !inflate_raw()) {
+                // Data past what inflate_raw holds is judged first as it inflates, in little memory, before
+                // it is held whole: an honest array of hundreds of megabytes is refused at its start.
+                if (limit_ && !limit_->judge(number)) {
+                    return sound(false);
+                }
                 decoded_.clear();
                 decoded = decode_content(*qpdf_, stream, decoded_);
                 data_ = decoded_;
@@ -1288,7 +1293,9 @@ private:
                 apart = object_text_end(data, objects_[i].second, to + 1) <= to;
             }
         }
-        const bool within = apart || overlap_within();
+        const bool within = (apart && object_stream_held_within(data.substr(std::min(
+                                          data.size(), static_cast<std::size_t>(std::max(first_, 0ll)))))) ||
+                            overlap_within();
         limit_->inflated(number_, within);
         if (!within) {
             sound(false);

@@ -423,6 +423,151 @@ private:
     bool ended_ = false;
 };
 
+// What qpdf holds for the objects it parses from an object stream's data, reckoned as the data is fed to it
+// a piece at a time: every token at what qpdf 11 takes for its kind, with the parse's own transient
+// share (measured for a million of each in one array: a number or a keyword 252 to 275 bytes, a name or a
+// string 284 to 305, a real 284 to 304, an empty array 316 to 335, an empty dictionary 300 to 321, a
+// reference to an object not read yet 332 to 358 for its three tokens), and each byte twice more for the
+// text qpdf keeps of names, strings and reals. Closers and comments take nothing of their own.
+class HeldReckoning {
+public:
+    // Reads on over `n` bytes: false once the reckoning has passed max_object_stream_held.
+    bool feed(const char* p, std::size_t n) {
+        held_ += 2 * n;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            const std::uint8_t kind = class_of(c);
+            switch (state_) {
+            case State::word:
+                if (!(kind & (byte_class::blank | byte_class::nul | byte_class::delimiter))) {
+                    integer_ = integer_ && (kind & byte_class::digit);
+                    ++length_;
+                    continue;
+                }
+                end_word();
+                state_ = State::between;
+                between(c, kind);
+                break;
+            case State::between:
+                between(c, kind);
+                break;
+            case State::angle:
+                if (c == '<') {
+                    add(dictionary);
+                    state_ = State::between;
+                } else {
+                    add(string);
+                    state_ = c == '>' ? State::between : State::hex;
+                }
+                break;
+            case State::hex:
+                state_ = c == '>' ? State::between : state_;
+                break;
+            case State::string:
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (c == '\\') {
+                    escaped_ = true;
+                } else if (c == '(') {
+                    ++depth_;
+                } else if (c == ')' && --depth_ == 0) {
+                    state_ = State::between;
+                }
+                break;
+            case State::comment:
+                state_ = c == '\n' || c == '\r' ? State::between : state_;
+                break;
+            }
+        }
+        return held_ <= max_object_stream_held;
+    }
+    // Once all the data has been fed: false when the reckoning passed the bound.
+    bool within() {
+        if (state_ == State::word) {
+            end_word();
+            state_ = State::between;
+        }
+        return held_ <= max_object_stream_held;
+    }
+
+    // The most any byte of text may be reckoned at (an array opened by each byte): data no longer than
+    // max_object_stream_held over this stays within the bound whatever it holds.
+    static constexpr std::size_t most_a_byte = 342;
+
+private:
+    static constexpr std::size_t word = 300, name = 310, string = 310, array = 340, dictionary = 330,
+                                 reference = 360;
+    enum class State { between, word, angle, hex, string, comment };
+
+    void add(std::size_t bytes) {
+        held_ += bytes;
+        integers_ = 0;
+    }
+    void between(char c, std::uint8_t kind) {
+        if (kind & (byte_class::blank | byte_class::nul)) {
+            return;
+        }
+        if (!(kind & byte_class::delimiter)) {
+            state_ = State::word;
+            integer_ = (kind & byte_class::digit) || c == '+' || c == '-';
+            digits_ = (kind & byte_class::digit) != 0;
+            first_ = c;
+            length_ = 1;
+            return;
+        }
+        switch (c) {
+        case '/':
+            add(name);
+            state_ = State::word;
+            integer_ = false;
+            length_ = 0;
+            break;
+        case '(':
+            add(string);
+            depth_ = 1;
+            state_ = State::string;
+            break;
+        case '<':
+            state_ = State::angle;
+            break;
+        case '[':
+        case '{':
+            add(array);
+            break;
+        case '%':
+            state_ = State::comment;
+            break;
+        default: // a closer
+            integers_ = 0;
+            break;
+        }
+    }
+    // The word just read: an integer, the R that makes a reference of the two integers before it, or any
+    // other number or keyword (a name's letters, whose slash was reckoned, add nothing).
+    void end_word() {
+        if (length_ == 0) {
+            return;
+        }
+        if (integer_ && (digits_ || length_ > 1)) {
+            held_ += word;
+            integers_ = std::min(integers_ + 1, 2);
+        } else if (length_ == 1 && first_ == 'R' && integers_ == 2) {
+            held_ -= 2 * word - reference; // the two integers reckoned before become the reference
+            integers_ = 0;
+        } else {
+            add(word);
+        }
+    }
+
+    State state_ = State::between;
+    std::size_t held_ = 0;
+    std::size_t length_ = 0; // of the word being read, none for a name's
+    std::size_t depth_ = 0;
+    int integers_ = 0; // integers read just before, up to two
+    bool integer_ = false, digits_ = false, escaped_ = false;
+    char first_ = 0;
+};
+
 // The decoded data of a stream as qpdf reads it for its objects, judged as object_texts_within_limit judges
 // it, up to the size limit of content: what a failing filter left counts, since qpdf parses that too. The
 // data is held while it is small; past that, once it holds the header, each object is read as the data
@@ -447,6 +592,7 @@ public:
             if (held_data_.size() >= hold_at_most && !tried_) {
                 tried_ = true;
                 if (read_header()) {
+                    reckon(held_data_.data(), held_data_.size(), 0);
                     read(held_data_.data(), held_data_.size(), 0);
                     held_data_.clear();
                     held_data_.shrink_to_fit();
@@ -456,6 +602,7 @@ public:
         }
         const std::size_t at = size_;
         size_ += len;
+        reckon(data, len, at);
         read(data, len, at);
     }
     void finish() override {}
@@ -468,7 +615,7 @@ public:
         if (!reading_) {
             return count_ < 0 || object_texts_within_limit(held_data_, count_, first_, held_);
         }
-        if (past_all_ && past_held_) {
+        if ((past_all_ && past_held_) || !reckoning_.within()) {
             return false;
         }
         // What still reads on runs to the end of the data.
@@ -532,6 +679,14 @@ private:
         return true;
     }
 
+    // Reckons what qpdf would hold for the `len` bytes of data that begin at `at`, those after the header.
+    void reckon(const char* data, std::size_t len, std::size_t at) {
+        const std::size_t skip = std::min(len, header_ - std::min(header_, at));
+        if (!reckoning_.feed(data + skip, len - skip)) {
+            throw std::length_error("object stream objects past what may be held");
+        }
+    }
+
     void add(const Reading& r, std::size_t length) {
         read_all_ += length * r.all;
         read_held_ += length * r.held;
@@ -591,9 +746,25 @@ private:
     std::vector<Reading> reading_now_;
     std::size_t read_all_ = 0, read_held_ = 0; // read of the objects that ended, times those there
     bool past_all_ = false, past_held_ = false;
+    HeldReckoning reckoning_;
 };
 
 } // namespace
+
+bool object_stream_held_within(std::string_view objects) {
+    if (objects.size() <= max_object_stream_held / HeldReckoning::most_a_byte) {
+        return true;
+    }
+    HeldReckoning held;
+    // A piece at a time, so that data past the bound is left unread.
+    constexpr std::size_t piece = std::size_t(1) << 20;
+    for (std::size_t at = 0; at < objects.size(); at += piece) {
+        if (!held.feed(objects.data() + at, std::min(piece, objects.size() - at))) {
+            return false;
+        }
+    }
+    return held.within();
+}
 
 bool object_texts_within_limit(std::string_view data, long long count, long long first,
                                const std::function<bool(int number)>& held) {
@@ -619,6 +790,9 @@ bool object_texts_within_limit(std::string_view data, long long count, long long
     }
     const std::size_t header =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(first, 0ll)), data.size());
+    if (!object_stream_held_within(data.substr(header))) {
+        return false;
+    }
     const std::size_t allowed = data.size() - header + max_object_overlap;
     // Whether the objects that `counted` takes run within the bound: each place read once for all the
     // objects that begin there, and never further than the bound allows.
@@ -680,6 +854,46 @@ void ObjectStreamLimit::take_notes(ObjectStreamLimit& other) {
     }
 }
 
+bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later) {
+    QPDFObjectHandle stream = qpdf_->getObjectByID(number, 0);
+    if (!stream.isStream()) {
+        return false;
+    }
+    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle count = dict.getKey("/N"), first = dict.getKey("/First");
+    if (!now && (count.isIndirect() || first.isIndirect())) {
+        later.push_back(number);
+        return false;
+    }
+    if (!predictors_sane(stream)) {
+        return true;
+    }
+    const auto here = [this, number](int object) {
+        const auto entry = xref_.find(QPDFObjGen(object, 0));
+        return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
+    };
+    const bool numbers = count.isInteger() && first.isInteger();
+    ObjectStreamCheck sink(numbers ? count.getIntValue() : -1, numbers ? first.getIntValue() : 0, here);
+    try {
+        static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_specialized));
+    } catch (const std::exception&) {
+        // Data that does not decode is for qpdf to judge; what it decodes to is read as qpdf reads it.
+    }
+    return !sink.within();
+}
+
+bool ObjectStreamLimit::judge(int number) {
+    if (past_ || noted_.count(number)) {
+        return !past_;
+    }
+    if (!qpdf_) {
+        return false;
+    }
+    std::vector<int> later;
+    inflated(number, !past(number, true, later));
+    return !past_;
+}
+
 bool ObjectStreamLimit::within() {
     if (settle_) {
         settle_();
@@ -699,43 +913,16 @@ bool ObjectStreamLimit::within() {
     // A stream whose /N or /First is an object of its own is read once every other one is known: that
     // object may lie in another stream, which reading it has qpdf parse whole.
     std::vector<int> later;
-    const auto past = [&](int number, bool now) {
-        QPDFObjectHandle stream = qpdf_->getObjectByID(number, 0);
-        if (!stream.isStream()) {
-            return false;
-        }
-        QPDFObjectHandle dict = stream.getDict();
-        QPDFObjectHandle count = dict.getKey("/N"), first = dict.getKey("/First");
-        if (!now && (count.isIndirect() || first.isIndirect())) {
-            later.push_back(number);
-            return false;
-        }
-        if (!predictors_sane(stream)) {
-            return true;
-        }
-        const auto here = [this, number](int object) {
-            const auto entry = xref_.find(QPDFObjGen(object, 0));
-            return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
-        };
-        const bool numbers = count.isInteger() && first.isInteger();
-        ObjectStreamCheck sink(numbers ? count.getIntValue() : -1, numbers ? first.getIntValue() : 0, here);
-        try {
-            static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_specialized));
-        } catch (const std::exception&) {
-            // Data that does not decode is for qpdf to judge; what it decodes to is read as qpdf reads it.
-        }
-        return !sink.within();
-    };
     for (const int number : streams) {
         // An object stream held in another is no object stream qpdf reads: reading it would inflate that one.
         const auto own = xref_.find(QPDFObjGen(number, 0));
-        if (own && own->getType() == 1 && past(number, false)) {
+        if (own && own->getType() == 1 && past(number, false, later)) {
             past_ = true;
             return false;
         }
     }
     for (const int number : later) {
-        if (past(number, true)) {
+        if (past(number, true, later)) {
             past_ = true;
             return false;
         }

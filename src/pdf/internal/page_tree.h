@@ -80,8 +80,16 @@ public:
     // Finds the object streams the cross-reference names now, for `within` to count (on a reader's thread
     // of its own, before they are taken).
     void know_streams() { streams_ = xref_.object_streams(); }
+    // Judges the object stream `number` now, as within() would, and notes it: for a reader about to
+    // inflate it whole. False when it, or a stream noted before, is past the limit, or for a limit without
+    // qpdf. Its dictionary is read through qpdf.
+    bool judge(int number);
 
 private:
+    // Whether the object stream `number` inflates past the limit or its objects past the bounds; one whose
+    // /N or /First is an object of its own is put in `later` instead, unless `now`.
+    bool past(int number, bool now, std::vector<int>& later);
+
     QPDF* qpdf_ = nullptr;
     CrossReference xref_;
     std::set<int> noted_;
@@ -110,13 +118,31 @@ inline constexpr const char* object_stream_too_large = "an object stream inflate
 // nowhere.
 inline constexpr std::size_t max_object_overlap = std::size_t(1) << 20;
 
+// The most that qpdf may come to hold for the objects of one object stream, as object_stream_held_within
+// reckons it. qpdf keeps an object of some 250 to 330 bytes for every number, name, string, reference, array
+// and dictionary it parses (an array of small numbers, two bytes each, takes it 126 bytes a byte of its
+// text), and parses every object of a stream as soon as one of them is read: one honest array of a few
+// hundred megabytes, which deflates to a few hundred kilobytes, would take it tens of gigabytes. The
+// largest objects a print shop's files hold come nowhere near: the /Kids of a root of a million pages
+// reckon 380 MB, a name tree's /Names of a million entries 710 MB, a /Nums array of a million page labels
+// (each a dictionary) 1.3 GB, and all three in one stream 2.4 GB; a font's /Widths some kilobytes. Three
+// gigabytes is above them all, and since the reckoning never counts less than qpdf takes, a stream within
+// it leaves a machine of eight gigabytes room for the program and the designer's work.
+inline constexpr std::size_t max_object_stream_held = std::size_t(3) << 30;
+
+// Whether what qpdf would hold for the objects it parses from `objects`, the data of an object stream
+// after its header, stays within max_object_stream_held: each token reckoned at what qpdf takes for its
+// kind, and each byte twice more for the text it keeps (a long number's or name's). Data too short to reach
+// the bound whatever it holds is not read; else it is read no further than the bound.
+bool object_stream_held_within(std::string_view objects);
+
 // Whether the texts that qpdf parses for the objects of an object stream whose inflated data is `data`
 // (with `count` and `first` the stream's /N and /First) together run no more than max_object_overlap past the
 // data after its header: each object the header lists (the last offset of a number listed twice), that `held`
 // says the file takes from this stream, read from its offset as qpdf's parser reads one object there, to
 // where its last token ends. Reads no further than that bound, so it costs about one pass over the data
 // whatever it holds. A header qpdf would not read (it refuses the stream before parsing any object) is within
-// it.
+// it. The data after the header must also stay within object_stream_held_within.
 bool object_texts_within_limit(std::string_view data, long long count, long long first,
                                const std::function<bool(int number)>& held);
 
