@@ -806,28 +806,38 @@ TEST(PdfObjectStreams, AStopWhileALongPackedFileOpensEndsTheOpen) {
                           " 400] /Contents 3 0 R >>");
     }
     const std::string path = packed_objects(objects, "objstm_long_stopped.pdf");
+    // On a busy machine the thread that raises the stop may not run before an open is over: the rounds go
+    // on, for some seconds at most, until one open was stopped while it ran.
     bool stopped = false;
-    for (const int delay_us : {0, 500, 1000, 2000, 4000, 8000, 16000, 32000}) {
-        SCOPED_TRACE(delay_us);
-        std::atomic<bool> stop{false};
-        pdf::Document doc;
-        doc.set_stop_flag(&stop);
-        std::chrono::steady_clock::time_point raised;
-        std::thread raiser([&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
-            raised = std::chrono::steady_clock::now();
-            stop = true;
-        });
-        const auto opened = doc.open_import_file(path);
-        const auto ended = std::chrono::steady_clock::now();
-        raiser.join();
-        if (opened.status.code == Code::stopped) {
-            stopped = true;
-            EXPECT_LT(std::chrono::duration<double>(ended - raised).count(),
-                      mergix_test::hang_limit_seconds(0.1));
-        } else {
-            ASSERT_EQ(opened.status.code, Code::ok) << opened.status.message();
-            EXPECT_EQ(doc.import_page_count().value, pages);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stopped && std::chrono::steady_clock::now() < give_up) {
+        for (const int delay_us : {0, 500, 1000, 2000, 4000, 8000, 16000, 32000}) {
+            SCOPED_TRACE(delay_us);
+            std::atomic<bool> stop{false};
+            std::atomic<bool> opening{false};
+            pdf::Document doc;
+            doc.set_stop_flag(&stop);
+            std::chrono::steady_clock::time_point raised;
+            std::thread raiser([&] {
+                while (!opening) {
+                    std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+                raised = std::chrono::steady_clock::now();
+                stop = true;
+            });
+            opening = true;
+            const auto opened = doc.open_import_file(path);
+            const auto ended = std::chrono::steady_clock::now();
+            raiser.join();
+            if (opened.status.code == Code::stopped) {
+                stopped = true;
+                EXPECT_LT(std::chrono::duration<double>(ended - raised).count(),
+                          mergix_test::hang_limit_seconds(0.1));
+            } else {
+                ASSERT_EQ(opened.status.code, Code::ok) << opened.status.message();
+                EXPECT_EQ(doc.import_page_count().value, pages);
+            }
         }
     }
     EXPECT_TRUE(stopped) << "no open was stopped";
