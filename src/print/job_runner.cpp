@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
-#include <malloc.h>
+#include <mimalloc.h>
 #include <mutex>
 #include <new>
 
@@ -326,7 +326,7 @@ bool job_runner::start(job j) {
         const job_result r = execute(j, handlers, cancel_);
         // What the job freed goes back to the system, from this thread's heap too: an idle program does
         // not keep the memory of the largest job it ran.
-        static_cast<void>(::malloc_trim(0));
+        mi_collect(true);
         const std::lock_guard lock(b->mutex);
         if (!b->abandoned) {
             QMetaObject::invokeMethod(
