@@ -1224,10 +1224,13 @@ private:
                 n = count.getIntValue();
                 start = first.getIntValue();
             }
-            if (plain || !raw_from_qpdf(stream, dict) || !inflate_raw()) {
-                // Data past what inflate_raw holds is judged first as it inflates, in little memory, before
-                // it is held whole: an honest array of hundreds of megabytes is refused at its start.
-                if (limit_ && !limit_->judge(number)) {
+            bool deflated = plain;
+            if (plain || !(deflated = raw_from_qpdf(stream, dict)) || !inflate_raw()) {
+                // Deflated data of under 2 MB that does not inflate within the 16 MB inflate_raw holds
+                // inflates to more than eight times its size, maybe to hundreds of megabytes: it is judged
+                // first as it inflates, in little memory, before it is held whole (an honest array of
+                // hundreds of megabytes is refused at its start).
+                if (limit_ && deflated && raw_.size() < (std::size_t(2) << 20) && !limit_->judge(number)) {
                     return sound(false);
                 }
                 decoded_.clear();

@@ -423,6 +423,48 @@ private:
     bool ended_ = false;
 };
 
+// At least as many as the tokens of `n` bytes of data: the places where a token may begin, each delimiter
+// and each other byte after a blank or a delimiter (or at the start), bytes up to the space taken as
+// blanks. Counts 16 bytes at a time, where HeldReckoning reads each one: the bound it gives keeps a
+// stream of plain numbers and references within max_object_stream_held without reading it token by token.
+std::size_t tokens_at_most(const char* p, std::size_t n) {
+    std::size_t count = 0, i = 0;
+    unsigned after = 1; // whether the byte before was a blank or a delimiter
+#if defined(__SSE2__)
+    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    __m128i before = _mm_set1_epi8(-1); // of the 16 bytes before, those apart (its last byte is read)
+    while (i + 16 <= n) {
+        // Each byte's count in a lane of its own, up to 255 a lane, then added up.
+        __m128i lanes = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            // ( and ) differ in the lowest bit, < and > in the next, [ ] from { } in 0x20.
+            const __m128i wide = _mm_or_si128(v, _mm_set1_epi8(0x20));
+            const __m128i delimiter = _mm_or_si128(_mm_or_si128(is(_mm_or_si128(v, _mm_set1_epi8(1)), ')'),
+                                                                is(_mm_or_si128(v, _mm_set1_epi8(2)), '>')),
+                                                   _mm_or_si128(_mm_or_si128(is(wide, '{'), is(wide, '}')),
+                                                                _mm_or_si128(is(v, '/'), is(v, '%'))));
+            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+            const __m128i apart = _mm_or_si128(low, delimiter);
+            const __m128i after_apart = _mm_or_si128(_mm_slli_si128(apart, 1), _mm_srli_si128(before, 15));
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(delimiter, _mm_andnot_si128(apart, after_apart)));
+            before = apart;
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    after = static_cast<unsigned>(_mm_movemask_epi8(before)) >> 15 & 1;
+#endif
+    for (; i < n; ++i) {
+        const bool mark = is_class(p[i], byte_class::delimiter);
+        const bool blank_here = static_cast<unsigned char>(p[i]) <= ' ';
+        count += mark || (!blank_here && after) ? 1 : 0;
+        after = mark || blank_here ? 1 : 0;
+    }
+    return count;
+}
+
 // What qpdf holds for the objects it parses from an object stream's data, reckoned as the data is fed to it
 // a piece at a time: every token at what qpdf 11 takes for its kind, with the parse's own transient
 // share (measured for a million of each in one array: a number or a keyword 252 to 275 bytes, a name or a
@@ -493,6 +535,10 @@ public:
     // The most any byte of text may be reckoned at (an array opened by each byte): data no longer than
     // max_object_stream_held over this stays within the bound whatever it holds.
     static constexpr std::size_t most_a_byte = 342;
+    // The most data of `bytes` bytes that tokens_at_most gives `tokens` may be reckoned at.
+    static std::size_t most(std::size_t bytes, std::size_t tokens) {
+        return 2 * bytes + tokens * (most_a_byte - 2);
+    }
 
 private:
     static constexpr std::size_t word = 300, name = 310, string = 310, array = 340, dictionary = 330,
@@ -576,10 +622,21 @@ private:
 // than max_object_overlap past the data read after the header.
 class ObjectStreamCheck final : public Pipeline {
 public:
-    ObjectStreamCheck(long long count, long long first, std::function<bool(int)> held)
-        : Pipeline("object stream", nullptr), count_(count), first_(first), held_(std::move(held)) {}
+    // With `whole`, what qpdf would hold for the objects is reckoned token by token as the data comes;
+    // else only bounded from above, and the check stops reading where that bound passes
+    // max_object_stream_held.
+    ObjectStreamCheck(long long count, long long first, std::function<bool(int)> held, bool whole = false)
+        : Pipeline("object stream", nullptr), count_(count), first_(first), held_(std::move(held)),
+          whole_(whole) {}
+
+    // Whether the bound from above passed max_object_stream_held, where the check stopped reading: the
+    // stream is to be checked again, reckoned token by token.
+    bool rough_past() const { return rough_past_; }
 
     void write(unsigned char const* bytes, size_t len) override {
+        if (rough_past_) {
+            return; // without a throw, which qpdf would tell as a warning of the file
+        }
         const char* data = reinterpret_cast<const char*>(bytes);
         if (len > max_content_bytes - size_) {
             over_ = true;
@@ -679,10 +736,16 @@ private:
         return true;
     }
 
-    // Reckons what qpdf would hold for the `len` bytes of data that begin at `at`, those after the header.
+    // Bounds what qpdf would hold for the `len` bytes of data that begin at `at`, those after the header,
+    // from above (tokens_at_most), unless told to reckon them token by token: past the bound, the rest of
+    // the data is let through unread (the stream is then checked again token by token).
     void reckon(const char* data, std::size_t len, std::size_t at) {
         const std::size_t skip = std::min(len, header_ - std::min(header_, at));
-        if (!reckoning_.feed(data + skip, len - skip)) {
+        if (!whole_) {
+            objects_ += len - skip;
+            tokens_ += tokens_at_most(data + skip, len - skip);
+            rough_past_ = HeldReckoning::most(objects_, tokens_) > max_object_stream_held;
+        } else if (!reckoning_.feed(data + skip, len - skip)) {
             throw std::length_error("object stream objects past what may be held");
         }
     }
@@ -746,13 +809,18 @@ private:
     std::vector<Reading> reading_now_;
     std::size_t read_all_ = 0, read_held_ = 0; // read of the objects that ended, times those there
     bool past_all_ = false, past_held_ = false;
+    bool whole_ = false;      // the data reckoned token by token
+    bool rough_past_ = false; // its bound from above past max_object_stream_held
+    std::size_t objects_ = 0, tokens_ = 0;
     HeldReckoning reckoning_;
 };
 
 } // namespace
 
 bool object_stream_held_within(std::string_view objects) {
-    if (objects.size() <= max_object_stream_held / HeldReckoning::most_a_byte) {
+    if (objects.size() <= max_object_stream_held / HeldReckoning::most_a_byte ||
+        HeldReckoning::most(objects.size(), tokens_at_most(objects.data(), objects.size())) <=
+            max_object_stream_held) {
         return true;
     }
     HeldReckoning held;
@@ -873,13 +941,21 @@ bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later) {
         return entry && entry->getType() == 2 && entry->getObjStreamNumber() == number;
     };
     const bool numbers = count.isInteger() && first.isInteger();
-    ObjectStreamCheck sink(numbers ? count.getIntValue() : -1, numbers ? first.getIntValue() : 0, here);
-    try {
-        static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_specialized));
-    } catch (const std::exception&) {
-        // Data that does not decode is for qpdf to judge; what it decodes to is read as qpdf reads it.
+    // Most streams' objects are bounded from above well within what qpdf may hold; the others are read again
+    // and reckoned token by token.
+    for (const bool whole : {false, true}) {
+        ObjectStreamCheck sink(numbers ? count.getIntValue() : -1, numbers ? first.getIntValue() : 0, here,
+                               whole);
+        try {
+            static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_specialized));
+        } catch (const std::exception&) {
+            // Data that does not decode is for qpdf to judge; what it decodes to is read as qpdf reads it.
+        }
+        if (!sink.rough_past()) {
+            return !sink.within();
+        }
     }
-    return !sink.within();
+    return true; // not reached: a stream reckoned token by token is never only bounded
 }
 
 bool ObjectStreamLimit::judge(int number) {
