@@ -582,6 +582,32 @@ TEST(PdfObjectStreams, ANodeQpdfReadsWhileTheListingLooksAtItOpensAsQpdfReadsIt)
     EXPECT_EQ(doc.import_page_box(2, pdf::Box::media).value->width(), 101);
 }
 
+namespace {
+
+// Writes the hostile file `h` and opens it for import and for the viewer's picture in a child of its own,
+// capped at 1 GB and stopped after `seconds`: its output says how each ended, as "damaged too large" where
+// the file was told as damaged, an object stream too large.
+mergix_test::child_outcome opened_in_child(const hostile_pdfs::hostile_file& h, double seconds) {
+    const std::string path = output_path(h.file_name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << h.bytes;
+    return mergix_test::run_in_child(
+        [&] {
+            const auto told = [](const pdf::Status& s) {
+                return std::string(pdf::code_name(s.code)) +
+                       (s.message().find(pdf::internal::object_stream_too_large) != std::string::npos
+                            ? " too large"
+                            : "");
+            };
+            pdf::Document doc;
+            std::string seen = told(doc.open_import_file(path).status);
+            pdf::PageRenderer viewer;
+            return seen + ", " + told(viewer.render(path, 1, 100, 100).status);
+        },
+        static_cast<int>(mergix_test::hang_limit_seconds(seconds)), std::uint64_t(1) << 30);
+}
+
+} // namespace
+
 // Objects that a header places where one long array or string begins, or each within the one before: qpdf
 // parses every object of the stream from its offset once one of them is read, and each parse runs on over
 // all the others (a file of a few kilobytes would take it minutes and gigabytes, for the pages' first use or
@@ -590,22 +616,7 @@ TEST(PdfObjectStreams, ANodeQpdfReadsWhileTheListingLooksAtItOpensAsQpdfReadsIt)
 TEST(PdfObjectStreams, ObjectsThatOverlapInTheirStreamAreRefusedAsTheFileOpens) {
     for (const hostile_pdfs::hostile_file& h : hostile_pdfs::overlapping_files()) {
         SCOPED_TRACE(h.name);
-        const std::string path = output_path(h.file_name);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << h.bytes;
-        const auto o = mergix_test::run_in_child(
-            [&] {
-                const auto told = [](const pdf::Status& s) {
-                    return std::string(pdf::code_name(s.code)) +
-                           (s.message().find(pdf::internal::object_stream_too_large) != std::string::npos
-                                ? " too large"
-                                : "");
-                };
-                pdf::Document doc;
-                std::string seen = told(doc.open_import_file(path).status);
-                pdf::PageRenderer viewer;
-                return seen + ", " + told(viewer.render(path, 1, 100, 100).status);
-            },
-            static_cast<int>(mergix_test::hang_limit_seconds(2)), std::uint64_t(1) << 30);
+        const auto o = opened_in_child(h, 2);
         EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
         EXPECT_EQ(o.output, "damaged too large, damaged too large");
         EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(0.5));
@@ -855,22 +866,7 @@ TEST(PdfObjectStreams, AStopWhileALongPackedFileOpensEndsTheOpen) {
 TEST(PdfObjectStreams, AStreamHoldingOneLongArrayIsRefusedAsTheFileOpens) {
     for (const hostile_pdfs::hostile_file& h : hostile_pdfs::long_array_files()) {
         SCOPED_TRACE(h.name);
-        const std::string path = output_path(h.file_name);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << h.bytes;
-        const auto o = mergix_test::run_in_child(
-            [&] {
-                const auto told = [](const pdf::Status& s) {
-                    return std::string(pdf::code_name(s.code)) +
-                           (s.message().find(pdf::internal::object_stream_too_large) != std::string::npos
-                                ? " too large"
-                                : "");
-                };
-                pdf::Document doc;
-                std::string seen = told(doc.open_import_file(path).status);
-                pdf::PageRenderer viewer;
-                return seen + ", " + told(viewer.render(path, 1, 100, 100).status);
-            },
-            static_cast<int>(mergix_test::hang_limit_seconds(5)), std::uint64_t(1) << 30);
+        const auto o = opened_in_child(h, 5);
         EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
         EXPECT_EQ(o.output, "damaged too large, damaged too large");
         EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(1));
