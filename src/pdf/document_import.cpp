@@ -407,7 +407,11 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     // is listed after the open.
     std::optional<internal::PlainPagesAhead> ahead;
     if (!own_section.empty() && own_first->size() >= internal::PlainPagesAhead::least_objects) {
-        ahead.emplace(own_first, own_first->root(), data->bytes, data->byte_count, path, e.stop_flag);
+        try {
+            ahead.emplace(own_first, own_first->root(), data->bytes, data->byte_count, path, e.stop_flag);
+        } catch (const std::exception&) {
+            ahead.reset(); // memory run out: the listing is made after the open
+        }
     }
     try {
         // qpdf reads the file with our section without mending anything: a repair would scan the section
@@ -474,9 +478,13 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         std::optional<internal::PlainPages> plain;
         if (listed) {
             plain = internal::plain_page_list(*data->qpdf, xref, held, data->byte_count, path, limit,
-                                              ahead ? &*ahead : nullptr);
+                                              ahead ? &*ahead : nullptr, e.stop_flag);
         }
         ahead.reset();
+        // A stop raised while the pages were listed ends the open, whether or not a read saw it.
+        if (e.stop_flag && e.stop_flag->load()) {
+            return stopped().value_or(Status(Code::stopped, path));
+        }
         if (!limit.within()) {
             return stopped().value_or(Status(Code::damaged, path + ": " + internal::object_stream_too_large));
         }

@@ -25,6 +25,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <regex>
 #include <thread>
+#include <zlib.h>
 
 using mergix_test::output_path;
 using pdf::Code;
@@ -761,6 +762,94 @@ std::string packed_objects(const std::vector<std::string>& objects, const std::s
 }
 
 } // namespace
+
+// A stop raised while the pages of a long file are listed beside qpdf's open ends the open stopped, at once,
+// however long each page's object stream takes to inflate (each of the first pages here lies alone in a
+// stream of 8 MB of blanks): the pages are not listed again after the stop has ended their listing.
+TEST(PdfObjectStreams, AStopWhileThePagesAreListedEndsTheOpenStopped) {
+    constexpr int slow = 60;
+    constexpr int pages = static_cast<int>(pdf::internal::PlainPagesAhead::least_objects) + slow;
+    constexpr int first_page = 4;
+    const int first_stream = first_page + pages;
+    const int xref_number = first_stream + slow;
+    std::string file = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::array<long long, 3>> rows(static_cast<std::size_t>(xref_number) + 1, {0, 0, 0});
+    const auto object = [&](int n, const std::string& body) {
+        rows[static_cast<std::size_t>(n)] = {1, static_cast<long long>(file.size()), 0};
+        file += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const auto page = [](int n) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(100 + n % 7) +
+               " 400] /Contents 3 0 R >>";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int n = 0; n < pages; ++n) {
+        kids += std::to_string(first_page + n) + " 0 R ";
+    }
+    object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    object(3, pdftest::stream("0 0 1 rg 0 0 50 50 re f"));
+    const std::string blanks(std::size_t(8) << 20, ' ');
+    for (int n = 0; n < slow; ++n) {
+        const std::string head = std::to_string(first_page + n) + " 0 ";
+        const std::string data = head + page(n) + blanks;
+        uLongf size = compressBound(static_cast<uLong>(data.size()));
+        std::string deflated(size, '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
+                            reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 1),
+                  Z_OK);
+        deflated.resize(size);
+        object(first_stream + n, "<< /Type /ObjStm /N 1 /First " + std::to_string(head.size()) + " /Length " +
+                                     std::to_string(deflated.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                                     deflated + "\nendstream");
+        rows[static_cast<std::size_t>(first_page + n)] = {2, first_stream + n, 0};
+    }
+    for (int n = slow; n < pages; ++n) {
+        object(first_page + n, page(n));
+    }
+    const auto at = static_cast<long long>(file.size());
+    rows[static_cast<std::size_t>(xref_number)] = {1, at, 0};
+    std::string table;
+    for (const auto& [type, field, generation] : rows) {
+        table += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            table += static_cast<char>((field >> shift) & 0xff);
+        }
+        table += static_cast<char>((generation >> 8) & 0xff);
+        table += static_cast<char>(generation & 0xff);
+    }
+    file += std::to_string(xref_number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(rows.size()) +
+            " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(table.size()) + " >>\nstream\n" + table +
+            "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    const std::string path = output_path("objstm_slow_pages.pdf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    {
+        pdf::Document doc;
+        const auto opened = doc.open_import_file(path);
+        ASSERT_EQ(opened.status.code, Code::ok) << opened.status.message();
+        ASSERT_EQ(doc.import_page_count().value, pages);
+        EXPECT_EQ(doc.import_page_box(1, pdf::Box::media).value->width(), 100);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<bool> opening{false};
+    pdf::Document doc;
+    doc.set_stop_flag(&stop);
+    std::chrono::steady_clock::time_point raised;
+    std::thread raiser([&] {
+        while (!opening) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        raised = std::chrono::steady_clock::now();
+        stop = true;
+    });
+    opening = true;
+    const auto opened = doc.open_import_file(path);
+    const auto ended = std::chrono::steady_clock::now();
+    raiser.join();
+    EXPECT_EQ(opened.status.code, Code::stopped) << opened.status.message();
+    EXPECT_LT(std::chrono::duration<double>(ended - raised).count(), mergix_test::hang_limit_seconds(0.5));
+}
 
 // The page list of a long file is made while qpdf opens it, from the node the catalog's text names as
 // /Pages: a catalog whose text names another node first (in a dictionary of its own, or in a string) has

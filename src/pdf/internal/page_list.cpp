@@ -1707,10 +1707,10 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
     const auto read_node = [&](QPDFObjGen id) {
         return file.read_kid(id, nullptr, nullptr, &node) == Kid::plain_node || by_qpdf(id);
     };
-    std::size_t read = 0;
+    // Looked at for every kid: one may cost a whole object stream's inflating.
     const auto ended = [&] {
-        return (++read & 1023) == 0 && ((dropped && dropped->load(std::memory_order_relaxed)) ||
-                                        (stop && stop->load(std::memory_order_relaxed)));
+        return (dropped && dropped->load(std::memory_order_relaxed)) ||
+               (stop && stop->load(std::memory_order_relaxed));
     };
     file.expect_long();
     if (!read_node(root_id) || node.has_parent) {
@@ -1794,7 +1794,7 @@ struct PlainPagesAhead::Catalog {
 
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
                                           std::size_t size, const std::string& path, ObjectStreamLimit& limit,
-                                          PlainPagesAhead* ahead) {
+                                          PlainPagesAhead* ahead, const std::atomic<bool>* stop) {
     if (qpdf.isEncrypted()) {
         return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
     }
@@ -1834,7 +1834,7 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
             return list;
         }
     }
-    return list_tree(file, &qpdf, xref, limit, root.getObjGen(), nullptr, nullptr);
+    return list_tree(file, &qpdf, xref, limit, root.getObjGen(), nullptr, stop);
 }
 
 PlainPagesAhead::PlainPagesAhead(std::shared_ptr<const ObjectIndex> index, QPDFObjGen catalog,
@@ -1849,8 +1849,9 @@ PlainPagesAhead::PlainPagesAhead(std::shared_ptr<const ObjectIndex> index, QPDFO
     if (index_ && cores) {
         try {
             thread_ = std::thread([this, catalog] { list(catalog); });
-        } catch (const std::system_error&) {
-            // Without a thread the listing is made after the open, as it is without this.
+        } catch (const std::exception&) {
+            // Without a thread (none to be had, or memory run out) the listing is made after the open, as it
+            // is without this.
         }
     }
 }

@@ -168,7 +168,8 @@ bool page_tree_depth_ok(QPDF& qpdf);
 // Each object stream inflated for the pages is noted in `limit`, and qpdf reads no object before `limit`
 // holds every stream it may read (a stream past the limit ends the listing: none). A catalog that lies in
 // an object stream is given to qpdf as qpdf parses it there, with the other objects of that stream but the
-// nodes of the page tree, which qpdf then reads only when asked for them.
+// nodes of the page tree, which qpdf then reads only when asked for them. A raised `stop` (when given) ends
+// the listing with none.
 struct PlainPages {
     std::vector<QPDFObjGen> pages;
     bool inherit = true;
@@ -176,7 +177,8 @@ struct PlainPages {
 class PlainPagesAhead;
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
                                           std::size_t size, const std::string& path, ObjectStreamLimit& limit,
-                                          PlainPagesAhead* ahead = nullptr);
+                                          PlainPagesAhead* ahead = nullptr,
+                                          const std::atomic<bool>* stop = nullptr);
 
 // The listing of plain_page_list made ahead, on a thread of its own, while qpdf opens the file: from the
 // file's own cross-reference (`index`, read by ObjectIndex::read_own, which is not changed meanwhile but
