@@ -15,7 +15,7 @@
 // libraries and the heap land, which reading thread inflated which page), more than the pages add, and the
 // median of two sets of runs says less than one run of each that varies not at all. With a count of pages as
 // its argument (bench_render_pages 1000000), it times only the first picture of a file of that many pages:
-// the longest files take minutes to write.
+// the longest files take minutes to write; with "sets", only the three sets of 20 pages.
 #include "bench_util.h"
 #include "long_source.h"
 #include "pdf/document.h"
@@ -255,16 +255,19 @@ void bench_first_picture(int count, bool packed = false) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
+    const bool sets_alone = argc > 1 && std::string(argv[1]) == "sets";
+    if (argc > 1 && !sets_alone) {
         bench_first_picture(std::stoi(argv[1]));
         return 0;
     }
-    for (const int count : {1000, 10000, 50000, 100000, 1000000}) {
-        bench_first_picture(count);
+    if (!sets_alone) {
+        for (const int count : {1000, 10000, 50000, 100000, 1000000}) {
+            bench_first_picture(count);
+            std::printf("\n");
+        }
+        bench_first_picture(100000, true);
         std::printf("\n");
     }
-    bench_first_picture(100000, true);
-    std::printf("\n");
     const std::string text = make_source("render_text.pdf", draw_text_page);
     const std::string vector = make_source("render_vector.pdf", draw_vector_page);
     const std::string base14 = base14_source();
