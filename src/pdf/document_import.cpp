@@ -336,7 +336,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // its first page holds, where its pages and cross-reference are a fraction of its bytes (their
         // content is not read to list them).
         constexpr std::uintmax_t read_whole = std::uintmax_t(8) << 20;
-        data->stamp = internal::file_stamp(path);
+        data->stamp = file_stamp(path);
         const std::uintmax_t size = fs::file_size(path, error);
         data->size = size;
         if (!error && size <= read_whole) {

@@ -46,7 +46,7 @@ pdf::internal::FileBytes offered(const std::string& path, bool in_memory) {
     auto ids = std::make_shared<std::vector<QPDFObjGen>>(std::move(plain->pages));
     std::error_code ec;
     bytes.size = std::filesystem::file_size(path, ec);
-    bytes.stamp = pdf::internal::file_stamp(path);
+    bytes.stamp = pdf::file_stamp(path);
     bytes.pages_inherit = false;
     if (in_memory) {
         const std::string whole = read_file(path);

@@ -5,8 +5,8 @@
 // interface. Everything else about pages, resources and the file layout stays with the document.
 #pragma once
 
+#include "pdf/file_stamp.h"
 #include "pdf/geometry.h"
-#include "pdf/internal/file_source.h"
 #include "pdf/internal/object_sink.h"
 #include "pdf/status.h"
 

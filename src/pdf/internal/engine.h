@@ -3,8 +3,8 @@
 #pragma once
 
 #include "pdf/document.h"
+#include "pdf/file_stamp.h"
 #include "pdf/internal/document_internal.h"
-#include "pdf/internal/file_source.h"
 #include "pdf/internal/object_copier.h"
 #include "pdf/internal/writer.h"
 

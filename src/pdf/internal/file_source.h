@@ -47,22 +47,4 @@ bool header_at_start(std::string_view head);
 // or a read fails after some came; -1 with errno set when the first read fails.
 ssize_t read_at(int fd, char* into, std::size_t length, std::int64_t offset);
 
-// A file as one stat of it gives it: its size and time of change, what tells that another program cut it
-// short or wrote it anew since; and its device, inode and time of status change, what tells that it was
-// replaced by another file, even one of its size whose time of change was set to the old one's (a copy that
-// keeps times, a restore, a rename over it), which no program can set back. A file that cannot be looked at
-// has size -1.
-struct FileStamp {
-    std::int64_t size = -1;
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t status_seconds = 0;
-    std::int64_t status_nanoseconds = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp file_stamp(const std::string& path);
-
 } // namespace pdf::internal

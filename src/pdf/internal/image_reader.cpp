@@ -10,7 +10,6 @@
 #include <fstream>
 #include <new>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace pdf {
 
@@ -167,15 +166,9 @@ Result<ImageFileKey> image_file_key(const std::string& path, int index) {
         return Status{Code::file_not_found, path};
     ImageFileKey key;
     key.path = canonical.string();
-    struct stat st {};
-    if (::stat(key.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    key.file = file_stamp(key.path);
+    if (!key.file.regular())
         return Status{Code::file_not_found, path};
-    constexpr std::int64_t ns = 1'000'000'000;
-    key.device = st.st_dev;
-    key.inode = st.st_ino;
-    key.size = static_cast<std::uintmax_t>(st.st_size);
-    key.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * ns + st.st_mtim.tv_nsec;
-    key.status_changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * ns + st.st_ctim.tv_nsec;
     key.index = index;
     return key;
 }

@@ -11,6 +11,7 @@
 // (thumbnails), and for JPEG and PNG only 1.
 #pragma once
 
+#include "pdf/file_stamp.h"
 #include "pdf/status.h"
 #include "pdf/types.h"
 
@@ -58,16 +59,12 @@ std::array<double, 6> orientation_matrix(int orientation);
 // Reads image `index` of the file, ready to embed.
 Result<ImageData> read_image(const std::string& path, int index = 1);
 
-// What makes two placements the same image: the file (canonical path, device, inode, size, times of change
-// and of status change in nanoseconds) and the index. A file changed on disk, or another put at its name
-// with the old one's size and time of change, gets a new key.
+// What makes two placements the same image: the file (its canonical path and its stamp) and the index. A
+// file changed on disk, or another put at its name with the old one's size and time of change, gets a new
+// key.
 struct ImageFileKey {
     std::string path;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uintmax_t size = 0;
-    std::int64_t modified = 0;
-    std::int64_t status_changed = 0;
+    FileStamp file;
     int index = 1;
     auto operator<=>(const ImageFileKey&) const = default;
 };

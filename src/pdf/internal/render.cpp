@@ -958,7 +958,7 @@ struct PageRenderer::Impl {
         std::map<QPDFObjGen, std::uint64_t> data_sizes; // see too_much_to_draw
         std::string key;                                // canonical path
         std::uintmax_t size = 0;
-        internal::FileStamp stamp; // as the file was when it was read, or as the import opened it
+        FileStamp stamp; // as the file was when it was read, or as the import opened it
     };
     std::map<std::string, std::unique_ptr<File>> files;
     std::map<std::string, internal::FileBytes> offered; // by canonical path, see offer_bytes
@@ -986,12 +986,10 @@ struct PageRenderer::Impl {
     Result<File*> open(const std::string& path) {
         std::error_code ec;
         const std::string key = std::filesystem::weakly_canonical(path, ec).string();
-        if (!std::filesystem::is_regular_file(key, ec))
-            return Status{Code::file_not_found, path};
         // The file as it now is: one of its size and time of change that was put in its place since is
         // another file (its inode or its time of status change differs).
-        internal::FileStamp stamp = internal::file_stamp(key);
-        if (stamp.size < 0)
+        FileStamp stamp = file_stamp(key);
+        if (!stamp.regular())
             return Status{Code::file_not_found, path};
         std::uintmax_t size = static_cast<std::uintmax_t>(stamp.size);
         internal::FileBytes bytes;
@@ -1107,7 +1105,7 @@ struct PageRenderer::Impl {
     }
 
     File* keep(std::unique_ptr<File> file, const std::string& key, std::uintmax_t size,
-               const internal::FileStamp& stamp) {
+               const FileStamp& stamp) {
         file->key = key;
         file->size = size;
         file->stamp = stamp;
