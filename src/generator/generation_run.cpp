@@ -26,6 +26,7 @@
 #include "job/text_functions.h"
 #include "job/variable_references.h"
 #include "pdf/document.h"
+#include "pdf/file_stamp.h"
 #include "pdf/memory_watch.h"
 #include "print/failure_words.h"
 #include "print/font_note.h"
@@ -50,9 +51,9 @@
 #include <map>
 #include <random>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace mergix::generator {
 
@@ -279,19 +280,9 @@ private:
     // file on every record holds one file's pages, not every file's.
     QHash<QString, placed_form> placed_pages_;
     QHash<QString, pdf::ImportFile> placed_files_;
-    // The header facts of the image files "Image" rows placed, by path and the file on disk as the page
-    // view tells it (device, inode, size, times of change and of status change, to the nanosecond): a file
-    // is read once, a file changed during the run, or another put at its name, again.
-    struct image_stamp {
-        std::string path;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = -1;
-        std::int64_t modified_ns = 0;
-        std::int64_t status_changed_ns = 0;
-        auto operator<=>(const image_stamp&) const = default;
-    };
-    std::map<image_stamp, pdf::Result<pdf::ImageInfo>> image_headers_;
+    // The header facts of the image files "Image" rows placed, by path and the file's stamp: a file is read
+    // once, a file changed during the run, or another put at its name, again.
+    std::map<std::pair<std::string, pdf::FileStamp>, pdf::Result<pdf::ImageInfo>> image_headers_;
     QString open_placed_file_;
     pdf::ImportFile template_file_;
     int template_page_count_ = 0;
@@ -1627,16 +1618,7 @@ void generation_run::create_spot() {
 // ---------------------------------------------------------------- error.txt
 
 pdf::Result<pdf::ImageInfo> generation_run::image_header(const std::string& path) {
-    image_stamp key{path};
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        constexpr std::int64_t ns = 1'000'000'000;
-        key.device = st.st_dev;
-        key.inode = st.st_ino;
-        key.size = st.st_size;
-        key.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * ns + st.st_mtim.tv_nsec;
-        key.status_changed_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * ns + st.st_ctim.tv_nsec;
-    }
+    std::pair key{path, pdf::file_stamp(path)};
     auto known = image_headers_.find(key);
     if (known == image_headers_.end()) {
         known = image_headers_.emplace(std::move(key), pdf::image_info(path)).first;

@@ -1,33 +1,21 @@
 #include "generator/run_status.h"
 
 #include <QFile>
-#include <sys/stat.h>
 
 namespace mergix {
 
-namespace {
-
-run_status::log_identity identity(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_ctim.tv_sec), static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
-}
-
-} // namespace
-
 std::optional<run_status::log_identity> run_status::identity_of(int fd) {
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        return std::nullopt;
+    if (const pdf::FileStamp stamp = pdf::descriptor_stamp(fd); stamp.exists()) {
+        return stamp;
     }
-    return identity(st);
+    return std::nullopt;
 }
 
 std::optional<run_status::log_identity> run_status::identity_at(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-        return std::nullopt;
+    if (const pdf::FileStamp stamp = pdf::link_stamp(QFile::encodeName(path).toStdString()); stamp.exists()) {
+        return stamp;
     }
-    return identity(st);
+    return std::nullopt;
 }
 
 run_status::values run_status::read() const {

@@ -1,6 +1,8 @@
 // The status record of a generation run: what the worker writes as it goes and the designer's timer reads.
 #pragma once
 
+#include "pdf/file_stamp.h"
+
 #include <QString>
 #include <cstdint>
 #include <mutex>
@@ -12,15 +14,9 @@ namespace mergix {
 // changes last, so a reader never sees "END" or "ERROR" before the values that go with it.
 class run_status {
 public:
-    // Which file a run's problem log was, as the disk tells files apart: its device, its inode and the
-    // time it was last changed (a file made later at the same name may be given the inode back).
-    struct log_identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t changed_s = 0;
-        std::int64_t changed_ns = 0;
-        bool operator==(const log_identity&) const = default;
-    };
+    // Which file a run's problem log was, as the disk tells files apart: its stamp (a file made later at the
+    // same name may be given the inode back, not its time of status change).
+    using log_identity = pdf::FileStamp;
     // The identity of the open file `fd`, or of what `path` names now (a link itself, not what it leads
     // to); none when the disk does not tell.
     static std::optional<log_identity> identity_of(int fd);

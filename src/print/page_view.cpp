@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 #include <vector>
 
 namespace mergix {
@@ -97,7 +96,7 @@ result<int> preview_document::open(const QString& path) {
 
 result<int> preview_document::open_file(const QString& path) {
     close();
-    const disk_stamp stamp = stamp_of(path);
+    const pdf::FileStamp stamp = pdf::file_stamp(QFile::encodeName(path).toStdString());
     const QString cannot = QStringLiteral("Unable to open %1 as a PDF file.").arg(QFileInfo(path).fileName());
     auto doc = std::make_unique<pdf::Document>();
     if (!doc->create_new_pdf()) {
@@ -125,20 +124,6 @@ result<int> preview_document::open_file(const QString& path) {
     doc_ = std::move(doc);
     pages_ = count.value;
     return pages_;
-}
-
-preview_document::disk_stamp preview_document::stamp_of(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        return {};
-    }
-    constexpr std::int64_t ns = 1'000'000'000;
-    return {S_ISREG(st.st_mode),
-            static_cast<std::int64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * ns + st.st_mtim.tv_nsec,
-            static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_ctim.tv_sec) * ns + st.st_ctim.tv_nsec};
 }
 
 std::optional<int> preview_document::shown_page(int page) {
@@ -182,7 +167,8 @@ result<page_picture> preview_document::render_page(int page, double res, const Q
     }
     page = std::clamp(page, 1, pages_);
     res = std::clamp(res, preview_min_resolution, preview_max_resolution);
-    if (const disk_stamp now = stamp_of(path_); !now.regular || now != stamp_) {
+    if (const pdf::FileStamp now = pdf::file_stamp(QFile::encodeName(path_).toStdString());
+        !now.regular() || now != stamp_) {
         return failure(
             QStringLiteral("%1 has changed since it was opened: open it again to see it as it is now.")
                 .arg(name_));

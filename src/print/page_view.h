@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "pdf/document.h"
+#include "pdf/file_stamp.h"
 
 #include <QImage>
 #include <QPointF>
@@ -122,20 +123,9 @@ private:
     QString name_;             // the open file's name
     QString repairs_;
     QString path_;
-    // The open file on disk as it was opened: its size and time of change, what another program writing it
-    // changes, and its device, inode and time of status change, what tells a file put in its place or
-    // written over it even with the old one's size and time of change.
-    struct disk_stamp {
-        bool regular = false;
-        std::int64_t size = -1;
-        std::int64_t modified_ns = 0;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t status_changed_ns = 0;
-        bool operator==(const disk_stamp&) const = default;
-    };
-    static disk_stamp stamp_of(const QString& path);
-    disk_stamp stamp_;
+    // The open file on disk as it was before it was opened (pdf::FileStamp): a page is drawn only while
+    // the disk still holds that file.
+    pdf::FileStamp stamp_;
     bool resolution_refused_ = false;
 };
 
