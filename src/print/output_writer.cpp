@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -147,7 +148,10 @@ struct file_id {
 // The last folder identify resolved, as named and canonical: the many outputs of one folder resolve it once.
 using folder_memo = std::pair<std::string, std::string>;
 
-file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullptr) {
+// With `nothing_in`, a canonical folder that is known to hold no file of the name asked (nothing stood at any
+// name there when the job looked) is not asked again: the name is taken as free.
+file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullptr,
+                 const std::function<bool(const std::string&)>& nothing_in = {}) {
     file_id id;
     id.path = path;
     std::error_code error;
@@ -168,7 +172,7 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
         }
         id.canonical = memo->second.back() == '/' ? memo->second + name : memo->second + "/" + name;
         // A name that is a link is resolved whole, as below; any other is what lstat tells.
-        found = ::lstat(id.canonical.c_str(), &st) == 0;
+        found = !(nothing_in && nothing_in(memo->second)) && ::lstat(id.canonical.c_str(), &st) == 0;
         id.named = !found || !S_ISLNK(st.st_mode);
         if (!id.named) {
             found = false;
@@ -563,7 +567,6 @@ struct output_writer::state {
         bool gathered = false;      // begun in a gathering folder, its temporary named with the job's tail
         std::array<char, 6> tail{}; // the random letters of its temporary's name
         inode_key key;
-        inode_key made; // its temporary, made in a gathering folder
     };
 
     // A folder of outputs that replaces an earlier one.
@@ -595,6 +598,16 @@ struct output_writer::state {
         // at its name, where a new one is put there only if none does.
         bool replaced_last = false;
         bool renames_without_replacing = true; // the file system knows RENAME_NOREPLACE
+        // Nothing stood in the folder when it began to gather, and nothing was put in place there since: the
+        // name of an output begun there is not looked at, its temporary is made with O_EXCL beside it and
+        // put in place where no file stands (RENAME_NOREPLACE), or as over any other file that was put at
+        // its name meanwhile.
+        bool held_nothing = false;
+        // new_file_mode is that of a temporary made there: the next one is not asked its mode.
+        bool mode_known = false;
+        // The own names of the outputs put in place there, which a run of numbered names keeps as one: a
+        // file at one of them is an output of this job.
+        file_list published;
     };
 
     // Outputs committed one after another in a gathering folder, to be published in that order: only their
@@ -631,9 +644,13 @@ struct output_writer::state {
     std::vector<std::size_t> committed; // in the order they were committed: outputs and runs
     std::vector<gathered_run> runs;
     std::unordered_set<std::size_t> unfinished; // outputs that have a temporary file, gathered runs aside
-    // The files committed in gathering folders, and the files a gathered output replaces when another name
-    // reaches them too (a hard link): a path that leads to one is an output of this job.
+    // The files a gathered output replaces when another name reaches them too (a hard link): a path that
+    // leads to one is an output of this job. The gathered outputs themselves are told by their names.
     inode_set claimed;
+    std::uint64_t gathered_published = 0; // outputs put in place in gathering folders
+    // The user this process acts as, the same for the whole job.
+    uid_t user = ::geteuid();
+    gid_t group = ::getegid();
     std::set<std::string> dropped; // committed in a gathering folder and then discarded, by canonical path
     std::vector<folder_swap> swaps;
     std::vector<int> open_swaps;                  // those whose new folder is not yet in place
@@ -684,10 +701,29 @@ struct output_writer::state {
         if (const std::size_t* o = output_index.find(id); o && (outputs[*o].begun || !planned_passes)) {
             return unable(id.path, QStringLiteral("it is already an output of this run."));
         }
-        if (id.exists && claimed.contains(id.key)) {
+        if (id.exists && (claimed.contains(id.key) || published_gathered(id))) {
             return unable(id.path, QStringLiteral("it is already an output of this run."));
         }
         return {};
+    }
+
+    // Whether the file at `id`, which exists, was put in place by this job in its gathering folder: its name
+    // is one published there.
+    bool published_gathered(const file_id& id) const {
+        if (gathered_published == 0) {
+            return false;
+        }
+        const auto [folder, name] = folder_and_name(id.canonical);
+        const auto use = folders.find(folder);
+        if (use == folders.end() || use->second.published.isEmpty()) {
+            return false;
+        }
+        for (const QString& published : use->second.published) {
+            if (keys.of(folder + "/" + QFile::encodeName(published).toStdString()) == id.name_key) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The name of the temporary of an output of the name `name` gathered in this job: the name whole and
@@ -709,17 +745,15 @@ struct output_writer::state {
 
     // Whether an output of the name `name` is committed in the gathering folder `folder` (open as `use`),
     // whose entry `temporary` has that name and the job's tail: another process may have drawn the same
-    // tail, and its temporary of that name is not this job's. The temporary is told by its inode, or, where
-    // that is not one of those this job claimed (a disk that gives each spelling of a name an inode number
-    // of its own), by the names committed there.
+    // tail, and its temporary of that name is not this job's. The temporary is told by the names committed
+    // there, compared as the folder's file system compares them: the job made each of their temporaries
+    // with O_EXCL, so one of those names that has its temporary has this job's, which stands until it is
+    // published or removed.
     bool own_gathered(const std::string& folder, const folder_use& use, const std::string& name,
                       const std::string& temporary) const {
         struct stat st {};
         if (::fstatat(use.fd, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return false;
-        }
-        if (claimed.contains({st.st_dev, st.st_ino})) {
-            return true;
         }
         const std::string key = keys.of(folder + "/" + name);
         for (const gathered_run& run : runs) {
@@ -839,19 +873,13 @@ struct output_writer::state {
     }
 
     // The committed output `i` of a gathering folder, complete in its temporary of the job's tail: it keeps
-    // no record of its own, only its path in the run of outputs to publish, and its file's inode among those
-    // claimed. Written once more in this job, its name is refused by its temporary, which stands until it is
-    // published (begin makes it again with O_EXCL), and once published by its inode.
+    // no record of its own, only its path in the run of outputs to publish. Written once more in this job,
+    // its name is refused by its temporary, which stands until it is published (begin makes it again with
+    // O_EXCL), and once published by the names published in its folder.
     void gather_committed(std::size_t i) {
         const output& o = outputs[i];
-        const auto [folder, name] = folder_and_name(canonical(o));
+        const std::string folder = folder_and_name(canonical(o)).first;
         folder_use& use = folders[folder];
-        struct stat st {};
-        if (o.made.inode != 0) {
-            claimed.add(o.made);
-        } else if (::fstatat(use.fd, gathered_name(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            claimed.add({st.st_dev, st.st_ino});
-        }
         if (committed.empty() || (committed.back() & run_mark) == 0 ||
             runs[committed.back() & ~run_mark].use != &use) {
             committed.push_back(runs.size() | run_mark);
@@ -874,9 +902,9 @@ struct output_writer::state {
     // AT_FDCWD), which becomes `target` of `target_in`: a new one has `new_mode`, and the owner and group of
     // `in`, the folder it replaces, when there is one. `temporary_mode`, when it is not -1, is the mode the
     // temporary has, which is not set again. Says whether a file stood at `target`.
-    static bool settle(int temporary_in, const std::string& temporary, int target_in,
-                       const std::string& target, const std::string* like, mode_t new_mode,
-                       const replaced_folder* in, int temporary_mode = -1) {
+    bool settle(int temporary_in, const std::string& temporary, int target_in, const std::string& target,
+                const std::string* like, mode_t new_mode, const replaced_folder* in,
+                int temporary_mode = -1) const {
         struct stat st {};
         const bool replacing = (::fstatat(target_in, target.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) ||
                                (like && ::stat(like->c_str(), &st) == 0 && S_ISREG(st.st_mode));
@@ -887,7 +915,7 @@ struct output_writer::state {
             st.st_gid = in->group;
             owned = true;
         }
-        const bool chown = owned && (st.st_uid != ::geteuid() || st.st_gid != ::getegid());
+        const bool chown = owned && (st.st_uid != user || st.st_gid != group);
         if (chown && ::fchownat(temporary_in, temporary.c_str(), st.st_uid, st.st_gid, 0) != 0) {
             static_cast<void>(
                 ::fchownat(temporary_in, temporary.c_str(), static_cast<uid_t>(-1), st.st_gid, 0));
@@ -903,7 +931,7 @@ struct output_writer::state {
     // Puts the gathered temporary `temporary` of the folder `use` over `name` there, with the attributes
     // settle gives it; 0, or the errno of the rename. While every temporary of the folder has the mode a new
     // file gets there, one is put where no file stands (RENAME_NOREPLACE) without a look at the name first.
-    static int put_gathered(folder_use& use, const std::string& temporary, const std::string& name) {
+    int put_gathered(folder_use& use, const std::string& temporary, const std::string& name) const {
         const bool as_new = !use.modes_differ && use.temporary_mode == static_cast<int>(use.new_file_mode);
         if (as_new && !use.replaced_last && use.renames_without_replacing) {
             if (::renameat2(use.fd, temporary.c_str(), use.fd, name.c_str(), RENAME_NOREPLACE) == 0) {
@@ -984,15 +1012,12 @@ struct output_writer::state {
         }
     }
 
-    // Notes in `mode` the mode the new file open as `fd` was made with (and in `made_key` its device and
-    // inode, when asked), and closes it, or hands it over in `keep_open`.
-    static void made(int fd, mode_t* mode, int* keep_open, inode_key* made_key = nullptr) {
+    // Notes in `mode`, when asked, the mode the new file open as `fd` was made with, and closes it, or hands
+    // it over in `keep_open`.
+    static void made(int fd, mode_t* mode, int* keep_open) {
         struct stat st {};
-        if (::fstat(fd, &st) == 0) {
+        if (mode && ::fstat(fd, &st) == 0) {
             *mode = st.st_mode & 07777;
-            if (made_key) {
-                *made_key = {st.st_dev, st.st_ino};
-            }
         }
         if (keep_open) {
             *keep_open = fd;
@@ -1038,17 +1063,17 @@ struct output_writer::state {
     }
 
     // make_file for the entry `entry` of the folder open as `in`, whose path is `path`; a failure names the
-    // file `name` of `folder`, as the user knows it. `made_key` takes the new file's device and inode.
+    // file `name` of `folder`, as the user knows it. Without `mode`, its mode is not asked.
     static result<std::string> make_file_in(int in, const std::string& entry, const std::string& path,
                                             const std::string& folder, const std::string& name, mode_t* mode,
-                                            int* error, int* keep_open, inode_key* made_key = nullptr) {
+                                            int* error, int* keep_open) {
         const int fd =
             ::openat(in, entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             *error = errno;
             return failure(entry_error_text(*error, folder, name));
         }
-        made(fd, mode, keep_open, made_key);
+        made(fd, mode, keep_open);
         return path;
     }
 
@@ -1230,6 +1255,9 @@ struct output_writer::state {
             if (dropped.empty() || dropped.erase(run.folder + "/" + name) == 0) {
                 if (const int error = put_gathered(use, temporary, name); error == 0) {
                     completed << path;
+                    use.published << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+                    use.held_nothing = false;
+                    ++gathered_published;
                 } else {
                     outcome = failure(unable(path, error_text(error)));
                     static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
@@ -1307,7 +1335,8 @@ result<void> output_writer::add_input(const QString& path) {
         swap >= 0 && !s_->swaps[swap].staging.empty() &&
         ::access((s_->swaps[swap].staging + "/" + fs::path(id.canonical).filename().string()).c_str(),
                  F_OK) == 0;
-    if (in_new_folder || s_->output_index.find(id) || (id.exists && s_->claimed.contains(id.key)) ||
+    if (in_new_folder || s_->output_index.find(id) ||
+        (id.exists && (s_->claimed.contains(id.key) || s_->published_gathered(id))) ||
         s_->gathered_there(id)) {
         return failure(QStringLiteral("Unable to read ") + name_of(path) +
                        QStringLiteral(": it is an output of this run."));
@@ -1363,7 +1392,21 @@ void output_writer::gather(const QString& folder) {
         absolute = absolute.parent_path();
     }
     const fs::path canonical = fs::weakly_canonical(absolute, error);
-    s_->folders[(error ? absolute : canonical).string()].gathers = true;
+    const std::string path = (error ? absolute : canonical).string();
+    state::folder_use& use = s_->folders[path];
+    use.gathers = true;
+    // A folder that holds nothing at all, not even a killed job's temporaries, has no name to look at.
+    use.held_nothing = false;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        use.held_nothing = true;
+        while (const dirent* e = ::readdir(dir)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+                use.held_nothing = false;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
 }
 
 result<void> output_writer::check_folder(const QString& folder) const {
@@ -1437,7 +1480,10 @@ result<int> output_writer::begin_writing(const QString& path) {
 }
 
 result<std::string> output_writer::begin(const QString& path, int* fd) {
-    const file_id id = identify(path, s_->keys, &s_->memo);
+    const file_id id = identify(path, s_->keys, &s_->memo, [this](const std::string& folder) {
+        const auto use = s_->folders.find(folder);
+        return use != s_->folders.end() && use->second.gathers && use->second.held_nothing;
+    });
     if (const QString why = s_->refusal(id, true); !why.isEmpty()) {
         return failure(why);
     }
@@ -1509,12 +1555,17 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     }
     // In a new folder, which no one sees before it is put in place whole, the output is written under its
     // own name: nothing is renamed for each file of a folder.
+    // The temporaries of a gathering folder are made with the mode the first of them was.
     int error = 0;
-    result<std::string> temp = o->replaced >= 0 ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
-                               : !gathered.empty()
-                                   ? s_->make_file_in(gathering->fd, gathered, folder + "/" + gathered,
-                                                      folder, name, &o->mode, &error, fd, &o->made)
-                                   : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
+    const bool mode_known = !gathered.empty() && gathering->mode_known;
+    if (mode_known) {
+        o->mode = gathering->new_file_mode;
+    }
+    result<std::string> temp =
+        o->replaced >= 0    ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
+        : !gathered.empty() ? s_->make_file_in(gathering->fd, gathered, folder + "/" + gathered, folder, name,
+                                               mode_known ? nullptr : &o->mode, &error, fd)
+                            : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
     if (!temp && error == EEXIST && !gathered.empty() &&
         !s_->own_gathered(folder, *gathering, name, gathered)) {
         // Another process's temporary of this name has the job's tail: it stays as it is, and the output
@@ -1549,6 +1600,7 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         o->tail = s_->job_tail;
         state::folder_use& use = s_->folders[folder];
         use.new_file_mode = o->mode;
+        use.mode_known = true;
         const int temporary_mode = static_cast<int>(id.exists && id.regular ? id.mode : o->mode);
         if (use.temporary_mode < 0) {
             use.temporary_mode = temporary_mode;
@@ -1800,6 +1852,10 @@ QString output_name_refusal(const QString& path) {
             return error_words(EISDIR);
         }
     }
+    return output_name_length_refusal(path);
+}
+
+QString output_name_length_refusal(const QString& path) {
     const fs::path p(QFile::encodeName(path).toStdString());
     return pdf::fits_name_limit(p.parent_path().string(), p.filename().string()) ? QString()
                                                                                  : error_words(ENAMETOOLONG);

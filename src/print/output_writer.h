@@ -138,10 +138,12 @@ public:
     // written into the temporary ".<name>.mergix-tmp-<tail>", the tail the job's own for all of them, and
     // renamed over its name when published, in the order committed. Committed, it keeps no record but its
     // path in the list of outputs to publish (a run of numbered names counts as one): begun again in this
-    // job it is refused by its temporary, which stands until then, and once published by its file's inode.
-    // The temporaries of those not published go when the job fails or is stopped, and a killed job's with
-    // the next job in the folder. A name too long to stand whole in its temporary's name, or a folder that
-    // cannot be opened, has its outputs written as in any other folder.
+    // job it is refused by its temporary, which stands until then, and once published by its name among
+    // those put in place there (kept as that list is). The temporaries of those not published go when the
+    // job fails or is stopped, and a killed job's with the next job in the folder. A name too long to stand
+    // whole in its temporary's name, or a folder that cannot be opened, has its outputs written as in any
+    // other folder. A folder that holds nothing when it is made to gather has the names of its outputs
+    // looked at no more: each is put in place where no file stands, or over a file put at its name since.
     void gather(const QString& folder);
 
     // Checks `folder` as replace_folder does and writes nothing: a tool that asks before it replaces a
@@ -215,5 +217,8 @@ result<QString> child_path(const QString& folder, const QString& name);
 // of output_refusal, "a folder has that name", or "the name is too long" past its file system's limit for a
 // name (a numbered name that has grown a digit); empty when it may be written.
 QString output_name_refusal(const QString& path);
+
+// output_name_refusal for a name in a folder that was found to hold nothing: only its length is looked at.
+QString output_name_length_refusal(const QString& path);
 
 } // namespace mergix

@@ -726,13 +726,14 @@ TEST(OutputWriter, AGatheringFolderPutsItsOutputsInPlaceTogetherAndAKilledOnesGo
 
 // A gathered output put in place takes the mode of the file that stands at its name then, or the umask's
 // where none does, whatever stood there when it was begun: a file put at the name, changed or removed
-// while the job writes the rest.
+// while the job writes the rest, or put there before it was begun in a folder that held nothing.
 TEST(OutputWriter, AGatheredOutputTakesTheModeOfWhatStandsAtItsNameWhenItIsPutInPlace) {
     struct change_case {
         const char* name;
         mode_t earlier; // of p_001 ... p_003 before the job, 0 for none
         std::function<void(const std::string&)> meanwhile;
         mode_t expected[3];
+        bool first = false; // meanwhile before the first output is begun, not after the last
     };
     const auto put = [](const std::string& path, mode_t mode) {
         frame_test::write_text_file(path, "other");
@@ -742,18 +743,29 @@ TEST(OutputWriter, AGatheredOutputTakesTheModeOfWhatStandsAtItsNameWhenItIsPutIn
         {"a file put at a new name",
          0,
          [&](const std::string& f) { put(f + "/p_002.txt", 0600); },
-         {0644, 0600, 0644}},
+         {0644, 0600, 0644},
+         false},
+        {"files put at new names before they are begun",
+         0,
+         [&](const std::string& f) {
+             put(f + "/p_002.txt", 0600);
+             put(f + "/p_003.txt", 0640);
+         },
+         {0644, 0600, 0640},
+         true},
         {"the earlier files changed and removed",
          0644,
          [](const std::string& f) {
              ASSERT_EQ(::chmod((f + "/p_002.txt").c_str(), 0600), 0);
              ASSERT_EQ(::unlink((f + "/p_003.txt").c_str()), 0);
          },
-         {0644, 0600, 0644}},
+         {0644, 0600, 0644},
+         false},
         {"an earlier private file removed",
          0600,
          [](const std::string& f) { ASSERT_EQ(::unlink((f + "/p_002.txt").c_str()), 0); },
-         {0600, 0644, 0600}},
+         {0600, 0644, 0600},
+         false},
     };
     const mode_t umask_before = ::umask(022);
     for (const change_case& c : cases) {
@@ -769,10 +781,11 @@ TEST(OutputWriter, AGatheredOutputTakesTheModeOfWhatStandsAtItsNameWhenItIsPutIn
             outputs << q(pieces + "/" + name);
             steps.push_back(write_step(outputs.back(), name));
         }
-        steps.push_back([&](job_context&) -> result<void> {
+        const auto meanwhile = [&](job_context&) -> result<void> {
             c.meanwhile(pieces);
             return {};
-        });
+        };
+        steps.insert(c.first ? steps.begin() : steps.end(), meanwhile);
         const job_result r = run_job(gathering_job(q(pieces), steps));
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         EXPECT_EQ(r.outputs, outputs);
