@@ -148,12 +148,17 @@ result<void> check_piece_names(const split_settings& s, const QString& input, bo
     }
     const long long n = whole_long(read_number_with_exponent(s.per_file), 1000000000LL);
     piece_namer names(s, base_name_to_first_dot(input));
+    // In a folder that holds nothing no name is in the way: only its length can refuse it.
+    const bool empty =
+        QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (!in.at_end() && !ctx.cancelled()) {
         const auto path = child_path(folder, names.next(in.next()));
         if (!path) {
             return failure(path.message());
         }
-        if (const QString why = output_name_refusal(path.value()); !why.isEmpty()) {
+        if (const QString why =
+                empty ? output_name_length_refusal(path.value()) : output_name_refusal(path.value());
+            !why.isEmpty()) {
             return failure(QStringLiteral("Unable to write ") + file_name_of(path.value()) +
                            QStringLiteral(": ") + why + QLatin1Char('.'));
         }
@@ -194,7 +199,10 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
     const QString base = base_name_to_first_dot(input);
     const QString folder = data_split_folder(input);
     const QFileInfo folder_info(folder);
-    std::vector<long long> stale; // the numbers of an earlier split's pieces in the folder, in name order
+    // The numbers of the earlier split's pieces in the folder that this one may have to remove, in name
+    // order; `earlier` once the folder holds any earlier piece.
+    std::vector<long long> stale;
+    bool earlier = false;
     if (folder_info.exists() || folder_info.isSymLink()) {
         // The pieces of an earlier split that are not made again are removed: never in a folder of the
         // user's that a link of this name leads to.
@@ -218,21 +226,21 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
         // never by a pattern, so "*", "?" or "[" in the input's name take in no other file, and links,
         // which a split never makes, stay. The folder is read a name at a time and only the pieces' numbers
         // are kept, in name order: a folder of 100,000 earlier pieces is not held whole as file records,
-        // nor as names.
+        // nor as names. A numbered piece the split writes again was looked at with the names of the new
+        // pieces, and is replaced, not removed: it is not kept.
         for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
              it.hasNext();) {
             it.next();
             if (const long long n = piece_number(it.fileName(), base); n != 0) {
-                stale.push_back(n);
+                earlier = true;
+                if (s.include_start || n > pieces_checked) {
+                    stale.push_back(n);
+                }
             }
         }
         std::sort(stale.begin(), stale.end(), piece_name_before);
         const QDir pieces(folder);
         for (const long long n : stale) {
-            // A numbered piece the split writes again was looked at with the names of the new pieces.
-            if (!s.include_start && n <= pieces_checked) {
-                continue;
-            }
             const QString name = numbered_piece(base, n);
             if (const QString why = output_refusal(pieces.filePath(name)); !why.isEmpty()) {
                 return failure(QStringLiteral("Unable to remove ") + name +
@@ -284,7 +292,7 @@ result<QString> run_split(const split_settings& s, const QString& input, job_con
     }
     // The earlier pieces go only once the new ones are in place: a split that fails at the end (a
     // rename, an input that changed while it was read) leaves the earlier split as it was.
-    if (!stale.empty()) {
+    if (earlier) {
         if (auto unchanged = ctx.outputs().check_inputs(); !unchanged) {
             return failure(unchanged.message());
         }
