@@ -474,7 +474,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // used, and the many that a selection leaves are never read. Any other takes qpdf's walk and its
         // repairs. The object streams the listing inflates are counted as it does; every other one before
         // anything else is read.
-        internal::ObjectStreamLimit limit(*data->qpdf, xref);
+        internal::ObjectStreamLimit limit(*data->qpdf, xref, data->size);
         std::optional<internal::PlainPages> plain;
         if (listed) {
             plain = internal::plain_page_list(*data->qpdf, xref, held, data->byte_count, path, limit,

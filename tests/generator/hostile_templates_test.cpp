@@ -96,7 +96,8 @@ TEST(HostileTemplates, ObjectsThatOverlapInTheirStreamEndTheRunNamingTheFile) {
 }
 
 // Templates of some 300 KB whose object stream holds one array of 256 MiB of zeros, for which qpdf would
-// hold some 30 GB once the page is placed.
+// hold some 30 GB once the page is placed, and one of 85 KB whose four streams each hold an array of
+// 20 MiB (12 GB together).
 TEST(HostileTemplates, AnObjectStreamHoldingOneLongArrayEndsTheRunNamingTheFile) {
     run_ends_naming_the_file(hostile_pdfs::long_array_files());
 }

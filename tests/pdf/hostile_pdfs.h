@@ -5,7 +5,8 @@
 // structures nested 100,000 deep, forms, outlines, labels, annotations, fields and name trees that loop,
 // images and streams whose sizes lie, a deflate bomb, broken object streams and cross-references, damaged
 // fonts, 10,000 annotations on a page, damaged or restricting encryption, a file whose repair reads it
-// over and over, object streams whose objects overlap and object streams that hold one array of 256 MiB.
+// over and over, object streams whose objects overlap, object streams that hold one array of 256 MiB and
+// four object streams that each hold one of 20 MiB.
 #pragma once
 
 #include "pdf/pdf_tools.h"
@@ -329,9 +330,10 @@ inline std::vector<hostile_file> overlapping_files() {
 // One page of text whose object stream (object 6, deflated) holds, after `objects` (number and text, each
 // on a line), an array of `mebibytes` MiB of zeros as object 8. The catalog, the page tree, the page
 // (`page`, when given) and its font and content (objects 1 to 5) lie in the file, each in the stream in
-// its place when `objects` lists it.
+// its place when `objects` lists it. With `arrays`, as many arrays: each further one alone in an object
+// stream of its own (objects 9 and 10, 11 and 12, and so on, the stream first).
 inline std::string long_array_pdf(const std::vector<std::pair<int, std::string>>& objects,
-                                  std::uint64_t mebibytes, const std::string& page = "") {
+                                  std::uint64_t mebibytes, const std::string& page = "", int arrays = 1) {
     std::map<int, std::string> plain = {
         {1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
@@ -361,31 +363,48 @@ inline std::string long_array_pdf(const std::vector<std::pair<int, std::string>>
         at[number] = out.size();
         out += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
     }
-    at[6] = out.size();
-    out += "6 0 obj\n<< /Type /ObjStm /N " + std::to_string(index.size()) + " /First " +
-           std::to_string(header.size()) + " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
-           " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    const auto object_stream = [&](int number, std::size_t count, const std::string& first,
+                                   const std::string& deflated) {
+        at[number] = out.size();
+        out += std::to_string(number) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(count) + " /First " +
+               first + " /Filter /FlateDecode /Length " + std::to_string(deflated.size()) + " >>\nstream\n" +
+               deflated + "\nendstream\nendobj\n";
+    };
+    object_stream(6, index.size(), std::to_string(header.size()), data);
+    std::map<int, int> in_stream; // of each further array
+    for (int k = 1; k < arrays; ++k) {
+        const int stream = 7 + 2 * k, array = stream + 1;
+        const std::string head = std::to_string(array) + " 0\n";
+        object_stream(stream, 1, std::to_string(head.size()),
+                      repeated_deflated(head + "[", chunk, mebibytes, "0]\n"));
+        in_stream[array] = stream;
+    }
     at[7] = out.size();
+    const int size = 7 + 2 * arrays;
     std::string rows;
-    for (int n = 0; n < 9; ++n) {
-        const bool held = index.count(n) > 0, own = at.count(n) > 0;
-        const std::size_t second = held ? 6 : own ? at[n] : 0;
-        const int third = held ? index[n] : n == 0 ? 65535 : 0;
+    for (int n = 0; n < size; ++n) {
+        const bool held = index.count(n) > 0 || in_stream.count(n) > 0, own = at.count(n) > 0;
+        const std::size_t second = index.count(n) ? 6 : held ? in_stream[n] : own ? at[n] : 0;
+        const int third = index.count(n) ? index[n] : n == 0 ? 65535 : 0;
         rows += static_cast<char>(held ? 2 : own ? 1 : 0);
         for (int shift = 24; shift >= 0; shift -= 8)
             rows += static_cast<char>(second >> shift & 0xff);
         rows += static_cast<char>(third >> 8 & 0xff);
         rows += static_cast<char>(third & 0xff);
     }
-    out += "7 0 obj\n<< /Type /XRef /W [1 4 2] /Size 9 /Root 1 0 R /Length " + std::to_string(rows.size()) +
-           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(at[7]) + "\n%%EOF\n";
+    out += "7 0 obj\n<< /Type /XRef /W [1 4 2] /Size " + std::to_string(size) + " /Root 1 0 R /Length " +
+           std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
+           std::to_string(at[7]) + "\n%%EOF\n";
     return out;
 }
 
 // Files of some 300 KB whose object stream holds one honest array of 256 MiB of zeros, its objects back to
 // back: where the first page's resources, the page itself, the page tree's root or only the page's art box
 // (which the information tool reads) reach it. qpdf parses the whole stream as soon as one of its objects is
-// read and would hold some 30 GB for that array: a bomb to qpdf's own reading.
+// read and would hold some 30 GB for that array: a bomb to qpdf's own reading. And a file of some 85 KB
+// whose page's resources reach four arrays of 20 MiB of zeros, each alone in an object stream of its own,
+// for each of which qpdf would hold just under what one stream may take: together some 12 GB (opened, the
+// first picture ran past a cap of 8 GB in 25 s).
 inline std::vector<hostile_file> long_array_files() {
     const std::uint64_t mebibytes = 256;
     std::vector<hostile_file> files = {
@@ -405,6 +424,12 @@ inline std::vector<hostile_file> long_array_files() {
          long_array_pdf({}, mebibytes,
                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /ArtBox 8 0 R /Resources << "
                         "/Font << /F1 4 0 R >> >> /Contents 5 0 R >>")},
+        {"long_arrays_in_four_streams",
+         long_array_pdf(
+             {}, 20,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R "
+             ">> /Properties << /A 8 0 R /B 10 0 R /C 12 0 R /D 14 0 R >> >> /Contents 5 0 R >>",
+             4)},
     };
     for (hostile_file& f : files)
         f.bomb = true;

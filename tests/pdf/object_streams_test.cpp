@@ -950,8 +950,10 @@ TEST(PdfObjectStreams, AStopWhileALongPackedFileOpensEndsTheOpen) {
 
 // Files of some 300 KB whose object stream holds one honest array of 256 MiB of zeros, reached by the first
 // page, beside it, from the page tree or by the page's art box alone: qpdf would hold some 30 GB for it (the
-// first picture took 30 to 45 s and ran into a cap of 6 GB). The file is told as damaged, an object stream
-// too large, as it opens for import and for the viewer's picture, in little time and memory.
+// first picture took 30 to 45 s and ran into a cap of 6 GB). And one of 85 KB whose page reaches four arrays
+// of 20 MiB, each in a stream of its own, each within what one stream may hold: 12 GB together. The file is
+// told as damaged, an object stream too large, as it opens for import and for the viewer's picture, in little
+// time and memory.
 TEST(PdfObjectStreams, AStreamHoldingOneLongArrayIsRefusedAsTheFileOpens) {
     for (const hostile_pdfs::hostile_file& h : hostile_pdfs::long_array_files()) {
         SCOPED_TRACE(h.name);
@@ -1016,8 +1018,9 @@ TEST(PdfObjectStreams, WhatQpdfWouldHoldForAStreamIsReckonedFromItsTokens) {
 namespace {
 
 // A million pages of 200 x 200 points under one root, listed in the root's /Kids in an object stream of its
-// own, the pages in streams of a thousand each.
-std::string million_pages() {
+// own, the pages in streams of a thousand each. With `own`, each page has a media box of its own (A4) and
+// names the resources (object 4) and the content (object 5) that all of them share.
+std::string million_pages(bool own = false) {
     constexpr int pages = 1000000, per_stream = 1000, first_page = 10;
     std::map<int, std::array<std::size_t, 3>> xref;
     std::string file = "%PDF-1.7\n";
@@ -1032,6 +1035,13 @@ std::string million_pages() {
                         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
     };
     add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    if (own) {
+        add(4, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+        add(5, pdftest::stream("BT /F1 24 Tf 72 700 Td (Record) Tj ET 0 0 1 rg 72 400 200 100 re f"));
+    }
+    const std::string page = own ? "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources 4 0 R "
+                                   "/Contents 5 0 R >>\n"
+                                 : "<< /Type /Page /Parent 2 0 R >>\n";
     std::string kids;
     for (int n = 0; n < pages; ++n)
         kids += std::to_string(first_page + n) + " 0 R ";
@@ -1045,7 +1055,7 @@ std::string million_pages() {
         std::string header, body;
         for (int i = 0; i < per_stream; ++i) {
             header += std::to_string(first_page + from + i) + " " + std::to_string(body.size()) + " ";
-            body += "<< /Type /Page /Parent 2 0 R >>\n";
+            body += page;
             xref[first_page + from + i] = {2, static_cast<std::size_t>(stream), static_cast<std::size_t>(i)};
         }
         add_stream(stream, header + "\n", body, per_stream);
@@ -1081,4 +1091,39 @@ TEST(PdfObjectStreams, AMillionPagesListedInAnObjectStreamOpen) {
         static_cast<int>(mergix_test::hang_limit_seconds(60)), std::uint64_t(4) << 30);
     EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
     EXPECT_EQ(o.output, "1000000 pages, shown");
+}
+
+// A million pages in object streams, each naming its own media box, resources and content, as a long run's
+// output holds them: what qpdf would hold for all the streams' objects, some 7 GB, is more than a file of a
+// few kilobytes may make it hold, but this file's bytes are real and as many. The file opens, for import and
+// for the viewer, lists its pages and shows the first. Judged as if it were a file of a few kilobytes, its
+// streams are past the bound, and those of the million pages that name nothing of their own (3 GB reckoned
+// token by token, five times that bounded from above without reading them) within it.
+TEST(PdfObjectStreams, ALongFileWhoseStreamsTogetherHoldGigabytesOpens) {
+    const std::string path = output_path("objstm_million_own_pages.pdf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << million_pages(true);
+    const std::string bare = output_path("objstm_million_pages.pdf");
+    std::ofstream(bare, std::ios::binary | std::ios::trunc) << million_pages();
+    for (const auto& [judged, within] : {std::pair(bare, true), std::pair(path, false)}) {
+        SCOPED_TRACE(judged);
+        QPDF qpdf;
+        qpdf.processFile(judged.c_str());
+        EXPECT_EQ(pdf::internal::object_streams_within_limit(qpdf, 84000), within);
+    }
+    const auto o = mergix_test::run_in_child(
+        [&] {
+            pdf::Document doc;
+            const auto opened = doc.open_import_file(path);
+            if (!opened.ok())
+                return opened.status.message();
+            std::string seen = std::to_string(doc.import_page_count().value) + " pages, " +
+                               std::to_string(static_cast<int>(
+                                   doc.import_page_box(1000000, pdf::Box::media).value->width()));
+            pdf::PageRenderer viewer;
+            const auto shown = viewer.render(path, 1, 100, 100);
+            return seen + (shown.ok() ? ", shown" : ", " + shown.status.message());
+        },
+        static_cast<int>(mergix_test::hang_limit_seconds(60)), std::uint64_t(4) << 30);
+    EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+    EXPECT_EQ(o.output, "1000000 pages, 595, shown");
 }

@@ -295,8 +295,9 @@ TEST(HostileFiles, ObjectsThatOverlapInTheirStreamAreRefusedInSeconds) {
 }
 
 // Files of some 300 KB whose object stream holds one array of 256 MiB of zeros, for which qpdf would hold
-// some 30 GB as soon as the page, its resources, the page tree or the page's art box is read: every tool
-// that opens them names the file as damaged within seconds and in little memory.
+// some 30 GB as soon as the page, its resources, the page tree or the page's art box is read, and one of
+// 85 KB whose four streams each hold an array of 20 MiB (12 GB together): every tool that opens them names
+// the file as damaged within seconds and in little memory.
 TEST(HostileFiles, AnObjectStreamHoldingOneLongArrayIsRefusedInSeconds) {
     const std::set<std::string> opening = {"black_white", "combine", "n_up", "information"};
     const auto only = [&](const hostile_file&, const tool& t) { return opening.count(t.name) > 0; };

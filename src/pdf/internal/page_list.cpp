@@ -1241,7 +1241,7 @@ private:
         if (decoded != Decoded::ok) {
             // A stream that does not decode is left for the limit to read as qpdf reads it.
             if (limit_ && decoded != Decoded::undecodable) {
-                limit_->inflated(number, decoded != Decoded::too_large);
+                limit_->inflated(number, decoded != Decoded::too_large, objects_held_at_most(data_.size()));
             }
             return sound(false);
         }
@@ -1257,7 +1257,7 @@ private:
                 judged_.assign(objects_.size(), false);
                 pending_ = true;
             } else {
-                limit_->inflated(number, overlap_within());
+                limit_->inflated(number, overlap_within(), objects_held_at_most(data_.size()));
             }
         }
         return sound(listed);
@@ -1296,10 +1296,11 @@ private:
                 apart = object_text_end(data, objects_[i].second, to + 1) <= to;
             }
         }
-        const bool within = (apart && object_stream_held_within(data.substr(std::min(
-                                          data.size(), static_cast<std::size_t>(std::max(first_, 0ll)))))) ||
-                            overlap_within();
-        limit_->inflated(number_, within);
+        const std::string_view objects =
+            data.substr(std::min(data.size(), static_cast<std::size_t>(std::max(first_, 0ll))));
+        const std::optional<ObjectsHeld> held = apart ? object_stream_held(objects) : std::nullopt;
+        const bool within = held || overlap_within();
+        limit_->inflated(number_, within, held.value_or(objects_held_at_most(objects.size())));
         if (!within) {
             sound(false);
         }
@@ -1813,7 +1814,7 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
             const PlainPagesAhead::Catalog* read =
                 ahead ? ahead->catalog(number, xref.index().get()) : nullptr;
             if (read) {
-                limit.inflated(number, true);
+                limit.inflated(number, true, objects_held_at_most(read->read.data.size()));
                 given = file.streams().give(read->read, catalog.getObjGen());
             } else {
                 given = file.streams().give_all_but_nodes(number, catalog.getObjGen());

@@ -531,6 +531,8 @@ public:
         }
         return held_ <= max_object_stream_held;
     }
+    // What has been reckoned so far.
+    std::size_t held() const { return held_; }
 
     // The most any byte of text may be reckoned at (an array opened by each byte): data no longer than
     // max_object_stream_held over this stays within the bound whatever it holds.
@@ -632,6 +634,20 @@ public:
     // Whether the bound from above passed max_object_stream_held, where the check stopped reading: the
     // stream is to be checked again, reckoned token by token.
     bool rough_past() const { return rough_past_; }
+    // What qpdf would hold for the objects, once within() said they run within the bounds.
+    ObjectsHeld held() const {
+        if (reading_) {
+            return whole_ ? ObjectsHeld{reckoning_.held(), true}
+                          : ObjectsHeld{HeldReckoning::most(objects_, tokens_), false};
+        }
+        if (count_ < 0) {
+            return {0, true}; // qpdf reads no object of a stream without its count
+        }
+        const std::string_view objects =
+            std::string_view(held_data_)
+                .substr(std::min(held_data_.size(), static_cast<std::size_t>(std::max(first_, 0ll))));
+        return object_stream_held(objects, whole_).value_or(objects_held_at_most(objects.size()));
+    }
 
     void write(unsigned char const* bytes, size_t len) override {
         if (rough_past_) {
@@ -817,21 +833,33 @@ private:
 
 } // namespace
 
-bool object_stream_held_within(std::string_view objects) {
-    if (objects.size() <= max_object_stream_held / HeldReckoning::most_a_byte ||
-        HeldReckoning::most(objects.size(), tokens_at_most(objects.data(), objects.size())) <=
-            max_object_stream_held) {
-        return true;
+ObjectsHeld objects_held_at_most(std::size_t bytes) {
+    return {HeldReckoning::most(bytes, bytes), false};
+}
+
+std::optional<ObjectsHeld> object_stream_held(std::string_view objects, bool reckon) {
+    if (!reckon) {
+        if (objects.size() <= max_object_stream_held / HeldReckoning::most_a_byte) {
+            return objects_held_at_most(objects.size());
+        }
+        const std::size_t most =
+            HeldReckoning::most(objects.size(), tokens_at_most(objects.data(), objects.size()));
+        if (most <= max_object_stream_held) {
+            return ObjectsHeld{most, false};
+        }
     }
     HeldReckoning held;
     // A piece at a time, so that data past the bound is left unread.
     constexpr std::size_t piece = std::size_t(1) << 20;
     for (std::size_t at = 0; at < objects.size(); at += piece) {
         if (!held.feed(objects.data() + at, std::min(piece, objects.size() - at))) {
-            return false;
+            return std::nullopt;
         }
     }
-    return held.within();
+    if (!held.within()) {
+        return std::nullopt;
+    }
+    return ObjectsHeld{held.held(), true};
 }
 
 bool object_texts_within_limit(std::string_view data, long long count, long long first,
@@ -908,13 +936,30 @@ std::size_t object_text_end(std::string_view data, std::size_t from, std::size_t
     return static_cast<std::size_t>(past_object(data.data() + from, data.data() + bound) - data.data());
 }
 
-void ObjectStreamLimit::inflated(int number, bool within) {
-    noted_.insert(number);
+std::map<int, ObjectsHeld>::iterator ObjectStreamLimit::note(int number, ObjectsHeld held,
+                                                             std::map<int, ObjectsHeld>::iterator hint) {
+    const std::size_t before = noted_.size();
+    const auto at = noted_.try_emplace(hint, number, held);
+    if (noted_.size() != before) {
+        held_ += held.most;
+    } else if (held.most < at->second.most) {
+        held_ -= at->second.most - held.most;
+        at->second = held;
+    }
+    return at;
+}
+
+void ObjectStreamLimit::inflated(int number, bool within, ObjectsHeld held) {
+    note(number, held);
     past_ = past_ || !within;
 }
 
 void ObjectStreamLimit::take_notes(ObjectStreamLimit& other) {
-    noted_.insert(other.noted_.begin(), other.noted_.end());
+    // Both in order: each goes in after the one before.
+    auto hint = noted_.begin();
+    for (const auto& [number, held] : other.noted_) {
+        hint = std::next(note(number, held, hint));
+    }
     past_ = past_ || other.past_;
     if (other.streams_) {
         streams_ = std::move(other.streams_);
@@ -922,9 +967,12 @@ void ObjectStreamLimit::take_notes(ObjectStreamLimit& other) {
     }
 }
 
-bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later) {
+bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later, std::optional<ObjectsHeld>& held,
+                             bool reckon) {
+    held.reset();
     QPDFObjectHandle stream = qpdf_->getObjectByID(number, 0);
     if (!stream.isStream()) {
+        held = ObjectsHeld{0, true}; // qpdf parses nothing from it
         return false;
     }
     QPDFObjectHandle dict = stream.getDict();
@@ -943,7 +991,7 @@ bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later) {
     const bool numbers = count.isInteger() && first.isInteger();
     // Most streams' objects are bounded from above well within what qpdf may hold; the others are read again
     // and reckoned token by token.
-    for (const bool whole : {false, true}) {
+    for (const bool whole : {reckon, true}) {
         ObjectStreamCheck sink(numbers ? count.getIntValue() : -1, numbers ? first.getIntValue() : 0, here,
                                whole);
         try {
@@ -952,10 +1000,45 @@ bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later) {
             // Data that does not decode is for qpdf to judge; what it decodes to is read as qpdf reads it.
         }
         if (!sink.rough_past()) {
-            return !sink.within();
+            if (!sink.within()) {
+                return true;
+            }
+            held = sink.held();
+            return false;
         }
     }
     return true; // not reached: a stream reckoned token by token is never only bounded
+}
+
+bool ObjectStreamLimit::all_within() {
+    const std::size_t bound = max_objects_held(file_size_);
+    if (held_ <= bound || reckon_ || !qpdf_) {
+        return held_ <= bound;
+    }
+    // From here on every stream is reckoned token by token: those noted so far with a figure from above
+    // now, the others as they are judged. The catalog's stream keeps its figure: the page list may have
+    // given qpdf its objects and left the stream holding the page tree's nodes alone, which then no longer
+    // tells what qpdf holds for it.
+    reckon_ = true;
+    int catalog = 0;
+    if (const QPDFObjectHandle root = qpdf_->getTrailer().getKey("/Root"); root.isIndirect()) {
+        const auto entry = xref_.find(root.getObjGen());
+        catalog = entry && entry->getType() == 2 ? entry->getObjStreamNumber() : 0;
+    }
+    std::vector<int> bounded, later;
+    for (const auto& [number, held] : noted_) {
+        if (!held.reckoned && number != catalog) {
+            bounded.push_back(number);
+        }
+    }
+    for (const int number : bounded) {
+        std::optional<ObjectsHeld> held;
+        if (past(number, true, later, held, true) || !held) {
+            return false;
+        }
+        note(number, *held);
+    }
+    return held_ <= bound;
 }
 
 bool ObjectStreamLimit::judge(int number) {
@@ -966,7 +1049,9 @@ bool ObjectStreamLimit::judge(int number) {
         return false;
     }
     std::vector<int> later;
-    inflated(number, !past(number, true, later));
+    std::optional<ObjectsHeld> held;
+    const bool is_past = past(number, true, later, held);
+    inflated(number, !is_past && held, held.value_or(ObjectsHeld{}));
     return !past_;
 }
 
@@ -983,22 +1068,38 @@ bool ObjectStreamLimit::within() {
     counted_ = true;
     std::set<int> streams = streams_ ? std::move(*streams_) : xref_.object_streams();
     streams_.reset();
-    for (const int number : noted_) {
+    for (const auto& [number, held] : noted_) {
         streams.erase(number);
     }
     // A stream whose /N or /First is an object of its own is read once every other one is known: that
-    // object may lie in another stream, which reading it has qpdf parse whole.
+    // object may lie in another stream, which reading it has qpdf parse whole. The streams together are
+    // judged as each is added, so that no more are read once they pass the bound.
     std::vector<int> later;
+    const auto judged = [&](int number, bool now) {
+        std::optional<ObjectsHeld> held;
+        if (past(number, now, later, held, reckon_)) {
+            return false;
+        }
+        if (held) {
+            note(number, *held);
+            return all_within();
+        }
+        return true;
+    };
+    if (!all_within()) {
+        past_ = true;
+        return false;
+    }
     for (const int number : streams) {
         // An object stream held in another is no object stream qpdf reads: reading it would inflate that one.
         const auto own = xref_.find(QPDFObjGen(number, 0));
-        if (own && own->getType() == 1 && past(number, false, later)) {
+        if (own && own->getType() == 1 && !judged(number, false)) {
             past_ = true;
             return false;
         }
     }
-    for (const int number : later) {
-        if (past(number, true, later)) {
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        if (!judged(later[i], true)) {
             past_ = true;
             return false;
         }

@@ -1,7 +1,9 @@
 // Checks of a source file's structure that must hold before qpdf's own walks can be trusted with it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,29 +52,42 @@ private:
     std::shared_ptr<const ObjectIndex> index_;
 };
 
+// What qpdf may come to hold for the objects of one object stream: at most `most` bytes, `reckoned` when
+// that was reckoned token by token (object_stream_held), and no closer figure is to be had.
+struct ObjectsHeld {
+    std::size_t most = 0;
+    bool reckoned = false;
+};
+
 // The object streams that the file's cross-reference names, each checked once against the size
 // limit of content (decodes_within_limit). qpdf inflates an object stream whole, and holds it twice, as soon
 // as one object in it is read: a few megabytes that inflate to gigabytes would take it a minute and gigabytes
-// of memory before the file could be refused. A reader that inflates some of them itself (within the same
-// limit) notes how each went, and those are not inflated again.
+// of memory before the file could be refused. What qpdf would hold for the objects of all of them together is
+// bounded too (max_objects_held). A reader that inflates some of them itself (within the same limit) notes
+// how each went, and those are not inflated again.
 class ObjectStreamLimit {
 public:
-    ObjectStreamLimit(QPDF& qpdf, CrossReference xref) : qpdf_(&qpdf), xref_(std::move(xref)) {}
+    // `file_size`: the file's size in bytes, which the bound on all streams together grows with (none: the
+    // bound of one stream alone).
+    ObjectStreamLimit(QPDF& qpdf, CrossReference xref, std::uintmax_t file_size = 0)
+        : qpdf_(&qpdf), xref_(std::move(xref)), file_size_(file_size) {}
     // One that only notes how the streams a reader inflated went, for a reader that reads nothing through
     // qpdf: it holds no stream it has not been told of to be within the limit.
     explicit ObjectStreamLimit(CrossReference xref) : xref_(std::move(xref)) {}
 
     // Notes that the object stream `number` inflated within the limit, or (`within` false) past it or with
-    // objects whose texts overlap past what object_texts_within_limit allows.
-    void inflated(int number, bool within);
+    // objects whose texts overlap past what object_texts_within_limit allows; `held`: what qpdf would hold
+    // for its objects.
+    void inflated(int number, bool within, ObjectsHeld held);
     // Has `settle` called before the streams are judged: a reader that holds a stream whose objects it has
     // not yet judged notes it there. None to stop.
     void settle_first(std::function<void()> settle) { settle_ = std::move(settle); }
     // True when every object stream inflates within the limit and its objects' texts do not overlap past
-    // what object_texts_within_limit allows: those noted as they went, each other one inflated once (one
-    // held at a time). Reads no object but the streams (and what their dictionaries refer to); to be called
-    // before qpdf reads any object that may lie in a stream not noted. False, without a stream read, for a
-    // limit without qpdf that was told of no stream past it but may not hold all of them.
+    // what object_texts_within_limit allows, and what qpdf would hold for the objects of all of them stays
+    // within max_objects_held: those noted as they went, each other one inflated once (one held at a time).
+    // Reads no object but the streams (and what their dictionaries refer to); to be called before qpdf reads
+    // any object that may lie in a stream not noted. False, without a stream read, for a limit without qpdf
+    // that was told of no stream past it but may not hold all of them.
     bool within();
     // Takes what `other`, of the same cross-reference, noted as noted here, and the object streams it knows
     // of (know_streams).
@@ -87,25 +102,39 @@ public:
 
 private:
     // Whether the object stream `number` inflates past the limit or its objects past the bounds; one whose
-    // /N or /First is an object of its own is put in `later` instead, unless `now`.
-    bool past(int number, bool now, std::vector<int>& later);
+    // /N or /First is an object of its own is put in `later` instead, unless `now`. What qpdf would hold for
+    // its objects, where it was judged, is put in `held`: reckoned token by token when `reckon`.
+    bool past(int number, bool now, std::vector<int>& later, std::optional<ObjectsHeld>& held,
+              bool reckon = false);
+    // Notes `held` for the stream `number`, where no closer figure for it was noted; `hint`: where it may go
+    // in noted_. Where it is there.
+    std::map<int, ObjectsHeld>::iterator note(int number, ObjectsHeld held,
+                                              std::map<int, ObjectsHeld>::iterator hint);
+    void note(int number, ObjectsHeld held) { note(number, held, noted_.end()); }
+    // Whether what is noted for all the streams stays within max_objects_held: where the figures from above
+    // pass it, the streams are reckoned token by token (reckon_).
+    bool all_within();
 
     QPDF* qpdf_ = nullptr;
     CrossReference xref_;
-    std::set<int> noted_;
+    std::uintmax_t file_size_ = 0;
+    std::map<int, ObjectsHeld> noted_;
+    std::size_t held_ = 0;                 // all that noted_ holds
     std::optional<std::set<int>> streams_; // see know_streams
     std::function<void()> settle_;
     bool past_ = false;
     bool counted_ = false;
+    bool reckon_ = false; // every stream reckoned token by token
 };
 
 // True when every object stream the file's cross-reference names inflates within the size limit of
-// content (see ObjectStreamLimit); to be called before any other object is read.
-inline bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table) {
-    return ObjectStreamLimit(qpdf, table).within();
+// content, and all of them within max_objects_held for a file of `file_size` bytes (see
+// ObjectStreamLimit); to be called before any other object is read.
+inline bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table, std::uintmax_t file_size) {
+    return ObjectStreamLimit(qpdf, table, file_size).within();
 }
-inline bool object_streams_within_limit(QPDF& qpdf) {
-    return object_streams_within_limit(qpdf, qpdf.getXRefTable());
+inline bool object_streams_within_limit(QPDF& qpdf, std::uintmax_t file_size) {
+    return object_streams_within_limit(qpdf, qpdf.getXRefTable(), file_size);
 }
 inline constexpr const char* object_stream_too_large = "an object stream inflates past the size limit";
 
@@ -130,11 +159,39 @@ inline constexpr std::size_t max_object_overlap = std::size_t(1) << 20;
 // it leaves a machine of eight gigabytes room for the program and the designer's work.
 inline constexpr std::size_t max_object_stream_held = std::size_t(3) << 30;
 
-// Whether what qpdf would hold for the objects it parses from `objects`, the data of an object stream
-// after its header, stays within max_object_stream_held: each token reckoned at what qpdf takes for its
+// The most that qpdf may come to hold for the objects of all the object streams of a file of `file_size`
+// bytes together: max_object_stream_held, or 4,096 bytes a byte of the file where that is more. The bound
+// of one stream is no bound on all of them: a file of 85 KB whose four streams each hold an array reckoned
+// just under it would take qpdf 12 GB. A flat bound would refuse a print shop's long file, whose objects are
+// many: the first picture's run of a million pages, written in object streams by qpdf, reckons 9.1 GB. But
+// a sound file's bytes are as many as its objects: that run reckons 48 bytes a byte of the file (as does
+// the run of 100,000), a million pages that share their resources and content and hold nothing of their
+// own 750, the same with a name tree and page labels of a million entries beside them 575, where the file
+// of four arrays reckons 150,000, since deflated data inflates a thousandfold. 4,096 leaves the sound files
+// five times their figure and more, and a file must be 768 KB long for each 3 GB it may have qpdf hold. A
+// stream's figure from above (for short data, the most any data of its length may hold, which costs no
+// reading) counts until the streams together pass the bound; only then are they reckoned token by token.
+inline constexpr std::size_t max_held_a_file_byte = 4096;
+inline std::size_t max_objects_held(std::uintmax_t file_size) {
+    return file_size > max_object_stream_held / max_held_a_file_byte
+               ? static_cast<std::size_t>(
+                     std::min<std::uintmax_t>(file_size, SIZE_MAX / max_held_a_file_byte)) *
+                     max_held_a_file_byte
+               : max_object_stream_held;
+}
+
+// What qpdf would hold for the objects it parses from `objects`, the data of an object stream after its
+// header, where that stays within max_object_stream_held: each token reckoned at what qpdf takes for its
 // kind, and each byte twice more for the text it keeps (a long number's or name's). Data too short to reach
-// the bound whatever it holds is not read; else it is read no further than the bound.
-bool object_stream_held_within(std::string_view objects);
+// the bound whatever it holds is not read (it is given at the most any data of its length may hold); else
+// it is bounded from above and read token by token only where that bound passes, no further than the bound.
+// With `reckon`, read token by token whatever its length. None past the bound.
+std::optional<ObjectsHeld> object_stream_held(std::string_view objects, bool reckon = false);
+inline bool object_stream_held_within(std::string_view objects) {
+    return object_stream_held(objects).has_value();
+}
+// The most that qpdf may hold for `bytes` of an object stream's objects, whatever they are.
+ObjectsHeld objects_held_at_most(std::size_t bytes);
 
 // Whether the texts that qpdf parses for the objects of an object stream whose inflated data is `data`
 // (with `count` and `first` the stream's /N and /First) together run no more than max_object_overlap past the

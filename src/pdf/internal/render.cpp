@@ -1058,7 +1058,7 @@ struct PageRenderer::Impl {
             if (!index)
                 table = file->qpdf->getXRefTable();
             const internal::CrossReference xref(table ? &*table : nullptr, index);
-            internal::ObjectStreamLimit limit(*file->qpdf, xref);
+            internal::ObjectStreamLimit limit(*file->qpdf, xref, size);
             if (!limit.within())
                 return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
             // A plainly sound page tree is listed without its pages being read: only those shown are. The
@@ -1146,7 +1146,7 @@ struct PageRenderer::Impl {
             try {
                 qpdf->setSuppressWarnings(true);
                 internal::process_watched(*qpdf, f.key, f.bytes.get(), f.size, "", watch, std::move(tail));
-                if (!internal::object_streams_within_limit(*qpdf))
+                if (!internal::object_streams_within_limit(*qpdf, f.size))
                     return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
             } catch (const std::exception& e) {
                 return unread(e, *watch, path, true);
