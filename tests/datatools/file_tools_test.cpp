@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QStringEncoder>
+#include <deque>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -461,6 +462,84 @@ TEST(split_file, a_split_over_an_earlier_one_holds_nothing_per_piece) {
     EXPECT_EQ(pieces.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
               10000);
     EXPECT_LT(added, 2 * 1024) << "kB added by the split of 10,000 pieces over as many";
+}
+
+// Over an earlier split the new pieces keep the earlier pieces' modes, and while they are written none is
+// more open than the piece it replaces: whether the earlier pieces share one mode, differ, or one of them is
+// another name of the input, which refuses the split and leaves every piece as it was.
+TEST(split_file, pieces_over_an_earlier_split_keep_its_modes_and_are_never_more_open_meanwhile) {
+    struct mode_case {
+        const char* name;
+        mode_t modes[3];   // of the earlier x_001 ... x_003
+        bool input_linked; // x_002 is a hard link of the input
+    };
+    const mode_case cases[] = {
+        {"private earlier pieces", {0600, 0600, 0600}, false},
+        {"earlier pieces of their own modes", {0600, 0640, 0644}, false},
+        {"an earlier piece that is the input", {0600, 0600, 0600}, true},
+    };
+    const mode_t umask_before = ::umask(022);
+    for (const mode_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "x.txt", crlf(numbered("", 3)));
+        const QDir pieces(QDir(folder).filePath("Split Files from x"));
+        QDir().mkpath(pieces.path());
+        for (int k = 0; k < 3; ++k) {
+            const QString piece = pieces.filePath(QString("x_00%1.txt").arg(k + 1));
+            if (c.input_linked && k == 1) {
+                ASSERT_EQ(::link(QFile::encodeName(in).constData(), QFile::encodeName(piece).constData()), 0);
+            } else {
+                write_file(pieces.path(), QFileInfo(piece).fileName(), "old");
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(piece).constData(), c.modes[k]), 0);
+        }
+        // The group's and others' bits of each hidden temporary beside its piece, as each piece is done.
+        std::vector<std::string> too_open;
+        job_handlers h;
+        std::deque<bool> answers = {false, true};
+        h.ask_yes_no = [&](const QString&) {
+            const bool a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        h.progress = [&](const job_progress&) {
+            for (const QFileInfo& f : pieces.entryInfoList(QDir::Files | QDir::Hidden)) {
+                if (!f.fileName().startsWith('.')) {
+                    continue;
+                }
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(f.filePath()).constData(), &st), 0);
+                const int k = f.fileName().mid(3, 3).toInt() - 1; // ".x_00k.txt..."
+                ASSERT_TRUE(k >= 0 && k < 3) << f.fileName().toStdString();
+                if ((st.st_mode & 07777 & ~c.modes[k]) != 0) {
+                    too_open.push_back(f.fileName().toStdString());
+                }
+            }
+        };
+        const job_result r = run_job(split_job({"1", false}, in), h);
+        EXPECT_TRUE(too_open.empty()) << too_open.front();
+        if (c.input_linked) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.message, "Unable to write x_002.txt: it is the input file " +
+                                     QDir::toNativeSeparators(in) + ".");
+            EXPECT_EQ(read_file(pieces.filePath("x_001.txt")), "old");
+            EXPECT_EQ(read_file(pieces.filePath("x_002.txt")), crlf(numbered("", 3)));
+        } else {
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            for (int k = 0; k < 3; ++k) {
+                const QString piece = pieces.filePath(QString("x_00%1.txt").arg(k + 1));
+                EXPECT_EQ(read_file(piece), QString::number(k + 1));
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(piece).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, c.modes[k]) << k + 1;
+            }
+        }
+        EXPECT_EQ(
+            pieces.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+            3);
+    }
+    ::umask(umask_before);
 }
 
 TEST(split_file, the_thousandth_piece_is_numbered_1000) {
