@@ -49,6 +49,9 @@ TEST(HostileFilesWindows, TheViewerAndTheInformationWindowShowOrNameEachFile) {
     pdf_info info(settings);
     viewer.show();
     info.show();
+    // A refusal that stopped working would have a file take the machine's memory: here it runs out first.
+    const mergix_test::address_space_limit limit(4LL << 30);
+    ASSERT_TRUE(limit.set());
     for (const hostile_pdfs::hostile_file& h : hostile_pdfs::hostile_files()) {
         const std::string folder = mergix_test::output_path(h.name + "/");
         std::filesystem::create_directories(folder);
