@@ -3,6 +3,7 @@
 #include "base/folder_tree.h"
 #include "base/output_target.h"
 #include "pdf/document.h"
+#include "pdf/file_stamp.h"
 #include "pdf/temporary_files.h"
 #include "print/failure_words.h"
 #include "print/name_folding.h"
@@ -139,10 +140,8 @@ struct file_id {
     mode_t mode = 0;
     nlink_t links = 0; // its names: a file of one is reached by no other
     inode_key key;
-    off_t size = 0;
-    timespec modified{};
-    // The time its status last changed, which a copy or a restore that keeps the time of change cannot set.
-    timespec changed{};
+    // What tells the file read from another put at its name or one written since, as every reader tells it.
+    pdf::FileStamp stamp;
 };
 
 // The last folder identify resolved, as named and canonical: the many outputs of one folder resolve it once.
@@ -191,9 +190,7 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
         id.mode = st.st_mode & 07777;
         id.links = st.st_nlink;
         id.key = {st.st_dev, st.st_ino};
-        id.size = st.st_size;
-        id.modified = st.st_mtim;
-        id.changed = st.st_ctim;
+        id.stamp = pdf::file_stamp(st);
     }
     id.name_key = keys.of(id.canonical);
     return id;
@@ -1304,10 +1301,7 @@ struct output_writer::state {
             const file_id now = identify(in.id.path, keys);
             // Another file put at its name (renamed over it, say) is a change even at the same size and time
             // of change, and so is one written in place whose time of change was set back.
-            if (now.exists != in.id.exists || now.size != in.id.size || !(now.key == in.id.key) ||
-                now.modified.tv_sec != in.id.modified.tv_sec ||
-                now.modified.tv_nsec != in.id.modified.tv_nsec ||
-                now.changed.tv_sec != in.id.changed.tv_sec || now.changed.tv_nsec != in.id.changed.tv_nsec) {
+            if (now.exists != in.id.exists || now.stamp != in.id.stamp) {
                 return failure(QStringLiteral("Unable to read ") + name_of(in.id.path) +
                                QStringLiteral(": the file changed while it was being read."));
             }
