@@ -157,7 +157,7 @@ result<void> check_piece_names(const split_settings& s, const QString& input, bo
             return failure(path.message());
         }
         if (const QString why =
-                empty ? output_name_length_refusal(path.value()) : ctx.outputs().look_at_name(path.value());
+                empty ? output_name_length_refusal(path.value()) : output_name_refusal(path.value());
             !why.isEmpty()) {
             return failure(QStringLiteral("Unable to write ") + file_name_of(path.value()) +
                            QStringLiteral(": ") + why + QLatin1Char('.'));

@@ -22,7 +22,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -147,10 +146,7 @@ struct file_id {
 // The last folder identify resolved, as named and canonical: the many outputs of one folder resolve it once.
 using folder_memo = std::pair<std::string, std::string>;
 
-// With `nothing_in`, a canonical folder that is known to hold no file of the name asked (nothing stood at any
-// name there when the job looked) is not asked again: the name is taken as free.
-file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullptr,
-                 const std::function<bool(const std::string&)>& nothing_in = {}) {
+file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullptr) {
     file_id id;
     id.path = path;
     std::error_code error;
@@ -171,7 +167,7 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
         }
         id.canonical = memo->second.back() == '/' ? memo->second + name : memo->second + "/" + name;
         // A name that is a link is resolved whole, as below; any other is what lstat tells.
-        found = !(nothing_in && nothing_in(memo->second)) && ::lstat(id.canonical.c_str(), &st) == 0;
+        found = ::lstat(id.canonical.c_str(), &st) == 0;
         id.named = !found || !S_ISLNK(st.st_mode);
         if (!id.named) {
             found = false;
@@ -595,22 +591,8 @@ struct output_writer::state {
         // at its name, where a new one is put there only if none does.
         bool replaced_last = false;
         bool renames_without_replacing = true; // the file system knows RENAME_NOREPLACE
-        // Nothing stood in the folder when it began to gather, and nothing was put in place there since: the
-        // name of an output begun there is not looked at, its temporary is made with O_EXCL beside it and
-        // put in place where no file stands (RENAME_NOREPLACE), or as over any other file that was put at
-        // its name meanwhile.
-        bool held_nothing = false;
         // new_file_mode is that of a temporary made there: the next one is not asked its mode.
         bool mode_known = false;
-        // What the names looked at there before the job began to gather (look_at_name) held: each nothing,
-        // or a file this user may write, of one name, that is no input of the job, all of the mode
-        // `looked_mode` (-1 while none was such a file). Taken by gather, where they all were, the names of
-        // the outputs begun there are not looked at again (`names_looked`): each is put in place over what
-        // stands at its name then, with that file's mode, and is written no more open than it was.
-        long long looked = 0;
-        bool looked_plain = true;
-        int looked_mode = -1;
-        bool names_looked = false;
         // The own names of the outputs put in place there, which a run of numbered names keeps as one: a
         // file at one of them is an output of this job.
         file_list published;
@@ -1262,8 +1244,6 @@ struct output_writer::state {
                 if (const int error = put_gathered(use, temporary, name); error == 0) {
                     completed << path;
                     use.published << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-                    use.held_nothing = false;
-                    use.names_looked = false;
                     ++gathered_published;
                 } else {
                     outcome = failure(unable(path, error_text(error)));
@@ -1396,45 +1376,7 @@ void output_writer::gather(const QString& folder) {
         absolute = absolute.parent_path();
     }
     const fs::path canonical = fs::weakly_canonical(absolute, error);
-    const std::string path = (error ? absolute : canonical).string();
-    state::folder_use& use = s_->folders[path];
-    use.gathers = true;
-    use.names_looked = use.looked > 0 && use.looked_plain;
-    // A folder that holds nothing at all, not even a killed job's temporaries, has no name to look at.
-    use.held_nothing = false;
-    if (DIR* dir = ::opendir(path.c_str())) {
-        use.held_nothing = true;
-        while (const dirent* e = ::readdir(dir)) {
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-                use.held_nothing = false;
-                break;
-            }
-        }
-        ::closedir(dir);
-    }
-}
-
-QString output_writer::look_at_name(const QString& path) {
-    const file_id id = identify(path, s_->keys, &s_->memo);
-    state::folder_use& use = s_->folders[folder_and_name(id.canonical).first];
-    ++use.looked;
-    QString why = !id.named   ? output_refusal(path)
-                  : id.exists ? output_refusal_of(path, id.type | id.mode)
-                              : QString();
-    if (why.isEmpty() && id.exists && !id.regular) {
-        why = error_words(EISDIR);
-    }
-    if (why.isEmpty()) {
-        why = output_name_length_refusal(path);
-    }
-    if (id.exists || !why.isEmpty()) {
-        const bool plain = why.isEmpty() && id.named && id.regular && id.links == 1 &&
-                           !s_->input_index.find(id) &&
-                           (use.looked_mode < 0 || use.looked_mode == static_cast<int>(id.mode));
-        use.looked_plain = use.looked_plain && plain;
-        use.looked_mode = static_cast<int>(id.mode);
-    }
-    return why;
+    s_->folders[(error ? absolute : canonical).string()].gathers = true;
 }
 
 result<void> output_writer::check_folder(const QString& folder) const {
@@ -1508,11 +1450,7 @@ result<int> output_writer::begin_writing(const QString& path) {
 }
 
 result<std::string> output_writer::begin(const QString& path, int* fd) {
-    const file_id id = identify(path, s_->keys, &s_->memo, [this](const std::string& folder) {
-        const auto use = s_->folders.find(folder);
-        return use != s_->folders.end() && use->second.gathers &&
-               (use->second.held_nothing || use->second.names_looked);
-    });
+    const file_id id = identify(path, s_->keys, &s_->memo);
     if (const QString why = s_->refusal(id, true); !why.isEmpty()) {
         return failure(why);
     }
@@ -1620,12 +1558,6 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         if (id.mode != o->mode) {
             static_cast<void>(::chmod(temp.value().c_str(), id.mode));
         }
-    } else if (const state::folder_use* looked =
-                   !gathered.empty() && gathering->names_looked ? gathering : nullptr;
-               looked && looked->looked_mode >= 0 &&
-               (o->mode & ~static_cast<mode_t>(looked->looked_mode)) != 0) {
-        // A name looked at before: whatever stood there, no more open than the files that did.
-        static_cast<void>(::chmod(temp.value().c_str(), o->mode & static_cast<mode_t>(looked->looked_mode)));
     } else if (o->replaced >= 0 && (o->mode & ~s_->swaps[o->replaced].new_file_bits) != 0) {
         o->mode &= s_->swaps[o->replaced].new_file_bits;
         static_cast<void>(::chmod(temp.value().c_str(), o->mode));
@@ -1636,10 +1568,7 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         state::folder_use& use = s_->folders[folder];
         use.new_file_mode = o->mode;
         use.mode_known = true;
-        int temporary_mode = static_cast<int>(id.exists && id.regular ? id.mode : o->mode);
-        if (!id.exists && use.names_looked && use.looked_mode >= 0) {
-            temporary_mode = static_cast<int>(o->mode & static_cast<mode_t>(use.looked_mode));
-        }
+        const int temporary_mode = static_cast<int>(id.exists && id.regular ? id.mode : o->mode);
         if (use.temporary_mode < 0) {
             use.temporary_mode = temporary_mode;
         } else if (use.temporary_mode != temporary_mode) {

@@ -146,14 +146,6 @@ public:
     // looked at no more: each is put in place where no file stands, or over a file put at its name since.
     void gather(const QString& folder);
 
-    // Looks at the name `path` before the job writes (a split checks each of its pieces' names before it
-    // asks whether to overwrite their folder) and says why no file may be written there, in the words of
-    // output_name_refusal; empty when it may. When every name looked at in a folder that is then made to
-    // gather was nothing or a plain file (this user's to write, of one name, no input of the job, all of one
-    // mode), the outputs begun there are not looked at again: it is the caller's word that it begins there
-    // only names it looked at.
-    QString look_at_name(const QString& path);
-
     // Checks `folder` as replace_folder does and writes nothing: a tool that asks before it replaces a
     // folder refuses one it could not replace before the question.
     result<void> check_folder(const QString& folder) const;

@@ -17,6 +17,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <utility>
 
 using namespace mergix;
 using datatools_test::crlf;
@@ -540,6 +541,76 @@ TEST(split_file, pieces_over_an_earlier_split_keep_its_modes_and_are_never_more_
             3);
     }
     ::umask(umask_before);
+}
+
+// A folder or a link put at a piece's name while the split runs (as "Overwrite ?" is asked, over an earlier
+// split; after the first piece, into an empty folder) ends the split before any new piece is in place: the
+// earlier pieces stay as they were, the folder holds no new piece, and the link and its file stay.
+TEST(split_file, what_is_put_at_a_pieces_name_while_it_runs_stops_it_before_any_piece_is_in_place) {
+    struct change_case {
+        const char* name;
+        bool over_earlier; // else into an empty folder that exists
+        bool link;         // else a folder
+    };
+    const change_case cases[] = {
+        {"a folder over an earlier split", true, false},
+        {"a link over an earlier split", true, true},
+        {"a folder into an empty folder", false, false},
+        {"a link into an empty folder", false, true},
+    };
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = fresh_folder();
+        const QString in = write_file(folder, "x.txt", crlf(numbered("", 6)));
+        const QString victim = write_file(folder, "victim.txt", "VICTIM");
+        const QDir pieces(QDir(folder).filePath("Split Files from x"));
+        QDir().mkpath(pieces.path());
+        if (c.over_earlier) {
+            for (int k = 1; k <= 3; ++k) {
+                write_file(pieces.path(), QString("x_00%1.txt").arg(k), "old");
+            }
+        }
+        const QString name = c.over_earlier ? "x_002.txt" : "x_005.txt";
+        const auto put = [&] {
+            QFile::remove(pieces.filePath(name));
+            ASSERT_TRUE(c.link ? QFile::link(victim, pieces.filePath(name))
+                               : QDir().mkdir(pieces.filePath(name)));
+        };
+        job_handlers h;
+        std::deque<bool> answers = {false, true};
+        h.ask_yes_no = [&](const QString&) {
+            const bool a = answers.empty() || answers.front();
+            if (!answers.empty()) {
+                answers.pop_front();
+            }
+            if (a && c.over_earlier) {
+                put();
+            }
+            return a;
+        };
+        bool put_yet = false;
+        h.progress = [&](const job_progress&) {
+            if (!c.over_earlier && !std::exchange(put_yet, true)) {
+                put();
+            }
+        };
+        const job_result r = run_job(split_job({"1", false}, in), h);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(name)) << r.message.toStdString();
+        const QFileInfo at(pieces.filePath(name));
+        EXPECT_TRUE(c.link ? at.isSymLink() : at.isDir());
+        EXPECT_EQ(read_file(victim), "VICTIM");
+        QStringList left =
+            pieces.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.removeAll(name);
+        if (c.over_earlier) {
+            EXPECT_EQ(left, QStringList({"x_001.txt", "x_003.txt"}));
+            EXPECT_EQ(read_file(pieces.filePath("x_001.txt")), "old");
+            EXPECT_EQ(read_file(pieces.filePath("x_003.txt")), "old");
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        }
+    }
 }
 
 TEST(split_file, the_thousandth_piece_is_numbered_1000) {
