@@ -1072,23 +1072,35 @@ std::string million_pages(bool own = false) {
 
 } // namespace
 
-// The root of a million pages whose /Kids lies in an object stream, as long a list as a print shop's file
-// holds in one object (qpdf holds some 350 MB for it): the file opens, lists its pages and shows the first.
-TEST(PdfObjectStreams, AMillionPagesListedInAnObjectStreamOpen) {
-    const std::string path = output_path("objstm_million_pages.pdf");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << million_pages();
-    const auto o = mergix_test::run_in_child(
+namespace {
+
+// Opens `path` for import in a child of 4 GB more address space, lists its pages and shows the first as the
+// viewer does: "N pages", what `more` adds of the open file, and ", shown", or what stopped it.
+mergix_test::child_outcome listed_and_shown(const std::string& path,
+                                            const std::function<std::string(pdf::Document&)>& more = {}) {
+    return mergix_test::run_in_child(
         [&] {
             pdf::Document doc;
             const auto opened = doc.open_import_file(path);
             if (!opened.ok())
                 return opened.status.message();
-            std::string seen = std::to_string(doc.import_page_count().value) + " pages";
+            std::string seen =
+                std::to_string(doc.import_page_count().value) + " pages" + (more ? more(doc) : "");
             pdf::PageRenderer viewer;
             const auto shown = viewer.render(path, 1, 100, 100);
             return seen + (shown.ok() ? ", shown" : ", " + shown.status.message());
         },
         static_cast<int>(mergix_test::hang_limit_seconds(60)), std::uint64_t(4) << 30);
+}
+
+} // namespace
+
+// The root of a million pages whose /Kids lies in an object stream, as long a list as a print shop's file
+// holds in one object (qpdf holds some 350 MB for it): the file opens, lists its pages and shows the first.
+TEST(PdfObjectStreams, AMillionPagesListedInAnObjectStreamOpen) {
+    const std::string path = output_path("objstm_million_pages.pdf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << million_pages();
+    const auto o = listed_and_shown(path);
     EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
     EXPECT_EQ(o.output, "1000000 pages, shown");
 }
@@ -1110,20 +1122,10 @@ TEST(PdfObjectStreams, ALongFileWhoseStreamsTogetherHoldGigabytesOpens) {
         qpdf.processFile(judged.c_str());
         EXPECT_EQ(pdf::internal::object_streams_within_limit(qpdf, 84000), within);
     }
-    const auto o = mergix_test::run_in_child(
-        [&] {
-            pdf::Document doc;
-            const auto opened = doc.open_import_file(path);
-            if (!opened.ok())
-                return opened.status.message();
-            std::string seen = std::to_string(doc.import_page_count().value) + " pages, " +
-                               std::to_string(static_cast<int>(
-                                   doc.import_page_box(1000000, pdf::Box::media).value->width()));
-            pdf::PageRenderer viewer;
-            const auto shown = viewer.render(path, 1, 100, 100);
-            return seen + (shown.ok() ? ", shown" : ", " + shown.status.message());
-        },
-        static_cast<int>(mergix_test::hang_limit_seconds(60)), std::uint64_t(4) << 30);
+    const auto o = listed_and_shown(path, [](pdf::Document& doc) {
+        return ", " +
+               std::to_string(static_cast<int>(doc.import_page_box(1000000, pdf::Box::media).value->width()));
+    });
     EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
     EXPECT_EQ(o.output, "1000000 pages, 595, shown");
 }
