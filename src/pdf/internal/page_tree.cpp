@@ -270,6 +270,28 @@ inline bool header_integer(const char*& p, const char* end, long long& value) {
     return true;
 }
 
+// A literal string being read, from the byte after its opening parenthesis: how deep its parentheses nest,
+// and whether the byte before was a backslash.
+struct LiteralString {
+    std::size_t depth = 0;
+    bool escaped = false;
+
+    void open() { depth = 1; }
+    // Takes the string's next byte: true at the parenthesis that closes it.
+    bool closes_at(char c) {
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return true;
+        }
+        return false;
+    }
+};
+
 // The reading of one object by qpdf's parser, as past_object reads it, fed the data a piece at a time from
 // the object's offset on.
 class ObjectReading {
@@ -291,7 +313,7 @@ public:
                 } else if (c == '<') {
                     state_ = State::angle_before;
                 } else if (c == '(') {
-                    depth_ = 1;
+                    string_.open();
                     state_ = State::string;
                 } else if (is_class(c, byte_class::delimiter) && c != '/') {
                     return done(i + 1);
@@ -324,13 +346,7 @@ public:
                 break;
             case State::string:
             case State::inner_string:
-                if (escaped_) {
-                    escaped_ = false;
-                } else if (c == '\\') {
-                    escaped_ = true;
-                } else if (c == '(') {
-                    ++depth_;
-                } else if (c == ')' && --depth_ == 0) {
+                if (string_.closes_at(c)) {
                     if (state_ == State::string) {
                         return done(i + 1);
                     }
@@ -365,7 +381,7 @@ public:
                 [[fallthrough]]; // a '>' without its pair is a token of its own: this byte is read inside
             case State::inside:
                 if (c == '(') {
-                    depth_ = 1;
+                    string_.open();
                     state_ = State::inner_string;
                 } else if (c == '%') {
                     state_ = State::inner_comment;
@@ -418,8 +434,7 @@ private:
 
     State state_ = State::before;
     std::string open_; // '[' for an array, '<' for a dictionary
-    std::size_t depth_ = 0;
-    bool escaped_ = false;
+    LiteralString string_;
     bool ended_ = false;
 };
 
@@ -506,13 +521,7 @@ public:
                 state_ = c == '>' ? State::between : state_;
                 break;
             case State::string:
-                if (escaped_) {
-                    escaped_ = false;
-                } else if (c == '\\') {
-                    escaped_ = true;
-                } else if (c == '(') {
-                    ++depth_;
-                } else if (c == ')' && --depth_ == 0) {
+                if (string_.closes_at(c)) {
                     state_ = State::between;
                 }
                 break;
@@ -572,7 +581,7 @@ private:
             break;
         case '(':
             add(string);
-            depth_ = 1;
+            string_.open();
             state_ = State::string;
             break;
         case '<':
@@ -610,9 +619,9 @@ private:
     State state_ = State::between;
     std::size_t held_ = 0;
     std::size_t length_ = 0; // of the word being read, none for a name's
-    std::size_t depth_ = 0;
+    LiteralString string_;
     int integers_ = 0; // integers read just before, up to two
-    bool integer_ = false, digits_ = false, escaped_ = false;
+    bool integer_ = false, digits_ = false;
     char first_ = 0;
 };
 
