@@ -149,6 +149,24 @@ inline std::string repeated_deflated(const std::string& prefix, const std::strin
     return out;
 }
 
+// One row of a cross-reference stream whose /W is [1 4 2].
+inline std::string xref_row(int type, std::size_t second, std::size_t third) {
+    std::string row(1, static_cast<char>(type));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        row += static_cast<char>(second >> shift & 0xff);
+    row += static_cast<char>(third >> 8 & 0xff);
+    row += static_cast<char>(third & 0xff);
+    return row;
+}
+
+// A file's end from its cross-reference stream, object `number` at `at`, of `rows` made by xref_row: /Size
+// `size`, the root object 1.
+inline std::string xref_stream_end(int number, int size, const std::string& rows, std::size_t at) {
+    return std::to_string(number) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Size " + std::to_string(size) +
+           " /Root 1 0 R /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +
+           "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+}
+
 // A zlib stream that inflates to `prefix` and then `mebibytes` MiB of `fill`.
 inline std::string inflating_bomb(std::uint64_t mebibytes, char fill, const std::string& prefix = "") {
     return repeated_deflated(prefix, std::string(1 << 20, fill), mebibytes, "", Z_RLE);
@@ -209,17 +227,9 @@ inline std::string object_stream_pdf(const std::string& stream_entries, const st
     for (const xref_patch& p : patches)
         entries[static_cast<std::size_t>(p.object)] = {p.type, p.second, p.third};
     std::string rows;
-    for (const entry& e : entries) {
-        rows += static_cast<char>(e.type);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            rows += static_cast<char>(e.second >> shift & 0xff);
-        rows += static_cast<char>(e.third >> 8 & 0xff);
-        rows += static_cast<char>(e.third & 0xff);
-    }
-    const std::size_t xref_at = out.size();
-    out += "7 0 obj\n<< /Type /XRef /W [1 4 2] /Size 8 /Root 1 0 R /Length " + std::to_string(rows.size()) +
-           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref_at) +
-           "\n%%EOF\n";
+    for (const entry& e : entries)
+        rows += xref_row(e.type, static_cast<std::size_t>(e.second), static_cast<std::size_t>(e.third));
+    out += xref_stream_end(7, 8, rows, out.size());
     return out;
 }
 
@@ -275,15 +285,9 @@ inline std::string objects_in_stream(std::vector<std::pair<int, std::size_t>> ob
         const int type = n == 21 || own ? 1 : held ? 2 : 0;
         const std::size_t second = n == 21 ? xref_at : own ? at[n] : held ? 20 : 0;
         const std::size_t third = held ? index[n] : n == 0 ? 65535 : 0;
-        rows += static_cast<char>(type);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            rows += static_cast<char>(second >> shift & 0xff);
-        rows += static_cast<char>(third >> 8 & 0xff);
-        rows += static_cast<char>(third & 0xff);
+        rows += xref_row(type, second, third);
     }
-    file += "21 0 obj\n<< /Type /XRef /W [1 4 2] /Size " + std::to_string(size) + " /Root 1 0 R /Length " +
-            std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
-            std::to_string(xref_at) + "\n%%EOF\n";
+    file += xref_stream_end(21, size, rows, xref_at);
     return file;
 }
 
@@ -386,15 +390,9 @@ inline std::string long_array_pdf(const std::vector<std::pair<int, std::string>>
         const bool held = index.count(n) > 0 || in_stream.count(n) > 0, own = at.count(n) > 0;
         const std::size_t second = index.count(n) ? 6 : held ? in_stream[n] : own ? at[n] : 0;
         const int third = index.count(n) ? index[n] : n == 0 ? 65535 : 0;
-        rows += static_cast<char>(held ? 2 : own ? 1 : 0);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            rows += static_cast<char>(second >> shift & 0xff);
-        rows += static_cast<char>(third >> 8 & 0xff);
-        rows += static_cast<char>(third & 0xff);
+        rows += xref_row(held ? 2 : own ? 1 : 0, second, static_cast<std::size_t>(third));
     }
-    out += "7 0 obj\n<< /Type /XRef /W [1 4 2] /Size " + std::to_string(size) + " /Root 1 0 R /Length " +
-           std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
-           std::to_string(at[7]) + "\n%%EOF\n";
+    out += xref_stream_end(7, size, rows, at[7]);
     return out;
 }
 

@@ -607,6 +607,20 @@ mergix_test::child_outcome opened_in_child(const hostile_pdfs::hostile_file& h, 
         static_cast<int>(mergix_test::hang_limit_seconds(seconds)), std::uint64_t(1) << 30);
 }
 
+// Each of `files`, opened as opened_in_child opens it (stopped after `child_seconds`), is told as damaged, an
+// object stream too large, for import and for the viewer's picture, within `seconds` and `peak_mib` MiB.
+void each_refused_as_it_opens(const std::vector<hostile_pdfs::hostile_file>& files, double child_seconds,
+                              double seconds, double peak_mib) {
+    for (const hostile_pdfs::hostile_file& h : files) {
+        SCOPED_TRACE(h.name);
+        const auto o = opened_in_child(h, child_seconds);
+        EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+        EXPECT_EQ(o.output, "damaged too large, damaged too large");
+        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(seconds));
+        EXPECT_LT(o.peak_mib, peak_mib);
+    }
+}
+
 } // namespace
 
 // Objects that a header places where one long array or string begins, or each within the one before: qpdf
@@ -615,14 +629,7 @@ mergix_test::child_outcome opened_in_child(const hostile_pdfs::hostile_file& h, 
 // their walk as the file is read whole). The file is told as damaged, an object stream too large, as it
 // opens for import and for the viewer's picture, in little time and memory.
 TEST(PdfObjectStreams, ObjectsThatOverlapInTheirStreamAreRefusedAsTheFileOpens) {
-    for (const hostile_pdfs::hostile_file& h : hostile_pdfs::overlapping_files()) {
-        SCOPED_TRACE(h.name);
-        const auto o = opened_in_child(h, 2);
-        EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
-        EXPECT_EQ(o.output, "damaged too large, damaged too large");
-        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(0.5));
-        EXPECT_LT(o.peak_mib, 200);
-    }
+    each_refused_as_it_opens(hostile_pdfs::overlapping_files(), 2, 0.5, 200);
 }
 
 // Objects of a stream standing back to back, each where the one before ends, however the header orders
@@ -955,14 +962,7 @@ TEST(PdfObjectStreams, AStopWhileALongPackedFileOpensEndsTheOpen) {
 // told as damaged, an object stream too large, as it opens for import and for the viewer's picture, in little
 // time and memory.
 TEST(PdfObjectStreams, AStreamHoldingOneLongArrayIsRefusedAsTheFileOpens) {
-    for (const hostile_pdfs::hostile_file& h : hostile_pdfs::long_array_files()) {
-        SCOPED_TRACE(h.name);
-        const auto o = opened_in_child(h, 5);
-        EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
-        EXPECT_EQ(o.output, "damaged too large, damaged too large");
-        EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(1));
-        EXPECT_LT(o.peak_mib, 100);
-    }
+    each_refused_as_it_opens(hostile_pdfs::long_array_files(), 5, 1, 100);
 }
 
 // What qpdf would hold for a stream's objects is reckoned from their tokens: the largest objects a print

@@ -255,6 +255,16 @@ std::vector<std::string> tool_names() {
     return names;
 }
 
+// The tools that open every page of a file, as the engine opens every file.
+const std::set<std::string> opening_tools = {"black_white", "combine", "n_up", "information"};
+
+// What goes wrong as each of `files` goes through the tools that open every page, each within `seconds` and
+// `mib` MiB.
+std::vector<std::string> opening_faults(const std::vector<hostile_file>& files, double seconds, double mib) {
+    const auto only = [](const hostile_file&, const tool& t) { return opening_tools.count(t.name) > 0; };
+    return tool_faults(files, seconds, mib, only);
+}
+
 } // namespace
 
 // Every hostile file through one tool; each tool is a case of its own, run apart from the others.
@@ -274,9 +284,8 @@ INSTANTIATE_TEST_SUITE_P(EachTool, HostileFilesThrough, testing::ValuesIn(tool_n
 // stream inflates so is refused as every tool opens it (as the engine opens every file): by a few.
 TEST(HostileFiles, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
     const std::set<std::string> drawing = {"black_white", "combine"};
-    const std::set<std::string> opening = {"black_white", "combine", "n_up", "information"};
     const auto only = [&](const hostile_file& h, const tool& t) {
-        return (h.name.starts_with("object_stream_bomb") ? opening : drawing).count(t.name) > 0;
+        return (h.name.starts_with("object_stream_bomb") ? opening_tools : drawing).count(t.name) > 0;
     };
     for (const std::string& f :
          tool_faults(hostile_pdfs::inflating_files(2048), mergix_test::hang_limit_seconds(1.5), 1500, only))
@@ -287,10 +296,8 @@ TEST(HostileFiles, StreamsThatInflateToGigabytesAreRefusedInSeconds) {
 // object (minutes and gigabytes): every tool that opens them names the file as damaged within seconds and
 // in little memory.
 TEST(HostileFiles, ObjectsThatOverlapInTheirStreamAreRefusedInSeconds) {
-    const std::set<std::string> opening = {"black_white", "combine", "n_up", "information"};
-    const auto only = [&](const hostile_file&, const tool& t) { return opening.count(t.name) > 0; };
     for (const std::string& f :
-         tool_faults(hostile_pdfs::overlapping_files(), mergix_test::hang_limit_seconds(0.5), 500, only))
+         opening_faults(hostile_pdfs::overlapping_files(), mergix_test::hang_limit_seconds(0.5), 500))
         ADD_FAILURE() << f;
 }
 
@@ -299,10 +306,8 @@ TEST(HostileFiles, ObjectsThatOverlapInTheirStreamAreRefusedInSeconds) {
 // 85 KB whose four streams each hold an array of 20 MiB (12 GB together): every tool that opens them names
 // the file as damaged within seconds and in little memory.
 TEST(HostileFiles, AnObjectStreamHoldingOneLongArrayIsRefusedInSeconds) {
-    const std::set<std::string> opening = {"black_white", "combine", "n_up", "information"};
-    const auto only = [&](const hostile_file&, const tool& t) { return opening.count(t.name) > 0; };
     for (const std::string& f :
-         tool_faults(hostile_pdfs::long_array_files(), mergix_test::hang_limit_seconds(1), 500, only))
+         opening_faults(hostile_pdfs::long_array_files(), mergix_test::hang_limit_seconds(1), 500))
         ADD_FAILURE() << f;
 }
 
