@@ -768,6 +768,27 @@ std::string packed_objects(const std::vector<std::string>& objects, const std::s
     return path;
 }
 
+// Opens `path` in `doc`, whose stop flag is `stop`, and raises it `delay` after the open began: how the
+// open ended, and the seconds from the stop to its end.
+std::pair<pdf::Status, double> open_stopped_after(pdf::Document& doc, std::atomic<bool>& stop,
+                                                  const std::string& path, std::chrono::microseconds delay) {
+    std::atomic<bool> opening{false};
+    std::chrono::steady_clock::time_point raised;
+    std::thread raiser([&] {
+        while (!opening) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(delay);
+        raised = std::chrono::steady_clock::now();
+        stop = true;
+    });
+    opening = true;
+    const auto opened = doc.open_import_file(path);
+    const auto ended = std::chrono::steady_clock::now();
+    raiser.join();
+    return {opened.status, std::chrono::duration<double>(ended - raised).count()};
+}
+
 } // namespace
 
 // A stop raised while the pages of a long file are listed beside qpdf's open ends the open stopped, at once,
@@ -838,24 +859,11 @@ TEST(PdfObjectStreams, AStopWhileThePagesAreListedEndsTheOpenStopped) {
         EXPECT_EQ(doc.import_page_box(1, pdf::Box::media).value->width(), 100);
     }
     std::atomic<bool> stop{false};
-    std::atomic<bool> opening{false};
     pdf::Document doc;
     doc.set_stop_flag(&stop);
-    std::chrono::steady_clock::time_point raised;
-    std::thread raiser([&] {
-        while (!opening) {
-            std::this_thread::yield();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        raised = std::chrono::steady_clock::now();
-        stop = true;
-    });
-    opening = true;
-    const auto opened = doc.open_import_file(path);
-    const auto ended = std::chrono::steady_clock::now();
-    raiser.join();
-    EXPECT_EQ(opened.status.code, Code::stopped) << opened.status.message();
-    EXPECT_LT(std::chrono::duration<double>(ended - raised).count(), mergix_test::hang_limit_seconds(0.5));
+    const auto [status, late] = open_stopped_after(doc, stop, path, std::chrono::milliseconds(150));
+    EXPECT_EQ(status.code, Code::stopped) << status.message();
+    EXPECT_LT(late, mergix_test::hang_limit_seconds(0.5));
 }
 
 // The page list of a long file is made while qpdf opens it, from the node the catalog's text names as
@@ -921,28 +929,15 @@ TEST(PdfObjectStreams, AStopWhileALongPackedFileOpensEndsTheOpen) {
         for (const int delay_us : {0, 500, 1000, 2000, 4000, 8000, 16000, 32000}) {
             SCOPED_TRACE(delay_us);
             std::atomic<bool> stop{false};
-            std::atomic<bool> opening{false};
             pdf::Document doc;
             doc.set_stop_flag(&stop);
-            std::chrono::steady_clock::time_point raised;
-            std::thread raiser([&] {
-                while (!opening) {
-                    std::this_thread::yield();
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
-                raised = std::chrono::steady_clock::now();
-                stop = true;
-            });
-            opening = true;
-            const auto opened = doc.open_import_file(path);
-            const auto ended = std::chrono::steady_clock::now();
-            raiser.join();
-            if (opened.status.code == Code::stopped) {
+            const auto [status, late] =
+                open_stopped_after(doc, stop, path, std::chrono::microseconds(delay_us));
+            if (status.code == Code::stopped) {
                 stopped = true;
-                EXPECT_LT(std::chrono::duration<double>(ended - raised).count(),
-                          mergix_test::hang_limit_seconds(0.1));
+                EXPECT_LT(late, mergix_test::hang_limit_seconds(0.1));
             } else {
-                ASSERT_EQ(opened.status.code, Code::ok) << opened.status.message();
+                ASSERT_EQ(status.code, Code::ok) << status.message();
                 EXPECT_EQ(doc.import_page_count().value, pages);
             }
         }
