@@ -142,8 +142,7 @@ public:
     // those put in place there (kept as that list is). The temporaries of those not published go when the
     // job fails or is stopped, and a killed job's with the next job in the folder. A name too long to stand
     // whole in its temporary's name, or a folder that cannot be opened, has its outputs written as in any
-    // other folder. A folder that holds nothing when it is made to gather has the names of its outputs
-    // looked at no more: each is put in place where no file stands, or over a file put at its name since.
+    // other folder.
     void gather(const QString& folder);
 
     // Checks `folder` as replace_folder does and writes nothing: a tool that asks before it replaces a
