@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -76,7 +77,8 @@ private:
 };
 
 // While it lives, this process's address space may grow by no more than `extra` bytes past what it held when
-// the limit was made (RLIMIT_AS): an allocation past that fails as it does when memory runs out.
+// the limit was made (RLIMIT_AS), or up to a tighter limit the tests run under: an allocation past that
+// fails as it does when memory runs out.
 class address_space_limit {
 public:
     explicit address_space_limit(rlim_t extra) {
@@ -84,7 +86,9 @@ public:
         long long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         rlimit limit = previous_;
-        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE)) + extra;
+        limit.rlim_cur =
+            std::min(previous_.rlim_cur,
+                     static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE)) + extra);
         set_ = setrlimit(RLIMIT_AS, &limit) == 0;
     }
     ~address_space_limit() { setrlimit(RLIMIT_AS, &previous_); }
@@ -100,16 +104,18 @@ private:
 };
 
 // Runs `body` in a child process whose address space may grow by no more than `extra` bytes past what it
-// holds when it begins (RLIMIT_AS), and returns its exit code: what `body` returned, -1 when it died. The
-// child ends without running this process's exit handlers.
+// holds when it begins (RLIMIT_AS), or up to a tighter limit the tests run under, and returns its exit
+// code: what `body` returned, -1 when it died. The child ends without running this process's exit handlers.
 inline int in_child_with_memory_limit(rlim_t extra, const std::function<int()>& body) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         long long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
-        const rlimit limit{static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE)) + extra,
-                           RLIM_INFINITY};
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = std::min(
+            limit.rlim_cur, static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE)) + extra);
         const int code = setrlimit(RLIMIT_AS, &limit) == 0 ? body() : 77;
         std::fflush(nullptr);
         _exit(code);
