@@ -7,17 +7,20 @@
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/read_watch.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -324,10 +327,33 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     bool header = false;
     bool header_first = false;
     {
-        std::ifstream in(path, std::ios::binary);
+        // The head, the stamp, the size and a short file's bytes come from one descriptor, so that the bytes
+        // held are those of the file stamped, whatever is put at its name meanwhile. A longer file, which
+        // qpdf reads by its name, is at worst told as changed when another is put there.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return Status(Code::file_not_found, path);
+        }
+        const auto read_at = [fd](char* to, std::size_t count, off_t at) {
+            std::size_t got = 0;
+            while (got < count) {
+                const ssize_t n = ::pread(fd, to + got, count - got, at + static_cast<off_t>(got));
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    break;
+                }
+                got += static_cast<std::size_t>(n);
+            }
+            return got;
+        };
         std::string head(1024, '\0');
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<std::size_t>(in.gcount()));
+        head.resize(read_at(head.data(), head.size(), 0));
         header = head.find("%PDF-") != std::string::npos;
         // qpdf counts offsets from the header: from the file's start only when it starts there.
         header_first = internal::header_at_start(head);
@@ -336,20 +362,18 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // its first page holds, where its pages and cross-reference are a fraction of its bytes (their
         // content is not read to list them).
         constexpr std::uintmax_t read_whole = std::uintmax_t(8) << 20;
-        data->stamp = file_stamp(path);
-        const std::uintmax_t size = fs::file_size(path, error);
+        data->stamp = file_stamp(st);
+        const auto size = static_cast<std::uintmax_t>(st.st_size);
         data->size = size;
-        if (!error && size <= read_whole) {
+        if (size <= read_whole) {
             data->bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(size));
             data->byte_count = static_cast<std::size_t>(size);
-            in.clear();
-            in.seekg(0);
-            in.read(data->bytes.get(), static_cast<std::streamsize>(size));
-            if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+            if (read_at(data->bytes.get(), data->byte_count, 0) != size) {
                 data->bytes.reset(); // it changed while read: qpdf reads the file itself
                 data->byte_count = 0;
             }
         }
+        ::close(fd);
     }
     data->path = path;
     data->canonical = fs::weakly_canonical(fs::absolute(path, error), error).string();
