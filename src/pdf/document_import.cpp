@@ -510,7 +510,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             return stopped().value_or(Status(Code::stopped, path));
         }
         if (!limit.within()) {
-            return stopped().value_or(Status(Code::damaged, path + ": " + internal::object_stream_too_large));
+            return stopped().value_or(Status(Code::damaged, path + ": " + limit.refusal()));
         }
         if (plain && data->qpdf->anyWarnings()) {
             plain.reset();

@@ -30,9 +30,10 @@ struct hostile_file {
     std::string file_name = name + ".pdf";
     bool repaired = false;     // an output made from it says the file was repaired
     bool as_it_stands = false; // content that cannot be decoded goes out as it stands, which qpdf reports
-    bool bomb = false; // content that takes a reader minutes (streams that inflate to gigabytes, forms
-                       // drawn a trillion times) goes out as it stands, as slow to read as the file: only
-                       // the outputs' structure is read
+    bool bomb = false;     // content that takes a reader minutes (streams that inflate to gigabytes, forms
+                           // drawn a trillion times) goes out as it stands, as slow to read as the file: only
+                           // the outputs' structure is read
+    bool together = false; // its object streams are past the bound together, none of them alone
 };
 
 // An output made from `h` as a print shop re-reads it: qpdf's check and pdftotext, or for a bomb qpdf's
@@ -431,6 +432,7 @@ inline std::vector<hostile_file> long_array_files() {
     };
     for (hostile_file& f : files)
         f.bomb = true;
+    files.back().together = true;
     return files;
 }
 

@@ -587,17 +587,21 @@ namespace {
 
 // Writes the hostile file `h` and opens it for import and for the viewer's picture in a child of its own,
 // capped at 1 GB and stopped after `seconds`: its output says how each ended, as "damaged too large" where
-// the file was told as damaged, an object stream too large.
+// the file was told as damaged, an object stream too large, and "damaged together too large" where its
+// object streams together were.
 mergix_test::child_outcome opened_in_child(const hostile_pdfs::hostile_file& h, double seconds) {
     const std::string path = output_path(h.file_name);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << h.bytes;
     return mergix_test::run_in_child(
         [&] {
             const auto told = [](const pdf::Status& s) {
+                const auto says = [&s](const char* what) {
+                    return s.message().find(what) != std::string::npos;
+                };
                 return std::string(pdf::code_name(s.code)) +
-                       (s.message().find(pdf::internal::object_stream_too_large) != std::string::npos
-                            ? " too large"
-                            : "");
+                       (says(pdf::internal::object_stream_too_large)    ? " too large"
+                        : says(pdf::internal::object_streams_too_large) ? " together too large"
+                                                                        : "");
             };
             pdf::Document doc;
             std::string seen = told(doc.open_import_file(path).status);
@@ -608,14 +612,16 @@ mergix_test::child_outcome opened_in_child(const hostile_pdfs::hostile_file& h, 
 }
 
 // Each of `files`, opened as opened_in_child opens it (stopped after `child_seconds`), is told as damaged, an
-// object stream too large, for import and for the viewer's picture, within `seconds` and `peak_mib` MiB.
+// object stream too large (or the streams together, for a file whose streams are past the bound together),
+// for import and for the viewer's picture, within `seconds` and `peak_mib` MiB.
 void each_refused_as_it_opens(const std::vector<hostile_pdfs::hostile_file>& files, double child_seconds,
                               double seconds, double peak_mib) {
     for (const hostile_pdfs::hostile_file& h : files) {
         SCOPED_TRACE(h.name);
         const auto o = opened_in_child(h, child_seconds);
         EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
-        EXPECT_EQ(o.output, "damaged too large, damaged too large");
+        const std::string told = h.together ? "damaged together too large" : "damaged too large";
+        EXPECT_EQ(o.output, told + ", " + told);
         EXPECT_LT(o.seconds, mergix_test::hang_limit_seconds(seconds));
         EXPECT_LT(o.peak_mib, peak_mib);
     }
@@ -954,8 +960,8 @@ TEST(PdfObjectStreams, AStopWhileALongPackedFileOpensEndsTheOpen) {
 // page, beside it, from the page tree or by the page's art box alone: qpdf would hold some 30 GB for it (the
 // first picture took 30 to 45 s and ran into a cap of 6 GB). And one of 85 KB whose page reaches four arrays
 // of 20 MiB, each in a stream of its own, each within what one stream may hold: 12 GB together. The file is
-// told as damaged, an object stream too large, as it opens for import and for the viewer's picture, in little
-// time and memory.
+// told as damaged, an object stream too large (that one, the streams together), as it opens for import and
+// for the viewer's picture, in little time and memory.
 TEST(PdfObjectStreams, AStreamHoldingOneLongArrayIsRefusedAsTheFileOpens) {
     each_refused_as_it_opens(hostile_pdfs::long_array_files(), 5, 1, 100);
 }
@@ -1115,7 +1121,8 @@ TEST(PdfObjectStreams, ALongFileWhoseStreamsTogetherHoldGigabytesOpens) {
         SCOPED_TRACE(judged);
         QPDF qpdf;
         qpdf.processFile(judged.c_str());
-        EXPECT_EQ(pdf::internal::object_streams_within_limit(qpdf, 84000), within);
+        const char* refused = pdf::internal::object_streams_refused(qpdf, 84000);
+        EXPECT_EQ(std::string(refused ? refused : ""), within ? "" : pdf::internal::object_streams_too_large);
     }
     const auto o = listed_and_shown(path, [](pdf::Document& doc) {
         return ", " +

@@ -958,6 +958,10 @@ std::map<int, ObjectsHeld>::iterator ObjectStreamLimit::note(int number, Objects
     return at;
 }
 
+const char* ObjectStreamLimit::refusal() const {
+    return together_ ? object_streams_too_large : object_stream_too_large;
+}
+
 void ObjectStreamLimit::inflated(int number, bool within, ObjectsHeld held) {
     note(number, held);
     past_ = past_ || !within;
@@ -970,6 +974,7 @@ void ObjectStreamLimit::take_notes(ObjectStreamLimit& other) {
         hint = std::next(note(number, held, hint));
     }
     past_ = past_ || other.past_;
+    together_ = together_ || other.together_;
     if (other.streams_) {
         streams_ = std::move(other.streams_);
         other.streams_.reset();
@@ -1022,6 +1027,7 @@ bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later, std:
 bool ObjectStreamLimit::all_within() {
     const std::size_t bound = max_objects_held(file_size_);
     if (held_ <= bound || reckon_ || !qpdf_) {
+        together_ = together_ || held_ > bound;
         return held_ <= bound;
     }
     // From here on every stream is reckoned token by token: those noted so far with a figure from above
@@ -1047,6 +1053,7 @@ bool ObjectStreamLimit::all_within() {
         }
         note(number, *held);
     }
+    together_ = held_ > bound;
     return held_ <= bound;
 }
 

@@ -99,6 +99,9 @@ public:
     // inflate it whole. False when it, or a stream noted before, is past the limit, or for a limit without
     // qpdf. Its dictionary is read through qpdf.
     bool judge(int number);
+    // Why within() or judge() said false: one stream past the limit (object_stream_too_large), or all of
+    // them together past max_objects_held (object_streams_too_large).
+    const char* refusal() const;
 
 private:
     // Whether the object stream `number` inflates past the limit or its objects past the bounds; one whose
@@ -123,20 +126,23 @@ private:
     std::optional<std::set<int>> streams_; // see know_streams
     std::function<void()> settle_;
     bool past_ = false;
+    bool together_ = false; // past max_objects_held, no stream alone past the limit
     bool counted_ = false;
     bool reckon_ = false; // every stream reckoned token by token
 };
 
-// True when every object stream the file's cross-reference names inflates within the size limit of
-// content, and all of them within max_objects_held for a file of `file_size` bytes (see
-// ObjectStreamLimit); to be called before any other object is read.
-inline bool object_streams_within_limit(QPDF& qpdf, const XRefTable& table, std::uintmax_t file_size) {
-    return ObjectStreamLimit(qpdf, table, file_size).within();
-}
-inline bool object_streams_within_limit(QPDF& qpdf, std::uintmax_t file_size) {
-    return object_streams_within_limit(qpdf, qpdf.getXRefTable(), file_size);
-}
 inline constexpr const char* object_stream_too_large = "an object stream inflates past the size limit";
+inline constexpr const char* object_streams_too_large =
+    "the object streams together inflate past the size limit";
+// None when every object stream the file's cross-reference names inflates within the size limit of
+// content, and all of them within max_objects_held for a file of `file_size` bytes (see
+// ObjectStreamLimit); else why not (ObjectStreamLimit::refusal). To be called before any other object is
+// read.
+inline const char* object_streams_refused(QPDF& qpdf, std::uintmax_t file_size) {
+    const XRefTable table = qpdf.getXRefTable(); // a copy, which the limit must not outlive
+    ObjectStreamLimit limit(qpdf, table, file_size);
+    return limit.within() ? nullptr : limit.refusal();
+}
 
 // The most that the texts qpdf parses for an object stream's objects may overlap: qpdf parses every object
 // the stream holds as soon as one of them is read, each from its offset in the stream's data, and each

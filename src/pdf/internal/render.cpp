@@ -1060,7 +1060,7 @@ struct PageRenderer::Impl {
             const internal::CrossReference xref(table ? &*table : nullptr, index);
             internal::ObjectStreamLimit limit(*file->qpdf, xref, size);
             if (!limit.within())
-                return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
+                return Status{Code::damaged, path + ": " + limit.refusal()};
             // A plainly sound page tree is listed without its pages being read: only those shown are. The
             // import of the file, unchanged since, listed it from the same bytes already.
             std::optional<internal::PlainPages> plain;
@@ -1146,8 +1146,8 @@ struct PageRenderer::Impl {
             try {
                 qpdf->setSuppressWarnings(true);
                 internal::process_watched(*qpdf, f.key, f.bytes.get(), f.size, "", watch, std::move(tail));
-                if (!internal::object_streams_within_limit(*qpdf, f.size))
-                    return Status{Code::damaged, path + ": " + internal::object_stream_too_large};
+                if (const char* refused = internal::object_streams_refused(*qpdf, f.size))
+                    return Status{Code::damaged, path + ": " + refused};
             } catch (const std::exception& e) {
                 return unread(e, *watch, path, true);
             }
