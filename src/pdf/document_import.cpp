@@ -432,7 +432,8 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     std::optional<internal::PlainPagesAhead> ahead;
     if (!own_section.empty() && own_first->size() >= internal::PlainPagesAhead::least_objects) {
         try {
-            ahead.emplace(own_first, own_first->root(), data->bytes, data->byte_count, path, e.stop_flag);
+            ahead.emplace(own_first, own_first->root(), data->bytes, data->byte_count, data->size, path,
+                          e.stop_flag);
         } catch (const std::exception&) {
             ahead.reset(); // memory run out: the listing is made after the open
         }

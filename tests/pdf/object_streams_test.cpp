@@ -968,7 +968,9 @@ TEST(PdfObjectStreams, AStreamHoldingOneLongArrayIsRefusedAsTheFileOpens) {
 
 // What qpdf would hold for a stream's objects is reckoned from their tokens: the largest objects a print
 // shop's file holds, alone or together in one stream, are within the bound; tens of megabytes of the
-// smallest tokens are not; and what lies in strings and comments is no token of its own.
+// smallest tokens are not; and what lies in strings and comments is no token of its own. Bounded from above
+// by the count of their tokens (as the streams of a file are once they project past the file's bound), they
+// are held at no less than they reckon token by token, and at no more than the most unread.
 TEST(PdfObjectStreams, WhatQpdfWouldHoldForAStreamIsReckonedFromItsTokens) {
     constexpr int million = 1000000;
     const auto repeated = [](int times, const std::function<std::string(int)>& each) {
@@ -1011,9 +1013,26 @@ TEST(PdfObjectStreams, WhatQpdfWouldHoldForAStreamIsReckonedFromItsTokens) {
         {"a string of 64 MiB of zeros", "(" + many(64 * mib, "0 ") + ")", true},
         {"a string of 64 MiB of parentheses escaped", "(" + many(64 * mib, "\\) ") + ")", true},
         {"a comment of 64 MiB of zeros", "%" + many(64 * mib, "0 ") + "\n1", true},
+        {"a hundred pages that share their resources",
+         repeated(100,
+                  [](int) {
+                      return "<< /Contents 5 0 R /CropBox [ 0 0 595.276 841.89 ] /MediaBox [ 0 0 595.276 "
+                             "841.89 ] /Parent 2 0 R /Resources 4 0 R /Type /Page >>\n";
+                  }),
+         true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(pdf::internal::object_stream_held_within(c.objects), c.within) << c.what;
+    using pdf::internal::Reckon;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pdf::internal::object_stream_held_within(c.objects), c.within);
+        if (!c.within)
+            continue;
+        const auto whole = pdf::internal::object_stream_held(c.objects, Reckon::whole);
+        const auto counted = pdf::internal::object_stream_held(c.objects, Reckon::counted);
+        ASSERT_TRUE(whole && counted);
+        EXPECT_GE(counted->most, whole->most);
+        EXPECT_LE(counted->most, pdf::internal::object_stream_held(c.objects)->most);
+    }
 }
 
 namespace {
@@ -1130,4 +1149,44 @@ TEST(PdfObjectStreams, ALongFileWhoseStreamsTogetherHoldGigabytesOpens) {
     });
     EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
     EXPECT_EQ(o.output, "1000000 pages, 595, shown");
+}
+
+// 100,000 pages that share their resources and content, packed in object streams by qpdf, a hundred to a
+// stream: the streams inflate some twenty times, and held at the most any data of their length may hold they
+// would pass what the file's size allows (so they are counted from their tokens as the file opens), though
+// what qpdf would hold for them is a fraction of it. The file opens, for import and for the viewer, lists its
+// pages and shows the first.
+TEST(PdfObjectStreams, PagesThatShareTheirResourcesInStreamsInflatingTwentyTimesOpen) {
+    constexpr int pages = 100000;
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "",
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+        pdftest::stream("BT /F1 24 Tf 72 700 Td (Record) Tj ET 0 0 1 rg 72 400 200 100 re f")};
+    std::string kids;
+    for (int n = 0; n < pages; ++n) {
+        kids += std::to_string(5 + n) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.276 841.89] /CropBox [0 0 595.276 "
+                          "841.89] /Resources 3 0 R /Contents 4 0 R >>");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    const std::string plain = output_path("objstm_shared_pages_plain.pdf");
+    const std::string path = output_path("objstm_shared_pages.pdf");
+    pdftest::write_raw_pdf(plain, objects);
+    ASSERT_EQ(
+        pdftest::run("qpdf --object-streams=generate " + pdftest::quoted(plain) + " " + pdftest::quoted(path))
+            .code,
+        0);
+    QPDF qpdf;
+    qpdf.processFile(path.c_str());
+    std::size_t unread = 0;
+    const pdf::internal::XRefTable table = qpdf.getXRefTable();
+    for (const int number : pdf::internal::CrossReference(table).object_streams()) {
+        QPDFObjectHandle stream = qpdf.getObjectByID(number, 0);
+        const auto first = static_cast<std::size_t>(stream.getDict().getKey("/First").getIntValue());
+        unread += pdf::internal::objects_held_at_most(stream.getStreamData()->getSize() - first).most;
+    }
+    EXPECT_GT(unread, pdf::internal::max_objects_held(std::filesystem::file_size(path)));
+    const auto o = listed_and_shown(path);
+    EXPECT_EQ(o.how, mergix_test::child_outcome::ended);
+    EXPECT_EQ(o.output, "100000 pages, shown");
 }

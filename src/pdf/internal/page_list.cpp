@@ -1298,7 +1298,7 @@ private:
         }
         const std::string_view objects =
             data.substr(std::min(data.size(), static_cast<std::size_t>(std::max(first_, 0ll))));
-        const std::optional<ObjectsHeld> held = apart ? object_stream_held(objects) : std::nullopt;
+        const std::optional<ObjectsHeld> held = apart ? limit_->held_of(objects) : std::nullopt;
         const bool within = held || overlap_within();
         limit_->inflated(number_, within, held.value_or(objects_held_at_most(objects.size())));
         if (!within) {
@@ -1839,10 +1839,10 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
 }
 
 PlainPagesAhead::PlainPagesAhead(std::shared_ptr<const ObjectIndex> index, QPDFObjGen catalog,
-                                 std::shared_ptr<char[]> bytes, std::size_t size, std::string path,
-                                 const std::atomic<bool>* stop)
+                                 std::shared_ptr<char[]> bytes, std::size_t size, std::uintmax_t file_size,
+                                 std::string path, const std::atomic<bool>* stop)
     : index_(std::move(index)), bytes_(std::move(bytes)), size_(size), path_(std::move(path)), stop_(stop),
-      notes_(CrossReference(nullptr, index_)) {
+      notes_(CrossReference(nullptr, index_), file_size) {
     cpu_set_t set;
     CPU_ZERO(&set);
     const bool cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) > 1

@@ -633,12 +633,12 @@ private:
 // than max_object_overlap past the data read after the header.
 class ObjectStreamCheck final : public Pipeline {
 public:
-    // With `whole`, what qpdf would hold for the objects is reckoned token by token as the data comes;
-    // else only bounded from above, and the check stops reading where that bound passes
+    // What qpdf would hold for the objects is reckoned as `how` says: with Reckon::whole token by token as
+    // the data comes; else only bounded from above, and the check stops reading where that bound passes
     // max_object_stream_held.
-    ObjectStreamCheck(long long count, long long first, std::function<bool(int)> held, bool whole = false)
+    ObjectStreamCheck(long long count, long long first, std::function<bool(int)> held, Reckon how)
         : Pipeline("object stream", nullptr), count_(count), first_(first), held_(std::move(held)),
-          whole_(whole) {}
+          how_(how) {}
 
     // Whether the bound from above passed max_object_stream_held, where the check stopped reading: the
     // stream is to be checked again, reckoned token by token.
@@ -646,8 +646,8 @@ public:
     // What qpdf would hold for the objects, once within() said they run within the bounds.
     ObjectsHeld held() const {
         if (reading_) {
-            return whole_ ? ObjectsHeld{reckoning_.held(), true}
-                          : ObjectsHeld{HeldReckoning::most(objects_, tokens_), false};
+            return how_ == Reckon::whole ? ObjectsHeld{reckoning_.held(), true}
+                                         : ObjectsHeld{HeldReckoning::most(objects_, tokens_), false};
         }
         if (count_ < 0) {
             return {0, true}; // qpdf reads no object of a stream without its count
@@ -655,7 +655,7 @@ public:
         const std::string_view objects =
             std::string_view(held_data_)
                 .substr(std::min(held_data_.size(), static_cast<std::size_t>(std::max(first_, 0ll))));
-        return object_stream_held(objects, whole_).value_or(objects_held_at_most(objects.size()));
+        return object_stream_held(objects, how_).value_or(objects_held_at_most(objects.size()));
     }
 
     void write(unsigned char const* bytes, size_t len) override {
@@ -766,7 +766,7 @@ private:
     // the data is let through unread (the stream is then checked again token by token).
     void reckon(const char* data, std::size_t len, std::size_t at) {
         const std::size_t skip = std::min(len, header_ - std::min(header_, at));
-        if (!whole_) {
+        if (how_ != Reckon::whole) {
             objects_ += len - skip;
             tokens_ += tokens_at_most(data + skip, len - skip);
             rough_past_ = HeldReckoning::most(objects_, tokens_) > max_object_stream_held;
@@ -834,7 +834,7 @@ private:
     std::vector<Reading> reading_now_;
     std::size_t read_all_ = 0, read_held_ = 0; // read of the objects that ended, times those there
     bool past_all_ = false, past_held_ = false;
-    bool whole_ = false;      // the data reckoned token by token
+    Reckon how_;              // how closely the data is reckoned
     bool rough_past_ = false; // its bound from above past max_object_stream_held
     std::size_t objects_ = 0, tokens_ = 0;
     HeldReckoning reckoning_;
@@ -846,9 +846,9 @@ ObjectsHeld objects_held_at_most(std::size_t bytes) {
     return {HeldReckoning::most(bytes, bytes), false};
 }
 
-std::optional<ObjectsHeld> object_stream_held(std::string_view objects, bool reckon) {
-    if (!reckon) {
-        if (objects.size() <= max_object_stream_held / HeldReckoning::most_a_byte) {
+std::optional<ObjectsHeld> object_stream_held(std::string_view objects, Reckon how) {
+    if (how != Reckon::whole) {
+        if (how == Reckon::rough && objects.size() <= max_object_stream_held / HeldReckoning::most_a_byte) {
             return objects_held_at_most(objects.size());
         }
         const std::size_t most =
@@ -951,11 +951,47 @@ std::map<int, ObjectsHeld>::iterator ObjectStreamLimit::note(int number, Objects
     const auto at = noted_.try_emplace(hint, number, held);
     if (noted_.size() != before) {
         held_ += held.most;
+        largest_ = std::max(largest_, held.most);
+        count_ = count_ || (!reckon_ && projected_past());
     } else if (held.most < at->second.most) {
         held_ -= at->second.most - held.most;
         at->second = held;
     }
     return at;
+}
+
+bool ObjectStreamLimit::projected_past() {
+    // Streams that hold no more than an eighth of the bound are not projected, nor the streams found to
+    // project them on (a pass over the cross-reference): a file whose streams all hold some 6 % of its bound
+    // at the most, as the first picture's runs do, costs nothing more. Past it, the largest stream apart
+    // (mostly the one that holds the root's /Kids, some hundreds of times a page's stream), and the others
+    // as many again as there are streams still to come, each at their mean.
+    const std::size_t bound = max_objects_held(file_size_);
+    const std::size_t noted = noted_.size();
+    if (held_ > bound) {
+        return true;
+    }
+    if (held_ <= bound / 8 || noted < 2) {
+        return false;
+    }
+    if (expected_ == 0) {
+        know_streams();
+    }
+    if (expected_ <= noted) {
+        return false;
+    }
+    const auto others = static_cast<long double>(held_ - largest_);
+    return static_cast<long double>(largest_) +
+               others / static_cast<long double>(noted - 1) * static_cast<long double>(expected_ - 1) >
+           static_cast<long double>(bound);
+}
+
+std::optional<ObjectsHeld> ObjectStreamLimit::held_of(std::string_view objects) const {
+    return object_stream_held(objects, rough());
+}
+
+Reckon ObjectStreamLimit::rough() const {
+    return count_ ? Reckon::counted : Reckon::rough;
 }
 
 const char* ObjectStreamLimit::refusal() const {
@@ -975,8 +1011,10 @@ void ObjectStreamLimit::take_notes(ObjectStreamLimit& other) {
     }
     past_ = past_ || other.past_;
     together_ = together_ || other.together_;
+    count_ = count_ || other.count_;
     if (other.streams_) {
         streams_ = std::move(other.streams_);
+        expected_ = other.expected_;
         other.streams_.reset();
     }
 }
@@ -1005,9 +1043,9 @@ bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later, std:
     const bool numbers = count.isInteger() && first.isInteger();
     // Most streams' objects are bounded from above well within what qpdf may hold; the others are read again
     // and reckoned token by token.
-    for (const bool whole : {reckon, true}) {
+    for (const Reckon how : {reckon ? Reckon::whole : rough(), Reckon::whole}) {
         ObjectStreamCheck sink(numbers ? count.getIntValue() : -1, numbers ? first.getIntValue() : 0, here,
-                               whole);
+                               how);
         try {
             static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_specialized));
         } catch (const std::exception&) {
@@ -1084,6 +1122,7 @@ bool ObjectStreamLimit::within() {
     counted_ = true;
     std::set<int> streams = streams_ ? std::move(*streams_) : xref_.object_streams();
     streams_.reset();
+    expected_ = std::max(expected_, streams.size());
     for (const auto& [number, held] : noted_) {
         streams.erase(number);
     }

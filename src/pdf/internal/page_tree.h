@@ -59,6 +59,12 @@ struct ObjectsHeld {
     bool reckoned = false;
 };
 
+// How closely object_stream_held reckons what qpdf would hold for an object stream's objects: `rough`, data
+// too short to reach max_object_stream_held whatever it holds is not read (given at the most any data of its
+// length may hold), longer data is bounded from above by a count of the places its tokens may begin;
+// `counted`, any data is bounded so; `whole`, reckoned token by token.
+enum class Reckon { rough, counted, whole };
+
 // The object streams that the file's cross-reference names, each checked once against the size
 // limit of content (decodes_within_limit). qpdf inflates an object stream whole, and holds it twice, as soon
 // as one object in it is read: a few megabytes that inflate to gigabytes would take it a minute and gigabytes
@@ -73,12 +79,18 @@ public:
         : qpdf_(&qpdf), xref_(std::move(xref)), file_size_(file_size) {}
     // One that only notes how the streams a reader inflated went, for a reader that reads nothing through
     // qpdf: it holds no stream it has not been told of to be within the limit.
-    explicit ObjectStreamLimit(CrossReference xref) : xref_(std::move(xref)) {}
+    explicit ObjectStreamLimit(CrossReference xref, std::uintmax_t file_size = 0)
+        : xref_(std::move(xref)), file_size_(file_size) {}
 
     // Notes that the object stream `number` inflated within the limit, or (`within` false) past it or with
     // objects whose texts overlap past what object_texts_within_limit allows; `held`: what qpdf would hold
     // for its objects.
     void inflated(int number, bool within, ObjectsHeld held);
+    // What qpdf would hold for `objects`, the data after its header of an object stream a reader holds
+    // inflated, to be noted for it (inflated): object_stream_held's figure, of short data unread while the
+    // streams noted so far project within max_objects_held, counted (Reckon::counted) once they project past
+    // it. None past max_object_stream_held.
+    std::optional<ObjectsHeld> held_of(std::string_view objects) const;
     // Has `settle` called before the streams are judged: a reader that holds a stream whose objects it has
     // not yet judged notes it there. None to stop.
     void settle_first(std::function<void()> settle) { settle_ = std::move(settle); }
@@ -93,8 +105,13 @@ public:
     // of (know_streams).
     void take_notes(ObjectStreamLimit& other);
     // Finds the object streams the cross-reference names now, for `within` to count (on a reader's thread
-    // of its own, before they are taken).
-    void know_streams() { streams_ = xref_.object_streams(); }
+    // of its own, before they are taken), where they are not known yet.
+    void know_streams() {
+        if (!streams_) {
+            streams_ = xref_.object_streams();
+            expected_ = streams_->size();
+        }
+    }
     // Judges the object stream `number` now, as within() would, and notes it: for a reader about to
     // inflate it whole. False when it, or a stream noted before, is past the limit, or for a limit without
     // qpdf. Its dictionary is read through qpdf.
@@ -109,6 +126,12 @@ private:
     // its objects, where it was judged, is put in `held`: reckoned token by token when `reckon`.
     bool past(int number, bool now, std::vector<int>& later, std::optional<ObjectsHeld>& held,
               bool reckon = false);
+    // How closely a stream judged now, not token by token, is reckoned: counted once the streams noted so far
+    // project past max_objects_held.
+    Reckon rough() const;
+    // Whether what qpdf would hold for the streams noted so far, projected on all that the cross-reference
+    // names, passes max_objects_held.
+    bool projected_past();
     // Notes `held` for the stream `number`, where no closer figure for it was noted; `hint`: where it may go
     // in noted_. Where it is there.
     std::map<int, ObjectsHeld>::iterator note(int number, ObjectsHeld held,
@@ -125,9 +148,12 @@ private:
     std::size_t held_ = 0;                 // all that noted_ holds
     std::optional<std::set<int>> streams_; // see know_streams
     std::function<void()> settle_;
+    std::size_t largest_ = 0;  // the largest figure noted
+    std::size_t expected_ = 0; // the object streams the cross-reference names, where known
     bool past_ = false;
     bool together_ = false; // past max_objects_held, no stream alone past the limit
     bool counted_ = false;
+    bool count_ = false;  // the streams still to come counted from above as they are read (Reckon::counted)
     bool reckon_ = false; // every stream reckoned token by token
 };
 
@@ -175,8 +201,16 @@ inline constexpr std::size_t max_object_stream_held = std::size_t(3) << 30;
 // own 750, the same with a name tree and page labels of a million entries beside them 575, where the file
 // of four arrays reckons 150,000, since deflated data inflates a thousandfold. 4,096 leaves the sound files
 // five times their figure and more, and a file must be 768 KB long for each 3 GB it may have qpdf hold. A
-// stream's figure from above (for short data, the most any data of its length may hold, which costs no
-// reading) counts until the streams together pass the bound; only then are they reckoned token by token.
+// stream's figure from above (for short data, the most any data of its length may hold, 342 bytes a byte,
+// which costs no reading) counts while the streams noted so far project within the bound (see
+// ObjectStreamLimit::projected_past); once they project past it, each stream still to come is bounded as it
+// is read by a count of where its tokens may begin (Reckon::counted, under three instructions a byte, where
+// reading it token by token takes 24 and inflating it again 9 more), so that a stream is seldom inflated
+// twice. 200,000 pages that share their resources and content, whose 2,001 streams inflate 16 times, hold
+// 10 GB at the most unread against the 8 GB their 1.9 MB allow, and 3.6 GB with all but the first ninth
+// counted (some 1.5 GB reckoned token by token); the first picture's runs of 100,000 and a million pages
+// hold 6 % of their bound at the most and read nothing. Only where the streams together pass the bound are
+// they reckoned token by token.
 inline constexpr std::size_t max_held_a_file_byte = 4096;
 inline std::size_t max_objects_held(std::uintmax_t file_size) {
     return file_size > max_object_stream_held / max_held_a_file_byte
@@ -188,11 +222,10 @@ inline std::size_t max_objects_held(std::uintmax_t file_size) {
 
 // What qpdf would hold for the objects it parses from `objects`, the data of an object stream after its
 // header, where that stays within max_object_stream_held: each token reckoned at what qpdf takes for its
-// kind, and each byte twice more for the text it keeps (a long number's or name's). Data too short to reach
-// the bound whatever it holds is not read (it is given at the most any data of its length may hold); else
-// it is bounded from above and read token by token only where that bound passes, no further than the bound.
-// With `reckon`, read token by token whatever its length. None past the bound.
-std::optional<ObjectsHeld> object_stream_held(std::string_view objects, bool reckon = false);
+// kind, and each byte twice more for the text it keeps (a long number's or name's). Bounded from above as
+// `how` says (see Reckon), and read token by token only where that bound passes, no further than the bound;
+// with Reckon::whole, read token by token whatever its length. None past the bound.
+std::optional<ObjectsHeld> object_stream_held(std::string_view objects, Reckon how = Reckon::rough);
 inline bool object_stream_held_within(std::string_view objects) {
     return object_stream_held(objects).has_value();
 }
@@ -245,8 +278,9 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
 
 // The listing of plain_page_list made ahead, on a thread of its own, while qpdf opens the file: from the
 // file's own cross-reference (`index`, read by ObjectIndex::read_own, which is not changed meanwhile but
-// for its catalog) and its bytes (`bytes` of `size` when held in memory, else read from `path`) alone,
-// nothing read through qpdf, the root of the page tree taken from the catalog `catalog` as its bytes name
+// for its catalog) and its bytes (`bytes` of `size` when held in memory, else read from `path`; the file
+// `file_size` bytes long, which the object streams it notes are bounded by) alone, nothing read through
+// qpdf, the root of the page tree taken from the catalog `catalog` as its bytes name
 // it. plain_page_list takes it where it then reads the same index and the same root node, and where it
 // would have read every node itself (a node for qpdf to read, or a stream qpdf must inflate, leaves the
 // listing to plain_page_list after the open). Ends as soon as `stop` (when given) is raised or the listing
@@ -254,8 +288,8 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
 class PlainPagesAhead {
 public:
     PlainPagesAhead(std::shared_ptr<const ObjectIndex> index, QPDFObjGen catalog,
-                    std::shared_ptr<char[]> bytes, std::size_t size, std::string path,
-                    const std::atomic<bool>* stop);
+                    std::shared_ptr<char[]> bytes, std::size_t size, std::uintmax_t file_size,
+                    std::string path, const std::atomic<bool>* stop);
     PlainPagesAhead(const PlainPagesAhead&) = delete;
     PlainPagesAhead& operator=(const PlainPagesAhead&) = delete;
     ~PlainPagesAhead();
