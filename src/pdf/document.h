@@ -40,6 +40,7 @@
 namespace pdf {
 
 class Document;
+struct FileStamp;
 namespace internal {
 class Engine;
 class DocumentInternals;
@@ -596,6 +597,9 @@ bool silent_stand_in(std::string_view family);
 
 // Header facts of image `index` (from 1) of an image file.
 Result<ImageInfo> image_info(const std::string& path, int index = 1);
+// The same, with `read_from` the stamp of the file they were read from, as the descriptor that read them
+// gives it (FileStamp{} when the file could not be opened).
+Result<ImageInfo> image_info(const std::string& path, int index, FileStamp& read_from);
 
 // Whether image `index` of the file is of a kind the engine reads, from its headers: the refusal of
 // read_image for a kind it does not read (image_unsupported: "WebP is not read", "12-bit JPEG is not read",

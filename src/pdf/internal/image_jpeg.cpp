@@ -3,8 +3,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <jpeglib.h>
 #include <optional>
 // jpeglib.h needs <cstdio> before it; jerror.h needs jpeglib.h.
@@ -80,7 +78,7 @@ ExifFacts exif_facts(const std::string& tiff) {
     return facts;
 }
 
-Result<JpegHeader> parse_header(std::istream& in, const std::string& path) {
+Result<JpegHeader> parse_header(ByteReader& in, const std::string& path) {
     auto byte = [&]() -> int { return in.get(); };
     if (byte() != 0xFF || byte() != 0xD8)
         return Status{Code::image_unreadable, path + ": not a JPEG file"};
@@ -113,12 +111,11 @@ Result<JpegHeader> parse_header(std::istream& in, const std::string& path) {
             marker == 0xE0 || marker == 0xE1 || marker == 0xEE ||
             (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC);
         if (!wanted) {
-            in.seekg(length, std::ios::cur);
+            in.skip(std::uint64_t(length));
             continue;
         }
         std::string seg(std::size_t(length), '\0');
-        in.read(seg.data(), length);
-        if (in.gcount() != length)
+        if (in.read(seg.data(), seg.size()) != seg.size())
             break;
         if (marker == 0xE0 && seg.size() >= 12 && seg.compare(0, 5, std::string("JFIF\0", 5)) == 0) {
             const int units = static_cast<unsigned char>(seg[7]);
@@ -259,22 +256,18 @@ bool decode_samples(const std::string& data, int components, char* samples, std:
 
 } // namespace
 
-Status jpeg_check(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {Code::file_not_found, path};
-    auto header = parse_header(in, path);
+Status jpeg_check(const ImageFile& file) {
+    ByteReader in(file);
+    auto header = parse_header(in, file.path());
     if (!header)
         return header.status;
-    return check_supported(header.value, path);
+    return check_supported(header.value, file.path());
 }
 
-Result<ImageInfo> jpeg_info(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Status{Code::file_not_found, path};
+Result<ImageInfo> jpeg_info(const ImageFile& file) {
     // The facts as the header states them, also for frames that cannot be embedded.
-    auto header = parse_header(in, path);
+    ByteReader in(file);
+    auto header = parse_header(in, file.path());
     if (!header)
         return header.status;
     ImageInfo info = header.value.info;
@@ -285,13 +278,10 @@ Result<ImageInfo> jpeg_info(const std::string& path) {
     return info;
 }
 
-Result<ImageData> read_jpeg(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Status{Code::file_not_found, path};
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.clear();
-    in.seekg(0);
+Result<ImageData> read_jpeg(const ImageFile& file) {
+    const std::string& path = file.path();
+    std::string data = file.read_all();
+    ByteReader in(data);
     auto header = parse_header(in, path);
     if (!header)
         return header.status;
@@ -301,6 +291,8 @@ Result<ImageData> read_jpeg(const std::string& path) {
     image.width = header.value.info.width;
     image.height = header.value.info.height;
     image.orientation = header.value.info.orientation;
+    image.x_resolution = header.value.info.x_resolution;
+    image.y_resolution = header.value.info.y_resolution;
     const int components = header.value.info.components;
     image.space = components == 1 ? ImageSpace::gray : components == 3 ? ImageSpace::rgb : ImageSpace::cmyk;
     image.bits = 8;

@@ -6,18 +6,12 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <memory>
 #include <png.h>
 #include <vector>
 
 namespace pdf::image_detail {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Decoded {
     png_uint_32 width = 0, height = 0;
@@ -30,6 +24,7 @@ struct Decoded {
     std::vector<png_color> palette;
     std::vector<unsigned char> palette_alpha;
     png_color_16 trans{};
+    bool too_large = false; // the header's, when the pixels were asked for and not read
 };
 
 void on_error(png_structp png, png_const_charp) {
@@ -38,8 +33,24 @@ void on_error(png_structp png, png_const_charp) {
 
 void on_warning(png_structp, png_const_charp) {}
 
-// Reads the header, and with `pixels` the whole image. Returns false for a damaged file.
-bool decode(std::FILE* file, bool pixels, Decoded& out) {
+void read_bytes(png_structp png, png_bytep to, png_size_t size) {
+    if (static_cast<ByteReader*>(png_get_io_ptr(png))->read(reinterpret_cast<char*>(to), size) != size)
+        png_error(png, "Read Error");
+}
+
+int colour_components(int color_type) {
+    switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 1;
+    default:
+        return 3;
+    }
+}
+
+// Reads the header, and with `pixels` the whole image unless the header's size is too large to decode
+// (out.too_large). Returns false for a damaged file.
+bool decode(ByteReader& file, bool pixels, Decoded& out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     if (!png)
         return false;
@@ -53,7 +64,7 @@ bool decode(std::FILE* file, bool pixels, Decoded& out) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_init_io(png, file);
+    png_set_read_fn(png, &file, read_bytes);
     png_read_info(png, info);
     int interlace = 0;
     png_get_IHDR(png, info, &out.width, &out.height, &out.bit_depth, &out.color_type, &interlace, nullptr,
@@ -84,7 +95,10 @@ bool decode(std::FILE* file, bool pixels, Decoded& out) {
         if (png_get_PLTE(png, info, &palette, &entries))
             out.palette.assign(palette, palette + entries);
     }
-    if (pixels) {
+    const bool alpha = (out.color_type & PNG_COLOR_MASK_ALPHA) || out.has_trns;
+    out.too_large = pixels && too_large(std::uint64_t(out.width), std::uint64_t(out.height),
+                                        colour_components(out.color_type) + (alpha ? 1 : 0), out.bit_depth);
+    if (pixels && !out.too_large) {
         png_set_interlace_handling(png);
         png_read_update_info(png, info);
         out.rowbytes = png_get_rowbytes(png, info);
@@ -97,16 +111,6 @@ bool decode(std::FILE* file, bool pixels, Decoded& out) {
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
-}
-
-int colour_components(int color_type) {
-    switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY:
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 1;
-    default:
-        return 3;
-    }
 }
 
 // The colour samples of `image` (grey, RGB or the palette's entries) from linear light through the sRGB
@@ -143,6 +147,10 @@ Result<ImageData> to_image(const Decoded& d, const std::string& path) {
     image.width = int(d.width);
     image.height = int(d.height);
     image.bits = d.bit_depth;
+    if (d.x_dpi > 0 && d.y_dpi > 0) {
+        image.x_resolution = d.x_dpi;
+        image.y_resolution = d.y_dpi;
+    }
     const std::size_t w = d.width;
     const int colours = colour_components(d.color_type);
     switch (d.color_type) {
@@ -220,13 +228,11 @@ Result<ImageData> to_image(const Decoded& d, const std::string& path) {
 
 } // namespace
 
-Result<ImageInfo> png_info(const std::string& path) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return Status{Code::file_not_found, path};
+Result<ImageInfo> png_info(const ImageFile& file) {
+    ByteReader in(file);
     Decoded d;
-    if (!decode(file.get(), false, d))
-        return Status{Code::image_unreadable, path + ": damaged PNG file"};
+    if (!decode(in, false, d))
+        return Status{Code::image_unreadable, file.path() + ": damaged PNG file"};
     ImageInfo info;
     info.format = ImageFormat::png;
     info.width = int(d.width);
@@ -242,21 +248,14 @@ Result<ImageInfo> png_info(const std::string& path) {
     return info;
 }
 
-Result<ImageData> read_png(const std::string& path) {
-    auto header = png_info(path);
-    if (!header)
-        return header.status;
-    const ImageInfo& h = header.value;
-    if (too_large(std::uint64_t(h.width), std::uint64_t(h.height), h.components + (h.alpha ? 1 : 0),
-                  h.bits_per_component))
-        return Status{Code::image_unsupported, path + ": the image is too large"};
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return Status{Code::file_not_found, path};
+Result<ImageData> read_png(const ImageFile& file) {
+    ByteReader in(file);
     Decoded d;
-    if (!decode(file.get(), true, d))
-        return Status{Code::image_unreadable, path + ": damaged PNG file"};
-    return to_image(d, path);
+    if (!decode(in, true, d))
+        return Status{Code::image_unreadable, file.path() + ": damaged PNG file"};
+    if (d.too_large)
+        return Status{Code::image_unsupported, file.path() + ": the image is too large"};
+    return to_image(d, file.path());
 }
 
 } // namespace pdf::image_detail

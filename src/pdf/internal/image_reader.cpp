@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <string_view>
+#include <unistd.h>
 
 namespace pdf {
 
@@ -23,14 +25,11 @@ struct Sniff {
 };
 
 // Tells the format from the first bytes of the file, and of the kinds that are not read, which one it is.
-Sniff sniff(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+Sniff sniff(const image_detail::ImageFile& file) {
+    if (file.missing())
         return {Sniffed::missing};
-    std::ifstream in(path, std::ios::binary);
-    std::array<unsigned char, 256> head{};
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    const auto n = static_cast<std::size_t>(in.gcount());
+    const std::string_view head = file.head();
+    const std::size_t n = head.size();
     auto starts = [&](const char* magic, std::size_t len, std::size_t at = 0) {
         return n >= at + len && std::memcmp(head.data() + at, magic, len) == 0;
     };
@@ -62,8 +61,7 @@ Sniff sniff(const std::string& path) {
     for (const Kind& k : kinds)
         if (starts(k.magic, k.length, k.at) && (k.at != 8 || starts("RIFF", 4)))
             return {Sniffed::other_image, k.refusal};
-    const std::string_view text(reinterpret_cast<const char*>(head.data()), n);
-    if (text.find("<svg") != std::string_view::npos)
+    if (head.find("<svg") != std::string_view::npos)
         return {Sniffed::other_image, "SVG is not read"};
     return {Sniffed::unknown};
 }
@@ -80,36 +78,147 @@ Status index_error(const std::string& path, int index) {
     return {Code::image_unreadable, path + ": the file holds no image " + std::to_string(index)};
 }
 
-} // namespace
-
-Result<ImageInfo> image_info(const std::string& path, int index) {
+// The header facts of image `index` of a file whose head told `kind`.
+Result<ImageInfo> info_of(const image_detail::ImageFile& file, const Sniff& kind, int index) {
     if (index < 1)
         return Status{Code::invalid_argument, "image index " + std::to_string(index)};
-    const Sniff kind = sniff(path);
     switch (kind.kind) {
     case Sniffed::jpeg:
-        return index == 1 ? image_detail::jpeg_info(path) : Result<ImageInfo>(index_error(path, index));
+        return index == 1 ? image_detail::jpeg_info(file)
+                          : Result<ImageInfo>(index_error(file.path(), index));
     case Sniffed::png:
-        return index == 1 ? image_detail::png_info(path) : Result<ImageInfo>(index_error(path, index));
+        return index == 1 ? image_detail::png_info(file) : Result<ImageInfo>(index_error(file.path(), index));
     case Sniffed::tiff:
-        return image_detail::tiff_info(path, index);
+        return image_detail::tiff_info(file, index);
     default:
-        return format_error(kind, path);
+        return format_error(kind, file.path());
     }
 }
 
-Result<ImageData> read_image(const std::string& path, int index) {
+} // namespace
+
+namespace image_detail {
+
+ImageFile::ImageFile(const std::string& path) : path_(path) {
+    // Not blocking, so that a FIFO or a device put at the name cannot hold the open up; it makes no
+    // difference to the reads of a regular file.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) {
+        // A regular file that cannot be read is not missing: it tells no format.
+        std::error_code ec;
+        missing_ = !std::filesystem::is_regular_file(path, ec);
+        return;
+    }
+    stamp_ = descriptor_stamp(fd_);
+    if (!stamp_.regular()) {
+        missing_ = true;
+        stamp_ = {};
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    head_size_ = read_at(0, head_.data(), head_.size());
+}
+
+ImageFile::~ImageFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t ImageFile::read_at(std::uint64_t offset, char* to, std::size_t size) const {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < size) {
+        const ssize_t n = ::pread(fd_, to + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::string ImageFile::read_all() const {
+    std::string data;
+    std::size_t size = 0;
+    if (stamp_.size > 0)
+        data.resize(static_cast<std::size_t>(stamp_.size));
+    for (;;) {
+        if (size == data.size())
+            data.resize(std::max<std::size_t>(data.size() * 2, 64 * 1024));
+        const std::size_t n = read_at(size, data.data() + size, data.size() - size);
+        size += n;
+        if (n == 0)
+            break;
+    }
+    data.resize(size);
+    return data;
+}
+
+bool ByteReader::refill() {
+    offset_ += at_;
+    at_ = 0;
+    block_ = {};
+    if (!file_)
+        return false;
+    buffer_.resize(64 * 1024);
+    block_ = std::string_view(buffer_.data(), file_->read_at(offset_, buffer_.data(), buffer_.size()));
+    return !block_.empty();
+}
+
+void ByteReader::skip(std::uint64_t count) {
+    if (count <= block_.size() - at_) {
+        at_ += static_cast<std::size_t>(count);
+        return;
+    }
+    offset_ += at_ + count;
+    at_ = 0;
+    block_ = {};
+}
+
+std::size_t ByteReader::read(char* to, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        if (at_ == block_.size() && !refill())
+            break;
+        const std::size_t n = std::min(size - done, block_.size() - at_);
+        std::memcpy(to + done, block_.data() + at_, n);
+        at_ += n;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace image_detail
+
+Result<ImageInfo> image_info(const std::string& path, int index) {
+    FileStamp ignored;
+    return image_info(path, index, ignored);
+}
+
+Result<ImageInfo> image_info(const std::string& path, int index, FileStamp& read_from) {
     if (index < 1)
         return Status{Code::invalid_argument, "image index " + std::to_string(index)};
-    const Sniff kind = sniff(path);
+    const image_detail::ImageFile file(path);
+    read_from = file.stamp();
+    return info_of(file, sniff(file), index);
+}
+
+Result<ImageData> read_image(const std::string& path, int index, FileStamp* read_from) {
+    if (index < 1)
+        return Status{Code::invalid_argument, "image index " + std::to_string(index)};
+    const image_detail::ImageFile file(path);
+    if (read_from)
+        *read_from = file.stamp();
+    const Sniff kind = sniff(file);
     try {
         switch (kind.kind) {
         case Sniffed::jpeg:
-            return index == 1 ? image_detail::read_jpeg(path) : Result<ImageData>(index_error(path, index));
+            return index == 1 ? image_detail::read_jpeg(file) : Result<ImageData>(index_error(path, index));
         case Sniffed::png:
-            return index == 1 ? image_detail::read_png(path) : Result<ImageData>(index_error(path, index));
+            return index == 1 ? image_detail::read_png(file) : Result<ImageData>(index_error(path, index));
         case Sniffed::tiff:
-            return image_detail::read_tiff(path, index);
+            return image_detail::read_tiff(file, index);
         default:
             return format_error(kind, path);
         }
@@ -142,9 +251,11 @@ std::array<double, 6> orientation_matrix(int orientation) {
 }
 
 Status image_kind_check(const std::string& path, int index) {
-    if (sniff(path).kind == Sniffed::jpeg && index == 1)
-        return image_detail::jpeg_check(path);
-    return image_info(path, index).status;
+    const image_detail::ImageFile file(path);
+    const Sniff kind = sniff(file);
+    if (kind.kind == Sniffed::jpeg && index == 1)
+        return image_detail::jpeg_check(file);
+    return info_of(file, kind, index).status;
 }
 
 std::string image_failure_reason(const Status& status, const std::string& path) {

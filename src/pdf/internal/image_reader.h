@@ -19,6 +19,7 @@
 #include <compare>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pdf {
 
@@ -50,14 +51,19 @@ struct ImageData {
     // How the stored picture is shown (ImageInfo::orientation): the placement turns it, the samples stay
     // as stored.
     int orientation = 1;
+    // Pixels per inch of the picture as stored (not turned by its orientation); 72 when the file states
+    // none.
+    double x_resolution = 72;
+    double y_resolution = 72;
 };
 
 // The placing matrix (a b c d e f) that shows the unit square of a picture stored as it is, as orientation
 // `orientation` says it is shown.
 std::array<double, 6> orientation_matrix(int orientation);
 
-// Reads image `index` of the file, ready to embed.
-Result<ImageData> read_image(const std::string& path, int index = 1);
+// Reads image `index` of the file, ready to embed, and with `read_from` the stamp of the file its bytes
+// came from (FileStamp{} when it could not be opened).
+Result<ImageData> read_image(const std::string& path, int index = 1, FileStamp* read_from = nullptr);
 
 // What makes two placements the same image: the file (its canonical path and its stamp) and the index. A
 // file changed on disk, or another put at its name with the old one's size and time of change, gets a new
@@ -71,15 +77,74 @@ struct ImageFileKey {
 
 Result<ImageFileKey> image_file_key(const std::string& path, int index = 1);
 
-// The format readers behind image_info and read_image; the format has been told from the content.
 namespace image_detail {
-Result<ImageInfo> jpeg_info(const std::string& path);
-Status jpeg_check(const std::string& path);
-Result<ImageData> read_jpeg(const std::string& path);
-Result<ImageInfo> png_info(const std::string& path);
-Result<ImageData> read_png(const std::string& path);
-Result<ImageInfo> tiff_info(const std::string& path, int index);
-Result<ImageData> read_tiff(const std::string& path, int index);
+
+// An image file open for one look at it: its header, its samples and its stamp all come through the one
+// descriptor, so that they are of the same file even when another is put at its name meanwhile, and the
+// file is opened once for them.
+class ImageFile {
+public:
+    // A file that is not there, or not a regular file, is missing; one that is there but cannot be read
+    // has no descriptor and no head.
+    explicit ImageFile(const std::string& path);
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    bool missing() const { return missing_; }
+    int descriptor() const { return fd_; }
+    // As the descriptor gives it; FileStamp{} without one.
+    const FileStamp& stamp() const { return stamp_; }
+    // The first bytes of the file (up to 256), which tell its format.
+    std::string_view head() const { return {head_.data(), head_size_}; }
+    // Up to `size` bytes from `offset`: fewer at the end of the file or when it cannot be read further.
+    std::size_t read_at(std::uint64_t offset, char* to, std::size_t size) const;
+    // The whole file, as far as it can be read.
+    std::string read_all() const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool missing_ = false;
+    FileStamp stamp_;
+    std::array<char, 256> head_{};
+    std::size_t head_size_ = 0;
+};
+
+// Reads a file from its start a block at a time, or bytes already in memory, as a byte stream.
+class ByteReader {
+public:
+    explicit ByteReader(const ImageFile& file) : file_(&file) {}
+    explicit ByteReader(std::string_view bytes) : block_(bytes) {}
+
+    // The next byte, or -1 at the end.
+    int get() {
+        if (at_ == block_.size() && !refill())
+            return -1;
+        return static_cast<unsigned char>(block_[at_++]);
+    }
+    void skip(std::uint64_t count);
+    // Up to `size` bytes: fewer at the end.
+    std::size_t read(char* to, std::size_t size);
+
+private:
+    bool refill();
+    const ImageFile* file_ = nullptr;
+    std::string buffer_;
+    std::string_view block_;
+    std::uint64_t offset_ = 0; // where block_ starts in the file
+    std::size_t at_ = 0;
+};
+
+// The format readers behind image_info and read_image; the format has been told from the file's head.
+Result<ImageInfo> jpeg_info(const ImageFile& file);
+Status jpeg_check(const ImageFile& file);
+Result<ImageData> read_jpeg(const ImageFile& file);
+Result<ImageInfo> png_info(const ImageFile& file);
+Result<ImageData> read_png(const ImageFile& file);
+Result<ImageInfo> tiff_info(const ImageFile& file, int index);
+Result<ImageData> read_tiff(const ImageFile& file, int index);
 
 // The sample of `bits` bits at position `i` of a packed row.
 inline unsigned sample_at(const unsigned char* row, std::size_t i, int bits) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pdf::image_detail {
@@ -22,14 +24,24 @@ struct TiffCloser {
 };
 using Tiff = std::unique_ptr<TIFF, TiffCloser>;
 
-Result<Tiff> open_directory(const std::string& path, int index) {
+// libtiff reads the file through a copy of its descriptor, which it closes, from its start.
+Result<Tiff> open_directory(const ImageFile& file, int index) {
+    const std::string& path = file.path();
+    const int copy = file.descriptor() < 0 ? -1 : ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (copy < 0 || ::lseek(copy, 0, SEEK_SET) != 0) {
+        if (copy >= 0)
+            ::close(copy);
+        return Status{Code::image_unreadable, path + ": damaged TIFF file"};
+    }
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
-    Tiff tif(TIFFOpenExt(path.c_str(), "r", options));
+    Tiff tif(TIFFFdOpenExt(copy, path.c_str(), "r", options));
     TIFFOpenOptionsFree(options);
-    if (!tif)
+    if (!tif) {
+        ::close(copy);
         return Status{Code::image_unreadable, path + ": damaged TIFF file"};
+    }
     // Reduced-resolution directories (a thumbnail before the image, say) are no images of their own.
     int found = 0;
     do {
@@ -241,8 +253,9 @@ bool read_rgba(TIFF* tif, Layout& l, std::string& out) {
 
 } // namespace
 
-Result<ImageInfo> tiff_info(const std::string& path, int index) {
-    auto tif = open_directory(path, index);
+Result<ImageInfo> tiff_info(const ImageFile& file, int index) {
+    const std::string& path = file.path();
+    auto tif = open_directory(file, index);
     if (!tif)
         return tif.status;
     ImageInfo info;
@@ -289,8 +302,9 @@ Result<ImageInfo> tiff_info(const std::string& path, int index) {
     return info;
 }
 
-Result<ImageData> read_tiff(const std::string& path, int index) {
-    auto tif = open_directory(path, index);
+Result<ImageData> read_tiff(const ImageFile& file, int index) {
+    const std::string& path = file.path();
+    auto tif = open_directory(file, index);
     if (!tif)
         return tif.status;
     TIFF* t = tif.value.get();
@@ -309,6 +323,10 @@ Result<ImageData> read_tiff(const std::string& path, int index) {
     image.width = int(l.width);
     image.height = int(l.height);
     image.orientation = orientation;
+    if (l.x_dpi > 0) {
+        image.x_resolution = l.x_dpi;
+        image.y_resolution = l.y_dpi;
+    }
     image.space = l.space;
     image.bits = l.bits;
     image.inverted = l.inverted;
