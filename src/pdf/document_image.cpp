@@ -49,9 +49,14 @@ Result<Image> Document::insert_image(double x, double y, double width, double he
     auto known = state.images.find(key.value);
     ImageData data;
     if (known == state.images.end()) {
-        auto read = read_image(path, index);
+        FileStamp read_from;
+        auto read = read_image(path, index, &read_from);
         if (!read)
             return read.status;
+        // Kept as the file that was read, should another have been put at its name since it was stamped.
+        if (read_from.regular())
+            key.value.file = read_from;
+        known = state.images.find(key.value);
         data = std::move(read.value);
     }
     if (Status page = doc.append_content("", false); !page)
@@ -63,20 +68,16 @@ Result<Image> Document::insert_image(double x, double y, double width, double he
         auto object = write_image(*sink, data);
         if (!object)
             return object.status;
-        auto info = image_info(path, index);
         MediaState::PlacedImage placed;
         placed.object = object.value;
         placed.id = static_cast<int>(state.images.size());
         placed.orientation = data.orientation;
-        placed.natural = turns_sides(data.orientation) ? Size{data.height * 72.0, data.width * 72.0}
-                                                       : Size{data.width * 72.0, data.height * 72.0};
-        if (info) {
-            placed.natural.w /= info.value.x_resolution;
-            placed.natural.h /= info.value.y_resolution;
-        } else {
-            placed.natural.w /= 72.0;
-            placed.natural.h /= 72.0;
-        }
+        // The natural size as shown, from the resolution of the read that gave the samples.
+        const bool turned = turns_sides(data.orientation);
+        placed.natural = turned ? Size{data.height * 72.0, data.width * 72.0}
+                                : Size{data.width * 72.0, data.height * 72.0};
+        placed.natural.w /= turned ? data.y_resolution : data.x_resolution;
+        placed.natural.h /= turned ? data.x_resolution : data.y_resolution;
         known = state.images.emplace(key.value, placed).first;
     }
     const MediaState::PlacedImage& image = known->second;
