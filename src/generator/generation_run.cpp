@@ -1621,7 +1621,14 @@ pdf::Result<pdf::ImageInfo> generation_run::image_header(const std::string& path
     std::pair key{path, pdf::file_stamp(path)};
     auto known = image_headers_.find(key);
     if (known == image_headers_.end()) {
-        known = image_headers_.emplace(std::move(key), pdf::image_info(path)).first;
+        pdf::FileStamp read_from;
+        pdf::Result<pdf::ImageInfo> info = pdf::image_info(path, 1, read_from);
+        // Kept as the file the facts were read from, should another have been put at its name since it was
+        // stamped.
+        if (read_from.exists()) {
+            key.second = read_from;
+        }
+        known = image_headers_.emplace(std::move(key), std::move(info)).first;
     }
     return known->second;
 }
