@@ -16,11 +16,13 @@ using namespace runtest;
 
 namespace {
 
-// The times `file` was opened while `action` ran.
+// The times `file` was opened while `action` ran. Its closes are watched too: the kernel merges an event
+// into the one before it when they are the same and that one is still unread, so that opens one after the
+// other would count as one.
 int opens_during(const std::string& file, const std::function<void()>& action) {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     EXPECT_GE(watch, 0);
-    EXPECT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN), 0);
+    EXPECT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN | IN_CLOSE), 0);
     action();
     int opens = 0;
     alignas(inotify_event) char buffer[4096];
@@ -70,7 +72,9 @@ TEST(ImageRun, APhonePhotoPrintsUprightOnEveryCardFromOneReadOfItsFile) {
         EXPECT_EQ(pdftest::count_of(pdftest::run("pdfimages -list " + pdftest::quoted(pdf)).output, " jpeg "),
                   cards);
     }
-    EXPECT_GT(opens[0], 0);
+    // Opened once for the run's look at its header and once for the document's read of its samples, size
+    // and stamp, and not again for the cards after.
+    EXPECT_EQ(opens[0], 2);
     EXPECT_EQ(opens[1], opens[0]);
 }
 
