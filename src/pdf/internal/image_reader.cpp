@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unistd.h>
@@ -139,19 +140,13 @@ std::size_t ImageFile::read_at(std::uint64_t offset, char* to, std::size_t size)
 }
 
 std::string ImageFile::read_all() const {
-    std::string data;
-    std::size_t size = 0;
-    if (stamp_.size > 0)
-        data.resize(static_cast<std::size_t>(stamp_.size));
-    for (;;) {
-        if (size == data.size())
-            data.resize(std::max<std::size_t>(data.size() * 2, 64 * 1024));
-        const std::size_t n = read_at(size, data.data() + size, data.size() - size);
-        size += n;
-        if (n == 0)
-            break;
-    }
+    std::string data(stamp_.size > 0 ? static_cast<std::size_t>(stamp_.size) : 0, '\0');
+    std::size_t size = read_at(0, data.data(), data.size());
     data.resize(size);
+    // What the file holds past the size it was stamped with, should it have grown since.
+    std::array<char, 16 * 1024> more;
+    for (std::size_t n; (n = read_at(size, more.data(), more.size())) > 0; size += n)
+        data.append(more.data(), n);
     return data;
 }
 
@@ -161,8 +156,9 @@ bool ByteReader::refill() {
     block_ = {};
     if (!file_)
         return false;
-    buffer_.resize(64 * 1024);
-    block_ = std::string_view(buffer_.data(), file_->read_at(offset_, buffer_.data(), buffer_.size()));
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(block_size);
+    block_ = std::string_view(buffer_.get(), file_->read_at(offset_, buffer_.get(), block_size));
     return !block_.empty();
 }
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -129,9 +130,10 @@ public:
     std::size_t read(char* to, std::size_t size);
 
 private:
+    static constexpr std::size_t block_size = 64 * 1024;
     bool refill();
     const ImageFile* file_ = nullptr;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::string_view block_;
     std::uint64_t offset_ = 0; // where block_ starts in the file
     std::size_t at_ = 0;
