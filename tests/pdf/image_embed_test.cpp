@@ -7,7 +7,13 @@
 #include "pdf/internal/render.h"
 #include "support/test_paths.h"
 
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace media_test;
 
@@ -217,6 +223,29 @@ TEST(PdfImageInfo, HeadersGiveSizeResolutionComponentsAndAlpha) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][x_ppi], "300");
     EXPECT_EQ(rows[0][y_ppi], "300");
+}
+
+// A look at a picture opens it before it knows what is there: a pipe put at its name is not found, as a
+// folder is, and the look does not wait for something to write to it.
+TEST(PdfImageInfo, APipeAtAPicturesNameIsNotFoundAndNotWaitedOn) {
+    const std::string pipe = out("pipe.jpg");
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto looked = std::async(std::launch::async, [&] {
+        return std::vector<pdf::Code>{pdf::image_info(pipe).status.code, pdf::image_kind_check(pipe).code,
+                                      pdf::read_image(pipe).status.code};
+    });
+    bool waited = false;
+    for (int i = 0; i < 100 && looked.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready;
+         ++i) {
+        // Lets a look that waits for a writer go, so that the test ends either way.
+        waited = true;
+        if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
+    }
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(looked.get(), std::vector<pdf::Code>(3, pdf::Code::file_not_found));
+    std::filesystem::remove(pipe);
 }
 
 TEST(PdfImagePng, DecodedInTheirOwnSpaceWithAlphaAsSoftMask) {
