@@ -281,7 +281,10 @@ private:
     QHash<QString, placed_form> placed_pages_;
     QHash<QString, pdf::ImportFile> placed_files_;
     // The header facts of the image files "Image" rows placed, by path and the file's stamp: a file is read
-    // once, a file changed during the run, or another put at its name, again.
+    // once, a file changed during the run, or another put at its name, again. A run that places a different
+    // picture on every record would keep one entry a record: past max_image_headers the facts kept are let
+    // go, and a picture placed again after that is read once more.
+    static constexpr std::size_t max_image_headers = 4096;
     std::map<std::pair<std::string, pdf::FileStamp>, pdf::Result<pdf::ImageInfo>> image_headers_;
     QString open_placed_file_;
     pdf::ImportFile template_file_;
@@ -1627,6 +1630,9 @@ pdf::Result<pdf::ImageInfo> generation_run::image_header(const std::string& path
         // stamped.
         if (read_from.exists()) {
             key.second = read_from;
+        }
+        if (image_headers_.size() >= max_image_headers) {
+            image_headers_.clear();
         }
         known = image_headers_.emplace(std::move(key), std::move(info)).first;
     }
