@@ -1035,6 +1035,54 @@ TEST(PdfObjectStreams, WhatQpdfWouldHoldForAStreamIsReckonedFromItsTokens) {
     }
 }
 
+// How a limit bounds a stream a reader holds: at the most its length may hold, unread, while the streams
+// noted so far, projected on all that the cross-reference names, stay within the file's bound; from its
+// tokens once they project past it.
+TEST(PdfObjectStreams, AStreamIsCountedFromItsTokensOnceTheStreamsNotedProjectPastTheBound) {
+    using pdf::internal::ObjectsHeld;
+    using pdf::internal::Reckon;
+    const auto table_of = [](int streams) {
+        pdf::internal::XRefTable table;
+        for (int k = 0; k < streams; ++k) {
+            table.emplace(QPDFObjGen(1 + k, 0), QPDFXRefEntry(2, 1000 + k, 0));
+        }
+        return table;
+    };
+    std::string objects;
+    for (int n = 1; n <= 200; ++n) {
+        objects += "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(n) + " 0 R >> ";
+    }
+    const ObjectsHeld unread = pdf::internal::objects_held_at_most(objects.size());
+    const ObjectsHeld counted = *pdf::internal::object_stream_held(objects, Reckon::counted);
+    ASSERT_LT(counted.most, unread.most);
+    const std::size_t bound = pdf::internal::max_objects_held(0);
+    struct Case {
+        const char* what;
+        int streams;                   // that the cross-reference names
+        std::vector<std::size_t> held; // noted before, one stream each
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"nothing noted", 20, {}, unread.most},
+        {"two of twenty, within an eighth", 20, {bound / 20, bound / 20}, unread.most},
+        {"two of twenty, projected past", 20, {bound / 10, bound / 10}, counted.most},
+        {"one large and one small of twenty, projected within", 20, {bound / 2, bound / 100}, unread.most},
+        {"all the streams noted", 2, {bound / 10, bound / 10}, unread.most},
+        {"past the bound already", 2, {bound / 2, bound / 2 + 1}, counted.most},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pdf::internal::XRefTable table = table_of(c.streams);
+        pdf::internal::ObjectStreamLimit limit{pdf::internal::CrossReference(table)};
+        for (std::size_t k = 0; k < c.held.size(); ++k) {
+            limit.inflated(1000 + static_cast<int>(k), true, ObjectsHeld{c.held[k], false});
+        }
+        const auto got = limit.held_of(objects);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->most, c.expected);
+    }
+}
+
 namespace {
 
 // A million pages of 200 x 200 points under one root, listed in the root's /Kids in an object stream of its

@@ -987,10 +987,10 @@ bool ObjectStreamLimit::projected_past() {
 }
 
 std::optional<ObjectsHeld> ObjectStreamLimit::held_of(std::string_view objects) const {
-    return object_stream_held(objects, rough());
+    return object_stream_held(objects, bounded());
 }
 
-Reckon ObjectStreamLimit::rough() const {
+Reckon ObjectStreamLimit::bounded() const {
     return count_ ? Reckon::counted : Reckon::rough;
 }
 
@@ -1004,6 +1004,12 @@ void ObjectStreamLimit::inflated(int number, bool within, ObjectsHeld held) {
 }
 
 void ObjectStreamLimit::take_notes(ObjectStreamLimit& other) {
+    // The streams `other` found first, so that noting its figures does not have them found again.
+    if (other.streams_) {
+        streams_ = std::move(other.streams_);
+        expected_ = other.expected_;
+        other.streams_.reset();
+    }
     // Both in order: each goes in after the one before.
     auto hint = noted_.begin();
     for (const auto& [number, held] : other.noted_) {
@@ -1012,11 +1018,6 @@ void ObjectStreamLimit::take_notes(ObjectStreamLimit& other) {
     past_ = past_ || other.past_;
     together_ = together_ || other.together_;
     count_ = count_ || other.count_;
-    if (other.streams_) {
-        streams_ = std::move(other.streams_);
-        expected_ = other.expected_;
-        other.streams_.reset();
-    }
 }
 
 bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later, std::optional<ObjectsHeld>& held,
@@ -1043,7 +1044,7 @@ bool ObjectStreamLimit::past(int number, bool now, std::vector<int>& later, std:
     const bool numbers = count.isInteger() && first.isInteger();
     // Most streams' objects are bounded from above well within what qpdf may hold; the others are read again
     // and reckoned token by token.
-    for (const Reckon how : {reckon ? Reckon::whole : rough(), Reckon::whole}) {
+    for (const Reckon how : {reckon ? Reckon::whole : bounded(), Reckon::whole}) {
         ObjectStreamCheck sink(numbers ? count.getIntValue() : -1, numbers ? first.getIntValue() : 0, here,
                                how);
         try {

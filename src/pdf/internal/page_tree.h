@@ -128,7 +128,7 @@ private:
               bool reckon = false);
     // How closely a stream judged now, not token by token, is reckoned: counted once the streams noted so far
     // project past max_objects_held.
-    Reckon rough() const;
+    Reckon bounded() const;
     // Whether what qpdf would hold for the streams noted so far, projected on all that the cross-reference
     // names, passes max_objects_held.
     bool projected_past();
