@@ -330,17 +330,24 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // The head, the stamp, the size and a short file's bytes come from one descriptor, so that the bytes
         // held are those of the file stamped, whatever is put at its name meanwhile. A longer file, which
         // qpdf reads by its name, is at worst told as changed when another is put there.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (fd >= 0) {
-                ::close(fd);
+        struct Descriptor {
+            int fd;
+            ~Descriptor() {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
             }
+        } const file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+        const int fd = file.fd;
+        const int open_error = fd < 0 ? errno : 0;
+        struct stat st {};
+        if (open_error == ENOENT || open_error == ENOTDIR || open_error == ELOOP ||
+            (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))) {
             return Status(Code::file_not_found, path);
         }
         const auto read_at = [fd](char* to, std::size_t count, off_t at) {
             std::size_t got = 0;
-            while (got < count) {
+            while (fd >= 0 && got < count) {
                 const ssize_t n = ::pread(fd, to + got, count - got, at + static_cast<off_t>(got));
                 if (n < 0 && errno == EINTR) {
                     continue;
@@ -362,10 +369,12 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         // its first page holds, where its pages and cross-reference are a fraction of its bytes (their
         // content is not read to list them).
         constexpr std::uintmax_t read_whole = std::uintmax_t(8) << 20;
-        data->stamp = file_stamp(st);
-        const auto size = static_cast<std::uintmax_t>(st.st_size);
+        // A file that may not be read (no right to it) is stamped by its name, and nothing of it is held:
+        // qpdf's reading then tells it as any file that is no PDF.
+        data->stamp = fd >= 0 ? file_stamp(st) : file_stamp(path);
+        const auto size = static_cast<std::uintmax_t>(std::max<std::int64_t>(data->stamp.size, 0));
         data->size = size;
-        if (size <= read_whole) {
+        if (fd >= 0 && size <= read_whole) {
             data->bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(size));
             data->byte_count = static_cast<std::size_t>(size);
             if (read_at(data->bytes.get(), data->byte_count, 0) != size) {
@@ -373,7 +382,6 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
                 data->byte_count = 0;
             }
         }
-        ::close(fd);
     }
     data->path = path;
     data->canonical = fs::weakly_canonical(fs::absolute(path, error), error).string();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -158,6 +159,21 @@ TEST(PdfDocument, OddInputsOpenOrFailCleanly) {
             EXPECT_EQ(pdftest::page_text(out, 3), "P3") << c.file;
         }
     }
+    // A PDF the user may not read is told as a file that is no PDF to open, not as one that is missing.
+    const std::string unreadable = dir + "odd_unreadable.pdf";
+    fs::copy_file(plain, unreadable, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+    EXPECT_EQ(mergix_test::in_child_with_memory_limit(
+                  std::uint64_t(4) << 30,
+                  [&] {
+                      if (::geteuid() == 0 &&
+                          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+                          return 2;
+                      }
+                      pdf::Document d;
+                      return d.open_import_file(unreadable).status.code == Code::not_a_pdf ? 0 : 1;
+                  }),
+              0);
     pdf::Document doc;
     const auto truncated = doc.open_import_file(dir + "odd_truncated.pdf");
     EXPECT_TRUE(truncated.status.code == Code::repaired || truncated.status.code == Code::damaged)
