@@ -1,5 +1,6 @@
 // Pages of a file whose page tree the import listed plainly are rendered from qpdf's reading of the objects
 // their run of pages reaches: the pictures and the text are those of a reading of the whole file.
+#include "hostile_pdfs.h"
 #include "pdf/document.h"
 #include "pdf/internal/object_index.h"
 #include "pdf/internal/page_tree.h"
@@ -460,6 +461,64 @@ TEST(PdfRenderRuns, ObjectsARunCannotTakeAsTheyStandShowAsTheWholeFileShowsThem)
                 EXPECT_TRUE(c.damaged || without_id(runs.copy_bytes()) == without_id(whole.copy_bytes()));
             }
         }
+    }
+}
+
+// Forty object streams, each a string of a million bytes in an array with a second object that begins inside
+// it, all named by the one page: more than a run may copy from object streams, but each stream's objects well
+// within what a reading of the whole file may hold, so that the page is shown, read from the whole file.
+TEST(PdfRenderRuns, APageNamingMoreOfItsStreamsThanARunMayCopyIsShownFromTheWholeFile) {
+    constexpr int streams = 40;
+    const int contents = 4 + 2 * streams, first_stream = contents + 1, xref = first_stream + streams;
+    std::string file = "%PDF-1.7\n";
+    std::vector<std::string> rows(static_cast<std::size_t>(xref + 1), hostile_pdfs::xref_row(0, 0, 0));
+    rows[0] = hostile_pdfs::xref_row(0, 0, 65535);
+    const auto add = [&](int number, const std::string& text) {
+        rows[static_cast<std::size_t>(number)] = hostile_pdfs::xref_row(1, file.size(), 0);
+        file += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    std::string names;
+    for (int k = 0; k < streams; ++k) {
+        names += std::to_string(4 + 2 * k) + " 0 R " + std::to_string(5 + 2 * k) + " 0 R ";
+    }
+    add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " + std::to_string(contents) +
+               " 0 R /Names [" + names + "] >>");
+    const std::string drawn = "0 0 1 rg 20 20 60 60 re f";
+    add(contents, "<< /Length " + std::to_string(drawn.size()) + " >>\nstream\n" + drawn + "\nendstream");
+    for (int k = 0; k < streams; ++k) {
+        const int a = 4 + 2 * k, number = first_stream + k;
+        const std::string header = std::to_string(a) + " 0 " + std::to_string(a + 1) + " 1 ";
+        const std::string packed =
+            hostile_pdfs::deflated(header + "[[(" + std::string(1000000, 'x') + ")]]\n");
+        add(number, "<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) + " /Length " +
+                        std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
+                        "\nendstream");
+        rows[static_cast<std::size_t>(a)] = hostile_pdfs::xref_row(2, static_cast<std::size_t>(number), 0);
+        rows[static_cast<std::size_t>(a + 1)] =
+            hostile_pdfs::xref_row(2, static_cast<std::size_t>(number), 1);
+    }
+    std::string table;
+    for (const std::string& row : rows) {
+        table += row;
+    }
+    const std::size_t at = file.size();
+    table.replace(static_cast<std::size_t>(xref) * 7, 7, hostile_pdfs::xref_row(1, at, 0));
+    file += hostile_pdfs::xref_stream_end(xref, xref + 1, table, at);
+    const std::string path = out("streams_past_a_run.pdf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    ASSERT_TRUE(pdftest::qpdf_clean(path));
+
+    for (const bool in_memory : {false, true}) {
+        SCOPED_TRACE(in_memory);
+        pdf::PageRenderer runs, whole;
+        runs.offer_bytes(path, offered(path, in_memory));
+        const auto expected = whole.render(path, 1, 100, 100);
+        const auto got = runs.render(path, 1, 100, 100);
+        ASSERT_TRUE(expected.ok()) << expected.status.message();
+        ASSERT_TRUE(got.ok()) << got.status.message();
+        EXPECT_EQ(differing_pixels(got.value, expected.value), 0);
     }
 }
 

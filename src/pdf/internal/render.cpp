@@ -1165,13 +1165,16 @@ struct PageRenderer::Impl {
                 f.run_first = first;
                 return std::nullopt;
             }
-        } else if (too_large) {
-            f.refused = Status{Code::damaged, path + ": " + internal::object_stream_too_large};
-            return f.refused;
         }
+        // What the run would copy from object streams is no bound on the file: read whole, it is judged by
+        // its streams' own bounds, which refuse it where its objects overlap too far (`too_large`), once.
         f.objects.reset();
         f.run_first = 0;
-        return read({});
+        std::optional<Status> whole = read({});
+        if (whole && too_large) {
+            f.refused = whole;
+        }
+        return whole;
     }
 
     struct Written {
