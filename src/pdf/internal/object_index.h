@@ -145,7 +145,8 @@ inline constexpr int max_indexed_number = INT_MAX - 3;
 // the file's stream, which qpdf then does not read). None when some object, or the object stream that
 // holds it, is not plainly one qpdf reads without a word, or the objects pass max_listed_objects; none too
 // with `too_large` set when the objects it would copy from object streams pass what a reading may hold
-// inflated (only objects that overlap in their stream do), which the file's streams then tell as well.
+// inflated (only objects that overlap in their stream do): the whole file is then to be read, whose
+// streams' own bounds judge them.
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
                                           const std::string& path, const std::vector<QPDFObjGen>& pages,
                                           bool* too_large = nullptr);
