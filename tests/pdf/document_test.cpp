@@ -8,9 +8,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -159,16 +160,22 @@ TEST(PdfDocument, OddInputsOpenOrFailCleanly) {
             EXPECT_EQ(pdftest::page_text(out, 3), "P3") << c.file;
         }
     }
-    // A PDF the user may not read is told as a file that is no PDF to open, not as one that is missing.
+    // A PDF the user may not read is told as a file that is no PDF to open, not as one that is missing. Root
+    // reads any file: the child gives up the right to read past a file's mode.
     const std::string unreadable = dir + "odd_unreadable.pdf";
     fs::copy_file(plain, unreadable, fs::copy_options::overwrite_existing);
     ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
     EXPECT_EQ(mergix_test::in_child_with_memory_limit(
                   std::uint64_t(4) << 30,
                   [&] {
-                      if (::geteuid() == 0 &&
-                          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+                      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+                      __user_cap_data_struct rights[2]{};
+                      if (::syscall(SYS_capget, &header, rights) != 0) {
                           return 2;
+                      }
+                      rights[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+                      if (::syscall(SYS_capset, &header, rights) != 0 || std::ifstream(unreadable)) {
+                          return 3;
                       }
                       pdf::Document d;
                       return d.open_import_file(unreadable).status.code == Code::not_a_pdf ? 0 : 1;
