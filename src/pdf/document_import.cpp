@@ -345,22 +345,12 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))) {
             return Status(Code::file_not_found, path);
         }
-        const auto read_at = [fd](char* to, std::size_t count, off_t at) {
-            std::size_t got = 0;
-            while (fd >= 0 && got < count) {
-                const ssize_t n = ::pread(fd, to + got, count - got, at + static_cast<off_t>(got));
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    break;
-                }
-                got += static_cast<std::size_t>(n);
-            }
-            return got;
+        // What a read gives, none where it failed (or there is no descriptor).
+        const auto read_at = [fd](char* to, std::size_t count) {
+            return static_cast<std::size_t>(std::max<ssize_t>(internal::read_at(fd, to, count, 0), 0));
         };
         std::string head(1024, '\0');
-        head.resize(read_at(head.data(), head.size(), 0));
+        head.resize(read_at(head.data(), head.size()));
         header = head.find("%PDF-") != std::string::npos;
         // qpdf counts offsets from the header: from the file's start only when it starts there.
         header_first = internal::header_at_start(head);
@@ -377,7 +367,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         if (fd >= 0 && size <= read_whole) {
             data->bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(size));
             data->byte_count = static_cast<std::size_t>(size);
-            if (read_at(data->bytes.get(), data->byte_count, 0) != size) {
+            if (read_at(data->bytes.get(), data->byte_count) != size) {
                 data->bytes.reset(); // it changed while read: qpdf reads the file itself
                 data->byte_count = 0;
             }

@@ -1,10 +1,10 @@
 #include "pdf/internal/image_reader.h"
 
 #include "pdf/document.h"
+#include "pdf/internal/file_source.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -127,16 +127,9 @@ ImageFile::~ImageFile() {
 }
 
 std::size_t ImageFile::read_at(std::uint64_t offset, char* to, std::size_t size) const {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < size) {
-        const ssize_t n = ::pread(fd_, to + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    // A file without a descriptor gives none.
+    return static_cast<std::size_t>(
+        std::max<ssize_t>(internal::read_at(fd_, to, size, static_cast<std::int64_t>(offset)), 0));
 }
 
 std::string ImageFile::read_all() const {
