@@ -35,6 +35,7 @@ struct file_repairs {
     bool links_left_dead = false;
     std::vector<int> as_is;
     std::vector<int> left_out;
+    std::vector<int> appearances_left_out;
     QStringList forbidden; // what its owner password forbids: "printing", "changes", ...
 };
 
@@ -112,6 +113,9 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         case pdf::RepairKind::content_left_out:
             it->left_out.push_back(r.page);
             break;
+        case pdf::RepairKind::appearance_left_out:
+            it->appearances_left_out.push_back(r.page);
+            break;
         case pdf::RepairKind::print_restricted:
         case pdf::RepairKind::quality_print_restricted:
         case pdf::RepairKind::change_restricted:
@@ -144,7 +148,7 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
                            QStringLiteral(" to pages the output does not hold go nowhere and show no border");
         }
         // A file listed twice was opened twice: its pages are named once.
-        for (std::vector<int>* pages : {&f.as_is, &f.left_out}) {
+        for (std::vector<int>* pages : {&f.as_is, &f.left_out, &f.appearances_left_out}) {
             std::sort(pages->begin(), pages->end());
             pages->erase(std::unique(pages->begin(), pages->end()), pages->end());
         }
@@ -155,6 +159,12 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         if (!f.left_out.empty()) {
             clauses << QStringLiteral("part of the content of ") + pages_text(f.left_out) +
                            QStringLiteral(" of ") + name + QStringLiteral(" cannot be read and was left out");
+        }
+        if (!f.appearances_left_out.empty()) {
+            clauses << QStringLiteral("annotations on ") + pages_text(f.appearances_left_out) +
+                           QStringLiteral(" of ") + name +
+                           QStringLiteral(
+                               " that print have no appearance that can be drawn and were not printed");
         }
     }
     const QString restricted = restriction_sentence(files);
