@@ -32,6 +32,7 @@ struct file_repairs {
     QString path;
     bool rebuilt = false;
     bool intent_left_out = false;
+    bool pdfx_left_out = false;
     bool links_left_dead = false;
     std::vector<int> as_is;
     std::vector<int> left_out;
@@ -104,6 +105,9 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         case pdf::RepairKind::intent_left_out:
             it->intent_left_out = true;
             break;
+        case pdf::RepairKind::pdfx_left_out:
+            it->pdfx_left_out = true;
+            break;
         case pdf::RepairKind::link_target_left_out:
             it->links_left_dead = true;
             break;
@@ -142,6 +146,10 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         if (f.intent_left_out) {
             clauses << QStringLiteral("the output intent of ") + name +
                            QStringLiteral(" was left out, since the other files do not share it");
+        }
+        if (f.pdfx_left_out) {
+            clauses << QStringLiteral("the PDF/X version and metadata of ") + name +
+                           QStringLiteral(" were left out, since the other files do not share them");
         }
         if (f.links_left_dead) {
             clauses << QStringLiteral("links of ") + name +
