@@ -1,6 +1,9 @@
 // What a template's annotations print (a stamp, a stamp shown on no screen, a filled field) is on every card
 // the run makes of it, as on every copy the imposition tools make: drawn as part of the page, each in its own
 // ink, with no annotation left on the cards.
+#include "impose/single_job.h"
+#include "impose/ups_job.h"
+#include "print/job_runner.h"
 #include "run_test_support.h"
 
 #include <filesystem>
@@ -161,5 +164,36 @@ TEST(PrintedAnnotations, OneWithoutAnAppearanceIsTold) {
                 "_variable.pdf created. Annotations on page 1 of annot.pdf that print have no appearance "
                 "that can be drawn and were not printed.");
         expect_marks_on_cards(in_folder(tpl, row ? "card_variable.pdf" : "annot_variable.pdf"), 1);
+    }
+}
+
+// The same page through the n-up (two copies) and the single copy: every copy prints what the cards print.
+TEST(PrintedAnnotations, TheSameOnEveryCopyOfTheImpositionTools) {
+    const std::string folder = fresh_folder("impose");
+    const QString in = QString::fromStdString(annotated_pdf(folder + "annot.pdf"));
+    mergix::ups_form ups;
+    ups.unit = QStringLiteral("pt");
+    ups.default_font = QStringLiteral("DejaVu Sans");
+    ups.auto_sheet = true;
+    ups.columns = QStringLiteral("2");
+    ups.rows = QStringLiteral("1");
+    ups.cut_marks = ups.auto_rotate = ups.duplex = false;
+    mergix::single_form single;
+    single.unit = QStringLiteral("pt");
+    single.default_font = QStringLiteral("DejaVu Sans");
+    single.sh_wd = single.sh_ht = single.prt_wd = single.prt_ht = QStringLiteral("400");
+    single.rows = single.columns = QStringLiteral("1");
+    single.auto_rotate = single.cut_marks = single.duplex = single.cut_stack = false;
+    const auto ups_settings = mergix::read_ups_settings(ups);
+    const auto single_settings = mergix::read_single_settings(single);
+    ASSERT_TRUE(ups_settings && single_settings);
+    for (const auto& [j, out, copies] :
+         {std::tuple{mergix::ups_job(*ups_settings, {in}), mergix::ups_output(in), std::size_t(2)},
+          std::tuple{mergix::single_job(*single_settings, {in}), mergix::single_output(in),
+                     std::size_t(1)}}) {
+        SCOPED_TRACE(out.toStdString());
+        const mergix::job_result r = mergix::run_job(j);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        expect_marks_on_cards(out.toStdString(), copies);
     }
 }
