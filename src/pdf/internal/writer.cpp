@@ -1,6 +1,7 @@
 #include "pdf/internal/writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -617,7 +618,10 @@ Status Writer::close_file() {
         if (std::fflush(file_) != 0 || std::ferror(file_)) {
             fail_with(errno);
         }
-        if (!failed_ && sync_ && ::fsync(::fileno(file_)) != 0) {
+        // A pipe or a socket (EINVAL), or a file system that keeps nothing to sync, has nothing to put on
+        // a disk.
+        if (!failed_ && sync_ && ::fsync(::fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP &&
+            errno != ENOSYS) {
             fail_with(errno);
         }
         if (std::fclose(file_) != 0) {
