@@ -766,6 +766,33 @@ TEST(split_file, a_split_into_a_folder_that_exists_needs_no_room_to_put_its_piec
     EXPECT_EQ(code, 0);
 }
 
+// Over an earlier split each new piece is put in place while the earlier one keeps a hidden name until
+// all are, and goes then: on a disk that cannot exchange two names (exFAT), too, where the earlier piece
+// steps aside first. Every piece is the new one and nothing hidden is left.
+TEST(split_file, over_an_earlier_split_on_a_stick_every_piece_is_new_and_nothing_hidden_stays) {
+    const QString disk = fresh_folder("aside_stick");
+    const int code = mergix_test::checked_on_exfat(disk.toStdString(), [&] {
+        const QString in = write_file(disk, "e.txt", crlf(numbered("earlier ", 30)));
+        const auto first = run_with(split_job({"1", false}, in), {false});
+        ASSERT_TRUE(first.result.ok) << first.result.message.toStdString();
+        write_file(disk, "e.txt", crlf(numbered("new ", 30)));
+        const auto r = run_with(split_job({"1", false}, in), {false, true});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const QDir pieces(QDir(disk).filePath("Split Files from e"));
+        const QStringList entries = pieces.entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        ASSERT_EQ(entries.size(), 30) << entries.join(' ').toStdString();
+        for (const int n : {1, 15, 30}) {
+            EXPECT_EQ(read_file(pieces.filePath(QString("e_%1.txt").arg(n, 3, 10, QChar('0')))),
+                      "new " + QByteArray::number(n));
+        }
+    });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
+}
+
 TEST(line_conversions, convert_lines_and_rows) {
     struct conversion_case {
         const char* name;
