@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -32,46 +33,60 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the user does once the launcher is up: opens a tool (its window is modal, so the rest is played
-// into it from its own loop) and starts its job.
-using user_script = std::function<void(main_menu& launcher)>;
-
-// Starts the program in a child process with its data folder at `data`, its prompter answering `yes_no`
-// and `open`, and `script` played once its launcher is up; the child ends as the program's main ends it.
-// The child is forked from this process before anything here has started a thread.
-pid_t start_program(const std::string& data, user_script script, std::deque<bool> yes_no,
-                    std::deque<QStringList> open) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child != 0) {
-        return child;
-    }
-    qputenv("MERGIX_DATA_DIR", QByteArray::fromStdString(data));
-    mergix_test::scripted_prompts prompts;
-    prompts.get()->yes_no_answers = std::move(yes_no);
-    prompts.get()->open_answers = std::move(open);
-    stop_signals stops;
-    {
-        session state;
-        main_menu launcher(state);
-        launcher.show();
-        if (!launcher.start_up()) {
-            _exit(2);
-        }
-        QTimer::singleShot(0, &launcher, [&launcher, script] { script(launcher); });
-        stops.run();
-    }
-    if (stops.received() != 0) {
-        end_by_signal(stops.received());
-    }
-    _exit(3); // the program's loop ended without a signal
-}
+// into it from its own loop) and starts its job on `file`.
+using user_script = std::function<void(main_menu& launcher, const QString& file)>;
 
 // Opens the launcher's tool `button` and plays `start` into its window once it is open.
-user_script open_tool_and(int button, const QString& name, std::function<void(QDialog* window)> start) {
-    return [button, name, start](main_menu& launcher) {
-        QTimer::singleShot(0, &launcher, [&launcher, name, start] { start(launcher.open_tool(name)); });
+user_script open_tool_and(int button, const QString& name,
+                          std::function<void(QDialog* window, const QString& file)> start) {
+    return [button, name, start](main_menu& launcher, const QString& file) {
+        QTimer::singleShot(0, &launcher,
+                           [&launcher, name, start, file] { start(launcher.open_tool(name), file); });
         launcher.menu(button)->click(); // returns when the window closes
     };
+}
+
+// The jobs the program is started with, by name: the data tool's split of the file into pieces of one
+// record, and the designer's run of a million cards on the template.
+const std::map<std::string, user_script>& plays() {
+    static const std::map<std::string, user_script> all = {
+        {"split", open_tool_and(123, "data_generator",
+                                [](QDialog* window, const QString&) {
+                                    auto* w = static_cast<data_generator*>(window);
+                                    w->per_file->setText("1");
+                                    w->PushButton9->click();
+                                })},
+        {"designer", open_tool_and(127, "variable_data",
+                                   [](QDialog* window, const QString& file) {
+                                       auto* w = static_cast<variable_data*>(window);
+                                       w->form().job.settings.pg_qty = "1000000";
+                                       w->form().job.elements.push_back(make_element_row(
+                                           {"Text", "10", "50", "L", "0", "", "", "card [$card]",
+                                            "DejaVu Sans", "10", "0 0 0 1"}));
+                                       w->show_form();
+                                       w->input_list = {file};
+                                       w->do_action();
+                                   })},
+    };
+    return all;
+}
+
+// Starts the program in a process of its own (this test program again, which runs it as its main does in
+// StopSignals.DISABLED_Program), its data folder at `data`, playing `play` on `file` with every question
+// answered Yes and `file` as the file a dialog chooses. A new process, not a fork of this one: a fork keeps
+// none of the threads Qt paints with, and its first picture would wait for them for ever.
+pid_t start_program(const std::string& data, const std::string& play, const std::string& file) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("MERGIX_DATA_DIR", data.c_str(), 1);
+        setenv("MERGIX_TEST_PLAY", play.c_str(), 1);
+        setenv("MERGIX_TEST_PLAY_FILE", file.c_str(), 1);
+        execl("/proc/self/exe", "program", "--gtest_filter=StopSignals.DISABLED_Program",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
 }
 
 // The hidden temporaries in `folder`.
@@ -141,15 +156,7 @@ TEST(StopSignals, EachSignalStopsASplitAndLeavesTheEarlierPiecesAsTheyWere) {
         frame_test::write_text_file(pieces + "/big_notes.txt", "the user's own");
         const std::string before = frame_test::snapshot(pieces);
 
-        const pid_t child = start_program(
-            frame_test::fresh_folder("stop_signals/split_data"),
-            open_tool_and(123, "data_generator",
-                          [](QDialog* window) {
-                              auto* w = static_cast<data_generator*>(window);
-                              w->per_file->setText("1");
-                              w->PushButton9->click();
-                          }),
-            {true, true}, {{QString::fromStdString(in)}}); // a heading; the folder may be written into
+        const pid_t child = start_program(frame_test::fresh_folder("stop_signals/split_data"), "split", in);
         const ending e = signal_midway(child, signal, [&] { return temporaries_in(pieces) >= 100; });
         ASSERT_TRUE(e.ended) << "the program did not end";
         EXPECT_TRUE(WIFSIGNALED(e.status) && WTERMSIG(e.status) == signal) << "status " << e.status;
@@ -170,22 +177,33 @@ TEST(StopSignals, ALogoutStopsTheDesignersRunAndKeepsTheEarlierOutput) {
     const std::string before = frame_test::snapshot(folder);
 
     const pid_t child =
-        start_program(frame_test::fresh_folder("stop_signals/designer_data"),
-                      open_tool_and(127, "variable_data",
-                                    [tpl](QDialog* window) {
-                                        auto* w = static_cast<variable_data*>(window);
-                                        w->form().job.settings.pg_qty = "1000000";
-                                        w->form().job.elements.push_back(make_element_row(
-                                            {"Text", "10", "50", "L", "0", "", "", "card [$card]",
-                                             "DejaVu Sans", "10", "0 0 0 1"}));
-                                        w->show_form();
-                                        w->input_list = {QString::fromStdString(tpl)};
-                                        w->do_action();
-                                    }),
-                      {true}, {});
+        start_program(frame_test::fresh_folder("stop_signals/designer_data"), "designer", tpl);
     const ending e = signal_midway(
         child, SIGTERM, [&] { return temporaries_in(folder) >= 1 && fs::exists(folder + "/error.txt"); });
     ASSERT_TRUE(e.ended) << "the program did not end";
     EXPECT_TRUE(WIFSIGNALED(e.status) && WTERMSIG(e.status) == SIGTERM) << "status " << e.status;
     EXPECT_EQ(frame_test::snapshot(folder), before);
+}
+
+// The program the tests above start, as its main runs it (launcher, start-up, event loop and end), playing
+// the job named in MERGIX_TEST_PLAY; no test of its own.
+TEST(StopSignals, DISABLED_Program) {
+    const std::string play = qEnvironmentVariable("MERGIX_TEST_PLAY").toStdString();
+    const QString file = qEnvironmentVariable("MERGIX_TEST_PLAY_FILE");
+    ASSERT_EQ(plays().count(play), 1u) << "started without a job to play";
+    mergix_test::scripted_prompts prompts;
+    prompts.get()->yes_no_answers = {true, true, true};
+    prompts.get()->open_answers = {{file}};
+    stop_signals stops;
+    {
+        session state;
+        main_menu launcher(state);
+        launcher.show();
+        ASSERT_TRUE(launcher.start_up());
+        const user_script& script = plays().at(play);
+        QTimer::singleShot(0, &launcher, [&launcher, &script, file] { script(launcher, file); });
+        stops.run();
+    }
+    ASSERT_NE(stops.received(), 0) << "the program's loop ended without a signal";
+    end_by_signal(stops.received());
 }
