@@ -85,6 +85,11 @@ void job_context::tell(const QString& message) {
 }
 
 result<void> job_context::finish_item() {
+    // What was written while memory ran short may hold empty streams where the reader could not take the
+    // data: it is never put in place of the earlier file.
+    if (memory_.ran_out()) {
+        return failure(not_enough_memory_message({}));
+    }
     return outputs_.publish();
 }
 
