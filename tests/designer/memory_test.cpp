@@ -1,0 +1,80 @@
+// The designer's data file and job file larger than the memory left: Select Data File and Load say that
+// memory ran out, keep the job as it was, and the program goes on, where the failed allocation ended it.
+// Run under a limit of the address space, the window made before it.
+#include "base/scripted_prompter.h"
+#include "designer/variable_data_window.h"
+#include "designer_window_support.h"
+#include "support/qt_print.h"
+#include "support/test_scopes.h"
+#include "support/window_click.h"
+#include "support/window_picture.h"
+
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace mergix;
+
+namespace {
+
+// A file of `megabytes` of Tab-separated lines after `first` (a heading line, a job's first line).
+QString large_file(const char* name, const std::string& first, const std::string& line, int megabytes) {
+    const std::string path = mergix_test::output_path(name);
+    std::ofstream out(path, std::ios::binary);
+    out << first;
+    std::string block;
+    while (block.size() < (std::size_t{1} << 20)) {
+        block += line;
+    }
+    for (int i = 0; i < megabytes; ++i) {
+        out << block;
+    }
+    return QString::fromStdString(path);
+}
+
+TEST(DesignerMemory, AFileLargerThanTheMemoryLeftIsToldAndTheJobStays) {
+    const mergix_test::scripted_prompts prompts;
+    const program_settings settings = mergix_test::designer_test_settings();
+    program_settings held = settings;
+    variable_data w(held);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString data = large_file("big.tsv", "Name\tCity\n", "Anna Bell\tChennai\n", 96);
+    // A job whose rows alone take more than the memory left once read as text.
+    const QString job =
+        large_file("big_job.txt", "variable_data\nvariable_box~", "Text\tHelvetica\t12\tABC\t10\t10#", 96);
+    const struct {
+        const char* what;
+        int tab;
+        QWidget* button;
+        QString file;
+        QString told;
+    } cases[] = {
+        {"Select Data File", 2, w.data_tab().data_file->data_button, data,
+         "Unable to read big.tsv: there is not enough memory."},
+        {"Load", 0, w.elements_tab().load_settings, job,
+         "Unable to load big_job.txt : there is not enough memory. The job was left as it was."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.TabPanel1->setCurrentIndex(c.tab);
+        QCoreApplication::processEvents();
+        prompts.get()->messages.clear();
+        prompts.get()->open_answers.push_back({c.file});
+        prompts.get()->yes_no_answers.push_back(true);
+        {
+            const mergix_test::address_space_limit limit(std::uint64_t{64} << 20);
+            ASSERT_TRUE(limit.set());
+            EXPECT_EQ(mergix_test::click_in_window(c.button), c.button);
+        }
+        // After the heading question of a data file.
+        ASSERT_FALSE(prompts.get()->messages.isEmpty());
+        EXPECT_EQ(prompts.get()->messages.last(), c.told);
+        EXPECT_EQ(w.data().data_file, QString());
+        EXPECT_EQ(w.data_tab().data_file->datafile_name->text(), "None");
+        EXPECT_TRUE(w.form().job.elements.empty());
+    }
+    mergix_test::save_window_picture(w, "designer_memory.png");
+}
+
+} // namespace
