@@ -5,8 +5,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
 
 namespace mergix {
 
@@ -79,6 +81,14 @@ QString entry_error_words(int error, const QString& folder, const QString& name)
         }
     }
     return error_words(error);
+}
+
+bool is_memory_shortage(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+        return true;
+    }
+    const auto* system = dynamic_cast<const std::system_error*>(&e);
+    return system != nullptr && system->code() == std::errc::resource_unavailable_try_again;
 }
 
 bool not_a_file(const QString& path) {

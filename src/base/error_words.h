@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 namespace mergix {
 
@@ -20,6 +21,10 @@ QString error_words_of_text(const QString& text);
 // file system refuses in a name (":" "?" "*" '"' and others on exFAT and FAT, which report it as a missing
 // file or an invalid argument), each in its own words; any other error as error_words says it.
 QString entry_error_words(int error, const QString& folder, const QString& name);
+
+// True when `e` says that memory ran out: std::bad_alloc, or a thread that could not start
+// (std::system_error EAGAIN, which pthread_create gives when the address space holds no room for its stack).
+bool is_memory_shortage(const std::exception& e);
 
 // True when something is at `path` that is no plain file: a named pipe, a device, a socket (or a folder).
 // Opening or reading such a name as a file could wait for ever for something to write into it.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <new>
 
 namespace mergix {
 
@@ -22,9 +23,17 @@ data_tab_update read_into(data_source& source, const data_read_settings& setting
         return u;
     }
     u.datafile_name = QFileInfo(source.data_file).fileName();
-    const data_read_result r = choice == reader_choice::plain
-                                   ? select_datafile(source.data_file, settings, ask.is_heading)
-                                   : read_data_file(source.data_file, settings, ask.is_heading);
+    data_read_result r;
+    try {
+        r = choice == reader_choice::plain ? select_datafile(source.data_file, settings, ask.is_heading)
+                                           : read_data_file(source.data_file, settings, ask.is_heading);
+    } catch (const std::bad_alloc&) {
+        // The designer holds every record: a file larger than the memory left is refused as unreadable,
+        // and what was read of it is given back as the reader unwinds.
+        r = data_read_result();
+        r.message = QStringLiteral("Unable to read ") + QFileInfo(source.data_file).fileName() +
+                    QStringLiteral(": there is not enough memory.");
+    }
     u.message = r.message;
     if (!r.ok) {
         if (r.message != QLatin1String("Invalid field name")) {

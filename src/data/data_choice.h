@@ -48,7 +48,8 @@ struct data_questions {
 inline const QString select_data_caption = QStringLiteral("Select Data File");
 inline const QString clear_data_caption = QStringLiteral("Clear Data File");
 
-// The data button pressed with the caption `caption`.
+// The data button pressed with the caption `caption`. A file whose records the memory left cannot hold is
+// refused as one that cannot be read: "Unable to read big.tsv: there is not enough memory."
 data_tab_update data_button_action(data_source& source, const QString& caption,
                                    const data_read_settings& settings, bool use_as_template,
                                    const data_questions& ask);

@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/text_helpers.h"
+#include "base/usable_memory.h"
 #include "datatools/data_text.h"
 #include "datatools/unique_draws.h"
 
@@ -13,9 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
 #include <type_traits>
-#include <unistd.h>
 #include <utility>
 
 namespace mergix {
@@ -282,25 +281,10 @@ std::uint64_t code_keys(const code_rules& rules);
 // The most digits of a running number or characters of a code.
 constexpr int most_digits = 1000;
 
-// The memory a run may take: three quarters of the computer's, and no more than its address space limit
-// leaves beside what the program holds already.
+// The memory a run may take: three quarters of what the process may take (usable_memory: the machine's
+// memory, a container's limit, what the address-space limit leaves).
 double memory_available() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGE_SIZE);
-    double available = pages > 0 && page_size > 0
-                           ? static_cast<double>(pages) * static_cast<double>(page_size) * 0.75
-                           : 1e18;
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        double used = 0;
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        if (statm.open(QIODevice::ReadOnly)) {
-            used = statm.readLine().split(' ').value(0).toDouble() *
-                   static_cast<double>(std::max(page_size, 1L));
-        }
-        available = std::min(available, std::max(0.0, static_cast<double>(limit.rlim_cur) - used));
-    }
-    return available;
+    return static_cast<double>(usable_memory()) * 0.75;
 }
 
 QString memory_text(double bytes) {

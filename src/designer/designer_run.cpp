@@ -1,11 +1,11 @@
 #include "designer/designer_run.h"
 
+#include "base/error_words.h"
 #include "print/repair_note.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
-#include <new>
 
 namespace mergix {
 
@@ -67,16 +67,19 @@ bool generation_thread::start_job(std::function<void()> job) {
     job_ = std::move(job);
     status_.start();
     start();
+    // A thread that could not start (no room for its stack) runs nothing: the run ends at once, as memory.
+    if (!isRunning() && !isFinished()) {
+        status_.fail(QStringLiteral("The run stopped: there is not enough memory."));
+    }
     return true;
 }
 
 void generation_thread::run() {
     try {
         job_();
-    } catch (const std::bad_alloc&) {
-        status_.fail(QStringLiteral("The run stopped: there is not enough memory."));
     } catch (const std::exception& e) {
-        status_.fail(QString::fromUtf8(e.what()));
+        status_.fail(is_memory_shortage(e) ? QStringLiteral("The run stopped: there is not enough memory.")
+                                           : QString::fromUtf8(e.what()));
     } catch (...) {
         status_.fail(QStringLiteral("The run stopped on an unexpected error."));
     }

@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -708,6 +709,9 @@ QString load_failure_message(script_result result, const QString& path) {
         return QStringLiteral("Unable to load ") + name +
                QStringLiteral(" : its element rows are in the current form; clear Old and load it again. The "
                               "job was left as it was.");
+    case script_result::not_enough_memory:
+        return QStringLiteral("Unable to load ") + name +
+               QStringLiteral(" : there is not enough memory. The job was left as it was.");
     case script_result::done:
     case script_result::cannot_write:
         break;
@@ -770,29 +774,38 @@ QString appended_rows_message(std::size_t rows, const QString& path) {
 }
 
 script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless) {
-    QString items;
-    if (const script_result r = read_items_line(path, items); r != script_result::done) {
-        return r;
-    }
-    if (rows_in_other_form(items, old)) {
-        return old ? script_result::rows_in_current_form : script_result::rows_in_older_form;
-    }
-    const bool appending = !old && !form.job.elements.empty();
-    if (rowless) {
-        *rowless = appending ? QStringList() : rowless_menu_items(form, items, old);
-    }
-    if (old) {
-        load_script_old(form, items);
-    } else if (appending) {
-        append_script(form, items);
-    } else {
-        load_script(form, items);
-    }
-    if (!form.job.elements.empty()) {
-        form.editor.crow = 0;
-        form.editor.list_index = 0;
-        // The style panel shows the current row, so that a style change starts from that row's values.
-        form.display_row(form.editor.crow, false);
+    try {
+        QString items;
+        if (const script_result r = read_items_line(path, items); r != script_result::done) {
+            return r;
+        }
+        if (rows_in_other_form(items, old)) {
+            return old ? script_result::rows_in_current_form : script_result::rows_in_older_form;
+        }
+        const bool appending = !old && !form.job.elements.empty();
+        QStringList without_rows = appending ? QStringList() : rowless_menu_items(form, items, old);
+        // The file is applied to a copy, which takes the form's place once whole: memory that runs out
+        // half way leaves the job as it was.
+        job_form loaded = form;
+        if (old) {
+            load_script_old(loaded, items);
+        } else if (appending) {
+            append_script(loaded, items);
+        } else {
+            load_script(loaded, items);
+        }
+        if (!loaded.job.elements.empty()) {
+            loaded.editor.crow = 0;
+            loaded.editor.list_index = 0;
+            // The style panel shows the current row, so that a style change starts from that row's values.
+            loaded.display_row(loaded.editor.crow, false);
+        }
+        form = std::move(loaded);
+        if (rowless) {
+            *rowless = std::move(without_rows);
+        }
+    } catch (const std::bad_alloc&) {
+        return script_result::not_enough_memory;
     }
     return script_result::done;
 }

@@ -52,8 +52,9 @@ enum class script_result {
     unreadable,
     no_job,
     more_than_a_job,
-    rows_in_older_form,  // read without "Old", the rows are in the older form
-    rows_in_current_form // read with "Old", the rows are in the current form
+    rows_in_older_form,   // read without "Old", the rows are in the older form
+    rows_in_current_form, // read with "Old", the rows are in the current form
+    not_enough_memory     // the memory left holds neither the file nor the job it makes
 };
 
 // What the Load button tells the user of a refused file (empty for done).
@@ -72,7 +73,8 @@ script_result save_script_file(const designer_job& job, const QString& path, QSt
 //
 // `rowless` (when given) receives the pop-up items of a full or older load whose index names no row of its
 // menu on this machine ("font_name~9": another machine's fonts, an edited file), in line order, as the
-// file writes them; those menus are left without a choice.
+// file writes them; those menus are left without a choice. Memory that runs out while the file is read or
+// applied leaves the form as it was too.
 script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless = nullptr);
 
 // What the Load button tells the user of a job loaded with such items.

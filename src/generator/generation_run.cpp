@@ -1802,13 +1802,13 @@ void run_in_form(const run_request& request, run_status& status, bool older) {
         run.abandon();
         status.fail(with_finished(memory.ran_out() ? no_memory : QString::fromStdString(failure.what()),
                                   run.finished_files()));
-    } catch (const std::bad_alloc&) {
-        run.abandon();
-        status.fail(with_finished(no_memory, run.finished_files()));
     } catch (const std::exception& e) {
+        // A thread that could not start had no room for its stack: memory, as a failed allocation is.
         run.abandon();
-        status.fail(with_finished(QStringLiteral("The run of ") + file_name(request.template_pdf) +
-                                      QStringLiteral(" stopped : ") + QString::fromUtf8(e.what()),
+        status.fail(with_finished(is_memory_shortage(e)
+                                      ? no_memory
+                                      : QStringLiteral("The run of ") + file_name(request.template_pdf) +
+                                            QStringLiteral(" stopped : ") + QString::fromUtf8(e.what()),
                                   run.finished_files()));
     } catch (...) {
         run.abandon();

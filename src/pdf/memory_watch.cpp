@@ -24,6 +24,10 @@ MemoryWatch::MemoryWatch() {
     start_ = failed_allocations.load(std::memory_order_relaxed);
 }
 
+void MemoryWatch::count_failure() {
+    failed_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool MemoryWatch::ran_out() const {
     return failed_allocations.load(std::memory_order_relaxed) != start_;
 }

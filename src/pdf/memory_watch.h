@@ -17,6 +17,10 @@ public:
     // True when an allocation failed for want of memory since the watch began, in any thread.
     bool ran_out() const;
 
+    // Counts an allocation that failed outside operator new: a C library's (poppler's pixels of a page)
+    // that reports it with a null pointer rather than through the new-handler.
+    static void count_failure();
+
 private:
     std::uint64_t start_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "base/error_words.h"
 #include "base/usable_cores.h"
+#include "base/usable_memory.h"
 #include "photos/photo_picture.h"
 #include "print/name_folding.h"
 #include "print/output_writer.h"
@@ -20,7 +21,6 @@
 #include <future>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace mergix::photos {
 
@@ -286,10 +286,8 @@ job save_one_job(const save_settings& s, const QString& photo, const QImage& wor
 }
 
 qint64 photo_memory_budget() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGE_SIZE);
-    constexpr qint64 most = qint64(384) << 20;
-    return pages > 0 && page_size > 0 ? std::min(most, qint64(pages) * page_size / 4) : most;
+    constexpr std::uint64_t most = std::uint64_t(384) << 20;
+    return qint64(std::min(most, usable_memory() / 4));
 }
 
 bool may_start_photo(int running, qint64 in_flight, qint64 next, qint64 budget, int cores) {

@@ -84,7 +84,8 @@ result<QSize> check_save(const save_settings& s);
 // job's message is empty.
 job save_one_job(const save_settings& s, const QString& photo, const QImage& working, const QRectF& crop);
 
-// The memory an All run lets its photos take at once: a quarter of the machine's, and at most 384 MB, so
+// The memory an All run lets its photos take at once: a quarter of what the process may take (the
+// machine's memory, a container's limit, the address-space limit: usable_memory), and at most 384 MB, so
 // that a machine of many cores decodes no more photos at once than a print shop's desktop holds.
 qint64 photo_memory_budget();
 

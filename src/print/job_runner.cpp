@@ -1,5 +1,6 @@
 #include "print/job_runner.h"
 
+#include "base/error_words.h"
 #include "base/message_text.h"
 #include "base/output_target.h"
 #include "pdf/document.h"
@@ -14,7 +15,7 @@
 #include <future>
 #include <mimalloc.h>
 #include <mutex>
-#include <new>
+#include <system_error>
 
 namespace mergix {
 
@@ -85,6 +86,11 @@ void job_context::tell(const QString& message) {
 }
 
 result<void> job_context::finish_item() {
+    // What was written while memory ran short may hold empty streams where the reader could not take the
+    // data: it is never put in place of the earlier file.
+    if (memory_.ran_out()) {
+        return failure(not_enough_memory_message({}));
+    }
     return outputs_.publish();
 }
 
@@ -130,11 +136,12 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
         } else if (j.run) {
             try {
                 outcome = j.run(ctx);
-            } catch (const std::bad_alloc&) {
-                // Unwound, the job has given back what it took; what it had not finished goes below.
-                outcome = failure(not_enough_memory_message(j.outputs, j.inputs));
             } catch (const std::exception& e) {
-                outcome = failure(QStringLiteral("The job stopped: ") + QString::fromLocal8Bit(e.what()));
+                // Unwound, the job has given back what it took; what it had not finished goes below. A
+                // thread that could not start had no room for its stack: memory too.
+                outcome = failure(is_memory_shortage(e) ? not_enough_memory_message(j.outputs, j.inputs)
+                                                        : QStringLiteral("The job stopped: ") +
+                                                              QString::fromLocal8Bit(e.what()));
             } catch (...) {
                 outcome = failure(QStringLiteral("The job stopped."));
             }
@@ -328,24 +335,33 @@ bool job_runner::start(job j) {
             return true;
         });
     };
-    thread_ = std::thread([this, b, j = std::move(j), handlers = std::move(handlers)] {
-        const job_result r = execute(j, handlers, cancel_);
-        // What the job freed goes back to the system, from this thread's heap too: an idle program does
-        // not keep the memory of the largest job it ran.
-        mi_collect(true);
-        const std::lock_guard lock(b->mutex);
-        if (!b->abandoned) {
-            // A job stopped by stop_and_wait after it posted this has no end to report.
-            QMetaObject::invokeMethod(
-                this,
-                [this, b, r] {
-                    if (bridge_ == b) {
-                        done(r);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
-    });
+    const QString no_memory = not_enough_memory_message(j.outputs, j.inputs);
+    try {
+        thread_ = std::thread([this, b, j = std::move(j), handlers = std::move(handlers)] {
+            const job_result r = execute(j, handlers, cancel_);
+            // What the job freed goes back to the system, from this thread's heap too: an idle program does
+            // not keep the memory of the largest job it ran.
+            mi_collect(true);
+            const std::lock_guard lock(b->mutex);
+            if (!b->abandoned) {
+                // A job stopped by stop_and_wait after it posted this has no end to report.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, b, r] {
+                        if (bridge_ == b) {
+                            done(r);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (no room for its stack): the job ends before it began, told as memory.
+        job_result r;
+        r.message = no_memory;
+        QMetaObject::invokeMethod(
+            this, [this, r] { done(r); }, Qt::QueuedConnection);
+    }
     return true;
 }
 

@@ -159,7 +159,8 @@ public:
     void tell(const QString& message);
 
     // Ends the current batch item: its committed outputs appear under their names (output_writer::publish).
-    // Call it before telling the user that the item's files were created. Fails when a rename fails.
+    // Call it before telling the user that the item's files were created. Fails when a rename fails, and
+    // publishes nothing once memory ran out in the job (what was read then may be missing from them).
     result<void> finish_item();
 
     // Drops what the current batch item left: the open output document of document() and every file begun

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace mergix;
@@ -214,6 +215,49 @@ TEST(JobRunner, AJobOutOfMemorySaysSoAndLeavesNothing) {
         // What the job held is given back: the program can take as much again.
         std::vector<char> again(std::size_t{128} << 20, 'y');
         return again.back() == 'y' && r.outputs.isEmpty() ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(listing(folder), std::vector<std::string>{});
+}
+
+// A thread that cannot start because the address space holds no room for its stack is memory that ran out,
+// told as such, not as the system's "Resource temporarily unavailable".
+TEST(JobRunner, AThreadThatCannotStartIsToldAsMemory) {
+    const std::string folder = frame_test::fresh_folder("no_thread");
+    const QString output = q(folder + "/codes.txt");
+    job j;
+    j.outputs = {output};
+    j.run = [output](job_context& ctx) -> result<QString> {
+        if (auto w = ctx.outputs().write_file(output, "the first codes"); !w) {
+            return failure(w.message());
+        }
+        // Threads that stay until the job ends, so that each new one needs a stack of its own (an ended
+        // thread's stack is taken again); the last one finds no room.
+        struct waiting_threads {
+            std::promise<void> ending;
+            std::shared_future<void> end = ending.get_future().share();
+            std::vector<std::thread> threads;
+            ~waiting_threads() {
+                ending.set_value();
+                for (std::thread& t : threads) {
+                    t.join();
+                }
+            }
+        } helpers;
+        for (int i = 0; i < 1000; ++i) {
+            helpers.threads.emplace_back([end = helpers.end] { end.wait(); });
+        }
+        return QStringLiteral("done");
+    };
+    // Room for the job's few allocations, not for a thread's stack of 8 MB.
+    const int code = mergix_test::in_child_with_memory_limit(std::uint64_t{2} << 20, [&] {
+        const job_result r = run_job(j);
+        if (r.ok || r.message != "The job stopped: there is not enough memory to write codes.txt. Nothing of "
+                                 "what it had not finished was kept.") {
+            std::fprintf(stderr, "%s\n", r.message.toUtf8().constData());
+            return 1;
+        }
+        return 0;
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(listing(folder), std::vector<std::string>{});

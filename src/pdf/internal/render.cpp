@@ -14,6 +14,7 @@
 #include "pdf/internal/page_tree.h"
 #include "pdf/internal/print_inks.h"
 #include "pdf/internal/read_watch.h"
+#include "pdf/memory_watch.h"
 
 #include <algorithm>
 #include <array>
@@ -1493,9 +1494,15 @@ Result<Raster> PageRenderer::render_part(const std::string& path, int page, doub
     } catch (const std::exception& e) {
         return impl_->failed(t.value, path, e);
     }
+    // poppler draws into a bitmap of one pixel where the pixels of the page could not be allocated: memory,
+    // not the page.
+    if (bitmap && (!bitmap->getDataPtr() || (bitmap->getWidth() == 1 && bitmap->getHeight() == 1 &&
+                                             static_cast<long long>(width_px) * height_px > 1))) {
+        MemoryWatch::count_failure();
+        return Status{Code::damaged, path + ": no memory for the pixels of page " + std::to_string(page)};
+    }
     if (!bitmap || bitmap->getWidth() != width_px || bitmap->getHeight() != height_px ||
-        bitmap->getMode() != splashModeRGB8 || bitmap->getRowSize() < 3 * width_px || !bitmap->getDataPtr() ||
-        !bitmap->getAlphaPtr())
+        bitmap->getMode() != splashModeRGB8 || bitmap->getRowSize() < 3 * width_px || !bitmap->getAlphaPtr())
         return Status{Code::damaged, path + ": page " + std::to_string(page) + " does not render"};
     composite_on_white(*bitmap);
     // The raster is the bitmap's buffer, so that the page exists once, as it was rendered.
