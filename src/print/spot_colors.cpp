@@ -14,9 +14,9 @@ spot_color spot_color_from_line(const QString& line) {
     return {s.name, !s.is_process(), s.cmyk, v[0], v[1], v[2], v[3]};
 }
 
-std::vector<spot_color> read_spot_colors(const QString& path) {
+std::vector<spot_color> read_spot_colors(const QString& path, QStringList* faults) {
     std::vector<spot_color> colors;
-    for (const QString& line : read_spot_lines(path)) {
+    for (const QString& line : read_spot_lines(path, nullptr, faults)) {
         colors.push_back(spot_color_from_line(line));
     }
     return colors;
