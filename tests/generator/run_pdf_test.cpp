@@ -1761,14 +1761,13 @@ TEST(RunPdf, ATextRowTellsTheCharactersItsFontLacks) {
     const run_outcome out = run_job(job, tpl);
     QStringList expected;
     for (const QString card : {"1", "2"}) {
-        for (const char* what : {"2949 Glyph missing in DejaVu Sans: \"\u0B85\" (U+0B85)",
-                                 "2990 Glyph missing in DejaVu Sans: \"\u0BAE\" (U+0BAE), 2 times",
-                                 "3021 Glyph missing in DejaVu Sans: \"\u0BCD\" (U+0BCD)",
-                                 "3006 Glyph missing in DejaVu Sans: \"\u0BBE\" (U+0BBE)"}) {
-            expected << "Card " + card + " Line 2 : ASCII " + QString::fromUtf8(what);
+        for (const char* what : {"U+0B85 Glyph missing in DejaVu Sans: \"\u0B85\"",
+                                 "U+0BAE Glyph missing in DejaVu Sans: \"\u0BAE\", 2 times",
+                                 "U+0BCD Glyph missing in DejaVu Sans: \"\u0BCD\"",
+                                 "U+0BBE Glyph missing in DejaVu Sans: \"\u0BBE\""}) {
+            expected << "Card " + card + " Line 2 : " + QString::fromUtf8(what);
         }
-        expected << "Card " + card +
-                        " Line 4 : ASCII 28450 Glyph missing in DejaVu Sans: \"\u6F22\" (U+6F22)";
+        expected << "Card " + card + " Line 4 : U+6F22 Glyph missing in DejaVu Sans: \"\u6F22\"";
     }
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), expected);
     EXPECT_EQ(out.message,
