@@ -2453,3 +2453,31 @@ TEST(RunPdf, NumbersUpToTheLimitPrintExactly) {
     EXPECT_EQ(pdftest::page_text(pdf, 2), "8999999999999999");
     EXPECT_EQ(pdftest::page_text(pdf, 3), "9000000000000000");
 }
+
+// A spot colour in the inline colour code prints in that spot; one spot.txt does not hold, and a line of
+// spot.txt not as written, are told in error.txt.
+TEST(RunPdf, InlineSpotColoursPrintInTheirSpotOrAreTold) {
+    const std::string tpl = template_pdf("inline_spot/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.spot_file = gold_spot_file(tpl);
+    {
+        QFile spot(job.spot_file);
+        ASSERT_TRUE(spot.open(QIODevice::Append));
+        spot.write("Copper|1-0,5 .5 .5 0");
+    }
+    add_row(job, {"Text", "20", "100", "L", "0", "", "", "~$ccS-Gold~GOLD~$ccS-Silver~S", "DejaVu Sans*Bold",
+                  "60", "0 0 0 1,None,0,100,100,0"});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(
+        lines_of(in_folder(tpl, "error.txt")),
+        (QStringList{"Line 2 of spot.txt holds no color value (a flag 0 or 1, \"-\", four fractions from 0 "
+                     "to 1) (\"1-0,5 .5 .5 0\"): that color was left out.",
+                     "Card 1 Line 1 : spot colour Silver not registered"}));
+    EXPECT_TRUE(out.message.startsWith("card_variable.pdf created with 2 errors"))
+        << out.message.toStdString();
+    const std::string base = pdftest::separate(in_folder(tpl, "card_variable.pdf"));
+    EXPECT_GT(most_ink(pdftest::plate(base, "Gold")), 225);
+    EXPECT_EQ(most_ink(pdftest::plate(base, "Cyan")), 0);
+}
