@@ -729,9 +729,11 @@ TEST_F(DefaultsWindow, RefusesWhatTheFilesCannotGiveBack) {
     w.add_button->click();
     EXPECT_EQ(names(w.paper_names), QStringList{"Job A"});
 
-    const std::pair<const char*, const char*> colours[] = {
+    const std::pair<QString, const char*> colours[] = {
         {"Red|Spot", "A color name cannot hold \"|\", \":\" or a line break."},
         {"", "Please enter a name for the color."},
+        // A PDF names an ink in at most 127 bytes.
+        {QString(64, QChar(0xE9)), "A color name can hold at most 127 bytes (in UTF-8); this one holds 128."},
     };
     for (const auto& [name, message] : colours) {
         w.sname->setText(name);
