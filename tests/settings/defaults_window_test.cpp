@@ -5,6 +5,7 @@
 #include "settings/defaults_window.h"
 #include "settings/presets.h"
 #include "settings_fixture.h"
+#include "support/faulty_disk.h"
 #include "support/modal_window.h"
 #include "support/test_paths.h"
 #include "ui/common/cmyk_editor_widget.h"
@@ -1022,4 +1023,52 @@ TEST_F(DefaultsWindow, SpotLinesNotReadAsWrittenAreToldAndKept) {
     EXPECT_EQ(read_file("spot.txt"), "Gold|1-0  1 1 0\r\nWarm|0-0 .5 .5 0");
     EXPECT_EQ(prompter->messages.last(), "Colors saved.");
     w.reject();
+}
+
+// On a disk whose reads of defaults.txt fail, the window opens empty and neither Clear nor a save touches
+// the file; once the disk reads again, a save keeps every preset the file holds.
+TEST_F(DefaultsWindow, AReadThatFailsOnTheDiskThenASaveKeepsEveryPreset) {
+    const QString folder = path("data");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString backing = folder + ".backing/defaults.txt";
+    const int code =
+        mergix_test::checked_on_faulty_disk(folder.toStdString(), [&](mergix_test::faulty_disk& disk) {
+            settings.defaults_file = folder + "/defaults.txt";
+            settings.spot_file = folder + "/spot.txt";
+            QFile file(settings.defaults_file);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(two_whole_presets());
+            file.close();
+            disk.fail("read", "defaults.txt");
+            defaults_window w(settings);
+            EXPECT_EQ(prompter->messages, QStringList{"Unable to open defaults folder"});
+            EXPECT_EQ(w.paper_names->rowCount(), 0);
+            prompter->yes_no_answers = {true};
+            w.clear_button->click();
+            EXPECT_TRUE(prompter->messages.last().startsWith(
+                "Unable to clear defaults.txt: the file cannot be read"));
+            w.set_name->setText("Job");
+            w.sh_wd->setText("100");
+            w.sh_ht->setText("100");
+            w.add_button->click();
+            w.save_button->click();
+            EXPECT_TRUE(
+                prompter->messages.last().startsWith("Unable to save defaults.txt: the file cannot be read"));
+            QFile kept(backing);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), two_whole_presets());
+            kept.close();
+
+            disk.heal();
+            w.save_button->click();
+            EXPECT_FALSE(w.save_button->isEnabled());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            const defaults_contents saved = parse_defaults_text(QString::fromUtf8(kept.readAll()));
+            EXPECT_EQ(saved.sheets.names, (QStringList{"Job", "A4", "Big"}));
+            w.reject();
+        });
+    if (code == mergix_test::no_faulty_disk) {
+        GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+    }
+    EXPECT_EQ(code, 0);
 }

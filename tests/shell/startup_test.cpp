@@ -9,6 +9,7 @@
 #include "settings/secret_store.h"
 #include "settings/settings_fixture.h"
 #include "shell/startup.h"
+#include "support/faulty_disk.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
 
@@ -411,4 +412,38 @@ TEST_F(Startup, StoredFilesAreReadAsWrittenOrTold) {
             EXPECT_EQ(settings.sql_connection.port, "3307");
         }
     }
+}
+
+// A read of pref.txt or defaults.txt that fails on the disk is told at the start, not taken for no file.
+TEST_F(Startup, AFailedReadOfADataFileIsTold) {
+    const QString folder = root_ + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code =
+        mergix_test::checked_on_faulty_disk(folder.toStdString(), [&](mergix_test::faulty_disk& disk) {
+            use_data_folder(folder + QStringLiteral("/mergix"));
+            write_data_file("pref.txt", "pref_unit~in");
+            write_data_file("defaults.txt", "default_font~Arial,Normal,10\r\nA4:type:sheet\r\n");
+            for (const char* name : {"pref.txt", "defaults.txt"}) {
+                SCOPED_TRACE(name);
+                disk.heal();
+                disk.fail("read", name);
+                settings = program_settings();
+                const startup_result result = run_startup(settings);
+                ASSERT_TRUE(result.installed);
+                ASSERT_EQ(result.messages.size(), 1);
+                if (std::string(name) == "pref.txt") {
+                    EXPECT_EQ(result.messages.first(), "Unable to read " +
+                                                           QDir::toNativeSeparators(data_ + "/pref.txt") +
+                                                           ": the unit is mm.");
+                    EXPECT_EQ(settings.sheet_presets.names, QStringList{"A4"});
+                } else {
+                    EXPECT_EQ(result.messages.first(), "Unable to open defaults folder");
+                    EXPECT_EQ(settings.pref_unit, "in");
+                }
+            }
+        });
+    if (code == mergix_test::no_faulty_disk) {
+        GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+    }
+    EXPECT_EQ(code, 0);
 }
