@@ -1072,3 +1072,44 @@ TEST_F(DefaultsWindow, AReadThatFailsOnTheDiskThenASaveKeepsEveryPreset) {
     }
     EXPECT_EQ(code, 0);
 }
+
+// defaults.txt as a Windows editor saves it: "Unicode" (UTF-16 with its mark) reads whole and is saved back
+// as UTF-8; Windows-1252 has its line told, and Clear asks before it drops that line with the presets.
+TEST_F(DefaultsWindow, Utf16AndWindows1252FilesThroughSaveAndClear) {
+    const QString text = QString::fromUtf8(two_whole_presets());
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    write_file("defaults.txt", utf16);
+    {
+        defaults_window w(settings);
+        EXPECT_TRUE(prompter->messages.isEmpty()) << prompter->messages.join('|').toStdString();
+        EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
+        EXPECT_EQ(w.sql_host->text(), "sql.example");
+        w.font_size->setText("11");
+        w.save_button->click();
+        EXPECT_FALSE(w.save_button->isEnabled());
+        const QByteArray saved = read_file("defaults.txt");
+        EXPECT_TRUE(
+            saved.startsWith("default_font~Courier,Bold,11\r\ndefault_sql~sql.example,3307,jobs,anna,\r\n"))
+            << saved.toStdString();
+        EXPECT_EQ(parse_defaults_text(QString::fromUtf8(saved)).sheets.blocks,
+                  parse_defaults_text(text).sheets.blocks);
+        w.reject();
+    }
+
+    const QByteArray latin = two_whole_presets() + "B\xF6gen:type:sheet\r\n";
+    write_file("defaults.txt", latin);
+    defaults_window w(settings);
+    EXPECT_EQ(prompter->messages.last(),
+              "defaults.txt was not read as written:\nLine 22 of defaults.txt holds "
+              "bytes that are no text: preset B\uFFFDgen was left out.");
+    prompter->yes_no_answers = {true, false};
+    w.clear_button->click();
+    EXPECT_EQ(read_file("defaults.txt"), latin);
+    prompter->yes_no_answers = {true, true};
+    w.clear_button->click();
+    EXPECT_EQ(read_file("defaults.txt"),
+              "default_font~courier,Bold,12\r\ndefault_sql~sql.example,3307,jobs,anna,\r\n");
+    EXPECT_EQ(w.paper_names->rowCount(), 0);
+    w.reject();
+}
