@@ -82,14 +82,29 @@ text_file_read decode_text_file(const QByteArray& bytes) {
                                                             : QStringConverter::Utf16BE,
                                QStringConverter::Flag::Stateless);
         result.text = decoder.decode(QByteArrayView(bytes).sliced(2));
-        result.undecodable = decoder.hasError();
+        // A surrogate without its pair, or a byte cut off at the end, is no text; where the decoder found
+        // such, it left U+FFFD.
+        const bool replaced = decoder.hasError();
+        const auto unpaired = [replaced](const QString& line) {
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+                    ++i;
+                } else if (line[i].isSurrogate() || (replaced && line[i] == QChar::ReplacementCharacter)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        result.undecodable = replaced || bytes.size() % 2 != 0 || unpaired(result.text);
         if (result.undecodable) {
-            // A lone surrogate reads as U+FFFD: the lines that hold one.
             const QStringList lines = split_lines(result.text);
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (lines.at(i).contains(QChar::ReplacementCharacter)) {
+                if (unpaired(lines.at(i))) {
                     result.undecodable_lines << i + 1;
                 }
+            }
+            if (result.undecodable_lines.isEmpty()) {
+                result.undecodable_lines << lines.size();
             }
         }
         return result;

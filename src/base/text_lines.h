@@ -29,8 +29,8 @@ text_file_read read_text_file(const QString& path);
 // The same decoding of bytes already read.
 text_file_read decode_text_file(const QByteArray& bytes);
 
-// What a reader tells of the first line of `file` that holds no text: "Line 4 of defaults.txt holds bytes
-// that are no UTF-8 text" (or UTF-16 text); empty when every line is text.
+// What a reader tells of the first line of `file` that holds no text: "Line 4 of pref.txt holds bytes that
+// are no text (UTF-8, or UTF-16 after a byte-order mark)"; empty when every line is text.
 QString undecodable_line_words(const text_file_read& file, const QString& name);
 
 // Writes `text` as UTF-8 (no byte-order mark) through a temporary file that replaces `path` only once it

@@ -320,10 +320,6 @@ QString merge_presets(preset_list& ours, const preset_list& base, const preset_l
     return merge_note(QStringLiteral("defaults.txt"), what, merge);
 }
 
-} // namespace
-
-namespace {
-
 // Why defaults.txt cannot be replaced now: it is there and cannot be read, so what it holds would be lost.
 QString unreadable_refusal(const char* what) {
     return QStringLiteral("Unable to ") + QLatin1String(what) +
