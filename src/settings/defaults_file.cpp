@@ -1,9 +1,11 @@
 #include "settings/defaults_file.h"
 
+#include "base/measure_text.h"
 #include "base/named_merge.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
+#include "base/units.h"
 #include "settings/presets.h"
 #include "settings/secret_store.h"
 
@@ -74,7 +76,8 @@ QString value_fault(const preset_line& line) {
         return same_text(line.value, QStringLiteral("sheet")) ||
                        same_text(line.value, QStringLiteral("plate"))
                    ? QString()
-                   : QStringLiteral("holds no kind of preset (sheet or plate) for type");
+                   : QStringLiteral("holds no kind of preset (sheet or plate) for type (\"") + line.value +
+                         QStringLiteral("\")");
     }
     if (same_text(line.key, QStringLiteral("pref_unit"))) {
         for (const char* unit : {"mm", "in", "cm", "pt"}) {
@@ -82,13 +85,22 @@ QString value_fault(const preset_line& line) {
                 return {};
             }
         }
-        return QStringLiteral("holds no unit (mm, in, cm or pt) for pref_unit");
+        return QStringLiteral("holds no unit (mm, in, cm or pt) for pref_unit (\"") + line.value +
+               QStringLiteral("\")");
     }
     const QStringList& keys = preset_keys();
     const qsizetype at = keys.indexOf(line.key, 0);
-    if (at >= 2 && at < keys.size() - 1 && !reads_as_length(line.value)) {
-        return QStringLiteral("holds no number for ") + line.key + QStringLiteral(" (\"") + line.value +
-               QStringLiteral("\")");
+    if (at >= 2 && at < keys.size() - 1) {
+        if (!reads_as_length(line.value)) {
+            return QStringLiteral("holds no number for ") + line.key + QStringLiteral(" (\"") + line.value +
+                   QStringLiteral("\")");
+        }
+        // Past any length in any unit (points hold the largest numbers).
+        if (std::abs(read_number_with_exponent(line.value)) >
+            convert_length(max_length_mm, QStringLiteral("mm"), QStringLiteral("pt"))) {
+            return QStringLiteral("holds a length out of range for ") + line.key + QStringLiteral(" (\"") +
+                   line.value + QStringLiteral("\")");
+        }
     }
     return {};
 }
