@@ -22,7 +22,8 @@ std::vector<color_row> color_menu_rows(color_menu_kind kind, const QStringList& 
         const spot_line s = parse_spot_line(line);
         color_row r;
         if (s.is_process()) {
-            r = {s.name, s.cmyk};
+            // Blanks between the values are one gap, as every reader of a colour string takes one.
+            r = {s.name, s.cmyk.simplified()};
         } else {
             r.name = QStringLiteral("S-") + s.name;
             r.value = r.name;

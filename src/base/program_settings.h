@@ -53,6 +53,8 @@ struct program_settings {
     // The text of defaults.txt when this session last read or wrote it (empty for no file; none before
     // the first read): a save merges what another copy of the program saved since.
     std::optional<QString> defaults_as_read;
+    // What of defaults.txt the last reading did not read as written, in words (defaults_file.h).
+    QStringList defaults_faults;
 
     // Fonts.
     QStringList font_names;

@@ -1,8 +1,9 @@
 #include "base/text_lines.h"
 
+#include "base/disk_sync.h"
 #include "base/error_words.h"
 #include "base/output_target.h"
-#include "base/disk_sync.h"
+#include "base/text_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,18 +28,104 @@ text_file_read read_text_file(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return result;
     }
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return result;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
+    return decode_text_file(bytes);
+}
+
+namespace {
+
+bool utf16_marked(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// Whether `bytes` are UTF-8 text: they decode and encode back to themselves (a decoder's error flag misses
+// some bytes that are never UTF-8, such as F5 to FF).
+bool utf8_round_trips(QByteArrayView bytes) {
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// The lines of `bytes` (split at CR LF, CR and LF, as split_lines splits text) that are no UTF-8 text,
+// from 1.
+QList<qsizetype> undecodable_utf8_lines(QByteArrayView bytes) {
+    QList<qsizetype> lines;
+    qsizetype line = 1;
+    qsizetype from = 0;
+    while (from <= bytes.size()) {
+        qsizetype end = from;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+            ++end;
+        }
+        if (!utf8_round_trips(bytes.sliced(from, end - from))) {
+            lines << line;
+        }
+        if (end == bytes.size()) {
+            break;
+        }
+        from = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+        ++line;
     }
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    result.text = decoder.decode(bytes);
-    result.undecodable = decoder.hasError();
+    return lines;
+}
+
+} // namespace
+
+text_file_read decode_text_file(const QByteArray& bytes) {
+    text_file_read result;
+    result.exists = true;
     result.ok = true;
+    if (utf16_marked(bytes)) {
+        result.utf16 = true;
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                            : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::Stateless);
+        result.text = decoder.decode(QByteArrayView(bytes).sliced(2));
+        // A surrogate without its pair, or a byte cut off at the end, is no text; where the decoder found
+        // such, it left U+FFFD.
+        const bool replaced = decoder.hasError();
+        const auto unpaired = [replaced](const QString& line) {
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+                    ++i;
+                } else if (line[i].isSurrogate() || (replaced && line[i] == QChar::ReplacementCharacter)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        result.undecodable = replaced || bytes.size() % 2 != 0 || unpaired(result.text);
+        if (result.undecodable) {
+            const QStringList lines = split_lines(result.text);
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (unpaired(lines.at(i))) {
+                    result.undecodable_lines << i + 1;
+                }
+            }
+            if (result.undecodable_lines.isEmpty()) {
+                result.undecodable_lines << lines.size();
+            }
+        }
+        return result;
+    }
+    const QByteArrayView text =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    result.text = QString::fromUtf8(text);
+    result.undecodable = !utf8_round_trips(text);
+    if (result.undecodable) {
+        result.undecodable_lines = undecodable_utf8_lines(text);
+    }
     return result;
+}
+
+QString undecodable_line_words(const text_file_read& file, const QString& name) {
+    if (!file.undecodable) {
+        return {};
+    }
+    return QStringLiteral("Line ") + QString::number(file.undecodable_lines.value(0, 1)) +
+           QStringLiteral(" of ") + name +
+           QStringLiteral(" holds bytes that are no text (UTF-8, or UTF-16 after a byte-order mark)");
 }
 
 QString write_text_file(const QString& path, const QString& text, links link_rule) {

@@ -4,6 +4,8 @@
 // written line, so every reader splits at all three (split_lines with final_line_end::ends_last_line).
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 class QSaveFile;
@@ -14,11 +16,22 @@ namespace mergix {
 struct text_file_read {
     bool exists = false;      // false: no such file (nothing else is set)
     bool ok = false;          // the file exists and was read (never a named pipe or a device)
-    QString text;             // its contents as UTF-8 text
-    bool undecodable = false; // some bytes are no UTF-8 text: they read as U+FFFD
+    QString text;             // its contents as text
+    bool utf16 = false;       // read as UTF-16, after its byte-order mark
+    bool undecodable = false; // some bytes are no text in the file's encoding: they read as U+FFFD
+    // The lines (from 1, split as split_lines splits them) that hold such bytes, in order.
+    QList<qsizetype> undecodable_lines;
 };
 
+// Reads a whole text file: UTF-8, or UTF-16 when a byte-order mark says so (a UTF-8 mark is dropped too).
 text_file_read read_text_file(const QString& path);
+
+// The same decoding of bytes already read.
+text_file_read decode_text_file(const QByteArray& bytes);
+
+// What a reader tells of the first line of `file` that holds no text: "Line 4 of pref.txt holds bytes that
+// are no text (UTF-8, or UTF-16 after a byte-order mark)"; empty when every line is text.
+QString undecodable_line_words(const text_file_read& file, const QString& name);
 
 // Writes `text` as UTF-8 (no byte-order mark) through a temporary file that replaces `path` only once it
 // is complete, so a failed write leaves the old file as it was. Empty on success, else the reason in the

@@ -36,6 +36,34 @@ void mysql_session::set_error() {
     error_ = db_ ? QString::fromUtf8(mysql_error(db_)) : QStringLiteral("Not connected to a database");
 }
 
+namespace {
+
+// Where the client library looks for the server of `host`: the socket it opens, or the host and port.
+QString connection_place(const QString& host, unsigned port, bool local_socket) {
+    if (local_socket) {
+        return QStringLiteral("the socket ") + host;
+    }
+    // Without a port "localhost" is the library's socket, and any other host its default port; the
+    // environment may name either.
+    const bool by_socket = port == 0 && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    if (by_socket || host.isEmpty()) {
+        const QByteArray named = qgetenv("MYSQL_UNIX_PORT");
+        return QStringLiteral("the socket ") +
+               QString::fromLocal8Bit(named.isEmpty() ? QByteArray(MYSQL_UNIX_ADDR) : named);
+    }
+    unsigned used = port;
+    if (used == 0) {
+        bool read = false;
+        used = qEnvironmentVariable("MYSQL_TCP_PORT").toUInt(&read);
+        if (!read || used == 0) {
+            used = MYSQL_PORT;
+        }
+    }
+    return host + QStringLiteral(", port ") + QString::number(used);
+}
+
+} // namespace
+
 bool mysql_session::connect(const mysql_connection_params& params) {
     close();
     error_.clear();
@@ -85,6 +113,8 @@ bool mysql_session::connect(const mysql_connection_params& params) {
     password.fill('\0');
     if (!ok) {
         set_error();
+        error_ +=
+            QStringLiteral(" (tried ") + connection_place(params.host, port, local_socket) + QLatin1Char(')');
         close();
         return false;
     }

@@ -93,12 +93,16 @@ QString template_line(const vcard_template& t) {
 }
 
 template_read read_template_line(const QString& line, const vcard_template& current) {
-    // Split at unescaped "," into items and each item at unescaped "|" into its parts.
+    // Split at unescaped "," into items and each item at unescaped "|" into its parts. Only the pairs the
+    // writer makes are escapes: any other backslash is the text's own ("C:\Daten", written by hand).
     QList<QStringList> items;
     QStringList parts{QString()};
+    const auto escaped = [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char('|');
+    };
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
-        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+        if (c == QLatin1Char('\\') && i + 1 < line.size() && escaped(line[i + 1])) {
             parts.last() += line[++i];
         } else if (c == QLatin1Char(',')) {
             items << parts;

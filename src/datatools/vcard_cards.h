@@ -28,7 +28,7 @@ struct vcard_template_row {
 using vcard_template = std::array<vcard_template_row, vcard_rows>;
 
 // The template file's line: one "id|description" item per row joined by ","; "\", "," and "|" inside a
-// value are written as "\\", "\," and "\|".
+// value are written as "\\", "\," and "\|". A backslash before any other character is read as itself.
 QString template_line(const vcard_template& t);
 
 struct template_read {

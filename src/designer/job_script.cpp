@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
@@ -680,9 +681,12 @@ bool rows_in_other_form(const QString& items, bool old) {
 
 } // namespace
 
-QString load_failure_message(script_result result, const QString& path) {
+QString load_failure_message(script_result result, const QString& path, const QString& fault) {
     const QString name = QFileInfo(path).fileName();
     switch (result) {
+    case script_result::value_not_as_written:
+        return QStringLiteral("Unable to load ") + name + QStringLiteral(" : line 2 ") + fault +
+               QStringLiteral(". The job was left as it was.");
     case script_result::invalid_file:
         return QStringLiteral("Invalid file.");
     case script_result::cannot_open:
@@ -773,7 +777,46 @@ QString appended_rows_message(std::size_t rows, const QString& path) {
            QStringLiteral(" to the table; its other settings were not loaded.");
 }
 
-script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless) {
+namespace {
+
+// Why a setting of `items` does not read as the designer's fields write it: the first length or count in
+// another form, in the words after "line 2 "; empty when every one reads.
+QString value_fault(const QString& items, bool old) {
+    static const QStringList lengths = {"sheetx", "sheety",   "printx",    "printy",    "cardx",
+                                        "cardy",  "gutterx",  "guttery",   "marginl",   "marginb",
+                                        "bleed",  "rm_width", "rm_height", "rm_offset", "rm_stroke"};
+    static const QStringList counts = {"cols", "rows"};
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression whole(QStringLiteral("^\\d+$"));
+    const std::vector<script_item> split = split_items(items);
+    const escape_marks marks = old ? escape_marks{} : marks_of(split);
+    for (const script_item& item : split) {
+        const QString key = item.key.toLower();
+        if (old ? !old_field_key(key) : !current_field_key(key)) {
+            continue;
+        }
+        const QString value = marks.has(key) ? unescape_value(item.value) : item.value;
+        if (lengths.contains(key)) {
+            const bool reads =
+                value.isEmpty() || same_text(value, QStringLiteral("max")) ||
+                same_text(value, QStringLiteral("min")) ||
+                (number.match(value).hasMatch() && std::isfinite(read_number_with_exponent(value)));
+            if (!reads) {
+                return QStringLiteral("holds no length for ") + item.key + QStringLiteral(" (\"") + value +
+                       QStringLiteral("\")");
+            }
+        } else if (counts.contains(key) && !value.isEmpty() && !whole.match(value).hasMatch()) {
+            return QStringLiteral("holds no count (a whole number from 0) for ") + item.key +
+                   QStringLiteral(" (\"") + value + QStringLiteral("\")");
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless,
+                               QString* fault) {
     try {
         QString items;
         if (const script_result r = read_items_line(path, items); r != script_result::done) {
@@ -783,6 +826,14 @@ script_result load_script_file(job_form& form, const QString& path, bool old, QS
             return old ? script_result::rows_in_current_form : script_result::rows_in_older_form;
         }
         const bool appending = !old && !form.job.elements.empty();
+        if (!appending) {
+            if (const QString why = value_fault(items, old); !why.isEmpty()) {
+                if (fault) {
+                    *fault = why;
+                }
+                return script_result::value_not_as_written;
+            }
+        }
         QStringList without_rows = appending ? QStringList() : rowless_menu_items(form, items, old);
         // The file is applied to a copy, which takes the form's place once whole: memory that runs out
         // half way leaves the job as it was.

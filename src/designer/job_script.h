@@ -54,11 +54,13 @@ enum class script_result {
     more_than_a_job,
     rows_in_older_form,   // read without "Old", the rows are in the older form
     rows_in_current_form, // read with "Old", the rows are in the current form
+    value_not_as_written, // a number or length not in the form the designer's fields write it
     not_enough_memory     // the memory left holds neither the file nor the job it makes
 };
 
-// What the Load button tells the user of a refused file (empty for done).
-QString load_failure_message(script_result result, const QString& path);
+// What the Load button tells the user of a refused file (empty for done); `fault` is the words of a value
+// not as written ("holds no length for sheetx (\"320,5\")").
+QString load_failure_message(script_result result, const QString& path, const QString& fault = {});
 
 // Writes the job to `path`, replacing an existing file only once the new one is complete; on failure `why`
 // (when given) says why in the words of error_words ("the disk is full").
@@ -75,7 +77,12 @@ script_result save_script_file(const designer_job& job, const QString& path, QSt
 // menu on this machine ("font_name~9": another machine's fonts, an edited file), in line order, as the
 // file writes them; those menus are left without a choice. Memory that runs out while the file is read or
 // applied leaves the form as it was too.
-script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless = nullptr);
+//
+// A full or older load refuses a length setting (sheetx, cardx, bleed, ...) that is not empty, "max",
+// "min" or a plain number ("320,5", "12.6in", "nan" are not), and a count of cards across or down (cols,
+// rows) that is not a whole number from 0 up; `fault` (when given) receives what is wrong.
+script_result load_script_file(job_form& form, const QString& path, bool old, QStringList* rowless = nullptr,
+                               QString* fault = nullptr);
 
 // What the Load button tells the user of a job loaded with such items.
 QString rowless_items_message(const QStringList& rowless, const QString& path);

@@ -180,11 +180,12 @@ void variable_data::load_settings_Action() {
     // nowhere.
     const bool joins = !form_->job.elements.empty() && !elements_tab_->old_script->isChecked();
     QStringList rowless;
+    QString fault;
     const std::size_t rows_before = form_->job.elements.size();
     const script_result r =
-        load_script_file(*form_, files.first(), elements_tab_->old_script->isChecked(), &rowless);
+        load_script_file(*form_, files.first(), elements_tab_->old_script->isChecked(), &rowless, &fault);
     if (r != script_result::done) {
-        current_prompter().message(load_failure_message(r, files.first()));
+        current_prompter().message(load_failure_message(r, files.first(), fault));
     } else if (!joins) {
         saved_script_ = write_script(form_->job);
     }

@@ -309,6 +309,7 @@ private:
     std::uint32_t seed_ = r_.seed ? *r_.seed : std::random_device{}();
     std::mt19937_64 random_{seed_};
     std::vector<spot_color> spot_list_;
+    QStringList spot_faults_; // the lines of spot.txt left out, as the last output file read them
     spot_registry spots_;
 
     double pw_ = 0, ph_ = 0;
@@ -341,6 +342,9 @@ void generation_run::run() {
     // error.txt is begun once the run is sure to start (or with a line a failing start writes): a run
     // refused before then leaves the last run's as it was.
     open_log();
+    for (const QString& fault : spot_faults_) {
+        log_line(fault + QStringLiteral(": that color was left out."));
+    }
     start_look_ahead();
     prepare_rows();
 
@@ -586,7 +590,8 @@ void generation_run::open_output() {
     doc_.set_gstate_flags(8, true);
     doc_.set_gstate_flags(1024, false);
     doc_.set_use_transparency(false);
-    spot_list_ = read_spot_colors(m_.spot_file);
+    spot_faults_.clear();
+    spot_list_ = read_spot_colors(m_.spot_file, &spot_faults_);
     if (!pass_ && r_.threads > 1) {
         if (!threads_) {
             threads_ = std::make_unique<run_threads>(r_.threads, has_barcodes());

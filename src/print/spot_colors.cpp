@@ -11,12 +11,12 @@ namespace mergix {
 spot_color spot_color_from_line(const QString& line) {
     const spot_line s = parse_spot_line(line);
     const std::array<double, 4> v = s.components();
-    return {s.name, !s.is_process(), s.cmyk, v[0], v[1], v[2], v[3]};
+    return {s.name, !s.is_process(), s.cmyk.simplified(), v[0], v[1], v[2], v[3]};
 }
 
-std::vector<spot_color> read_spot_colors(const QString& path) {
+std::vector<spot_color> read_spot_colors(const QString& path, QStringList* faults) {
     std::vector<spot_color> colors;
-    for (const QString& line : read_spot_lines(path)) {
+    for (const QString& line : read_spot_lines(path, nullptr, faults)) {
         colors.push_back(spot_color_from_line(line));
     }
     return colors;

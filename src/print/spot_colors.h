@@ -29,8 +29,9 @@ struct spot_color {
 // A line of the list read as every reader of the list reads it (settings/spot_file.h).
 spot_color spot_color_from_line(const QString& line);
 
-// Every line of the file; an absent or unreadable file gives none.
-std::vector<spot_color> read_spot_colors(const QString& path);
+// Every line of the file that reads as written (read_spot_lines, which tells the others in `faults`); an
+// absent or unreadable file gives none.
+std::vector<spot_color> read_spot_colors(const QString& path, QStringList* faults = nullptr);
 
 // A CMYK fraction as the engine's 0..255 component: times 255, truncated, limited to 0..255.
 int cmyk_component(double fraction);

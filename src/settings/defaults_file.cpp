@@ -1,9 +1,11 @@
 #include "settings/defaults_file.h"
 
+#include "base/measure_text.h"
 #include "base/named_merge.h"
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
+#include "base/units.h"
 #include "settings/presets.h"
 #include "settings/secret_store.h"
 
@@ -58,29 +60,154 @@ result<void> written(const QString& path, const QString& error) {
                    error + QLatin1Char('.'));
 }
 
+// A length as the defaults window stores it: empty, or a number (with an exponent when typed so) and nothing
+// else.
+bool reads_as_length(const QString& value) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return value.isEmpty() ||
+           (number.match(value).hasMatch() && std::isfinite(read_number_with_exponent(value)));
+}
+
+// Why the value of a preset line does not read, in the words that follow "Line 9 of <file> "; empty when it
+// reads. Keys the window does not know travel as they are.
+QString value_fault(const preset_line& line) {
+    if (same_text(line.key, QStringLiteral("type"))) {
+        return same_text(line.value, QStringLiteral("sheet")) ||
+                       same_text(line.value, QStringLiteral("plate"))
+                   ? QString()
+                   : QStringLiteral("holds no kind of preset (sheet or plate) for type (\"") + line.value +
+                         QStringLiteral("\")");
+    }
+    if (same_text(line.key, QStringLiteral("pref_unit"))) {
+        for (const char* unit : {"mm", "in", "cm", "pt"}) {
+            if (same_text(line.value, QLatin1String(unit))) {
+                return {};
+            }
+        }
+        return QStringLiteral("holds no unit (mm, in, cm or pt) for pref_unit (\"") + line.value +
+               QStringLiteral("\")");
+    }
+    const QStringList& keys = preset_keys();
+    const qsizetype at = keys.indexOf(line.key, 0);
+    if (at >= 2 && at < keys.size() - 1) {
+        if (!reads_as_length(line.value)) {
+            return QStringLiteral("holds no number for ") + line.key + QStringLiteral(" (\"") + line.value +
+                   QStringLiteral("\")");
+        }
+        // Past any length in any unit (points hold the largest numbers).
+        if (std::abs(read_number_with_exponent(line.value)) >
+            convert_length(max_length_mm, QStringLiteral("mm"), QStringLiteral("pt"))) {
+            return QStringLiteral("holds a length out of range for ") + line.key + QStringLiteral(" (\"") +
+                   line.value + QStringLiteral("\")");
+        }
+    }
+    return {};
+}
+
+// The words of a record's fault: "Line 9 of defaults.txt holds no number for sh_wd ("320,5"): preset A4
+// was left out".
+QString record_fault(qsizetype line, const QString& fault, const QString& name) {
+    return QStringLiteral("Line ") + QString::number(line) + QStringLiteral(" of defaults.txt ") + fault +
+           QStringLiteral(": preset ") + name + QStringLiteral(" was left out");
+}
+
+const QString no_text = QStringLiteral("holds bytes that are no text");
+
+// Whether the font line's size reads as the program writes it: empty, or a plain number.
+bool reads_as_size(const QString& line) {
+    const QString size = tilde_fields(line).value(2);
+    return size.isEmpty() || reads_as_length(size);
+}
+
 } // namespace
 
-defaults_contents parse_defaults_text(const QString& text) {
+defaults_contents parse_defaults_text(const QString& text, const QList<qsizetype>& undecodable_lines) {
     defaults_contents c;
     QStringList lines = split_lines(text, final_line_end::ends_last_line);
+    qsizetype first_preset_line = 1;
     if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
         c.has_font_line = true;
-        c.font = parse_font_line(lines.takeFirst());
+        const QString line = lines.takeFirst();
+        first_preset_line = 2;
+        if (undecodable_lines.contains(1)) {
+            c.font_read = false;
+            c.faults << QStringLiteral("Line 1 of defaults.txt ") + no_text +
+                            QStringLiteral(": the default font was not read");
+        } else if (!reads_as_size(line)) {
+            c.font_read = false;
+            c.faults << QStringLiteral("Line 1 of defaults.txt holds no number for the font size (\"") +
+                            tilde_fields(line).value(2) +
+                            QStringLiteral("\"): the default font was not read");
+        } else {
+            c.font = parse_font_line(line);
+        }
         if (!lines.isEmpty() && contains(lines.first(), "default_sql~")) {
             c.has_sql_line = true;
             const QStringList f = tilde_fields(lines.takeFirst());
-            c.sql.host = f.value(0);
-            c.sql.port = f.value(1);
-            c.sql.database = f.value(2);
-            c.sql.user = f.value(3);
-            c.sql.password = f.value(4);
+            first_preset_line = 3;
+            if (undecodable_lines.contains(2)) {
+                c.sql_read = false;
+                c.faults << QStringLiteral("Line 2 of defaults.txt ") + no_text +
+                                QStringLiteral(": the SQL connection was not read");
+            } else {
+                c.sql.host = f.value(0);
+                c.sql.port = f.value(1);
+                c.sql.database = f.value(2);
+                c.sql.user = f.value(3);
+                c.sql.password = f.value(4);
+            }
         } else {
             c.sql.host = default_sql_host();
             c.sql.port = default_sql_port();
         }
     }
-    group_preset_lines(lines, c.sheets, c.plates);
+    const std::vector<grouped_preset> records = group_preset_records(lines, first_preset_line);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const grouped_preset& record = records[r];
+        QString fault;
+        for (qsizetype i = 0; i < record.lines.size() && fault.isEmpty(); ++i) {
+            const qsizetype number = record.line_numbers.at(i);
+            if (undecodable_lines.contains(number)) {
+                fault = record_fault(number, no_text, record.name);
+            } else if (const QString why = value_fault(split_preset_line(record.lines.at(i)));
+                       !why.isEmpty()) {
+                fault = record_fault(number, why, record.name);
+            }
+        }
+        // A record whose type line follows lines of its own name was cut in two by it; it is neither.
+        const auto type_first = [](const grouped_preset& g) {
+            return same_text(split_preset_line(g.lines.first()).key, QStringLiteral("type"));
+        };
+        const bool split_before = r > 0 && !type_first(records[r - 1]) && type_first(record) &&
+                                  same_text(records[r - 1].name, record.name);
+        const bool split_after = r + 1 < records.size() && !type_first(record) &&
+                                 type_first(records[r + 1]) && same_text(records[r + 1].name, record.name);
+        if (fault.isEmpty() && (split_before || split_after)) {
+            const grouped_preset& typed = split_before ? record : records[r + 1];
+            fault = record_fault(typed.line_numbers.first(),
+                                 QStringLiteral("holds the type line after other lines of the preset"),
+                                 record.name);
+        }
+        if (!fault.isEmpty()) {
+            if (!c.faults.contains(fault)) {
+                c.faults << fault;
+            }
+            continue;
+        }
+        preset_list& list = record.sheet ? c.sheets : c.plates;
+        list.names << record.name;
+        list.blocks << record.lines.join(QLatin1Char('\r'));
+    }
     return c;
+}
+
+QString defaults_faults_message(const QStringList& faults) {
+    if (faults.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("defaults.txt was not read as written:\n") + faults.join(QStringLiteral(".\n")) +
+           QLatin1Char('.');
 }
 
 QString default_sql_host() {
@@ -125,30 +252,39 @@ namespace {
 result<std::optional<font_defaults>> load_defaults(program_settings& g, bool empty_font_without_font_line) {
     g.sheet_presets.clear();
     g.plate_presets.clear();
+    g.defaults_faults.clear();
     const text_file_read file = read_text_file(g.defaults_file);
     if (!file.exists) {
         g.defaults_as_read = QString();
         return std::optional<font_defaults>();
     }
     if (!file.ok) {
+        // Nothing of the file is known now: a save reads it again and keeps what it holds.
+        g.defaults_as_read.reset();
         return failure(QStringLiteral("Unable to open defaults folder"));
     }
     g.defaults_as_read = file.text;
-    defaults_contents c = parse_defaults_text(file.text);
+    defaults_contents c = parse_defaults_text(file.text, file.undecodable_lines);
     g.sheet_presets = c.sheets;
     g.plate_presets = c.plates;
+    g.defaults_faults = c.faults;
     if (!c.has_font_line) {
         if (empty_font_without_font_line) {
             g.default_font.clear();
         }
         return std::optional<font_defaults>();
     }
-    g.default_font = c.font.font;
-    // Without a SQL line the built-in connection holds no password, whatever the secret store keeps.
-    if (c.has_sql_line) {
-        c.sql.password = resolve_sql_password(c.sql.password, g.sql_connection.password);
+    if (c.sql_read) {
+        // Without a SQL line the built-in connection holds no password, whatever the secret store keeps.
+        if (c.has_sql_line) {
+            c.sql.password = resolve_sql_password(c.sql.password, g.sql_connection.password);
+        }
+        g.sql_connection = c.sql;
     }
-    g.sql_connection = c.sql;
+    if (!c.font_read) {
+        return std::optional<font_defaults>();
+    }
+    g.default_font = c.font.font;
     return std::optional<font_defaults>(c.font);
 }
 
@@ -176,34 +312,58 @@ std::vector<named_entry> entries_of(const preset_list& list) {
     return entries;
 }
 
-// `ours` merged with the presets of the file now (`theirs`) against those it held when it was read.
+// `ours` merged with the presets of the file now (`theirs`) against those it held when it was read; with
+// `unread` the file was not read then, and every preset of it is kept.
 QString merge_presets(preset_list& ours, const preset_list& base, const preset_list& theirs,
-                      const QString& what) {
+                      const QString& what, bool unread) {
     const named_merge merge = merge_named(entries_of(base), entries_of(ours), entries_of(theirs));
     ours.clear();
     for (const named_entry& e : merge.entries) {
         ours.names << e.name;
         ours.blocks << e.value;
     }
+    if (unread) {
+        return merge.kept.isEmpty()
+                   ? QString()
+                   : QStringLiteral("defaults.txt could not be read before; ") + what.left(1).toUpper() +
+                         what.mid(1) + QStringLiteral(" it holds were kept: ") +
+                         merge.kept.join(QStringLiteral(", ")) + QLatin1Char('.');
+    }
     return merge_note(QStringLiteral("defaults.txt"), what, merge);
+}
+
+// Why defaults.txt cannot be replaced now: it is there and cannot be read, so what it holds would be lost.
+QString unreadable_refusal(const char* what) {
+    return QStringLiteral("Unable to ") + QLatin1String(what) +
+           QStringLiteral(" defaults.txt: the file cannot be read, and what it holds would be lost. Nothing "
+                          "was written; try again once the disk reads.");
 }
 
 } // namespace
 
 defaults_save save_defaults_file(program_settings& g, const font_defaults& font, const sql_settings& sql) {
-    g.sql_connection = sql;
     defaults_save save;
+    // Another copy of the program may have saved its presets since this one read the file, or this one
+    // could not read it: what it holds now is merged.
+    const text_file_read now = read_text_file(g.defaults_file);
+    if (now.exists && !now.ok) {
+        save.messages.append(unreadable_refusal("save"));
+        return save;
+    }
+    g.sql_connection = sql;
     if (const result<void> stored = store_sql_password(sql.password); !stored) {
         save.messages.append(stored.message());
     }
-    // Another copy of the program may have saved its presets since this one read the file.
     QStringList notes;
-    if (const text_file_read now = read_text_file(g.defaults_file);
-        g.defaults_as_read && now.ok && now.text != *g.defaults_as_read) {
-        const defaults_contents base = parse_defaults_text(*g.defaults_as_read);
-        const defaults_contents there = parse_defaults_text(now.text);
-        notes << merge_presets(g.sheet_presets, base.sheets, there.sheets, QStringLiteral("sheet presets"))
-              << merge_presets(g.plate_presets, base.plates, there.plates, QStringLiteral("plate presets"));
+    if (now.ok && now.text != g.defaults_as_read.value_or(QString())) {
+        const defaults_contents base =
+            g.defaults_as_read ? parse_defaults_text(*g.defaults_as_read) : defaults_contents();
+        const defaults_contents there = parse_defaults_text(now.text, now.undecodable_lines);
+        const bool unread = !g.defaults_as_read;
+        notes << merge_presets(g.sheet_presets, base.sheets, there.sheets, QStringLiteral("sheet presets"),
+                               unread)
+              << merge_presets(g.plate_presets, base.plates, there.plates, QStringLiteral("plate presets"),
+                               unread);
         notes.removeAll(QString());
     }
     const QString text = defaults_text(font, sql, g.sheet_presets, g.plate_presets);
@@ -214,6 +374,7 @@ defaults_save save_defaults_file(program_settings& g, const font_defaults& font,
         save.messages.append(w.message());
     } else {
         g.defaults_as_read = text;
+        g.defaults_faults.clear();
         save.messages.append(notes);
     }
     return save;
@@ -222,21 +383,40 @@ defaults_save save_defaults_file(program_settings& g, const font_defaults& font,
 result<void> clear_defaults_file(program_settings& settings) {
     const QString path = settings.defaults_file;
     const text_file_read file = read_text_file(path);
+    if (file.exists && !file.ok) {
+        return failure(unreadable_refusal("clear"));
+    }
     QString text;
     if (file.ok) {
         const QStringList lines = split_lines(file.text, final_line_end::ends_last_line);
-        if (!lines.isEmpty() && contains(lines.first(), "default_font~")) {
+        const defaults_contents c = parse_defaults_text(file.text, file.undecodable_lines);
+        if (c.has_font_line && c.font_read) {
             text = lines.first() + crlf;
-            if (lines.size() > 1 && contains(lines.at(1), "default_sql~")) {
-                text += lines.at(1) + crlf;
-            }
+        }
+        // The SQL line is the second only after the font line.
+        if (c.has_sql_line && c.sql_read && !text.isEmpty()) {
+            text += lines.at(1) + crlf;
         }
     }
     const result<void> w = written(path, write_text_file(path, text));
     if (w) {
         settings.defaults_as_read = text;
+        settings.defaults_faults.clear();
     }
     return w;
+}
+
+QString unread_defaults_question(const program_settings& settings) {
+    const text_file_read file = read_text_file(settings.defaults_file);
+    if (!file.ok) {
+        return {};
+    }
+    const defaults_contents c = parse_defaults_text(file.text, file.undecodable_lines);
+    if (c.faults.isEmpty()) {
+        return {};
+    }
+    return defaults_faults_message(c.faults) +
+           QStringLiteral("\nReplacing the file loses what was not read. Replace it anyway ?");
 }
 
 QString exchange_header() {
@@ -253,45 +433,6 @@ QString exchange_text(const font_defaults& font, const preset_list& sheets, cons
     return exchange_header() + crlf + font_line(font) + QLatin1Char('~') + QString::number(lines) + crlf +
            records;
 }
-
-namespace {
-
-// A length as the defaults window stores it: empty, or a number (with an exponent when typed so) and nothing
-// else.
-bool reads_as_length(const QString& value) {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    return value.isEmpty() ||
-           (number.match(value).hasMatch() && std::isfinite(read_number_with_exponent(value)));
-}
-
-// Why the value of a preset line does not read, in the words that follow "Line 9 of <file> "; empty when it
-// reads. Keys the window does not know travel as they are.
-QString value_fault(const preset_line& line) {
-    if (same_text(line.key, QStringLiteral("type"))) {
-        return same_text(line.value, QStringLiteral("sheet")) ||
-                       same_text(line.value, QStringLiteral("plate"))
-                   ? QString()
-                   : QStringLiteral("holds no kind of preset (sheet or plate) for type");
-    }
-    if (same_text(line.key, QStringLiteral("pref_unit"))) {
-        for (const char* unit : {"mm", "in", "cm", "pt"}) {
-            if (same_text(line.value, QLatin1String(unit))) {
-                return {};
-            }
-        }
-        return QStringLiteral("holds no unit (mm, in, cm or pt) for pref_unit");
-    }
-    const QStringList& keys = preset_keys();
-    const qsizetype at = keys.indexOf(line.key, 0);
-    if (at >= 2 && at < keys.size() - 1 && !reads_as_length(line.value)) {
-        return QStringLiteral("holds no number for ") + line.key + QStringLiteral(" (\"") + line.value +
-               QStringLiteral("\")");
-    }
-    return {};
-}
-
-} // namespace
 
 exchange_contents parse_exchange_text(const QString& text) {
     exchange_contents c;

@@ -33,16 +33,32 @@ struct font_defaults {
 
 // defaults.txt taken apart. Without a font line every line is a preset line and the SQL line is not
 // looked for; a second line that is not the SQL line is a preset line.
+//
+// What is not as the program writes it is left out and told in `faults`, each naming the file, the line
+// (from 1, the CRs inside a record counted as line ends) and the value: a line of bytes that are no text
+// in the file's encoding, a font size that is no number, a kind other than sheet or plate, a unit other
+// than mm, in, cm or pt, a length that is no plain number ("320,5", "12.6in", "nan", "max"), a record whose
+// type line stands after another of its lines. Such a record is left out whole; such a font or SQL line
+// is not used (`font_read`, `sql_read`).
 struct defaults_contents {
     bool has_font_line = false;
+    bool font_read = true;
     font_defaults font;
     bool has_sql_line = false;
+    bool sql_read = true;
     sql_settings sql; // `password` is the fifth field as it stands in the file
     preset_list sheets;
     preset_list plates;
+    QStringList
+        faults; // "Line 9 of defaults.txt holds no number for sh_wd (\"320,5\"): preset A4 was left out"
 };
 
-defaults_contents parse_defaults_text(const QString& text);
+// `undecodable_lines` are the lines whose bytes were no text (text_file_read).
+defaults_contents parse_defaults_text(const QString& text, const QList<qsizetype>& undecodable_lines = {});
+
+// What the user is told of the faults of a reading: "defaults.txt was not read as written:", then each
+// fault on a line of its own; empty when there are none.
+QString defaults_faults_message(const QStringList& faults);
 
 // The SQL host and port used when defaults.txt has no SQL line.
 QString default_sql_host();
@@ -64,7 +80,9 @@ QString defaults_text(const font_defaults& font, const sql_settings& sql, const 
 // Start-up: fills sheet_presets, plate_presets, default_font and sql_connection from defaults.txt
 // (settings.defaults_file). The preset lists are emptied first. A missing file sets nothing else; an
 // unreadable one fails with "Unable to open defaults folder" and leaves the font and SQL values as they
-// were; a file without the font line leaves default_font empty and sql_connection as it was.
+// were; a file without the font line leaves default_font empty and sql_connection as it was. What was
+// not read as written is left in settings.defaults_faults (emptied by every reading) for the caller to
+// tell.
 result<void> load_defaults_file(program_settings& settings);
 
 // The same for the defaults window, which reads the file again whenever it opens: a file without the
@@ -82,15 +100,23 @@ struct defaults_save {
 };
 
 // Writes defaults.txt from the settings' presets, `font` and `sql` (copied into sql_connection first, the
-// password put into the secret store). When the file is no longer the text this session read, another
-// copy of the program saved it since: its presets are merged into the settings' lists first (merge_named),
-// so that neither copy's presets are lost.
+// password put into the secret store). The file is read first: when it is no longer the text this session
+// read (another copy of the program saved it since, or this session could not read it), its presets are
+// merged into the settings' lists (merge_named), so that none is lost. When it cannot be read now, nothing
+// is written: "Unable to save defaults.txt: ...". Lines of it that do not read as written are dropped:
+// the caller asks first (unread_defaults_question).
 defaults_save save_defaults_file(program_settings& settings, const font_defaults& font,
                                  const sql_settings& sql);
 
-// Rewrites defaults.txt without any preset record; the font and SQL lines that the file holds stay.
-// Fails with "Unable to write defaults.txt: " and the reason.
+// Rewrites defaults.txt without any preset record; the font and SQL lines that the file holds stay (when
+// they read as written). Fails with "Unable to write defaults.txt: " and the reason, and, writing nothing,
+// when the file cannot be read: "Unable to clear defaults.txt: ...".
 result<void> clear_defaults_file(program_settings& settings);
+
+// The question to ask before a save or Clear replaces defaults.txt as it now stands, when some of it does
+// not read as written (those lines would be lost): the faults and "Replace it anyway ?"; empty when all
+// of it reads, when it cannot be read at all (the save then refuses) or when there is none.
+QString unread_defaults_question(const program_settings& settings);
 
 // The exchange file.
 QString exchange_header();

@@ -38,6 +38,12 @@ namespace mergix {
 
 namespace {
 
+// What the colour tab tells of the lines of spot.txt it left out.
+QString spot_faults_message(const QStringList& faults) {
+    return QStringLiteral("spot.txt was not read as written:\n") + faults.join(QStringLiteral(".\n")) +
+           QLatin1Char('.');
+}
+
 // The colours of spot.txt's lines: each its name and its value (flag, "-", CMYK text).
 std::vector<named_entry> spot_entries(const QStringList& lines) {
     std::vector<named_entry> entries;
@@ -461,7 +467,11 @@ void defaults_window::event_open() {
     show_font_defaults();
 
     bool readable = true;
-    const std::vector<named_entry> colours = spot_entries(read_spot_lines(g.spot_file, &readable));
+    QStringList faults;
+    const std::vector<named_entry> colours = spot_entries(read_spot_lines(g.spot_file, &readable, &faults));
+    if (!faults.isEmpty()) {
+        current_prompter().message(spot_faults_message(faults));
+    }
     if (!readable) {
         current_prompter().message(QStringLiteral("Unable to read ") + QFileInfo(g.spot_file).fileName());
         colours_as_read_.reset();
@@ -496,9 +506,14 @@ void defaults_window::read_defaults() {
     const mergix::result<std::optional<font_defaults>> reread = reread_defaults_file(settings());
     if (!reread) {
         current_prompter().message(reread.message());
-    } else if (const std::optional<font_defaults>& font = *reread) {
-        default_style = font->style;
-        default_size = font->size;
+    } else {
+        if (!g.defaults_faults.isEmpty()) {
+            current_prompter().message(defaults_faults_message(g.defaults_faults));
+        }
+        if (const std::optional<font_defaults>& font = *reread) {
+            default_style = font->style;
+            default_size = font->size;
+        }
     }
     fill_list(paper_names, g.sheet_presets.names);
     fill_list(plate_names, g.plate_presets.names);
@@ -776,6 +791,10 @@ void defaults_window::clear_defaults() {
     if (!current_prompter().ask_yes_no(QStringLiteral("Clear all Defaults sizes ?"))) {
         return;
     }
+    if (const QString question = unread_defaults_question(settings());
+        !question.isEmpty() && !current_prompter().ask_yes_no(question)) {
+        return;
+    }
     if (const mergix::result<void> cleared = clear_defaults_file(settings()); !cleared) {
         current_prompter().message(cleared.message());
         return;
@@ -797,6 +816,10 @@ void defaults_window::save_defaults() {
     sql.password = sql_pass->text();
     if (const QString refusal = sql_settings_refusal(sql); !refusal.isEmpty()) {
         current_prompter().message(refusal);
+        return;
+    }
+    if (const QString question = unread_defaults_question(settings());
+        !question.isEmpty() && !current_prompter().ask_yes_no(question)) {
         return;
     }
     const defaults_save saved =
@@ -894,7 +917,7 @@ void defaults_window::import_defaults() {
     }
     // A file cut short or broken by hand replaces nothing: the presets in memory stay as they are. One
     // saved in another encoding (UTF-16 by a text editor) is told as such before its heading is looked at.
-    if (file.undecodable || file.text.contains(QChar(u'\0'))) {
+    if (file.undecodable || file.utf16 || file.text.contains(QChar(u'\0'))) {
         current_prompter().message(
             QStringLiteral("Invalid Default File\r") + QFileInfo(files.first()).fileName() +
             QStringLiteral(" holds bytes that are no UTF-8 text: save it as UTF-8 and try "
@@ -990,8 +1013,23 @@ void defaults_window::save_colours() {
     // Another copy of the program may have saved its colours since this window read them.
     QString note;
     bool readable = true;
-    if (const std::vector<named_entry> now = spot_entries(read_spot_lines(path, &readable));
-        colours_as_read_ && readable && now != *colours_as_read_) {
+    QStringList faults;
+    const std::vector<named_entry> now = spot_entries(read_spot_lines(path, &readable, &faults));
+    if (!readable) {
+        current_prompter().message(
+            QStringLiteral("Unable to save ") + QFileInfo(path).fileName() +
+            QStringLiteral(": the file cannot be read, and the colors it holds would be "
+                           "lost. Nothing was written."));
+        return;
+    }
+    // Lines that were not read as written are not in the list: writing the list over them loses them.
+    if (!faults.isEmpty() &&
+        !current_prompter().ask_yes_no(spot_faults_message(faults) +
+                                       QStringLiteral("\nReplacing the file loses what was not read. Replace "
+                                                      "it anyway ?"))) {
+        return;
+    }
+    if (colours_as_read_ && now != *colours_as_read_) {
         const named_merge merge = merge_named(*colours_as_read_, rows, now);
         note = merge_note(QFileInfo(path).fileName(), QStringLiteral("colors"), merge);
         rows = merge.entries;

@@ -105,36 +105,31 @@ bool remove_preset(preset_list& list, int i) {
     return true;
 }
 
-void group_preset_lines(const QStringList& lines, preset_list& sheets, preset_list& plates) {
-    QString block;
-    QString name;
-    bool open = false;
-    bool sheet = false;
-    auto finish = [&] {
-        if (open) {
-            (sheet ? sheets : plates).blocks << block;
-        }
-    };
-    for (const QString& line : lines) {
+std::vector<grouped_preset> group_preset_records(const QStringList& lines, qsizetype first_number) {
+    std::vector<grouped_preset> records;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
         if (line.isEmpty()) {
             continue;
         }
         const preset_line parts = split_preset_line(line);
-        const QString this_name = line_name(line);
-        const bool starts =
-            !open || !same_text(this_name, name) || same_text(parts.key, QStringLiteral("type"));
-        if (!starts) {
-            block += QLatin1Char('\r') + line;
-            continue;
+        const QString name = line_name(line);
+        if (records.empty() || !same_text(name, records.back().name) ||
+            same_text(parts.key, QStringLiteral("type"))) {
+            records.push_back({name, same_text(parts.value, QStringLiteral("sheet")), {}, {}});
         }
-        finish();
-        open = true;
-        name = this_name;
-        block = line;
-        sheet = same_text(parts.value, QStringLiteral("sheet"));
-        (sheet ? sheets : plates).names << name;
+        records.back().lines << line;
+        records.back().line_numbers << first_number + i;
     }
-    finish();
+    return records;
+}
+
+void group_preset_lines(const QStringList& lines, preset_list& sheets, preset_list& plates) {
+    for (const grouped_preset& record : group_preset_records(lines, 1)) {
+        preset_list& list = record.sheet ? sheets : plates;
+        list.names << record.name;
+        list.blocks << record.lines.join(QLatin1Char('\r'));
+    }
 }
 
 const std::vector<standard_size>& standard_sizes() {

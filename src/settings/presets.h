@@ -72,6 +72,15 @@ bool remove_preset(preset_list& list, int i);
 // a plate preset. Empty lines are skipped. The names and records lists stay parallel.
 void group_preset_lines(const QStringList& lines, preset_list& sheets, preset_list& plates);
 
+// One record as group_preset_lines takes it apart, with the numbers of its lines in the text they came from.
+struct grouped_preset {
+    QString name;
+    bool sheet = false;
+    QStringList lines;
+    QList<qsizetype> line_numbers; // of `lines`, counted from the `first_number` of the first line given
+};
+std::vector<grouped_preset> group_preset_records(const QStringList& lines, qsizetype first_number);
+
 // The standard sheet sizes the defaults window offers, as measurement text in millimetres.
 struct standard_size {
     QString name;

@@ -39,14 +39,29 @@ void read_pref_file(program_settings& g, startup_result& result) {
         g.view_vorozad = false;
         return;
     }
+    const QString unreadable = QStringLiteral("Unable to read ") + QDir::toNativeSeparators(g.pref_file) +
+                               QStringLiteral(": the unit is mm.");
     // A named pipe of the name would keep the start waiting for ever.
     if (!QFileInfo(g.pref_file).isFile() || !file.open(QIODevice::ReadOnly)) {
-        result.messages << QStringLiteral("Unable to read ") + QDir::toNativeSeparators(g.pref_file);
+        result.messages << unreadable;
         return;
     }
     // The first line, whatever its line end.
-    const QString text = QString::fromUtf8(file.read(64 * 1024));
-    result.ignore_bookmarks = apply_pref_line(g, split_lines(text).constFirst());
+    const QByteArray bytes = file.read(64 * 1024);
+    if (file.error() != QFileDevice::NoError) {
+        result.messages << unreadable;
+        return;
+    }
+    const text_file_read text = decode_text_file(bytes);
+    // Bytes cut at the read's end are no fault of the file.
+    if (text.undecodable_lines.value(0) == 1 && bytes.size() < 64 * 1024) {
+        result.messages << undecodable_line_words(text, QStringLiteral("pref.txt")) +
+                               QStringLiteral(": the unit is mm.");
+        return;
+    }
+    QStringList faults;
+    result.ignore_bookmarks = apply_pref_line(g, split_lines(text.text).constFirst(), &faults);
+    result.messages << faults;
 }
 
 } // namespace
@@ -57,18 +72,24 @@ QString launcher_title(int stage_code) {
     return product_name() + middle + version_text() + platform_suffix();
 }
 
-std::optional<bool> apply_pref_line(program_settings& g, const QString& line) {
+std::optional<bool> apply_pref_line(program_settings& g, const QString& line, QStringList* faults) {
     std::optional<bool> ignore_bookmarks;
     for (const QString& item : line.split(QLatin1Char('|'))) {
         const QString key = item.section(QLatin1Char('~'), 0, 0);
+        // A blank typed around a value is not part of it.
         const QString value =
-            item.contains(QLatin1Char('~')) ? item.section(QLatin1Char('~'), 1, 1) : QString();
+            item.contains(QLatin1Char('~')) ? item.section(QLatin1Char('~'), 1, 1).trimmed() : QString();
         if (same_text(key, QLatin1String("ignore_bookmarks"))) {
             ignore_bookmarks = variant_to_bool(value);
         } else if (same_text(key, QLatin1String("view_vorozad"))) {
             g.view_vorozad = variant_to_bool(value);
         } else if (same_text(key, QLatin1String("pref_unit")) && !value.isEmpty()) {
             g.pref_unit = is_unit_word(value) ? value.toLower() : QStringLiteral("mm");
+            if (faults && !is_unit_word(value)) {
+                *faults << QStringLiteral(
+                               "Line 1 of pref.txt holds no unit (mm, in, cm or pt) for pref_unit (\"") +
+                               value + QStringLiteral("\"): the unit is mm.");
+            }
         }
     }
     return ignore_bookmarks;
@@ -99,6 +120,8 @@ startup_result run_startup(program_settings& g) {
 
     if (const mergix::result<void> defaults = load_defaults_file(g); !defaults) {
         result.messages << defaults.message();
+    } else if (!g.defaults_faults.isEmpty()) {
+        result.messages << defaults_faults_message(g.defaults_faults);
     }
 
     read_pref_file(g, result);

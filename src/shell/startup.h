@@ -18,10 +18,12 @@ QString launcher_title(int stage_code = app_stage_code);
 
 // Applies the first line of pref.txt to the settings: items split at "|", each a key, "~" and a value (the
 // text up to the next "~"); keys without letter case, later items win, unknown keys ignored.
-// "pref_unit" takes mm, in, cm or pt in any letter case, stored in small letters; an empty value changes
-// nothing and any other unit falls back to "mm". "view_vorozad" sets the view-output flag ("1" is true).
+// Blanks around a value are dropped. "pref_unit" takes mm, in, cm or pt in any letter case, stored in small
+// letters; an empty value changes nothing and any other unit falls back to "mm", told in `faults` (when
+// given) naming the line and the value. "view_vorozad" sets the view-output flag ("1" is true).
 // Returns the value of the last "ignore_bookmarks" item, for the launcher's check box.
-std::optional<bool> apply_pref_line(program_settings& settings, const QString& line);
+std::optional<bool> apply_pref_line(program_settings& settings, const QString& line,
+                                    QStringList* faults = nullptr);
 
 struct startup_result {
     // False when the data folder or its start PDF could not be made; the user has been told and the

@@ -5,6 +5,7 @@
 #include "designer/mysql_test_server.h"
 #include "support/qt_print.h"
 #include "support/test_paths.h"
+#include "support/test_scopes.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,6 +217,32 @@ TEST_F(MysqlExport, PortsOutsideTheRangeAreRefusedNotTakenAsTheDefault) {
                 << session.error().toStdString();
         }
         EXPECT_FALSE(session.error().contains(QStringLiteral("s3cr")));
+    }
+}
+
+// A connection that fails names where it was looked for: the socket, or the host and the port, also those
+// the client library takes when none is typed.
+TEST(MysqlConnect, AFailedConnectionNamesWhereItTried) {
+    const mergix_test::environment_variable socket("MYSQL_UNIX_PORT", "/nonexistent/default.sock");
+    const mergix_test::environment_variable port("MYSQL_TCP_PORT", "1");
+    const struct {
+        const char* host;
+        const char* port;
+        const char* tried;
+    } cases[] = {
+        {"localhost", "1", "(tried localhost, port 1)"},
+        {"localhost", "", "(tried the socket /nonexistent/default.sock)"},
+        {"/nonexistent/mysqld.sock", "", "(tried the socket /nonexistent/mysqld.sock)"},
+        {"127.0.0.1", "", "(tried 127.0.0.1, port 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        mysql_connection_params p{QString::fromLatin1(c.host), QString::fromLatin1(c.port),
+                                  QStringLiteral("db"), QStringLiteral("user"), QStringLiteral("pw")};
+        p.timeout_seconds = 2;
+        mysql_session session;
+        EXPECT_FALSE(session.connect(p));
+        EXPECT_TRUE(session.error().endsWith(QLatin1String(c.tried))) << session.error().toStdString();
     }
 }
 

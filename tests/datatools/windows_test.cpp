@@ -515,3 +515,34 @@ TEST_F(DataToolWindows, RefusalsComeBeforeAnyDialog) {
                      "asked for."}));
     EXPECT_TRUE(prompter->dialog_filters.isEmpty());
 }
+
+// A template written by hand keeps its backslashes where they stand before no character the template's own
+// writer escapes; the program's own escapes ("\,") still read as before.
+TEST_F(DataToolWindows, AHandWrittenVcardTemplateKeepsItsBackslashes) {
+    const QString folder = fresh_folder();
+    vcard w(settings);
+    const QString data = write_file(folder, "people.txt", crlf({"Name\tSurname", "Ana\tRuiz"}));
+    prompter->open_answers = {{data}};
+    prompter->yes_no_answers = {true};
+    w.PushButton2->click();
+    const QString tpl =
+        write_file(folder, "hand.txt",
+                   "0|Name,1|Surname,|Acme\\Sons Ltd,|Print\\, Inc \\\\ Co,|,|,|,|C:\\Daten\\Strasse "
+                   "5,|,|,|,|,|,|\r\n");
+    prompter->open_answers = {{tpl}};
+    w.load_button->click();
+    EXPECT_EQ(prompter->messages.last(), "Template Loaded.");
+    EXPECT_EQ(w.vcard_list->item(2, 2)->text(), "Acme\\Sons Ltd");
+    EXPECT_EQ(w.vcard_list->item(3, 2)->text(), "Print, Inc \\ Co");
+    EXPECT_EQ(w.vcard_list->item(7, 2)->text(), "C:\\Daten\\Strasse 5");
+
+    w.single_file->click();
+    const QString chosen = QDir(folder).filePath("cards");
+    prompter->save_answers = {chosen};
+    press(w, w.PushButton1);
+    EXPECT_EQ(prompter->messages.last(), "VCARD Generated");
+    EXPECT_EQ(
+        read_file(chosen + ".txt"),
+        crlf({"BEGIN:VCARD", "VERSION:3.0", "N:Ana;Ruiz", "FN:Ana Ruiz", "ORG:Acme\\\\Sons Ltd",
+              "TITLE:Print\\, Inc \\\\ Co", "ADR;TYPE=WORK:;;C:\\\\Daten\\\\Strasse 5;;;;", "END:VCARD"}));
+}

@@ -433,3 +433,38 @@ TEST(JobSnapshot, CopiesTheJob) {
     form.job.elements[0][col_text] = "changed";
     EXPECT_NE(before.m_var[0][col_text], "changed");
 }
+
+// Lengths and card counts written by hand: read as the designer's fields write them, or the file refused
+// by its line and value with the job left as it was.
+TEST(JobScript, HandWrittenNumbersAreReadAsWrittenOrRefused) {
+    const struct {
+        const char* items;
+        const char* fault; // empty: loaded
+    } cases[] = {
+        {"sheetx~320.5|cols~3|rows~0|marginl~-0.00|gutterx~|cardx~max|rm_stroke~1e1|", ""},
+        {"sheetx~320,5|", "holds no length for sheetx (\"320,5\")"},
+        {"cardx~12.6in|", "holds no length for cardx (\"12.6in\")"},
+        {"bleed~nan|", "holds no length for bleed (\"nan\")"},
+        {"cols~-3|", "holds no count (a whole number from 0) for cols (\"-3\")"},
+        {"ROWS~2.5|", "holds no count (a whole number from 0) for ROWS (\"2.5\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        const QString path = write_file("hand.txt", QByteArray("variable_data\r\n") + c.items + "\r\n");
+        job_form form = make_form();
+        QString fault;
+        const script_result r = load_script_file(form, path, false, nullptr, &fault);
+        if (*c.fault == '\0') {
+            ASSERT_EQ(r, script_result::done);
+            EXPECT_EQ(form.job.settings.sheetx, "320.5");
+            EXPECT_EQ(form.job.settings.cols, "3");
+            EXPECT_EQ(form.job.settings.cardx, "max");
+        } else {
+            EXPECT_EQ(r, script_result::value_not_as_written);
+            EXPECT_EQ(load_failure_message(r, path, fault),
+                      QStringLiteral("Unable to load hand.txt : line 2 ") + QLatin1String(c.fault) +
+                          QStringLiteral(". The job was left as it was."));
+            EXPECT_EQ(form.job.settings, make_form().job.settings);
+        }
+    }
+}

@@ -985,3 +985,21 @@ TEST_F(VariableDataWindow, OpensWithTheTemplatePlacedAndTheOneShotTimer) {
     pages->setText("a");
     EXPECT_EQ(w.form().job.settings.pg_no, "All");
 }
+
+// A length written by hand with a decimal comma is refused by the Load button by its line and value, and
+// the window keeps its sheet.
+TEST_F(VariableDataWindow, LoadRefusesAHandWrittenLengthNotAsTheFieldsWriteIt) {
+    const QString path = QString::fromStdString(mergix_test::output_path("comma_sheet.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("variable_data\r\nlayout~1|sheetx~320,5|cols~3|\r\n");
+    file.close();
+    variable_data w(settings);
+    const QString sheet = w.layout_tab().sheetx->text();
+    prompts->open_answers.push_back({path});
+    w.elements_tab().load_settings->click();
+    EXPECT_EQ(prompts->messages.last(), "Unable to load comma_sheet.txt : line 2 holds no length for sheetx "
+                                        "(\"320,5\"). The job was left as it was.");
+    EXPECT_EQ(w.layout_tab().sheetx->text(), sheet);
+    EXPECT_FALSE(w.layout_tab().layout->isChecked());
+}

@@ -1761,14 +1761,13 @@ TEST(RunPdf, ATextRowTellsTheCharactersItsFontLacks) {
     const run_outcome out = run_job(job, tpl);
     QStringList expected;
     for (const QString card : {"1", "2"}) {
-        for (const char* what : {"2949 Glyph missing in DejaVu Sans: \"\u0B85\" (U+0B85)",
-                                 "2990 Glyph missing in DejaVu Sans: \"\u0BAE\" (U+0BAE), 2 times",
-                                 "3021 Glyph missing in DejaVu Sans: \"\u0BCD\" (U+0BCD)",
-                                 "3006 Glyph missing in DejaVu Sans: \"\u0BBE\" (U+0BBE)"}) {
-            expected << "Card " + card + " Line 2 : ASCII " + QString::fromUtf8(what);
+        for (const char* what : {"U+0B85 Glyph missing in DejaVu Sans: \"\u0B85\"",
+                                 "U+0BAE Glyph missing in DejaVu Sans: \"\u0BAE\", 2 times",
+                                 "U+0BCD Glyph missing in DejaVu Sans: \"\u0BCD\"",
+                                 "U+0BBE Glyph missing in DejaVu Sans: \"\u0BBE\""}) {
+            expected << "Card " + card + " Line 2 : " + QString::fromUtf8(what);
         }
-        expected << "Card " + card +
-                        " Line 4 : ASCII 28450 Glyph missing in DejaVu Sans: \"\u6F22\" (U+6F22)";
+        expected << "Card " + card + " Line 4 : U+6F22 Glyph missing in DejaVu Sans: \"\u6F22\"";
     }
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), expected);
     EXPECT_EQ(out.message,
@@ -2453,4 +2452,32 @@ TEST(RunPdf, NumbersUpToTheLimitPrintExactly) {
     EXPECT_EQ(pdftest::page_text(pdf, 1), "8999999999999998");
     EXPECT_EQ(pdftest::page_text(pdf, 2), "8999999999999999");
     EXPECT_EQ(pdftest::page_text(pdf, 3), "9000000000000000");
+}
+
+// A spot colour in the inline colour code prints in that spot; one spot.txt does not hold, and a line of
+// spot.txt not as written, are told in error.txt.
+TEST(RunPdf, InlineSpotColoursPrintInTheirSpotOrAreTold) {
+    const std::string tpl = template_pdf("inline_spot/card.pdf", {{300, 200}});
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.spot_file = gold_spot_file(tpl);
+    {
+        QFile spot(job.spot_file);
+        ASSERT_TRUE(spot.open(QIODevice::Append));
+        spot.write("Copper|1-0,5 .5 .5 0");
+    }
+    add_row(job, {"Text", "20", "100", "L", "0", "", "", "~$ccS-Gold~GOLD~$ccS-Silver~S", "DejaVu Sans*Bold",
+                  "60", "0 0 0 1,None,0,100,100,0"});
+
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(
+        lines_of(in_folder(tpl, "error.txt")),
+        (QStringList{"Line 2 of spot.txt holds no color value (a flag 0 or 1, \"-\", four fractions from 0 "
+                     "to 1) (\"1-0,5 .5 .5 0\"): that color was left out.",
+                     "Card 1 Line 1 : spot colour Silver not registered"}));
+    EXPECT_TRUE(out.message.startsWith("card_variable.pdf created with 2 errors"))
+        << out.message.toStdString();
+    const std::string base = pdftest::separate(in_folder(tpl, "card_variable.pdf"));
+    EXPECT_GT(most_ink(pdftest::plate(base, "Gold")), 225);
+    EXPECT_EQ(most_ink(pdftest::plate(base, "Cyan")), 0);
 }

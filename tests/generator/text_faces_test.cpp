@@ -109,7 +109,7 @@ TEST(TextFaces, VariableDamagedAndLackingFacesDrawOrAreTold) {
     // Marred Sans's Latin letters load, some of its Cyrillic ones do not: they print as missing glyphs.
     QStringList marred;
     for (const char* line : {"Card 1 Line 8", "Card 1 Line 9", "Card 2 Line 8", "Card 2 Line 9"}) {
-        marred << QString::fromUtf8("%1 : ASCII 1078 Glyph missing in Marred Sans: \"\u0436\" (U+0436)")
+        marred << QString::fromUtf8("%1 : U+0436 Glyph missing in Marred Sans: \"\u0436\"")
                       .arg(line);
     }
     EXPECT_EQ(r.problems.mid(3), marred);

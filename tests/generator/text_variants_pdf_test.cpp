@@ -174,8 +174,8 @@ TEST(TextVariantsPdf, AParagraphOfManyMissingGlyphsEndsSoon) {
     EXPECT_EQ(
         problems,
         (QStringList{
-            "Card 1 Line 1 : ASCII 21516 Glyph missing in DejaVu Sans: \"\u540C\" (U+540C), 50000 times",
-            "Card 1 Line 1 : ASCII 21512 Glyph missing in DejaVu Sans: \"\u5408\" (U+5408), 50000 times"}));
+            "Card 1 Line 1 : U+540C Glyph missing in DejaVu Sans: \"\u540C\", 50000 times",
+            "Card 1 Line 1 : U+5408 Glyph missing in DejaVu Sans: \"\u5408\", 50000 times"}));
     EXPECT_EQ(pdftest::count_of(pdftest::run("pdftotext -q " + pdftest::quoted(pdf) + " -").output, "?"),
               100000);
 }
@@ -220,7 +220,7 @@ TEST(TextVariantsPdf, AParagraphWrapsInItsBox) {
         run_rows("text-para", 400, 400,
                  {{"Text Para", "50", "-50", "", "0", "200", "", text, sans, "12,J", black}}, &problems);
     EXPECT_EQ(problems,
-              QStringList{"Card 1 Line 1 : ASCII 57344 Glyph missing in DejaVu Sans: \"\uE000\" (U+E000)"});
+              QStringList{"Card 1 Line 1 : U+E000 Glyph missing in DejaVu Sans: \"\uE000\""});
 
     pdf::Document measure;
     ASSERT_TRUE(measure.set_font("DejaVu Sans", 0x500, 12).ok());

@@ -545,6 +545,14 @@ TEST(TextPara, TheParagraphGoesToTheEngineWithItsLeadingAndAlignment) {
     }
 }
 
+// A character past ASCII is named by its code point, with the character itself.
+TEST(TextPara, AMissingCharacterIsNamedByItsCodePoint) {
+    EXPECT_EQ(missing_glyph_problems(U"\u0532a\U0001F600\u0532", QStringLiteral("Sans")),
+              (QStringList{"U+0532 Glyph missing in Sans: \"\u0532\", 2 times",
+                           "ASCII 97 Glyph missing in Sans: \"a\" (U+0061)",
+                           "U+1F600 Glyph missing in Sans: \"\U0001F600\""}));
+}
+
 TEST(TextPara, MissingGlyphsAreReplacedAndReportedOnce) {
     recording_target t;
     t.missing_glyphs = QStringLiteral("#%");

@@ -25,10 +25,10 @@ TEST(SpotColors, ReadsTheLinesOfTheColourList) {
     EXPECT_DOUBLE_EQ(gold.m, 0.2);
     EXPECT_DOUBLE_EQ(gold.k, 0.1);
     EXPECT_FALSE(spot_color_from_line("Warm|0-0 .5 .5 0").is_spot);
-    // Two blanks make an empty field, and the values after it move one place on.
-    const spot_color shifted = spot_color_from_line("Odd|1-.1  .3 .4");
-    EXPECT_DOUBLE_EQ(shifted.m, 0);
-    EXPECT_DOUBLE_EQ(shifted.y, 0.3);
+    // Two blanks between values are one gap: no value moves a place on.
+    const spot_color spaced = spot_color_from_line("Odd|1-.1  .3 .4 0");
+    EXPECT_DOUBLE_EQ(spaced.m, 0.3);
+    EXPECT_DOUBLE_EQ(spaced.y, 0.4);
     const spot_color bare = spot_color_from_line("Bare");
     EXPECT_EQ(bare.name, "Bare");
     EXPECT_TRUE(bare.is_spot);

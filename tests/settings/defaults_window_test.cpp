@@ -1,9 +1,11 @@
 #include "base/file_types.h"
+#include "print/spot_colors.h"
 #include "settings/defaults_file.h"
 #include "settings/defaults_tool.h"
 #include "settings/defaults_window.h"
 #include "settings/presets.h"
 #include "settings_fixture.h"
+#include "support/faulty_disk.h"
 #include "support/modal_window.h"
 #include "support/test_paths.h"
 #include "ui/common/cmyk_editor_widget.h"
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <deque>
 #include <sys/stat.h>
 
 using namespace mergix;
@@ -75,7 +78,7 @@ TEST_F(DefaultsWindow, OpensEmptyWithNothingPending) {
 }
 
 TEST_F(DefaultsWindow, ShowsTheFirstPresetAndRestoresTheUnitOnClose) {
-    write_file("defaults.txt", two_presets());
+    write_file("defaults.txt", two_whole_presets());
     secrets[sql_password_key()] = "pw";
     defaults_window w(settings);
     EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
@@ -307,7 +310,7 @@ TEST_F(DefaultsWindow, CutMarksOfANewPresetInTheOpeningUnit) {
         EXPECT_EQ(w.sh_wd->text(), "") << c.unit;
         w.reject();
     }
-    write_file("defaults.txt", two_presets());
+    write_file("defaults.txt", two_whole_presets());
     settings.pref_unit = "in";
     defaults_window w(settings);
     EXPECT_EQ(w.set_name->text(), "A4");
@@ -560,9 +563,9 @@ TEST_F(DefaultsWindow, AnImportCutShortOrBrokenByHandChangesNothing) {
         {"a garbled length", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX:sh_wd:12.6O\r\n",
          "Line 3 of in.txt holds no number for sh_wd (\"12.6O\")"},
         {"a garbled kind", "ORVANE PLAXON Defaults\r\nX:type:sheat\rX:sh_wd:12\r\n",
-         "Line 2 of in.txt holds no kind of preset (sheet or plate) for type"},
+         "Line 2 of in.txt holds no kind of preset (sheet or plate) for type (\"sheat\")"},
         {"a garbled unit", "ORVANE PLAXON Defaults\r\nX:type:sheet\rX:pref_unit:nm\r\n",
-         "Line 3 of in.txt holds no unit (mm, in, cm or pt) for pref_unit"},
+         "Line 3 of in.txt holds no unit (mm, in, cm or pt) for pref_unit (\"nm\")"},
         {"a font line cut short", "ORVANE PLAXON Defaults\r\ndefault_font~Aria",
          "Line 2 of in.txt is no font line (default_font~font,style,size)"},
         {"a garbled count", "ORVANE PLAXON Defaults\r\ndefault_font~Arial,Normal,10~1x\r\nX:type:sheet\r\n",
@@ -727,9 +730,11 @@ TEST_F(DefaultsWindow, RefusesWhatTheFilesCannotGiveBack) {
     w.add_button->click();
     EXPECT_EQ(names(w.paper_names), QStringList{"Job A"});
 
-    const std::pair<const char*, const char*> colours[] = {
+    const std::pair<QString, const char*> colours[] = {
         {"Red|Spot", "A color name cannot hold \"|\", \":\" or a line break."},
         {"", "Please enter a name for the color."},
+        // A PDF names an ink in at most 127 bytes.
+        {QString(64, QChar(0xE9)), "A color name can hold at most 127 bytes (in UTF-8); this one holds 128."},
     };
     for (const auto& [name, message] : colours) {
         w.sname->setText(name);
@@ -838,7 +843,7 @@ TEST_F(DefaultsWindow, TellsWhatReadingAndSavingTheFileMet) {
     defaults_window w(settings);
     EXPECT_EQ(prompter->messages, QStringList{"Unable to open defaults folder"});
 
-    // Without a secret store the user hears of it before the failed write.
+    // A save over a file that cannot be read is refused: what it holds would be lost.
     store->running = false;
     QTest::keyClicks(w.set_name, "Job");
     w.sh_wd->setText("100");
@@ -846,10 +851,9 @@ TEST_F(DefaultsWindow, TellsWhatReadingAndSavingTheFileMet) {
     w.add_button->click();
     w.sql_pass->setText("pw");
     w.save_button->click();
-    ASSERT_EQ(prompter->messages.size(), 3);
-    EXPECT_EQ(prompter->messages.at(1), no_secret_store_message());
-    EXPECT_TRUE(prompter->messages.at(2).startsWith("Unable to write defaults.txt: "))
-        << prompter->messages.at(2).toStdString();
+    ASSERT_EQ(prompter->messages.size(), 2);
+    EXPECT_TRUE(prompter->messages.at(1).startsWith("Unable to save defaults.txt: the file cannot be read"))
+        << prompter->messages.at(1).toStdString();
     EXPECT_TRUE(w.save_button->isEnabled());
 
     // A pipe or a device chosen to import is told as one and never opened.
@@ -922,4 +926,190 @@ TEST_F(DefaultsWindow, TwoCopiesOnOneFolderKeepEachOthersSaves) {
     EXPECT_EQ(read_file("spot.txt"), "Grey|0-0 0 0 .50\r\nGold|0-0 0 .80 0");
     ASSERT_EQ(b.spot_box->rowCount(), 2);
     EXPECT_EQ(b.spot_box->item(1, 0)->text(), "Gold");
+}
+
+// A defaults.txt that could not be read as the window opened is never written over with what the window
+// holds: Clear refuses while it still cannot be read, and a save once the disk reads again keeps its presets.
+TEST_F(DefaultsWindow, AFailedReadIsNeverSavedOver) {
+    QDir().mkpath(path("defaults.txt")); // a folder in the file's place cannot be read as a file
+    settings.sql_connection = {"sql.example", "3307", "jobs", "anna", ""}; // as the start read them
+    defaults_window w(settings);
+    EXPECT_EQ(prompter->messages, QStringList{"Unable to open defaults folder"});
+    EXPECT_EQ(w.paper_names->rowCount(), 0);
+
+    prompter->yes_no_answers = {true};
+    w.clear_button->click();
+    EXPECT_TRUE(prompter->messages.last().startsWith("Unable to clear defaults.txt: the file cannot be read"))
+        << prompter->messages.last().toStdString();
+
+    // The disk reads again: the file holds what it held.
+    QDir().rmdir(path("defaults.txt"));
+    write_file("defaults.txt", two_whole_presets());
+    QTest::keyClicks(w.set_name, "Job");
+    w.sh_wd->setText("100");
+    w.sh_ht->setText("100");
+    w.add_button->click();
+    w.save_button->click();
+    EXPECT_EQ(prompter->messages.last(),
+              "defaults.txt could not be read before; Sheet presets it holds were kept: A4, Big.");
+    EXPECT_EQ(names(w.paper_names), (QStringList{"Job", "A4", "Big"}));
+    program_settings fresh;
+    fresh.defaults_file = path("defaults.txt");
+    ASSERT_TRUE(load_defaults_file(fresh).ok());
+    EXPECT_EQ(fresh.sheet_presets.names, (QStringList{"Job", "A4", "Big"}));
+    EXPECT_EQ(fresh.sql_connection.host, "sql.example"); // the start's, which the window kept
+    w.reject();
+}
+
+// Lines of defaults.txt that do not read as written are told as the window opens, and neither a save nor a
+// Clear replaces them without a yes.
+TEST_F(DefaultsWindow, LinesNotReadAsWrittenAreReplacedOnlyAfterAYes) {
+    const QByteArray broken = QByteArray(two_whole_presets()).replace("Big:sh_wd:26", "Big:sh_wd:26,5");
+    write_file("defaults.txt", broken);
+    defaults_window w(settings);
+    ASSERT_EQ(prompter->messages.size(), 1);
+    EXPECT_EQ(prompter->messages.first(),
+              "defaults.txt was not read as written:\nLine 19 of defaults.txt holds "
+              "no number for sh_wd (\"26,5\"): preset Big was left out.");
+    EXPECT_EQ(names(w.paper_names), QStringList{"A4"});
+
+    w.set_name->setText("Job");
+    w.sh_wd->setText("100");
+    w.sh_ht->setText("100");
+    w.add_button->click();
+    for (QPushButton* button : {w.save_button, w.clear_button}) {
+        prompter->yes_no_answers =
+            button == w.clear_button ? std::deque<bool>{true, false} : std::deque<bool>{false};
+        button->click();
+        EXPECT_TRUE(prompter->messages.last().endsWith("Replace it anyway ?"))
+            << prompter->messages.last().toStdString();
+        EXPECT_EQ(read_file("defaults.txt"), broken);
+    }
+    EXPECT_TRUE(w.save_button->isEnabled());
+    prompter->yes_no_answers = {true};
+    w.save_button->click();
+    EXPECT_FALSE(w.save_button->isEnabled());
+    const defaults_contents saved = parse_defaults_text(QString::fromUtf8(read_file("defaults.txt")));
+    EXPECT_EQ(saved.sheets.names, (QStringList{"A4", "Job"}));
+    EXPECT_TRUE(saved.faults.isEmpty());
+    w.reject();
+}
+
+// spot.txt by hand: two blanks between values are one gap; a comma decimal, a value past 1 and a value of two
+// numbers are told and left out, and SAVE writes over them only after a yes.
+TEST_F(DefaultsWindow, SpotLinesNotReadAsWrittenAreToldAndKept) {
+    const QByteArray hand = "Gold|1-0  1 1 0\r\nComma|1-0,95 0 0 0\r\nTwo|1-95 100\r\nWarm|0-0 .5 .5 0";
+    write_file("spot.txt", hand);
+    defaults_window w(settings);
+    ASSERT_EQ(prompter->messages.size(), 1);
+    EXPECT_EQ(prompter->messages.first(),
+              "spot.txt was not read as written:\n"
+              "Line 2 of spot.txt holds no color value (a flag 0 or 1, \"-\", four fractions from 0 to 1) "
+              "(\"1-0,95 0 0 0\").\n"
+              "Line 3 of spot.txt holds no color value (a flag 0 or 1, \"-\", four fractions from 0 to 1) "
+              "(\"1-95 100\").");
+    ASSERT_EQ(w.spot_box->rowCount(), 2);
+    const std::vector<spot_color> read = read_spot_colors(path("spot.txt"));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].name, "Gold");
+    EXPECT_EQ((std::array<double, 4>{read[0].c, read[0].m, read[0].y, read[0].k}),
+              (std::array<double, 4>{0, 1, 1, 0}));
+
+    prompter->yes_no_answers = {false};
+    w.PushButton2->click();
+    EXPECT_EQ(read_file("spot.txt"), hand);
+    prompter->yes_no_answers = {true};
+    w.PushButton2->click();
+    EXPECT_EQ(read_file("spot.txt"), "Gold|1-0  1 1 0\r\nWarm|0-0 .5 .5 0");
+    EXPECT_EQ(prompter->messages.last(), "Colors saved.");
+    w.reject();
+}
+
+// On a disk whose reads of defaults.txt fail, the window opens empty and neither Clear nor a save touches
+// the file; once the disk reads again, a save keeps every preset the file holds.
+TEST_F(DefaultsWindow, AReadThatFailsOnTheDiskThenASaveKeepsEveryPreset) {
+    const QString folder = path("data");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString backing = folder + ".backing/defaults.txt";
+    const int code =
+        mergix_test::checked_on_faulty_disk(folder.toStdString(), [&](mergix_test::faulty_disk& disk) {
+            settings.defaults_file = folder + "/defaults.txt";
+            settings.spot_file = folder + "/spot.txt";
+            QFile file(settings.defaults_file);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(two_whole_presets());
+            file.close();
+            disk.fail("read", "defaults.txt");
+            defaults_window w(settings);
+            EXPECT_EQ(prompter->messages, QStringList{"Unable to open defaults folder"});
+            EXPECT_EQ(w.paper_names->rowCount(), 0);
+            prompter->yes_no_answers = {true};
+            w.clear_button->click();
+            EXPECT_TRUE(prompter->messages.last().startsWith(
+                "Unable to clear defaults.txt: the file cannot be read"));
+            w.set_name->setText("Job");
+            w.sh_wd->setText("100");
+            w.sh_ht->setText("100");
+            w.add_button->click();
+            w.save_button->click();
+            EXPECT_TRUE(
+                prompter->messages.last().startsWith("Unable to save defaults.txt: the file cannot be read"));
+            QFile kept(backing);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), two_whole_presets());
+            kept.close();
+
+            disk.heal();
+            w.save_button->click();
+            EXPECT_FALSE(w.save_button->isEnabled());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            const defaults_contents saved = parse_defaults_text(QString::fromUtf8(kept.readAll()));
+            EXPECT_EQ(saved.sheets.names, (QStringList{"Job", "A4", "Big"}));
+            w.reject();
+        });
+    if (code == mergix_test::no_faulty_disk) {
+        GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+    }
+    EXPECT_EQ(code, 0);
+}
+
+// defaults.txt as a Windows editor saves it: "Unicode" (UTF-16 with its mark) reads whole and is saved back
+// as UTF-8; Windows-1252 has its line told, and Clear asks before it drops that line with the presets.
+TEST_F(DefaultsWindow, Utf16AndWindows1252FilesThroughSaveAndClear) {
+    const QString text = QString::fromUtf8(two_whole_presets());
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    write_file("defaults.txt", utf16);
+    {
+        defaults_window w(settings);
+        EXPECT_TRUE(prompter->messages.isEmpty()) << prompter->messages.join('|').toStdString();
+        EXPECT_EQ(names(w.paper_names), (QStringList{"A4", "Big"}));
+        EXPECT_EQ(w.sql_host->text(), "sql.example");
+        w.font_size->setText("11");
+        w.save_button->click();
+        EXPECT_FALSE(w.save_button->isEnabled());
+        const QByteArray saved = read_file("defaults.txt");
+        EXPECT_TRUE(
+            saved.startsWith("default_font~Courier,Bold,11\r\ndefault_sql~sql.example,3307,jobs,anna,\r\n"))
+            << saved.toStdString();
+        EXPECT_EQ(parse_defaults_text(QString::fromUtf8(saved)).sheets.blocks,
+                  parse_defaults_text(text).sheets.blocks);
+        w.reject();
+    }
+
+    const QByteArray latin = two_whole_presets() + "B\xF6gen:type:sheet\r\n";
+    write_file("defaults.txt", latin);
+    defaults_window w(settings);
+    EXPECT_EQ(prompter->messages.last(),
+              "defaults.txt was not read as written:\nLine 22 of defaults.txt holds "
+              "bytes that are no text: preset B\uFFFDgen was left out.");
+    prompter->yes_no_answers = {true, false};
+    w.clear_button->click();
+    EXPECT_EQ(read_file("defaults.txt"), latin);
+    prompter->yes_no_answers = {true, true};
+    w.clear_button->click();
+    EXPECT_EQ(read_file("defaults.txt"),
+              "default_font~courier,Bold,12\r\ndefault_sql~sql.example,3307,jobs,anna,\r\n");
+    EXPECT_EQ(w.paper_names->rowCount(), 0);
+    w.reject();
 }

@@ -9,6 +9,7 @@
 #include "settings/secret_store.h"
 #include "settings/settings_fixture.h"
 #include "shell/startup.h"
+#include "support/faulty_disk.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
 
@@ -279,4 +280,176 @@ TEST(SystemFonts, DefaultFontFallback) {
     ASSERT_FALSE(helvetica.value.general_fallback) << "setup installs the URW and Liberation fonts";
     const QString stand_in = QString::fromStdString(helvetica.value.font->family);
     EXPECT_EQ(default_font_for(QString(), {QStringLiteral("C059"), stand_in}), stand_in);
+}
+
+// The data folder's files as a hand or an editor leaves them: read as written (UTF-16 after its byte-order
+// mark, blanks around a pref.txt value), or the line and the value told and left out, the rest read.
+TEST_F(Startup, StoredFilesAreReadAsWrittenOrTold) {
+    const auto utf16 = [](const QString& text, bool little) {
+        QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            bytes.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return bytes;
+    };
+    const QString head = QStringLiteral("default_font~Arial,Bold,11\r\ndefault_sql~h,3307,d,u,\r\n");
+    const QString a4 = QStringLiteral("A4:type:sheet\rA4:pref_unit:mm\rA4:sh_wd:210.00\rA4:sh_ht:297.00\r\n");
+    const auto big = [](const char* line) {
+        return QStringLiteral("Big:type:sheet\rBig:pref_unit:mm\r") + QString::fromUtf8(line) +
+               QStringLiteral("\rBig:sh_ht:475.00\r\n");
+    };
+    const struct {
+        const char* what;
+        QByteArray defaults;
+        QByteArray pref;
+        QStringList sheets;
+        const char* unit;
+        QString told; // the start's one message, empty for none
+    } cases[] = {
+        {"UTF-16LE",
+         utf16(head + QStringLiteral("B\u00F6gen A3:type:sheet\r\n"), true),
+         {},
+         {QStringLiteral("B\u00F6gen A3")},
+         "mm",
+         {}},
+        {"UTF-16BE", utf16(head + a4, false), utf16(QStringLiteral("pref_unit~cm"), true), {"A4"}, "cm", {}},
+        {"Windows-1252",
+         (head + a4).toUtf8() + "B\xF6gen A3:type:sheet\r\n",
+         {},
+         {"A4"},
+         "mm",
+         QStringLiteral("Line 7 of defaults.txt holds bytes that are no text: preset B\uFFFDgen A3 was left "
+                        "out.")},
+        {"a comma decimal",
+         (head + a4 + big("Big:sh_wd:320,5")).toUtf8(),
+         {},
+         {"A4"},
+         "mm",
+         QStringLiteral("Line 9 of defaults.txt holds no number for sh_wd (\"320,5\"): preset Big was left "
+                        "out.")},
+        {"a unit suffix",
+         (head + big("Big:sh_wd:12.6in") + a4).toUtf8(),
+         {},
+         {"A4"},
+         "mm",
+         QStringLiteral("Line 5 of defaults.txt holds no number for sh_wd (\"12.6in\")")},
+        {"nan",
+         (head + big("Big:sh_wd:nan")).toUtf8(),
+         {},
+         {},
+         "mm",
+         QStringLiteral("Line 5 of defaults.txt holds no number for sh_wd (\"nan\")")},
+        {"max",
+         (head + big("Big:sh_wd:max")).toUtf8(),
+         {},
+         {},
+         "mm",
+         QStringLiteral("Line 5 of defaults.txt holds no number for sh_wd (\"max\")")},
+        {"an unknown unit",
+         (head + a4 + QStringLiteral("P:type:sheet\rP:pref_unit:inch\r\n")).toUtf8(),
+         {},
+         {"A4"},
+         "mm",
+         QStringLiteral("Line 8 of defaults.txt holds no unit (mm, in, cm or pt) for pref_unit (\"inch\")")},
+        {"a size past any sheet",
+         (head + big("Big:sh_wd:1e30") + a4).toUtf8(),
+         {},
+         {"A4"},
+         "mm",
+         QStringLiteral("Line 5 of defaults.txt holds a length out of range for sh_wd (\"1e30\")")},
+        {"a type line not first",
+         (head + QStringLiteral("X:pref_unit:mm\rX:type:sheet\rX:sh_wd:1\r\n") + a4).toUtf8(),
+         {},
+         {"A4"},
+         "mm",
+         QStringLiteral(
+             "Line 4 of defaults.txt holds the type line after other lines of the preset: preset X "
+             "was left out.")},
+        {"a font size that is no number",
+         "default_font~Courier,Bold,nan\r\n" + a4.toUtf8(),
+         {},
+         {"A4"},
+         "mm",
+         QStringLiteral(
+             "Line 1 of defaults.txt holds no number for the font size (\"nan\"): the default font "
+             "was not read.")},
+        {"a blank after the unit", {}, "pref_unit~in |view_vorozad~1", {}, "in", {}},
+        {"an unknown pref unit",
+         {},
+         "pref_unit~inch",
+         {},
+         "mm",
+         QStringLiteral(
+             "Line 1 of pref.txt holds no unit (mm, in, cm or pt) for pref_unit (\"inch\"): the unit "
+             "is mm.")},
+        {"pref.txt in Windows-1252",
+         {},
+         "pref_unit~in|x~\xE9",
+         {},
+         "mm",
+         QStringLiteral(
+             "Line 1 of pref.txt holds bytes that are no text (UTF-8, or UTF-16 after a byte-order "
+             "mark): the unit is mm.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data_.toStdString());
+        if (!c.defaults.isEmpty()) {
+            write_data_file("defaults.txt", c.defaults);
+        }
+        if (!c.pref.isEmpty()) {
+            write_data_file("pref.txt", c.pref);
+        }
+        settings = program_settings();
+        const startup_result result = run_startup(settings);
+        ASSERT_TRUE(result.installed);
+        EXPECT_EQ(settings.sheet_presets.names, c.sheets);
+        EXPECT_EQ(settings.sheet_presets.names.size(), settings.sheet_presets.blocks.size());
+        EXPECT_EQ(settings.pref_unit, c.unit);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join('|').toStdString();
+        } else {
+            ASSERT_EQ(result.messages.size(), 1);
+            EXPECT_TRUE(result.messages.first().contains(c.told)) << result.messages.first().toStdString();
+        }
+        if (c.defaults.startsWith("\xFF\xFE") || c.defaults.startsWith("\xFE\xFF")) {
+            EXPECT_EQ(settings.default_font, "Arial");
+            EXPECT_EQ(settings.sql_connection.port, "3307");
+        }
+    }
+}
+
+// A read of pref.txt or defaults.txt that fails on the disk is told at the start, not taken for no file.
+TEST_F(Startup, AFailedReadOfADataFileIsTold) {
+    const QString folder = root_ + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code =
+        mergix_test::checked_on_faulty_disk(folder.toStdString(), [&](mergix_test::faulty_disk& disk) {
+            use_data_folder(folder + QStringLiteral("/mergix"));
+            write_data_file("pref.txt", "pref_unit~in");
+            write_data_file("defaults.txt", "default_font~Arial,Normal,10\r\nA4:type:sheet\r\n");
+            for (const char* name : {"pref.txt", "defaults.txt"}) {
+                SCOPED_TRACE(name);
+                disk.heal();
+                disk.fail("read", name);
+                settings = program_settings();
+                const startup_result result = run_startup(settings);
+                ASSERT_TRUE(result.installed);
+                ASSERT_EQ(result.messages.size(), 1);
+                if (std::string(name) == "pref.txt") {
+                    EXPECT_EQ(result.messages.first(), "Unable to read " +
+                                                           QDir::toNativeSeparators(data_ + "/pref.txt") +
+                                                           ": the unit is mm.");
+                    EXPECT_EQ(settings.sheet_presets.names, QStringList{"A4"});
+                } else {
+                    EXPECT_EQ(result.messages.first(), "Unable to open defaults folder");
+                    EXPECT_EQ(settings.pref_unit, "in");
+                }
+            }
+        });
+    if (code == mergix_test::no_faulty_disk) {
+        GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+    }
+    EXPECT_EQ(code, 0);
 }

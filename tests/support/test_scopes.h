@@ -54,6 +54,29 @@ private:
     QByteArray previous_;
 };
 
+// While it lives, the environment variable `name` holds `value`; it is set back (or removed) when it ends.
+class environment_variable {
+public:
+    environment_variable(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~environment_variable() {
+        if (had_) {
+            qputenv(name_, previous_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    environment_variable(const environment_variable&) = delete;
+    environment_variable& operator=(const environment_variable&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray previous_;
+};
+
 // While it lives, the files this process writes end at `bytes`: a write past that fails (EFBIG) instead of
 // ending the process, as a full disk fails it.
 class file_size_limit {

@@ -35,7 +35,8 @@ TEST_F(ui_common_test, ColourMenusWithoutSpotFile) {
 }
 
 TEST_F(ui_common_test, ColourMenusWithSpotFile) {
-    write_spot("Orange|0-0 .50 1 0\r\nGold|1-0 .20 .80 .05\r\nCustom|0-1 0 0 0");
+    // Two blanks between values are one gap; a line whose value is not as written is left out.
+    write_spot("Orange|0-0  .50 1 0\r\nGold|1-0 .20 .80 .05\r\nCustom|0-1 0 0 0\r\nComma|0-0,5 0 0 0");
     color_picker full(settings.spot_file);
     color_picker_light light(settings.spot_file);
     EXPECT_EQ(full.cname.mid(9), (QStringList{"Custom", "Gradient", "Orange", "S-Gold", "Custom", "Random"}));

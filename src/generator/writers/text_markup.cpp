@@ -148,7 +148,11 @@ void split_markup(measured_markup& out, const font_state& start, const font_stat
             return;
         }
         if (kind == piece_kind::colour) {
-            out.pieces.push_back({markup_piece::kind::colour, {}, {}, 0, parse_cmyk(piece.mid(3))});
+            if (const colour_side side = parse_side(piece.mid(3)); side.kind == side_kind::spot) {
+                out.pieces.push_back({markup_piece::kind::spot_colour, side.spot_name, {}, 0, {}});
+            } else {
+                out.pieces.push_back({markup_piece::kind::colour, {}, {}, 0, parse_cmyk(piece.mid(3))});
+            }
             return;
         }
         if (kind == piece_kind::element_colour) {
@@ -198,10 +202,9 @@ double markup_width(draw_target& target, const font_state& start, const font_sta
 
 font_state draw_measured(draw_target& target, const measured_markup& line,
                          const std::function<void()>& element_fill, const run_writer& write_run,
-                         const font_state* selected) {
+                         const font_state* selected, const spot_filler& spot_fill) {
     bool colour_changed = false;
-    bool element_colour = false;
-    const cmyk* pending = nullptr;
+    const markup_piece* pending = nullptr;
     double pen = 0;
     // Runs of a line of several fonts are pieces of one line: their blanks at either end go as the line's
     // reading goes (a blank before an Arabic run in a German line stays before it), not as the run's own.
@@ -224,15 +227,18 @@ font_state draw_measured(draw_target& target, const measured_markup& line,
     for (const markup_piece& piece : line.pieces) {
         if (piece.what != markup_piece::kind::run) {
             colour_changed = true;
-            element_colour = piece.what == markup_piece::kind::element_colour;
-            pending = &piece.colour;
+            pending = &piece;
             continue;
         }
         if (colour_changed) {
-            if (element_colour) {
+            if (pending->what == markup_piece::kind::element_colour) {
                 element_fill();
+            } else if (pending->what == markup_piece::kind::spot_colour) {
+                if (spot_fill) {
+                    spot_fill(pending->text);
+                }
             } else {
-                target.set_fill_color(*pending);
+                target.set_fill_color(pending->colour);
             }
             colour_changed = false;
         }
@@ -251,9 +257,10 @@ font_state draw_measured(draw_target& target, const measured_markup& line,
 }
 
 font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
-                       const std::function<void()>& element_fill, const run_writer& write_run) {
+                       const std::function<void()>& element_fill, const run_writer& write_run,
+                       const spot_filler& spot_fill) {
     return draw_measured(target, measure_markup(target, element, element, scale, line), element_fill,
-                         write_run);
+                         write_run, nullptr, spot_fill);
 }
 
 } // namespace mergix::generator

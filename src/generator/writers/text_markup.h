@@ -3,7 +3,7 @@
 //
 //   $fn<name>  font name          $fs<size>  size in points      $ft<word>  Normal, Bold, Italic, BoldItalic
 //   $df        the element's font, style and size                 $cc<c m y k> fill colour
-//   $dc        the element's fill colour
+//   $dc        the element's fill colour                          $ccS-<name>  fill in a spot colour
 //
 // A line is measured once into its pieces (each run with the font it is drawn in and its width) and drawn
 // from those measures, so it draws exactly as wide as it measures.
@@ -40,9 +40,9 @@ bool single_run(const QString& line);
 // A marked-up text measured: its text runs and colour codes in order, each run with the font it is drawn
 // in (its size multiplied by the scale) and its width.
 struct markup_piece {
-    enum class kind : char { run, colour, element_colour };
+    enum class kind : char { run, colour, element_colour, spot_colour };
     kind what = kind::run;
-    QString text;    // a run's text
+    QString text;    // a run's text, or a spot colour's name
     font_state font; // a run's font
     double width = 0;
     cmyk colour{}; // a "$cc" code's colour
@@ -75,13 +75,17 @@ double markup_width(draw_target& target, const font_state& start, const font_sta
 // calls `element_fill` to set the element's fill colour again. Each run is written by `write_run` at its pen
 // position when one is given (fonts and colours already set), else on the baseline. `selected`, when given,
 // is the font the target holds already. Returns the font state the line's codes end in.
+// A "$ccS-<name>" code calls `spot_fill` with the name to set the fill to that spot colour (or tell why it
+// cannot); without one it sets nothing.
 using run_writer = std::function<void(double pen, const QString& run)>;
+using spot_filler = std::function<void(const QString& name)>;
 font_state draw_measured(draw_target& target, const measured_markup& line,
                          const std::function<void()>& element_fill, const run_writer& write_run = {},
-                         const font_state* selected = nullptr);
+                         const font_state* selected = nullptr, const spot_filler& spot_fill = {});
 
 // Measures a marked-up line started in the element's font at `scale` and draws it.
 font_state draw_markup(draw_target& target, const font_state& element, double scale, const QString& line,
-                       const std::function<void()>& element_fill, const run_writer& write_run = {});
+                       const std::function<void()>& element_fill, const run_writer& write_run = {},
+                       const spot_filler& spot_fill = {});
 
 } // namespace mergix::generator

@@ -104,11 +104,14 @@ QStringList missing_glyph_problems(std::u32string_view missing, const QString& f
     }
     QStringList out;
     for (const char32_t c : order) {
+        const QString hex = QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+        const QString character = QString::fromUcs4(&c, 1);
+        // Only a code below 128 is an ASCII code; any other is named as a code point.
         QString line =
-            QStringLiteral("ASCII %1 Glyph missing in %2: \"%3\" (U+%4)")
-                .arg(static_cast<uint>(c))
-                .arg(font_name, QString::fromUcs4(&c, 1),
-                     QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper());
+            c < 128 ? QStringLiteral("ASCII %1 Glyph missing in %2: \"%3\" (U+%4)")
+                          .arg(static_cast<uint>(c))
+                          .arg(font_name, character, hex)
+                    : QStringLiteral("U+%1 Glyph missing in %2: \"%3\"").arg(hex, font_name, character);
         if (counts[c] > 1) {
             line += QStringLiteral(", %1 times").arg(counts[c]);
         }

@@ -25,8 +25,9 @@ void write_var_ptext(draw_target& target, const writer_context& context);
 QString paragraph_commands(QString text, const QString& font_name);
 
 // The problem lines of the characters a row's font lacks, one per character in the order first met:
-// "ASCII <code> Glyph missing in <font>: "<character>" (U+<hex>)", with ", <n> times" after it when the
-// character is missing more than once.
+// "ASCII <code> Glyph missing in <font>: "<character>" (U+<hex>)" for a code below 128, else "U+<hex> Glyph
+// missing in <font>: "<character>"", with ", <n> times" after it when the character is missing more than
+// once.
 QStringList missing_glyph_problems(std::u32string_view missing, const QString& font_name);
 
 } // namespace mergix::generator

@@ -198,8 +198,11 @@ private:
             write_string(t_, pen, 0, run);
             t_.restore_graphic_state();
         };
-        size_ = (measured_ ? draw_measured(t_, *measured_, fill, write)
-                           : draw_markup(t_, base_, 1.0, line, fill, write))
+        const auto spot = [this](const QString& name) {
+            apply_side(t_, c_, {side_kind::spot, name, {}}, true);
+        };
+        size_ = (measured_ ? draw_measured(t_, *measured_, fill, write, nullptr, spot)
+                           : draw_markup(t_, base_, 1.0, line, fill, write, spot))
                     .size;
     }
 

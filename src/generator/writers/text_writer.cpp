@@ -420,12 +420,17 @@ private:
         draw_runs(*measures);
     }
 
+    // The fill of a "$ccS-<name>" code: that spot colour, or a problem line when it is not registered.
+    spot_filler spot_fill() const {
+        return [this](const QString& name) { apply_side(t_, c_, {side_kind::spot, name, {}}, true); };
+    }
+
     // A measured line from the pen position 0, its first run in the font the row selected last when it is
     // that one.
     void draw_runs(const measured_markup& line) {
         draw_measured(
             t_, line, [this] { apply_side(t_, c_, colour_.fill, true); }, {},
-            selected_ ? &selected_font_ : nullptr);
+            selected_ ? &selected_font_ : nullptr, spot_fill());
         selected_ = false;
     }
 
@@ -443,7 +448,9 @@ private:
         set_paint();
         const font_state prepared{element_.family, element_.style, working_};
         const measured_markup runs = measure_markup(t_, prepared, prepared, 1.0, line, true);
-        working_ = draw_measured(t_, runs, [this] { apply_side(t_, c_, colour_.fill, true); }).size;
+        working_ = draw_measured(
+                       t_, runs, [this] { apply_side(t_, c_, colour_.fill, true); }, {}, nullptr, spot_fill())
+                       .size;
         selected_ = false;
     }
 
