@@ -81,6 +81,20 @@ QString entry_error_words(int error, const QString& folder, const QString& name)
     return error_words(error);
 }
 
+QString vanished_folder_words(const QString& path) {
+    QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir()) {
+        return {};
+    }
+    // Up to the last folder that is there: the one below it is the folder that went.
+    for (QString up = QFileInfo(folder).absolutePath(); up != folder && !QFileInfo(up).isDir();
+         up = QFileInfo(up).absolutePath()) {
+        folder = up;
+    }
+    return QStringLiteral("its folder ") + QFileInfo(folder).fileName() +
+           QStringLiteral(" is no longer there");
+}
+
 bool not_a_file(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isFile();

@@ -21,6 +21,11 @@ QString error_words_of_text(const QString& text);
 // file or an invalid argument), each in its own words; any other error as error_words says it.
 QString entry_error_words(int error, const QString& folder, const QString& name);
 
+// The words for a file at `path` that went because its folder did, after "Unable to read <name>: ": "its
+// folder jobs is no longer there", naming the first folder on its path that is gone; empty when the
+// file's own folder is there.
+QString vanished_folder_words(const QString& path);
+
 // True when something is at `path` that is no plain file: a named pipe, a device, a socket (or a folder).
 // Opening or reading such a name as a file could wait for ever for something to write into it.
 bool not_a_file(const QString& path);
