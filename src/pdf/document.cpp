@@ -746,6 +746,12 @@ Result<std::optional<PageSource>> Engine::page_source(int page) const {
                    {file.bytes, file.size, file.stamp, file.plain_pages, file.pages_inherit, file.objects}});
 }
 
+void Engine::note_failed_read(const std::string& path) {
+    if (failed_read.empty()) {
+        failed_read = path;
+    }
+}
+
 std::vector<std::string> Engine::import_file_paths() const {
     std::vector<std::string> paths;
     for (const auto& file : files) {

@@ -179,9 +179,9 @@ public:
     // caller that passed those warnings on tell the user at the end.
     std::vector<Repair> take_repairs();
 
-    // The path of the first import file a read failed on (`read_failed`) since the last call, empty when
-    // none has: what was made of it is not to be kept, whichever call met the failure and whatever it made
-    // of it.
+    // The path of the first import file a read failed on (`read_failed`) since the last call, as it was
+    // imported or a page of the document was rendered from it, empty when none has: what was made of it is
+    // not to be kept, whichever call met the failure and whatever it made of it.
     std::string take_failed_read();
 
     // Engine-wide import settings. Flags containing "import everything" make whole-page imports copy

@@ -632,8 +632,8 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
 Result<ImportFile> Document::open_import_file(const std::string& path, PasswordType type,
                                               const std::string& password) {
     Result<ImportFile> opened = open_import(*engine_, path, type, password);
-    if (opened.status.code == Code::read_failed && engine_->failed_read.empty()) {
-        engine_->failed_read = path;
+    if (opened.status.code == Code::read_failed) {
+        engine_->note_failed_read(path);
     }
     return opened;
 }
@@ -696,8 +696,8 @@ Status Document::close_import_file(ImportFile file) {
         e.doc->copiers.erase(file.id);
     }
     ImportFileData& data = *e.files[file.id];
-    if (!data.failed_read_taken && data.reads && data.reads->read_failure() != 0 && e.failed_read.empty()) {
-        e.failed_read = data.path;
+    if (!data.failed_read_taken && data.reads && data.reads->read_failure() != 0) {
+        e.note_failed_read(data.path);
     }
     data.open = false;
     data.pages.clear();

@@ -447,6 +447,7 @@ public:
     void add_listener(DocumentListener* listener) override { listeners.push_back(listener); }
     Result<std::optional<PageSource>> page_source(int page) const override;
     std::vector<std::string> import_file_paths() const override;
+    void note_failed_read(const std::string& path) override;
 
     // Drawing helpers
     Status drawable() const;                // ok when the current page can be drawn on
