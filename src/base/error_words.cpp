@@ -91,6 +91,20 @@ bool is_memory_shortage(const std::exception& e) {
     return system != nullptr && system->code() == std::errc::resource_unavailable_try_again;
 }
 
+QString vanished_folder_words(const QString& path) {
+    QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir()) {
+        return {};
+    }
+    // Up to the last folder that is there: the one below it is the folder that went.
+    for (QString up = QFileInfo(folder).absolutePath(); up != folder && !QFileInfo(up).isDir();
+         up = QFileInfo(up).absolutePath()) {
+        folder = up;
+    }
+    return QStringLiteral("its folder ") + QFileInfo(folder).fileName() +
+           QStringLiteral(" is no longer there");
+}
+
 bool not_a_file(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isFile();

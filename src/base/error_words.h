@@ -26,6 +26,11 @@ QString entry_error_words(int error, const QString& folder, const QString& name)
 // (std::system_error EAGAIN, which pthread_create gives when the address space holds no room for its stack).
 bool is_memory_shortage(const std::exception& e);
 
+// The words for a file at `path` that went because its folder did, after "Unable to read <name>: ": "its
+// folder jobs is no longer there", naming the first folder on its path that is gone; empty when the
+// file's own folder is there.
+QString vanished_folder_words(const QString& path);
+
 // True when something is at `path` that is no plain file: a named pipe, a device, a socket (or a folder).
 // Opening or reading such a name as a file could wait for ever for something to write into it.
 bool not_a_file(const QString& path);

@@ -233,6 +233,7 @@ private:
     void restore();
     void need(const pdf::Status& s);
     void need_import(const pdf::Status& s, const QString& path);
+    void need_sound_reads();
     pdf::Size template_page_size(int page);
     pdf::Template import_template_page(int page);
     void create_spot();
@@ -1426,6 +1427,7 @@ void generation_run::split(int cv) {
     end_page();
     // A file without a page is not written: its name goes to the next file.
     if (doc_.page_count() > 0) {
+        need_sound_reads();
         const pdf::Status closed = doc_.close_file();
         if (!closed.ok()) {
             throw run_failure(output_failure(closed));
@@ -1459,6 +1461,7 @@ void generation_run::run_end() {
     if (doc_open_) {
         end_page();
         if (doc_.page_count() > 0) {
+            need_sound_reads();
             const pdf::Status closed = doc_.close_file();
             if (!closed.ok()) {
                 throw run_failure(output_failure(closed));
@@ -1606,6 +1609,14 @@ void generation_run::need(const pdf::Status& s) {
     }
 }
 
+// A read of a PDF the run placed or took its template from that failed ends the run, whatever the call that
+// met it made of it: what was made of the bytes the disk did not give is in no output.
+void generation_run::need_sound_reads() {
+    if (const std::string failed = doc_.take_failed_read(); !failed.empty()) {
+        throw run_failure(output_failure(pdf::Status(pdf::Code::read_failed, failed)));
+    }
+}
+
 void generation_run::need_import(const pdf::Status& s, const QString& path) {
     if (!s.ok()) {
         throw run_failure(QStringLiteral("Unable to read ") + path + QStringLiteral(" : ") + status_words(s) +
@@ -1626,6 +1637,11 @@ QString generation_run::no_output_reason() const {
 }
 
 QString generation_run::output_failure(const pdf::Status& s) const {
+    // An input whose read failed as the output took its pages is named, not the output.
+    if (s.code == pdf::Code::read_failed) {
+        return QStringLiteral("Unable to read ") + QString::fromStdString(s.detail) + QStringLiteral(" : ") +
+               status_words(s) + QLatin1Char('.');
+    }
     return QStringLiteral("Unable to write ") + out_file_ + QStringLiteral(" : ") + status_words(s) +
            QLatin1Char('.');
 }

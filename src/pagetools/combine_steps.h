@@ -19,10 +19,11 @@ namespace mergix::combine_steps {
 // failed (a full disk) concerns the output being written, whichever input was being copied into it.
 inline QString engine_text(job_context& ctx, const pdf::Status& s, const QString& file) {
     const QString output = ctx.outputs().pdf_output(ctx.document());
-    // An input that changed while it was read is named, not the file it was read for.
+    // An input that changed while it was read, or whose read failed, is named, not the file it was read for.
     const QString concerned = s.code == pdf::Code::write_failed && !output.isEmpty() ? output
-                              : s.code == pdf::Code::file_changed ? QString::fromStdString(s.detail)
-                                                                  : file;
+                              : s.code == pdf::Code::file_changed || s.code == pdf::Code::read_failed
+                                  ? QString::fromStdString(s.detail)
+                                  : file;
     return QFileInfo(concerned).fileName() + QStringLiteral(": ") + status_words(s) + QLatin1Char('.');
 }
 

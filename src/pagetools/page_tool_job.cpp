@@ -18,7 +18,7 @@ QString page_output(const QString& input, const QString& suffix) {
 }
 
 QString engine_message(const pdf::Status& status, const QString& file) {
-    if (const QString changed = changed_input_message(status); !changed.isEmpty()) {
+    if (const QString changed = input_read_message(status); !changed.isEmpty()) {
         return changed;
     }
     return QStringLiteral("Unable to write %1: %2")

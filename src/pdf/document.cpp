@@ -767,14 +767,21 @@ Result<std::optional<PageSource>> Engine::page_source(int page) const {
     }
     const ImportedPage& info = doc->imported_pages[entry.imported];
     const ImportFileData& file = *files[info.file];
-    // The renderer reads the page from the file again: a file changed since would show another's page.
-    if (changed_on_disk(file)) {
-        return Status(Code::file_changed, file.path);
+    // The renderer reads the page from the file again: a file changed since would show another's page, and
+    // one whose read failed what was made of the bytes it did not get.
+    if (Status s = misread(file); !s) {
+        return s;
     }
     return std::optional<PageSource>(
         PageSource{file.path,
                    info.source_page + 1,
                    {file.bytes, file.size, file.stamp, file.plain_pages, file.pages_inherit, file.objects}});
+}
+
+void Engine::note_failed_read(const std::string& path) {
+    if (failed_read.empty()) {
+        failed_read = path;
+    }
 }
 
 std::vector<std::string> Engine::import_file_paths() const {

@@ -143,8 +143,10 @@ public:
 
     // Opens a PDF read-only and makes it the current import file. A damaged cross-reference is rebuilt
     // (`repaired`); a file encrypted with an empty user password is read, any other gives
-    // `password_required`. Also `file_not_found`, `not_a_pdf`, `damaged`. Opening the same path twice gives
-    // two handles. Import files stay open across documents until closed.
+    // `password_required`. Also `file_not_found`, `not_a_pdf`, `damaged`, and `read_failed` when a read of
+    // the file fails (only damage in the bytes read is repaired). Opening the same path twice gives two
+    // handles. Import files stay open across documents until closed. A file read from disk as its pages are
+    // used (over 8 MB) whose read fails later makes every call that read it fail with `read_failed`.
     Result<ImportFile> open_import_file(const std::string& path, PasswordType type = PasswordType::open,
                                         const std::string& password = "");
 
@@ -176,6 +178,11 @@ public:
     // copying, once pages of them went into a document bound to a file (which is not encrypted). Lets a
     // caller that passed those warnings on tell the user at the end.
     std::vector<Repair> take_repairs();
+
+    // The path of the first import file a read failed on (`read_failed`) since the last call, as it was
+    // imported or a page of the document was rendered from it, empty when none has: what was made of it is
+    // not to be kept, whichever call met the failure and whatever it made of it.
+    std::string take_failed_read();
 
     // Engine-wide import settings. Flags containing "import everything" make whole-page imports copy
     // annotations, links, form fields, optional content and (whole files) outlines; 0x80000000 alone copies

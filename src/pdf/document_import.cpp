@@ -249,6 +249,16 @@ bool changed_on_disk(const ImportFileData& file) {
     return file_stamp(file.path) != file.stamp;
 }
 
+Status misread(const ImportFileData& file) {
+    if (file.reads && file.reads->read_failure() != 0) {
+        return Status(Code::read_failed, file.path);
+    }
+    if (changed_on_disk(file)) {
+        return Status(Code::file_changed, file.path);
+    }
+    return {};
+}
+
 void Engine::note_repair(int file, int page, RepairKind kind) {
     if (repairs_noted.emplace(file, page, kind).second) {
         repairs.push_back({files[file]->path, page, kind});
@@ -312,10 +322,8 @@ void read_rebuilt(internal::ImportFileData& data, const std::string& path, const
     read_pages(data);
 }
 
-} // namespace
-
-Result<ImportFile> Document::open_import_file(const std::string& path, PasswordType type,
-                                              const std::string& password) {
+Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType type,
+                               const std::string& password) {
     if (type != PasswordType::open) {
         return Status(Code::invalid_argument, "password type");
     }
@@ -345,12 +353,21 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))) {
             return Status(Code::file_not_found, path);
         }
-        // What a read gives, none where it failed (or there is no descriptor).
-        const auto read_at = [fd](char* to, std::size_t count) {
-            return static_cast<std::size_t>(std::max<ssize_t>(internal::read_at(fd, to, count, 0), 0));
+        // What a read gives, none where it failed (or there is no descriptor). A read of the file that
+        // fails is no short file: the open fails with it.
+        int read_error = 0;
+        const auto read_at = [fd, &read_error](char* to, std::size_t count) {
+            const ssize_t n = internal::read_at(fd, to, count, 0);
+            if (n < 0 && fd >= 0) {
+                read_error = errno;
+            }
+            return static_cast<std::size_t>(std::max<ssize_t>(n, 0));
         };
         std::string head(1024, '\0');
         head.resize(read_at(head.data(), head.size()));
+        if (read_error != 0) {
+            return Status(Code::read_failed, path);
+        }
         header = head.find("%PDF-") != std::string::npos;
         // qpdf counts offsets from the header: from the file's start only when it starts there.
         header_first = internal::header_at_start(head);
@@ -368,6 +385,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             data->bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(size));
             data->byte_count = static_cast<std::size_t>(size);
             if (read_at(data->bytes.get(), data->byte_count) != size) {
+                if (read_error != 0) {
+                    return Status(Code::read_failed, path);
+                }
                 data->bytes.reset(); // it changed while read: qpdf reads the file itself
                 data->byte_count = 0;
             }
@@ -377,7 +397,6 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     data->canonical = fs::weakly_canonical(fs::absolute(path, error), error).string();
     data->qpdf = std::make_unique<QPDF>();
     data->qpdf->setSuppressWarnings(true);
-    Engine& e = *engine_;
     // The open reads through a watch: the caller's stop flag ends it, and so does a repair that runs past
     // what the file's size warrants. Reads after the open go unwatched.
     const auto watch = std::make_shared<internal::ReadWatch>(data->size, e.stop_flag);
@@ -385,7 +404,11 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         watch->when_long([&e, &path] { e.repair_notice(path); });
     }
     const internal::WatchDisarm disarm(*watch);
-    const auto stopped = [&]() -> std::optional<Status> {
+    data->reads = watch;
+    // Why the reading was given up, if it was: a stop, a repair past its bound, or a read that failed,
+    // whatever qpdf made of it (it reads an object it could not read as null, and rebuilds a
+    // cross-reference from what it can read).
+    const auto given_up = [&]() -> std::optional<Status> {
         switch (watch->stopped()) {
         case internal::ReadWatch::Stop::asked:
             return Status(Code::stopped, path);
@@ -393,6 +416,9 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
             return Status(Code::stopped, path + ": " + internal::repair_too_long);
         case internal::ReadWatch::Stop::none:
             break;
+        }
+        if (watch->read_failure() != 0) {
+            return Status(Code::read_failed, path);
         }
         return std::nullopt;
     };
@@ -449,7 +475,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
                                           std::move(own_section), true);
                 sectioned = !data->qpdf->anyWarnings() && own_first->agrees(data->qpdf->getTrailer());
             } catch (QPDFExc&) {
-                if (watch->stopped() != internal::ReadWatch::Stop::none) {
+                if (watch->stopped() != internal::ReadWatch::Stop::none || watch->read_failure() != 0) {
                     throw;
                 }
                 sectioned = false;
@@ -506,10 +532,10 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         ahead.reset();
         // A stop raised while the pages were listed ends the open, whether or not a read saw it.
         if (e.stop_flag && e.stop_flag->load()) {
-            return stopped().value_or(Status(Code::stopped, path));
+            return given_up().value_or(Status(Code::stopped, path));
         }
         if (!limit.within()) {
-            return stopped().value_or(Status(Code::damaged, path + ": " + limit.refusal()));
+            return given_up().value_or(Status(Code::damaged, path + ": " + limit.refusal()));
         }
         if (plain && data->qpdf->anyWarnings()) {
             plain.reset();
@@ -517,7 +543,7 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         if (!plain) {
             // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
             if (!internal::page_tree_depth_ok(*data->qpdf)) {
-                return stopped().value_or(
+                return given_up().value_or(
                     Status(Code::damaged, path + ": the page tree is nested too deeply"));
             }
             if (internal::cut_page_tree_loops(*data->qpdf)) {
@@ -551,10 +577,10 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         warnings = warnings || data->qpdf->anyWarnings();
         // Without a header, only a page tree tells a PDF that has no pages from another kind of file.
         if (!header && data->pages.empty() && !data->qpdf->getRoot().getKey("/Pages").isDictionary()) {
-            return stopped().value_or(Status(Code::not_a_pdf, path));
+            return given_up().value_or(Status(Code::not_a_pdf, path));
         }
     } catch (QPDFExc& x) {
-        if (auto s = stopped()) {
+        if (auto s = given_up()) {
             return *s;
         }
         if (x.getErrorCode() == qpdf_e_password) {
@@ -562,13 +588,13 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         }
         return header ? Status(Code::damaged, path + ": " + x.what()) : Status(Code::not_a_pdf, path);
     } catch (std::exception& x) {
-        if (auto s = stopped()) {
+        if (auto s = given_up()) {
             return *s;
         }
         return header ? Status(Code::damaged, path + ": " + x.what()) : Status(Code::not_a_pdf, path);
     }
-    // qpdf may have taken a stopped read for damage and gone on.
-    if (auto s = stopped()) {
+    // qpdf may have taken a stopped or failed read for damage and gone on.
+    if (auto s = given_up()) {
         return *s;
     }
     // The output is not encrypted: what the owner password forbids is told when pages of the file go out.
@@ -599,6 +625,31 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
         e.note_repair(e.current_file, 0, RepairKind::file_rebuilt);
     }
     return result;
+}
+
+} // namespace
+
+Result<ImportFile> Document::open_import_file(const std::string& path, PasswordType type,
+                                              const std::string& password) {
+    Result<ImportFile> opened = open_import(*engine_, path, type, password);
+    if (opened.status.code == Code::read_failed) {
+        engine_->note_failed_read(path);
+    }
+    return opened;
+}
+
+std::string Document::take_failed_read() {
+    Engine& e = *engine_;
+    std::string path = std::exchange(e.failed_read, {});
+    for (const auto& file : e.files) {
+        if (file->open && !file->failed_read_taken && file->reads && file->reads->read_failure() != 0) {
+            file->failed_read_taken = true;
+            if (path.empty()) {
+                path = file->path;
+            }
+        }
+    }
+    return path;
 }
 
 std::vector<Repair> Document::take_repairs() {
@@ -645,6 +696,9 @@ Status Document::close_import_file(ImportFile file) {
         e.doc->copiers.erase(file.id);
     }
     ImportFileData& data = *e.files[file.id];
+    if (!data.failed_read_taken && data.reads && data.reads->read_failure() != 0) {
+        e.note_failed_read(data.path);
+    }
     data.open = false;
     data.pages.clear();
     data.inherited.clear();
@@ -684,7 +738,7 @@ Result<std::optional<Rect>> Document::import_page_box(int page, Box box) const {
     if (!src) {
         return src.status;
     }
-    return guarded([&]() -> Result<std::optional<Rect>> {
+    return internal::unless_misread(*engine_->current(), guarded([&]() -> Result<std::optional<Rect>> {
         std::optional<Rect> rect = page_box(src.value, box);
         if (box == Box::media && !rect) {
             static const std::string media_key = "/MediaBox";
@@ -694,7 +748,7 @@ Result<std::optional<Rect>> Document::import_page_box(int page, Box box) const {
                 default_media);
         }
         return rect;
-    });
+    }));
 }
 
 Result<int> Document::import_page_rotation(int page) const {
@@ -702,7 +756,8 @@ Result<int> Document::import_page_rotation(int page) const {
     if (!src) {
         return src.status;
     }
-    return guarded([&]() -> Result<int> { return page_rotation(src.value); });
+    return internal::unless_misread(*engine_->current(),
+                                    guarded([&]() -> Result<int> { return page_rotation(src.value); }));
 }
 
 Result<double> Document::import_page_user_unit(int page) const {
@@ -710,7 +765,8 @@ Result<double> Document::import_page_user_unit(int page) const {
     if (!src) {
         return src.status;
     }
-    return guarded([&]() -> Result<double> { return user_unit(src.value); });
+    return internal::unless_misread(*engine_->current(),
+                                    guarded([&]() -> Result<double> { return user_unit(src.value); }));
 }
 
 namespace {
@@ -732,7 +788,8 @@ Result<Size> Document::displayed_page_size(int page) const {
     if (!src) {
         return src.status;
     }
-    return guarded([&]() -> Result<Size> { return displayed_size(src.value); });
+    return internal::unless_misread(*engine_->current(),
+                                    guarded([&]() -> Result<Size> { return displayed_size(src.value); }));
 }
 
 Status Document::read_page_info(int first, int last,
@@ -756,7 +813,7 @@ Status Document::read_page_info(int first, int last,
         i.displayed = displayed_size(page);
         return i;
     };
-    return internal::unless_changed(*file, guarded([&]() -> Status {
+    return internal::unless_misread(*file, guarded([&]() -> Status {
         if (!file->plain_pages) {
             for (int n = first; n <= last; ++n) {
                 if (!each(n, info(file->pages[n - 1]))) {

@@ -249,7 +249,7 @@ using internal::pdf_number;
 using internal::shown_box;
 using internal::shown_size;
 using internal::source_page;
-using internal::unless_changed;
+using internal::unless_misread;
 
 namespace {
 
@@ -288,7 +288,7 @@ Result<Template> Document::import_page(int page) {
         return src.status;
     }
     const Status content =
-        unless_changed(*e.current(), guarded([&]() { return check_content(*e.current(), page - 1); }));
+        unless_misread(*e.current(), guarded([&]() { return check_content(*e.current(), page - 1); }));
     if (!content) {
         return content;
     }

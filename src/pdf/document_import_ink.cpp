@@ -11,7 +11,7 @@ namespace pdf {
 using internal::check_content;
 using internal::guarded;
 using internal::source_page;
-using internal::unless_changed;
+using internal::unless_misread;
 
 namespace {
 
@@ -477,7 +477,7 @@ Result<PageInk> Document::import_page_ink(int page) {
     if (!src) {
         return src.status;
     }
-    return unless_changed(*engine_->current(), guarded([&]() -> Result<PageInk> {
+    return unless_misread(*engine_->current(), guarded([&]() -> Result<PageInk> {
         // Content copied as it stands, or left out, is for the renderer to judge.
         if (check_content(*engine_->current(), page - 1).code != Code::ok) {
             return PageInk::undecided;

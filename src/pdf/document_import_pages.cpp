@@ -251,7 +251,7 @@ Status Engine::flush_file(int file) {
     page_targets.clear();
     laid_out_targets.clear();
     // What was written of the file's pages was read from it now.
-    return unless_changed(*files[file], result);
+    return unless_misread(*files[file], result);
 }
 
 } // namespace internal
@@ -263,7 +263,7 @@ using internal::Engine;
 using internal::guarded;
 using internal::ImportFileData;
 using internal::page_box;
-using internal::unless_changed;
+using internal::unless_misread;
 
 namespace {
 
@@ -312,7 +312,7 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
         return Status(Code::page_out_of_range, std::to_string(page));
     }
     const Status content =
-        unless_changed(*e.current(), guarded([&]() { return check_content(*e.current(), page - 1); }));
+        unless_misread(*e.current(), guarded([&]() { return check_content(*e.current(), page - 1); }));
     if (!content) {
         return content;
     }
@@ -358,7 +358,7 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
     }
     Status content; // the first page's warning, with the count of pages that have one
     int warned = 0;
-    if (Status s = unless_changed(*e.current(), guarded([&]() -> Status {
+    if (Status s = unless_misread(*e.current(), guarded([&]() -> Status {
             check_pages(*e.current(), 0, static_cast<int>(e.current()->pages.size()));
             return {};
         }));

@@ -30,22 +30,31 @@ PageRenderer& renderer_for(std::unique_ptr<MediaState, MediaStateDeleter>& media
     return renderer;
 }
 
+// `r`, noted on the document when it is a read of the source's file that failed (take_failed_read).
+template <typename R>
+R noted(internal::DocumentInternals& doc, R r) {
+    if (r.status.code == Code::read_failed) {
+        doc.note_failed_read(r.status.detail);
+    }
+    return r;
+}
+
 } // namespace
 
 Result<Raster> Document::render_page(int page, int width_px, int height_px) {
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    return renderer_for(media_, internals(), source.value)
-        .render(source.value.path, source.value.page, width_px, height_px);
+    return noted(internals(), renderer_for(media_, internals(), source.value)
+                                  .render(source.value.path, source.value.page, width_px, height_px));
 }
 
 Result<Raster> Document::render_page_inks(int page, int width_px, int height_px) {
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    return renderer_for(media_, internals(), source.value)
-        .render(source.value.path, source.value.page, width_px, height_px, true);
+    return noted(internals(), renderer_for(media_, internals(), source.value)
+                                  .render(source.value.path, source.value.page, width_px, height_px, true));
 }
 
 Result<Raster> Document::render_page_part(int page, double full_width, double full_height,
@@ -53,8 +62,9 @@ Result<Raster> Document::render_page_part(int page, double full_width, double fu
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    return renderer_for(media_, internals(), source.value)
-        .render_part(source.value.path, source.value.page, full_width, full_height, part);
+    return noted(internals(),
+                 renderer_for(media_, internals(), source.value)
+                     .render_part(source.value.path, source.value.page, full_width, full_height, part));
 }
 
 Result<Raster> Document::render_page(int page) {
@@ -62,7 +72,7 @@ Result<Raster> Document::render_page(int page) {
     if (!source)
         return source.status;
     PageRenderer& renderer = renderer_for(media_, internals(), source.value);
-    auto shown = renderer.shown_size(source.value.path, source.value.page);
+    auto shown = noted(internals(), renderer.shown_size(source.value.path, source.value.page));
     if (!shown)
         return shown.status;
     const double w = std::trunc(shown.value.w), h = std::trunc(shown.value.h);
@@ -70,15 +80,18 @@ Result<Raster> Document::render_page(int page) {
         return Status{Code::invalid_argument,
                       "page " + std::to_string(page) + " is too small or too large to render at 72 dpi"};
     // Offered again: reading the size took the offer.
-    return renderer_for(media_, internals(), source.value)
-        .render(source.value.path, source.value.page, static_cast<int>(w), static_cast<int>(h));
+    return noted(internals(),
+                 renderer_for(media_, internals(), source.value)
+                     .render(source.value.path, source.value.page, static_cast<int>(w), static_cast<int>(h)));
 }
 
 Result<std::string> Document::extract_text(int page, Rect rect) {
     auto source = source_of(internals(), page);
     if (!source)
         return source.status;
-    return renderer_for(media_, internals(), source.value).text(source.value.path, source.value.page, rect);
+    return noted(
+        internals(),
+        renderer_for(media_, internals(), source.value).text(source.value.path, source.value.page, rect));
 }
 
 } // namespace pdf

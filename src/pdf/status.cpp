@@ -60,6 +60,8 @@ const char* code_name(Code code) {
         return "stopped";
     case Code::file_changed:
         return "file_changed";
+    case Code::read_failed:
+        return "read_failed";
     }
     return "unknown";
 }

@@ -43,6 +43,8 @@ enum class Code {
     stopped,
     // A file read from disk as its pages are used changed (or went) after it was opened.
     file_changed,
+    // A read of the file failed (the disk, not the bytes it holds): nothing made of it is used.
+    read_failed,
 };
 
 // The code's name as written in this header ("file_not_found").

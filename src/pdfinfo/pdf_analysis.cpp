@@ -112,7 +112,7 @@ result<pdf_analysis> analyze_pages(const pdf::Document& doc, const std::function
     if (stopped) {
         return job_stopped();
     }
-    if (const QString changed = changed_input_message(read); !changed.isEmpty()) {
+    if (const QString changed = input_read_message(read); !changed.isEmpty()) {
         return failure(changed);
     }
     if (!read.ok()) {

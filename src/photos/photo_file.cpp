@@ -43,6 +43,11 @@ QString unable_read(const QString& path) {
     return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() + QStringLiteral(".");
 }
 
+QString disk_unreadable(const QString& path) {
+    return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() +
+           QStringLiteral(": the disk could not be read.");
+}
+
 QString cut_short(const QString& path) {
     return QStringLiteral("Unable to read the photo ") + QFileInfo(path).fileName() +
            QStringLiteral(" to its end: the file is cut short or damaged.");
@@ -190,10 +195,41 @@ std::optional<result<QImage>> read_cmyk16_tiff(TIFF* tif, uint32_t w, uint32_t h
     return result<QImage>(std::move(image));
 }
 
-result<QImage> read_tiff(const QString& path) {
+// libtiff reads the photo through a file of ours, whose error tells a read that failed from data that ends
+// early, which libtiff's own reader takes it for.
+tmsize_t tiff_read(thandle_t file, void* to, tmsize_t size) {
+    return tmsize_t(static_cast<QFile*>(file)->read(static_cast<char*>(to), qint64(size)));
+}
+
+tmsize_t tiff_write(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+
+toff_t tiff_seek(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<QFile*>(handle);
+    const qint64 base = whence == SEEK_END ? file->size() : whence == SEEK_CUR ? file->pos() : 0;
+    return file->seek(base + qint64(offset)) ? toff_t(file->pos()) : toff_t(-1);
+}
+
+int tiff_close(thandle_t) {
+    return 0;
+}
+
+toff_t tiff_size(thandle_t file) {
+    return toff_t(static_cast<QFile*>(file)->size());
+}
+
+int tiff_map(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void tiff_unmap(thandle_t, void*, toff_t) {}
+
+result<QImage> read_tiff_file(const QString& path, QFile& file) {
     quiet_tiff();
     const auto header = header_of(path);
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    TIFF* tif = TIFFClientOpen(QFile::encodeName(path).constData(), "rm", &file, tiff_read, tiff_write, tiff_seek,
+                               tiff_close, tiff_size, tiff_map, tiff_unmap);
     if (!tif) {
         return failure(unable_read(path));
     }
@@ -290,6 +326,18 @@ result<QImage> read_tiff(const QString& path) {
     return image;
 }
 
+result<QImage> read_tiff(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failure(unable_read(path));
+    }
+    result<QImage> image = read_tiff_file(path, file);
+    if (file.error() == QFileDevice::ReadError) {
+        return failure(disk_unreadable(path));
+    }
+    return image;
+}
+
 result<void> write_tiff(const QString& path, const QImage& source, int dpi, const QString& shown) {
     quiet_tiff();
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
@@ -362,13 +410,18 @@ struct jpeg_file_source {
     jpeg_source_mgr manager;
     FILE* file;
     std::vector<JOCTET> buffer;
+    bool read_failed = false; // a read of the file failed: what libjpeg made of the rest is no photo
 };
 
 void source_start(j_decompress_ptr) {}
 
 boolean source_fill(j_decompress_ptr info) {
     auto* src = reinterpret_cast<jpeg_file_source*>(info->src);
-    size_t n = std::fread(src->buffer.data(), 1, src->buffer.size(), src->file);
+    size_t n = src->read_failed ? 0 : std::fread(src->buffer.data(), 1, src->buffer.size(), src->file);
+    if (n < src->buffer.size() && std::ferror(src->file)) {
+        src->read_failed = true;
+        n = 0;
+    }
     if (n == 0) {
         // A file cut short ends as if its end marker came, and is told, as libjpeg's own reader does.
         WARNMS(info, JWRN_JPEG_EOF);
@@ -645,6 +698,9 @@ std::optional<result<decoded_photo>> read_jpeg(const QString& path, int reductio
     d.source.buffer.resize(block);
     const bool ok = decode_jpeg(d);
     std::fclose(d.source.file);
+    if (d.source.read_failed) {
+        return result<decoded_photo>(failure(disk_unreadable(path)));
+    }
     if (d.too_large) {
         return result<decoded_photo>(failure(too_large(path, d.stored)));
     }
@@ -734,7 +790,12 @@ void encode_srgb(QImage& image) {
 // The photo in `path` through Qt's reader, upright, scaled to fit inside `fit` when that is valid.
 result<QImage> read_with_qt(const QString& path, QSize fit) {
     allow_large_photos();
-    QImageReader reader(path);
+    // Read through a file of our own, whose error tells a read that failed from a picture cut short.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failure(unable_read(path));
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     if (fit.isValid()) {
         const QSize size = reader.size();
@@ -744,7 +805,11 @@ result<QImage> read_with_qt(const QString& path, QSize fit) {
     }
     QImage image;
     const QSize size = reader.size();
-    if (!reader.read(&image) || image.isNull()) {
+    const bool read = reader.read(&image);
+    if (file.error() == QFileDevice::ReadError) {
+        return failure(disk_unreadable(path));
+    }
+    if (!read || image.isNull()) {
         const QSize wanted = fit.isValid() && size.isValid() ? size.scaled(fit, Qt::KeepAspectRatio) : size;
         if (wanted.isValid() && (size_t(wanted.width()) * size_t(wanted.height()) > max_photo_bytes / 4 ||
                                  QImage(wanted, QImage::Format_RGB32).isNull())) {

@@ -39,6 +39,8 @@ QString status_words(const pdf::Status& status) {
         return QStringLiteral("the file is damaged, and its repair was given up");
     case pdf::Code::file_changed:
         return QStringLiteral("the file changed while it was being read");
+    case pdf::Code::read_failed:
+        return QStringLiteral("the disk could not be read");
     case pdf::Code::page_out_of_range:
     case pdf::Code::no_page:
         return QStringLiteral("the page does not exist");
@@ -65,12 +67,19 @@ QString status_words(const pdf::Status& status) {
     }
 }
 
-QString changed_input_message(const pdf::Status& status) {
-    if (status.code != pdf::Code::file_changed) {
+QString input_read_message(const pdf::Status& status) {
+    if (status.code != pdf::Code::file_changed && status.code != pdf::Code::read_failed) {
         return {};
     }
-    return QStringLiteral("Unable to read ") + QFileInfo(QString::fromStdString(status.detail)).fileName() +
-           QStringLiteral(": ") + status_words(status) + QLatin1Char('.');
+    const QString path = QString::fromStdString(status.detail);
+    const QString name = QFileInfo(path).fileName();
+    if (status.code == pdf::Code::file_changed) {
+        if (const QString gone = vanished_folder_words(path); !gone.isEmpty()) {
+            return QStringLiteral("Unable to read ") + name + QStringLiteral(": ") + gone + QLatin1Char('.');
+        }
+    }
+    return QStringLiteral("Unable to read ") + name + QStringLiteral(": ") + status_words(status) +
+           QLatin1Char('.');
 }
 
 } // namespace mergix

@@ -17,8 +17,10 @@ namespace mergix {
 // reason as error_words gives it ("the disk is full"), for a damaged file "the file is damaged", and so on.
 QString status_words(const pdf::Status& status);
 
-// For a `file_changed` status, "Unable to read x.pdf: the file changed while it was being read." naming the
-// input it names, which is what a tool tells whatever it was making of it; empty for any other status.
-QString changed_input_message(const pdf::Status& status);
+// For a `file_changed` or `read_failed` status, "Unable to read x.pdf: the file changed while it was being
+// read." or "...: the disk could not be read." naming the input it names (for one whose folder went, that
+// folder: vanished_folder_words), which is what a tool tells whatever it was making of it; empty for any
+// other status.
+QString input_read_message(const pdf::Status& status);
 
 } // namespace mergix

@@ -62,6 +62,8 @@ result<pdf_input> open_pdf_input(pdf::Document& doc, const QString& path, const 
             return failure(texts.encrypted.arg(name));
         case pdf::Code::stopped:
             return failure(texts.repair_too_long.arg(name));
+        case pdf::Code::read_failed:
+            return failure(texts.read_failed.arg(name));
         default:
             return failure(texts.unreadable.arg(name));
         }

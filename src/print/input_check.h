@@ -1,8 +1,9 @@
 // The one check of a tool's input PDF: it opens the file for import and refuses, with the user's message,
 // a file that is missing (and one that is there but cannot be named: a folder of its name, a path past
 // the system's limit, a name whose bytes are not UTF-8, each told as such), is a pipe or a device, is not a
-// PDF, is protected by a password (a file encrypted with an empty user password opens like any other), cannot
-// be read, or has no pages; and one that memory ran out while reading, which is told as that.
+// PDF, is protected by a password (a file encrypted with an empty user password opens like any other), is
+// damaged past reading, cannot be read from the disk, or has no pages; and one that memory ran out while
+// reading, which is told as that.
 #pragma once
 
 #include "base/result.h"
@@ -24,6 +25,8 @@ struct input_texts {
     QString not_pdf = QStringLiteral("%1 is not a PDF file.");
     QString encrypted = QStringLiteral("%1 is protected by a password.");
     QString unreadable = QStringLiteral("Unable to read %1: the file is damaged.");
+    // A read of the file failed: the disk, not the file, is at fault.
+    QString read_failed = QStringLiteral("Unable to read %1: the disk could not be read.");
     // The repair of a damaged file was given up: it read the file over and over, far past what a file of
     // its size needs (a stop asked for ends the open the same way, and the job says it was stopped).
     QString repair_too_long = QStringLiteral(

@@ -4,6 +4,7 @@
 #include "base/message_text.h"
 #include "base/output_target.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 #include "print/font_note.h"
 #include "print/repair_note.h"
 
@@ -18,6 +19,17 @@
 #include <system_error>
 
 namespace mergix {
+
+namespace {
+
+// "Unable to read x.pdf: the disk could not be read." for the first input of `doc` a read failed on since
+// the last look; empty when none has.
+QString failed_read_message(pdf::Document& doc) {
+    const std::string path = doc.take_failed_read();
+    return path.empty() ? QString() : input_read_message(pdf::Status(pdf::Code::read_failed, path));
+}
+
+} // namespace
 
 job_context::job_context(pdf::Document& doc, output_writer& outputs, const job_handlers& handlers,
                          const std::atomic<bool>& cancel)
@@ -91,12 +103,16 @@ result<void> job_context::finish_item() {
     if (memory_.ran_out()) {
         return failure(not_enough_memory_message({}));
     }
+    if (const QString failed = failed_read_message(doc_); !failed.isEmpty()) {
+        return failure(failed);
+    }
     return outputs_.publish();
 }
 
 void job_context::discard_unfinished() {
     outputs_.abandon_pdf(doc_);
     outputs_.discard_unfinished();
+    static_cast<void>(doc_.take_failed_read());
     static_cast<void>(take_repairs());
     static_cast<void>(doc_.take_font_notes());
 }
@@ -149,6 +165,9 @@ job_result execute(const job& j, const job_handlers& handlers, const std::atomic
             // for an empty one: whatever the job made of that, it is memory, and nothing of it is kept.
             if (ctx.ran_out_of_memory()) {
                 outcome = failure(not_enough_memory_message(j.outputs, j.inputs));
+            } else if (const QString failed = failed_read_message(doc); !failed.isEmpty()) {
+                // A read of an input that failed is no damage, whatever the reader and the job made of it.
+                outcome = failure(failed);
             }
         }
         // A job that succeeds has finished its last item; one that does not leaves it unfinished.

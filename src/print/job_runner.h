@@ -64,6 +64,9 @@
 // A batch whose items fail one by one without ending the batch tells each item's message (tell), drops
 // what the failed item left (discard_unfinished) and goes on.
 //
+// A read of an input that fails (the disk, not the bytes it holds) fails the job with "Unable to read x.pdf:
+// the disk could not be read." whatever the job made of it, and it keeps nothing of the batch item.
+//
 // What reading the inputs mended (an input opened as repaired, a page's content copied as it stands or in
 // part left out; pdf::Document::take_repairs) is told in one sentence after the job's own words: in the
 // next message the job tells, or in its closing message; the owner restrictions of inputs whose pages went
@@ -160,7 +163,9 @@ public:
 
     // Ends the current batch item: its committed outputs appear under their names (output_writer::publish).
     // Call it before telling the user that the item's files were created. Fails when a rename fails, and
-    // publishes nothing once memory ran out in the job (what was read then may be missing from them).
+    // publishes nothing once memory ran out in the job (what was read then may be missing from them) or
+    // when a read of an input failed since the last item ended ("Unable to read x.pdf: the disk could not
+    // be read."), whatever the job made of what it could not read.
     result<void> finish_item();
 
     // Drops what the current batch item left: the open output document of document() and every file begun

@@ -1460,8 +1460,11 @@ struct output_writer::state {
             // Another file put at its name (renamed over it, say) is a change even at the same size and time
             // of change, and so is one written in place whose time of change was set back.
             if (now.exists != in.id.exists || now.stamp != in.id.stamp) {
-                return failure(QStringLiteral("Unable to read ") + name_of(in.id.path) +
-                               QStringLiteral(": the file changed while it was being read."));
+                const QString gone = now.exists ? QString() : vanished_folder_words(in.id.path);
+                return failure(
+                    QStringLiteral("Unable to read ") + name_of(in.id.path) + QStringLiteral(": ") +
+                    (gone.isEmpty() ? QStringLiteral("the file changed while it was being read") : gone) +
+                    QLatin1Char('.'));
             }
         }
         return {};

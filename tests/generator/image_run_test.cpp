@@ -2,10 +2,12 @@
 // read for the run, not again on every card, unless another file is put at its name during the run.
 #include "pdf/media_test_support.h"
 #include "run_test_support.h"
+#include "support/faulty_disk.h"
 
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -88,6 +90,43 @@ TEST(ImageRun, APictureOfAKindNotReadIsToldWhichKind) {
     run_job(job, tpl);
     EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
               QStringList{"Card 1 Line 1 : Failed to import image : phone.jpg (WebP is not read)"});
+}
+
+// A JPEG whose reads past its first half fail (the disk, not the file) is never placed as far as it was read:
+// the card's line in error.txt says the disk could not be read, as it names a picture cut short, and no
+// picture goes onto the card.
+TEST(ImageRun, APictureTheDiskCannotReadIsToldAndNotPlaced) {
+    const std::string tpl = template_pdf("image_unread/card.pdf", {{64, 128}});
+    const std::string disk = folder_of(tpl).toStdString() + "/disk";
+    for (const std::string& left : {disk, disk + ".backing"}) {
+        std::filesystem::remove_all(left);
+    }
+    std::filesystem::create_directories(disk);
+    const int code = mergix_test::checked_on_faulty_disk(disk, [&](mergix_test::faulty_disk& d) {
+        std::filesystem::copy_file(tpl, d.backing() + "/card.pdf");
+        const std::string photo = d.backing() + "/phone.jpg";
+        media_test::write_jpeg(photo, 640, 480, 3, media_test::quarter_colour);
+        d.fail("read", "phone.jpg",
+               "from=" + std::to_string(std::filesystem::file_size(photo) / 2) +
+                   " to=" + std::to_string(1LL << 40));
+        mergix::job_snapshot job = plain_job();
+        add_row(job, {"Image", "0", "0", "LB", "0", "", "64", "phone.jpg"});
+        const std::string card = d.folder() + "/card.pdf";
+        run_job(job, card);
+        const QStringList problems = lines_of(in_folder(card, "error.txt"));
+        ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
+        EXPECT_TRUE(problems[0].startsWith("Card 1 Line 1 : ")) << problems[0].toStdString();
+        EXPECT_TRUE(problems[0].endsWith("the disk could not be read)") ||
+                    problems[0].endsWith("the disk could not be read"))
+            << problems[0].toStdString();
+        const std::string pdf = in_folder(card, "card_variable.pdf");
+        EXPECT_EQ(pdftest::count_of(pdftest::run("pdfimages -list " + pdftest::quoted(pdf)).output, " jpeg "),
+                  0);
+    });
+    if (code == mergix_test::no_faulty_disk) {
+        GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+    }
+    EXPECT_EQ(code, 0);
 }
 
 // A picture put at the picture's name while the run is under way, with its size and its time of change (a

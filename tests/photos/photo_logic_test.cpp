@@ -5,7 +5,9 @@
 #include "photos/photo_jobs.h"
 #include "photos/photo_picture.h"
 #include "support/exfat_disk.h"
+#include "support/faulty_disk.h"
 #include "support/small_disk.h"
+#include "support/test_paths.h"
 #include "support/test_scopes.h"
 
 #include <QCryptographicHash>
@@ -20,6 +22,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/stat.h>
@@ -1233,6 +1236,55 @@ TEST(PhotoSave, AllLeavesOutAJpegCutShortAndSavesTheRest) {
         EXPECT_EQ(print.density_unit, 1);
         EXPECT_EQ(print.x_density, 300);
     }
+}
+
+// A photo whose reads past its first half fail (the disk, not the file) is refused as one cut short is, told
+// as the disk's failure and never as damage, in each format; the rest of the batch is saved and the earlier
+// print of the photo stays as it was.
+TEST(PhotoSave, AllLeavesOutAPhotoTheDiskCannotReadAndSaysWhy) {
+    const std::string disk = mergix_test::output_path("photo_disk");
+    for (const std::string& left : {disk, disk + ".backing"}) {
+        std::filesystem::remove_all(left);
+    }
+    std::filesystem::create_directories(disk);
+    const QString out = QString::fromStdString(mergix_test::output_path("photo_prints"));
+    std::filesystem::remove_all(out.toStdString());
+    const int code = mergix_test::checked_on_faulty_disk(disk, [&](mergix_test::faulty_disk& d) {
+        const QString backing = QString::fromStdString(d.backing());
+        const QString seen = QString::fromStdString(d.folder());
+        QStringList photos;
+        make_photo(backing + "/a.jpg", busy_photo(400, 300));
+        photos << seen + "/a.jpg";
+        QStringList refusals;
+        for (const QString name : {"big.jpg", "wide.png", "tall.tif"}) {
+            const QString made = make_photo(backing + "/" + name, busy_photo(1200, 900));
+            d.fail("read", name.toStdString(),
+                   "from=" + std::to_string(QFileInfo(made).size() / 2) + " to=" + std::to_string(1LL << 40));
+            photos << seen + "/" + name;
+            refusals << "Unable to read the photo " + name + ": the disk could not be read.";
+        }
+        save_settings s;
+        s.destination = out;
+        s.width_mm = 35;
+        s.height_mm = 45;
+        s.crop.card = card_size(35, 45).value();
+        s.crop.print_width = 35;
+        s.crop.print_height = 45;
+        QDir().mkpath(out);
+        write_bytes(out + "/big.jpg", "the earlier print");
+        const auto r = mergix::run_job(save_all_job(s, photos), {});
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.message.toStdString(),
+                  ("Job completed: 1 of 4 photos saved, 3 not saved.\n" + refusals.join('\n')).toStdString());
+        EXPECT_EQ(bytes_of(out + "/big.jpg").toStdString(), "the earlier print");
+        EXPECT_FALSE(QFile::exists(out + "/wide.png"));
+        EXPECT_FALSE(QFile::exists(out + "/tall.jpg"));
+        EXPECT_TRUE(QImage(out + "/a.jpg").size() == QSize(413, 531));
+    });
+    if (code == mergix_test::no_faulty_disk) {
+        GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+    }
+    EXPECT_EQ(code, 0);
 }
 
 TEST(PhotoSave, AllDecodesAsManyPhotosAtOnceAsTheMemoryBudgetHolds) {

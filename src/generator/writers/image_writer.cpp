@@ -3,6 +3,7 @@
 #include "generator/writers/paint_colour.h"
 #include "generator/writers/writer_cells.h"
 #include "pdf/document.h"
+#include "print/failure_words.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,12 +36,14 @@ double round2(double v) {
 }
 
 // "Failed to import image : x.jpg", and for a kind of picture that is not read, which it is:
-// " (WebP is not read)".
+// " (WebP is not read)"; for a picture whose read failed, " (the disk could not be read)".
 QString import_failure(const QString& name, const pdf::Status& status, const std::string& file) {
     QString line = QStringLiteral("Failed to import image : %1").arg(name);
     if (status.code == pdf::Code::image_unsupported) {
         line += QStringLiteral(" (") + QString::fromStdString(pdf::image_failure_reason(status, file)) +
                 QLatin1Char(')');
+    } else if (status.code == pdf::Code::read_failed) {
+        line += QStringLiteral(" (") + status_words(status) + QLatin1Char(')');
     }
     return line;
 }

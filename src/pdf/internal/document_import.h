@@ -114,12 +114,17 @@ auto guarded(F&& f) -> decltype(f()) {
 // stat; none for a file held in memory, which reads as it was opened whatever becomes of the disk's copy.
 bool changed_on_disk(const ImportFileData& file);
 
-// `r`, or `file_changed` with the file's path when `file` changed on disk (changed_on_disk): what read it
-// tells the change instead of what it made of the bytes it found, or of none.
+// Why what was read of `file` is not to be used: `read_failed` when a read of it failed (qpdf takes the
+// object it could not read for null, or a page without content, as it takes damage), `file_changed` when
+// it changed on disk (changed_on_disk); ok otherwise. Each with the file's path.
+Status misread(const ImportFileData& file);
+
+// `r`, or what makes what was read of `file` unfit for use (misread): what read it tells the failed read
+// or the change instead of what it made of the bytes it found, or of none.
 template <typename R>
-R unless_changed(const ImportFileData& file, R r) {
-    if (changed_on_disk(file)) {
-        return R(Status(Code::file_changed, file.path));
+R unless_misread(const ImportFileData& file, R r) {
+    if (Status s = misread(file); !s) {
+        return R(std::move(s));
     }
     return r;
 }

@@ -108,6 +108,10 @@ public:
 
     // Paths of the open import files, in opening order.
     virtual std::vector<std::string> import_file_paths() const = 0;
+
+    // Notes that a read of the file at `path` failed as a page of it was read for the document (the
+    // renderer reads the file on its own): Document::take_failed_read gives it, as it gives the import's.
+    virtual void note_failed_read(const std::string& path) = 0;
 };
 
 // The interface of `document` for code that is not a member of pdf::Document (helpers of the text and

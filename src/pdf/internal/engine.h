@@ -25,6 +25,7 @@
 namespace pdf::internal {
 
 class ObjectIndex;
+class ReadWatch;
 
 // One range of a file's page labels: from page `first` (from 0) on, the labels `prefix` followed by the
 // number start, start + 1, ... in `style` (D, R, r, A, a; empty: the prefix alone).
@@ -85,6 +86,9 @@ struct ImportFileData {
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
     bool pages_inherit = true;
     std::shared_ptr<const ObjectIndex> objects;
+    // The watch qpdf reads the file through, which notes a read that failed (ReadWatch::read_failure).
+    std::shared_ptr<const ReadWatch> reads;
+    bool failed_read_taken = false; // its failed read was taken (Document::take_failed_read)
     std::unique_ptr<QPDF> qpdf;
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;
@@ -424,6 +428,9 @@ public:
     // What reading import files mended, not yet taken (Document::take_repairs), and all that was noted.
     std::vector<Repair> repairs;
     std::set<std::tuple<int, int, RepairKind>> repairs_noted; // file handle, page, kind
+    // The first import file a read failed on that is no longer open, or failed to open, not yet taken
+    // (Document::take_failed_read).
+    std::string failed_read;
 
     // Notes a repair of file `file` (a handle id): the whole file (page 0), or what was found in the
     // content of source page `index` (from 0) when it was read.
@@ -449,6 +456,7 @@ public:
     void add_listener(DocumentListener* listener) override { listeners.push_back(listener); }
     Result<std::optional<PageSource>> page_source(int page) const override;
     std::vector<std::string> import_file_paths() const override;
+    void note_failed_read(const std::string& path) override;
 
     // Drawing helpers
     Status drawable() const;                // ok when the current page can be drawn on

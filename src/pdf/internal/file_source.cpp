@@ -165,6 +165,9 @@ private:
     void settle() {
         const std::int64_t used = granted_ - credit_;
         granted_ = credit_ = 0; // a throw leaves the next read to ask again, and to be refused
+        if (failure_ != 0) {
+            throw_read_failure();
+        }
         if (!watch_) {
             granted_ = credit_ = std::numeric_limits<std::int64_t>::max();
             return;
@@ -207,7 +210,7 @@ private:
         }
         struct stat st {};
         if (::fstat(fd_, &st) != 0) {
-            QUtil::throw_system_error("seek to the end of " + name_);
+            fail(errno);
         }
         return st.st_size;
     }
@@ -359,15 +362,31 @@ private:
     // Reading the disk costs far more than asking the watch: a stop is looked at before each read of it,
     // so that none goes to the disk once the flag is raised, however slow the disk.
     size_t read_file(char* into, size_t length, qpdf_offset_t offset) {
-        if (watch_) {
+        if (watch_ || failure_ != 0) {
             settle();
         }
         const ssize_t n = read_at(fd_, into, length, offset);
         if (n < 0) {
-            throw QPDFExc(qpdf_e_system, name_, "", last_offset,
-                          "read " + std::to_string(length) + " bytes: " + std::strerror(errno));
+            fail(errno);
         }
         return static_cast<size_t>(n);
+    }
+
+    // A read of the file failed with `error`. qpdf takes what it cannot read for damage: it reads a null
+    // object, or rebuilds the cross-reference from what it can read. The failure is noted on the watch,
+    // and every read from now on fails as this one did, before it answers from the bytes held or goes to
+    // the disk, so that nothing qpdf goes on to make of the file rests on it.
+    [[noreturn]] void fail(int error) {
+        failure_ = error != 0 ? error : EIO;
+        if (watch_) {
+            watch_->note_read_failure(failure_);
+        }
+        granted_ = credit_ = 0;
+        throw_read_failure();
+    }
+
+    [[noreturn]] void throw_read_failure() const {
+        throw QPDFExc(qpdf_e_system, name_, "", last_offset, std::string("read: ") + std::strerror(failure_));
     }
 
     std::string name_;
@@ -379,6 +398,7 @@ private:
     bool buffer_rules_;
     std::shared_ptr<ReadWatch> watch_;
     std::int64_t granted_ = 0, credit_ = 0;
+    int failure_ = 0; // the error of the read that failed, 0 while none has
     qpdf_offset_t at_ = 0;
     Span span_;
     std::array<Window, window_count> windows_;
@@ -435,10 +455,10 @@ ssize_t read_at(int fd, char* into, std::size_t length, std::int64_t offset) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n < 0 && done == 0) {
+        if (n < 0) {
             return -1;
         }
-        if (n <= 0) {
+        if (n == 0) {
             break;
         }
         done += static_cast<std::size_t>(n);

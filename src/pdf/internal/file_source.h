@@ -27,7 +27,8 @@ class ReadWatch;
 // A file is read as qpdf's own file reader reads it, with the same positions and results, and bytes in
 // memory without a tail as qpdf's own buffer reader reads them. The file is never mapped into memory (a
 // file cut short by another program meanwhile reads as ending where it now ends, rather than stopping the
-// program). Throws what qpdf's reader throws when the file cannot be opened or read.
+// program). Throws what qpdf's reader throws when the file cannot be opened or read; a read that fails is
+// noted on the watch (ReadWatch::note_read_failure), and every read after it fails too.
 std::shared_ptr<InputSource> file_source(const std::string& path, const char* bytes, std::size_t size,
                                          std::string tail = {}, std::shared_ptr<ReadWatch> watch = {});
 
@@ -43,8 +44,9 @@ std::shared_ptr<InputSource> windowed_file_source(const std::string& path);
 // without a word: only a file that begins with one has its offsets counted from its first byte.
 bool header_at_start(std::string_view head);
 
-// Up to `length` bytes of the file open as `fd` from `offset` into `into`, fewer only where the file ends
-// or a read fails after some came; -1 with errno set when the first read fails.
+// Up to `length` bytes of the file open as `fd` from `offset` into `into`, fewer only where the file ends;
+// -1 with errno set when a read fails, whatever came before it: bytes that could not be read are never
+// taken for the file's end.
 ssize_t read_at(int fd, char* into, std::size_t length, std::int64_t offset);
 
 } // namespace pdf::internal

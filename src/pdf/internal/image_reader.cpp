@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -75,6 +76,15 @@ Status format_error(const Sniff& kind, const std::string& path) {
     return {Code::image_unreadable, path + ": not an image file"};
 }
 
+// `r`, or `read_failed` when a read of the file failed as it was read for it: a picture that a read cut
+// short is refused as one cut short on the disk would be, and told as the disk's failure.
+template <typename R>
+R unless_misread(const image_detail::ImageFile& file, R r) {
+    if (file.read_failure() != 0)
+        return R(Status{Code::read_failed, file.path()});
+    return r;
+}
+
 Status index_error(const std::string& path, int index) {
     return {Code::image_unreadable, path + ": the file holds no image " + std::to_string(index)};
 }
@@ -128,8 +138,14 @@ ImageFile::~ImageFile() {
 
 std::size_t ImageFile::read_at(std::uint64_t offset, char* to, std::size_t size) const {
     // A file without a descriptor gives none.
-    return static_cast<std::size_t>(
-        std::max<ssize_t>(internal::read_at(fd_, to, size, static_cast<std::int64_t>(offset)), 0));
+    if (fd_ < 0 || read_failure_ != 0)
+        return 0;
+    const ssize_t n = internal::read_at(fd_, to, size, static_cast<std::int64_t>(offset));
+    if (n < 0) {
+        read_failure_ = errno != 0 ? errno : EIO;
+        return 0;
+    }
+    return static_cast<std::size_t>(n);
 }
 
 std::string ImageFile::read_all() const {
@@ -190,7 +206,7 @@ Result<ImageInfo> image_info(const std::string& path, int index, FileStamp& read
         return Status{Code::invalid_argument, "image index " + std::to_string(index)};
     const image_detail::ImageFile file(path);
     read_from = file.stamp();
-    return info_of(file, sniff(file), index);
+    return unless_misread(file, info_of(file, sniff(file), index));
 }
 
 Result<ImageData> read_image(const std::string& path, int index, FileStamp* read_from) {
@@ -203,13 +219,15 @@ Result<ImageData> read_image(const std::string& path, int index, FileStamp* read
     try {
         switch (kind.kind) {
         case Sniffed::jpeg:
-            return index == 1 ? image_detail::read_jpeg(file) : Result<ImageData>(index_error(path, index));
+            return unless_misread(file, index == 1 ? image_detail::read_jpeg(file)
+                                                   : Result<ImageData>(index_error(path, index)));
         case Sniffed::png:
-            return index == 1 ? image_detail::read_png(file) : Result<ImageData>(index_error(path, index));
+            return unless_misread(file, index == 1 ? image_detail::read_png(file)
+                                                   : Result<ImageData>(index_error(path, index)));
         case Sniffed::tiff:
-            return image_detail::read_tiff(file, index);
+            return unless_misread(file, image_detail::read_tiff(file, index));
         default:
-            return format_error(kind, path);
+            return unless_misread(file, Result<ImageData>(format_error(kind, path)));
         }
     } catch (const std::bad_alloc&) {
         return Status{Code::image_unsupported, path + ": the image is too large"};
@@ -243,8 +261,8 @@ Status image_kind_check(const std::string& path, int index) {
     const image_detail::ImageFile file(path);
     const Sniff kind = sniff(file);
     if (kind.kind == Sniffed::jpeg && index == 1)
-        return image_detail::jpeg_check(file);
-    return info_of(file, kind, index).status;
+        return unless_misread(file, image_detail::jpeg_check(file));
+    return unless_misread(file, info_of(file, kind, index).status);
 }
 
 std::string image_failure_reason(const Status& status, const std::string& path) {

@@ -5,7 +5,8 @@
 // keep the file's own colour space (grey, RGB, palette, CMYK) and bit depth, with any alpha channel split
 // off as a separate grey mask. Nothing is converted to another colour space or resampled; embedded ICC
 // profiles are not used. Every other format gives image_unsupported, a damaged file or one that is not an
-// image gives image_unreadable, a missing file file_not_found.
+// image gives image_unreadable, a missing file file_not_found, a file whose read fails (the disk, not the
+// bytes it holds) read_failed.
 //
 // `index` counts the images of a file from 1: the TIFF directories that are not reduced-resolution copies
 // (thumbnails), and for JPEG and PNG only 1.
@@ -99,10 +100,13 @@ public:
     const FileStamp& stamp() const { return stamp_; }
     // The first bytes of the file (up to 256), which tell its format.
     std::string_view head() const { return {head_.data(), head_size_}; }
-    // Up to `size` bytes from `offset`: fewer at the end of the file or when it cannot be read further.
+    // Up to `size` bytes from `offset`: fewer at the end of the file, none when a read fails (noted).
     std::size_t read_at(std::uint64_t offset, char* to, std::size_t size) const;
     // The whole file, as far as it can be read.
     std::string read_all() const;
+    // The error of the first read of the file that failed, 0 while none has: what the readers made of
+    // the bytes it did not give (a picture cut short) is no picture, nor a damaged one.
+    int read_failure() const { return read_failure_; }
 
 private:
     std::string path_;
@@ -111,6 +115,7 @@ private:
     FileStamp stamp_;
     std::array<char, 256> head_{};
     std::size_t head_size_ = 0;
+    mutable int read_failure_ = 0;
 };
 
 // Reads a file from its start a block at a time, or bytes already in memory, as a byte stream.

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <tiffio.h>
-#include <unistd.h>
 #include <vector>
 
 namespace pdf::image_detail {
@@ -24,24 +23,63 @@ struct TiffCloser {
 };
 using Tiff = std::unique_ptr<TIFF, TiffCloser>;
 
-// libtiff reads the file through a copy of its descriptor, which it closes, from its start.
+// libtiff reads the file through the file's own reads (ImageFile::read_at), so that a read that fails is
+// noted as such, where libtiff's own reader would take it for data that ends early.
+struct Client {
+    const ImageFile* file;
+    std::uint64_t at = 0;
+    std::uint64_t size = 0;
+};
+
+tmsize_t client_read(thandle_t handle, void* to, tmsize_t size) {
+    auto* c = static_cast<Client*>(handle);
+    if (size <= 0)
+        return 0;
+    const std::size_t n = c->file->read_at(c->at, static_cast<char*>(to), static_cast<std::size_t>(size));
+    c->at += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t client_write(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+
+toff_t client_seek(thandle_t handle, toff_t offset, int whence) {
+    auto* c = static_cast<Client*>(handle);
+    c->at = whence == SEEK_END ? c->size + offset : whence == SEEK_CUR ? c->at + offset : offset;
+    return c->at;
+}
+
+int client_close(thandle_t handle) {
+    delete static_cast<Client*>(handle);
+    return 0;
+}
+
+toff_t client_size(thandle_t handle) {
+    return static_cast<Client*>(handle)->size;
+}
+
+int client_map(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void client_unmap(thandle_t, void*, toff_t) {}
+
 Result<Tiff> open_directory(const ImageFile& file, int index) {
     const std::string& path = file.path();
-    const int copy = file.descriptor() < 0 ? -1 : ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0);
-    if (copy < 0 || ::lseek(copy, 0, SEEK_SET) != 0) {
-        if (copy >= 0)
-            ::close(copy);
+    if (file.descriptor() < 0)
         return Status{Code::image_unreadable, path + ": damaged TIFF file"};
-    }
+    auto client = std::make_unique<Client>(
+        Client{&file, 0, file.stamp().size > 0 ? static_cast<std::uint64_t>(file.stamp().size) : 0});
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
-    Tiff tif(TIFFFdOpenExt(copy, path.c_str(), "r", options));
+    Tiff tif(TIFFClientOpenExt(path.c_str(), "rm", client.get(), client_read, client_write, client_seek,
+                               client_close, client_size, client_map, client_unmap, options));
     TIFFOpenOptionsFree(options);
-    if (!tif) {
-        ::close(copy);
+    if (!tif)
         return Status{Code::image_unreadable, path + ": damaged TIFF file"};
-    }
+    static_cast<void>(client.release()); // closed with the TIFF
     // Reduced-resolution directories (a thumbnail before the image, say) are no images of their own.
     int found = 0;
     do {

@@ -2,6 +2,7 @@
 
 #include "pdf/internal/file_source.h"
 
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -35,6 +36,11 @@ std::int64_t ReadWatch::take(std::uint64_t blocks) {
         throw ReadStopped();
     }
     return check_every;
+}
+
+void ReadWatch::note_read_failure(int error) {
+    int none = 0;
+    read_failure_.compare_exchange_strong(none, error != 0 ? error : EIO, std::memory_order_relaxed);
 }
 
 void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std::size_t size,

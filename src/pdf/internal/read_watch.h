@@ -45,6 +45,14 @@ public:
     // that takes long is under way.
     void when_long(std::function<void()> notice) { notice_ = std::move(notice); }
 
+    // Notes that a read of the file failed with `error` (an errno value other than the file's end): what
+    // qpdf made of the bytes it did not get (a null object, a rebuilt cross-reference) is no repair of a
+    // damaged file. The first failure is kept, armed or not.
+    void note_read_failure(int error);
+
+    // The error of the first read that failed, 0 while none has.
+    int read_failure() const { return read_failure_.load(std::memory_order_relaxed); }
+
 private:
     std::uint64_t bound_;
     std::uint64_t blocks_ = 0;
@@ -52,6 +60,7 @@ private:
     std::function<void()> notice_;
     bool armed_ = true;
     Stop stopped_ = Stop::none;
+    std::atomic<int> read_failure_ = 0;
 };
 
 // Disarms the watch it is given when it goes, however the open it guards ends: the reads after an open go

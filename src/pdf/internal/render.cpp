@@ -930,6 +930,8 @@ struct PageRenderer::Impl {
         std::shared_ptr<const char[]> bytes; // the whole file, when qpdf reads it from memory
         // The file as qpdf read it: whole, or for a file read a run at a time, the objects of one run.
         std::unique_ptr<QPDF> qpdf = std::make_unique<QPDF>();
+        // The watch qpdf reads it through, which notes a read that failed (read_watch.h).
+        std::shared_ptr<const internal::ReadWatch> reads;
         // Where the objects of a file read a run at a time lie (object_index.h), and the first page of the
         // run qpdf read (0 before the first).
         std::shared_ptr<const internal::ObjectIndex> objects;
@@ -1046,6 +1048,7 @@ struct PageRenderer::Impl {
             file->qpdf->setSuppressWarnings(true);
             if (bytes.data)
                 file->bytes = bytes.data;
+            file->reads = watch;
             internal::process_watched(*file->qpdf, key, bytes.data.get(), bytes.data ? bytes.size : 0, "",
                                       watch);
             // Where the objects lie: read from the file's own table where it is plainly the one qpdf read, as
@@ -1091,6 +1094,7 @@ struct PageRenderer::Impl {
                     // copies the file, and read from there.
                     auto again = std::make_unique<File>();
                     internal::read_rewritten(*file->qpdf, *again->qpdf, again->rebuilt, key, "");
+                    again->reads = watch;
                     read_pages(*again);
                     file = std::move(again);
                 }
@@ -1102,6 +1106,8 @@ struct PageRenderer::Impl {
         }
         if (watch->stopped() != internal::ReadWatch::Stop::none)
             return Status{Code::stopped, path + ": " + internal::repair_too_long};
+        if (watch->read_failure() != 0)
+            return Status{Code::read_failed, path};
         return keep(std::move(file), key, size, stamp);
     }
 
@@ -1120,6 +1126,8 @@ struct PageRenderer::Impl {
                          bool header) {
         if (watch.stopped() != internal::ReadWatch::Stop::none)
             return Status{Code::stopped, path + ": " + internal::repair_too_long};
+        if (watch.read_failure() != 0)
+            return Status{Code::read_failed, path};
         const auto* qpdf_error = dynamic_cast<const QPDFExc*>(&e);
         if (qpdf_error && qpdf_error->getErrorCode() == qpdf_e_password)
             return Status{Code::password_required, path};
@@ -1152,9 +1160,12 @@ struct PageRenderer::Impl {
             } catch (const std::exception& e) {
                 return unread(e, *watch, path, true);
             }
+            if (watch->read_failure() != 0)
+                return Status{Code::read_failed, path};
             if (qpdf->anyWarnings())
                 return Status{Code::damaged, path};
             f.qpdf = std::move(qpdf);
+            f.reads = watch;
             return std::nullopt;
         };
         const int count = std::min(run_pages, f.page_count() - first + 1);
@@ -1352,7 +1363,29 @@ struct PageRenderer::Impl {
         }
     }
 
+    // `r`, unless a read of the file at `path` failed as it was read for it: what qpdf made of the bytes it
+    // did not get (a null object, a page without content) is let go, and the next call reads the file anew.
+    template <typename R>
+    R unless_misread(const std::string& path, R r) {
+        std::error_code ec;
+        const auto it = files.find(std::filesystem::weakly_canonical(path, ec).string());
+        if (it == files.end() || !it->second->reads || it->second->reads->read_failure() == 0)
+            return r;
+        if (copy_path == it->first)
+            drop_copy();
+        files.erase(it);
+        return Status{Code::read_failed, path};
+    }
+
+    Result<std::pair<File*, PageView>> read_view(const std::string& path, int page) {
+        return unless_misread(path, view(path, page));
+    }
+
     Result<Target> target(const std::string& path, int page, bool inks = false) {
+        return unless_misread(path, shown_target(path, page, inks));
+    }
+
+    Result<Target> shown_target(const std::string& path, int page, bool inks) {
         auto shown_page = view(path, page);
         if (!shown_page)
             return shown_page.status;
@@ -1455,7 +1488,7 @@ void PageRenderer::render_pages_alone(bool alone) {
 }
 
 Result<Size> PageRenderer::shown_size(const std::string& path, int page) {
-    auto v = impl_->view(path, page);
+    auto v = impl_->read_view(path, page);
     if (!v)
         return v.status;
     return v.value.second.shown_points();
