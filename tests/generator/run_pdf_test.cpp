@@ -1102,6 +1102,38 @@ TEST(RunPdf, AnOutputNamePastTheFileSystemsLimitEndsTheRunAtItsStart) {
     EXPECT_FALSE(exists(in_folder(split_tpl, QString::fromStdString(stem + "_variable_1.pdf"))));
 }
 
+// A template whose page runs JavaScript as it opens and holds a link that launches /bin/sh, a button that
+// submits the form and an attached program: the run draws the page's content alone, so none of them goes
+// into the output, and there is nothing to tell.
+TEST(RunPdf, ATemplatesActionsAndEmbeddedFilesStayOutOfTheOutput) {
+    const std::string tpl = mergix_test::output_path("template_actions/card.pdf");
+    std::filesystem::create_directories(std::filesystem::path(tpl).parent_path());
+    pdftest::write_raw_pdf(
+        tpl, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> "
+              "/OpenAction << /S /JavaScript /JS (app.alert\\(1\\)) >> >>",
+              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+              "/AA << /O << /S /JavaScript /JS (app.alert\\(2\\)) >> >> /Annots [5 0 R 6 0 R 7 0 R] >>",
+              pdftest::stream("0 0 1 rg 10 10 50 50 re f"),
+              "<< /Type /Annot /Subtype /Link /Rect [20 60 120 80] /A << /S /Launch /F (/bin/sh) >> >>",
+              "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (send) /Rect [20 20 60 40] /P 3 0 R "
+              "/A << /S /SubmitForm /F << /FS /URL /F (https://example.org/collect) >> >> >>",
+              "<< /Type /Annot /Subtype /FileAttachment /Rect [150 20 170 40] "
+              "/FS << /Type /Filespec /F (run.exe) /EF << /F 8 0 R >> >> >>",
+              pdftest::stream("MZ a program")});
+    mergix::job_snapshot job = plain_job();
+    add_row(job, text_row("10", "20", "a card"));
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created.");
+    const std::string made = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(pdftest::page_text(made, 1), "a card");
+    const std::string text =
+        pdftest::output_of("qpdf --qdf --object-streams=disable " + pdftest::quoted(made) + " -");
+    for (const char* left : {"/JavaScript", "/Launch", "/SubmitForm", "/FileAttachment", "MZ a program"}) {
+        EXPECT_EQ(text.find(left), std::string::npos) << left;
+    }
+}
+
 // An error.txt that is a link is replaced by the run's own log: the file it leads to stays as it was, and a
 // link to nothing makes no file where it points.
 TEST(RunPdf, AnErrorLogThatIsALinkIsReplacedNotWrittenThrough) {
