@@ -1,6 +1,8 @@
 // What each tool's job, and the designer's run, removes from the folder it writes in: the temporaries a
 // killed run of the program left there, and nothing of the user's, however much a hidden file's name looks
-// like a temporary.
+// like a temporary; and that another user who locks the folder or swaps a pipe in for a left-over stalls
+// none of them.
+#include "datatools/number_generator.h"
 #include "generator/run_test_support.h"
 #include "impose/single_job.h"
 #include "impose/single_settings.h"
@@ -249,6 +251,12 @@ const tool_case tools[] = {
      [](const std::string& f) {
          const auto s = read_single_settings(single_sheet("1"));
          return s ? tool_job(single_job(*s, {q(f + "/a.pdf")})) : s.message().toStdString();
+     }},
+    {"data generator",
+     [](const std::string& f) {
+         number_settings s;
+         s.num_count = QStringLiteral("10");
+         return tool_job(generate_job(s, q(f + "/numbers.txt"), 1));
      }},
     {"designer's run",
      [](const std::string& f) {
