@@ -1054,7 +1054,7 @@ void generation_run::copy() {
     if (s_.place_template) {
         const pdf::Template h = s_.use_as_template ? template_pages_.at(tpl_index_) : page_template_;
         if (h.valid()) {
-            need(doc_.place_template(h, 0, 0, pw_, ph_));
+            need(doc_.place_template(h, 0, 0, pw_, ph_, pdf::Carry::printed));
         }
     }
     if (s_.use_as_template || selected_pages_.contains(cv_)) {
@@ -1436,7 +1436,7 @@ void generation_run::next_page(const QStringList& cells) {
     ph_ = size.h;
     append_page(pw_, ph_);
     if (s_.place_template && h.valid()) {
-        need(doc_.place_template(h, 0, 0, pw_, ph_));
+        need(doc_.place_template(h, 0, 0, pw_, ph_, pdf::Carry::printed));
     }
 }
 
@@ -1461,7 +1461,7 @@ void generation_run::add_pages(const QStringList& cells) {
         append_page(pw_, ph_);
         // The appended page is the template's page i + 1 itself, with "Place Template" or without it: these
         // are the fixed pages that follow the personalised ones.
-        need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
+        need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_, pdf::Carry::printed));
     }
     const qint64 first_missing = std::max<qint64>(range.first, template_page_count_) + 1;
     const qint64 last_missing = qint64(range.last) + 1;
@@ -1610,7 +1610,11 @@ int generation_run::close_log() {
     if (log_ < 0) {
         return 0;
     }
-    int error = ::close(log_) == 0 ? 0 : errno;
+    // The log is told to the user as written: it is on the disk before the run says so.
+    int error = ::fsync(log_) == 0 ? 0 : errno;
+    if (::close(log_) != 0 && error == 0) {
+        error = errno;
+    }
     log_ = -1;
     // A log written beside another copy's takes its place once it has lines to show, and goes otherwise.
     if (!log_beside_.empty()) {

@@ -211,6 +211,8 @@ Status Engine::start_output(const std::string& path, bool in_place) {
     if (in_place) {
         close(fd); // the writer has its own
         fd = -1;
+        // A file in a new folder goes on the disk with the whole folder, as the folder takes its place.
+        writer.value->sync_when_finished(false);
     }
     internal::OutputDocument doc;
     doc.serial = ++e.serial_counter;
@@ -275,6 +277,26 @@ void Engine::discard_document() {
 }
 
 } // namespace internal
+
+namespace {
+
+// Syncs the folder that holds `path` after a rename into it: 0, or the errno of the failed fsync (none on a
+// file system that keeps no folder of its own to sync).
+int sync_folder_of(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error == EINVAL || error == ENOTSUP || error == ENOSYS) {
+        error = 0;
+    }
+    return error;
+}
+
+} // namespace
 
 Status Document::close_file() {
     Engine& e = *engine_;
@@ -385,7 +407,10 @@ Status Document::close_file() {
         catalog += " >>";
     }
     catalog += e.layer_properties();
-    catalog += e.output_intents();
+    std::string trailer;
+    if (Status s = e.output_intents(catalog, trailer); !s) {
+        return fail(s);
+    }
     catalog += " >>";
     // The page tree is one node; its Kids go out in parts so that a long document needs no long string.
     if (Status s = w.begin_object(d.pages_object); !s) {
@@ -409,12 +434,19 @@ Status Document::close_file() {
     if (Status s = w.write_object(root, catalog); !s) {
         return fail(s);
     }
-    if (Status s = w.finish(root); !s) {
+    if (Status s = w.finish(root, trailer); !s) {
         return fail(Status(Code::write_failed, d.target + ": " + s.detail));
     }
     const bool empty = d.pages.empty();
-    if (!d.in_memory && !d.in_place && std::rename(d.temporary.c_str(), d.target.c_str()) != 0) {
-        return fail(Status(Code::write_failed, d.target + ": " + std::strerror(errno)));
+    if (!d.in_memory && !d.in_place) {
+        if (std::rename(d.temporary.c_str(), d.target.c_str()) != 0) {
+            return fail(Status(Code::write_failed, d.target + ": " + std::strerror(errno)));
+        }
+        // The rename lasts only once the folder's entry for it is on the disk too.
+        if (const int error = sync_folder_of(d.target); error != 0) {
+            d.temporary.clear();
+            return fail(Status(Code::write_failed, d.target + ": " + std::strerror(error)));
+        }
     }
     d.temporary.clear();
     e.discard_document();

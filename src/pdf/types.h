@@ -39,6 +39,8 @@ enum class RepairKind {
     copy_restricted,
     intent_left_out,      // the file's output intent, which the other files of the output do not share
     link_target_left_out, // links of the file lead to pages the output does not hold
+    appearance_left_out,  // annotations of the page that print have no appearance that can be drawn
+    pdfx_left_out,        // the file's PDF/X identity, which the other files of the output do not share
     // What the pages of an input carry into the output, which a viewer may run or open: JavaScript, an
     // action that launches a program or opens a file, one that submits a form, embedded files (attached
     // files, rich media).

@@ -225,6 +225,7 @@ void Writer::put(std::string_view bytes) {
     offset_ += bytes.size();
     if (file_ && !failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         failed_ = true;
+        failure_ = std::strerror(errno);
     }
 }
 
@@ -535,7 +536,7 @@ std::uint64_t Writer::offset_of(std::size_t number) const {
     return low == 0xFFFFFFFFu ? large_offsets_.at(static_cast<int>(number)) : low;
 }
 
-Status Writer::finish(int root) {
+Status Writer::finish(int root, const std::string& entries) {
     if (discard_) {
         return {};
     }
@@ -552,7 +553,7 @@ Status Writer::finish(int root) {
     }
     const std::uint64_t xref = offset_;
     if (xref >= table_limit_) {
-        return finish_with_stream(root);
+        return finish_with_stream(root, entries);
     }
     std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
     char entry[32];
@@ -566,18 +567,19 @@ Status Writer::finish(int root) {
         }
     }
     table += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) +
-             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+             " 0 R" + entries + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     put(table);
     return close_file();
 }
 
-Status Writer::finish_with_stream(int root) {
+Status Writer::finish_with_stream(int root, const std::string& trailer_entries) {
     const int self = reserve_object();
     const std::uint64_t xref = offset_;
     place(self);
     const std::size_t count = offsets_.size();
     std::string head = "<< /Type /XRef /Size " + std::to_string(count) + " /W [1 5 2] /Root " +
-                       std::to_string(root) + " 0 R /Length " + std::to_string(count * 8) + " >>\nstream\n";
+                       std::to_string(root) + " 0 R" + trailer_entries + " /Length " +
+                       std::to_string(count * 8) + " >>\nstream\n";
     put(head);
     std::string entries;
     entries.reserve(65536 + 8);
@@ -604,11 +606,22 @@ Status Writer::finish_with_stream(int root) {
 
 Status Writer::close_file() {
     if (file_) {
+        // A file is complete only once the disk holds it: a disk whose write-back fails (a stick pulled, a
+        // failing device) tells it at the fsync, or at the close of a file on a share.
+        const auto fail_with = [this](int error) {
+            if (!failed_) {
+                failed_ = true;
+                failure_ = std::strerror(error);
+            }
+        };
         if (std::fflush(file_) != 0 || std::ferror(file_)) {
-            failed_ = true;
+            fail_with(errno);
+        }
+        if (!failed_ && sync_ && ::fsync(::fileno(file_)) != 0) {
+            fail_with(errno);
         }
         if (std::fclose(file_) != 0) {
-            failed_ = true;
+            fail_with(errno);
         }
         file_ = nullptr;
     }

@@ -33,6 +33,10 @@ public:
     // A writer that keeps nothing.
     static std::unique_ptr<Writer> discarding();
 
+    // Whether finishing the file puts it on the disk (fsync) before it is closed: yes, unless the caller puts
+    // many files on the disk together (a new folder of them, synced as a whole).
+    void sync_when_finished(bool sync) { sync_ = sync; }
+
     ~Writer() override;
 
     int reserve_object() override;
@@ -79,8 +83,9 @@ public:
     }
 
     // Writes the remaining reserved numbers as null, the cross-reference table and the trailer with /Root
-    // `root`, and closes the file.
-    Status finish(int root);
+    // `root` and `entries` (PDF text of further trailer keys, each with a space before), and closes the
+    // file.
+    Status finish(int root, const std::string& entries = {});
 
     // Closes the file without finishing it (the caller removes it).
     void abandon();
@@ -103,7 +108,7 @@ private:
     void place(int number);
     Status end_status();
     // finish for a file whose offsets outgrow the classic table's ten digits.
-    Status finish_with_stream(int root);
+    Status finish_with_stream(int root, const std::string& trailer_entries);
     // Flushes and closes the file once its end is written.
     Status close_file();
     // A stream's text from its dictionary to "endobj" into `body`, in the memory it holds.
@@ -112,6 +117,7 @@ private:
     std::FILE* file_ = nullptr;
     bool discard_ = false;
     bool failed_ = false;
+    bool sync_ = true;
     std::uint64_t offset_ = 0;
     std::uint64_t table_limit_ = 10'000'000'000ull;
     // Offsets by object number (0 = not written yet). Four bytes each keep long documents small; offsets
