@@ -5,10 +5,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace mergix {
 
@@ -112,6 +114,29 @@ bool not_a_file(const QString& path) {
 
 QString not_a_file_words() {
     return QStringLiteral("it is a pipe or a device, not a file");
+}
+
+QString open_for_reading(QFile& file) {
+    const int fd =
+        ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return error_words(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? error_words(EISDIR)
+               : st.st_mode != 0   ? not_a_file_words()
+                                   : error_words(error);
+    }
+    // A file's reads do not block; the flag is cleared all the same, for what reads it after.
+    static_cast<void>(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK));
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return error_words_of_text(file.errorString());
+    }
+    return {};
 }
 
 } // namespace mergix

@@ -5,6 +5,8 @@
 #include <QString>
 #include <exception>
 
+class QFile;
+
 namespace mergix {
 
 // Why a file operation failed with `error` (an errno value); the system's text, in lower case, for an
@@ -37,5 +39,12 @@ bool not_a_file(const QString& path);
 
 // The words for such a name, after "Unable to ... <name>: ": "it is a pipe or a device, not a file".
 QString not_a_file_words();
+
+// Opens `file` (its name set) for reading without waiting on what the name leads to: it is opened without
+// blocking and looked at on its descriptor, so that a named pipe or a device put at the name after any look
+// at it is refused at once rather than waited on for a writer. Empty when the file is open; otherwise why
+// not, in the words after "Unable to read <name>: " (not_a_file_words, error_words of the failed open,
+// "a folder has that name").
+QString open_for_reading(QFile& file);
 
 } // namespace mergix

@@ -42,20 +42,20 @@ bool scripted_prompter::ask_yes_no(const QString& text) {
 QStringList scripted_prompter::open_files(const QString& caption, const QString& filter, bool,
                                           const QString& start) {
     dialog_filters << filter;
-    dialogs.push_back({caption, start, {}});
+    dialogs.push_back({caption, start, {}, {}});
     return take(open_answers);
 }
 
-QString scripted_prompter::save_file(const QString& caption, const QString&, const QString& filter,
-                                     const QString& start) {
+QString scripted_prompter::save_file(const QString& caption, const QString& default_name,
+                                     const QString& filter, const QString& start) {
     dialog_filters << filter;
-    dialogs.push_back({caption, start, {}});
+    dialogs.push_back({caption, start, {}, default_name});
     return take(save_answers);
 }
 
 QString scripted_prompter::choose_folder(const QString& caption, const QString& accept,
                                          const QString& start) {
-    dialogs.push_back({caption, start, accept});
+    dialogs.push_back({caption, start, accept, {}});
     return take(folder_answers);
 }
 

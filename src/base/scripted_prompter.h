@@ -15,12 +15,13 @@ public:
     QStringList messages;
     // The file filter of every open and save dialog, in order.
     QStringList dialog_filters;
-    // Every file and folder dialog, in order: its title, the folder it opens in and (folder dialogs) the
-    // caption of its confirm button.
+    // Every file and folder dialog, in order: its title, the folder it opens in, (folder dialogs) the
+    // caption of its confirm button and (save dialogs) the file name it proposes.
     struct dialog_seen {
         QString caption;
         QString start;
         QString accept;
+        QString proposed;
     };
     std::vector<dialog_seen> dialogs;
 

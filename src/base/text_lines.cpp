@@ -21,11 +21,8 @@ text_file_read read_text_file(const QString& path) {
     }
     result.exists = true;
     // A named pipe or a device would keep the open waiting, or the read going, for ever.
-    if (not_a_file(path)) {
-        return result;
-    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!open_for_reading(file).isEmpty()) {
         return result;
     }
     const QByteArray bytes = file.readAll();

@@ -133,8 +133,7 @@ QString marked_encoding(QByteArrayView head) {
 
 QString file_marked_encoding(const QString& path) {
     QFile file(path);
-    const QByteArray head =
-        QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? file.read(2) : QByteArray();
+    const QByteArray head = open_for_reading(file).isEmpty() ? file.read(2) : QByteArray();
     return marked_encoding(QByteArrayView(head));
 }
 
@@ -144,12 +143,8 @@ bool data_text_input::open(const QString& path, const QString& encoding, qsizety
     error_.clear();
     file_.setFileName(path);
     // A named pipe or a device is no data file: reading it could wait for ever.
-    if (not_a_file(path)) {
-        error_ = not_a_file_words();
-        return false;
-    }
-    if (!file_.open(QIODevice::ReadOnly)) {
-        error_ = file_.errorString();
+    if (const QString why = open_for_reading(file_); !why.isEmpty()) {
+        error_ = why;
         return false;
     }
     // A byte-order mark says what the file is, whatever the menu shows: UTF-16 read as UTF-8 would be

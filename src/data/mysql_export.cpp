@@ -231,6 +231,15 @@ quint64 bit_value(const char* bytes, unsigned long length) {
 
 } // namespace
 
+QString proposed_file_name(const QString& table) {
+    const qsizetype cut = std::max(table.lastIndexOf(QLatin1Char('/')), table.lastIndexOf(QLatin1Char('\\')));
+    const QString last = table.mid(cut + 1);
+    if (last.isEmpty() || last == QStringLiteral(".") || last == QStringLiteral("..")) {
+        return {};
+    }
+    return last + QStringLiteral(".txt");
+}
+
 QString export_failure_message(const QString& path, const mysql_export_result& r) {
     return QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
            (r.file_failed ? QStringLiteral(": ") + r.error + QLatin1Char('.')

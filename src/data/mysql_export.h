@@ -45,6 +45,10 @@ struct mysql_export_result {
     QStringList binary_columns; // the columns of binary strings (BINARY, VARBINARY, BLOB), in column order
 };
 
+// The file name the export window proposes for `table`: the last part of its name after any "/" or "\\"
+// (a table may be named "../../evil"), with ".txt"; empty when nothing of it is left to name a file.
+QString proposed_file_name(const QString& table);
+
 // What the export window tells of a failed export to `path`: "Unable to write members.txt: the disk is
 // full." when the file failed, the server's error after "Unable to write members.txt : " when the table
 // could not be read.

@@ -37,7 +37,7 @@ QString unmarked_utf16_message(const QString& path) {
 // The same for the file at `path`.
 bool file_is_unmarked_utf16(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && unmarked_utf16(QByteArrayView(file.read(4)));
+    return open_for_reading(file).isEmpty() && unmarked_utf16(QByteArrayView(file.read(4)));
 }
 
 } // namespace
@@ -114,7 +114,7 @@ QString no_utf8_text(const QString& path, qint64 line) {
 result<void> copy_text_file(const QString& path, text_output& out, const std::function<bool()>& stopped,
                             bool keep_utf8_mark) {
     QFile in(path);
-    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
+    if (!open_for_reading(in).isEmpty()) {
         return failure(unable_to_read(path));
     }
     std::optional<QStringDecoder> utf16;

@@ -621,7 +621,7 @@ bool names_a_setting(const QString& items) {
 script_result read_items_line(const QString& path, QString& items) {
     QFile file(path);
     // A named pipe or a device would keep the open waiting for ever.
-    if (not_a_file(path) || !file.open(QIODevice::ReadOnly)) {
+    if (!open_for_reading(file).isEmpty()) {
         return script_result::cannot_open;
     }
     const QByteArray bytes = file.readAll();

@@ -129,7 +129,7 @@ void get_sql::convert_button_Action() {
         current_prompter().message(QStringLiteral("Error in Database connection : ") + db01_->error());
         return;
     }
-    const QString path = current_prompter().save_file(QString(), table + QStringLiteral(".txt"),
+    const QString path = current_prompter().save_file(QString(), proposed_file_name(table),
                                                       file_type_data_text().name_filter());
     if (path.isEmpty()) {
         close_database();

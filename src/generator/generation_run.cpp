@@ -28,6 +28,7 @@
 #include "pdf/document.h"
 #include "pdf/file_stamp.h"
 #include "pdf/memory_watch.h"
+#include "pdf/temporary_files.h"
 #include "print/failure_words.h"
 #include "print/font_note.h"
 #include "print/marks.h"
@@ -49,8 +50,10 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <random>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -59,6 +62,37 @@
 namespace mergix::generator {
 
 namespace {
+
+// The problem logs that runs of this process left with lines in them, each held open under a shared lock
+// until the next run in its folder begins, or the program ends: a run of another copy of the program that
+// begins meanwhile finds it held, the log that another message points to, and leaves it in place.
+class held_logs {
+public:
+    static void hold(const std::string& path, int fd) {
+        const std::lock_guard lock(mutex());
+        if (const auto [it, added] = logs().try_emplace(path, fd); !added) {
+            ::close(it->second);
+            it->second = fd;
+        }
+    }
+    static void release(const std::string& path) {
+        const std::lock_guard lock(mutex());
+        if (const auto it = logs().find(path); it != logs().end()) {
+            ::close(it->second);
+            logs().erase(it);
+        }
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::map<std::string, int>& logs() {
+        static std::map<std::string, int> held;
+        return held;
+    }
+};
 
 // A failure that ends the run; its text is the message the window shows.
 class run_failure : public std::runtime_error {
@@ -195,6 +229,8 @@ private:
     void check_job();
     void check_references() const;
     void open_log();
+    // Takes the shared lock on the open log that tells another copy's run it is this run's.
+    void hold_log();
     void open_output();
     void build_cache_keys();
     void prepare_rows();
@@ -265,7 +301,9 @@ private:
     const bool older_;    // the older form of the run
     const pdf::MemoryWatch* memory_ = nullptr;
 
-    int log_ = -1; // error.txt, written line by line as the run meets its problems
+    int log_ = -1;           // error.txt, written line by line as the run meets its problems
+    int log_hold_ = -1;      // the log once more, which holds its lock after log_ is closed
+    std::string log_beside_; // the log's own file beside another copy's error.txt; empty when at its name
     QString fe_;
     QString template_folder_; // error.txt, placed PDFs and images are looked up beside the template
     int error_count_ = 0;
@@ -562,21 +600,88 @@ void generation_run::open_log() {
     if (pass_ || log_ >= 0) {
         return;
     }
-    std::error_code ec;
-    const std::filesystem::path fe_path(path_text(fe_));
-    // A link of that name goes too (not the file it leads to): the log is never written through a link,
-    // where a link to nothing would make a file wherever it points.
-    if (std::filesystem::exists(std::filesystem::symlink_status(fe_path, ec))) {
-        std::filesystem::remove(fe_path, ec);
-        if (ec) {
-            throw run_failure(QStringLiteral("Unable to delete existing ") + file_name(fe_) + QChar(13) +
-                              QStringLiteral("I/O Error Code : ") + QString::number(ec.value()));
+    const std::string path = path_text(fe_);
+    // The last run of this process in the folder, whose message pointed to its log, is over.
+    held_logs::release(path);
+    const auto cannot_delete = [this](const QString& why) {
+        throw run_failure(QStringLiteral("Unable to delete existing ") + file_name(fe_) +
+                          QStringLiteral(" : ") + why + QLatin1Char('.'));
+    };
+    // The last run's log goes, unless another copy of the program holds it: its run's message points to
+    // it, and this run's log is written beside it until it has lines to show. A link of that name goes
+    // too (not the file it leads to): the log is never written through a link. What is neither is no
+    // log: nothing opened here waits on a pipe or a device.
+    bool held_elsewhere = false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) {
+                const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+                held_elsewhere = file && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+                ::close(fd);
+                if (!file) {
+                    cannot_delete(not_a_file_words());
+                }
+            }
+        } else if (S_ISDIR(st.st_mode)) {
+            cannot_delete(error_words(EISDIR));
+        } else if (!S_ISLNK(st.st_mode)) {
+            cannot_delete(not_a_file_words());
+        }
+        if (!held_elsewhere && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            cannot_delete(error_words(errno));
         }
     }
-    log_ = ::open(QFile::encodeName(fe_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                  0666);
+    if (!held_elsewhere) {
+        log_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        // A log another copy's run made there since is left to it, as one found there.
+        if (log_ < 0 && errno != EEXIST) {
+            throw run_failure(log_failure("create", errno));
+        }
+    }
     if (log_ < 0) {
-        throw run_failure(log_failure("create", errno));
+        // A temporary of the program's shape, which the folder's lock keeps from a clean-up until its own
+        // lock is taken.
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto unlock = qScopeGuard([folder_fd] {
+            if (folder_fd >= 0) {
+                ::close(folder_fd);
+            }
+        });
+        if (folder_fd >= 0) {
+            static_cast<void>(pdf::lock_folder_shared(folder_fd));
+        }
+        std::random_device source;
+        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100 && log_ < 0; ++attempt) {
+            std::string tail(6, 'a');
+            for (char& c : tail) {
+                c = letters[source() % (sizeof letters - 1)];
+            }
+            log_beside_ = (std::filesystem::path(path).parent_path() /
+                           pdf::temporary_name(std::filesystem::path(path).filename().string(), tail))
+                              .string();
+            log_ = ::open(log_beside_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (log_ < 0 && errno != EEXIST) {
+                throw run_failure(log_failure("create", errno));
+            }
+        }
+        if (log_ < 0) {
+            throw run_failure(log_failure("create", EEXIST));
+        }
+        hold_log();
+    }
+    hold_log();
+}
+
+void generation_run::hold_log() {
+    if (log_hold_ < 0) {
+        // Held while the run goes on, and after it while its message points to the log: another copy's run
+        // leaves it. The lock lives on in a second descriptor of the log once the first is closed.
+        static_cast<void>(::flock(log_, LOCK_SH | LOCK_NB));
+        log_hold_ = ::fcntl(log_, F_DUPFD_CLOEXEC, 0);
     }
 }
 
@@ -1541,6 +1646,25 @@ int generation_run::close_log() {
         error = errno;
     }
     log_ = -1;
+    // A log written beside another copy's takes its place once it has lines to show, and goes otherwise.
+    if (!log_beside_.empty()) {
+        const std::string path = path_text(fe_);
+        if (error_count_ == 0) {
+            ::unlink(log_beside_.c_str());
+        } else if (::rename(log_beside_.c_str(), path.c_str()) != 0) {
+            error = errno;
+            ::unlink(log_beside_.c_str());
+        }
+        log_beside_.clear();
+    }
+    if (log_hold_ >= 0) {
+        if (error_count_ > 0 && error == 0) {
+            held_logs::hold(path_text(fe_), log_hold_);
+        } else {
+            ::close(log_hold_);
+        }
+        log_hold_ = -1;
+    }
     return error;
 }
 

@@ -177,14 +177,15 @@ Status Engine::start_output(const std::string& path, bool in_place) {
             (target_path.parent_path() / temporary_name(target_path.filename().string(), "XXXXXX")).string();
         // The folder is held while the temporary is made and locked, so that no run's clean-up can take it
         // for a left-over in between; the temporary is then held locked until it is renamed or dropped.
+        // Another process that holds the folder for longer than a clean-up takes is not waited for.
         const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder_fd >= 0) {
-            static_cast<void>(::flock(folder_fd, LOCK_SH));
+            static_cast<void>(lock_folder_shared(folder_fd, e.stop_flag));
         }
         fd = mkostemp(pattern.data(), O_CLOEXEC);
         const int error = errno;
         if (fd >= 0) {
-            static_cast<void>(::flock(fd, LOCK_EX));
+            static_cast<void>(::flock(fd, LOCK_EX | LOCK_NB));
         }
         if (folder_fd >= 0) {
             ::close(folder_fd);

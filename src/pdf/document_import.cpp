@@ -273,6 +273,82 @@ void Engine::note_restrictions(int file) {
     }
 }
 
+namespace {
+
+// How deep an action's chain of next actions, or a field's chain of parents, is followed: a loop in a
+// damaged file ends there.
+constexpr int deepest_action = 32;
+
+// Adds to `found` what the action `action` (a dictionary, or an array of them) and the actions after it
+// run that is told.
+void actions_of(QPDFObjectHandle action, std::set<RepairKind>& found, int depth = 0) {
+    if (depth > deepest_action) {
+        return;
+    }
+    if (action.isArray()) {
+        for (QPDFObjectHandle item : action.aitems()) {
+            actions_of(item, found, depth + 1);
+        }
+        return;
+    }
+    if (!action.isDictionary()) {
+        return;
+    }
+    QPDFObjectHandle kind = action.getKey("/S");
+    if (kind.isNameAndEquals("/JavaScript") ||
+        (kind.isNameAndEquals("/Rendition") && !action.getKey("/JS").isNull())) {
+        found.insert(RepairKind::javascript_carried);
+    } else if (kind.isNameAndEquals("/Launch")) {
+        found.insert(RepairKind::launch_carried);
+    } else if (kind.isNameAndEquals("/SubmitForm")) {
+        found.insert(RepairKind::submit_carried);
+    }
+    actions_of(action.getKey("/Next"), found, depth + 1);
+}
+
+// actions_of each action of the additional-actions dictionary `actions`.
+void additional_actions_of(QPDFObjectHandle actions, std::set<RepairKind>& found) {
+    if (actions.isDictionary()) {
+        for (auto& [key, action] : actions.getDictAsMap()) {
+            actions_of(action, found);
+        }
+    }
+}
+
+} // namespace
+
+void Engine::note_actions(int file, QPDFObjectHandle page_actions,
+                          const std::vector<QPDFObjectHandle>& annots) {
+    if (!doc || doc->in_memory) {
+        return;
+    }
+    std::set<RepairKind> found;
+    try {
+        additional_actions_of(page_actions, found);
+        for (QPDFObjectHandle annot : annots) {
+            if (!annot.isDictionary()) {
+                continue;
+            }
+            QPDFObjectHandle subtype = annot.getKey("/Subtype");
+            if (subtype.isNameAndEquals("/FileAttachment") || subtype.isNameAndEquals("/RichMedia")) {
+                found.insert(RepairKind::files_carried);
+            }
+            actions_of(annot.getKey("/A"), found);
+            // A widget's field, and the fields above it, keep the actions of its value.
+            QPDFObjectHandle field = annot;
+            for (int depth = 0; depth <= deepest_action && field.isDictionary(); ++depth) {
+                additional_actions_of(field.getKey("/AA"), found);
+                field = field.getKey("/Parent");
+            }
+        }
+    } catch (std::exception&) {
+        // What cannot be read of them is copied as the page copy reads it; nothing to tell of it here.
+    }
+    for (const RepairKind kind : found) {
+        note_repair(file, 0, kind);
+    }
+}
+
 void Engine::note_content(int file, int index) {
     const ImportFileData& f = *files[file];
     if (f.pages_as_is.count(index)) {

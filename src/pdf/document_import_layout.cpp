@@ -392,9 +392,11 @@ Status Engine::write_laid_out(int file) {
                 direct.emplace_back(number, copy);
                 return number;
             };
+            std::vector<QPDFObjectHandle> kept;
             for (std::size_t i = 0; i < items.size(); ++i) {
                 if (keep[i]) {
                     listed.emplace_back(out.order, place(items[i], rects[i]));
+                    kept.push_back(items[i]);
                 }
                 // A popup that only the annotation names moves with it all the same.
                 QPDFObjectHandle popup = items[i].getKey("/Popup");
@@ -408,6 +410,7 @@ Status Engine::write_laid_out(int file) {
             for (auto& field : fields) {
                 note_field(*c, source, field);
             }
+            note_actions(file, QPDFObjectHandle::newNull(), kept);
             Status s;
             for (auto& [number, copy] : direct) {
                 if (s) {

@@ -133,6 +133,7 @@ Status Engine::write_imported_page(ImportedPage& out) {
             }
         }
         QPDFObjectHandle annots = page.getKey("/Annots");
+        std::vector<QPDFObjectHandle> copied;
         if ((import_flags & import_everything) && annots.isArray() && annots.getArrayNItems() > 0) {
             ObjectCopier* c = &group_copier(out.file, out.group);
             copy_group = out.group;
@@ -141,10 +142,15 @@ Status Engine::write_imported_page(ImportedPage& out) {
             for (auto& annot : annots.aitems()) {
                 if (annot.isDictionary()) {
                     dict += copy_annotation(*c, file, annot) + " ";
+                    copied.push_back(annot);
                 }
             }
             dict += "]";
         }
+        const auto page_actions = entries.find("/AA");
+        note_actions(out.file,
+                     page_actions == entries.end() ? QPDFObjectHandle::newNull() : page_actions->second,
+                     copied);
         dict += " >>";
         const Status s = doc->writer->write_object(out.object, dict);
         page_override.reset();

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -25,14 +28,19 @@ bool letter_or_digit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Whether the entry `name` of the folder open as `folder` is held: open with a lock of its own, or a
-// file that cannot be opened to tell.
+// Whether the entry `name` of the folder open as `folder` is to stay: open with a lock of its own, a file
+// that cannot be opened to tell, or no longer a file (a folder, with O_DIRECTORY) of this user's. The open
+// does not wait: a named pipe or a device put at the name since the folder was listed is opened at once,
+// and passed over.
 bool held(int folder, const char* name, int flags) {
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags);
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
     if (fd < 0) {
         return true;
     }
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    struct stat st {};
+    const bool own = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+                     ((flags & O_DIRECTORY) != 0 ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+    const bool locked = !own || ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
     return locked;
 }
@@ -153,6 +161,85 @@ bool is_temporary_name(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// The folders, by device and inode, that another process kept locked for longer than a run waits: a run
+// does not wait for them again until their lock is taken.
+class held_folders {
+public:
+    bool empty() const { return empty_.load(std::memory_order_relaxed); }
+    bool contains(const std::pair<dev_t, ino_t>& folder) {
+        const std::lock_guard lock(mutex_);
+        return std::find(folders_.begin(), folders_.end(), folder) != folders_.end();
+    }
+    void note(const std::pair<dev_t, ino_t>& folder, bool held) {
+        const std::lock_guard lock(mutex_);
+        const auto it = std::find(folders_.begin(), folders_.end(), folder);
+        if (held && it == folders_.end()) {
+            folders_.push_back(folder);
+        } else if (!held && it != folders_.end()) {
+            folders_.erase(it);
+        }
+        empty_ = folders_.empty();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<dev_t, ino_t>> folders_;
+    std::atomic<bool> empty_{true};
+};
+
+held_folders& held_elsewhere() {
+    static held_folders folders;
+    return folders;
+}
+
+std::function<void(const std::string&)>& listed_hook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+} // namespace
+
+bool lock_folder_shared(int fd, const std::atomic<bool>* stop) {
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    const int error = errno;
+    if (locked && held_elsewhere().empty()) {
+        return true;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return locked;
+    }
+    const std::pair folder{st.st_dev, st.st_ino};
+    if (locked) {
+        held_elsewhere().note(folder, false);
+        return true;
+    }
+    if ((error != EWOULDBLOCK && error != EINTR) || held_elsewhere().contains(folder)) {
+        return false;
+    }
+    using clock = std::chrono::steady_clock;
+    const clock::time_point until = clock::now() + std::chrono::milliseconds(folder_lock_wait_ms);
+    auto pause = std::chrono::milliseconds(5);
+    while ((!stop || !stop->load(std::memory_order_relaxed)) && clock::now() < until) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(100));
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            held_elsewhere().note(folder, false);
+            return true;
+        }
+    }
+    if (!stop || !stop->load(std::memory_order_relaxed)) {
+        held_elsewhere().note(folder, true);
+    }
+    return false;
+}
+
+void on_left_overs_listed(std::function<void(const std::string& folder)> hook) {
+    listed_hook() = std::move(hook);
+}
+
 void remove_left_over_temporaries(const std::string& folder) {
     const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
@@ -172,7 +259,7 @@ void remove_left_over_temporaries(const std::string& folder) {
                 continue;
             }
             struct stat st {};
-            if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid()) {
                 continue;
             }
             if (S_ISREG(st.st_mode)) {
@@ -182,6 +269,9 @@ void remove_left_over_temporaries(const std::string& folder) {
             }
         }
         ::closedir(dir);
+    }
+    if (listed_hook()) {
+        listed_hook()(folder);
     }
     for (const std::string& name : files) {
         if (!held(dir_fd, name.c_str(), 0)) {

@@ -12,6 +12,8 @@
 // on the temporary file itself (the engine), and neither lock outlives the process.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +37,26 @@ bool fits_name_limit(const std::string& folder, std::string_view name);
 // Whether `name` (a name in a folder, no path) has the shape temporary_name gives.
 bool is_temporary_name(std::string_view name);
 
+// How long a run waits for another process to let go of a folder's lock before it goes on without it.
+inline constexpr int folder_lock_wait_ms = 3000;
+
+// Takes a shared `flock` on the folder open as `fd`, which keeps every clean-up away from this process's
+// temporaries there. Another process holds it exclusively for the moment its clean-up takes, but anyone who
+// may read the folder can hold it for as long as he likes: the lock is tried again for at most
+// folder_lock_wait_ms, or until `stop` is raised, and then given up, so that no run waits on anyone. A
+// clean-up cannot take the folder while the other process holds it. A folder given up so is only tried,
+// not waited for, until its lock is taken again. Says whether the lock is taken.
+bool lock_folder_shared(int fd, const std::atomic<bool>* stop = nullptr);
+
+// For tests: `hook` is called by remove_left_over_temporaries once it has listed a folder and before it
+// opens any of its entries (an empty function: nothing).
+void on_left_overs_listed(std::function<void(const std::string& folder)> hook);
+
 // Removes from `folder` the temporaries a killed run left: the files and folders named as temporaries that
 // no process holds. Nothing at all while a run holds the folder (its temporaries there cannot be told from
-// dead ones); a file someone holds locked stays. Symbolic links are never followed nor removed.
+// dead ones); a file someone holds locked stays. Symbolic links are never followed nor removed, and only
+// the user's own files and folders are: a named pipe or a device put at such a name is passed over, never
+// opened so that it could wait.
 void remove_left_over_temporaries(const std::string& folder);
 
 } // namespace pdf

@@ -28,7 +28,7 @@ enum class PageInk { neutral, colour, undecided };
 // or a page of which content was left out (objects that are no stream, streams past the size caps). And
 // what an output does not carry of an input whose pages went into it: its owner password forbids printing,
 // printing at full quality (it allows low-quality printing), changes, or copying text and pictures, and the
-// output is not encrypted.
+// output is not encrypted; and the actions and files its pages carry into the output, which stay.
 enum class RepairKind {
     file_rebuilt,
     content_as_is,
@@ -40,7 +40,14 @@ enum class RepairKind {
     intent_left_out,      // the file's output intent, which the other files of the output do not share
     link_target_left_out, // links of the file lead to pages the output does not hold
     appearance_left_out,  // annotations of the page that print have no appearance that can be drawn
-    pdfx_left_out         // the file's PDF/X identity, which the other files of the output do not share
+    pdfx_left_out,        // the file's PDF/X identity, which the other files of the output do not share
+    // What the pages of an input carry into the output, which a viewer may run or open: JavaScript, an
+    // action that launches a program or opens a file, one that submits a form, embedded files (attached
+    // files, rich media).
+    javascript_carried,
+    launch_carried,
+    submit_carried,
+    files_carried
 };
 
 struct Repair {

@@ -130,6 +130,7 @@ namespace {
 
 job_result execute(const job& j, const job_handlers& handlers, const std::atomic<bool>& cancel) {
     output_writer writer(j.inputs);
+    writer.set_stop_flag(&cancel);
     job_result r;
     {
         pdf::Document doc;

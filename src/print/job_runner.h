@@ -70,7 +70,8 @@
 // What reading the inputs mended (an input opened as repaired, a page's content copied as it stands or in
 // part left out; pdf::Document::take_repairs) is told in one sentence after the job's own words: in the
 // next message the job tells, or in its closing message; the owner restrictions of inputs whose pages went
-// into an output, which is not encrypted, in one more.
+// into an output, which is not encrypted, in one more; and the inputs whose pages carry JavaScript, a
+// launch, a form's submission or embedded files into an output, in one more.
 #pragma once
 
 #include "base/result.h"

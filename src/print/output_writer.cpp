@@ -369,7 +369,7 @@ public:
         if (fd < 0) {
             return;
         }
-        static_cast<void>(::flock(fd, LOCK_SH));
+        static_cast<void>(::flock(fd, LOCK_SH | LOCK_NB));
         const std::lock_guard lock(mutex_);
         queue_.emplace_back(path, fd);
         if (!thread_.joinable()) {
@@ -581,6 +581,7 @@ struct output_writer::state {
         int fd = -1;     // open, with a shared lock, while temporaries lie in it
         int pending = 0; // temporaries and new folders of this job in it
         bool cleared = false;
+        bool locked = false; // the shared lock is taken on fd
         // A folder that gathers (gather), and the mode a new file gets there.
         bool gathers = false;
         mode_t new_file_mode = 0666;
@@ -639,6 +640,8 @@ struct output_writer::state {
     // leads to one is an output of this job. The gathered outputs themselves are told by their names.
     inode_set claimed;
     std::uint64_t gathered_published = 0; // outputs put in place in gathering folders
+    // The job's stop flag, which ends a wait for a folder's lock; none when not set.
+    const std::atomic<bool>* stop = nullptr;
     // The user this process acts as, the same for the whole job.
     uid_t user = ::geteuid();
     gid_t group = ::getegid();
@@ -1029,7 +1032,9 @@ struct output_writer::state {
     std::string random_name(const std::string& name) { return random_name(name, random_tail()); }
 
     // Takes a shared lock on `folder` for a temporary of this job. The first time in a folder, it removes
-    // the temporaries that a killed job left there, unless another job holds it.
+    // the temporaries that a killed job left there, unless another job holds it. A folder that another
+    // process keeps locked is written all the same once a few seconds have passed (no clean-up can take it
+    // meanwhile); the lock is tried again as the job comes back to it.
     void enter(const std::string& folder) {
         folder_use& use = folders[folder];
         if (use.fd < 0) {
@@ -1039,8 +1044,10 @@ struct output_writer::state {
             }
             use.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (use.fd >= 0) {
-                static_cast<void>(::flock(use.fd, LOCK_SH));
+                use.locked = pdf::lock_folder_shared(use.fd, stop);
             }
+        } else if (!use.locked) {
+            use.locked = pdf::lock_folder_shared(use.fd, stop);
         }
         ++use.pending;
     }
@@ -1054,6 +1061,7 @@ struct output_writer::state {
         if (use.fd >= 0) {
             ::close(use.fd);
             use.fd = -1;
+            use.locked = false;
         }
     }
 
@@ -1494,6 +1502,10 @@ output_writer::~output_writer() {
     }
 }
 
+void output_writer::set_stop_flag(const std::atomic<bool>* flag) {
+    s_->stop = flag;
+}
+
 result<void> output_writer::add_input(const QString& path) {
     file_id id = identify(path, s_->keys);
     const int swap = s_->swap_holding(path, fs::path(id.canonical).parent_path().string());
@@ -1606,7 +1618,7 @@ result<void> output_writer::replace_folder(const QString& folder) {
     // killed job left.
     swap.lock = ::open(swap.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (swap.lock >= 0) {
-        static_cast<void>(::flock(swap.lock, LOCK_SH));
+        static_cast<void>(pdf::lock_folder_shared(swap.lock, s_->stop));
     }
     s_->swap_of[s_->keys.of(named)] = static_cast<int>(s_->swaps.size());
     s_->open_swaps.push_back(static_cast<int>(s_->swaps.size()));

@@ -21,7 +21,8 @@
 // file of the user (0666 less the umask, or the folder's default access list). Temporary files are hidden
 // (".<name>.mergix-tmp-XXXXXX", pdf/temporary_files.h); while a job has any in a folder it holds a shared
 // lock on the folder, and the first job to write in a folder that nobody else holds removes what a killed
-// job left there, and nothing else.
+// job left there, and nothing else. A folder another process keeps locked is waited for a few seconds at
+// most (a stop ends the wait), then written without the lock.
 //
 // In a folder that takes many outputs of a job and exists (gather), the temporaries are named from their
 // final names and one random tail of the job's, so the writer keeps of each committed output only its path,
@@ -69,6 +70,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -86,6 +88,10 @@ public:
     ~output_writer();
     output_writer(const output_writer&) = delete;
     output_writer& operator=(const output_writer&) = delete;
+
+    // The flag whose raising ends a wait for a folder that another process keeps locked (enter waits a few
+    // seconds at most, then writes there all the same).
+    void set_stop_flag(const std::atomic<bool>* flag);
 
     // Adds a file the job reads, or reads again: its size and modification time now are those that
     // publish and check_inputs compare. Refused, with a message naming the file, when it is an output

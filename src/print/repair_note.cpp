@@ -38,6 +38,7 @@ struct file_repairs {
     std::vector<int> left_out;
     std::vector<int> appearances_left_out;
     QStringList forbidden; // what its owner password forbids: "printing", "changes", ...
+    QStringList carried;   // what its pages carry into the output that a viewer may run or open
 };
 
 // "a", "a and b", "a, b and c".
@@ -49,24 +50,49 @@ QString listed(QStringList items) {
     return items.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-// "The owner password of locked.pdf forbids printing and changes; the pages copied from it carry no such
-// restriction." Files that forbid the same are named together.
-QString restriction_sentence(const std::vector<file_repairs>& files) {
-    std::vector<std::pair<QStringList, QStringList>> groups; // what is forbidden, by which files
+// The files of `files` grouped by what `what` lists of each (files that list nothing left out), in the
+// order met, and how many files there are.
+std::pair<std::vector<std::pair<QStringList, QStringList>>, int>
+grouped(const std::vector<file_repairs>& files, QStringList file_repairs::*what) {
+    std::vector<std::pair<QStringList, QStringList>> groups; // what is listed, by which files
     int count = 0;
     for (const file_repairs& f : files) {
-        if (f.forbidden.isEmpty()) {
+        if ((f.*what).isEmpty()) {
             continue;
         }
         ++count;
         auto it =
-            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == f.forbidden; });
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == f.*what; });
         if (it == groups.end()) {
-            groups.push_back({f.forbidden, {}});
+            groups.push_back({f.*what, {}});
             it = groups.end() - 1;
         }
         it->second << QFileInfo(f.path).fileName();
     }
+    return {groups, count};
+}
+
+// "The pages of offer.pdf carry JavaScript and embedded files into the output." Files that carry the same
+// are named together.
+QString actions_sentence(const std::vector<file_repairs>& files) {
+    const auto groups = grouped(files, &file_repairs::carried).first;
+    QStringList clauses;
+    for (const auto& [carried, names] : groups) {
+        clauses << QStringLiteral("the pages of ") + listed(names) + QStringLiteral(" carry ") +
+                       listed(carried) + QStringLiteral(" into the output");
+    }
+    if (clauses.isEmpty()) {
+        return {};
+    }
+    QString sentence = clauses.join(QStringLiteral("; ")) + QLatin1Char('.');
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
+
+// "The owner password of locked.pdf forbids printing and changes; the pages copied from it carry no such
+// restriction." Files that forbid the same are named together.
+QString restriction_sentence(const std::vector<file_repairs>& files) {
+    const auto [groups, count] = grouped(files, &file_repairs::forbidden);
     if (groups.empty()) {
         return {};
     }
@@ -134,6 +160,21 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
             }
             break;
         }
+        case pdf::RepairKind::javascript_carried:
+        case pdf::RepairKind::launch_carried:
+        case pdf::RepairKind::submit_carried:
+        case pdf::RepairKind::files_carried: {
+            const QString what = r.kind == pdf::RepairKind::javascript_carried ? QStringLiteral("JavaScript")
+                                 : r.kind == pdf::RepairKind::launch_carried
+                                     ? QStringLiteral("actions that start programs or open files")
+                                 : r.kind == pdf::RepairKind::submit_carried
+                                     ? QStringLiteral("form submissions")
+                                     : QStringLiteral("embedded files");
+            if (!it->carried.contains(what)) {
+                it->carried << what;
+            }
+            break;
+        }
         }
     }
     QStringList clauses;
@@ -175,13 +216,18 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
                                " that print have no appearance that can be drawn and were not printed");
         }
     }
-    const QString restricted = restriction_sentence(files);
-    if (clauses.isEmpty()) {
-        return restricted;
+    QStringList sentences;
+    if (!clauses.isEmpty()) {
+        QString sentence = clauses.join(QStringLiteral("; ")) + QLatin1Char('.');
+        sentence[0] = sentence[0].toUpper();
+        sentences << sentence;
     }
-    QString sentence = clauses.join(QStringLiteral("; ")) + QLatin1Char('.');
-    sentence[0] = sentence[0].toUpper();
-    return restricted.isEmpty() ? sentence : sentence + QLatin1Char(' ') + restricted;
+    for (const QString& more : {restriction_sentence(files), actions_sentence(files)}) {
+        if (!more.isEmpty()) {
+            sentences << more;
+        }
+    }
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString with_repairs(const QString& message, const std::vector<pdf::Repair>& repairs) {

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "base/data_folder.h"
+#include "base/error_words.h"
 #include "base/product.h"
 #include "base/text_helpers.h"
 #include "base/text_lines.h"
@@ -42,7 +43,7 @@ void read_pref_file(program_settings& g, startup_result& result) {
     const QString unreadable = QStringLiteral("Unable to read ") + QDir::toNativeSeparators(g.pref_file) +
                                QStringLiteral(": the unit is mm.");
     // A named pipe of the name would keep the start waiting for ever.
-    if (!QFileInfo(g.pref_file).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!open_for_reading(file).isEmpty()) {
         result.messages << unreadable;
         return;
     }

@@ -311,13 +311,9 @@ result<void> save_file_bytes(const QString& path, const QByteArray& bytes) {
 result<QByteArray> read_file_bytes(const QString& path) {
     QFile file(path);
     // A named pipe or a device would keep the open waiting, or the read going, for ever.
-    if (not_a_file(path)) {
+    if (const QString why = open_for_reading(file); !why.isEmpty()) {
         return failure(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-                       not_a_file_words() + QLatin1Char('.'));
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return failure(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-                       file.errorString());
+                       why + QLatin1Char('.'));
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {

@@ -5,6 +5,7 @@
 #include "base/text_lines.h"
 #include "pdf/document.h"
 #include "print/failure_words.h"
+#include "support/child_process.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 TEST(ErrorWords, AFailedWriteIsToldInTheProgramsWordsInEveryLanguage) {
     QTemporaryDir dir;
@@ -48,4 +50,34 @@ TEST(ErrorWords, AFailedWriteIsToldInTheProgramsWordsInEveryLanguage) {
         }
     }
     std::setlocale(LC_MESSAGES, saved.c_str());
+}
+
+// What a file is read through opens without waiting on what its name leads to, and refuses what is no file
+// in the words of what it is: a named pipe that no one writes (an open that waited for a writer would
+// wait for ever), a device, a folder; a file opens and reads. In a child, so that an open that waits is told.
+TEST(ErrorWords, AFileIsOpenedForReadingWithoutWaitingOnAPipeOrADevice) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pipe = folder.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString text = folder.filePath(QStringLiteral("text.txt"));
+    ASSERT_TRUE(mergix::write_text_file(text, QStringLiteral("Name")).isEmpty());
+    const std::pair<QString, const char*> cases[] = {
+        {pipe, "it is a pipe or a device, not a file"},
+        {QStringLiteral("/dev/zero"), "it is a pipe or a device, not a file"},
+        {folder.path(), "a folder has that name"},
+        {text, "read Name"},
+    };
+    for (const auto& [path, told] : cases) {
+        const mergix_test::child_outcome opened = mergix_test::run_in_child(
+            [&path] {
+                QFile file(path);
+                const QString why = mergix::open_for_reading(file);
+                return (why.isEmpty() ? QStringLiteral("read ") + QString::fromUtf8(file.readAll()) : why)
+                    .toStdString();
+            },
+            20);
+        EXPECT_EQ(opened.how, mergix_test::child_outcome::ended) << path.toStdString();
+        EXPECT_EQ(opened.output, told) << path.toStdString();
+    }
 }

@@ -187,3 +187,39 @@ TEST_F(MysqlExportWindow, TheWindowKeepsRunningWhileALockedTableIsExported) {
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(prompter->messages.last(), QStringLiteral("Tab Separated Vaule file named stock.txt created."));
 }
+
+// A table's name may hold "/" and "\": the save dialog proposes a name in the folder it opens in, never a
+// path that leads out of it.
+TEST_F(MysqlExportWindow, ProposesTheLastPartOfATableNameOnly) {
+    if (server_socket().isEmpty()) {
+        GTEST_SKIP() << "no private MySQL server";
+    }
+    const std::string odd = test_database("mergix_window_names");
+    run_sql({
+        "DROP DATABASE IF EXISTS " + odd,
+        "CREATE DATABASE " + odd + " CHARACTER SET utf8mb4",
+        "CREATE TABLE " + odd + ".`../../evil` (k INT)",
+        "CREATE TABLE " + odd + ".`..\\x` (k INT)",
+        "CREATE TABLE " + odd + ".`a/..` (k INT)",
+        "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
+        "GRANT SELECT ON " + odd + ".* TO 'mergix_w'@'localhost'",
+    });
+    defaults.database = QString::fromStdString(odd);
+    defaults.password = QStringLiteral("pw");
+    get_sql w(defaults);
+    const std::pair<const char*, const char*> cases[] = {
+        {"../../evil", "evil.txt"},
+        {"..\\x", "x.txt"},
+        {"a/..", ""},
+    };
+    for (const auto& [table, proposed] : cases) {
+        w.connect_button->click(); // each time: a cancelled save closes the connection
+        ASSERT_EQ(prompter->messages.last(), QStringLiteral("Database Connected"));
+        const int row = w.sql_table->findText(QString::fromUtf8(table));
+        ASSERT_GT(row, 0) << table;
+        w.sql_table->setCurrentIndex(row);
+        w.convert_button->click();
+        ASSERT_FALSE(prompter->dialogs.empty());
+        EXPECT_EQ(prompter->dialogs.back().proposed, QString::fromUtf8(proposed)) << table;
+    }
+}

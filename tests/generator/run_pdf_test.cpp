@@ -7,6 +7,7 @@
 #include "job/element_kinds.h"
 #include "job/variable_references.h"
 #include "run_test_support.h"
+#include "support/child_process.h"
 #include "support/small_disk.h"
 
 #include <QDir>
@@ -907,16 +908,126 @@ TEST(RunPdf, FilterNumbersAndSheetLevelRows) {
     EXPECT_EQ(pdftest::page_text(pdf, 2), "S2 D103c1 E104c2");
 }
 
-TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRun) {
-    const std::string tpl = template_pdf("card.pdf", {{200, 100}});
-    QDir().mkpath(folder_of(tpl) + "/error.txt/kept"); // a folder with content cannot be deleted as a file
-    const run_outcome out = run_job(plain_job(), tpl);
-    EXPECT_EQ(out.status.job_status, "ERROR");
-    EXPECT_TRUE(
-        out.message.startsWith(QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : ")))
-        << out.message.toStdString();
-    EXPECT_NE(out.message, QStringLiteral("Unable to delete existing error.txt\rI/O Error Code : 0"));
-    EXPECT_FALSE(exists(in_folder(tpl, "card_variable.pdf")));
+// What stands at error.txt and cannot be the log, or cannot be deleted, refuses the run in the words of
+// what it is, and stays: a folder, a named pipe (whose open would wait for a reader for ever), another
+// user's pipe, and another user's log in a shared folder with the sticky bit, for a user who is not root.
+// Each run is a child's, so that one that waits is told as hung.
+TEST(RunPdf, AnErrorLogThatCannotBeDeletedRefusesTheRunInTheWordsOfWhatStandsThere) {
+    namespace fs = std::filesystem;
+    // Under /tmp, which any user may pass through: the test's own folder may be closed to others.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    chmod(QFile::encodeName(root.path()).constData(), 0755);
+    const std::string tpl = template_pdf("log_kept/card.pdf", {{200, 100}});
+    struct kept {
+        const char* what;
+        std::function<void(const std::string& log)> plant;
+        bool as_another_user;
+        const char* why;
+    };
+    const kept cases[] = {
+        {"a folder", [](const std::string& log) { fs::create_directories(log + "/kept"); }, false,
+         "a folder has that name"},
+        {"a named pipe", [](const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0644), 0); }, false,
+         "it is a pipe or a device, not a file"},
+        {"another user's named pipe",
+         [](const std::string& log) {
+             ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+             ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
+         },
+         false, "it is a pipe or a device, not a file"},
+        {"another user's log in a sticky folder",
+         [](const std::string& log) {
+             std::ofstream(log, std::ios::binary) << "the other user's problems";
+             ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
+         },
+         true, "permission denied"},
+    };
+    int n = 0;
+    for (const kept& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = root.path().toStdString() + "/" + std::to_string(++n);
+        fs::create_directories(folder);
+        ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+        fs::copy_file(tpl, folder + "/card.pdf");
+        const std::string log = folder + "/error.txt";
+        c.plant(log);
+        const fs::file_status before = fs::symlink_status(log);
+        const mergix_test::child_outcome run = mergix_test::run_in_child(
+            [&] {
+                if (c.as_another_user && geteuid() == 0 &&
+                    (setgroups(0, nullptr) != 0 || setgid(65533) != 0 || setuid(65533) != 0)) {
+                    return std::string("no other user");
+                }
+                const run_outcome out = run_job(plain_job(), folder + "/card.pdf");
+                return out.status.job_status.toStdString() + ": " + out.message.toStdString();
+            },
+            30);
+        ASSERT_EQ(run.how, mergix_test::child_outcome::ended);
+        EXPECT_EQ(run.output, std::string("ERROR: Unable to delete existing error.txt : ") + c.why + ".");
+        EXPECT_EQ(fs::symlink_status(log).type(), before.type());
+        EXPECT_FALSE(exists(folder + "/card_variable.pdf"));
+        if (c.as_another_user) {
+            EXPECT_EQ(pdftest::read_file(log), "the other user's problems");
+        }
+    }
+}
+
+// Two copies of the program on one template folder: the log that copy A's message points to stays while
+// copy B's clean run ends, however their runs follow each other; once A is gone, a clean run of B's removes
+// it as the last run's log. Each copy is a process of its own, run as the designer's window runs it.
+TEST(RunPdf, AnotherCopysCleanRunLeavesTheLogThisCopysMessagePointsTo) {
+    namespace fs = std::filesystem;
+    const std::string tpl = template_pdf("two_copies/card.pdf", {{200, 100}});
+    const std::string log = in_folder(tpl, "error.txt");
+    mergix::job_snapshot failing = plain_job();
+    add_row(failing,
+            {"Add Pages", "", "", "", "", "", "", "1-4"}); // the template has one page: a problem line
+    const QStringList problems{"Card 1 : Pages : 2 to 4 of PDF card.pdf not found"};
+
+    int told[2];
+    int release[2];
+    ASSERT_EQ(pipe(told), 0);
+    ASSERT_EQ(pipe(release), 0);
+    std::fflush(nullptr);
+    const pid_t a = fork();
+    if (a == 0) {
+        close(told[0]);
+        close(release[1]);
+        const std::string message = run_as_the_window(failing, tpl).message.toStdString();
+        static_cast<void>(write(told[1], message.data(), message.size()));
+        close(told[1]);
+        char end = 0;
+        static_cast<void>(read(release[0], &end, 1)); // copy A stays open with its message
+        _exit(0);
+    }
+    close(told[1]);
+    close(release[0]);
+    std::string message(200, '\0');
+    const ssize_t got = read(told[0], message.data(), message.size());
+    close(told[0]);
+    message.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_EQ(message, "card_variable.pdf created with 1 errors. Please check error.txt for details.");
+    EXPECT_EQ(lines_of(log), problems);
+
+    const auto copy_b = [&] {
+        return mergix_test::run_in_child(
+            [&] { return run_as_the_window(plain_job(), tpl).message.toStdString(); }, 60);
+    };
+    const mergix_test::child_outcome b = copy_b();
+    EXPECT_EQ(b.output, "card_variable.pdf created.");
+    EXPECT_EQ(lines_of(log), problems);
+    for (const auto& entry : fs::directory_iterator(fs::path(tpl).parent_path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".mergix-tmp-"), std::string::npos)
+            << entry.path().filename();
+    }
+
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(a, &status, 0), a);
+    EXPECT_EQ(copy_b().output, "card_variable.pdf created.");
+    EXPECT_FALSE(fs::exists(log));
 }
 
 // An output name that is a link (to a proof kept elsewhere) or a read-only file is not written over: the run
@@ -989,6 +1100,38 @@ TEST(RunPdf, AnOutputNamePastTheFileSystemsLimitEndsTheRunAtItsStart) {
               "Unable to create " + in_folder(split_tpl, QString::fromStdString(stem + "_variable_10.pdf")) +
                   " : the name is too long.");
     EXPECT_FALSE(exists(in_folder(split_tpl, QString::fromStdString(stem + "_variable_1.pdf"))));
+}
+
+// A template whose page runs JavaScript as it opens and holds a link that launches /bin/sh, a button that
+// submits the form and an attached program: the run draws the page's content alone, so none of them goes
+// into the output, and there is nothing to tell.
+TEST(RunPdf, ATemplatesActionsAndEmbeddedFilesStayOutOfTheOutput) {
+    const std::string tpl = mergix_test::output_path("template_actions/card.pdf");
+    std::filesystem::create_directories(std::filesystem::path(tpl).parent_path());
+    pdftest::write_raw_pdf(
+        tpl, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> "
+              "/OpenAction << /S /JavaScript /JS (app.alert\\(1\\)) >> >>",
+              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+              "/AA << /O << /S /JavaScript /JS (app.alert\\(2\\)) >> >> /Annots [5 0 R 6 0 R 7 0 R] >>",
+              pdftest::stream("0 0 1 rg 10 10 50 50 re f"),
+              "<< /Type /Annot /Subtype /Link /Rect [20 60 120 80] /A << /S /Launch /F (/bin/sh) >> >>",
+              "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (send) /Rect [20 20 60 40] /P 3 0 R "
+              "/A << /S /SubmitForm /F << /FS /URL /F (https://example.org/collect) >> >> >>",
+              "<< /Type /Annot /Subtype /FileAttachment /Rect [150 20 170 40] "
+              "/FS << /Type /Filespec /F (run.exe) /EF << /F 8 0 R >> >> >>",
+              pdftest::stream("MZ a program")});
+    mergix::job_snapshot job = plain_job();
+    add_row(job, text_row("10", "20", "a card"));
+    const run_outcome out = run_job(job, tpl);
+    EXPECT_EQ(out.message, "card_variable.pdf created.");
+    const std::string made = in_folder(tpl, "card_variable.pdf");
+    ASSERT_EQ(pdftest::page_text(made, 1), "a card");
+    const std::string text =
+        pdftest::output_of("qpdf --qdf --object-streams=disable " + pdftest::quoted(made) + " -");
+    for (const char* left : {"/JavaScript", "/Launch", "/SubmitForm", "/FileAttachment", "MZ a program"}) {
+        EXPECT_EQ(text.find(left), std::string::npos) << left;
+    }
 }
 
 // An error.txt that is a link is replaced by the run's own log: the file it leads to stays as it was, and a

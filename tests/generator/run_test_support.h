@@ -89,6 +89,20 @@ inline run_outcome run_job(const mergix::job_snapshot& job, const std::string& t
     return out;
 }
 
+// run_job as the designer's window ends it: a clean run's error.txt is deleted when it is still the run's.
+inline run_outcome run_as_the_window(const mergix::job_snapshot& job, const std::string& template_path) {
+    mergix::run_status status;
+    status.start();
+    mergix::generator::create_variable_run({job, QString::fromStdString(template_path), {}, 1, std::nullopt},
+                                           status);
+    run_outcome out;
+    out.status = status.read();
+    const mergix::tick_action tick = mergix::thread_timer_tick(status);
+    mergix::delete_run_log(tick);
+    out.message = tick.message;
+    return out;
+}
+
 inline QString folder_of(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).absolutePath();
 }

@@ -963,3 +963,96 @@ TEST(CarriedAnnotations, AWidgetNamesThePageThatListsIt) {
         }
     }
 }
+
+namespace {
+
+// Page 1 runs JavaScript as it opens and holds a link that launches /bin/sh, a button that submits the form,
+// an attached program and a rich media annotation; page 2 holds a link to a web page alone.
+std::string actions_pdf(const std::string& name) {
+    const std::string path = mergix_test::output_path(name);
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] ";
+    pdftest::write_raw_pdf(
+        path,
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>",
+         "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 2 >>",
+         page + "/Contents 4 0 R /AA << /O << /S /JavaScript /JS (app.alert\\(1\\)) >> >> "
+                "/Annots [5 0 R 6 0 R 7 0 R 9 0 R] >>",
+         pdftest::stream("0 0 1 rg 10 10 50 50 re f"),
+         "<< /Type /Annot /Subtype /Link /Rect [20 300 120 320] /A << /S /Launch /F (/bin/sh) >> >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (send) /Rect [20 200 120 230] /P 3 0 R "
+         "/A << /S /SubmitForm /F << /FS /URL /F (https://example.org/collect) >> >> >>",
+         "<< /Type /Annot /Subtype /FileAttachment /Rect [20 100 40 120] "
+         "/FS << /Type /Filespec /F (run.exe) /EF << /F 8 0 R >> >> >>",
+         pdftest::stream("MZ a program"), "<< /Type /Annot /Subtype /RichMedia /Rect [200 100 260 160] >>",
+         page + "/Contents 11 0 R /Annots [12 0 R] >>", pdftest::stream("1 0 0 rg 10 10 50 50 re f"),
+         "<< /Type /Annot /Subtype /Link /Rect [20 300 120 320] /A << /S /URI /URI (https://example.org/) >> "
+         ">>"});
+    return path;
+}
+
+} // namespace
+
+// Select, reverse, combine, split and blank pages copy the pages whole, actions and embedded files too, as
+// the join carries a page's annotations (not what the page runs as it opens) onto the page it lays it out
+// on; the closing message says so once, naming the file. A web link alone is not told.
+TEST(CarriedAnnotations, ActionsAndEmbeddedFilesThePagesCarryAreToldOnce) {
+    pagetools_test::clean_test_folder();
+    const std::string in = actions_pdf("actions.pdf");
+    const std::string plain = actions_pdf("web.pdf");
+    const QString whole =
+        QStringLiteral("The pages of actions.pdf carry JavaScript, actions that start programs "
+                       "or open files, form submissions and embedded files into the output.");
+    const QString annotations =
+        QStringLiteral("The pages of actions.pdf carry actions that start programs or "
+                       "open files, form submissions and embedded files into the output.");
+    const std::vector<std::string> kept_whole = {"/JavaScript",     "/Launch",      "/SubmitForm",
+                                                 "/FileAttachment", "MZ a program", "/RichMedia"};
+    const std::vector<std::string> kept_annotations = {"/Launch", "/SubmitForm", "/FileAttachment",
+                                                       "MZ a program", "/RichMedia"};
+    auto page_tool = [](mergix::page_option option, const char* pages, const std::string& file) {
+        mergix::page_tool_settings s;
+        s.option = option;
+        s.pages = pages;
+        return mergix::page_tool_job(s, {q(file)});
+    };
+    mergix::blank_page_settings blanks;
+    blanks.fblanks = "1";
+    combine_settings join;
+    join.operation = combine_operation::join;
+    join.side = mergix::join_side::left;
+    struct row {
+        std::string name;
+        mergix::job job;
+        QString told; // none: nothing is
+        std::vector<std::string> kept;
+    };
+    const std::vector<row> rows = {
+        {"select", page_tool(mergix::page_option::select, "2,1", in), whole, kept_whole},
+        {"select the page of a web link", page_tool(mergix::page_option::select, "2", plain), {}, {}},
+        {"reverse", page_tool(mergix::page_option::reverse, "", in), whole, kept_whole},
+        {"split", page_tool(mergix::page_option::split, "1", in), whole, kept_whole},
+        {"blank pages", mergix::blank_page_job(blanks, {q(in)}), whole, kept_whole},
+        {"combine", mergix::combine_job(combine_settings{}, files({in, in})), whole, kept_whole},
+        {"join", mergix::combine_job(join, files({in, joined_pdf("J.pdf")})), annotations, kept_annotations},
+    };
+    for (const row& rw : rows) {
+        SCOPED_TRACE(rw.name);
+        const auto r = pagetools_test::run_told(rw.job, {true});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const QString all = (r.told + QStringList{r.result.message}).join(QLatin1Char('\n'));
+        EXPECT_EQ(all.count(QStringLiteral(" carry ")), rw.told.isEmpty() ? 0 : 1) << all.toStdString();
+        if (rw.told.isEmpty()) {
+            continue;
+        }
+        EXPECT_TRUE(all.contains(rw.told)) << all.toStdString();
+        // The outputs keep them as they are.
+        std::string text;
+        for (const QString& out : r.result.outputs) {
+            text += pdftest::output_of("qpdf --qdf --object-streams=disable " +
+                                       pdftest::quoted(out.toStdString()) + " -");
+        }
+        for (const std::string& kept : rw.kept) {
+            EXPECT_NE(text.find(kept), std::string::npos) << kept;
+        }
+    }
+}

@@ -1,6 +1,8 @@
 // What each tool's job, and the designer's run, removes from the folder it writes in: the temporaries a
 // killed run of the program left there, and nothing of the user's, however much a hidden file's name looks
-// like a temporary.
+// like a temporary; and that another user who locks the folder or swaps a pipe in for a left-over stalls
+// none of them.
+#include "datatools/number_generator.h"
 #include "generator/run_test_support.h"
 #include "impose/single_job.h"
 #include "impose/single_settings.h"
@@ -11,15 +13,27 @@
 #include "pagetools/combine.h"
 #include "pagetools/page_tool_job.h"
 #include "pdf/pdf_tools.h"
+#include "pdf/temporary_files.h"
 #include "print/frame_fixtures.h"
 #include "print/job_runner.h"
+#include "support/child_process.h"
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QString>
+#include <QTimer>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +106,48 @@ single_form single_sheet(const char* per_stack) {
     s.pages_per_stack = QString::fromLatin1(per_stack);
     return s;
 }
+
+// Another user (nobody) who holds `folder` under an exclusive lock, as `flock -x FOLDER sleep 3600` would,
+// until the holder goes: a process of its own, which needs no more than the right to read the folder.
+class other_users_lock {
+public:
+    explicit other_users_lock(const std::string& folder) {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        std::fflush(nullptr);
+        holder_ = fork();
+        if (holder_ == 0) {
+            close(ready[0]);
+            const bool other = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            const char held = other && fd >= 0 && flock(fd, LOCK_EX) == 0 ? '1' : '0';
+            static_cast<void>(write(ready[1], &held, 1));
+            for (;;) {
+                pause();
+            }
+        }
+        close(ready[1]);
+        char held = '0';
+        static_cast<void>(read(ready[0], &held, 1));
+        close(ready[0]);
+        held_ = held == '1';
+    }
+    ~other_users_lock() {
+        if (holder_ > 0) {
+            kill(holder_, SIGKILL);
+            waitpid(holder_, nullptr, 0);
+        }
+    }
+    other_users_lock(const other_users_lock&) = delete;
+    other_users_lock& operator=(const other_users_lock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    pid_t holder_ = -1;
+    bool held_ = false;
+};
 
 // One run of a tool in `folder`, which holds a.pdf (two pages) and b.pdf (one): its message when it failed,
 // empty when it wrote its outputs.
@@ -196,6 +252,12 @@ const tool_case tools[] = {
          const auto s = read_single_settings(single_sheet("1"));
          return s ? tool_job(single_job(*s, {q(f + "/a.pdf")})) : s.message().toStdString();
      }},
+    {"data generator",
+     [](const std::string& f) {
+         number_settings s;
+         s.num_count = QStringLiteral("10");
+         return tool_job(generate_job(s, q(f + "/numbers.txt"), 1));
+     }},
     {"designer's run",
      [](const std::string& f) {
          mergix::job_snapshot m = runtest::plain_job();
@@ -225,4 +287,94 @@ TEST(OwnTemporaries, EveryToolRemovesWhatAKilledRunLeftAndNothingOfTheUsers) {
             EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
         }
     }
+}
+
+// Another user who may read a folder holds it locked: every tool's job, and the designer's run, waits a few
+// seconds at most and writes its outputs, without the clean-up the lock guards (what a killed run left
+// stays). The jobs run in a child, so that one that waits for ever is told as hung.
+TEST(OwnTemporaries, NoToolWaitsOnAFolderAnotherUserKeepsLocked) {
+    const std::string folder = frame_test::fresh_folder("held_folder");
+    frame_test::make_pdf(folder + "/a.pdf", 2);
+    frame_test::make_pdf(folder + "/b.pdf", 1);
+    frame_test::write_text_file(folder + "/" + left_overs[0], "%PDF-1.7\n% cut short");
+    const other_users_lock lock(folder);
+    if (!lock.held()) {
+        GTEST_SKIP() << "no user other than root can be taken here";
+    }
+    const mergix_test::child_outcome run = mergix_test::run_in_child(
+        [&] {
+            std::string failed;
+            for (const tool_case& tool : tools) {
+                if (const std::string why = tool.run(folder); !why.empty()) {
+                    failed += std::string(tool.name) + ": " + why + "\n";
+                }
+            }
+            return failed;
+        },
+        120);
+    ASSERT_EQ(run.how, mergix_test::child_outcome::ended) << run.seconds << " s";
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(fs::exists(folder + "/" + left_overs[0]));
+    EXPECT_TRUE(fs::exists(folder + "/a_Combined.pdf"));
+}
+
+// A stop ends the wait for a folder another user holds locked at once, not when he lets it go.
+TEST(OwnTemporaries, AStopEndsTheWaitForAFolderAnotherUserKeepsLocked) {
+    const std::string folder = frame_test::fresh_folder("held_folder_stopped");
+    frame_test::make_pdf(folder + "/a.pdf", 2);
+    frame_test::make_pdf(folder + "/b.pdf", 1);
+    const other_users_lock lock(folder);
+    if (!lock.held()) {
+        GTEST_SKIP() << "no user other than root can be taken here";
+    }
+    job_runner runner;
+    QSignalSpy finished(&runner, &job_runner::finished);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runner.start(combine_job(combining(combine_operation::combine), a_and_b(folder))));
+    QTimer::singleShot(200, &runner, [&runner] { runner.cancel(); });
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_LT(clock.elapsed(), pdf::folder_lock_wait_ms - 200);
+    const auto r = finished.at(0).at(0).value<job_result>();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.message, stopped_message({}));
+    EXPECT_FALSE(fs::exists(folder + "/a_Combined.pdf"));
+}
+
+// A left-over's name that another user swaps for a named pipe between the clean-up's listing and its look
+// at the file, and another user's file of a temporary's shape, are passed over: the clean-up neither waits
+// on the pipe (holding every other run's writing in the folder meanwhile) nor removes what is not the
+// user's, and the job writes its output.
+TEST(OwnTemporaries, TheCleanUpPassesOverAPipeSwappedInAndAnotherUsersFiles) {
+    const std::string folder = frame_test::fresh_folder("swapped_left_over");
+    frame_test::make_pdf(folder + "/a.pdf", 2);
+    frame_test::make_pdf(folder + "/b.pdf", 1);
+    const std::string swapped = folder + "/" + left_overs[0];
+    const std::string others = folder + "/.b.pdf.mergix-tmp-Ab12cd";
+    const std::string mine = folder + "/.c.pdf.mergix-tmp-Ef34gh";
+    frame_test::write_text_file(swapped, "%PDF-1.7\n% cut short");
+    frame_test::write_text_file(others, "another user's run, still going");
+    frame_test::write_text_file(mine, "%PDF-1.7\n% cut short");
+    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+    const mergix_test::child_outcome run = mergix_test::run_in_child(
+        [&] {
+            bool done = false;
+            pdf::on_left_overs_listed([&](const std::string&) {
+                if (!done && (::unlink(swapped.c_str()) != 0 || ::mkfifo(swapped.c_str(), 0666) != 0 ||
+                              ::chown(swapped.c_str(), 65534, 65534) != 0)) {
+                    std::abort();
+                }
+                done = true;
+            });
+            return tool_job(combine_job(combining(combine_operation::combine), a_and_b(folder)));
+        },
+        30);
+    ASSERT_EQ(run.how, mergix_test::child_outcome::ended) << run.seconds << " s";
+    EXPECT_EQ(run.output, "");
+    struct stat st {};
+    ASSERT_EQ(lstat(swapped.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(frame_test::read_all(others), "another user's run, still going");
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(folder + "/a_Combined.pdf"));
 }

@@ -58,3 +58,21 @@ TEST(RepairNote, NamesTheFilesWhoseOwnerRestrictionsTheOutputDoesNotCarry) {
         "passwords of a.pdf and b.pdf forbid changes; the owner password of c.pdf forbids printing; the "
         "pages copied from them carry no such restriction.");
 }
+
+// Files whose pages carry the same actions are named together, after what was mended and the restrictions,
+// and a file whose copies carry the same more than once is named once.
+TEST(RepairNote, NamesTheFilesWhosePagesCarryActionsIntoTheOutput) {
+    EXPECT_EQ(
+        repair_sentence({{"/jobs/a.pdf", 0, RepairKind::javascript_carried},
+                         {"/jobs/b.pdf", 0, RepairKind::files_carried},
+                         {"/jobs/a.pdf", 0, RepairKind::copy_restricted},
+                         {"/jobs/c.pdf", 0, RepairKind::launch_carried},
+                         {"/jobs/c.pdf", 0, RepairKind::submit_carried},
+                         {"/jobs/b.pdf", 0, RepairKind::file_rebuilt},
+                         {"/jobs/a.pdf", 0, RepairKind::javascript_carried},
+                         {"/jobs/d.pdf", 0, RepairKind::files_carried}}),
+        "The file b.pdf was damaged and has been repaired. The owner password of a.pdf forbids copying; "
+        "the pages copied from it carry no such restriction. The pages of a.pdf carry JavaScript into "
+        "the output; the pages of b.pdf and d.pdf carry embedded files into the output; the pages of "
+        "c.pdf carry actions that start programs or open files and form submissions into the output.");
+}

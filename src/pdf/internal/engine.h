@@ -438,6 +438,9 @@ public:
     void note_content(int file, int index);
     // Notes what the owner password of file `file` forbids, when its pages go into a file.
     void note_restrictions(int file);
+    // Notes the actions and embedded files that a page of file `file` carries into the output file: its
+    // additional actions `page_actions` (a dictionary, or null) and the annotations `annots` copied with it.
+    void note_actions(int file, QPDFObjectHandle page_actions, const std::vector<QPDFObjectHandle>& annots);
 
     // The page labels of file `file`, read at the first call; marks the open document labelled when it
     // has some and pages carry what they are imported with.
