@@ -52,6 +52,9 @@ ObjectCopier& Engine::copier(int file) {
             mend_copied(file, shared_group, original, object);
         };
         slot = std::make_unique<ObjectCopier>(*doc->writer, lookup, copied, mend);
+        if (files[file]->attachments_locked) {
+            slot->leave_out_embedded_files();
+        }
     }
     return *slot;
 }

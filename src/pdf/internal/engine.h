@@ -87,6 +87,9 @@ struct ImportFileData {
     bool pages_inherit = true;
     std::shared_ptr<const ObjectIndex> objects;
     std::unique_ptr<QPDF> qpdf;
+    // Read without its password, which its attachments alone are encrypted with (process_watched): their
+    // data cannot be read.
+    bool attachments_locked = false;
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;
     SourcePages pages;
