@@ -4,9 +4,13 @@
 // engine alone in a program as small as the peers' tools); it prints the median wall and CPU time (user +
 // system, all threads) and peak memory of each, then the CPU time of each with all three pinned to one core
 // in turns, and the median of the per-round ratios; the time ratio is the one on one core.
+// Then 1,000, 10,000 and 100,000 files of one page each against qpdf, both pinned to one core in turns: the
+// time a file takes should not grow with the count of files.
+// With the argument "files", the counts alone; with "files N", N files alone.
 #include "base/process_start.h"
 #include "bench_util.h"
 #include "card_job.h"
+#include "combine_source.h"
 #include "generator/generation_run.h"
 #include "pdf/document.h"
 
@@ -181,6 +185,92 @@ void compare(const char* name, const std::string& source, const std::string& sel
     }
 }
 
+// The soft limit of the stack as high as the hard one allows, at least 256 MB: the room for a program's
+// arguments is a quarter of it, and 100,000 file names take some 4 MB.
+bool room_for_arguments() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0) {
+        return false;
+    }
+    const rlim_t wanted = rlim_t(256) << 20;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    }
+    return setrlimit(RLIMIT_STACK, &limit) == 0;
+}
+
+// `argv` pinned to one core (on_one_core), with room for many arguments; ends the benchmark when it fails.
+bench::child_run run_many(const std::vector<std::string>& argv) {
+    const bench::child_run r = bench::run_process(on_one_core(argv), true, room_for_arguments);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+        std::exit(1);
+    }
+    return r;
+}
+
+// `count` files of one page combined by ours and by qpdf, in turns, both on one core: CPU time and peak
+// memory, medians of three rounds (one from 100,000 files on); the time of a file of each.
+double compare_count(const std::string& source, const std::string& self, int count) {
+    const std::string folder = bench::scratch("combine_many");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> inputs;
+    for (int i = 0; i < count; ++i) {
+        inputs.push_back(folder + "/" + std::to_string(i) + ".pdf");
+        std::filesystem::copy_file(source, inputs.back());
+    }
+    const std::string ours = bench::scratch("combine_many_ours.pdf");
+    const std::string by_qpdf = bench::scratch("combine_many_qpdf.pdf");
+    std::vector<std::string> ours_argv{self, ours};
+    std::vector<std::string> qpdf_argv{"qpdf", "--empty", "--pages"};
+    ours_argv.insert(ours_argv.end(), inputs.begin(), inputs.end());
+    qpdf_argv.insert(qpdf_argv.end(), inputs.begin(), inputs.end());
+    qpdf_argv.push_back("--");
+    qpdf_argv.push_back(by_qpdf);
+    const int round_count = count >= 100000 ? 1 : 3;
+    std::vector<double> c_ours, c_qpdf, m_ours, m_qpdf, ratios;
+    (void)run_many(ours_argv); // warm the file cache
+    for (int r = 0; r < round_count; ++r) {
+        const bench::child_run o = run_many(ours_argv);
+        const bench::child_run q = run_many(qpdf_argv);
+        c_ours.push_back(o.cpu_seconds);
+        c_qpdf.push_back(q.cpu_seconds);
+        m_ours.push_back(double(o.peak_kb));
+        m_qpdf.push_back(double(q.peak_kb));
+        ratios.push_back(o.cpu_seconds / q.cpu_seconds);
+    }
+    const bool clean = std::system(("qpdf --check '" + ours + "' > /dev/null").c_str()) == 0;
+    const double per_file = bench::median(c_ours) / count;
+    std::printf(
+        "combining %d files of one page on one core (median of %d rounds): ours %.2f s CPU, %.0f us a "
+        "file, peak %.0f KiB; qpdf %.2f s CPU, %.0f us a file, peak %.0f KiB; our output %s qpdf "
+        "--check\n",
+        count, round_count, bench::median(c_ours), per_file * 1e6, bench::median(m_ours),
+        bench::median(c_qpdf), bench::median(c_qpdf) / count * 1e6, bench::median(m_qpdf),
+        clean ? "passes" : "FAILS");
+    std::printf("vs qpdf: time ratio %.2f, memory ratio %.2f\n", bench::median(ratios),
+                bench::median(m_ours) / bench::median(m_qpdf));
+    std::fflush(stdout);
+    std::filesystem::remove_all(folder);
+    if (!clean) {
+        std::exit(1);
+    }
+    return per_file;
+}
+
+void compare_counts(const std::string& self, const std::vector<int>& counts) {
+    const std::string source = bench::combine_source("combine_one_page.pdf", 1);
+    std::vector<double> per_file;
+    for (const int count : counts) {
+        per_file.push_back(compare_count(source, self, count));
+    }
+    if (counts.size() > 1) {
+        std::printf("time a file at %d files / at %d files: %.2f\n", counts.back(), counts.front(),
+                    per_file.back() / per_file.front());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -188,9 +278,15 @@ int main(int argc, char** argv) {
     mergix::keep_numbers_locale_free();
     const std::string self =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_combine_pdfs").string();
+    if (argc >= 2 && std::string(argv[1]) == "files") {
+        compare_counts(self, argc >= 3 ? std::vector<int>{std::atoi(argv[2])}
+                                       : std::vector<int>{1000, 10000, 100000});
+        return 0;
+    }
     const std::string vectors = vector_source();
     const std::string cards = card_source();
     compare("small vector pages", vectors, self);
     compare("card sheets with embedded fonts", cards, self);
+    compare_counts(self, {1000, 10000, 100000});
     return 0;
 }

@@ -7,8 +7,10 @@
 // one record come first, so that what the split adds to the program's own footprint shows beside it. Then
 // 10,000 and 100,000 pieces into a folder that exists, empty and over an earlier split's pieces (made
 // untimed by a run of our split just before, awk's by a run of awk), where the writer gathers the new
-// pieces and puts them in place together at the end.
-// With the argument "split", the split alone; with "split N", into N pieces alone (in all three folders).
+// pieces and puts them in place together at the end. Last, a file whose one record holds a field of 100 MB
+// split one record a piece against awk, which reads a line in time of its length.
+// With the argument "split", the split alone; with "split N", into N pieces alone (in all three folders);
+// with "long", the field of 100 MB alone.
 #include "bench_util.h"
 #include "datatools/number_generator.h"
 #include "datatools/split_file.h"
@@ -145,6 +147,49 @@ void bench_split(const std::string& input, const std::vector<long long>& counts,
     }
 }
 
+// A heading, a record with a field of 100 MB and two short records, split one record a piece by ours and
+// by awk, in turns, 3 rounds: wall time and peak memory, medians.
+void bench_long_field() {
+    const std::string input = bench::scratch("long_field.txt");
+    {
+        std::ofstream f(input, std::ios::binary);
+        f << "Name\tNote\r\nAnn\t" << std::string(std::size_t(100) << 20, 'x')
+          << "\r\nBob\tshort\r\nCy\tshort\r\n";
+        if (!f) {
+            std::exit(1);
+        }
+    }
+    const std::string awk_folder = bench::scratch("awk_long_pieces");
+    const std::vector<std::string> awk = awk_split(input, 1, awk_folder);
+    std::vector<double> ours_s, ours_kb, awk_s, awk_kb, ratios;
+    for (int round = 0; round < 3; ++round) {
+        QDir(mergix::data_split_folder(QString::fromStdString(input))).removeRecursively();
+        QDir(QString::fromStdString(awk_folder)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(awk_folder));
+        const bench::child_run us = bench::run_process(our_split(input, 1));
+        const bench::child_run them = bench::run_process(awk);
+        if (!us.ok || !them.ok) {
+            std::fprintf(stderr, "split of the long field failed\n");
+            std::exit(1);
+        }
+        ours_s.push_back(us.seconds);
+        ours_kb.push_back(static_cast<double>(us.peak_kb));
+        awk_s.push_back(them.seconds);
+        awk_kb.push_back(static_cast<double>(them.peak_kb));
+        ratios.push_back(us.seconds / them.seconds);
+    }
+    std::printf(
+        "split of a record with a field of 100 MB, one record a piece: ours %.2f s, peak %.0f kB; awk "
+        "%.2f s, peak %.0f kB\n",
+        bench::median(ours_s), bench::median(ours_kb), bench::median(awk_s), bench::median(awk_kb));
+    std::printf("vs awk: time ratio %.2f, memory ratio %.2f\n", bench::median(ratios),
+                bench::median(ours_kb) / bench::median(awk_kb));
+    std::fflush(stdout);
+    QDir(mergix::data_split_folder(QString::fromStdString(input))).removeRecursively();
+    QDir(QString::fromStdString(awk_folder)).removeRecursively();
+    QFile::remove(QString::fromStdString(input));
+}
+
 bool numbers_run(long long rows) {
     mergix::number_settings s;
     s.start_num = "1";
@@ -213,6 +258,10 @@ int main(int argc, char** argv) {
         std::printf("%ld\n", bench::peak_kb());
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "long") {
+        bench_long_field();
+        return 0;
+    }
     // "split" runs the split against awk alone, "split N" into N pieces alone.
     const bool split_only = argc >= 2 && std::string(argv[1]) == "split";
     for (const char* kind : {"numbers", "vcards"}) {
@@ -250,6 +299,7 @@ int main(int argc, char** argv) {
                               : std::vector<long long>{10000, 100000},
                     place);
     }
+    bench_long_field();
     QDir(QString::fromStdString(bench::scratch(""))).removeRecursively();
     return 0;
 }

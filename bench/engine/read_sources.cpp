@@ -46,21 +46,21 @@ double read_once(const std::string& path, const std::string& way) {
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     const auto size = memory ? bytes.size() : static_cast<std::size_t>(std::filesystem::file_size(path));
-    QPDF qpdf;
-    qpdf.setSuppressWarnings(true);
+    auto qpdf = std::make_unique<QPDF>();
+    qpdf->setSuppressWarnings(true);
     const auto start = std::chrono::steady_clock::now();
     if (way.starts_with("ours")) {
         const auto watch = std::make_shared<pdf::internal::ReadWatch>(size, nullptr);
         const pdf::internal::WatchDisarm disarm(*watch);
         pdf::internal::process_watched(qpdf, path, memory ? bytes.data() : nullptr, size, "", watch);
     } else if (memory) {
-        qpdf.processInputSource(std::make_shared<BufferInputSource>(
+        qpdf->processInputSource(std::make_shared<BufferInputSource>(
             path, new Buffer(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()), true));
     } else {
-        qpdf.processInputSource(std::make_shared<FileInputSource>(path.c_str()));
+        qpdf->processInputSource(std::make_shared<FileInputSource>(path.c_str()));
     }
     const double seconds = bench::seconds_since(start);
-    if (!qpdf.getTrailer().hasKey("/Root")) {
+    if (!qpdf->getTrailer().hasKey("/Root")) {
         std::fprintf(stderr, "%s read no trailer of %s\n", way.c_str(), path.c_str());
         std::exit(1);
     }

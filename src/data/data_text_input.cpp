@@ -181,6 +181,7 @@ void data_text_input::close() {
     }
     buffer_.clear();
     pos_ = 0;
+    scanned_ = 0;
     eof_ = true;
     decoder_.reset();
     table_ = nullptr;
@@ -206,8 +207,11 @@ void data_text_input::decode(const char* data, qsizetype size, bool last) {
         }
         return;
     }
+    // Decoded straight into the buffer, without a text of its own for each block.
     const qsizetype old = buffer_.size();
-    buffer_ += decoder_->decode(QByteArrayView(data, size));
+    buffer_.resize(old + decoder_->requiredSpace(size));
+    buffer_.truncate(decoder_->appendToBuffer(buffer_.data() + old, QByteArrayView(data, size)) -
+                     buffer_.constData());
     if (undecodable_at_ < 0 && decoder_->hasError()) {
         const qsizetype at = QStringView(buffer_).indexOf(QChar(0xFFFD), old);
         undecodable_at_ = origin_ + (at >= 0 ? at : old);
@@ -270,6 +274,7 @@ bool data_text_input::fill() {
     if (pos_ > 0) {
         buffer_.remove(0, pos_);
         origin_ += pos_;
+        scanned_ -= pos_;
         pos_ = 0;
     }
     QByteArray block(block_, Qt::Uninitialized);
@@ -291,7 +296,9 @@ bool data_text_input::read_line(QStringView& line) {
     for (;;) {
         const qsizetype size = buffer_.size();
         const QChar* chars = buffer_.constData();
-        for (qsizetype i = pos_; i < size; ++i) {
+        // A line longer than a block is looked through once: the search goes on where the last one ended.
+        qsizetype i = std::max(pos_, scanned_);
+        for (; i < size; ++i) {
             const char16_t c = chars[i].unicode();
             if (c == u'\n' || c == u'\r') {
                 if (c == u'\r' && i + 1 == size && !eof_) {
@@ -303,9 +310,11 @@ bool data_text_input::read_line(QStringView& line) {
                 if (c == u'\r' && pos_ < size && chars[pos_] == u'\n') {
                     ++pos_;
                 }
+                scanned_ = pos_;
                 return true;
             }
         }
+        scanned_ = i;
         if (eof_) {
             if (pos_ < buffer_.size()) {
                 line = QStringView(buffer_.constData() + pos_, buffer_.size() - pos_);
@@ -324,6 +333,18 @@ bool data_text_input::read_line(QString& line) {
     if (!read_line(view)) {
         line.clear();
         return false;
+    }
+    // A line longer than a block is most of the buffer: the buffer becomes the line, and only what follows
+    // the line is copied into a new one.
+    if (view.constData() == buffer_.constData() && view.size() > block_) {
+        QString rest = QStringView(buffer_).mid(pos_).toString();
+        line = std::move(buffer_);
+        line.truncate(view.size());
+        buffer_ = std::move(rest);
+        origin_ += pos_;
+        scanned_ -= pos_;
+        pos_ = 0;
+        return true;
     }
     line = view.toString();
     return true;

@@ -91,6 +91,7 @@ private:
     QString buffer_;
     qsizetype block_ = 1 << 20;
     qsizetype pos_ = 0;
+    qsizetype scanned_ = 0; // buffer_ holds no line end from pos_ up to here
     bool eof_ = true;
     QString error_;
     qint64 origin_ = 0;          // the place in the decoded text of buffer_'s first character

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -203,21 +205,26 @@ void text_output::flush_buffer() {
 }
 
 void text_output::write(const QString& text) {
-    // Most records are ASCII, whose UTF-8 is their own bytes: they are copied without a text of their own.
-    const qsizetype at = buffer_.size();
-    buffer_.resize(at + text.size());
-    char* out = buffer_.data() + at;
+    // Encoded a stretch at a time, so that a record of any length takes no more than a stretch here.
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QChar* in = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (in[i].unicode() >= 0x80) {
-            buffer_.truncate(at);
-            buffer_.append(text.toUtf8());
-            break;
+    for (qsizetype from = 0;;) {
+        // Line ends go into the buffer unchecked: it is written out here, whatever the text's length.
+        if (buffer_.size() >= chunk_size) {
+            flush_buffer();
         }
-        out[i] = static_cast<char>(in[i].unicode());
-    }
-    if (buffer_.size() >= chunk_size) {
-        flush_buffer();
+        if (from == text.size()) {
+            return;
+        }
+        qsizetype n = std::min(chunk_size, text.size() - from);
+        if (from + n < text.size() && in[from + n - 1].isHighSurrogate()) {
+            ++n; // a surrogate pair stays whole
+        }
+        const qsizetype at = buffer_.size();
+        buffer_.resize(at + utf8.requiredSpace(n));
+        char* const end = utf8.appendToBuffer(buffer_.data() + at, QStringView(in + from, n));
+        buffer_.truncate(end - buffer_.constData());
+        from += n;
     }
 }
 

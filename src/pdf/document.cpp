@@ -844,6 +844,7 @@ Status Document::delete_page(int page) {
     const int object = e.doc->pages[page - 1].object;
     if (const int imported = e.doc->pages[page - 1].imported; imported >= 0) {
         e.doc->imported_pages[imported].written = true; // nothing left to write
+        std::erase(e.doc->parts[e.doc->imported_pages[imported].file].imported, imported);
     }
     e.doc->pages.erase(e.doc->pages.begin() + (page - 1));
     for (auto& import : e.doc->file_imports) {

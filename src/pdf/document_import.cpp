@@ -389,12 +389,12 @@ void read_pages(internal::ImportFileData& data) {
 // and read from there.
 void read_rebuilt(internal::ImportFileData& data, const std::string& path, const std::string& password,
                   const std::shared_ptr<internal::ReadWatch>& watch) {
-    QPDF source;
-    source.setSuppressWarnings(true);
+    auto source = std::make_unique<QPDF>();
+    source->setSuppressWarnings(true);
     internal::process_watched(source, path, data.byte_count > 0 ? data.bytes.get() : nullptr, data.byte_count,
                               password, watch);
     data.qpdf = std::make_unique<QPDF>();
-    internal::read_rewritten(source, *data.qpdf, data.rebuilt, path, password);
+    internal::read_rewritten(*source, *data.qpdf, data.rebuilt, path, password);
     read_pages(data);
 }
 
@@ -547,7 +547,7 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
         if (sectioned) {
             data->qpdf->setAttemptRecovery(false);
             try {
-                internal::process_watched(*data->qpdf, path, held, table_size, password, watch,
+                internal::process_watched(data->qpdf, path, held, table_size, password, watch,
                                           std::move(own_section), true);
                 sectioned = !data->qpdf->anyWarnings() && own_first->agrees(data->qpdf->getTrailer());
             } catch (QPDFExc&) {
@@ -569,8 +569,11 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
                 data->qpdf->setSuppressWarnings(true);
             }
         }
+        // A file whose attachments alone are encrypted is read without its password, which a section would
+        // not have opened either.
         if (!sectioned) {
-            internal::process_watched(*data->qpdf, path, held, data->byte_count, password, watch);
+            data->attachments_locked =
+                internal::process_watched(data->qpdf, path, held, data->byte_count, password, watch);
         }
         warnings = warnings || data->qpdf->anyWarnings();
         // Where the objects lie, found by number in the table kept compact, which the renderer reads too

@@ -215,6 +215,7 @@ Status Engine::lay_out(const TemplateData& t, const Matrix& placement) {
         out.annots_object = p.annots_object;
     }
     doc->laid_out.push_back(out);
+    doc->parts[t.file].laid_out.push_back(static_cast<int>(doc->laid_out.size() - 1));
     files[t.file]->gives_pages_to(doc->serial);
     return {};
 }
@@ -267,19 +268,15 @@ void Engine::plan_copies(int file) {
         return group;
     };
     // In the order they are written: whole pages in the output's order, then the pages laid out.
-    for (const auto& page : doc->pages) {
-        if (page.imported < 0) {
-            continue;
-        }
-        ImportedPage& entry = doc->imported_pages[page.imported];
-        if (entry.file == file && (import_flags & import_everything)) {
+    const OutputDocument::FilePart& part = doc->parts[file];
+    for (const int imported : part.imported) {
+        ImportedPage& entry = doc->imported_pages[imported];
+        if (import_flags & import_everything) {
             entry.group = add(entry.source_page, entry.batch, {entry.object, std::nullopt});
         }
     }
-    for (LaidOutPage& out : doc->laid_out) {
-        if (out.file != file) {
-            continue;
-        }
+    for (const int laid_out : part.laid_out) {
+        LaidOutPage& out = doc->laid_out[laid_out];
         out.group = add(out.source_page, -1, {out.page_object, out.matrix});
         QPDFObjectHandle annots = source.pages[out.source_page].getKey("/Annots");
         if (!out.annots_object || !annots.isArray()) {
@@ -311,8 +308,9 @@ Status Engine::write_laid_out(int file) {
                 group = -1;
             }
         } reset{page_override, copy_group};
-        for (LaidOutPage& out : doc->laid_out) {
-            if (out.file != file || out.written) {
+        for (const int laid_out : doc->parts[file].laid_out) {
+            LaidOutPage& out = doc->laid_out[laid_out];
+            if (out.written) {
                 continue;
             }
             out.written = true;

@@ -1,6 +1,7 @@
 // Whole-page imports of pdf::Document: the pages of import files copied into the output as they stand.
 #include "pdf/internal/document_import.h"
 
+#include <climits>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 namespace pdf {
@@ -51,6 +52,9 @@ ObjectCopier& Engine::copier(int file) {
             mend_copied(file, shared_group, original, object);
         };
         slot = std::make_unique<ObjectCopier>(*doc->writer, lookup, copied, mend);
+        if (files[file]->attachments_locked) {
+            slot->leave_out_embedded_files();
+        }
     }
     return *slot;
 }
@@ -164,34 +168,29 @@ Status Engine::write_imported_page(ImportedPage& out) {
 }
 
 Status Engine::write_pages(int file) {
-    for (const auto& page : doc->pages) {
-        if (page.imported >= 0 && doc->imported_pages[page.imported].file == file) {
-            const ImportedPage& entry = doc->imported_pages[page.imported];
-            page_targets.emplace(files[file]->pages.id(entry.source_page), entry.object);
-        }
+    const OutputDocument::FilePart& part = doc->parts[file];
+    for (const int imported : part.imported) {
+        const ImportedPage& entry = doc->imported_pages[imported];
+        page_targets.emplace(files[file]->pages.id(entry.source_page), entry.object);
     }
     // A page that is in the output only laid out: links go to the first page it was laid out on.
-    for (const auto& out : doc->laid_out) {
-        if (out.file == file) {
-            const QPDFObjGen id = files[file]->pages.id(out.source_page);
-            if (page_targets.emplace(id, out.page_object).second) {
-                laid_out_targets.emplace(id, out.matrix);
-            }
+    for (const int laid_out : part.laid_out) {
+        const LaidOutPage& out = doc->laid_out[laid_out];
+        const QPDFObjGen id = files[file]->pages.id(out.source_page);
+        if (page_targets.emplace(id, out.page_object).second) {
+            laid_out_targets.emplace(id, out.matrix);
         }
     }
     Status result = guarded([&]() -> Status {
         plan_copies(file);
         return {};
     });
-    for (const auto& page : doc->pages) {
+    for (const int imported : part.imported) {
         if (!result) {
             break;
         }
-        if (page.imported < 0) {
-            continue;
-        }
-        ImportedPage& entry = doc->imported_pages[page.imported];
-        if (entry.file == file && !entry.written) {
+        ImportedPage& entry = doc->imported_pages[imported];
+        if (!entry.written) {
             batch_targets = entry.batch >= 0 ? &doc->file_imports[entry.batch].pages : nullptr;
             const Status s = write_imported_page(entry);
             batch_targets = nullptr;
@@ -223,10 +222,9 @@ Status Engine::flush_file(int file) {
         result = write_pages(file);
     }
     // The groups' own copiers go last: what they copied of the file's streams is written by its copier.
-    for (auto& [key, c] : doc->group_copiers) {
-        if (result && key.first == file) {
-            result = guarded([&]() { return c->flush(); });
-        }
+    for (auto it = doc->group_copiers.lower_bound({file, INT_MIN});
+         result && it != doc->group_copiers.end() && it->first.first == file; ++it) {
+        result = guarded([&]() { return it->second->flush(); });
     }
     if (result) {
         result = guarded([&]() { return copier(file).flush(); });
@@ -241,8 +239,9 @@ Status Engine::flush_file(int file) {
     group_left_out.clear();
     shared_group = 0;
     if (result) {
-        for (auto& import : doc->file_imports) {
-            if (import.file == file && !import.done) {
+        for (const int index : doc->parts[file].imports) {
+            FileImport& import = doc->file_imports[index];
+            if (!import.done) {
                 import.done = true;
                 if (import.selective) {
                     import.pages = page_targets;
@@ -295,6 +294,7 @@ void add_imported(Engine& e, int page, int batch) {
     entry.batch = batch;
     entry.media = page_box(file.pages[page], Box::media).value_or(default_media);
     e.doc->imported_pages.push_back(entry);
+    e.doc->parts[e.current_file].imported.push_back(static_cast<int>(e.doc->imported_pages.size() - 1));
     file.gives_pages_to(e.doc->serial);
     e.doc->last_size = {entry.media.width(), entry.media.height()};
     e.doc->pages.push_back({entry.object, static_cast<int>(e.doc->imported_pages.size() - 1)});
@@ -392,6 +392,7 @@ Status Document::import_pdf_file(int dest, double scale_x, double scale_y) {
             e.doc->file_imports.push_back({e.current_file, {}, false});
             e.current()->referenced = true;
             batch = static_cast<int>(e.doc->file_imports.size() - 1);
+            e.doc->parts[e.current_file].imports.push_back(batch);
         }
         const int count = static_cast<int>(e.current()->pages.size());
         for (int p = 0; p < count; ++p) {

@@ -68,11 +68,14 @@ Status Document::import_outline() {
     if (!e.current()) {
         return Status(Code::no_import_file);
     }
-    for (const auto& import : e.doc->file_imports) {
-        if (import.file == e.current_file && import.selective && !import.done) {
+    auto& imports = e.doc->parts[e.current_file].imports;
+    for (const int index : imports) {
+        const auto& import = e.doc->file_imports[index];
+        if (import.selective && !import.done) {
             return {};
         }
     }
+    imports.push_back(static_cast<int>(e.doc->file_imports.size()));
     e.doc->file_imports.push_back({e.current_file, {}, false, true});
     e.current()->referenced = true;
     return {};

@@ -4,6 +4,8 @@
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <algorithm>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace mergix;
@@ -557,4 +559,45 @@ TEST(DataTextInput, LineEndsAndBlockBoundaries) {
             EXPECT_EQ(in.first_undecodable_line(), 0);
         }
     }
+}
+
+// A line is looked through once however many blocks it spans: a line of 4 MB read 4 kB at a time takes about
+// what as many bytes of short lines take, where a reader that searched each line again from its start for
+// every block added would take some hundred times as long. The CPU time of this thread, best of three, so
+// that a busy machine slows both readings alike.
+TEST(DataTextInput, ALongLineIsReadInTimeOfItsLength) {
+    constexpr qsizetype size = 4 << 20;
+    QByteArray short_lines;
+    short_lines.reserve(size);
+    while (short_lines.size() < size) {
+        short_lines += "Customer 1234\tTown 567\r\n";
+    }
+    const QString long_path = write_fixture("long.txt", "Name\r\n" + QByteArray(size, 'x') + "\r\nlast");
+    const QString short_path = write_fixture("short.txt", short_lines);
+    const auto cpu_seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const auto best_reading = [&](const QString& path, qsizetype& longest) {
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            data_text_input in;
+            EXPECT_TRUE(in.open(path, QStringLiteral("UTF8"), 4096));
+            const double from = cpu_seconds();
+            QStringView line;
+            longest = 0;
+            while (in.read_line(line)) {
+                longest = std::max(longest, line.size());
+            }
+            best = std::min(best, cpu_seconds() - from);
+        }
+        return best;
+    };
+    qsizetype longest = 0;
+    const double short_time = best_reading(short_path, longest);
+    const double long_time = best_reading(long_path, longest);
+    EXPECT_EQ(longest, size);
+    EXPECT_LT(long_time, 10 * short_time + 0.02)
+        << long_time << " s for one line, " << short_time << " s for short lines";
 }

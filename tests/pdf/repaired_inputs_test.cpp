@@ -273,3 +273,71 @@ TEST(RepairedInputs, ARepairThatRereadsTheFileIsGivenUpOrStopped) {
     const auto raster = renderer.render(sound, 1, 50, 50);
     EXPECT_TRUE(raster.ok()) << raster.status.message();
 }
+
+// A file whose attachments alone are encrypted (its streams and strings under the identity filter, the
+// embedded files under a filter of their own) needs no password to show its pages: it opens, its page is
+// copied and rendered, and its attachment, which cannot be read, is written empty rather than as what
+// another key would make of it. A file whose streams are encrypted too still asks for its password.
+TEST(RepairedInputs, AFileWhoseAttachmentsAloneAreEncryptedOpens) {
+    const auto hex = [](char c, std::size_t n) { return "<" + std::string(2 * n, c) + ">"; };
+    const std::string v4 =
+        "/V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /AESV2 /AuthEvent /EFOpen /Length 16 >> >>"
+        " /O " +
+        hex('1', 32) + " /U " + hex('2', 32) + " /P -4";
+    const std::string v5 =
+        "/V 5 /R 6 /Length 256 /CF << /StdCF << /CFM /AESV3 /AuthEvent /EFOpen /Length 32 >> >>"
+        " /O " +
+        hex('1', 48) + " /U " + hex('2', 48) + " /OE " + hex('3', 32) + " /UE " + hex('4', 32) + " /Perms " +
+        hex('5', 16) + " /P -4";
+    const std::string attachment(48,
+                                 '\x9c'); // what AES made of the attached file, to a reader without its key
+    const struct {
+        const char* name;
+        std::string encryption;
+        Code code;
+    } cases[] = {
+        {"attachments_v4.pdf", v4 + " /StmF /Identity /StrF /Identity /EFF /StdCF", Code::ok},
+        {"attachments_v5.pdf", v5 + " /StmF /Identity /StrF /Identity /EFF /StdCF", Code::ok},
+        {"streams_too.pdf", v4 + " /StmF /StdCF /StrF /Identity /EFF /StdCF", Code::password_required},
+    };
+    for (const auto& c : cases) {
+        std::string text = pdf_text(
+            {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+             {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+             {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [6 0 R] >>"},
+             {4, content},
+             {5, "<< /Filter /Standard " + c.encryption + " >>"},
+             {6, "<< /Type /Annot /Subtype /FileAttachment /Rect [150 150 170 170] /Contents (a note) /FS 7 "
+                 "0 R >>"},
+             {7, "<< /Type /Filespec /F (prices.txt) /EF << /F 8 0 R >> >>"},
+             {8, "<< /Type /EmbeddedFile /Length 48 >>\nstream\n" + attachment + "\nendstream"}},
+            "%PDF-1.7\n", true);
+        text.replace(text.find("/Root 1 0 R"), 11,
+                     "/Root 1 0 R /Encrypt 5 0 R /ID [" + hex('a', 16) + " " + hex('a', 16) + "]");
+        const std::string input = write(c.name, text);
+        pdf::PageRenderer renderer;
+        const auto raster = renderer.render(input, 1, 50, 50);
+        EXPECT_EQ(raster.status.code, c.code) << c.name << ": " << raster.status.message();
+        pdf::Document doc;
+        const std::string output = mergix_test::output_path(std::string("repaired_inputs/out_") + c.name);
+        ASSERT_TRUE(doc.create_new_pdf(output));
+        const pdf::Result<pdf::ImportFile> file = doc.open_import_file(input);
+        ASSERT_EQ(file.status.code, c.code) << c.name << ": " << file.status.message();
+        if (!file.ok()) {
+            continue;
+        }
+        EXPECT_EQ(raster.value.pixel(8, 42), (pdf::Rgb{0, 0, 0})) << c.name; // the page's square
+        ASSERT_EQ(doc.import_page_count().value, 1);
+        ASSERT_TRUE(doc.import_pdf_file(1));
+        ASSERT_TRUE(doc.close_file());
+        EXPECT_TRUE(pdftest::qpdf_clean(output)) << c.name;
+        EXPECT_EQ(pdftest::objects_with(output, "/Subtype", "/FileAttachment"), 1) << c.name;
+        QPDF copy;
+        copy.processFile(output.c_str());
+        for (auto& object : copy.getAllObjects()) {
+            if (object.isStream() && object.getDict().getKey("/Type").isNameAndEquals("/EmbeddedFile")) {
+                EXPECT_EQ(object.getStreamData()->getSize(), 0u) << c.name;
+            }
+        }
+    }
+}

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace pdf::internal {
@@ -90,6 +91,9 @@ struct ImportFileData {
     std::shared_ptr<const ReadWatch> reads;
     bool failed_read_taken = false; // its failed read was taken (Document::take_failed_read)
     std::unique_ptr<QPDF> qpdf;
+    // Read without its password, which its attachments alone are encrypted with (process_watched): their
+    // data cannot be read.
+    bool attachments_locked = false;
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;
     SourcePages pages;
@@ -355,6 +359,15 @@ struct OutputDocument {
     std::map<std::pair<int, int>, std::unique_ptr<ObjectCopier>> group_copiers;
     std::set<int> field_objects;
     std::vector<LaidOutPage> laid_out;
+    // Each import file's part of the output, in the order made: its whole pages (indices into
+    // imported_pages, those still in the output), its pages laid out (into laid_out) and its imports (into
+    // file_imports), so that flushing a file reads its own and not every page of the document so far.
+    struct FilePart {
+        std::vector<int> imported;
+        std::vector<int> laid_out;
+        std::vector<int> imports;
+    };
+    std::unordered_map<int, FilePart> parts;
     // Per /Annots array of a drawn page: its annotations with the order of the placement they came with.
     std::map<int, std::vector<std::pair<int, int>>> page_annots;
     // Page labels: set once a page came from a file that has labels; drawn pages that show a page of an

@@ -169,7 +169,11 @@ Status ObjectCopier::flush() {
                 // would allocate, fill and copy a buffer for each.
                 std::string_view bytes;
                 bool readable = false;
-                if (filter_ok) {
+                const auto type = dict.find("/Type");
+                if (embedded_files_locked_ && type != dict.end() &&
+                    type->second.isNameAndEquals("/EmbeddedFile")) {
+                    result = Status(Code::repaired, "an attachment is encrypted");
+                } else if (filter_ok) {
                     raw_.clear();
                     StringSink sink(raw_);
                     bool threw = false;

@@ -64,6 +64,10 @@ public:
     // reported as `repaired`.
     Status flush();
 
+    // The embedded files of the source are encrypted with a password it was read without: they are
+    // written empty as streams that cannot be read are.
+    void leave_out_embedded_files() { embedded_files_locked_ = true; }
+
 private:
     // `top`: write the value itself even when it is an indirect object.
     void append(std::string& out, QPDFObjectHandle& value, bool top = false);
@@ -81,6 +85,7 @@ private:
     };
     std::vector<Queued> queue_;
     std::string raw_; // a stream's raw data on its way out
+    bool embedded_files_locked_ = false;
 };
 
 } // namespace pdf::internal

@@ -3,7 +3,9 @@
 #include "pdf/internal/file_source.h"
 
 #include <cerrno>
+#include <exception>
 #include <limits>
+#include <qpdf/QPDFExc.hh>
 #include <utility>
 
 namespace pdf::internal {
@@ -43,14 +45,42 @@ void ReadWatch::note_read_failure(int error) {
     read_failure_.compare_exchange_strong(none, error != 0 ? error : EIO, std::memory_order_relaxed);
 }
 
-void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std::size_t size,
-                     const std::string& password, const std::shared_ptr<ReadWatch>& watch, std::string tail,
-                     bool tail_once) {
-    const std::shared_ptr<InputSource> source = file_source(path, bytes, size, std::move(tail), watch);
-    qpdf.processInputSource(source, password.c_str());
-    if (tail_once) {
-        drop_tail(*source);
+bool process_watched(std::unique_ptr<QPDF>& qpdf, const std::string& path, const char* bytes,
+                     std::size_t size, const std::string& password, const std::shared_ptr<ReadWatch>& watch,
+                     std::string tail, bool tail_once) {
+    const bool tailed = !tail.empty();
+    std::exception_ptr refused;
+    try {
+        const std::shared_ptr<InputSource> source = file_source(path, bytes, size, std::move(tail), watch);
+        qpdf->processInputSource(source, password.c_str());
+        if (tail_once) {
+            drop_tail(*source);
+        }
+        return false;
+    } catch (QPDFExc& e) {
+        if (e.getErrorCode() != qpdf_e_password || tailed) {
+            throw;
+        }
+        refused = std::current_exception();
     }
+    // qpdf takes the password for the key itself and checks it against nothing; a key of 32 bytes serves
+    // every method, and decrypts nothing here but what the file filter covers.
+    auto keyless = std::make_unique<QPDF>();
+    keyless->setSuppressWarnings(true);
+    keyless->setPasswordIsHexKey(true);
+    keyless->processInputSource(file_source(path, bytes, size, {}, watch), std::string(64, '0').c_str());
+    int revision = 0;
+    int permissions = 0;
+    int version = 0;
+    QPDF::encryption_method_e streams = QPDF::e_unknown;
+    QPDF::encryption_method_e strings = QPDF::e_unknown;
+    QPDF::encryption_method_e files = QPDF::e_unknown;
+    if (!keyless->isEncrypted(revision, permissions, version, streams, strings, files) ||
+        streams != QPDF::e_none || strings != QPDF::e_none) {
+        std::rethrow_exception(refused);
+    }
+    qpdf = std::move(keyless);
+    return true;
 }
 
 } // namespace pdf::internal

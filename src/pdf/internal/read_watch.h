@@ -89,8 +89,11 @@ inline constexpr const char* repair_too_long = "repairing the file would take lo
 // reads the file's first `size` bytes (given for a file read from disk too) followed by it; with
 // `tail_once`, a tail that qpdf reads only as it opens the file, which is let go of once it has (from then
 // on the source ends where the file's bytes do). Throws what qpdf throws, and ReadStopped.
-void process_watched(QPDF& qpdf, const std::string& path, const char* bytes, std::size_t size,
-                     const std::string& password, const std::shared_ptr<ReadWatch>& watch,
+// A file whose encryption covers its attachments alone (its streams and strings under the identity filter)
+// needs no password to show its pages: where the password does not open it (and no tail is given), `qpdf`
+// is made anew and reads it without one, and true says that its attachments cannot be read.
+bool process_watched(std::unique_ptr<QPDF>& qpdf, const std::string& path, const char* bytes,
+                     std::size_t size, const std::string& password, const std::shared_ptr<ReadWatch>& watch,
                      std::string tail = {}, bool tail_once = false);
 
 } // namespace pdf::internal

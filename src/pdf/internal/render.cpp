@@ -1049,7 +1049,7 @@ struct PageRenderer::Impl {
             if (bytes.data)
                 file->bytes = bytes.data;
             file->reads = watch;
-            internal::process_watched(*file->qpdf, key, bytes.data.get(), bytes.data ? bytes.size : 0, "",
+            internal::process_watched(file->qpdf, key, bytes.data.get(), bytes.data ? bytes.size : 0, "",
                                       watch);
             // Where the objects lie: read from the file's own table where it is plainly the one qpdf read, as
             // the import reads it, where a copy of qpdf's would cost some 80 bytes an object.
@@ -1154,7 +1154,7 @@ struct PageRenderer::Impl {
             const internal::WatchDisarm disarm(*watch);
             try {
                 qpdf->setSuppressWarnings(true);
-                internal::process_watched(*qpdf, f.key, f.bytes.get(), f.size, "", watch, std::move(tail));
+                internal::process_watched(qpdf, f.key, f.bytes.get(), f.size, "", watch, std::move(tail));
                 if (const char* refused = internal::object_streams_refused(*qpdf, f.size))
                     return Status{Code::damaged, path + ": " + refused};
             } catch (const std::exception& e) {
