@@ -2,6 +2,7 @@
 
 #include "base/error_words.h"
 #include "base/output_target.h"
+#include "base/disk_sync.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,8 +56,26 @@ QString write_text_file(const QString& path, const QString& text, links link_rul
         file.cancelWriting();
         return error_words(error);
     }
+    return commit_durably(file, path);
+}
+
+QString commit_durably(QSaveFile& file, const QString& path) {
+    // QSaveFile syncs the file before its rename, but passes over a sync that fails: the file is put on
+    // the disk here, and the rename, once made, in its folder.
+    if (::fsync(file.handle()) != 0) {
+        const int error = errno;
+        file.cancelWriting();
+        return error_words(error);
+    }
     if (!file.commit()) {
         return error_words_of_text(file.errorString());
+    }
+    // A file of the program's own may lie behind a link: its folder is the one that took the rename.
+    const QFileInfo written(path);
+    const QString folder =
+        written.canonicalPath().isEmpty() ? written.absolutePath() : written.canonicalPath();
+    if (const int error = sync_folder(QFile::encodeName(folder).toStdString()); error != 0) {
+        return error_words(error);
     }
     return QString();
 }

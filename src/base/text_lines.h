@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QSaveFile;
+
 namespace mergix {
 
 // The result of reading a whole text file.
@@ -25,6 +27,11 @@ text_file_read read_text_file(const QString& path);
 // a file the user named (`links::refused`) is not written when its name is a link ("it is a link to ...").
 enum class links { followed, refused };
 QString write_text_file(const QString& path, const QString& text, links link_rule = links::followed);
+
+// Puts the written `file`, whose final name is `path`, in place for good: synced, renamed over `path`, and
+// the rename synced in its folder. Empty on success, else the reason in the words of error_words; a file
+// the disk did not take leaves the earlier one as it was.
+QString commit_durably(QSaveFile& file, const QString& path);
 
 // Writes all of `bytes` to the open file `fd`, again after a short write; the errno of the write that failed,
 // 0 when all is written. Qt's buffered writes can lose a failure at the last flush (QSaveFile then commits a

@@ -146,8 +146,9 @@ result<void> save_records(const QString& path, const data_records& records, long
         return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
                        QStringLiteral(": ") + error_words(error) + QLatin1Char('.'));
     }
-    if (!file.commit()) {
-        return unable();
+    if (const QString why = commit_durably(file, path); !why.isEmpty()) {
+        return failure(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() +
+                       QStringLiteral(": ") + why + QLatin1Char('.'));
     }
     if (blanked) {
         *blanked = changed_values;

@@ -335,8 +335,8 @@ mysql_export_result mysql_session::export_table(const QString& table, const QStr
         file.cancelWriting();
         return r;
     }
-    if (!file.commit()) {
-        r.error = error_words_of_text(file.errorString());
+    if (const QString why = commit_durably(file, path); !why.isEmpty()) {
+        r.error = why;
         r.file_failed = true;
         return r;
     }

@@ -1504,9 +1504,13 @@ int generation_run::close_log() {
     if (log_ < 0) {
         return 0;
     }
-    const int closed = ::close(log_);
+    // The log is told to the user as written: it is on the disk before the run says so.
+    int error = ::fsync(log_) == 0 ? 0 : errno;
+    if (::close(log_) != 0 && error == 0) {
+        error = errno;
+    }
     log_ = -1;
-    return closed == 0 ? 0 : errno;
+    return error;
 }
 
 QString generation_run::log_failure(const char* what, int error) const {

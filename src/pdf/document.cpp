@@ -215,6 +215,9 @@ Status Engine::start_output(const std::string& path, int in_place_fd) {
     }
     if (in_place) {
         fd = -1; // the writer has its own; the caller keeps its descriptor
+        // The caller puts the file on the disk: its writer syncs it as it commits it, or with the whole
+        // folder the file lies in, as the folder takes its place.
+        writer.value->sync_when_finished(false);
     }
     internal::OutputDocument doc;
     doc.serial = ++e.serial_counter;
@@ -318,6 +321,26 @@ Status put_temporary_in_place(const OutputDocument& d) {
 } // namespace
 
 } // namespace internal
+
+namespace {
+
+// Syncs the folder that holds `path` after a rename into it: 0, or the errno of the failed fsync (none on a
+// file system that keeps no folder of its own to sync).
+int sync_folder_of(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error == EINVAL || error == ENOTSUP || error == ENOSYS) {
+        error = 0;
+    }
+    return error;
+}
+
+} // namespace
 
 Status Document::close_file() {
     Engine& e = *engine_;
@@ -459,6 +482,11 @@ Status Document::close_file() {
     if (!d.in_memory && !d.in_place) {
         if (Status s = internal::put_temporary_in_place(d); !s) {
             return fail(s);
+        }
+        // The rename lasts only once the folder's entry for it is on the disk too.
+        if (const int error = sync_folder_of(d.target); error != 0) {
+            d.temporary.clear();
+            return fail(Status(Code::write_failed, d.target + ": " + std::strerror(error)));
         }
     }
     d.temporary.clear();

@@ -96,9 +96,9 @@ public:
     // Starts a new empty output document written straight into the file open for writing as `fd`, the file
     // `path` names, with no temporary beside it: for a file that no one sees until its writer is done (a
     // writer's own temporary, put in place whole), which is written through that descriptor and never
-    // opened again by its name. Its mode is left as it is; what `close_file` leaves there on failure is a
-    // part of the document, for the caller to remove. The caller keeps `fd` (the document writes through a
-    // copy of it). Fails as the other form does.
+    // opened again by its name. Its mode is left as it is, and `close_file` does not sync it: the caller puts
+    // it on the disk. What `close_file` leaves there on failure is a part of the document, for the caller to
+    // remove. The caller keeps `fd` (the document writes through a copy of it). Fails as the other form does.
     Status create_new_pdf_in_place(int fd, const std::string& path);
 
     // Starts an in-memory document (page counting, rendering of imported pages); `close_file` writes nothing.

@@ -1,5 +1,6 @@
 #include "print/output_writer.h"
 
+#include "base/disk_sync.h"
 #include "base/folder_tree.h"
 #include "base/output_target.h"
 #include "base/text_lines.h"
@@ -839,6 +840,12 @@ struct output_writer::state {
         return folder + "/" + pdf::temporary_name(name, std::string_view(o.tail.data(), o.tail.size()));
     }
 
+    // Whether `o` is put on the disk with the others of its folder as it is published, not alone as it is
+    // committed: a file complete in a new folder, or gathered in a folder of many outputs.
+    bool synced_when_published(const output& o) const {
+        return o.replaced >= 0 || (o.gathered && !like_of(o));
+    }
+
     const std::string* like_of(const output& o) const {
         const auto like = likes.find(index_of(o));
         return like == likes.end() ? nullptr : &like->second;
@@ -1242,6 +1249,11 @@ struct output_writer::state {
         if (s.replaced && s.replaced->own) {
             static_cast<void>(::fchmod(s.lock, s.replaced->folder_mode));
         }
+        // Every file of the new folder on the disk before it takes the earlier one's place, all at once.
+        if (const int error = s.lock >= 0 ? sync_file_system(s.lock) : 0; error != 0) {
+            release(s);
+            return failure(unable(s.path, error_text(error)));
+        }
         release(s);
         const auto [in, staging] = entry_of(parent, fs::path(s.staging).filename().string());
         const std::string final_name =
@@ -1296,6 +1308,20 @@ struct output_writer::state {
         }
         if (!at(final_name, s.made)) {
             return failure(unable(s.path, put_failure(taken)));
+        }
+        if (const int error = sync_folder(parent); error != 0) {
+            // The disk did not take the exchange: the earlier folder goes back, as far as it still can.
+            const std::string back = in == AT_FDCWD ? s.staging : fs::path(s.staging).filename().string();
+            if (there) {
+                static_cast<void>(::renameat2(in, final_name.c_str(), in, back.c_str(), RENAME_EXCHANGE));
+            } else {
+                static_cast<void>(::renameat(in, final_name.c_str(), in, back.c_str()));
+            }
+            keep_told(remove_entry(s.staging));
+            s.staging.clear();
+            s.finished.clear();
+            leave(parent);
+            return failure(unable(s.path, error_text(error)));
         }
         completed << s.finished;
         // The earlier folder now has the hidden name; what cannot be removed of it is told, and left under
@@ -1380,6 +1406,13 @@ struct output_writer::state {
     // discarded, and of the rest once one fails, are removed.
     void publish_run(gathered_run& run, result<void>& outcome) {
         folder_use& use = *run.use;
+        // Every piece on the disk before the first is put in place, all at once: one fsync each would cost
+        // a journal commit each.
+        if (outcome.ok() && !run.paths.isEmpty()) {
+            if (const int error = sync_file_system(use.fd); error != 0) {
+                outcome = failure(unable(run.paths.at(0), error_text(error)));
+            }
+        }
         qsizetype k = 0;
         for (; k < run.paths.size() && outcome.ok(); ++k) {
             const QString path = run.paths.at(k);
@@ -1399,6 +1432,14 @@ struct output_writer::state {
             } else {
                 static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
             }
+        }
+        // The renames last once the folder's entries are on the disk too; the folder is held until then.
+        if (outcome.ok() && k > 0) {
+            if (const int error = sync_folder(use.fd); error != 0) {
+                outcome = failure(unable(run.paths.at(k - 1), error_text(error)));
+            }
+        }
+        for (qsizetype done = 0; done < k; ++done) {
             leave(run.folder);
         }
         drop_run(run, k);
@@ -1761,11 +1802,31 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
 }
 
 result<void> output_writer::commit(const QString& path) {
+    return commit(path, false);
+}
+
+result<void> output_writer::commit(const QString& path, bool synced) {
     state::output* o = s_->find_output(path);
     if (!o || !o->begun || !o->temporary || o->committed) {
         return failure(unable(path, QStringLiteral("it was not started.")));
     }
     const auto i = static_cast<std::size_t>(o - s_->outputs.data());
+    // Complete means on the disk: a disk whose write-back fails (a stick pulled, a failing device) tells it
+    // here, and the earlier file stays. The outputs of a new or a gathering folder, which may be many, are
+    // put on the disk together as they are published.
+    if (!synced && !s_->synced_when_published(*o)) {
+        // Through a descriptor of the very file begin made: a link swapped for it is not followed.
+        const auto [in, entry] = s_->temporary_entry(*o);
+        const int fd = s_->open_own(in, entry, &o->made);
+        int error = fd < 0 ? swapped : ::fsync(fd) == 0 ? 0 : errno;
+        if (fd >= 0 && ::close(fd) != 0 && error == 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            s_->remove_temporary(*o);
+            return failure(unable(path, put_failure(error)));
+        }
+    }
     if (o->replaced >= 0) {
         // Complete under its own name in a new folder: nothing is left to do for it when it is published.
         if (!s_->retire(i)) {
@@ -1791,6 +1852,7 @@ result<void> output_writer::publish() {
     result<void> outcome = s_->check(recent);
     std::vector<state::gathered_run> runs;
     runs.swap(s_->runs);
+    std::set<std::string> renamed_into;
     for (const std::size_t i : order) {
         if ((i & state::run_mark) != 0) {
             s_->publish_run(runs[i & ~state::run_mark], outcome);
@@ -1806,7 +1868,15 @@ result<void> output_writer::publish() {
                 o.committed = false;
                 o.temporary = false;
                 s_->unfinished.erase(i);
-                s_->leave(s_->folder_of(o));
+                const std::string folder = s_->folder_of(o);
+                s_->leave(folder);
+                // The rename lasts once the folder's entry is on the disk too.
+                if (error == 0 && renamed_into.insert(folder).second) {
+                    if (const int synced = sync_folder(folder); synced != 0) {
+                        outcome = failure(unable(o.path, error_text(synced)));
+                        continue;
+                    }
+                }
             }
             if (error == 0) {
                 s_->completed << o.path;
@@ -1873,8 +1943,10 @@ result<void> output_writer::write_file(const QString& path, const QByteArray& by
     if (!fd) {
         return failure(fd.message());
     }
+    const state::output* o = s_->find_output(path);
+    const bool sync_now = o && !s_->synced_when_published(*o);
     int error = write_whole(fd.value(), bytes);
-    if (error == 0 && ::fsync(fd.value()) != 0) {
+    if (error == 0 && sync_now && ::fsync(fd.value()) != 0) {
         error = errno;
     }
     if (::close(fd.value()) != 0 && error == 0) {
@@ -1884,7 +1956,7 @@ result<void> output_writer::write_file(const QString& path, const QByteArray& by
         discard(path);
         return failure(unable(path, error_text(error)));
     }
-    return commit(path);
+    return commit(path, sync_now);
 }
 
 result<void> output_writer::start_pdf(pdf::Document& doc, const QString& path) {
@@ -1925,7 +1997,7 @@ result<void> output_writer::finish_pdf(pdf::Document& doc) {
         // The engine names its target, which is the temporary file; the user knows the final name.
         return failure(unable(path, status_words(s) + QLatin1Char('.')));
     }
-    return commit(path);
+    return commit(path); // the engine wrote it into the writer's temporary, which the writer syncs
 }
 
 void output_writer::abandon_pdf(pdf::Document& doc) {

@@ -202,6 +202,8 @@ public:
 
 private:
     result<std::string> begin(const QString& path, int* fd);
+    // commit, for an output whose temporary the caller has already put on the disk when `synced`.
+    result<void> commit(const QString& path, bool synced);
 
     struct state;
     std::unique_ptr<state> s_;

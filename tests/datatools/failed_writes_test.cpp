@@ -15,9 +15,11 @@
 #include "designer/mysql_test_server.h"
 #include "photos/photo_file.h"
 #include "photos/photo_jobs.h"
+#include "support/faulty_disk.h"
 #include "support/small_disk.h"
 #include "tamil/tamil_text_file.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -25,8 +27,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/mount.h>
@@ -57,6 +61,7 @@ struct tool_case {
     const char* name;
     const char* failed;
     std::function<job(const QString& folder)> make;
+    const char* earlier = nullptr; // the output, relative to the folder, that the run replaces
 };
 
 // A save that is no job of the frame's (a window's Save button) run as one: its message is its failure's.
@@ -109,7 +114,8 @@ const tool_case tools[] = {
          number_settings s;
          s.num_count = "100000";
          return generate_job(s, QDir(folder).filePath("data.txt"), 1);
-     }},
+     },
+     "data.txt"},
     {"vCard generator", "Unable to write address\\.txt",
      [](const QString& folder) {
          vcard_settings s;
@@ -119,28 +125,34 @@ const tool_case tools[] = {
          s.data_file = write_file(folder, "people.txt", lines(2200, "Name"));
          s.single_file = true;
          return vcard_job(s, vcard_form::card, QDir(folder).filePath("address"));
-     }},
+     },
+     "address.txt"},
     {"collate", "Unable to write collated\\.txt",
      [](const QString& folder) {
          return collate_job({"1", "1", false}, write_file(folder, "members.txt", lines(2200, "Member")),
                             QDir(folder).filePath("collated.txt"));
-     }},
+     },
+     "collated.txt"},
     {"combine", "Unable to write datac\\.txt",
      [](const QString& folder) {
          return combine_job(
              combine_mode::append,
              {write_file(folder, "a.txt", lines(1100, "A")), write_file(folder, "b.txt", lines(1100, "B"))},
              "", QDir(folder).filePath("datac.txt"));
-     }},
-    {"split", "Unable to (write in_001\\.txt|create the folder .*Split Files from in)",
+     },
+     "datac.txt"},
+    {"split",
+     "Unable to (write in_001\\.txt|create the folder .*Split Files from in|write Split Files from in)",
      [](const QString& folder) {
          return split_job({"100000", false}, write_file(folder, "in.txt", lines(2200, "Row")));
-     }},
+     },
+     "Split Files from in/in_001.txt"},
     {"line to tab", "Unable to write in_tab\\.txt",
      [](const QString& folder) {
          return conversion_job(conversion::line_to_tab, {"1"},
                                write_file(folder, "in.txt", lines(2200, "Row")));
-     }},
+     },
+     "in_tab.txt"},
     {"photo resizer", "Unable to write shot\\.png",
      [](const QString& folder) {
          const QString photo = make_photo(folder);
@@ -151,7 +163,8 @@ const tool_case tools[] = {
          s.format = photos::format_choice::png;
          const QImage working = photos::read_photo(photo).value();
          return photos::save_one_job(s, photo, working, QRectF(working.rect()));
-     }},
+     },
+     "shot.png"},
     {"photo backup",
      "Unable to make a backup copy of shot\\.jpg: the photo will not be changed on disk\\. Unable to write "
      "Copy "
@@ -176,7 +189,8 @@ const tool_case tools[] = {
          }
          return saving(
              [records, path = QDir(folder).filePath("records.txt")] { return save_records(path, records); });
-     }},
+     },
+     "records.txt"},
     {"designer settings", "Unable to save variable_data\\.txt",
      [](const QString& folder) {
          designer_job settings;
@@ -192,7 +206,8 @@ const tool_case tools[] = {
              }
              return {};
          });
-     }},
+     },
+     "variable_data.txt"},
     {"Tamil converter", "Unable to write tamil_tace16\\.txt",
      [](const QString& folder) {
          const QString text = QString(QStringLiteral("\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD ")).repeated(20000);
@@ -201,7 +216,8 @@ const tool_case tools[] = {
          return saving([bytes, path = QDir(folder).filePath("tamil_tace16.txt")] {
              return save_file_bytes(path, bytes);
          });
-     }},
+     },
+     "tamil_tace16.txt"},
     {"MySQL export", "Unable to write members\\.txt",
      [](const QString& folder) {
          auto session = std::make_shared<mysql_session>();
@@ -216,7 +232,8 @@ const tool_case tools[] = {
              }
              return {};
          });
-     }},
+     },
+     "members.txt"},
 };
 
 constexpr int cannot_run = 78; // the child could not set up its fault
@@ -354,5 +371,77 @@ TEST(failed_writes, every_tool_says_why) {
     }
     if (!not_made.isEmpty()) {
         GTEST_SKIP() << "cannot be made here: " << not_made.join(", ").toStdString();
+    }
+}
+
+namespace {
+
+// What lies in `folder` and below, hidden entries too, each with a digest of its bytes.
+std::map<std::string, std::string> entries_of(const QString& folder) {
+    std::map<std::string, std::string> found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(folder)");
+        found[QDir(folder).relativeFilePath(path).toStdString()] =
+            QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString() + ", " +
+            std::to_string(bytes.size()) + " bytes";
+    }
+    return found;
+}
+
+} // namespace
+
+// A disk that does not take what it is given, as a USB stick pulled while its cache is written back: every
+// tool says so and keeps the earlier output, which is still whole once the disk is mounted again; nothing of
+// the run is called done nor left behind.
+TEST(failed_writes, what_the_disk_did_not_take_is_never_done) {
+    const bool export_server = !server_socket().isEmpty();
+    if (export_server) {
+        make_export_table();
+    }
+    for (const tool_case& tool : tools) {
+        if (!export_server && std::string(tool.name) == "MySQL export") {
+            continue;
+        }
+        SCOPED_TRACE(tool.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath("stick");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const int code =
+            mergix_test::checked_on_faulty_ext4(folder.toStdString(), [&](mergix_test::ext4_disk& disk) {
+                const job j = tool.make(folder);
+                const QByteArray earlier = "the earlier output, which the disk holds\n";
+                if (tool.earlier) {
+                    const QString path = QDir(folder).filePath(QString::fromLatin1(tool.earlier));
+                    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+                    write_file(QFileInfo(path).path(), QFileInfo(path).fileName(), earlier);
+                }
+                const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+                ASSERT_EQ(::syncfs(fd), 0);
+                ::close(fd);
+                const auto before = entries_of(folder);
+                disk.layer.fail("write", "disk.img");
+                const auto r = run_with(j, {true, true});
+                EXPECT_FALSE(r.result.ok)
+                    << r.result.message.toStdString() << " | " << r.questions.join(" / ").toStdString();
+                EXPECT_TRUE(
+                    QRegularExpression(
+                        QStringLiteral("^%1: the disk could not be read or written\\.$").arg(tool.failed))
+                        .match(r.result.message)
+                        .hasMatch())
+                    << r.result.message.toStdString();
+                disk.layer.heal();
+                ASSERT_TRUE(disk.remount());
+                // The disk holds what it held before the run: the earlier output whole, no temporary.
+                EXPECT_EQ(entries_of(folder), before);
+            });
+        if (code == mergix_test::no_faulty_disk) {
+            GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+        }
+        EXPECT_EQ(code, 0);
     }
 }

@@ -187,8 +187,8 @@ TEST(SharedFolder, ATemporarySwappedForALinkIsNeitherWrittenThroughNorPublished)
     });
     ASSERT_GE(swaps, 1);
     EXPECT_FALSE(r.result.ok);
-    EXPECT_TRUE(r.result.message.contains(
-        "Unable to write a_Combined.pdf: its temporary file was replaced by something else meanwhile."))
+    EXPECT_TRUE(r.result.message.contains("Unable to combine PDFs: a_Combined.pdf: its temporary file was "
+                                          "replaced by something else meanwhile."))
         << r.result.message.toStdString();
     EXPECT_EQ(state_of(combined).bytes, "(none)");
 

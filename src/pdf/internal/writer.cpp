@@ -225,6 +225,7 @@ void Writer::put(std::string_view bytes) {
     offset_ += bytes.size();
     if (file_ && !failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         failed_ = true;
+        failure_ = std::strerror(errno);
     }
 }
 
@@ -604,11 +605,22 @@ Status Writer::finish_with_stream(int root) {
 
 Status Writer::close_file() {
     if (file_) {
+        // A file is complete only once the disk holds it: a disk whose write-back fails (a stick pulled, a
+        // failing device) tells it at the fsync, or at the close of a file on a share.
+        const auto fail_with = [this](int error) {
+            if (!failed_) {
+                failed_ = true;
+                failure_ = std::strerror(error);
+            }
+        };
         if (std::fflush(file_) != 0 || std::ferror(file_)) {
-            failed_ = true;
+            fail_with(errno);
+        }
+        if (!failed_ && sync_ && ::fsync(::fileno(file_)) != 0) {
+            fail_with(errno);
         }
         if (std::fclose(file_) != 0) {
-            failed_ = true;
+            fail_with(errno);
         }
         file_ = nullptr;
     }

@@ -33,6 +33,10 @@ public:
     // A writer that keeps nothing.
     static std::unique_ptr<Writer> discarding();
 
+    // Whether finishing the file puts it on the disk (fsync) before it is closed: yes, unless the caller puts
+    // many files on the disk together (a new folder of them, synced as a whole).
+    void sync_when_finished(bool sync) { sync_ = sync; }
+
     ~Writer() override;
 
     int reserve_object() override;
@@ -112,6 +116,7 @@ private:
     std::FILE* file_ = nullptr;
     bool discard_ = false;
     bool failed_ = false;
+    bool sync_ = true;
     std::uint64_t offset_ = 0;
     std::uint64_t table_limit_ = 10'000'000'000ull;
     // Offsets by object number (0 = not written yet). Four bytes each keep long documents small; offsets
