@@ -31,6 +31,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -978,19 +979,29 @@ struct output_writer::state {
         return stood;
     }
 
-    // The temporary `entry` of the folder open as `in`, open to be settled: a regular file of this user's
-    // that is `made` when that is given (of one name only otherwise: no other may reach it). -1, with
-    // nothing opened, for anything else put at its name: a link, a fifo, another's file.
+    // The temporary `entry` of the folder open as `in`, open to be settled: a regular file that is `made`
+    // when that is given, the very file begin made (which no other's can be while it exists); otherwise, and
+    // on a disk through FUSE, whose inode numbers may change once a file is closed (exFAT), one of a single
+    // name that is this user's (or, where the file system gives every entry one owner, a share or a FAT
+    // disk, the owner its folder has). -1, with nothing opened, for anything else put at its name: a link, a
+    // fifo, another's file.
     int open_own(int in, const std::string& entry, const inode_key* made) const {
         const int fd = ::openat(in, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user &&
-            (made ? inode_key{st.st_dev, st.st_ino} == *made : st.st_nlink == 1)) {
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return -1;
+        }
+        constexpr long fuse_magic = 0x65735546;
+        struct statfs disk {};
+        const bool same = made && inode_key{st.st_dev, st.st_ino} == *made;
+        const bool single = st.st_nlink == 1 && users(st.st_uid, in);
+        if (same || (single && (!made || (::fstatfs(fd, &disk) == 0 && disk.f_type == fuse_magic)))) {
             return fd;
         }
-        if (fd >= 0) {
-            ::close(fd);
-        }
+        ::close(fd);
         return -1;
     }
 
@@ -1094,6 +1105,14 @@ struct output_writer::state {
         *keep_open = fd;
     }
 
+    // Whether `owner` is this user, as the file system of the folder open as `in` tells it: one that gives
+    // every entry the owner of its mount (a share, a FAT disk) gives a new entry its folder's owner.
+    bool users(uid_t owner, int in) const {
+        struct stat folder {};
+        return owner == user ||
+               (in != AT_FDCWD && ::fstatat(in, ".", &folder, 0) == 0 && folder.st_uid == owner);
+    }
+
     // The folder `folder` open as this job holds it, and the entry `name` of it as openat takes it there:
     // AT_FDCWD and the whole path where it could not be opened.
     std::pair<int, std::string> entry_of(const std::string& folder, const std::string& name) const {
@@ -1124,7 +1143,7 @@ struct output_writer::state {
                     const int fd =
                         ::openat(at, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                     struct stat st {};
-                    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == user) {
+                    if (fd >= 0 && ::fstat(fd, &st) == 0 && users(st.st_uid, at)) {
                         made(fd, mode, keep_open);
                         return folder + "/" + name;
                     }
@@ -1254,7 +1273,8 @@ struct output_writer::state {
             release(s);
             return failure(unable(s.path, error_text(error)));
         }
-        release(s);
+        // The new folder stays open until it has taken its place, so that it is known by its inode there
+        // (a FUSE disk may give a folder no one holds another number).
         const auto [in, staging] = entry_of(parent, fs::path(s.staging).filename().string());
         const std::string final_name =
             in == AT_FDCWD ? s.canonical : fs::path(s.canonical).filename().string();
@@ -1309,6 +1329,7 @@ struct output_writer::state {
         if (!at(final_name, s.made)) {
             return failure(unable(s.path, put_failure(taken)));
         }
+        release(s);
         if (const int error = sync_folder(parent); error != 0) {
             // The disk did not take the exchange: the earlier folder goes back, as far as it still can.
             const std::string back = in == AT_FDCWD ? s.staging : fs::path(s.staging).filename().string();

@@ -62,11 +62,14 @@
 //
 //     if (auto s = writer.write_file(out, bytes); !s) return failure(s.message());
 //
-// or, for a writer of its own that needs a path (QImage::save, a text stream with its encoding):
+// or, for a writer of its own (an encoder, a text stream with its encoding), through the descriptor of the
+// temporary, never its name, which another user of a shared folder may have swapped for a link:
 //
-//     const auto temp = writer.begin(out);      // an empty file to write into
-//     if (!temp) return failure(temp.message());
-//     if (!save_to(temp.value())) { writer.discard(out); return failure(...); }
+//     const auto fd = writer.begin_writing(out);   // an empty file open for writing
+//     if (!fd) return failure(fd.message());
+//     const bool saved = save_to(fd.value());
+//     ::close(fd.value());
+//     if (!saved) { writer.discard(out); return failure(...); }
 //     if (auto s = writer.commit(out); !s) return failure(s.message());
 #pragma once
 
