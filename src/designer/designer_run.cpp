@@ -50,6 +50,13 @@ generation_thread::generation_thread(run_status& status, QObject* parent)
     : QThread(parent), status_(status) {}
 
 generation_thread::~generation_thread() {
+    stop_and_wait();
+}
+
+void generation_thread::stop_and_wait() {
+    if (isRunning()) {
+        status_.request_stop();
+    }
     wait();
 }
 

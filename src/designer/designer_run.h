@@ -37,10 +37,15 @@ void delete_run_log(const tick_action& tick);
 class generation_thread : public QThread {
 public:
     explicit generation_thread(run_status& status, QObject* parent = nullptr);
+    // Stops a run still going, as stop_and_wait does.
     ~generation_thread() override;
 
     // Starts `job` on the thread unless a run is still going; false when refused.
     bool start_job(std::function<void()> job);
+
+    // Asks the run to stop (run_status::request_stop) and waits until it has ended: what it had not
+    // finished is discarded, the files it finished stay. Nothing when no run is going.
+    void stop_and_wait();
 
 protected:
     void run() override;

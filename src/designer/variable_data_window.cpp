@@ -52,7 +52,7 @@ variable_data::~variable_data() {
     // Hidden while the window is whole: a cell still open for typing hands its text to the job now, not to
     // a window half taken down.
     hide();
-    create_variable.wait();
+    create_variable.stop_and_wait();
 }
 
 void variable_data::create_controls() {
@@ -209,6 +209,11 @@ bool variable_data::start_generation(run_job job) {
     progress->show();
     thread_timer.start();
     return create_variable.start_job([this, snapshot, job = std::move(job)] { job(snapshot, status_); });
+}
+
+void variable_data::stop_work() {
+    create_variable.stop_and_wait();
+    tool_window::stop_work();
 }
 
 void variable_data::action_button_Action() {

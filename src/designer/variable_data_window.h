@@ -57,6 +57,9 @@ public:
     bool start_generation(run_job job);
     bool run_active() const { return create_variable.isRunning(); }
 
+    // Stops a generation run under way and waits for it (its files finished stay), besides the tool runs.
+    void stop_work() override;
+
     // --- the controls outside the pages, and the run controls that stand on the first page ---
     QTabWidget* TabPanel1 = nullptr;
     QPushButton* help_button = nullptr;

@@ -124,7 +124,8 @@ public:
         keep(do_set_line_dash(dashes, phase));
     }
 
-    // A page of another PDF (imported by the run) with its lower-left corner at (x, y), scaled to the size.
+    // A page of another PDF (imported by the run) with its lower-left corner at (x, y), scaled to the size,
+    // with what its annotations print drawn as part of it, as the card's template is.
     void place_template(pdf::Template tmpl, double x, double y, double width, double height) {
         keep(do_place_template(tmpl, x, y, width, height));
     }

@@ -51,6 +51,7 @@
 #include <map>
 #include <random>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -64,6 +65,9 @@ class run_failure : public std::runtime_error {
 public:
     explicit run_failure(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
+
+// The stop the window asked for (run_status::request_stop), met at a record.
+class run_stopped {};
 
 // A refusal before anything is written.
 class run_refusal : public std::runtime_error {
@@ -171,6 +175,8 @@ public:
     void run();
     // After a failure: the unfinished output discarded, error.txt closed.
     void abandon();
+    // After a stop: as abandon, and error.txt goes when the run wrote no line into it.
+    void abandon_stopped();
     // The output files the run finished before it failed, which stay.
     const QStringList& finished_files() const { return finished_; }
 
@@ -339,6 +345,9 @@ void generation_run::run() {
     prepare_rows();
 
     for (int cv = 1; cv <= sides_; ++cv) {
+        if (!pass_ && status_.stop_requested()) {
+            throw run_stopped();
+        }
         record(cv);
     }
     if (!pass_) {
@@ -567,6 +576,9 @@ void generation_run::open_log() {
 }
 
 void generation_run::open_output() {
+    if (!pass_) {
+        doc_.set_stop_flag(&status_.stop_flag());
+    }
     doc_.set_import_flags(pdf::import_everything | pdf::import_as_page);
     doc_.set_import_flags2(4);
     doc_.set_use_global_import_files(true);
@@ -948,7 +960,7 @@ void generation_run::copy() {
     if (s_.place_template) {
         const pdf::Template h = s_.use_as_template ? template_pages_.at(tpl_index_) : page_template_;
         if (h.valid()) {
-            need(doc_.place_template(h, 0, 0, pw_, ph_));
+            need(doc_.place_template(h, 0, 0, pw_, ph_, pdf::Carry::printed));
         }
     }
     if (s_.use_as_template || selected_pages_.contains(cv_)) {
@@ -1330,7 +1342,7 @@ void generation_run::next_page(const QStringList& cells) {
     ph_ = size.h;
     append_page(pw_, ph_);
     if (s_.place_template && h.valid()) {
-        need(doc_.place_template(h, 0, 0, pw_, ph_));
+        need(doc_.place_template(h, 0, 0, pw_, ph_, pdf::Carry::printed));
     }
 }
 
@@ -1355,7 +1367,7 @@ void generation_run::add_pages(const QStringList& cells) {
         append_page(pw_, ph_);
         // The appended page is the template's page i + 1 itself, with "Place Template" or without it: these
         // are the fixed pages that follow the personalised ones.
-        need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_));
+        need(doc_.place_template(import_template_page(i + 1), 0, 0, pw_, ph_, pdf::Carry::printed));
     }
     const qint64 first_missing = std::max<qint64>(range.first, template_page_count_) + 1;
     const qint64 last_missing = qint64(range.last) + 1;
@@ -1498,6 +1510,17 @@ void generation_run::abandon() {
     static_cast<void>(doc_.free_pdf()); // the run has failed already; freeing cannot fail
     doc_open_ = false;
     close_log();
+}
+
+void generation_run::abandon_stopped() {
+    struct stat st {};
+    const bool empty = log_ >= 0 && ::fstat(log_, &st) == 0 && st.st_size == 0;
+    const std::optional<run_status::log_identity> log_id = run_status::identity_of(log_);
+    abandon();
+    // Only the file this run wrote: another copy of the program may have put its own at the name since.
+    if (empty && log_id && run_status::identity_at(fe_) == log_id) {
+        QFile::remove(fe_);
+    }
 }
 
 int generation_run::close_log() {
@@ -1757,11 +1780,25 @@ void run_in_form(const run_request& request, run_status& status, bool older) {
     const QString no_memory = QStringLiteral("The run of ") + file_name(request.template_pdf) +
                               QStringLiteral(" stopped : there is not enough memory.");
     generation_run run(request, status, older, &memory);
+    // A run asked to stop ends as stopped, whatever its last step met: an opening the stop cut short fails.
+    const auto end_stopped = [&] {
+        run.abandon_stopped();
+        status.fail(
+            with_finished(QStringLiteral("The run of ") + file_name(request.template_pdf) +
+                              QStringLiteral(" was stopped and what it had not finished was discarded."),
+                          run.finished_files()));
+    };
     try {
         run.run();
+    } catch (const run_stopped&) {
+        end_stopped();
     } catch (const run_refusal& refusal) {
         status.fail(memory.ran_out() ? no_memory : QString::fromStdString(refusal.what()));
     } catch (const run_failure& failure) {
+        if (status.stop_requested()) {
+            end_stopped();
+            return;
+        }
         run.abandon();
         status.fail(with_finished(memory.ran_out() ? no_memory : QString::fromStdString(failure.what()),
                                   run.finished_files()));

@@ -167,7 +167,7 @@ pdf::Status pdf_draw_target::do_set_line_dash(std::span<const double> dashes, do
 
 pdf::Status pdf_draw_target::do_place_template(pdf::Template tmpl, double x, double y, double width,
                                                double height) {
-    return d_.place_template(tmpl, x, y, width, height);
+    return d_.place_template(tmpl, x, y, width, height, pdf::Carry::printed);
 }
 
 pdf::Status pdf_draw_target::do_clip_path(pdf::ClipRule rule, int fill_mode) {

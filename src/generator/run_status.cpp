@@ -28,6 +28,7 @@ void run_status::start() {
     v_.cv = 0;
     v_.error_count = 0;
     v_.job_status = QStringLiteral("START");
+    stop_.store(false, std::memory_order_relaxed);
 }
 
 void run_status::set_card(int cv) {

@@ -4,6 +4,7 @@
 #include "pdf/file_stamp.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -47,9 +48,16 @@ public:
     // The timer's reset after it handled the end.
     void reset_card();
 
+    // Asks the run to stop at its next record (the program is ending); start() lowers it again. The run
+    // looks at it with one load; the engine's opening of a file under way looks at it too.
+    void request_stop() { stop_.store(true, std::memory_order_relaxed); }
+    bool stop_requested() const { return stop_.load(std::memory_order_relaxed); }
+    const std::atomic<bool>& stop_flag() const { return stop_; }
+
 private:
     mutable std::mutex mutex_;
     values v_;
+    std::atomic<bool> stop_{false};
 };
 
 } // namespace mergix

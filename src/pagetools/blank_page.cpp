@@ -7,6 +7,9 @@
 #include "pdf/document.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace mergix {
 
@@ -27,21 +30,78 @@ pdf::Status stopped_status() {
     return {pdf::Code::invalid_argument, "stopped"};
 }
 
-pdf::Status add_blanks(job_context& ctx, int count, pdf::Size size) {
+// The boxes of a page as it shows them: turned clockwise by its /Rotate about its media box, whose
+// lower-left corner lands on (0, 0), and in points.
+std::vector<std::pair<pdf::Box, pdf::Rect>> shown_boxes(const pdf::Document::PageInfo& page) {
+    const pdf::Rect m = page.media->normalized();
+    pdf::Matrix turn{1, 0, 0, 1, -m.left, -m.bottom};
+    switch (pdf::normalize_rotation(page.rotation)) {
+    case 90:
+        turn = {0, -1, 1, 0, -m.bottom, m.right};
+        break;
+    case 180:
+        turn = {-1, 0, 0, -1, m.right, m.top};
+        break;
+    case 270:
+        turn = {0, 1, -1, 0, m.top, -m.left};
+        break;
+    default:
+        break;
+    }
+    const auto shown = [&](const pdf::Rect& r) {
+        const double x0 = turn.a * r.left + turn.c * r.bottom + turn.e,
+                     y0 = turn.b * r.left + turn.d * r.bottom + turn.f;
+        const double x1 = turn.a * r.right + turn.c * r.top + turn.e,
+                     y1 = turn.b * r.right + turn.d * r.top + turn.f;
+        const double u = page.user_unit;
+        return pdf::Rect{u * std::min(x0, x1), u * std::min(y0, y1), u * std::max(x0, x1),
+                         u * std::max(y0, y1)};
+    };
+    std::vector<std::pair<pdf::Box, pdf::Rect>> boxes{{pdf::Box::media, shown(m)}};
+    for (const auto& [box, rect] :
+         {std::pair{pdf::Box::crop, page.crop}, std::pair{pdf::Box::bleed, page.bleed},
+          std::pair{pdf::Box::trim, page.trim}, std::pair{pdf::Box::art, page.art}}) {
+        if (rect) {
+            boxes.emplace_back(box, shown(*rect));
+        }
+    }
+    return boxes;
+}
+
+// `count` blank pages beside page `neighbour` of the input: `size` big, or, where that page carries a trim
+// or bleed box (as a PDF/X file's pages do, each with a trim box), with its boxes as it shows them, so that
+// the blank stands on a press sheet as its neighbour does.
+pdf::Status add_blanks(job_context& ctx, const pdf_input& in, int count, pdf::Size size, int neighbour) {
     pdf::Document& doc = ctx.document();
+    if (count <= 0) {
+        return {};
+    }
+    std::vector<std::pair<pdf::Box, pdf::Rect>> boxes;
+    pdf::Status s = doc.reopen_import_file(in.file);
+    if (s.ok()) {
+        s = doc.read_page_info(neighbour, neighbour, [&](int, const pdf::Document::PageInfo& page) {
+            if (page.trim || page.bleed) {
+                boxes = shown_boxes(page);
+            }
+            return true;
+        });
+    }
+    if (!s.ok()) {
+        return s;
+    }
+    if (boxes.empty()) {
+        boxes = {{pdf::Box::media, {0, 0, size.w, size.h}}, {pdf::Box::crop, {0, 0, size.w, size.h}}};
+    }
     for (int i = 0; i < count; ++i) {
         if (ctx.cancelled()) {
             return stopped_status();
         }
-        pdf::Status s = doc.append_page();
+        s = doc.append_page();
         if (s.ok())
             s = doc.set_color_space(pdf::device_space::cmyk);
-        if (s.ok())
-            s = doc.set_page_width(size.w);
-        if (s.ok())
-            s = doc.set_page_height(size.h);
-        if (s.ok())
-            s = doc.set_page_box(pdf::Box::crop, {0, 0, size.w, size.h});
+        for (std::size_t b = 0; b < boxes.size() && s.ok(); ++b) {
+            s = doc.set_page_box(boxes[b].first, boxes[b].second);
+        }
         if (!s.ok()) {
             return s;
         }
@@ -61,7 +121,7 @@ pdf::Status import_page(job_context& ctx, const pdf_input& in, int page) {
 pdf::Status fill(job_context& ctx, const blank_page_settings& settings, const pdf_input& in, pdf::Size size) {
     pdf::Document& doc = ctx.document();
     const int n = in.pages;
-    pdf::Status s = add_blanks(ctx, count_of(settings.fblanks), size);
+    pdf::Status s = add_blanks(ctx, in, count_of(settings.fblanks), size, 1);
     if (!s.ok())
         return s;
     if (const int after = count_of(settings.ablanks); after > 0) {
@@ -69,7 +129,7 @@ pdf::Status fill(job_context& ctx, const blank_page_settings& settings, const pd
         for (int p = 1; p <= n && s.ok(); ++p) {
             s = import_page(ctx, in, p);
             if (s.ok() && listed.contains(QLatin1Char(',') + QString::number(p) + QLatin1Char(','))) {
-                s = add_blanks(ctx, after, size);
+                s = add_blanks(ctx, in, after, size, p);
             }
         }
     } else if (const int every = count_of(settings.vblanks); every > 0) {
@@ -79,7 +139,7 @@ pdf::Status fill(job_context& ctx, const blank_page_settings& settings, const pd
                 s = import_page(ctx, in, p);
             }
             if (s.ok())
-                s = add_blanks(ctx, every, size);
+                s = add_blanks(ctx, in, every, size, p - 1);
         }
     } else {
         s = doc.reopen_import_file(in.file);
@@ -88,12 +148,12 @@ pdf::Status fill(job_context& ctx, const blank_page_settings& settings, const pd
     }
     if (!s.ok())
         return s;
-    s = add_blanks(ctx, count_of(settings.lblanks), size);
+    s = add_blanks(ctx, in, count_of(settings.lblanks), size, n);
     if (!s.ok())
         return s;
     // The output's page count is made a multiple: the blank pages the other rules added count too.
     if (const int m = count_of(settings.mblanks); m > 0 && doc.page_count() % m > 0) {
-        s = add_blanks(ctx, m - doc.page_count() % m, size);
+        s = add_blanks(ctx, in, m - doc.page_count() % m, size, n);
     }
     return s;
 }

@@ -1,6 +1,7 @@
 // Blank pages in PDFs: "<base>_blank.pdf" beside each input, its pages with blank pages at the start, at
 // the end, after listed pages or after every group of pages, and up to a multiple of a number of pages. All
-// blank pages of one output take the shown size of the input's last page.
+// blank pages of one output take the shown size of the input's last page, but for a blank beside a page
+// with a trim or bleed box (a PDF/X file's), which takes that page's boxes as it shows them.
 #pragma once
 
 #include "print/job_runner.h"

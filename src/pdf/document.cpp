@@ -451,7 +451,10 @@ Status Document::close_file() {
         catalog += " >>";
     }
     catalog += e.layer_properties();
-    catalog += e.output_intents();
+    std::string trailer;
+    if (Status s = e.output_intents(catalog, trailer); !s) {
+        return fail(s);
+    }
     catalog += " >>";
     // The page tree is one node; its Kids go out in parts so that a long document needs no long string.
     if (Status s = w.begin_object(d.pages_object); !s) {
@@ -475,7 +478,7 @@ Status Document::close_file() {
     if (Status s = w.write_object(root, catalog); !s) {
         return fail(s);
     }
-    if (Status s = w.finish(root); !s) {
+    if (Status s = w.finish(root, trailer); !s) {
         return fail(Status(Code::write_failed, d.target + ": " + s.detail));
     }
     const bool empty = d.pages.empty();

@@ -78,13 +78,33 @@ Status Engine::write_template(TemplateData& t) {
 
 namespace {
 
+// Whether an annotation without an appearance to print leaves something out: a link, a popup and a field
+// with no value (an empty text field, a box not ticked) print nothing of their own anyway.
+bool prints_without_appearance(QPDFObjectHandle annot) {
+    static const std::string subtype_key = "/Subtype", value_key = "/V";
+    QPDFObjectHandle subtype = annot.getKey(subtype_key);
+    if (subtype.isNameAndEquals("/Link") || subtype.isNameAndEquals("/Popup")) {
+        return false;
+    }
+    if (is_field(annot)) {
+        QPDFObjectHandle value = inherited_attribute(annot, value_key);
+        return !(value.isNull() || (value.isString() && value.getStringValue().empty()) ||
+                 value.isNameAndEquals("/Off"));
+    }
+    return true;
+}
+
 // The normal appearance of an annotation that prints (its Print flag set, Hidden not), and the matrix that
 // shows it on its page: its box, turned by its own /Matrix, fitted to its /Rect. None for an annotation that
 // does not print or has no appearance to print, and for one whose appearance does not decode (or would
-// decode past the size caps of page content).
-std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDF& qpdf, QPDFObjectHandle annot) {
+// decode past the size caps of page content); `missing` is then set where it would have printed something
+// (prints_without_appearance) and the state it is in has an appearance that cannot be drawn, or none at
+// all. A state without an appearance of its own (a box not ticked) prints nothing and is not missing.
+std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDF& qpdf, QPDFObjectHandle annot,
+                                                                      bool& missing) {
     static const std::string flags_key = "/F", ap_key = "/AP", n_key = "/N", as_key = "/AS",
                              rect_key = "/Rect", bbox_key = "/BBox", matrix_key = "/Matrix";
+    missing = false;
     if (!annot.isDictionary()) {
         return std::nullopt;
     }
@@ -93,10 +113,14 @@ std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDF& qpdf
     if ((f & 4) == 0 || (f & 2) != 0) {
         return std::nullopt;
     }
+    missing = prints_without_appearance(annot);
     QPDFObjectHandle ap = annot.getKey(ap_key);
     QPDFObjectHandle normal = ap.isDictionary() ? ap.getKey(n_key) : QPDFObjectHandle::newNull();
     if (normal.isDictionary() && !normal.isStream()) {
         QPDFObjectHandle state = annot.getKey(as_key);
+        if (state.isName() && !normal.hasKey(state.getName())) {
+            missing = false;
+        }
         normal = state.isName() ? normal.getKey(state.getName()) : QPDFObjectHandle::newNull();
     }
     if (!normal.isStream() || !normal.isIndirect()) {
@@ -136,6 +160,7 @@ std::optional<std::pair<QPDFObjectHandle, Matrix>> printed_appearance(QPDF& qpdf
         return std::nullopt;
     }
     const double sx = r.width() / (x1 - x0), sy = r.height() / (y1 - y0);
+    missing = false;
     return std::make_pair(normal, Matrix{sx, 0, 0, sy, r.left - x0 * sx, r.bottom - y0 * sy});
 }
 
@@ -169,12 +194,17 @@ Status Engine::write_printed_form(TemplateData& t) {
         std::string resources, properties, content = "q " + cm(back) + "/P Do Q\n";
         int count = 0;
         for (QPDFObjectHandle annot : annots.aitems()) {
-            const auto appearance = printed_appearance(*file.qpdf, annot);
+            bool missing = false;
+            const auto appearance = printed_appearance(*file.qpdf, annot, missing);
+            if (missing) {
+                note_repair(t.file, t.page + 1, RepairKind::appearance_left_out);
+            }
             if (!appearance) {
                 continue;
             }
             const Matrix& m = appearance->second;
             if (!all_writable({m.a, m.b, m.c, m.d, m.e, m.f})) {
+                note_repair(t.file, t.page + 1, RepairKind::appearance_left_out);
                 continue;
             }
             const std::string name = "/A" + std::to_string(++count);

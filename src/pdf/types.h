@@ -37,8 +37,10 @@ enum class RepairKind {
     quality_print_restricted,
     change_restricted,
     copy_restricted,
-    intent_left_out,     // the file's output intent, which the other files of the output do not share
-    link_target_left_out // links of the file lead to pages the output does not hold
+    intent_left_out,      // the file's output intent, which the other files of the output do not share
+    link_target_left_out, // links of the file lead to pages the output does not hold
+    appearance_left_out,  // annotations of the page that print have no appearance that can be drawn
+    pdfx_left_out         // the file's PDF/X identity, which the other files of the output do not share
 };
 
 struct Repair {

@@ -248,6 +248,10 @@ struct job_runner::bridge {
 job_runner::job_runner(QObject* parent) : QObject(parent) {}
 
 job_runner::~job_runner() {
+    stop_and_wait();
+}
+
+void job_runner::stop_and_wait() {
     cancel_ = true;
     if (bridge_) {
         const std::lock_guard lock(bridge_->mutex);
@@ -260,6 +264,8 @@ job_runner::~job_runner() {
     if (thread_.joinable()) {
         thread_.join();
     }
+    bridge_.reset();
+    running_ = false;
 }
 
 bool job_runner::start(job j) {
@@ -329,8 +335,15 @@ bool job_runner::start(job j) {
         mi_collect(true);
         const std::lock_guard lock(b->mutex);
         if (!b->abandoned) {
+            // A job stopped by stop_and_wait after it posted this has no end to report.
             QMetaObject::invokeMethod(
-                this, [this, r] { done(r); }, Qt::QueuedConnection);
+                this,
+                [this, b, r] {
+                    if (bridge_ == b) {
+                        done(r);
+                    }
+                },
+                Qt::QueuedConnection);
         }
     });
     return true;

@@ -243,6 +243,11 @@ public:
     // Raises the running job's cancel flag; nothing when none runs.
     void cancel();
 
+    // Stops the running job at once and waits for its thread, as the destructor does: a question it waits
+    // on is answered No, and its end is not reported (`finished` is not emitted for it). What it had not
+    // finished is gone when this returns. Nothing when none runs.
+    void stop_and_wait();
+
 signals:
     // The job's latest progress; reports that follow each other quickly arrive as the last of them.
     void progressed(const mergix::job_progress& progress);

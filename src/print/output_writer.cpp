@@ -613,6 +613,7 @@ struct output_writer::state {
         // at its name, where a new one is put there only if none does.
         bool replaced_last = false;
         bool renames_without_replacing = true; // the file system knows RENAME_NOREPLACE
+        bool exchanges = true;                 // the file system knows RENAME_EXCHANGE
         // new_file_mode is that of a temporary made there: the next one is not asked its mode.
         bool mode_known = false;
         // The own names of the outputs put in place there, which a run of numbered names keeps as one: a
@@ -672,6 +673,9 @@ struct output_writer::state {
     // The random letters of the temporaries of every output gathered in this job (gather): one name tells
     // the temporary of each, which is all the job needs to find it again.
     std::array<char, 6> job_tail{};
+    // The random letters of the hidden names that files replaced by gathered outputs keep until their run
+    // is all in place, where the file system cannot exchange two names.
+    std::array<char, 6> aside_tail{};
     // The documents that start_pdf bound to their outputs.
     std::vector<std::pair<const pdf::Document*, QString>> pdfs;
 
@@ -1005,29 +1009,75 @@ struct output_writer::state {
         return -1;
     }
 
+    // How a gathered output was put at its name: where none stood, or over a file that stays under a hidden
+    // name until every output of its run is in place (its own temporary's name, the two exchanged; or a
+    // name of the job's aside tail, where the file system cannot exchange two names).
+    enum class put_kind : std::uint8_t { not_put, fresh, exchanged, set_aside };
+
+    // The name under which a gathered output of the name `name` keeps the file it replaces, where the
+    // file system cannot exchange two names: a temporary's, of the job's aside tail.
+    std::string aside_name(const std::string& name) const {
+        return pdf::temporary_name(name, std::string_view(aside_tail.data(), aside_tail.size()));
+    }
+
     // Puts the gathered temporary `temporary` of the folder `use` over `name` there, with the attributes
-    // settle gives it; 0, or the errno of the rename. While every temporary of the folder has the mode a new
-    // file gets there, one is put where no file stands (RENAME_NOREPLACE) without a look at the name first.
-    int put_gathered(folder_use& use, const std::string& temporary, const std::string& name) const {
+    // settle gives it; how, or the errno of the rename in `error`. While every temporary of the folder has
+    // the mode a new file gets there, one is put where no file stands (RENAME_NOREPLACE) without a look at
+    // the name first. A file that stands there is kept under a hidden name (put_kind), never freed yet.
+    put_kind put_gathered(folder_use& use, const std::string& temporary, const std::string& name,
+                          int& error) const {
+        error = 0;
         const bool as_new = !use.modes_differ && use.temporary_mode == static_cast<int>(use.new_file_mode);
         if (as_new && !use.replaced_last && use.renames_without_replacing) {
             if (::renameat2(use.fd, temporary.c_str(), use.fd, name.c_str(), RENAME_NOREPLACE) == 0) {
-                return 0;
+                return put_kind::fresh;
             }
             if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
                 use.renames_without_replacing = false;
             } else if (errno != EEXIST) {
-                return errno;
+                error = errno;
+                return put_kind::not_put;
             }
         }
         const int fd = open_own(use.fd, temporary, nullptr);
         if (fd < 0) {
-            return swapped;
+            error = swapped;
+            return put_kind::not_put;
         }
         use.replaced_last = settle(fd, use.fd, name, nullptr, use.new_file_mode, nullptr,
                                    use.modes_differ ? -1 : use.temporary_mode);
         ::close(fd);
-        return ::renameat(use.fd, temporary.c_str(), use.fd, name.c_str()) == 0 ? 0 : errno;
+        if (use.replaced_last && use.exchanges) {
+            if (::renameat2(use.fd, temporary.c_str(), use.fd, name.c_str(), RENAME_EXCHANGE) == 0) {
+                return put_kind::exchanged;
+            }
+            if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+                use.exchanges = false;
+            } else if (errno != ENOENT) { // gone meanwhile: put where none stands
+                error = errno;
+                return put_kind::not_put;
+            }
+        }
+        if (use.replaced_last && !use.exchanges) {
+            const std::string aside = aside_name(name);
+            if (::renameat(use.fd, name.c_str(), use.fd, aside.c_str()) == 0) {
+                if (::renameat(use.fd, temporary.c_str(), use.fd, name.c_str()) == 0) {
+                    return put_kind::set_aside;
+                }
+                error = errno;
+                static_cast<void>(::renameat(use.fd, aside.c_str(), use.fd, name.c_str()));
+                return put_kind::not_put;
+            }
+            if (errno != ENOENT) {
+                error = errno;
+                return put_kind::not_put;
+            }
+        }
+        if (::renameat(use.fd, temporary.c_str(), use.fd, name.c_str()) != 0) {
+            error = errno;
+            return put_kind::not_put;
+        }
+        return put_kind::fresh;
     }
 
     // The folder that replaces another and holds `path`, whose own folder is `folder` (canonical); -1 when
@@ -1423,7 +1473,10 @@ struct output_writer::state {
     }
 
     // Renames the temporaries of `run` over their names, in order, while `outcome` holds no failure: each
-    // lies beside its name, so its folder's entries already have room for it. The temporaries of those
+    // lies beside its name, so its folder's entries already have room for it. All of them or none: a file
+    // an output replaces keeps a hidden name until the last is in place, and is removed then; when one
+    // fails, those put in place before it are taken back (the files they replaced return to their names,
+    // the others go), and what could not be taken back is named in the message. The temporaries of those
     // discarded, and of the rest once one fails, are removed.
     void publish_run(gathered_run& run, result<void>& outcome) {
         folder_use& use = *run.use;
@@ -1434,36 +1487,120 @@ struct output_writer::state {
                 outcome = failure(unable(run.paths.at(0), error_text(error)));
             }
         }
+        std::vector<put_kind> put; // how each output up to the last one tried was put in place
+        file_list done;            // those put in place, and their own names
+        file_list done_names;
+        bool replaced = false; // some file stands under a hidden name
         qsizetype k = 0;
         for (; k < run.paths.size() && outcome.ok(); ++k) {
             const QString path = run.paths.at(k);
             const std::string name = name_in_run(path);
             const std::string temporary = gathered_name(name);
+            put_kind kind = put_kind::not_put;
             if (dropped.empty() || dropped.erase(run.folder + "/" + name) == 0) {
-                if (const int error = put_gathered(use, temporary, name); error == 0) {
-                    completed << path;
-                    use.published << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-                    ++gathered_published;
-                } else {
+                int error = 0;
+                kind = put_gathered(use, temporary, name, error);
+                if (error != 0) {
                     outcome = failure(unable(path, put_failure(error)));
                     if (error != swapped) {
                         static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
                     }
+                } else {
+                    done << path;
+                    done_names << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+                    replaced = replaced || kind != put_kind::fresh;
                 }
             } else {
                 static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
             }
+            put.push_back(kind);
         }
-        // The renames last once the folder's entries are on the disk too; the folder is held until then.
+        // The renames last once the folder's entries are on the disk too; the folder is held until then, and
+        // the files replaced keep their hidden names until then, so that a folder the disk did not take is
+        // taken back as a failed rename is.
         if (outcome.ok() && k > 0) {
             if (const int error = sync_folder(use.fd); error != 0) {
                 outcome = failure(unable(run.paths.at(k - 1), error_text(error)));
             }
         }
-        for (qsizetype done = 0; done < k; ++done) {
+        if (outcome.ok()) {
+            completed << done;
+            use.published << done_names;
+            gathered_published += static_cast<std::uint64_t>(done.size());
+            for (qsizetype i = 0; replaced && i < k; ++i) {
+                free_replaced(run, i, put[static_cast<std::size_t>(i)]);
+            }
+        } else {
+            take_back(run, put, outcome);
+        }
+        for (qsizetype i = 0; i < k; ++i) {
             leave(run.folder);
         }
         drop_run(run, k);
+    }
+
+    // Removes the file that the output `i` of `run`, put in place as `kind`, replaced, which kept a hidden
+    // name until its whole run was in place.
+    void free_replaced(const gathered_run& run, qsizetype i, put_kind kind) const {
+        if (kind == put_kind::exchanged || kind == put_kind::set_aside) {
+            const std::string name = name_in_run(run.paths.at(i));
+            const std::string hidden = kind == put_kind::exchanged ? gathered_name(name) : aside_name(name);
+            static_cast<void>(::unlinkat(run.use->fd, hidden.c_str(), 0));
+        }
+    }
+
+    // After a failed output of `run`, takes back those put in place before it, the last first: each file
+    // replaced returns to its name, an output where none stood goes. One that cannot be taken back stays
+    // (completed), and the message of `outcome` names every such output after its own words.
+    void take_back(const gathered_run& run, const std::vector<put_kind>& put, result<void>& outcome) {
+        std::vector<std::pair<qsizetype, qsizetype>> stayed; // ranges of outputs, first and last
+        for (auto i = static_cast<qsizetype>(put.size()); i-- > 0;) {
+            const put_kind kind = put[static_cast<std::size_t>(i)];
+            if (kind == put_kind::not_put) {
+                continue;
+            }
+            const std::string name = name_in_run(run.paths.at(i));
+            const int fd = run.use->fd;
+            const bool back =
+                kind == put_kind::fresh
+                    ? ::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT
+                    : ::renameat(
+                          fd, (kind == put_kind::exchanged ? gathered_name(name) : aside_name(name)).c_str(),
+                          fd, name.c_str()) == 0;
+            if (back) {
+                continue;
+            }
+            if (!stayed.empty() && stayed.back().first == i + 1) {
+                stayed.back().first = i;
+            } else {
+                stayed.emplace_back(i, i);
+            }
+        }
+        if (stayed.empty()) {
+            return;
+        }
+        const auto own_name = [&run](qsizetype i) {
+            const QString path = run.paths.at(i);
+            return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        };
+        // They stay in place, and so do the files they replaced, under their hidden names, for the next job
+        // in the folder to remove.
+        QStringList names;
+        for (auto range = stayed.crbegin(); range != stayed.crend(); ++range) {
+            for (qsizetype i = range->first; i <= range->second; ++i) {
+                completed << run.paths.at(i);
+                run.use->published << own_name(i);
+                ++gathered_published;
+            }
+            names << (range->first == range->second
+                          ? own_name(range->first)
+                          : own_name(range->first) + QStringLiteral(" to ") + own_name(range->second));
+        }
+        const bool one = stayed.size() == 1 && stayed.front().first == stayed.front().second;
+        outcome = failure(outcome.message() + QLatin1Char(' ') + names.join(QStringLiteral(", ")) +
+                          (one ? QStringLiteral(" is") : QStringLiteral(" are")) +
+                          QStringLiteral(" already of this run (taking back failed); every other file is as "
+                                         "it was."));
     }
 
     // Removes the temporaries of `run` from its `from`th output on, and empties it.
@@ -1501,6 +1638,7 @@ struct output_writer::state {
 
 output_writer::output_writer(const QStringList& inputs) : s_(std::make_unique<state>()) {
     s_->job_tail = s_->random_tail();
+    s_->aside_tail = s_->random_tail();
     for (const QString& path : inputs) {
         file_id id = identify(path, s_->keys);
         if (s_->input_index.find(id)) {

@@ -149,9 +149,13 @@ public:
     // Makes `folder`, one that exists and takes many outputs of this job (a split's pieces over an earlier
     // split), a gathering folder: an output begun in it from now on, under the name it was given, is
     // written into the temporary ".<name>.mergix-tmp-<tail>", the tail the job's own for all of them, and
-    // renamed over its name when published, in the order committed. Committed, it keeps no record but its
-    // path in the list of outputs to publish (a run of numbered names counts as one): begun again in this
-    // job it is refused by its temporary, which stands until then, and once published by its name among
+    // renamed over its name when published, in the order committed. The outputs committed there one after
+    // another are put in place all or none: a file one of them replaces keeps a hidden name of the
+    // temporaries' shape (the two names exchanged, or the file set aside first where the disk cannot
+    // exchange them) until the last is in place, and goes then; a rename that fails takes back those put in
+    // place before it, and the message names any that could not be taken back. Committed, it keeps no record
+    // but its path in the list of outputs to publish (a run of numbered names counts as one): begun again in
+    // this job it is refused by its temporary, which stands until then, and once published by its name among
     // those put in place there (kept as that list is). The temporaries of those not published go when the
     // job fails or is stopped, and a killed job's with the next job in the folder. A name too long to stand
     // whole in its temporary's name, or a folder that cannot be opened, has its outputs written as in any

@@ -32,9 +32,11 @@ struct file_repairs {
     QString path;
     bool rebuilt = false;
     bool intent_left_out = false;
+    bool pdfx_left_out = false;
     bool links_left_dead = false;
     std::vector<int> as_is;
     std::vector<int> left_out;
+    std::vector<int> appearances_left_out;
     QStringList forbidden; // what its owner password forbids: "printing", "changes", ...
 };
 
@@ -103,6 +105,9 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         case pdf::RepairKind::intent_left_out:
             it->intent_left_out = true;
             break;
+        case pdf::RepairKind::pdfx_left_out:
+            it->pdfx_left_out = true;
+            break;
         case pdf::RepairKind::link_target_left_out:
             it->links_left_dead = true;
             break;
@@ -111,6 +116,9 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
             break;
         case pdf::RepairKind::content_left_out:
             it->left_out.push_back(r.page);
+            break;
+        case pdf::RepairKind::appearance_left_out:
+            it->appearances_left_out.push_back(r.page);
             break;
         case pdf::RepairKind::print_restricted:
         case pdf::RepairKind::quality_print_restricted:
@@ -139,12 +147,16 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
             clauses << QStringLiteral("the output intent of ") + name +
                            QStringLiteral(" was left out, since the other files do not share it");
         }
+        if (f.pdfx_left_out) {
+            clauses << QStringLiteral("the PDF/X version and metadata of ") + name +
+                           QStringLiteral(" were left out, since the other files do not share them");
+        }
         if (f.links_left_dead) {
             clauses << QStringLiteral("links of ") + name +
                            QStringLiteral(" to pages the output does not hold go nowhere and show no border");
         }
         // A file listed twice was opened twice: its pages are named once.
-        for (std::vector<int>* pages : {&f.as_is, &f.left_out}) {
+        for (std::vector<int>* pages : {&f.as_is, &f.left_out, &f.appearances_left_out}) {
             std::sort(pages->begin(), pages->end());
             pages->erase(std::unique(pages->begin(), pages->end()), pages->end());
         }
@@ -155,6 +167,12 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         if (!f.left_out.empty()) {
             clauses << QStringLiteral("part of the content of ") + pages_text(f.left_out) +
                            QStringLiteral(" of ") + name + QStringLiteral(" cannot be read and was left out");
+        }
+        if (!f.appearances_left_out.empty()) {
+            clauses << QStringLiteral("annotations on ") + pages_text(f.appearances_left_out) +
+                           QStringLiteral(" of ") + name +
+                           QStringLiteral(
+                               " that print have no appearance that can be drawn and were not printed");
         }
     }
     const QString restricted = restriction_sentence(files);

@@ -1,5 +1,6 @@
 // The sentence that tells the user what reading the inputs mended: a file opened as repaired, a page whose
-// content could not be decoded and was copied as it stands, content left out; and the one that tells what
+// content could not be decoded and was copied as it stands, content left out, annotations that print
+// without an appearance to print them; and the one that tells what
 // restrictions of an input's owner password its copied pages lost. Every tool's closing message carries
 // them after its own words (the job runner adds them, as does the designer's run).
 #pragma once

@@ -445,3 +445,69 @@ TEST(failed_writes, what_the_disk_did_not_take_is_never_done) {
         EXPECT_EQ(code, 0);
     }
 }
+
+// A split over an earlier one whose fifteenth rename fails puts none of its pieces in place: those renamed
+// before it are taken back, and the earlier thirty stay byte for byte with nothing hidden beside them.
+// Where taking one of them back fails too, the message names it, the one piece of the new split left. Once
+// the disk works again the same split puts every piece in place.
+TEST(failed_writes, a_split_whose_fifteenth_rename_fails_leaves_the_earlier_split_whole) {
+    struct fault_case {
+        const char* what;
+        const char* taking_back_fails; // the piece whose second rename fails too
+        const char* ends;              // how the message ends
+    };
+    const fault_case cases[] = {
+        {"the fifteenth rename fails", nullptr, "."},
+        {"and the third piece cannot be taken back", "big_003.txt",
+         ". big_003.txt is already of this run (taking back failed); every other file is as it was."},
+    };
+    const auto records = [](const char* what) {
+        QStringList l;
+        for (int i = 1; i <= 30; ++i) {
+            l << QString::fromLatin1(what) + QString::number(i);
+        }
+        return crlf(l);
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath("disk");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const int code =
+            mergix_test::checked_on_faulty_disk(folder.toStdString(), [&](mergix_test::faulty_disk& disk) {
+                const QString in = write_file(folder, "big.txt", records("earlier "));
+                const auto first = run_with(split_job({"1", false}, in), {false});
+                ASSERT_TRUE(first.result.ok) << first.result.message.toStdString();
+                const QString pieces = QString::fromStdString(disk.backing()) + "/Split Files from big";
+                const auto before = entries_of(pieces);
+
+                write_file(folder, "big.txt", records("new "));
+                disk.fail("rename", "big_015.txt");
+                if (c.taking_back_fails) {
+                    disk.fail("rename", c.taking_back_fails, "skip=1");
+                }
+                const auto r = run_with(split_job({"1", false}, in), {false, true});
+                EXPECT_FALSE(r.result.ok);
+                EXPECT_TRUE(r.result.message.startsWith("Unable to write big_015.txt: "))
+                    << r.result.message.toStdString();
+                EXPECT_TRUE(r.result.message.endsWith(c.ends)) << r.result.message.toStdString();
+                if (c.taking_back_fails) {
+                    EXPECT_EQ(datatools_test::read_file(pieces + "/big_003.txt"), "new 3");
+                    EXPECT_EQ(datatools_test::read_file(pieces + "/big_004.txt"), "earlier 4");
+                } else {
+                    EXPECT_EQ(entries_of(pieces), before);
+                }
+
+                disk.heal();
+                const auto healed = run_with(split_job({"1", false}, in), {false, true});
+                ASSERT_TRUE(healed.result.ok) << healed.result.message.toStdString();
+                EXPECT_EQ(entries_of(pieces).size(), 30u);
+                EXPECT_EQ(datatools_test::read_file(pieces + "/big_015.txt"), "new 15");
+            });
+        if (code == mergix_test::no_faulty_disk) {
+            GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+        }
+        EXPECT_EQ(code, 0);
+    }
+}

@@ -766,6 +766,89 @@ TEST(split_file, a_split_into_a_folder_that_exists_needs_no_room_to_put_its_piec
     EXPECT_EQ(code, 0);
 }
 
+// Over an earlier split each new piece is put in place while the earlier one keeps a hidden name until
+// all are, and goes then: on a disk that cannot exchange two names (exFAT), too, where the earlier piece
+// steps aside first. Every piece is the new one and nothing hidden is left.
+TEST(split_file, over_an_earlier_split_on_a_stick_every_piece_is_new_and_nothing_hidden_stays) {
+    const QString disk = fresh_folder("aside_stick");
+    const int code = mergix_test::checked_on_exfat(disk.toStdString(), [&] {
+        const QString in = write_file(disk, "e.txt", crlf(numbered("earlier ", 30)));
+        const auto first = run_with(split_job({"1", false}, in), {false});
+        ASSERT_TRUE(first.result.ok) << first.result.message.toStdString();
+        write_file(disk, "e.txt", crlf(numbered("new ", 30)));
+        const auto r = run_with(split_job({"1", false}, in), {false, true});
+        ASSERT_TRUE(r.result.ok) << r.result.message.toStdString();
+        const QDir pieces(QDir(disk).filePath("Split Files from e"));
+        const QStringList entries = pieces.entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        ASSERT_EQ(entries.size(), 30) << entries.join(' ').toStdString();
+        for (const int n : {1, 15, 30}) {
+            EXPECT_EQ(read_file(pieces.filePath(QString("e_%1.txt").arg(n, 3, 10, QChar('0')))),
+                      "new " + QByteArray::number(n));
+        }
+    });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
+}
+
+// A folder put at the fifteenth piece's name once that piece is written (the look as it was begun found a
+// file there) fails the split as it puts that piece in place: the fourteen put before it are taken back, so
+// the earlier split of thirty stays whole with nothing hidden beside it, on a disk that exchanges two names
+// and on one that cannot (exFAT), where each earlier piece stepped aside instead.
+TEST(split_file, a_rename_that_fails_at_the_fifteenth_piece_takes_back_the_fourteen_before_it) {
+    const auto split_twice = [](const QString& folder) {
+        const QString in = write_file(folder, "big.txt", crlf(numbered("earlier ", 30)));
+        const auto first = run_with(split_job({"1", false}, in), {false});
+        ASSERT_TRUE(first.result.ok) << first.result.message.toStdString();
+        write_file(folder, "big.txt", crlf(numbered("new ", 30)));
+        const QDir pieces(QDir(folder).filePath("Split Files from big"));
+        const QString fifteenth = pieces.filePath("big_015.txt");
+        job_handlers h;
+        std::deque<bool> answers = {false, true}; // no field names; the folder may be written into
+        h.ask_yes_no = [&](const QString&) {
+            const bool a = !answers.empty() && answers.front();
+            if (!answers.empty()) {
+                answers.pop_front();
+            }
+            return a;
+        };
+        h.progress = [&](const job_progress& p) {
+            if (p.done == 20) {
+                QFile::remove(fifteenth);
+                QDir().mkdir(fifteenth);
+            }
+        };
+        const job_result r = run_job(split_job({"1", false}, in), h);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.startsWith("Unable to write big_015.txt: ")) << r.message.toStdString();
+        EXPECT_TRUE(r.message.endsWith(".") && !r.message.contains("already of this run"))
+            << r.message.toStdString();
+        const QStringList entries = pieces.entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        EXPECT_EQ(entries.size(), 30) << entries.join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo(fifteenth).isDir());
+        for (int n = 1; n <= 30; ++n) {
+            if (n != 15) {
+                EXPECT_EQ(read_file(pieces.filePath(QString("big_%1.txt").arg(n, 3, 10, QChar('0')))),
+                          "earlier " + QByteArray::number(n));
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("a disk that exchanges two names");
+        split_twice(fresh_folder("fifteenth"));
+    }
+    SCOPED_TRACE("a stick");
+    const QString disk = fresh_folder("fifteenth_stick");
+    const int code = mergix_test::checked_on_exfat(disk.toStdString(), [&] { split_twice(disk); });
+    if (code == mergix_test::no_exfat_disk) {
+        GTEST_SKIP() << mergix_test::no_exfat_words;
+    }
+    EXPECT_EQ(code, 0);
+}
+
 TEST(line_conversions, convert_lines_and_rows) {
     struct conversion_case {
         const char* name;

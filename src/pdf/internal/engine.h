@@ -335,6 +335,15 @@ struct OutputDocument {
     std::string intent_text;
     std::vector<int> intent_files;
     bool intents_differ = false;
+    // The PDF/X identity of the same files (the /Info entries GTS_PDFXVersion, GTS_PDFXConformance and
+    // /Trapped, and the version their XMP metadata gives), kept as the intent is: what the first one gives
+    // (empty: none), its /Info as text and its /Metadata copied (0: none), the files that have one, and
+    // whether any gives another.
+    std::optional<std::string> pdfx_key;
+    std::string pdfx_info;
+    int pdfx_metadata = 0;
+    std::vector<int> pdfx_files;
+    bool pdfx_differ = false;
     std::vector<int> ocgs;            // every layer in the output, in the order copied
     std::map<int, FileLayers> layers; // by import file
     // The copiers of the annotations of each group of copies of a file's pages but the one the file's own
@@ -459,12 +468,15 @@ public:
     // The part of flush_file for a file whose pages are in the output, whole or laid out: their targets,
     // groups and copies.
     Status write_pages(int file);
-    // Notes the output intent of file `file` when its pages are in the output, copied from the first such
-    // file.
+    // Notes the output intent and the PDF/X identity of file `file` when its pages are in the output,
+    // copied from the first such file.
     Status note_output_intent(int file);
     // The catalogue's /OutputIntents entry as text (with its key and a space before): that of the inputs
-    // when they share one; empty otherwise, with the files whose intent is left out noted.
-    std::string output_intents();
+    // when they share one; empty otherwise, with the files whose intent is left out noted. Where the intent
+    // is kept and the inputs share a PDF/X identity too, the /Metadata entry goes with it into `catalog`
+    // and the /Info and /ID entries into `trailer` (the /Info written here); where they do not, the files
+    // whose identity is left out are noted.
+    Status output_intents(std::string& catalog, std::string& trailer);
     // Notes layer `object` of file `file` copied as output object `number`.
     void note_layer(int file, QPDFObjectHandle object, int number);
     // Reads the configurations of file `file`'s layers in the output, once all its objects are copied.

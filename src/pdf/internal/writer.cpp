@@ -1,6 +1,7 @@
 #include "pdf/internal/writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -536,7 +537,7 @@ std::uint64_t Writer::offset_of(std::size_t number) const {
     return low == 0xFFFFFFFFu ? large_offsets_.at(static_cast<int>(number)) : low;
 }
 
-Status Writer::finish(int root) {
+Status Writer::finish(int root, const std::string& entries) {
     if (discard_) {
         return {};
     }
@@ -553,7 +554,7 @@ Status Writer::finish(int root) {
     }
     const std::uint64_t xref = offset_;
     if (xref >= table_limit_) {
-        return finish_with_stream(root);
+        return finish_with_stream(root, entries);
     }
     std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
     char entry[32];
@@ -567,18 +568,19 @@ Status Writer::finish(int root) {
         }
     }
     table += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) +
-             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+             " 0 R" + entries + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     put(table);
     return close_file();
 }
 
-Status Writer::finish_with_stream(int root) {
+Status Writer::finish_with_stream(int root, const std::string& trailer_entries) {
     const int self = reserve_object();
     const std::uint64_t xref = offset_;
     place(self);
     const std::size_t count = offsets_.size();
     std::string head = "<< /Type /XRef /Size " + std::to_string(count) + " /W [1 5 2] /Root " +
-                       std::to_string(root) + " 0 R /Length " + std::to_string(count * 8) + " >>\nstream\n";
+                       std::to_string(root) + " 0 R" + trailer_entries + " /Length " +
+                       std::to_string(count * 8) + " >>\nstream\n";
     put(head);
     std::string entries;
     entries.reserve(65536 + 8);
@@ -616,7 +618,10 @@ Status Writer::close_file() {
         if (std::fflush(file_) != 0 || std::ferror(file_)) {
             fail_with(errno);
         }
-        if (!failed_ && sync_ && ::fsync(::fileno(file_)) != 0) {
+        // A pipe or a socket (EINVAL), or a file system that keeps nothing to sync, has nothing to put on
+        // a disk.
+        if (!failed_ && sync_ && ::fsync(::fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP &&
+            errno != ENOSYS) {
             fail_with(errno);
         }
         if (std::fclose(file_) != 0) {

@@ -83,8 +83,9 @@ public:
     }
 
     // Writes the remaining reserved numbers as null, the cross-reference table and the trailer with /Root
-    // `root`, and closes the file.
-    Status finish(int root);
+    // `root` and `entries` (PDF text of further trailer keys, each with a space before), and closes the
+    // file.
+    Status finish(int root, const std::string& entries = {});
 
     // Closes the file without finishing it (the caller removes it).
     void abandon();
@@ -107,7 +108,7 @@ private:
     void place(int number);
     Status end_status();
     // finish for a file whose offsets outgrow the classic table's ten digits.
-    Status finish_with_stream(int root);
+    Status finish_with_stream(int root, const std::string& trailer_entries);
     // Flushes and closes the file once its end is written.
     Status close_file();
     // A stream's text from its dictionary to "endobj" into `body`, in the memory it holds.

@@ -78,6 +78,10 @@ public:
     // Asks the running job to stop (see job_context::cancelled).
     void cancel() { runner_.cancel(); }
 
+    // Stops the running job without a question and waits until it has ended, what it had not finished
+    // removed; nothing more is shown of it (the program is ending: job_runner::stop_and_wait).
+    void stop_and_wait() { runner_.stop_and_wait(); }
+
     // The question asked when the window is closed during a job.
     static QString stop_question();
 

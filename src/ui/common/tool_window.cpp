@@ -4,6 +4,7 @@
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
 #include "ui/common/screen_fit.h"
+#include "ui/common/tool_run.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -54,6 +55,12 @@ bool tool_window::close_window() {
         close_help(*help_);
     }
     return true;
+}
+
+void tool_window::stop_work() {
+    for (tool_run* run : findChildren<tool_run*>()) {
+        run->stop_and_wait();
+    }
 }
 
 void tool_window::reject() {

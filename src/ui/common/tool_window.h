@@ -48,6 +48,12 @@ public:
 
     void reject() override;
 
+    // Ends the window's running work at once, as its Stop would, without asking, and waits until it has
+    // ended: what it had not finished is removed, the files it finished stay. For the program's end when
+    // the desktop ends it (a logout). The jobs of its tool runs (tool_run.h); a window with work of its
+    // own stops that too.
+    virtual void stop_work();
+
 protected:
     // False keeps the window open; the window has told the user why.
     virtual bool may_close() { return true; }
