@@ -114,11 +114,14 @@ mode_t new_file_mode() {
 } // namespace
 
 Status Document::create_new_pdf(const std::string& path) {
-    return engine_->start_output(path, false);
+    return engine_->start_output(path, -1);
 }
 
-Status Document::create_new_pdf_in_place(const std::string& path) {
-    return engine_->start_output(path, true);
+Status Document::create_new_pdf_in_place(int fd, const std::string& path) {
+    if (fd < 0) {
+        return Status(Code::invalid_argument, "no file to write into");
+    }
+    return engine_->start_output(path, fd);
 }
 
 namespace internal {
@@ -140,7 +143,8 @@ std::string Engine::output_target(const std::string& path) {
     return (fs::path(last_folder.second) / name).string();
 }
 
-Status Engine::start_output(const std::string& path, bool in_place) {
+Status Engine::start_output(const std::string& path, int in_place_fd) {
+    const bool in_place = in_place_fd >= 0;
     Engine& e = *this;
     if (e.doc) {
         return Status(Code::document_open, e.doc->target);
@@ -168,10 +172,7 @@ Status Engine::start_output(const std::string& path, bool in_place) {
     std::string pattern;
     int fd = -1;
     if (in_place) {
-        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) {
-            return Status(Code::write_failed, path + ": " + std::strerror(errno));
-        }
+        fd = in_place_fd;
     } else {
         pattern =
             (target_path.parent_path() / temporary_name(target_path.filename().string(), "XXXXXX")).string();
@@ -193,9 +194,12 @@ Status Engine::start_output(const std::string& path, bool in_place) {
         if (fd < 0) {
             return Status(Code::write_failed, path + ": " + std::strerror(error));
         }
-        // A file replaced keeps its owner, group and permission bits, as far as the user may give them.
+        // A file replaced keeps its owner, group and permission bits, as far as the user may give them, when
+        // it is the user's own: another's, planted at the name in a shared folder and open to all, says
+        // nothing of how open the user's pages may be.
         struct stat replaced {};
-        const bool replacing = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+        const bool replacing = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+                               replaced.st_uid == ::geteuid();
         if (replacing && (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) &&
             fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
             static_cast<void>(fchown(fd, static_cast<uid_t>(-1), replaced.st_gid));
@@ -204,14 +208,16 @@ Status Engine::start_output(const std::string& path, bool in_place) {
     }
     auto writer = internal::Writer::to_descriptor(fd, in_place ? target : pattern);
     if (!writer) {
-        std::remove((in_place ? target : pattern).c_str());
-        close(fd);
+        if (!in_place) {
+            std::remove(pattern.c_str());
+            close(fd);
+        }
         return writer.status;
     }
     if (in_place) {
-        close(fd); // the writer has its own
-        fd = -1;
-        // A file in a new folder goes on the disk with the whole folder, as the folder takes its place.
+        fd = -1; // the writer has its own; the caller keeps its descriptor
+        // The caller puts the file on the disk: its writer syncs it as it commits it, or with the whole
+        // folder the file lies in, as the folder takes its place.
         writer.value->sync_when_finished(false);
     }
     internal::OutputDocument doc;
@@ -264,7 +270,12 @@ void Engine::discard_document() {
     doc->group_copiers.clear();
     doc->copiers.clear();
     doc->writer->abandon();
-    if (!doc->temporary.empty()) {
+    // Only the temporary written: a link or another's file put at its name meanwhile stays theirs.
+    struct stat written {};
+    struct stat named {};
+    if (!doc->temporary.empty() && doc->temporary_lock >= 0 && ::fstat(doc->temporary_lock, &written) == 0 &&
+        ::lstat(doc->temporary.c_str(), &named) == 0 && named.st_dev == written.st_dev &&
+        named.st_ino == written.st_ino) {
         std::remove(doc->temporary.c_str());
     }
     if (doc->temporary_lock >= 0) {
@@ -275,6 +286,40 @@ void Engine::discard_document() {
         listener->document_ended();
     }
 }
+
+// Renames the finished temporary of `d` over its target, in the folder's handle: only while the temporary's
+// name holds the file written (open as its lock), and the target then holds it. A link or a file another
+// user of a shared folder put at either name meanwhile fails the document and is never published as it.
+namespace {
+
+Status put_temporary_in_place(const OutputDocument& d) {
+    const auto same = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    };
+    const fs::path temporary(d.temporary);
+    const fs::path target(d.target);
+    const int folder = ::open(temporary.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return Status(Code::write_failed, d.target + ": " + std::strerror(errno));
+    }
+    struct stat written {};
+    struct stat named {};
+    Status s;
+    if (::fstat(d.temporary_lock, &written) != 0 ||
+        ::fstatat(folder, temporary.filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode) || !same(named, written)) {
+        s = Status(Code::write_failed, d.target + ": its temporary file was replaced by something else");
+    } else if (::renameat(folder, temporary.filename().c_str(), folder, target.filename().c_str()) != 0) {
+        s = Status(Code::write_failed, d.target + ": " + std::strerror(errno));
+    } else if (::fstatat(folder, target.filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !same(named, written)) {
+        s = Status(Code::write_failed, d.target + ": something else was put at its name");
+    }
+    ::close(folder);
+    return s;
+}
+
+} // namespace
 
 } // namespace internal
 
@@ -439,8 +484,8 @@ Status Document::close_file() {
     }
     const bool empty = d.pages.empty();
     if (!d.in_memory && !d.in_place) {
-        if (std::rename(d.temporary.c_str(), d.target.c_str()) != 0) {
-            return fail(Status(Code::write_failed, d.target + ": " + std::strerror(errno)));
+        if (Status s = internal::put_temporary_in_place(d); !s) {
+            return fail(s);
         }
         // The rename lasts only once the folder's entry for it is on the disk too.
         if (const int error = sync_folder_of(d.target); error != 0) {

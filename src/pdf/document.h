@@ -84,18 +84,22 @@ public:
 
     // Starts a new empty output document bound to `path`. The file is written into a temporary file in the
     // target's folder (pdf/temporary_files.h), held locked while it is written, and renamed over `path` by
-    // `close_file`, replacing an existing file, whose permission bits it takes; a new file gets those of any
-    // new file of the user (0666 less the umask). The first document of an engine in a folder removes there
-    // the temporaries killed runs left (remove_left_over_temporaries). Fails with
+    // `close_file`, replacing an existing file, whose permission bits it takes when the file is the user's
+    // own; a new file, and one that replaces another user's, gets those of any new file of the user (0666
+    // less the umask). A temporary whose name another user took meanwhile (a link put there) is not renamed,
+    // and a name taken as it is renamed fails the document. The first document of an engine in a folder
+    // removes there the temporaries killed runs left (remove_left_over_temporaries). Fails with
     // `document_open` when a document is open, `output_is_input` when `path` is (by canonical path) an open
     // import file, `write_failed` when the temporary file cannot be made.
     Status create_new_pdf(const std::string& path);
 
-    // Starts a new empty output document written straight into `path`, with no temporary beside it: for a
-    // file that no one sees until its writer is done (one in a hidden folder of its own, put in place
-    // whole). `path` keeps its mode (a new one gets the user's mode for new files); what `close_file` leaves
-    // there on failure is a part of the document, for the caller to remove. Fails as the other form does.
-    Status create_new_pdf_in_place(const std::string& path);
+    // Starts a new empty output document written straight into the file open for writing as `fd`, the file
+    // `path` names, with no temporary beside it: for a file that no one sees until its writer is done (a
+    // writer's own temporary, put in place whole), which is written through that descriptor and never
+    // opened again by its name. Its mode is left as it is, and `close_file` does not sync it: the caller puts
+    // it on the disk. What `close_file` leaves there on failure is a part of the document, for the caller to
+    // remove. The caller keeps `fd` (the document writes through a copy of it). Fails as the other form does.
+    Status create_new_pdf_in_place(int fd, const std::string& path);
 
     // Starts an in-memory document (page counting, rendering of imported pages); `close_file` writes nothing.
     Status create_new_pdf();

@@ -120,20 +120,6 @@ failure unable_write(const QString& path, int error = 0) {
                    error_words(error) + QLatin1Char('.'));
 }
 
-// Writes `bytes` to `path` whole; the errno of the open, write or close that failed, 0 when all is written.
-int write_whole(const QString& path, const QByteArray& bytes) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return errno;
-    }
-    int error = ::mergix::write_whole(fd, bytes);
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    return error;
-}
-
 void quiet_tiff() {
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
@@ -338,13 +324,20 @@ result<QImage> read_tiff(const QString& path) {
     return image;
 }
 
-result<void> write_tiff(const QString& path, const QImage& source, int dpi, const QString& shown) {
+result<void> write_tiff(int fd, const QImage& source, int dpi, const QString& shown) {
     quiet_tiff();
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
-    errno = 0;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif) {
+    // The library closes what it is given: a copy of the caller's descriptor.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
         return unable_write(shown, errno);
+    }
+    errno = 0;
+    TIFF* tif = TIFFFdOpen(own, QFile::encodeName(shown).constData(), "w");
+    if (!tif) {
+        const int error = errno;
+        ::close(own);
+        return unable_write(shown, error);
     }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
@@ -1124,11 +1117,22 @@ std::optional<QByteArray> encode_jpeg(const QImage& source, int dpi) {
 
 } // namespace
 
-result<void> write_photo(const QString& path, const QImage& source, photo_format format, int dpi,
-                         const QString& shown_as) {
-    const QString& shown = shown_as.isEmpty() ? path : shown_as;
+result<void> write_photo(const QString& path, const QImage& image, photo_format format, int dpi) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return unable_write(path, errno);
+    }
+    result<void> written = write_photo(fd, image, format, dpi, path);
+    if (::close(fd) != 0 && written) {
+        written = unable_write(path, errno);
+    }
+    return written;
+}
+
+result<void> write_photo(int fd, const QImage& source, photo_format format, int dpi, const QString& shown) {
     if (format == photo_format::tiff) {
-        return write_tiff(path, source, dpi, shown);
+        return write_tiff(fd, source, dpi, shown);
     }
     QImage image = source;
     set_resolution(image, dpi);
@@ -1154,7 +1158,7 @@ result<void> write_photo(const QString& path, const QImage& source, photo_format
             return unable_write(shown);
         }
     }
-    if (const int error = write_whole(path, bytes); error != 0) {
+    if (const int error = write_whole(fd, bytes); error != 0) {
         return unable_write(shown, error);
     }
     return {};

@@ -91,10 +91,13 @@ bool set_jfif_density(QByteArray& jpeg, int dpi);
 // The density that the JFIF segment of `jpeg` gives, in dots per inch; 0 when it has none or gives no unit.
 int jfif_density(const QByteArray& jpeg);
 
-// `image` as a file of `format` (JPEG at quality 100) at `dpi`, written to `path`. A failure names
-// `shown_as` (the final file where `path` is its temporary; `path` when empty) and says why the write
-// failed ("Unable to write a.jpg: the disk is full.").
-result<void> write_photo(const QString& path, const QImage& image, photo_format format, int dpi,
-                         const QString& shown_as = QString());
+// `image` as a file of `format` (JPEG at quality 100) at `dpi`, written into the file open for writing as
+// `fd` (a temporary of the output writer, written through the descriptor its create returned), which stays
+// open. A failure names `shown` (the final file) and says why the write failed ("Unable to write a.jpg: the
+// disk is full.").
+result<void> write_photo(int fd, const QImage& image, photo_format format, int dpi, const QString& shown);
+
+// write_photo into the file `path`, made or emptied, and closed.
+result<void> write_photo(const QString& path, const QImage& image, photo_format format, int dpi);
 
 } // namespace mergix::photos

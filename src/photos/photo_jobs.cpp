@@ -59,12 +59,17 @@ std::filesystem::path fs_path(const QString& path) {
 }
 
 result<void> write_through(output_writer& writer, const QString& path, const QImage& image,
-                           photo_format format, int dpi) {
-    const auto temp = writer.begin(path);
-    if (!temp) {
-        return failure(temp.message());
+                           photo_format format, int dpi, const QString& like = {}) {
+    const auto fd = writer.begin_writing(path, like);
+    if (!fd) {
+        return failure(fd.message());
     }
-    if (auto w = write_photo(temp.value(), image, format, dpi, path); !w) {
+    result<void> w = write_photo(fd.value(), image, format, dpi, path);
+    if (::close(fd.value()) != 0 && w) {
+        w = failure(QStringLiteral("Unable to write ") + file_name(path) + QStringLiteral(": ") +
+                    error_words(errno) + QLatin1Char('.'));
+    }
+    if (!w) {
         writer.discard(path);
         return w;
     }
@@ -213,7 +218,8 @@ result<void> rewrite_photo(photo_backup& b, const QImage& image, int dpi) {
         format = photo_format::jpeg;
     }
     output_writer writer;
-    if (auto w = write_through(writer, b.photo, image, format, dpi); !w) {
+    // The photo rewritten in its place stays as private as it was, and its owner's.
+    if (auto w = write_through(writer, b.photo, image, format, dpi, b.photo); !w) {
         return w;
     }
     if (auto p = writer.publish(); !p) {
@@ -326,10 +332,10 @@ print_plan plan_shown(QSize print) {
     return plan;
 }
 
-// The print of `photo` by `plan` (of `shown`'s picture where it is that photo), written to `target`, the
-// temporary of `output`.
+// The print of `photo` by `plan` (of `shown`'s picture where it is that photo), written into `target`, the
+// temporary of `output` open for writing.
 result<void> print_photo(const QString& photo, const print_plan& plan, const shown_photo* shown, QSize print,
-                         photo_format format, int dpi, const QString& target, const QString& output) {
+                         photo_format format, int dpi, int target, const QString& output) {
     if (shown) {
         return write_photo(target, draw_print(shown->image, shown->crop, print), format, dpi, output);
     }
@@ -496,7 +502,7 @@ job save_all_job(const save_settings& s, const QStringList& photos, const shown_
             }
             const photo_format format = output_format(s.format, photo);
             const QString out = QDir(s.destination).filePath(output_name(photo, format));
-            const auto temp = ctx.outputs().begin(out);
+            const auto temp = ctx.outputs().begin_writing(out);
             if (!temp) {
                 while (!running.empty()) {
                     static_cast<void>(finish_front());
@@ -509,6 +515,10 @@ job save_all_job(const save_settings& s, const QStringList& photos, const shown_
                             [&, photo, plan, as_shown, format, out, target = temp.value()]() -> result<void> {
                                 result<void> r = print_photo(photo, plan, as_shown, print_size, format,
                                                              s.resolution, target, out);
+                                if (::close(target) != 0 && r) {
+                                    r = failure(QStringLiteral("Unable to write ") + file_name(out) +
+                                                QStringLiteral(": ") + error_words(errno) + QLatin1Char('.'));
+                                }
                                 {
                                     const std::lock_guard<std::mutex> hold(lock);
                                     --busy;

@@ -31,6 +31,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -68,6 +69,18 @@ std::pair<std::string, std::string> folder_and_name(const std::string& path) {
 
 QString error_text(int error) {
     return error_words(error) + QLatin1Char('.');
+}
+
+// What putting a temporary in place meets besides an errno: its name no longer holds the file the job made
+// (another user of a shared folder put a link or a file of theirs there), or the output's own name holds
+// another file once the temporary was renamed to it.
+constexpr int swapped = -1;
+constexpr int taken = -2;
+
+QString put_failure(int error) {
+    return error == swapped ? QStringLiteral("its temporary file was replaced by something else meanwhile.")
+           : error == taken ? QStringLiteral("something else was put at its name meanwhile.")
+                            : error_text(error);
 }
 
 // The words of entry_error_words for the entry `name` of `folder`, with a full stop.
@@ -139,6 +152,7 @@ struct file_id {
     bool named = false;
     mode_t type = 0;
     mode_t mode = 0;
+    uid_t owner = 0;
     nlink_t links = 0; // its names: a file of one is reached by no other
     inode_key key;
     // What tells the file read from another put at its name or one written since, as every reader tells it.
@@ -186,6 +200,7 @@ file_id identify(const QString& path, name_keys& keys, folder_memo* memo = nullp
         id.regular = S_ISREG(st.st_mode);
         id.type = st.st_mode & S_IFMT;
         id.mode = st.st_mode & 07777;
+        id.owner = st.st_uid;
         id.links = st.st_nlink;
         id.key = {st.st_dev, st.st_ino};
         id.stamp = pdf::file_stamp(st);
@@ -435,11 +450,14 @@ QString remove_entry(const std::string& path) {
                      QStringLiteral(": ") + limit.stuck + QLatin1Char('.');
 }
 
-// What a folder of outputs takes over from the folder it replaces.
+// What a folder of outputs takes over from the folder it replaces: its mode, owner and group only when it
+// is the user's own (another's folder at the name, open to all, says nothing of how open the user's pages
+// may be).
 struct replaced_folder {
     mode_t folder_mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
+    bool own = false;
     inode_key key;
     mode_t file_bits = 077; // the group's and others' bits that every file directly in it has
     bool any_file = false;
@@ -562,6 +580,7 @@ struct output_writer::state {
         bool gathered = false;      // begun in a gathering folder, its temporary named with the job's tail
         std::array<char, 6> tail{}; // the random letters of its temporary's name
         inode_key key;
+        inode_key made; // its temporary, as begin made it: only that file is put at its name
     };
 
     // A folder of outputs that replaces an earlier one.
@@ -572,6 +591,7 @@ struct output_writer::state {
         std::vector<std::size_t> begun; // outputs begun in it and not yet committed
         file_list finished;             // the outputs committed in it, completed once it is in place
         int lock = -1;                  // the new folder, open with a shared lock while it is written
+        inode_key made;                 // the new folder, as it was made
         std::optional<replaced_folder> replaced; // the folder it replaces, whose mode and owner it takes
         mode_t new_file_bits = 07777;            // what a file new in it may have of the bits a new file gets
     };
@@ -842,16 +862,24 @@ struct output_writer::state {
     // The committed output `i` of a new folder, which is complete there: it keeps no record of its own, only
     // its name in the folder's list of finished outputs. Written once more in this job, its name is refused
     // by the new folder itself, where it already stands (begin).
-    void retire(std::size_t i) {
+    // False, leaving it as it was, when the file at its name is no longer the one begin made.
+    bool retire(std::size_t i) {
         output& o = outputs[i];
         folder_swap& s = swaps[o.replaced];
         // In a folder that replaces none, a file that takes no other's attributes already has its own.
         if (s.replaced || like_of(o)) {
-            settle_attributes(o);
+            const auto [in, entry] = temporary_entry(o);
+            const int fd = open_own(in, entry, &o.made);
+            if (fd < 0) {
+                return false;
+            }
+            settle_attributes(o, fd);
+            ::close(fd);
         }
         s.finished << o.path;
         std::erase(s.begun, i);
         forget(i);
+        return true;
     }
 
     // The output `i` no longer looked up by its record, which goes: what finds it again lies on the disk.
@@ -895,40 +923,93 @@ struct output_writer::state {
     // Gives the temporary file of `o` what it keeps when it is published: a file replaced keeps its owner,
     // group and permission bits, as far as the user may give them; a new one has the mode its temporary was
     // made with.
-    void settle_attributes(const output& o) const {
+    // made with. `fd` is the temporary, open.
+    void settle_attributes(const output& o, int fd) const {
         const replaced_folder* in =
             o.replaced >= 0 && swaps[o.replaced].replaced ? &*swaps[o.replaced].replaced : nullptr;
-        settle(AT_FDCWD, temporary_path(o), AT_FDCWD, canonical(o), like_of(o), o.mode, in);
+        settle(fd, AT_FDCWD, canonical(o), like_of(o), o.mode, in);
     }
 
-    // settle_attributes for the temporary `temporary` of the folder open as `temporary_in` (or a path, with
-    // AT_FDCWD), which becomes `target` of `target_in`: a new one has `new_mode`, and the owner and group of
-    // `in`, the folder it replaces, when there is one. `temporary_mode`, when it is not -1, is the mode the
-    // temporary has, which is not set again. Says whether a file stood at `target`.
-    bool settle(int temporary_in, const std::string& temporary, int target_in, const std::string& target,
-                const std::string* like, mode_t new_mode, const replaced_folder* in,
-                int temporary_mode = -1) const {
+    // Puts the temporary of the committed output `o` over its name, in its folder's handle: only the very
+    // file begin made, settled through a descriptor of it. 0, the errno of the rename, or `swapped` when
+    // the temporary's name no longer holds that file; `taken` when, once renamed, another file stands at
+    // the name (put there by someone else meanwhile).
+    int put_output(const output& o) const {
+        const auto [in, temporary] = temporary_entry(o);
+        const auto [folder, name] = folder_and_name(target(o));
+        const std::string entry = in == AT_FDCWD ? target(o) : name;
+        const int fd = open_own(in, temporary, &o.made);
+        if (fd < 0) {
+            return swapped;
+        }
+        settle_attributes(o, fd);
+        ::close(fd);
+        if (::renameat(in, temporary.c_str(), in, entry.c_str()) != 0) {
+            return errno;
+        }
         struct stat st {};
-        const bool replacing = (::fstatat(target_in, target.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) ||
-                               (like && ::stat(like->c_str(), &st) == 0 && S_ISREG(st.st_mode));
+        return ::fstatat(in, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       inode_key{st.st_dev, st.st_ino} == o.made
+                   ? 0
+                   : taken;
+    }
+
+    // settle_attributes for the temporary open as `temporary` (a descriptor: never a name, which another user
+    // of a shared folder may have made a link since), which becomes `target` of `target_in`. A file replaced
+    // that is the user's own gives it its owner, group and bits; another's (planted at the name, open to
+    // all) gives nothing, and the temporary takes `new_mode`, as a new file does, with the owner and group
+    // of `in`, the folder it replaces, when there is one and it is the user's. `temporary_mode`, when it is
+    // not -1, is the mode the temporary has, which is not set again. Says whether a file stood at `target`.
+    bool settle(int temporary, int target_in, const std::string& target, const std::string* like,
+                mode_t new_mode, const replaced_folder* in, int temporary_mode = -1) const {
+        struct stat st {};
+        const bool stood =
+            ::fstatat(target_in, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+        const bool replacing =
+            (stood && st.st_uid == user) || (like && ::stat(like->c_str(), &st) == 0 && S_ISREG(st.st_mode));
         bool owned = replacing;
-        if (!replacing && in) {
+        if (!replacing && in && in->own) {
             // A file new in a folder that replaces another is that folder's owner's and group's.
             st.st_uid = in->owner;
             st.st_gid = in->group;
             owned = true;
         }
         const bool chown = owned && (st.st_uid != user || st.st_gid != group);
-        if (chown && ::fchownat(temporary_in, temporary.c_str(), st.st_uid, st.st_gid, 0) != 0) {
-            static_cast<void>(
-                ::fchownat(temporary_in, temporary.c_str(), static_cast<uid_t>(-1), st.st_gid, 0));
+        if (chown && ::fchown(temporary, st.st_uid, st.st_gid) != 0) {
+            static_cast<void>(::fchown(temporary, static_cast<uid_t>(-1), st.st_gid));
         }
         // A change of owner may have cleared the set-user and set-group bits.
         const mode_t mode = replacing ? st.st_mode & 07777 : new_mode;
         if (chown || temporary_mode < 0 || mode != static_cast<mode_t>(temporary_mode)) {
-            static_cast<void>(::fchmodat(temporary_in, temporary.c_str(), mode, 0));
+            static_cast<void>(::fchmod(temporary, mode));
         }
-        return replacing;
+        return stood;
+    }
+
+    // The temporary `entry` of the folder open as `in`, open to be settled: a regular file that is `made`
+    // when that is given, the very file begin made (which no other's can be while it exists); otherwise, and
+    // on a disk through FUSE, whose inode numbers may change once a file is closed (exFAT), one of a single
+    // name that is this user's (or, where the file system gives every entry one owner, a share or a FAT
+    // disk, the owner its folder has). -1, with nothing opened, for anything else put at its name: a link, a
+    // fifo, another's file.
+    int open_own(int in, const std::string& entry, const inode_key* made) const {
+        const int fd = ::openat(in, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return -1;
+        }
+        constexpr long fuse_magic = 0x65735546;
+        struct statfs disk {};
+        const bool same = made && inode_key{st.st_dev, st.st_ino} == *made;
+        const bool single = st.st_nlink == 1 && users(st.st_uid, in);
+        if (same || (single && (!made || (::fstatfs(fd, &disk) == 0 && disk.f_type == fuse_magic)))) {
+            return fd;
+        }
+        ::close(fd);
+        return -1;
     }
 
     // How a gathered output was put at its name: where none stood, or over a file that stays under a hidden
@@ -961,8 +1042,14 @@ struct output_writer::state {
                 return put_kind::not_put;
             }
         }
-        use.replaced_last = settle(use.fd, temporary, use.fd, name, nullptr, use.new_file_mode, nullptr,
+        const int fd = open_own(use.fd, temporary, nullptr);
+        if (fd < 0) {
+            error = swapped;
+            return put_kind::not_put;
+        }
+        use.replaced_last = settle(fd, use.fd, name, nullptr, use.new_file_mode, nullptr,
                                    use.modes_differ ? -1 : use.temporary_mode);
+        ::close(fd);
         if (use.replaced_last && use.exchanges) {
             if (::renameat2(use.fd, temporary.c_str(), use.fd, name.c_str(), RENAME_EXCHANGE) == 0) {
                 return put_kind::exchanged;
@@ -1065,40 +1152,70 @@ struct output_writer::state {
         }
     }
 
-    // Notes in `mode`, when asked, the mode the new file open as `fd` was made with, and closes it, or hands
-    // it over in `keep_open`.
+    // Notes in `mode`, when asked, the mode the new file open as `fd` was made with, and hands it over in
+    // `keep_open`: whatever is done to a temporary is done through the descriptor its exclusive create
+    // returned, never again by its name, which another user of a shared folder may take meanwhile.
     static void made(int fd, mode_t* mode, int* keep_open) {
         struct stat st {};
         if (mode && ::fstat(fd, &st) == 0) {
             *mode = st.st_mode & 07777;
         }
-        if (keep_open) {
-            *keep_open = fd;
-        } else {
-            ::close(fd);
-        }
+        *keep_open = fd;
     }
 
-    // A new empty file (or folder) beside `final_path` in `folder`, made with the mode any new file gets;
-    // with `keep_open`, the file stays open for writing there. `made_of` takes the random letters of the
-    // name it was made with.
+    // Whether `owner` is this user, as the file system of the folder open as `in` tells it: one that gives
+    // every entry the owner of its mount (a share, a FAT disk) gives a new entry its folder's owner.
+    bool users(uid_t owner, int in) const {
+        struct stat folder {};
+        return owner == user ||
+               (in != AT_FDCWD && ::fstatat(in, ".", &folder, 0) == 0 && folder.st_uid == owner);
+    }
+
+    // The folder `folder` open as this job holds it, and the entry `name` of it as openat takes it there:
+    // AT_FDCWD and the whole path where it could not be opened.
+    std::pair<int, std::string> entry_of(const std::string& folder, const std::string& name) const {
+        const auto use = folders.find(folder);
+        if (use != folders.end() && use->second.fd >= 0) {
+            return {use->second.fd, name};
+        }
+        return {AT_FDCWD, folder + "/" + name};
+    }
+
+    // A new empty file (or folder) beside `final_path` in `folder`, made with the mode any new file gets and
+    // open in `keep_open` (for writing, a file; a folder to read, the folder made, this user's). `made_of`
+    // takes the random letters of the name it was made with.
     result<std::string> make_temporary(const std::string& folder, const std::string& final_name,
-                                       bool is_folder, mode_t* mode, int* keep_open = nullptr,
+                                       bool is_folder, mode_t* mode, int* keep_open,
                                        std::array<char, 6>* made_of = nullptr) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::array<char, 6> tail = random_tail();
-            std::string path = folder + "/" + random_name(final_name, tail);
+            const std::string name = random_name(final_name, tail);
+            const auto [at, entry] = entry_of(folder, name);
             if (made_of) {
                 *made_of = tail;
             }
             if (is_folder) {
-                if (::mkdir(path.c_str(), 0777) == 0) {
-                    return path;
+                if (::mkdirat(at, entry.c_str(), 0777) == 0) {
+                    // Opened at once without following a link: the folder made, as long as it is this
+                    // user's (another's put at the name in between is not), is then reached by its handle.
+                    const int fd =
+                        ::openat(at, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    struct stat st {};
+                    if (fd >= 0 && ::fstat(fd, &st) == 0 && users(st.st_uid, at)) {
+                        made(fd, mode, keep_open);
+                        return folder + "/" + name;
+                    }
+                    const int error = fd >= 0 ? EEXIST : errno;
+                    if (fd >= 0) {
+                        ::close(fd);
+                    }
+                    return failure(entry_error_text(error, folder, final_name));
                 }
-            } else if (const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            } else if (const int fd = ::openat(at, entry.c_str(),
+                                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
                        fd >= 0) {
                 made(fd, mode, keep_open);
-                return path;
+                return folder + "/" + name;
             }
             if (errno != EEXIST) {
                 return failure(entry_error_text(errno, folder, final_name));
@@ -1107,16 +1224,10 @@ struct output_writer::state {
         return failure(error_text(EEXIST));
     }
 
-    // A new empty file at `path`, made with the mode any new file gets, open for writing in `keep_open`
-    // when asked; `error` tells why there is none.
-    static result<std::string> make_file(const std::string& path, mode_t* mode, int* error, int* keep_open) {
-        const fs::path p(path);
-        return make_file_in(AT_FDCWD, path, path, p.parent_path().string(), p.filename().string(), mode,
-                            error, keep_open);
-    }
-
-    // make_file for the entry `entry` of the folder open as `in`, whose path is `path`; a failure names the
-    // file `name` of `folder`, as the user knows it. Without `mode`, its mode is not asked.
+    // A new empty file, the entry `entry` of the folder open as `in` (or a path, with AT_FDCWD), whose path
+    // is `path`, made with the mode any new file gets and open for writing in `keep_open`; a failure names
+    // the file `name` of `folder`, as the user knows it, and `error` tells why there is none. Without
+    // `mode`, its mode is not asked.
     static result<std::string> make_file_in(int in, const std::string& entry, const std::string& path,
                                             const std::string& folder, const std::string& name, mode_t* mode,
                                             int* error, int* keep_open) {
@@ -1130,9 +1241,32 @@ struct output_writer::state {
         return path;
     }
 
+    // Removes the entry `entry` of the folder open as `in` only when it is the temporary `made`: whatever
+    // another user put at its name meanwhile stays theirs.
+    static void remove_made(int in, const std::string& entry, const inode_key& made) {
+        struct stat st {};
+        if (::fstatat(in, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            inode_key{st.st_dev, st.st_ino} == made) {
+            static_cast<void>(::unlinkat(in, entry.c_str(), 0));
+        }
+    }
+
+    // The temporary file of `o`, which it has, as openat takes it: by the handle of the folder it lies in.
+    std::pair<int, std::string> temporary_entry(const output& o) const {
+        const std::string path = temporary_path(o);
+        const auto [folder, name] = folder_and_name(path);
+        if (o.replaced >= 0) {
+            const int in = swaps[o.replaced].lock;
+            return in >= 0 ? std::pair<int, std::string>{in, name}
+                           : std::pair<int, std::string>{AT_FDCWD, path};
+        }
+        return entry_of(folder, name);
+    }
+
     void remove_temporary(output& o) {
         if (o.temporary) {
-            std::remove(temporary_path(o).c_str());
+            const auto [in, entry] = temporary_entry(o);
+            remove_made(in, entry, o.made);
             o.temporary = false;
             staged.erase(index_of(o));
             unfinished.erase(index_of(o));
@@ -1155,10 +1289,21 @@ struct output_writer::state {
             unfinished.erase(i);
         }
         release(s);
-        keep_told(remove_entry(s.staging));
+        // Only the folder the job made, or the earlier one it stepped aside for: another's put at the hidden
+        // name meanwhile stays as it is.
+        if (holds(s.staging, s.made) || (s.replaced && holds(s.staging, s.replaced->key))) {
+            keep_told(remove_entry(s.staging));
+        }
         s.staging.clear();
         s.finished.clear();
         leave(fs::path(s.canonical).parent_path().string());
+    }
+
+    // Whether the name `path` holds the folder `key`, itself and no link to it.
+    static bool holds(const std::string& path, const inode_key& key) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               inode_key{st.st_dev, st.st_ino} == key;
     }
 
     void keep_told(const QString& left) {
@@ -1174,22 +1319,36 @@ struct output_writer::state {
         }
     }
 
-    // Puts the new folder of `s` where the earlier one lies and removes the earlier one.
+    // Puts the new folder of `s` where the earlier one lies and removes the earlier one, by the handle of
+    // the folder both lie in: only the folder the job made and filled takes the name.
     result<void> put_in_place(folder_swap& s) {
         const std::string parent = fs::path(s.canonical).parent_path().string();
-        if (s.replaced) {
-            static_cast<void>(::chmod(s.staging.c_str(), s.replaced->folder_mode));
+        if (s.replaced && s.replaced->own) {
+            static_cast<void>(::fchmod(s.lock, s.replaced->folder_mode));
         }
         // Every file of the new folder on the disk before it takes the earlier one's place, all at once.
         if (const int error = s.lock >= 0 ? sync_file_system(s.lock) : 0; error != 0) {
             release(s);
             return failure(unable(s.path, error_text(error)));
         }
-        release(s);
+        // The new folder stays open until it has taken its place, so that it is known by its inode there
+        // (a FUSE disk may give a folder no one holds another number).
+        const auto [in, staging] = entry_of(parent, fs::path(s.staging).filename().string());
+        const std::string final_name =
+            in == AT_FDCWD ? s.canonical : fs::path(s.canonical).filename().string();
+        const auto at = [in = in](const std::string& entry, const inode_key& key) {
+            struct stat st {};
+            return ::fstatat(in, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+                   inode_key{st.st_dev, st.st_ino} == key;
+        };
+        if (!at(staging, s.made)) {
+            return failure(
+                unable(s.path, QStringLiteral("its new folder was replaced by something else meanwhile.")));
+        }
         // Only the folder looked at before the job began is replaced: a link, or anything else, put at its
         // name since then stays as it is, and the new folder does not take its place.
         struct stat st {};
-        const bool there = ::lstat(s.canonical.c_str(), &st) == 0;
+        const bool there = ::fstatat(in, final_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (there != s.replaced.has_value() ||
             (there && (!S_ISDIR(st.st_mode) || !(inode_key{st.st_dev, st.st_ino} == s.replaced->key)))) {
             return failure(
@@ -1199,25 +1358,25 @@ struct output_writer::state {
         }
         int moved = -1;
         if (!there) {
-            moved = ::renameat2(AT_FDCWD, s.staging.c_str(), AT_FDCWD, s.canonical.c_str(), RENAME_NOREPLACE);
+            moved = ::renameat2(in, staging.c_str(), in, final_name.c_str(), RENAME_NOREPLACE);
             if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-                moved = ::rename(s.staging.c_str(), s.canonical.c_str());
+                moved = ::renameat(in, staging.c_str(), in, final_name.c_str());
             }
         } else {
-            moved = ::renameat2(AT_FDCWD, s.staging.c_str(), AT_FDCWD, s.canonical.c_str(), RENAME_EXCHANGE);
+            moved = ::renameat2(in, staging.c_str(), in, final_name.c_str(), RENAME_EXCHANGE);
             if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
                 // A file system that cannot exchange two names: the earlier folder steps aside first.
-                const std::string aside =
-                    parent + "/" + random_name(fs::path(s.canonical).filename().string());
-                moved = ::rename(s.canonical.c_str(), aside.c_str());
+                const std::string aside_name = random_name(fs::path(s.canonical).filename().string());
+                const std::string aside = in == AT_FDCWD ? parent + "/" + aside_name : aside_name;
+                moved = ::renameat(in, final_name.c_str(), in, aside.c_str());
                 if (moved == 0) {
-                    moved = ::rename(s.staging.c_str(), s.canonical.c_str());
+                    moved = ::renameat(in, staging.c_str(), in, final_name.c_str());
                     if (moved != 0) {
                         const int error = errno;
-                        static_cast<void>(::rename(aside.c_str(), s.canonical.c_str()));
+                        static_cast<void>(::renameat(in, aside.c_str(), in, final_name.c_str()));
                         errno = error;
                     } else {
-                        s.staging = aside;
+                        s.staging = parent + "/" + aside_name;
                     }
                 }
             }
@@ -1225,13 +1384,17 @@ struct output_writer::state {
         if (moved != 0) {
             return failure(unable(s.path, error_text(errno)));
         }
+        if (!at(final_name, s.made)) {
+            return failure(unable(s.path, put_failure(taken)));
+        }
+        release(s);
         if (const int error = sync_folder(parent); error != 0) {
             // The disk did not take the exchange: the earlier folder goes back, as far as it still can.
+            const std::string back = in == AT_FDCWD ? s.staging : fs::path(s.staging).filename().string();
             if (there) {
-                static_cast<void>(
-                    ::renameat2(AT_FDCWD, s.canonical.c_str(), AT_FDCWD, s.staging.c_str(), RENAME_EXCHANGE));
+                static_cast<void>(::renameat2(in, final_name.c_str(), in, back.c_str(), RENAME_EXCHANGE));
             } else {
-                static_cast<void>(::rename(s.canonical.c_str(), s.staging.c_str()));
+                static_cast<void>(::renameat(in, final_name.c_str(), in, back.c_str()));
             }
             keep_told(remove_entry(s.staging));
             s.staging.clear();
@@ -1242,7 +1405,9 @@ struct output_writer::state {
         completed << s.finished;
         // The earlier folder now has the hidden name; what cannot be removed of it is told, and left under
         // that name for the next job in this folder to try again.
-        keep_told(remove_entry(s.staging));
+        if (s.replaced && holds(s.staging, s.replaced->key)) {
+            keep_told(remove_entry(s.staging));
+        }
         s.staging.clear();
         s.finished.clear();
         leave(parent);
@@ -1289,6 +1454,7 @@ struct output_writer::state {
             r.folder_mode = st.st_mode & 07777;
             r.owner = st.st_uid;
             r.group = st.st_gid;
+            r.own = st.st_uid == user;
             r.key = {st.st_dev, st.st_ino};
             // Whatever the folder holds must go when the new one takes its place: a folder inside whose
             // entries cannot be removed refuses the job now, before anything is written.
@@ -1343,8 +1509,10 @@ struct output_writer::state {
                 int error = 0;
                 kind = put_gathered(use, temporary, name, error);
                 if (error != 0) {
-                    outcome = failure(unable(path, error_text(error)));
-                    static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
+                    outcome = failure(unable(path, put_failure(error)));
+                    if (error != swapped) {
+                        static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
+                    }
                 } else {
                     done << path;
                     done_names << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -1588,8 +1756,9 @@ result<void> output_writer::replace_folder(const QString& folder) {
     const std::optional<replaced_folder>& replaced = looked.value();
     const std::string parent = fs::path(named).parent_path().string();
     s_->enter(parent);
+    int made = -1;
     const result<std::string> staging =
-        s_->make_temporary(parent, fs::path(named).filename().string(), true, nullptr);
+        s_->make_temporary(parent, fs::path(named).filename().string(), true, nullptr, &made);
     if (!staging) {
         s_->leave(parent);
         return failure(QStringLiteral("Unable to create the folder ") + native + QStringLiteral(": ") +
@@ -1599,27 +1768,27 @@ result<void> output_writer::replace_folder(const QString& folder) {
     swap.path = folder;
     swap.canonical = named;
     swap.staging = staging.value();
-    if (replaced) {
+    // Held open while it is written, so that it is made, filled and given its mode through its handle
+    // alone, and locked, so that no clean-up takes it for what a killed job left.
+    swap.lock = made;
+    static_cast<void>(pdf::lock_folder_shared(swap.lock, s_->stop));
+    if (struct stat st{}; ::fstat(swap.lock, &st) == 0) {
+        swap.made = {st.st_dev, st.st_ino};
+    }
+    if (replaced && replaced->own) {
         // The new folder is the earlier one's owner's and group's, as far as the user may give them (a
         // group's shared folder stays the group's, and its new files with it), is no more open than it,
         // and takes its bits when it is put in place; until then it stays open to its owner, who writes
-        // into it.
-        struct stat made {};
-        if (::stat(swap.staging.c_str(), &made) == 0 &&
-            (made.st_uid != replaced->owner || made.st_gid != replaced->group) &&
-            ::chown(swap.staging.c_str(), replaced->owner, replaced->group) != 0) {
-            static_cast<void>(::chown(swap.staging.c_str(), static_cast<uid_t>(-1), replaced->group));
+        // into it. Another's folder at the name gives it nothing: it keeps the mode of a new folder.
+        struct stat st {};
+        if (::fstat(swap.lock, &st) == 0 && (st.st_uid != replaced->owner || st.st_gid != replaced->group) &&
+            ::fchown(swap.lock, replaced->owner, replaced->group) != 0) {
+            static_cast<void>(::fchown(swap.lock, static_cast<uid_t>(-1), replaced->group));
         }
         swap.new_file_bits = 0700 | (replaced->any_file ? replaced->file_bits : replaced->folder_mode & 066);
-        static_cast<void>(::chmod(swap.staging.c_str(), replaced->folder_mode | 0700));
+        static_cast<void>(::fchmod(swap.lock, replaced->folder_mode | 0700));
     }
     swap.replaced = replaced;
-    // Held while it is written, so that no clean-up takes it, or the engine's temporaries in it, for what a
-    // killed job left.
-    swap.lock = ::open(swap.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (swap.lock >= 0) {
-        static_cast<void>(pdf::lock_folder_shared(swap.lock, s_->stop));
-    }
     s_->swap_of[s_->keys.of(named)] = static_cast<int>(s_->swaps.size());
     s_->open_swaps.push_back(static_cast<int>(s_->swaps.size()));
     s_->swaps.push_back(std::move(swap));
@@ -1634,11 +1803,20 @@ result<QString> output_writer::begin(const QString& path) {
     return from_path(temp.value());
 }
 
-result<int> output_writer::begin_writing(const QString& path) {
+result<int> output_writer::begin_writing(const QString& path, const QString& like) {
     int fd = -1;
     const result<std::string> temp = begin(path, &fd);
     if (!temp) {
         return failure(temp.message());
+    }
+    if (!like.isEmpty()) {
+        // Its owner, group and bits when it is published, and those bits now, while it is written.
+        state::output* o = s_->find_output(path);
+        const std::string& kept = s_->likes[s_->index_of(*o)] = identify(like, s_->keys).canonical;
+        struct stat st {};
+        if (::stat(kept.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            static_cast<void>(::fchmod(fd, st.st_mode & 07777));
+        }
     }
     return fd;
 }
@@ -1718,21 +1896,30 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
     // own name: nothing is renamed for each file of a folder.
     // The temporaries of a gathering folder are made with the mode the first of them was.
     int error = 0;
+    int made = -1;
     const bool mode_known = !gathered.empty() && gathering->mode_known;
     if (mode_known) {
         o->mode = gathering->new_file_mode;
     }
-    result<std::string> temp =
-        o->replaced >= 0    ? s_->make_file(s_->staged[index], &o->mode, &error, fd)
-        : !gathered.empty() ? s_->make_file_in(gathering->fd, gathered, folder + "/" + gathered, folder, name,
-                                               mode_known ? nullptr : &o->mode, &error, fd)
-                            : s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
+    result<std::string> temp = failure(QString());
+    if (o->replaced >= 0) {
+        // Made in the new folder by its handle: no link put in its place since leads the file elsewhere.
+        const int in = s_->swaps[o->replaced].lock;
+        const std::string& file = s_->staged[index];
+        temp = s_->make_file_in(in >= 0 ? in : AT_FDCWD, in >= 0 ? name : file, file, folder, name, &o->mode,
+                                &error, &made);
+    } else if (!gathered.empty()) {
+        temp = s_->make_file_in(gathering->fd, gathered, folder + "/" + gathered, folder, name,
+                                mode_known ? nullptr : &o->mode, &error, &made);
+    } else {
+        temp = s_->make_temporary(folder, name, false, &o->mode, &made, &o->tail);
+    }
     if (!temp && error == EEXIST && !gathered.empty() &&
         !s_->own_gathered(folder, *gathering, name, gathered)) {
         // Another process's temporary of this name has the job's tail: it stays as it is, and the output
         // takes random letters of its own.
         gathered.clear();
-        temp = s_->make_temporary(folder, name, false, &o->mode, fd, &o->tail);
+        temp = s_->make_temporary(folder, name, false, &o->mode, &made, &o->tail);
     }
     if (!temp) {
         if (o->replaced < 0) {
@@ -1746,15 +1933,26 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         return failure(unable(path, error == EEXIST ? QStringLiteral("it is already an output of this run.")
                                                     : temp.message()));
     }
-    // What is written is no more open to others than the file it replaces (the engine's own temporary file
-    // takes this one's bits), nor, new in a folder that replaces another, than that folder's files were.
-    if (id.exists && id.regular) {
+    // What is written is no more open to others than the user's own file it replaces, nor, new in a folder
+    // that replaces another, than that folder's files were; a file of another's at the name gives nothing,
+    // and the output has the mode of a new file. All of it through the descriptor the create returned.
+    const bool keeps_mode = id.exists && id.regular && id.owner == s_->user;
+    if (keeps_mode) {
         if (id.mode != o->mode) {
-            static_cast<void>(::chmod(temp.value().c_str(), id.mode));
+            static_cast<void>(::fchmod(made, id.mode));
         }
     } else if (o->replaced >= 0 && (o->mode & ~s_->swaps[o->replaced].new_file_bits) != 0) {
         o->mode &= s_->swaps[o->replaced].new_file_bits;
-        static_cast<void>(::chmod(temp.value().c_str(), o->mode));
+        static_cast<void>(::fchmod(made, o->mode));
+    }
+    struct stat made_st {};
+    if (::fstat(made, &made_st) == 0) {
+        o->made = {made_st.st_dev, made_st.st_ino};
+    }
+    if (fd) {
+        *fd = made;
+    } else {
+        ::close(made);
     }
     if (!gathered.empty()) {
         o->gathered = true;
@@ -1762,7 +1960,7 @@ result<std::string> output_writer::begin(const QString& path, int* fd) {
         state::folder_use& use = s_->folders[folder];
         use.new_file_mode = o->mode;
         use.mode_known = true;
-        const int temporary_mode = static_cast<int>(id.exists && id.regular ? id.mode : o->mode);
+        const int temporary_mode = static_cast<int>(keeps_mode ? id.mode : o->mode);
         if (use.temporary_mode < 0) {
             use.temporary_mode = temporary_mode;
         } else if (use.temporary_mode != temporary_mode) {
@@ -1791,14 +1989,24 @@ result<void> output_writer::commit(const QString& path, bool synced) {
     // here, and the earlier file stays. The outputs of a new or a gathering folder, which may be many, are
     // put on the disk together as they are published.
     if (!synced && !s_->synced_when_published(*o)) {
-        if (const int error = sync_file(s_->temporary_path(*o)); error != 0) {
+        // Through a descriptor of the very file begin made: a link swapped for it is not followed.
+        const auto [in, entry] = s_->temporary_entry(*o);
+        const int fd = s_->open_own(in, entry, &o->made);
+        int error = fd < 0 ? swapped : ::fsync(fd) == 0 ? 0 : errno;
+        if (fd >= 0 && ::close(fd) != 0 && error == 0) {
+            error = errno;
+        }
+        if (error != 0) {
             s_->remove_temporary(*o);
-            return failure(unable(path, error_text(error)));
+            return failure(unable(path, put_failure(error)));
         }
     }
     if (o->replaced >= 0) {
         // Complete under its own name in a new folder: nothing is left to do for it when it is published.
-        s_->retire(i);
+        if (!s_->retire(i)) {
+            s_->remove_temporary(*o);
+            return failure(unable(path, put_failure(swapped)));
+        }
         return {};
     }
     if (o->gathered && !s_->like_of(*o)) {
@@ -1829,26 +2037,26 @@ result<void> output_writer::publish() {
             continue;
         }
         if (outcome.ok()) {
-            s_->settle_attributes(o);
-            const std::string target = s_->target(o);
-            if (std::rename(s_->temporary_path(o).c_str(), target.c_str()) == 0) {
+            const int error = s_->put_output(o);
+            if (error == 0 || error == taken) {
                 o.committed = false;
                 o.temporary = false;
                 s_->unfinished.erase(i);
-                const std::string folder = folder_and_name(target).first;
+                const std::string folder = s_->folder_of(o);
                 s_->leave(folder);
                 // The rename lasts once the folder's entry is on the disk too.
-                if (renamed_into.insert(folder).second) {
-                    if (const int error = sync_folder(folder); error != 0) {
-                        outcome = failure(unable(o.path, error_text(error)));
+                if (error == 0 && renamed_into.insert(folder).second) {
+                    if (const int synced = sync_folder(folder); synced != 0) {
+                        outcome = failure(unable(o.path, error_text(synced)));
                         continue;
                     }
                 }
+            }
+            if (error == 0) {
                 s_->completed << o.path;
                 continue;
             }
-            const int error = errno;
-            outcome = failure(unable(o.path, error_text(error)));
+            outcome = failure(unable(o.path, put_failure(error)));
         }
         s_->remove_temporary(o);
     }
@@ -1860,20 +2068,6 @@ result<void> output_writer::publish() {
     }
     s_->open_swaps.clear();
     return outcome;
-}
-
-result<void> output_writer::keep_attributes_of(const QString& path, const QString& like) {
-    state::output* o = s_->find_output(path);
-    if (!o || !o->temporary) {
-        return failure(unable(path, QStringLiteral("it was not started.")));
-    }
-    const std::string& kept = s_->likes[s_->index_of(*o)] = identify(like, s_->keys).canonical;
-    struct stat st {};
-    if (::stat(kept.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        // while it is written, too
-        static_cast<void>(::chmod(s_->temporary_path(*o).c_str(), st.st_mode & 07777));
-    }
-    return {};
 }
 
 void output_writer::discard(const QString& path) {
@@ -1919,12 +2113,9 @@ result<void> output_writer::check_inputs() {
 }
 
 result<void> output_writer::write_file(const QString& path, const QByteArray& bytes, const QString& like) {
-    const result<int> fd = begin_writing(path);
+    const result<int> fd = begin_writing(path, like);
     if (!fd) {
         return failure(fd.message());
-    }
-    if (!like.isEmpty()) {
-        static_cast<void>(keep_attributes_of(path, like));
     }
     const state::output* o = s_->find_output(path);
     const bool sync_now = o && !s_->synced_when_published(*o);
@@ -1946,15 +2137,14 @@ result<void> output_writer::start_pdf(pdf::Document& doc, const QString& path) {
     if (doc.has_document()) {
         return failure(unable(path, QStringLiteral("another document is still open.")));
     }
-    const result<QString> temp = begin(path);
+    int fd = -1;
+    const result<std::string> temp = begin(path, &fd);
     if (!temp) {
         return failure(temp.message());
     }
-    // A file in a new folder is written in place (begin made it where no one looks yet).
-    const std::string file = QFile::encodeName(temp.value()).toStdString();
-    const state::output* o = s_->find_output(path);
-    const pdf::Status s =
-        o && o->replaced >= 0 && o->temporary ? doc.create_new_pdf_in_place(file) : doc.create_new_pdf(file);
+    // The document is written into the temporary begin made, through its descriptor.
+    const pdf::Status s = doc.create_new_pdf_in_place(fd, temp.value());
+    ::close(fd);
     if (!s) {
         discard(path);
         return failure(unable(path, status_words(s) + QLatin1Char('.')));
@@ -1981,7 +2171,7 @@ result<void> output_writer::finish_pdf(pdf::Document& doc) {
         // The engine names its target, which is the temporary file; the user knows the final name.
         return failure(unable(path, status_words(s) + QLatin1Char('.')));
     }
-    return commit(path, true); // the engine put it on the disk as it closed it
+    return commit(path); // the engine wrote it into the writer's temporary, which the writer syncs
 }
 
 void output_writer::abandon_pdf(pdf::Document& doc) {

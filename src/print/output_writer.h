@@ -17,12 +17,17 @@
 // begun ("Unable to write <name>: it is a link to <target>." / "...: the file is read-only."): renaming over
 // the name would write where the link leads, or replace what its owner kept from being changed.
 //
-// A published file that replaces one keeps that file's permission bits; a new one gets the mode of any new
-// file of the user (0666 less the umask, or the folder's default access list). Temporary files are hidden
-// (".<name>.mergix-tmp-XXXXXX", pdf/temporary_files.h); while a job has any in a folder it holds a shared
-// lock on the folder, and the first job to write in a folder that nobody else holds removes what a killed
-// job left there, and nothing else. A folder another process keeps locked is waited for a few seconds at
-// most (a stop ends the wait), then written without the lock.
+// A published file that replaces one of the user's own keeps that file's permission bits; a new one, and one
+// that replaces another user's file (planted at the name in a shared folder, open to all), gets the mode of
+// any new file of the user (0666 less the umask, or the folder's default access list). A temporary is
+// written, and given its mode, only through the descriptor its exclusive create returned, and is put at its
+// name by the handle of its folder only while its name still holds that very file: a link or a file another
+// user of a shared folder put at the temporary's name, or at the output's name as it is put there, fails
+// the output with a message and is never written through nor published as the job's. Temporary files are
+// hidden (".<name>.mergix-tmp-XXXXXX", pdf/temporary_files.h); while a job has any in a folder it holds a
+// shared lock on the folder, and the first job to write in a folder that nobody else holds removes what a
+// killed job left there, and nothing else. A folder another process keeps locked is waited for a few
+// seconds at most (a stop ends the wait), then written without the lock.
 //
 // In a folder that takes many outputs of a job and exists (gather), the temporaries are named from their
 // final names and one random tail of the job's, so the writer keeps of each committed output only its path,
@@ -33,10 +38,12 @@
 // A folder of outputs that replaces an earlier one (replace_folder) is written as a hidden new folder beside
 // it and put in its place only when its outputs are published (its files are written straight under their
 // names there: nothing in a hidden folder needs a rename), so the earlier folder stays as it was until
-// then, and a job that fails leaves neither the new folder nor, when there was none, an empty one. It takes
-// the permission bits of the folder it replaces (a new one gets the umask's mode), and a file in it keeps
-// the bits of the file of its name in the earlier folder; one of a new name is no more open to the group
-// and others than every file of the earlier folder was (than the earlier folder itself, when it held none).
+// then, and a job that fails leaves neither the new folder nor, when there was none, an empty one. It is
+// made, filled and put in place through its handle, so that no link swapped for its hidden name leads a
+// file elsewhere. It takes the permission bits of the folder it replaces when that folder is the user's own
+// (a new one, or one of another user's, gets the umask's mode), and a file in it keeps the bits of the
+// user's own file of its name in the earlier folder; one of a new name is no more open to the group and
+// others than every file of the user's earlier folder was (than that folder itself, when it held none).
 //
 // An input that changes while the job reads it (its size or modification time differ from when it was
 // added) fails the publishing of the item, and of the job, with a message naming the file.
@@ -56,11 +63,14 @@
 //
 //     if (auto s = writer.write_file(out, bytes); !s) return failure(s.message());
 //
-// or, for a writer of its own that needs a path (QImage::save, a text stream with its encoding):
+// or, for a writer of its own (an encoder, a text stream with its encoding), through the descriptor of the
+// temporary, never its name, which another user of a shared folder may have swapped for a link:
 //
-//     const auto temp = writer.begin(out);      // an empty file to write into
-//     if (!temp) return failure(temp.message());
-//     if (!save_to(temp.value())) { writer.discard(out); return failure(...); }
+//     const auto fd = writer.begin_writing(out);   // an empty file open for writing
+//     if (!fd) return failure(fd.message());
+//     const bool saved = save_to(fd.value());
+//     ::close(fd.value());
+//     if (!saved) { writer.discard(out); return failure(...); }
 //     if (auto s = writer.commit(out); !s) return failure(s.message());
 #pragma once
 
@@ -110,8 +120,11 @@ public:
     result<QString> begin(const QString& path);
 
     // Begins `path` as begin does and hands over its temporary file open for writing: the caller writes
-    // and closes it before commit.
-    result<int> begin_writing(const QString& path);
+    // and closes it before commit. With `like`, the output takes the owner, group and permission bits of
+    // the file at `like` when it is published, where it replaces no file of the user's own, and those bits
+    // while it is written: a copy of a file (a photo's backup, which may be put back in its place), or the
+    // file rewritten in its own place (a turned photo), is no more open than the file, and stays its owner's.
+    result<int> begin_writing(const QString& path, const QString& like = {});
 
     // Marks the begun output `path` complete: `publish` will rename it over its final name. Fails when
     // `path` was not begun or its temporary file is gone.
@@ -163,11 +176,6 @@ public:
     // and that no publish checked since then.
     result<void> check_inputs();
 
-    // Gives the begun output `path`, when no file of its name is replaced, the owner, group and permission
-    // bits of the file at `like` when it is published, and those bits now: a copy of a file (a photo's
-    // backup, which may be put back in its place) is no more open than the file, and stays its owner's.
-    result<void> keep_attributes_of(const QString& path, const QString& like);
-
     // Removes the temporary file of `path` (nothing when it has none); `path` counts as written, so it is
     // not begun again in this job.
     void discard(const QString& path);
@@ -175,8 +183,8 @@ public:
     // Removes the temporary file of every output begun or committed and not published.
     void discard_unfinished();
 
-    // Begins `path`, writes `bytes` into it, flushes it to the disk and commits it; with `like`, a new file
-    // takes the owner, group and mode of that file (keep_attributes_of).
+    // Begins `path` (with `like`, as begin_writing does), writes `bytes` into it, flushes it to the disk
+    // and commits it.
     result<void> write_file(const QString& path, const QByteArray& bytes, const QString& like = {});
 
     // Begins `path` and binds a new output document of `doc` to its temporary file (create_new_pdf). Fails

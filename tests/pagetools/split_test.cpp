@@ -491,14 +491,14 @@ TEST(Split, ALinkPutAtTheFolderNameWhileTheJobRunsIsNotReplaced) {
     EXPECT_EQ(names_in(home), (std::vector<std::string>{"Pages from in", "Photos2026", "in.pdf", "moved"}));
 }
 
-// A folder shared by a group (0770), replaced by a re-split over the same piece names and then over new
-// ones, stays its owner's and its group's, and so do its pieces, as far as the user may give them: a group
-// the process is in, or, for the administrator, any owner and group.
+// A folder of the user's shared by a group (0770), replaced by a re-split over the same piece names and
+// then over new ones, stays its group's, and so do its pieces, as far as the user may give them: a group
+// the process is in, or, for the administrator, any group. (Another user's folder gives it nothing:
+// shared_folder_test.)
 TEST(Split, AReplacedFolderKeepsItsOwnerAndGroup) {
-    uid_t owner = ::geteuid();
+    const uid_t owner = ::geteuid();
     gid_t group = ::getegid();
     if (owner == 0) {
-        owner = 1234;
         group = 2345;
     } else {
         std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));

@@ -6,6 +6,7 @@
 #include "photos/photo_picture.h"
 #include "support/exfat_disk.h"
 #include "support/faulty_disk.h"
+#include "support/other_user.h"
 #include "support/small_disk.h"
 #include "support/test_paths.h"
 #include "support/test_scopes.h"
@@ -1202,6 +1203,61 @@ TEST(PhotoSave, AllAtOnceWithTheIndexList) {
     EXPECT_EQ(jfif_density(bytes_of(dir.filePath("out/c.jpg"))), 300);
     EXPECT_EQ(bytes_of(dir.filePath("out/list.txt")), QByteArray("a.jpg\r\nb.png\r\nc.tif\r\n"));
     EXPECT_FALSE(QFile::exists(dir.filePath("out/d.jpg")));
+}
+
+// In a folder shared with others (0777, not sticky), another user swaps each print's temporary for a link to
+// a private file of the user's while "All" runs: the private file keeps its bytes and its mode, no print is
+// published as that link, and the run says so instead of "Job completed.".
+TEST(PhotoSave, AllWritesNothingThroughALinkAnotherUserSwapsForAPrint) {
+    if (!mergix_test::can_act_as_other_user()) {
+        GTEST_SKIP() << "another user can be taken only by the administrator";
+    }
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString shared = dir.filePath("shared");
+    const QString vault = dir.filePath("private");
+    ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(vault));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(vault).constData(), 0700), 0);
+    const QString notes = vault + "/notes.txt";
+    write_bytes(notes, "the user's own notes");
+    ASSERT_EQ(::chmod(QFile::encodeName(notes).constData(), 0600), 0);
+    const QStringList photos{make_photo(dir.filePath("a.jpg"), coded_photo(400, 300)),
+                             make_photo(dir.filePath("b.png"), coded_photo(300, 400))};
+    save_settings s;
+    s.destination = shared;
+    s.width_mm = 35;
+    s.height_mm = 45;
+    s.crop.card = card_size(35, 45).value();
+    s.crop.print_width = 35;
+    s.crop.print_height = 45;
+    int swaps = 0;
+    mergix::job_handlers h;
+    // Each print is written by then and not yet in place: its temporary is renamed away and a link to the
+    // notes put at its name.
+    h.progress = [&](const mergix::job_progress&) {
+        for (const QString& name : QDir(shared).entryList(QDir::Hidden | QDir::Files | QDir::System)) {
+            if (name.contains(".mergix-tmp-") && !name.endsWith(".taken")) {
+                const QByteArray at = QFile::encodeName(shared + "/" + name);
+                swaps += mergix_test::as_other_user([&] {
+                    return ::rename(at.constData(), (at + ".taken").constData()) == 0 &&
+                           ::symlink(QFile::encodeName(notes).constData(), at.constData()) == 0;
+                });
+            }
+        }
+    };
+    const auto r = mergix::run_job(save_all_job(s, photos), h);
+    ASSERT_GE(swaps, 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("Unable to write a.jpg: its temporary file was replaced by something else "
+                                   "meanwhile."))
+        << r.message.toStdString();
+    EXPECT_EQ(bytes_of(notes), QByteArray("the user's own notes"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(notes).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(QFileInfo(shared + "/a.jpg").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(shared + "/a.jpg"));
 }
 
 // A batch goes on past a JPEG cut short: the photo is named and not counted, and the prints saved are whole

@@ -413,7 +413,7 @@ TEST(OutputWriter, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
         const job_result r = run_job(one_pdf_job({}, q(pdf), true, &ran, q(text)), handlers);
         ::umask(022);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
-        EXPECT_EQ(midway, std::vector<mode_t>(3, c.expected)); // the text's, the PDF's and the engine's
+        EXPECT_EQ(midway, std::vector<mode_t>(2, c.expected)); // the text's and the PDF's
         EXPECT_EQ(read_all(text), "text");
         EXPECT_EQ(frame_test::page_count(pdf), 1);
         EXPECT_EQ(mode_of(text), c.expected);
@@ -422,18 +422,19 @@ TEST(OutputWriter, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
     ::umask(before);
 }
 
-// A file replaced by an output stays its owner's and its group's, with its mode, so that a group-writable
-// proof in a shared folder stays one the group may change, also when the administrator replaced it; and a
-// hard link to it keeps the old content, as any other name of the replaced file does. The tools' outputs,
-// the engine's own output (the designer's run) and the program's text files (Save Settings, defaults)
-// each keep them.
-TEST(OutputWriter, AReplacedFileStaysItsOwnersAndAnotherNameOfItKeepsItsContent) {
+// A file of another user's replaced by an output gives it nothing: a tool's output and the engine's own (the
+// designer's run) are the user's with the umask's mode, since another's file at the name, open to all, says
+// nothing of how open the user's pages may be; the program's text files (Save Settings, defaults) stay the
+// owner's and the group's, with the mode, so that a group-writable settings file stays one the group may
+// change. A hard link to it keeps the old content, as any other name of the replaced file does.
+TEST(OutputWriter, AReplacedFileOfAnothersGivesAnOutputNothingAndAnotherNameOfItKeepsItsContent) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only the administrator may give a file to another user";
     }
     struct writer_case {
         const char* name;
         std::function<bool(const std::string& path)> write;
+        bool keeps_owner = false;
     };
     const writer_case writers[] = {
         {"a tool's PDF",
@@ -459,8 +460,9 @@ TEST(OutputWriter, AReplacedFileStaysItsOwnersAndAnotherNameOfItKeepsItsContent)
              return doc.create_new_pdf(path).ok() && doc.append_page().ok() && doc.close_file().ok();
          }},
         {"a text file of the program",
-         [](const std::string& path) { return write_text_file(q(path), "text").isEmpty(); }},
+         [](const std::string& path) { return write_text_file(q(path), "text").isEmpty(); }, true},
     };
+    const mode_t umask_before = ::umask(027);
     int n = 0;
     for (const writer_case& w : writers) {
         SCOPED_TRACE(w.name);
@@ -474,14 +476,15 @@ TEST(OutputWriter, AReplacedFileStaysItsOwnersAndAnotherNameOfItKeepsItsContent)
         ASSERT_TRUE(w.write(out));
         struct stat st {};
         ASSERT_EQ(::stat(out.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, 1234u);
-        EXPECT_EQ(st.st_gid, 5678u);
-        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_uid, w.keeps_owner ? 1234u : ::geteuid());
+        EXPECT_EQ(st.st_gid, w.keeps_owner ? 5678u : ::getegid());
+        EXPECT_EQ(st.st_mode & 07777, w.keeps_owner ? 0664u : 0640u);
         EXPECT_EQ(st.st_nlink, 1u);
         EXPECT_NE(read_all(out), "old");
         EXPECT_EQ(read_all(other), "old");
         EXPECT_EQ(listing(folder), (std::vector<std::string>{"proof of Monday.pdf", "proof.pdf"}));
     }
+    ::umask(umask_before);
 }
 
 TEST(OutputWriter, AKilledJobsTemporariesGoWithTheNextRunInTheirFolderAndALiveJobsStay) {

@@ -555,8 +555,9 @@ public:
     Status write_page_annots();
     Status write_outline(int file, FileImport& import);
     void discard_document();
-    // Starts the output document of create_new_pdf (`in_place`: of create_new_pdf_in_place).
-    Status start_output(const std::string& path, bool in_place);
+    // Starts the output document of create_new_pdf (with `in_place_fd`, the file to write into, of
+    // create_new_pdf_in_place).
+    Status start_output(const std::string& path, int in_place_fd);
     // The canonical path of an output named `path`.
     std::string output_target(const std::string& path);
     ImportFileData* current() const;
