@@ -19,7 +19,6 @@
 #include "support/small_disk.h"
 #include "tamil/tamil_text_file.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -374,26 +373,6 @@ TEST(failed_writes, every_tool_says_why) {
     }
 }
 
-namespace {
-
-// What lies in `folder` and below, hidden entries too, each with a digest of its bytes.
-std::map<std::string, std::string> entries_of(const QString& folder) {
-    std::map<std::string, std::string> found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(folder)");
-        found[QDir(folder).relativeFilePath(path).toStdString()] =
-            QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString() + ", " +
-            std::to_string(bytes.size()) + " bytes";
-    }
-    return found;
-}
-
-} // namespace
-
 // A disk that does not take what it is given, as a USB stick pulled while its cache is written back: every
 // tool says so and keeps the earlier output, which is still whole once the disk is mounted again; nothing of
 // the run is called done nor left behind.
@@ -407,37 +386,26 @@ TEST(failed_writes, what_the_disk_did_not_take_is_never_done) {
             continue;
         }
         SCOPED_TRACE(tool.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString folder = dir.filePath("stick");
-        ASSERT_TRUE(QDir().mkdir(folder));
         const int code =
-            mergix_test::checked_on_faulty_ext4(folder.toStdString(), [&](mergix_test::ext4_disk& disk) {
+            mergix_test::checked_on_faulty_stick([&](mergix_test::ext4_disk& disk, const std::string& stick) {
+                const QString folder = QString::fromStdString(stick);
                 const job j = tool.make(folder);
-                const QByteArray earlier = "the earlier output, which the disk holds\n";
                 if (tool.earlier) {
                     const QString path = QDir(folder).filePath(QString::fromLatin1(tool.earlier));
                     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-                    write_file(QFileInfo(path).path(), QFileInfo(path).fileName(), earlier);
+                    write_file(QFileInfo(path).path(), QFileInfo(path).fileName(), "the earlier output\n");
                 }
-                const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-                ASSERT_EQ(::syncfs(fd), 0);
-                ::close(fd);
-                const auto before = entries_of(folder);
-                disk.layer.fail("write", "disk.img");
-                const auto r = run_with(j, {true, true});
-                EXPECT_FALSE(r.result.ok)
-                    << r.result.message.toStdString() << " | " << r.questions.join(" / ").toStdString();
-                EXPECT_TRUE(
-                    QRegularExpression(
-                        QStringLiteral("^%1: the disk could not be read or written\\.$").arg(tool.failed))
-                        .match(r.result.message)
-                        .hasMatch())
-                    << r.result.message.toStdString();
-                disk.layer.heal();
-                ASSERT_TRUE(disk.remount());
-                // The disk holds what it held before the run: the earlier output whole, no temporary.
-                EXPECT_EQ(entries_of(folder), before);
+                mergix_test::expect_kept_through_failed_writes(disk, stick, [&] {
+                    const auto r = run_with(j, {true, true});
+                    EXPECT_FALSE(r.result.ok)
+                        << r.result.message.toStdString() << " | " << r.questions.join(" / ").toStdString();
+                    EXPECT_TRUE(
+                        QRegularExpression(
+                            QStringLiteral("^%1: the disk could not be read or written\\.$").arg(tool.failed))
+                            .match(r.result.message)
+                            .hasMatch())
+                        << r.result.message.toStdString();
+                });
             });
         if (code == mergix_test::no_faulty_disk) {
             GTEST_SKIP() << mergix_test::no_faulty_disk_words;
@@ -480,7 +448,7 @@ TEST(failed_writes, a_split_whose_fifteenth_rename_fails_leaves_the_earlier_spli
                 const auto first = run_with(split_job({"1", false}, in), {false});
                 ASSERT_TRUE(first.result.ok) << first.result.message.toStdString();
                 const QString pieces = QString::fromStdString(disk.backing()) + "/Split Files from big";
-                const auto before = entries_of(pieces);
+                const auto before = mergix_test::disk_entries(pieces.toStdString());
 
                 write_file(folder, "big.txt", records("new "));
                 disk.fail("rename", "big_015.txt");
@@ -496,13 +464,13 @@ TEST(failed_writes, a_split_whose_fifteenth_rename_fails_leaves_the_earlier_spli
                     EXPECT_EQ(datatools_test::read_file(pieces + "/big_003.txt"), "new 3");
                     EXPECT_EQ(datatools_test::read_file(pieces + "/big_004.txt"), "earlier 4");
                 } else {
-                    EXPECT_EQ(entries_of(pieces), before);
+                    EXPECT_EQ(mergix_test::disk_entries(pieces.toStdString()), before);
                 }
 
                 disk.heal();
                 const auto healed = run_with(split_job({"1", false}, in), {false, true});
                 ASSERT_TRUE(healed.result.ok) << healed.result.message.toStdString();
-                EXPECT_EQ(entries_of(pieces).size(), 30u);
+                EXPECT_EQ(mergix_test::disk_entries(pieces.toStdString()).size(), 30u);
                 EXPECT_EQ(datatools_test::read_file(pieces + "/big_015.txt"), "new 15");
             });
         if (code == mergix_test::no_faulty_disk) {

@@ -15,12 +15,15 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -258,6 +261,55 @@ inline int checked_on_faulty_ext4(const std::string& folder, const std::function
         checks(disk);
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
+}
+
+// What lies in `folder` and below, hidden entries too: each entry's path in it, with its size and a hash of
+// its bytes ("folder" for a folder).
+inline std::map<std::string, std::string> disk_entries(const std::string& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string what = "folder";
+        if (!e.is_directory()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            what = std::to_string(bytes.str().size()) + " bytes, hash " +
+                   std::to_string(std::hash<std::string>{}(bytes.str()));
+        }
+        found[std::filesystem::relative(e.path(), folder).string()] = what;
+    }
+    return found;
+}
+
+// As a stick pulled while the kernel writes its cache back: what lies on the ext4 disk `disk` at `folder` is
+// put on it, `run` runs while every write of the disk fails, and the disk, healed and mounted again, must
+// hold just what it held before: every earlier file byte for byte, no temporary.
+inline void expect_kept_through_failed_writes(ext4_disk& disk, const std::string& folder,
+                                              const std::function<void()>& run) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::syncfs(fd), 0);
+    ::close(fd);
+    const auto before = disk_entries(folder);
+    disk.layer.fail("write", "disk.img");
+    run();
+    disk.layer.heal();
+    ASSERT_TRUE(disk.remount());
+    EXPECT_EQ(disk_entries(folder), before);
+}
+
+// Runs `checks` on a new ext4 disk over the failing layer, at a folder of its own under the system's
+// temporary folder: 0 when they passed, 1 when one failed, or no_faulty_disk.
+inline int checked_on_faulty_stick(const std::function<void(ext4_disk&, const std::string& folder)>& checks) {
+    std::string base = std::filesystem::temp_directory_path().string() + "/mergix-stick-XXXXXX";
+    if (!::mkdtemp(base.data())) {
+        return no_faulty_disk;
+    }
+    const std::string folder = base + "/stick";
+    ::mkdir(folder.c_str(), 0755);
+    const int code = checked_on_faulty_ext4(folder, [&](ext4_disk& disk) { checks(disk, folder); });
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+    return code;
 }
 
 } // namespace mergix_test
