@@ -167,6 +167,7 @@ void defaults_window::build_defaults_tab(QWidget* page) {
 
     standard_sizes = place(new QComboBox(page), 546, 138, 150, 23, page_origin);
     standard_sizes->addItem(QStringLiteral("Add Standard Sizes"));
+    standard_sizes->setAccessibleName(QStringLiteral("Standard Sizes"));
     for (const standard_size& size : mergix::standard_sizes()) {
         standard_sizes->addItem(size.name);
     }

@@ -122,6 +122,9 @@ void pdf_view::create_controls() {
     measure_mode = place_named(this, new QComboBox, "measure_mode", 405, 450, 171, 20);
     measure_mode->addItems({"1 Point", "Distance - 2 Points", "Centre - 2 Points", "margins"});
     anchor = place_named(this, new QComboBox, "anchor", 405, 360, 171, 20);
+    measure_mode->setAccessibleName(QStringLiteral("Measure"));
+    anchor->setAccessibleName(QStringLiteral("Measure From"));
+    zoom->setAccessibleName(QStringLiteral("Zoom"));
     anchor->addItems({"Top Left", "Top Right", "Bottom Left", "Bottom Right"});
     const int frame_left[] = {549, 537, 525, 515};
     for (int i = 0; i < 4; ++i) {
