@@ -149,6 +149,7 @@ void designer_elements_tab::create_controls(drop_button* action_button, QProgres
                                    "[$all], [$reset]"),
                     206, 170, 635, 20, centred);
     field_names = place(new QComboBox, "field_names", 461, 150, 154, 20);
+    field_names->setAccessibleName(QStringLiteral("Fields"));
     PushButton4 = place(new QPushButton(QStringLiteral("++")), "PushButton4", 187, 126, 37, 20);
     save_settings = place(new QPushButton(QStringLiteral("Save")), "save_settings", 119, 87, 50, 20);
     load_settings = place(new QPushButton(QStringLiteral("Load")), "load_settings", 173, 87, 50, 20);

@@ -73,6 +73,7 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     measure_mode->setAccessibleName(QStringLiteral("Measure"));
     anchor->setAccessibleName(QStringLiteral("Measure From"));
     zoom->setAccessibleName(QStringLiteral("Zoom"));
+    page_field->setAccessibleName(QStringLiteral("Page"));
     pdf_canvas = new pdf_canvas_widget(view_, preview_area_);
     pdf_canvas->setObjectName(QStringLiteral("pdf_canvas"));
     pdf_canvas->move(0, 0);

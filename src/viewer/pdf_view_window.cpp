@@ -84,6 +84,7 @@ void pdf_view::create_controls() {
     Label2 = place_named_label(this, "Label2", QStringLiteral("PDF Filename"), 477, 119, 100, right);
     page_field = place_named(this, new QLineEdit(QStringLiteral("1")), "page_field", 691, 257, 40, 22);
     page_field->setAlignment(right);
+    page_field->setAccessibleName(QStringLiteral("Page"));
     Prev_button = place_named_button(this, "Prev_button", "<", 639, 256, 40);
     first_button = place_named_button(this, "first_button", "<<", 593, 256, 40);
     next_button = place_named_button(this, "next_button", ">", 737, 258, 40);

@@ -276,8 +276,7 @@ TEST(ScreenFit, OnASmallScreenWithATitleBarEveryWindowIsWholeWithItsFrame) {
         // The manager frames the window once it has shown; the window fits again then.
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().height() > window->height() + 10; }))
             << name;
-        QTest::qWait(300);
-        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 5000))
             << name << ": frame " << window->frameGeometry().width() << "x"
             << window->frameGeometry().height() << "+" << window->frameGeometry().x() << "+"
             << window->frameGeometry().y();

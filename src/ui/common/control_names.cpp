@@ -186,12 +186,14 @@ QString captions_beside(const QWidget* control) {
             continue;
         }
         // A unit or a hint ends the sentence of the control on its left. A check box is the caption of the
-        // field right beside it or under it, not of a row, a column or a table.
+        // field right beside it or set under it, not of a row, a column or a table.
         const auto* text = qobject_cast<const QLabel*>(label);
         const QRect at = label->geometry();
         if (!is_unit_word(caption_of(label)) && !(text != nullptr && is_hint(text))) {
             left.take(label, gap_left(place, at), 40);
-            if (text != nullptr || qobject_cast<const QAbstractItemView*>(control) == nullptr) {
+            const bool under_box = qobject_cast<const QAbstractItemView*>(control) == nullptr &&
+                                   std::abs(at.left() - place.left()) <= 20;
+            if (text != nullptr || under_box) {
                 above.take(label, gap_above(place, at), 16);
             }
             if (text != nullptr) {
