@@ -66,8 +66,9 @@ QString data_file_path(const QString& name) {
 }
 
 QStringList data_file_names() {
-    return {QStringLiteral("defaults.txt"), QStringLiteral("pref.txt"), QStringLiteral("spot.txt"),
-            QStringLiteral("start_pdfo.pdf"), QStringLiteral("description.txt")};
+    return {QStringLiteral("defaults.txt"),    QStringLiteral("pref.txt"),
+            QStringLiteral("spot.txt"),        QStringLiteral("start_pdfo.pdf"),
+            QStringLiteral("description.txt"), QStringLiteral("defaults_not_saved.txt")};
 }
 
 QByteArray start_pdf_bytes() {

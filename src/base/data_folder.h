@@ -1,4 +1,5 @@
-// Where the program keeps its files (defaults.txt, pref.txt, spot.txt, start_pdfo.pdf, description.txt).
+// Where the program keeps its files (defaults.txt, pref.txt, spot.txt, start_pdfo.pdf, description.txt, and
+// defaults_not_saved.txt while a session's end has dropped the DEFAULTS window's changes unseen).
 #pragma once
 
 #include <QByteArray>

@@ -48,6 +48,7 @@ vcard::vcard(program_settings& settings, QWidget* parent) : tool_window(settings
     new_button = button(page, QStringLiteral("NEW"), 326, 105, 239);
     PushButton2 = button(page, QStringLiteral("Data File"), 267, 138, 80);
     field_names = place(new QComboBox(page), 359, 137, 267, 20, page_origin);
+    field_names->setAccessibleName(QStringLiteral("Field Names"));
     vcard_list = place(new QTableWidget(0, 3, page), 234, 169, 425, 258, page_origin);
     vcard_list->setHorizontalHeaderLabels(
         {QStringLiteral("Field Name"), QStringLiteral("Field ID"), QStringLiteral("Field Description")});

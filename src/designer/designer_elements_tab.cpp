@@ -135,6 +135,7 @@ designer_elements_tab::designer_elements_tab(job_form& form, drop_button* action
 void designer_elements_tab::create_controls(drop_button* action_button, QProgressBar* progress) {
     // The element table and its buttons.
     variable_type = place(new QComboBox, "variable_type", 56, 150, 119, 20);
+    variable_type->setAccessibleName(QStringLiteral("Variable Type"));
     variable_box = place(new QTableWidget, "variable_box", 50, 190, 799, 98);
     PushButton1 = place(new QPushButton(QStringLiteral("+")), "PushButton1", 187, 152, 37, 20);
     PushButton2 = place(new QPushButton(QStringLiteral("-")), "PushButton2", 241, 152, 37, 20);
@@ -148,6 +149,7 @@ void designer_elements_tab::create_controls(drop_button* action_button, QProgres
                                    "[$all], [$reset]"),
                     206, 170, 635, 20, centred);
     field_names = place(new QComboBox, "field_names", 461, 150, 154, 20);
+    field_names->setAccessibleName(QStringLiteral("Fields"));
     PushButton4 = place(new QPushButton(QStringLiteral("++")), "PushButton4", 187, 126, 37, 20);
     save_settings = place(new QPushButton(QStringLiteral("Save")), "save_settings", 119, 87, 50, 20);
     load_settings = place(new QPushButton(QStringLiteral("Load")), "load_settings", 173, 87, 50, 20);

@@ -55,6 +55,7 @@ designer_layout_tab::designer_layout_tab(job_form& form, QWidget* parent) : desi
     lunits2 = place_label("lunits2", form_.job.unit, 608, 211, 34, 20);
     layout = place(new QCheckBox(QStringLiteral("LAYOUT")), "layout", 296, 104, 77, 20);
     set_names = place(new QComboBox, "set_names", 456, 104, 140, 20);
+    set_names->setAccessibleName(QStringLiteral("Sheet Sizes"));
     template_button =
         place(new drop_button(QStringLiteral("Template")), "template_button", 646, 190, 100, 63);
     sheetx = place(new measure_n, "sheetx", 296, 157, 60, 22);

@@ -70,6 +70,10 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     Label38 = place_label("Label38", QStringLiteral("X"), 665, 338, 60, 20, centred);
     Label39 = place_label("Label39", QStringLiteral("Y"), 737, 338, 60, 20, centred);
     measure_mode = place(new QComboBox, "measure_mode", 410, 449, 120, 20);
+    measure_mode->setAccessibleName(QStringLiteral("Measure"));
+    anchor->setAccessibleName(QStringLiteral("Measure From"));
+    zoom->setAccessibleName(QStringLiteral("Zoom"));
+    page_field->setAccessibleName(QStringLiteral("Page"));
     pdf_canvas = new pdf_canvas_widget(view_, preview_area_);
     pdf_canvas->setObjectName(QStringLiteral("pdf_canvas"));
     pdf_canvas->move(0, 0);

@@ -161,6 +161,9 @@ void single_copy::build() {
     repeat->addItems({QStringLiteral("Repeat Off"), QStringLiteral("Repeat On"), QStringLiteral("Page Wise"),
                       QStringLiteral("Column Wise"), QStringLiteral("Row Wise")});
     duplex = box("Duplex", 300, 370, 70, true);
+    job_desc_size->setAccessibleName(QStringLiteral("Job Text Size"));
+    repeat->setAccessibleName(QStringLiteral("Repeat"));
+    job_location->setAccessibleName(QStringLiteral("Job Text Place"));
     cut_stack = box("Cut && Stack", 410, 370, 191, true);
     flip_back = box("Flip Back", 300, 395, 100);
     auto_rotate = box("Auto Rotate", 410, 395, 100, true);

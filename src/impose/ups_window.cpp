@@ -224,6 +224,9 @@ void ups_window::build_marks_and_modes(QWidget* page, QPoint o) {
                o, 10);
     plate_desc = place(new QLineEdit(page), 489, 326, 315, 22, o);
     plate_desc_size = number_field(page, QStringLiteral("36"), 807, 326, 40, o);
+    plate_desc->setAccessibleName(QStringLiteral("Plate Text"));
+    job_desc_size->setAccessibleName(QStringLiteral("Job Text Size"));
+    plate_desc_size->setAccessibleName(QStringLiteral("Plate Text Size"));
 }
 
 void ups_window::event_open() {

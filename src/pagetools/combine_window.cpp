@@ -226,6 +226,9 @@ void combine_window::build() {
     ply->setAlignment(Qt::AlignRight);
     top_bottom = mergix::place(new QComboBox(page), 340, 402, 130, 22);
     top_bottom->addItems({QStringLiteral("as Foreground"), QStringLiteral("as Background")});
+    plx->setAccessibleName(place->text() + QStringLiteral(" X"));
+    ply->setAccessibleName(place->text() + QStringLiteral(" Y"));
+    top_bottom->setAccessibleName(place->text());
     place_caption(page, QStringLiteral("Align"), 475, 402, 45);
     align = mergix::place(new QComboBox(page), 525, 402, 130, 22);
     align->addItems({QStringLiteral("Left Bottom"), QStringLiteral("Centre Bottom"),

@@ -61,6 +61,7 @@ page_tool_window::page_tool_window(program_settings& settings, QWidget* parent)
         452, 396, Qt::AlignCenter);
     fixed_tab_page::sized(drop_hint, 11);
     ex_pages = page->put(new QLineEdit(page), 252, 242, 396, 22);
+    ex_pages->setAccessibleName(QStringLiteral("Pages"));
     Label13 = page->caption(list_hint, 70, 268, 760, Qt::AlignCenter);
     fixed_tab_page::sized(Label13, 10);
 

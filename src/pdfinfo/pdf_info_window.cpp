@@ -84,6 +84,7 @@ void pdf_info::create_controls() {
     view_bbox = place_named_button(this, "view_bbox", "Bounding Box", 670, 305, 110);
     page_no = place_named(this, new QLineEdit(QStringLiteral("1")), "page_no", 670, 335, 110, 22);
     page_no->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    page_no->setAccessibleName(QStringLiteral("Page Number"));
     image_count = place_named_label(this, "image_count", {}, 670, 365, 110, centred);
     Canvas1 = place_named(this, new QLabel, "Canvas1", 785, 60, 50, 50);
     if (const QImage* logo = logo_picture()) {

@@ -342,11 +342,15 @@ void photos_window::build() {
         drawphoto();
     };
 
-    place(new QGroupBox(QStringLiteral("Crop"), page), 450, 205, 115, 105);
+    const auto* crop = place(new QGroupBox(QStringLiteral("Crop"), page), 450, 205, 115, 105);
     auto* anchor_group = new QButtonGroup(this);
+    const QString rows[] = {QStringLiteral("Top"), QStringLiteral("Centre"), QStringLiteral("Bottom")};
+    const QString columns[] = {QStringLiteral("Left"), QStringLiteral("Centre"), QStringLiteral("Right")};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             anchors[r][c] = place(new QRadioButton(page), 467 + 30 * c, 228 + 25 * r, 20, 20);
+            anchors[r][c]->setAccessibleName(crop->title() + QLatin1Char(' ') + rows[r] + QLatin1Char(' ') +
+                                             columns[c]);
             anchor_group->addButton(anchors[r][c]);
             connect(anchors[r][c], &QRadioButton::toggled, this, [this, r, c](bool on) {
                 if (on) {
@@ -358,6 +362,7 @@ void photos_window::build() {
     PushButton3 = place(new QPushButton(QStringLiteral("Rotate CW"), page), 580, 215, 100, 26);
     PushButton4 = place(new QPushButton(QStringLiteral("Rotate CCW"), page), 580, 275, 100, 26);
     rang = place(new QLineEdit(QStringLiteral("90"), page), 690, 246, 38, 22);
+    rang->setAccessibleName(QStringLiteral("Rotate by Degrees"));
     connect(PushButton3, &QPushButton::clicked, this, [this] { rotate(1); });
     connect(PushButton4, &QPushButton::clicked, this, [this] { rotate(-1); });
 

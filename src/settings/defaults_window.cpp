@@ -1,6 +1,7 @@
 #include "settings/defaults_window.h"
 
 #include "base/color_text.h"
+#include "base/data_folder.h"
 #include "base/error_words.h"
 #include "base/file_types.h"
 #include "base/measure_text.h"
@@ -20,13 +21,16 @@
 #include "ui/common/place.h"
 #include "ui/common/tool_window.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -173,6 +177,7 @@ void defaults_window::build_defaults_tab(QWidget* page) {
 
     standard_sizes = place(new QComboBox(page), 546, 138, 150, 23, page_origin);
     standard_sizes->addItem(QStringLiteral("Add Standard Sizes"));
+    standard_sizes->setAccessibleName(QStringLiteral("Standard Sizes"));
     for (const standard_size& size : mergix::standard_sizes()) {
         standard_sizes->addItem(size.name);
     }
@@ -373,6 +378,16 @@ void defaults_window::set_focus_order() {
 
 void defaults_window::connect_handlers() {
     connect(save_button, &QPushButton::clicked, this, &defaults_window::save_button_action);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        const bool may_ask = manager.allowsInteraction();
+        const bool ends = session_ending(may_ask);
+        if (may_ask) {
+            manager.release();
+        }
+        if (!ends) {
+            manager.cancel();
+        }
+    });
     connect(set_name, &QLineEdit::textChanged, this, &defaults_window::name_changed);
     connect(paper_names, &QTableWidget::itemSelectionChanged, this, [this] { preset_chosen(paper_names); });
     connect(plate_names, &QTableWidget::itemSelectionChanged, this, [this] { preset_chosen(plate_names); });
@@ -528,6 +543,38 @@ bool defaults_window::cancel_close() {
 
 bool defaults_window::may_close() {
     return !cancel_close();
+}
+
+namespace {
+
+const QString not_saved_note = QStringLiteral("defaults_not_saved.txt");
+
+} // namespace
+
+bool defaults_window::session_ending(bool may_ask) {
+    if (!save_button->isEnabled()) {
+        return true;
+    }
+    if (may_ask) {
+        return !cancel_close();
+    }
+    QFile note(data_file_path(not_saved_note));
+    if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning("The note that the defaults were not saved cannot be written: %s",
+                 qPrintable(note.errorString()));
+    }
+    return true;
+}
+
+std::optional<QString> defaults_not_saved_message() {
+    const QString path = data_file_path(not_saved_note);
+    if (!QFileInfo::exists(path)) {
+        return std::nullopt;
+    }
+    QFile::remove(path);
+    return QStringLiteral(
+        "The changes in the DEFAULTS window were not saved: the desktop session ended while "
+        "it was open.");
 }
 
 // Presets.

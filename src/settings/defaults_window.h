@@ -46,6 +46,12 @@ public:
     explicit defaults_window(program_settings& settings, QWidget* parent = nullptr);
     ~defaults_window() override;
 
+    // The desktop session ends (a logout) while the window is open. With changes not saved the window asks
+    // "Quit without saving changes ?" as its close box does where the session manager lets it ask
+    // (`may_ask`), and false, for No, keeps the session. Where it may not ask, defaults.txt stays as it was
+    // and the next start says that the changes were not saved (defaults_not_saved_message).
+    bool session_ending(bool may_ask);
+
     // Window properties.
     int crow = -1; // the spot_box row last clicked; -1 when none is chosen
     QString last_units;
@@ -177,5 +183,9 @@ private:
 
 // The open defaults window, or a new one (deleted when it closes).
 defaults_window* defaults_instance(program_settings& settings);
+
+// What the start says when a session's end dropped the DEFAULTS window's changes without asking, once:
+// nothing otherwise.
+std::optional<QString> defaults_not_saved_message();
 
 } // namespace mergix

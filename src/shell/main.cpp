@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     mergix::prepare_process();
     QApplication app(argc, argv);
     mergix::keep_numbers_locale_free();
-    QApplication::setFont(mergix::program_face());
+    mergix::keep_program_face();
     QApplication::setApplicationName(QStringLiteral("mergix"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     mergix::install_prompter(std::make_unique<mergix::qt_prompter>());

@@ -4,6 +4,7 @@
 #include "base/product.h"
 #include "base/prompter.h"
 #include "base/yes_no.h"
+#include "settings/defaults_window.h"
 #include "shell/qt_edit_menu.h"
 #include "shell/startup.h"
 #include "ui/common/place.h"
@@ -102,6 +103,9 @@ bool main_menu::start_up() {
     const startup_result result = run_startup(session_.settings);
     for (const QString& message : result.messages) {
         current_prompter().message(message);
+    }
+    if (const auto not_saved = defaults_not_saved_message()) {
+        current_prompter().message(*not_saved);
     }
     const program_settings& g = session_.settings;
     copyright_label_->setText(copyright_text());

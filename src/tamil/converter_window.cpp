@@ -149,6 +149,10 @@ converter_window::converter_window(program_settings& settings, QWidget* parent)
     in_encode->addItem(QStringLiteral("UNICODE"));
     out_encode = place(new QComboBox(p), 529, 131, 99, 20, o);
     out_encode->addItems({QStringLiteral("TAM"), QStringLiteral("TACE")});
+    in_encode->setAccessibleName(QStringLiteral("Input Encoding"));
+    in_file_encoding->setAccessibleName(QStringLiteral("Input File Encoding"));
+    out_file_encoding->setAccessibleName(QStringLiteral("Output File Encoding"));
+    out_encode->setAccessibleName(QStringLiteral("Output Encoding"));
     open_file = place(new QPushButton(QStringLiteral("Open File"), p), 68, 107, 100, 20, o);
     Label3 = place(label(p, "Filename", Qt::AlignRight), 38, 74, 62, 20, o);
     out_length = place(counter(p), 344, 377, 80, 22, o);
@@ -169,6 +173,8 @@ converter_window::converter_window(program_settings& settings, QWidget* parent)
     p = fonts_page;
     e_menu = place(new QComboBox(p), 160, 132, 102, 20, o);
     font_menu = place(new QComboBox(p), 274, 132, 309, 20, o);
+    e_menu->setAccessibleName(QStringLiteral("Encoding"));
+    font_menu->setAccessibleName(QStringLiteral("Font"));
     filter_text = place(new QLineEdit(p), 426, 100, 123, 22, o);
     begins = place(new QCheckBox(QStringLiteral("Filter Begins with"), p), 293, 101, 131, 20, o);
     PushButton1 = place(new QPushButton(QStringLiteral("Set Font"), p), 325, 187, 80, 20, o);

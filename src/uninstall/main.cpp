@@ -39,7 +39,7 @@ public:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     mergix::keep_numbers_locale_free();
-    QApplication::setFont(mergix::program_face());
+    mergix::keep_program_face();
     QApplication::setApplicationName(QStringLiteral("mergix-uninstall"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
     mergix::install_prompter(std::make_unique<message_box_prompter>());

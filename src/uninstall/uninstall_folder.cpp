@@ -97,11 +97,14 @@ bool is_preset_line(const QString& line) {
 // Whether the bytes of the data file `name` are in the form the program writes it: start_pdfo.pdf byte
 // for byte; defaults.txt of its font, SQL and preset lines; spot.txt of colour lines "name|0-<CMYK>"
 // (flag 0 or 1); pref.txt of one line of "key~value" items joined by "|"; description.txt of one line, the
-// job and the plate description joined by "|". A user's file of one of these names in any other form is
-// not the program's.
+// job and the plate description joined by "|"; defaults_not_saved.txt empty. A user's file of one of these
+// names in any other form is not the program's.
 bool written_by_program(const QString& name, const QByteArray& bytes) {
     if (name == QStringLiteral("start_pdfo.pdf")) {
         return bytes == start_pdf_bytes();
+    }
+    if (name == QStringLiteral("defaults_not_saved.txt")) {
+        return bytes.isEmpty();
     }
     const std::optional<QStringList> lines = text_lines_of(bytes);
     if (!lines) {

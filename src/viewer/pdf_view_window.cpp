@@ -84,6 +84,7 @@ void pdf_view::create_controls() {
     Label2 = place_named_label(this, "Label2", QStringLiteral("PDF Filename"), 477, 119, 100, right);
     page_field = place_named(this, new QLineEdit(QStringLiteral("1")), "page_field", 691, 257, 40, 22);
     page_field->setAlignment(right);
+    page_field->setAccessibleName(QStringLiteral("Page"));
     Prev_button = place_named_button(this, "Prev_button", "<", 639, 256, 40);
     first_button = place_named_button(this, "first_button", "<<", 593, 256, 40);
     next_button = place_named_button(this, "next_button", ">", 737, 258, 40);
@@ -122,6 +123,9 @@ void pdf_view::create_controls() {
     measure_mode = place_named(this, new QComboBox, "measure_mode", 405, 450, 171, 20);
     measure_mode->addItems({"1 Point", "Distance - 2 Points", "Centre - 2 Points", "margins"});
     anchor = place_named(this, new QComboBox, "anchor", 405, 360, 171, 20);
+    measure_mode->setAccessibleName(QStringLiteral("Measure"));
+    anchor->setAccessibleName(QStringLiteral("Measure From"));
+    zoom->setAccessibleName(QStringLiteral("Zoom"));
     anchor->addItems({"Top Left", "Top Right", "Bottom Left", "Bottom Right"});
     const int frame_left[] = {549, 537, 525, 515};
     for (int i = 0; i < 4; ++i) {

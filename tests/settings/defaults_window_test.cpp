@@ -462,6 +462,34 @@ TEST_F(DefaultsWindow, CloseQuestionAndClear) {
     EXPECT_EQ(settings.pref_unit, "mm");
 }
 
+// A logout with changes pending asks as the close box does where the session manager lets the window ask (No
+// keeps the session); where it may not ask, defaults.txt stays as it was and the next start says so, once.
+TEST_F(DefaultsWindow, TheSessionsEndAsksOrKeepsTheFile) {
+    const QByteArray saved = "default_font~Arial,Normal,10\r\ndefault_sql~h,1,,,\r\nA:type:sheet\r\n";
+    write_file("defaults.txt", saved);
+    defaults_window w(settings);
+    EXPECT_TRUE(w.session_ending(true)); // nothing pending: nothing asked
+    EXPECT_TRUE(prompter->messages.isEmpty());
+    w.font_menu->setCurrentText("Helvetica");
+    ASSERT_TRUE(w.save_button->isEnabled());
+
+    prompter->yes_no_answers = {false};
+    EXPECT_FALSE(w.session_ending(true));
+    EXPECT_EQ(prompter->messages, QStringList{"Quit without saving changes ?"});
+    prompter->yes_no_answers = {true};
+    EXPECT_TRUE(w.session_ending(true));
+    EXPECT_EQ(defaults_not_saved_message(), std::nullopt); // the user saw it
+
+    prompter->messages.clear();
+    EXPECT_TRUE(w.session_ending(false));
+    EXPECT_TRUE(prompter->messages.isEmpty());
+    EXPECT_EQ(read_file("defaults.txt"), saved);
+    const std::optional<QString> next_start = defaults_not_saved_message();
+    ASSERT_TRUE(next_start.has_value());
+    EXPECT_TRUE(next_start->contains("were not saved")) << next_start->toStdString();
+    EXPECT_EQ(defaults_not_saved_message(), std::nullopt);
+}
+
 TEST_F(DefaultsWindow, ExportAndImport) {
     write_file("defaults.txt", two_whole_presets());
     defaults_window w(settings);

@@ -1,6 +1,7 @@
 // Every caption of every tool window is shown whole: the text of each visible label, push button, check box,
 // radio button and group box title, measured with its font, fits the rectangle its style draws it in, on
 // every page of every tab panel, at the window's designed size.
+#include "base/program_face.h"
 #include "base/program_settings.h"
 #include "shell/tool_table.h"
 #include "support/test_paths.h"
@@ -201,9 +202,8 @@ QStringList cut_captions(QWidget& window) {
     return cut;
 }
 
-} // namespace
-
-TEST(ToolWindows, EveryCaptionIsShownWhole) {
+// Shows every tool window and expects each caption on each of its pages whole; `pictures` names its pictures.
+void expect_every_caption_whole(const std::string& pictures) {
     mergix_test::scripted_prompts prompts;
     program_settings settings;
     settings.pref_unit = QStringLiteral("mm");
@@ -214,7 +214,7 @@ TEST(ToolWindows, EveryCaptionIsShownWhole) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << tool.name.toStdString();
         EXPECT_EQ(window->size(), designed) << tool.name.toStdString();
-        const std::string base = "shell/captions_" + tool.name.toStdString();
+        const std::string base = "shell/" + pictures + "_" + tool.name.toStdString();
         mergix_test::save_window_picture(*window, base + ".png");
         QStringList cut = cut_captions(*window);
         for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
@@ -237,4 +237,23 @@ TEST(ToolWindows, EveryCaptionIsShownWhole) {
         EXPECT_TRUE(cut.isEmpty()) << tool.name.toStdString() << ":\n  " << cut.join("\n  ").toStdString();
         window->close();
     }
+}
+
+} // namespace
+
+TEST(ToolWindows, EveryCaptionIsShownWhole) {
+    expect_every_caption_whole("captions");
+}
+
+// A platform theme sets its font (qt6ct: 11 or 16 points) as the application font once the program runs: the
+// program's face comes back, and every caption stays whole.
+TEST(ToolWindows, EveryCaptionIsShownWholeUnderAThemesFont) {
+    for (const int points : {11, 16}) {
+        SCOPED_TRACE(points);
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::font(), program_face());
+        expect_every_caption_whole("captions_theme_" + std::to_string(points) + "pt");
+    }
+    QApplication::setFont(program_face());
 }

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -198,6 +199,95 @@ TEST(ScreenFit, EveryToolWindowAtTwiceTheScaleReachesEveryButton) {
                     << name << ": " << buttons[i]->text().toStdString();
             }
         }
+        window->close();
+    }
+}
+
+namespace {
+
+// Runs this test again in a test program of its own on an X server of 800 x 600 with a window manager that
+// frames its windows with a title bar (Xvfb and openbox); true once it has (the caller is done).
+bool ran_under_a_window_manager() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        return false;
+    }
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    EXPECT_TRUE(server.waitForStarted()) << "Xvfb (setup installs it)";
+    QString display;
+    while (display.isEmpty() && server.waitForReadyRead(10000)) {
+        display = QString::fromLatin1(server.readAllStandardOutput()).trimmed();
+    }
+    EXPECT_FALSE(display.isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QLatin1Char(':') + display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess manager;
+    manager.setProcessEnvironment(env);
+    manager.start(QStringLiteral("openbox"), {});
+    EXPECT_TRUE(manager.waitForStarted()) << "openbox (setup installs it)";
+    QTest::qWait(500); // the manager takes the screen
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    EXPECT_TRUE(child.waitForFinished(300000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    manager.kill();
+    manager.waitForFinished();
+    server.kill();
+    server.waitForFinished();
+    return true;
+}
+
+} // namespace
+
+// On an 800 x 600 screen, under a window manager whose title bar frames each window, every tool window and
+// the launcher fit the screen with their frame: the whole window, its scroll bars with it, is on the screen,
+// where the mouse reaches it.
+TEST(ScreenFit, OnASmallScreenWithATitleBarEveryWindowIsWholeWithItsFrame) {
+    if (ran_under_a_window_manager()) {
+        return;
+    }
+    mergix_test::scripted_prompts prompts;
+    mergix_test::data_dir_setting data_dir;
+    data_dir.set(QString::fromStdString(mergix_test::output_path("data")));
+    program_settings settings;
+    settings.pref_unit = QStringLiteral("mm");
+    session state;
+    std::vector<std::pair<std::string, std::function<QWidget*()>>> windows{
+        {"launcher", [&state] { return new main_menu(state); }}};
+    for (const launcher_tool& tool : tool_table()) {
+        windows.emplace_back(tool.name.toStdString(),
+                             [&settings, make = tool.make] { return make(settings, nullptr); });
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& [name, make] : windows) {
+        const std::unique_ptr<QWidget> window(make());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << name;
+        // The manager frames the window once it has shown; the window fits again then.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().height() > window->height() + 10; }))
+            << name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 5000))
+            << name << ": frame " << window->frameGeometry().width() << "x"
+            << window->frameGeometry().height() << "+" << window->frameGeometry().x() << "+"
+            << window->frameGeometry().y();
+        for (const char* bar : {"screen_fit_down", "screen_fit_across"}) {
+            const auto* scroll = window->findChild<QScrollBar*>(QLatin1String(bar));
+            if (scroll != nullptr && scroll->isVisible()) {
+                EXPECT_TRUE(screen.contains(QRect(scroll->mapToGlobal(QPoint(0, 0)), scroll->size())))
+                    << name << ": " << bar;
+            }
+        }
+        mergix_test::save_window_picture(*window, "framed_800x600_" + name + ".png");
         window->close();
     }
 }

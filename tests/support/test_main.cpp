@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     mergix::keep_numbers_locale_free();            // as the program does
-    QApplication::setFont(mergix::program_face()); // as the program does
+    mergix::keep_program_face(); // as the program does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

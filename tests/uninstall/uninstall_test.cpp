@@ -53,6 +53,7 @@ protected:
             {QStringLiteral("spot.txt"), "Gold|1-0 .2 .8 0\r\nGrey|0-0 0 0 .5"},
             {QStringLiteral("start_pdfo.pdf"), start_pdf_bytes()},
             {QStringLiteral("description.txt"), "Job [date]|Plate 1"},
+            {QStringLiteral("defaults_not_saved.txt"), ""},
         };
         for (const QString& name : data_file_names()) {
             write(folder + QLatin1Char('/') + name, contents.value(name));
@@ -106,8 +107,10 @@ TEST_F(Uninstall, SomeFilesMissingStillUninstalls) {
         ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + QLatin1String(name)));
     }
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
-    EXPECT_EQ(r.message,
-              "mergix Uninstalled.\nRemoved: spot.txt, start_pdfo.pdf and the folder " + folder + ".");
+    EXPECT_EQ(
+        r.message,
+        "mergix Uninstalled.\nRemoved: spot.txt, start_pdfo.pdf, defaults_not_saved.txt and the folder " +
+            folder + ".");
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
@@ -135,9 +138,11 @@ TEST_F(Uninstall, ReportsFilesThatCannotBeRemoved) {
     };
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"), refuse_spot);
     EXPECT_EQ(r.result, uninstall_report::outcome::incomplete);
-    EXPECT_EQ(r.message, "mergix was not completely uninstalled. Its data folder is kept:\n" + folder +
-                             "\nRemoved: defaults.txt, pref.txt, start_pdfo.pdf, description.txt" +
-                             "\nCould not be removed: spot.txt (Permission denied)");
+    EXPECT_EQ(
+        r.message,
+        "mergix was not completely uninstalled. Its data folder is kept:\n" + folder +
+            "\nRemoved: defaults.txt, pref.txt, start_pdfo.pdf, description.txt, defaults_not_saved.txt" +
+            "\nCould not be removed: spot.txt (Permission denied)");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/spot.txt")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/defaults.txt")));
 }
@@ -197,9 +202,11 @@ TEST_F(Uninstall, FollowsNoLinkOutOfTheFolder) {
 
     const uninstall_report r = uninstall_data_folder(folder, QStringLiteral("mergix"));
     EXPECT_EQ(r.result, uninstall_report::outcome::incomplete);
-    EXPECT_EQ(r.message, "mergix was not completely uninstalled. Its data folder is kept:\n" + folder +
-                             "\nRemoved: defaults.txt, pref.txt, start_pdfo.pdf, description.txt" +
-                             "\nNot written by mergix, left in place: shared, spot.txt");
+    EXPECT_EQ(
+        r.message,
+        "mergix was not completely uninstalled. Its data folder is kept:\n" + folder +
+            "\nRemoved: defaults.txt, pref.txt, start_pdfo.pdf, description.txt, defaults_not_saved.txt" +
+            "\nNot written by mergix, left in place: shared, spot.txt");
     EXPECT_EQ(QDir(outside).entryList(QDir::Files), (QStringList{"defaults.txt", "spot.txt"}));
     QFile kept(outside + QStringLiteral("/spot.txt"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

@@ -39,6 +39,13 @@ protected:
         if (watched == window_ && event->type() == QEvent::Resize && built_.isValid()) {
             resized();
         }
+        // The window manager puts its frame around the window after it shows: the window fits again with it.
+        if (watched == window_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == QEvent::WindowActivate || event->type() == QEvent::UpdateRequest) &&
+            built_.isValid() && !fitting_ && frame_size() != frame_) {
+            QTimer::singleShot(0, this, [this] { framed(); });
+        }
         if (watched == content_ && event->type() == QEvent::Resize && built_.isValid()) {
             place_bars();
         }
@@ -89,6 +96,9 @@ private:
         }
     }
 
+    // What the window manager's frame (its title bar, its borders) adds to the window.
+    QSize frame_size() const { return window_->frameGeometry().size() - window_->geometry().size(); }
+
     int bar_width() const {
         return content_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, content_);
     }
@@ -109,8 +119,8 @@ private:
         if (screen == nullptr || !built_.isValid()) {
             return;
         }
-        const QSize frame = window_->frameGeometry().size() - window_->geometry().size();
-        const QSize room = screen->availableGeometry().size() - frame - around_;
+        frame_ = frame_size();
+        const QSize room = screen->availableGeometry().size() - frame_ - around_;
         const QSize wanted = (fixed_ ? built_ : size_ - around_).boundedTo(room);
         const auto [down, across] = bars_for(wanted);
         const int bar = bar_width();
@@ -141,6 +151,25 @@ private:
         }
         fitting_ = false;
         place_bars();
+    }
+
+    // The window manager has put its frame around the window: the window fits the screen with it, and where
+    // the manager placed it with its frame (its title bar, with the close box) off the free area of the
+    // screen, it is moved onto it, as far as it fits.
+    void framed() {
+        refit();
+        const QScreen* screen = window_->screen();
+        if (screen == nullptr || frame_.isEmpty()) {
+            return;
+        }
+        const QRect area = screen->availableGeometry();
+        const QRect frame = window_->frameGeometry();
+        const QPoint at(
+            std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+            std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+        if (at != frame.topLeft()) {
+            window_->move(at);
+        }
     }
 
     // The scroll bars the content's size asks for, beside the part of it on screen.
@@ -225,6 +254,7 @@ private:
     QSize size_;           // the window's last size as the program or the user made it
     qreal scale_ = 0;      // the scale of the screen it last took a size on
     QSize refused_;        // the last size the window system gave that the window did not take
+    QSize frame_;          // the frame the window was last fitted with
     bool fitting_ = false; // while the window is given its size here
     QSize shown_;          // the part of the content on screen
     QPoint offset_;        // how far the controls are scrolled

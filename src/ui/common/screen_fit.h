@@ -1,4 +1,5 @@
-// Windows built at a fixed size stay whole on the screen they are on.
+// Windows built at a fixed size stay whole on the screen they are on, with the frame a window manager puts
+// around them.
 //
 // The window system keeps a window's size, its minimum and its maximum in the screen's own pixels. Moved to
 // a screen of twice the scale, a window would keep its old pixel size and show a quarter of itself, its

@@ -1,5 +1,6 @@
 #include "ui/common/tool_window.h"
 
+#include "ui/common/control_names.h"
 #include "ui/common/help_window.h"
 #include "ui/common/measure_widget.h"
 #include "ui/common/place.h"
@@ -16,6 +17,7 @@ namespace mergix {
 
 tool_window::tool_window(program_settings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings), start_unit_(settings.pref_unit) {
+    speak_combo_box_captions();
     fit_to_screen(this);
 }
 
@@ -83,6 +85,7 @@ void tool_window::showEvent(QShowEvent* event) {
             take_clicks_anywhere(button);
         }
     }
+    name_controls_by_captions(this);
     QDialog::showEvent(event);
 }
 

@@ -63,7 +63,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Before the window shows, its check boxes and radio buttons take a click anywhere on their place
-    // (take_clicks_anywhere, place.h), as the windows' design has them.
+    // (take_clicks_anywhere, place.h), as the windows' design has them, and its controls take the names a
+    // screen reader speaks from the captions beside them (name_controls_by_captions, control_names.h).
     void showEvent(QShowEvent* event) override;
 
 private:
