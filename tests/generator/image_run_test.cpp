@@ -74,9 +74,9 @@ TEST(ImageRun, APhonePhotoPrintsUprightOnEveryCardFromOneReadOfItsFile) {
         EXPECT_EQ(pdftest::count_of(pdftest::run("pdfimages -list " + pdftest::quoted(pdf)).output, " jpeg "),
                   cards);
     }
-    // Opened once for the run's look at its header and once for the document's read of its samples, size
-    // and stamp, and not again for the cards after.
-    EXPECT_EQ(opens[0], 2);
+    // Opened once: the run's look at its header and the document's read of its samples, size and stamp are
+    // of the one descriptor, and the cards after use it again while the name names that file.
+    EXPECT_EQ(opens[0], 1);
     EXPECT_EQ(opens[1], opens[0]);
 }
 
