@@ -621,9 +621,6 @@ bool silent_stand_in(std::string_view family);
 
 // Header facts of image `index` (from 1) of an image file.
 Result<ImageInfo> image_info(const std::string& path, int index = 1);
-// The same, with `read_from` the stamp of the file they were read from, as the descriptor that read them
-// gives it (FileStamp{} when the file could not be opened).
-Result<ImageInfo> image_info(const std::string& path, int index, FileStamp& read_from);
 // The same of the file open as `file` (FolderFile::open), read through its descriptor.
 Result<ImageInfo> image_info(const FolderFile& file, int index = 1);
 

@@ -210,11 +210,6 @@ std::size_t ByteReader::read(char* to, std::size_t size) {
 
 } // namespace image_detail
 
-Result<ImageInfo> image_info(const std::string& path, int index) {
-    FileStamp ignored;
-    return image_info(path, index, ignored);
-}
-
 namespace {
 
 Result<ImageInfo> info_of(const image_detail::ImageFile& file, int index) {
@@ -249,10 +244,8 @@ Result<ImageData> image_of(const image_detail::ImageFile& file, int index) {
 
 } // namespace
 
-Result<ImageInfo> image_info(const std::string& path, int index, FileStamp& read_from) {
-    const image_detail::ImageFile file(path);
-    read_from = file.stamp();
-    return info_of(file, index);
+Result<ImageInfo> image_info(const std::string& path, int index) {
+    return info_of(image_detail::ImageFile(path), index);
 }
 
 Result<ImageInfo> image_info(const FolderFile& file, int index) {
