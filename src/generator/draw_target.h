@@ -10,6 +10,7 @@
 // return it, and their failures are the writer's to handle.
 #pragma once
 
+#include "pdf/folder_file.h"
 #include "pdf/geometry.h"
 #include "pdf/handles.h"
 #include "pdf/status.h"
@@ -143,9 +144,9 @@ public:
     }
     void apply_shading(pdf::Shading shading) { keep(do_apply_shading(shading)); }
 
-    // The file's first image into the box with lower-left corner (x, y).
-    pdf::Status insert_image(double x, double y, double width, double height, const std::string& path) {
-        return do_insert_image(x, y, width, height, path);
+    // The first image of the file open as `file` into the box with lower-left corner (x, y).
+    pdf::Status insert_image(double x, double y, double width, double height, const pdf::FolderFile& file) {
+        return do_insert_image(x, y, width, height, file);
     }
 
     // The first failure of the calls above since the last take (ok when none failed), and a fresh start.
@@ -211,7 +212,7 @@ protected:
                                                                bool extend2) = 0;
     virtual pdf::Status do_apply_shading(pdf::Shading shading) = 0;
     virtual pdf::Status do_insert_image(double x, double y, double width, double height,
-                                        const std::string& path) = 0;
+                                        const pdf::FolderFile& file) = 0;
 
 private:
     void keep(pdf::Status status) {

@@ -274,7 +274,8 @@ private:
     pdf::Template import_template_page(int page);
     void create_spot();
     std::optional<placed_page> placed_pdf_page(const QString& path, int page);
-    pdf::Result<pdf::ImageInfo> image_header(const std::string& path);
+    pdf::Result<pdf::FolderFile> image_file(const std::string& folder, const std::string& name);
+    pdf::Result<pdf::ImageInfo> image_header(const pdf::FolderFile& file);
 
     // error.txt.
     void log_line(const QString& line);
@@ -330,6 +331,11 @@ private:
     // picture on every record would keep one entry a record: past max_image_headers the facts kept are let
     // go, and a picture placed again after that is read once more.
     static constexpr std::size_t max_image_headers = 4096;
+    // The image files "Image" rows placed, open, by folder and name: a picture placed on every card is
+    // opened once while its name names the same file. Past max_open_images they are closed, so that a run
+    // placing a different picture on every card keeps few descriptors.
+    static constexpr std::size_t max_open_images = 64;
+    std::map<std::pair<std::string, std::string>, pdf::FolderFile> image_files_;
     std::map<std::pair<std::string, pdf::FileStamp>, pdf::Result<pdf::ImageInfo>> image_headers_;
     QString open_placed_file_;
     pdf::ImportFile template_file_;
@@ -963,7 +969,10 @@ void generation_run::prepare_rows() {
         c.report = [this](const QString& line) { log_line(line); };
         c.random = &random_;
         c.placed_pdf_page = [this](const QString& path, int page) { return placed_pdf_page(path, page); };
-        c.image_header = [this](const std::string& path) { return image_header(path); };
+        c.image_file = [this](const std::string& folder, const std::string& name) {
+            return image_file(folder, name);
+        };
+        c.image_header = [this](const pdf::FolderFile& file) { return image_header(file); };
         c.card_layout = s_.layout;
         c.sheet_width = s_.sheet_w;
         c.sheet_height = s_.sheet_h;
@@ -1792,17 +1801,28 @@ void generation_run::create_spot() {
 
 // ---------------------------------------------------------------- error.txt
 
-pdf::Result<pdf::ImageInfo> generation_run::image_header(const std::string& path) {
-    std::pair key{path, pdf::file_stamp(path)};
+pdf::Result<pdf::FolderFile> generation_run::image_file(const std::string& folder, const std::string& name) {
+    std::pair key{folder, name};
+    const auto known = image_files_.find(key);
+    pdf::Result<pdf::FolderFile> opened =
+        pdf::FolderFile::open(folder, name, known != image_files_.end() ? known->second : pdf::FolderFile{});
+    if (known != image_files_.end()) {
+        image_files_.erase(known);
+    }
+    if (opened.ok()) {
+        if (image_files_.size() >= max_open_images) {
+            image_files_.clear();
+        }
+        image_files_.emplace(std::move(key), opened.value);
+    }
+    return opened;
+}
+
+pdf::Result<pdf::ImageInfo> generation_run::image_header(const pdf::FolderFile& file) {
+    std::pair key{file.path(), file.stamp()};
     auto known = image_headers_.find(key);
     if (known == image_headers_.end()) {
-        pdf::FileStamp read_from;
-        pdf::Result<pdf::ImageInfo> info = pdf::image_info(path, 1, read_from);
-        // Kept as the file the facts were read from, should another have been put at its name since it was
-        // stamped.
-        if (read_from.exists()) {
-            key.second = read_from;
-        }
+        pdf::Result<pdf::ImageInfo> info = pdf::image_info(file);
         if (image_headers_.size() >= max_image_headers) {
             image_headers_.clear();
         }

@@ -192,8 +192,8 @@ pdf::Status pdf_draw_target::do_apply_shading(pdf::Shading shading) {
 }
 
 pdf::Status pdf_draw_target::do_insert_image(double x, double y, double width, double height,
-                                             const std::string& path) {
-    return d_.insert_image(x, y, width, height, path).status;
+                                             const pdf::FolderFile& file) {
+    return d_.insert_image(x, y, width, height, file).status;
 }
 
 } // namespace mergix::generator

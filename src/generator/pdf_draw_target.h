@@ -81,7 +81,7 @@ protected:
                                                        bool extend1, bool extend2) override;
     pdf::Status do_apply_shading(pdf::Shading shading) override;
     pdf::Status do_insert_image(double x, double y, double width, double height,
-                                const std::string& path) override;
+                                const pdf::FolderFile& file) override;
 
 private:
     std::set<std::tuple<std::string, pdf::StandIn, std::string>> substituted_; // stand-ins met

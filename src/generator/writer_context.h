@@ -5,6 +5,7 @@
 #pragma once
 
 #include "job/element_table.h"
+#include "pdf/folder_file.h"
 #include "pdf/handles.h"
 #include "pdf/status.h"
 #include "pdf/types.h"
@@ -76,9 +77,14 @@ struct writer_context {
     // read.
     std::function<std::optional<placed_page>(const QString& path, int page)> placed_pdf_page;
 
-    // The header facts of the image file at `path`, read once per run for each file as it is on disk; none:
-    // pdf::image_info reads them at each call.
-    std::function<pdf::Result<pdf::ImageInfo>(const std::string& path)> image_header;
+    // The image file `name` inside `folder`, open for reading (pdf::FolderFile::open) and kept open for the
+    // run while the name still names it; none: opened at each call.
+    std::function<pdf::Result<pdf::FolderFile>(const std::string& folder, const std::string& name)>
+        image_file;
+
+    // The header facts of the image file open as `file`, read once per run for each file as it is on disk;
+    // none: pdf::image_info reads them at each call.
+    std::function<pdf::Result<pdf::ImageInfo>(const pdf::FolderFile& file)> image_header;
 
     // The outlines of "Clip" rows waiting for the next "Set Clip"; null outside a run.
     clip_outline* pending_clip = nullptr;

@@ -41,6 +41,9 @@ namespace pdf {
 
 class Document;
 struct FileStamp;
+class FolderFile;
+struct ImageFileKey;
+struct ImageData;
 namespace internal {
 class Engine;
 class DocumentInternals;
@@ -537,6 +540,10 @@ public:
     // once per document. `file_not_found`, `image_unreadable`, `image_unsupported`; nothing is drawn then.
     Result<Image> insert_image(double x, double y, double width, double height, const std::string& path,
                                int index = 1);
+    // The same of the file open as `file` (FolderFile::open), read through its descriptor and never again
+    // by its name: a file another user puts at the name once it was opened is not what is drawn.
+    Result<Image> insert_image(double x, double y, double width, double height, const FolderFile& file,
+                               int index = 1);
 
     // Image settings: accepted and recorded; images are never resampled or recompressed.
     void set_save_new_image_format(bool on);
@@ -577,6 +584,12 @@ private:
     internal::DocumentInternals& internals();
     const internal::DocumentInternals& internals() const;
 
+    // The placement behind both insert_image: `key` tells the image (an error: nothing is drawn), `read`
+    // reads it, with the stamp of the file read, when the document does not hold it yet.
+    Result<Image> place_image(double x, double y, double width, double height, int index,
+                              const std::function<Result<ImageFileKey>()>& key,
+                              const std::function<Result<ImageData>(FileStamp& read_from)>& read);
+
     std::unique_ptr<internal::Engine> engine_;
     std::unique_ptr<TextState, TextStateDeleter> text_;
     std::unique_ptr<MediaState, MediaStateDeleter> media_;
@@ -608,9 +621,8 @@ bool silent_stand_in(std::string_view family);
 
 // Header facts of image `index` (from 1) of an image file.
 Result<ImageInfo> image_info(const std::string& path, int index = 1);
-// The same, with `read_from` the stamp of the file they were read from, as the descriptor that read them
-// gives it (FileStamp{} when the file could not be opened).
-Result<ImageInfo> image_info(const std::string& path, int index, FileStamp& read_from);
+// The same of the file open as `file` (FolderFile::open), read through its descriptor.
+Result<ImageInfo> image_info(const FolderFile& file, int index = 1);
 
 // Whether image `index` of the file is of a kind the engine reads, from its headers: the refusal of
 // read_image for a kind it does not read (image_unsupported: "WebP is not read", "12-bit JPEG is not read",

@@ -1,6 +1,7 @@
 // Images, rendering state and text extraction state of pdf::Document: the per-engine part behind
 // insert_image, render_page and extract_text.
 #include "pdf/document.h"
+#include "pdf/folder_file.h"
 #include "pdf/internal/document_internal.h"
 #include "pdf/internal/document_media.h"
 #include "pdf/internal/image_embed.h"
@@ -33,6 +34,29 @@ MediaState& media_state(std::unique_ptr<MediaState, MediaStateDeleter>& slot,
 
 Result<Image> Document::insert_image(double x, double y, double width, double height, const std::string& path,
                                      int index) {
+    return place_image(
+        x, y, width, height, index, [&] { return image_file_key(path, index); },
+        [&](FileStamp& read_from) { return read_image(path, index, &read_from); });
+}
+
+Result<Image> Document::insert_image(double x, double y, double width, double height, const FolderFile& file,
+                                     int index) {
+    return place_image(
+        x, y, width, height, index,
+        [&]() -> Result<ImageFileKey> {
+            if (!file.is_open())
+                return Status{Code::file_not_found, file.path()};
+            return ImageFileKey{file.path(), file.stamp(), index};
+        },
+        [&](FileStamp& read_from) {
+            read_from = file.stamp();
+            return read_image(file, index);
+        });
+}
+
+Result<Image> Document::place_image(double x, double y, double width, double height, int index,
+                                    const std::function<Result<ImageFileKey>()>& key_of,
+                                    const std::function<Result<ImageData>(FileStamp& read_from)>& read_file) {
     if (!internal::all_writable({x, y, width, height}))
         return Status{Code::invalid_argument, "image position or size"};
     if (index < 1)
@@ -41,7 +65,7 @@ Result<Image> Document::insert_image(double x, double y, double width, double he
     if (!doc.has_document())
         return Status{Code::no_document};
     MediaState& state = media_state(media_, doc);
-    auto key = image_file_key(path, index);
+    auto key = key_of();
     if (!key)
         return key.status;
 
@@ -50,7 +74,7 @@ Result<Image> Document::insert_image(double x, double y, double width, double he
     ImageData data;
     if (known == state.images.end()) {
         FileStamp read_from;
-        auto read = read_image(path, index, &read_from);
+        auto read = read_file(read_from);
         if (!read)
             return read.status;
         // Kept as the file that was read, should another have been put at its name since it was stamped.

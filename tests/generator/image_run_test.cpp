@@ -1,9 +1,12 @@
 // "Image" rows through a whole run: a phone photo prints upright in its box on every card, and its file is
 // read for the run, not again on every card, unless another file is put at its name during the run.
+#include "pdf/folder_file.h"
 #include "pdf/media_test_support.h"
 #include "run_test_support.h"
 #include "support/faulty_disk.h"
+#include "support/other_user.h"
 
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -74,9 +77,9 @@ TEST(ImageRun, APhonePhotoPrintsUprightOnEveryCardFromOneReadOfItsFile) {
         EXPECT_EQ(pdftest::count_of(pdftest::run("pdfimages -list " + pdftest::quoted(pdf)).output, " jpeg "),
                   cards);
     }
-    // Opened once for the run's look at its header and once for the document's read of its samples, size
-    // and stamp, and not again for the cards after.
-    EXPECT_EQ(opens[0], 2);
+    // Opened once: the run's look at its header and the document's read of its samples, size and stamp are
+    // of the one descriptor, and the cards after use it again while the name names that file.
+    EXPECT_EQ(opens[0], 1);
     EXPECT_EQ(opens[1], opens[0]);
 }
 
@@ -213,5 +216,81 @@ TEST(ImageRun, APictureReplacedDuringTheRunIsPlacedAsTheNewOneOnTheCardsAfter) {
         EXPECT_TRUE(now.blue);
         EXPECT_NEAR(now.width, 20, 1);
         EXPECT_NEAR(now.height, 10, 1);
+    }
+}
+
+// In a folder shared with another user (0777, not sticky), the other user puts a link to the user's private
+// picture at the picture's name once the run has checked it and before it reads it: the card shows the
+// picture that was checked, the cards after show none and error.txt tells why, and the private picture is
+// in no page.
+TEST(ImageRun, APictureSwappedForALinkAfterItsCheckIsNeverThePrivateOne) {
+    if (!mergix_test::can_act_as_other_user()) {
+        GTEST_SKIP() << "another user can be taken only by the administrator";
+    }
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::string root = scratch.path().toStdString();
+    const std::string shared = root + "/shared";
+    const std::string vault = root + "/private";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(vault);
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(vault.c_str(), 0700), 0);
+    const std::string tpl = shared + "/card.pdf";
+    std::filesystem::copy_file(template_pdf("image_swapped/card.pdf", {{64, 64}}), tpl);
+    const std::string logo = shared + "/logo.tif";
+    const std::string secret = vault + "/secret.tif";
+    const auto colour = [](unsigned r, unsigned b) {
+        return [r, b](int, int) { return std::vector<unsigned>{r, 0, b}; };
+    };
+    media_test::TiffOptions at_72;
+    at_72.dpi = 72;
+    media_test::write_tiff(logo, 40, 20, colour(255, 0), at_72);   // red, 40 x 20 points
+    media_test::write_tiff(secret, 20, 10, colour(0, 255), at_72); // blue, 20 x 10 points
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+
+    bool swapped = false;
+    pdf::on_folder_file_checked([&](const std::string& path) {
+        if (!swapped && path == logo) {
+            swapped = mergix_test::as_other_user([&] {
+                return ::rename(logo.c_str(), (logo + ".taken").c_str()) == 0 &&
+                       ::symlink(secret.c_str(), logo.c_str()) == 0;
+            });
+        }
+    });
+    mergix::job_snapshot job = plain_job();
+    job.m_place_template = false;
+    job.m_pg_qty = "3";
+    add_row(job, {"Image", "0", "0", "LB", "0", "", "", "logo.tif"});
+    const run_outcome outcome = run_job(job, tpl);
+    pdf::on_folder_file_checked({});
+    ASSERT_TRUE(swapped);
+
+    EXPECT_EQ(outcome.message,
+              "card_variable.pdf created with 2 errors. Please check error.txt for details.");
+    const QString why = " : Image logo.tif not found (it is a link, which is not followed)";
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
+              (QStringList{"Card 2 Line 1" + why, "Card 3 Line 1" + why}));
+    const std::string pdf = in_folder(tpl, "card_variable.pdf");
+    // The one picture embedded is the checked one, at its own size.
+    const std::string list = pdftest::run("pdfimages -list " + pdftest::quoted(pdf)).output;
+    EXPECT_EQ(pdftest::count_of(list, "   40    20 "), 1) << list;
+    EXPECT_EQ(pdftest::count_of(list, "   20    10 "), 0) << list;
+    struct shown {
+        bool red = false;
+        bool blue = false;
+    };
+    const auto corner_of = [&](int page) {
+        const pdftest::Pixmap p = pdftest::render(pdf, page);
+        const int r = p.channel(1, p.height - 2, 0), b = p.channel(1, p.height - 2, 2);
+        return shown{r > 200 && b<50, b> 200 && r < 50};
+    };
+    EXPECT_TRUE(corner_of(1).red);
+    for (const int page : {2, 3}) {
+        SCOPED_TRACE(page);
+        const shown corner = corner_of(page);
+        EXPECT_FALSE(corner.red);
+        EXPECT_FALSE(corner.blue);
     }
 }

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace mergix::generator;
 using mergix_test::recording_target;
@@ -14,11 +15,15 @@ using mergix_test::recording_target;
 namespace {
 
 // Pixel size and resolution as the picture reader gives them.
-pdf::Result<pdf::ImageInfo> read_info(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
+pdf::Result<pdf::ImageInfo> read_info(const pdf::FolderFile& file) {
+    QFile device;
+    if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        return pdf::Status(pdf::Code::read_failed, file.path());
+    }
+    QImageReader reader(&device);
     const QImage image = reader.read();
     if (image.isNull()) {
-        return pdf::Status(pdf::Code::image_unreadable, path);
+        return pdf::Status(pdf::Code::image_unreadable, file.path());
     }
     pdf::ImageInfo info;
     info.width = image.width();
@@ -42,6 +47,8 @@ protected:
         picture("inner/logo.png", 400, 200, 300);
         picture("outside/secret.png", 10, 10, 72);
         QFile::link(folder.path() + "/outside/secret.png", images + "/link.png");
+        QFile::link(images + "/logo.png", images + "/inner_link.png");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(images + "/pipe.png").constData(), 0600), 0);
     }
 
     void picture(const QString& name, int w, int h, int dpi) {
@@ -158,15 +165,27 @@ TEST_F(ImageWriter, NamesAreLookedUpOnlyInsideTheFolder) {
     writer_context r = row("logo.png", "100", "", "");
     r.image_folder = images;
     EXPECT_EQ(draw(r).filter("image ").size(), 1);
-    for (const QString name :
-         {"../photo.png", "../outside/secret.png", "link.png", "missing.png", "inner/logo.png"}) {
-        writer_context bad = row(name, "100", "");
-        bad.image_folder = name == "inner/logo.png" ? folder.path() : images;
+    struct refused {
+        QString name;
+        QString why; // after "not found"
+    };
+    const refused cases[] = {
+        {"../photo.png", ""},
+        {"../outside/secret.png", ""},
+        {"missing.png", ""},
+        {"inner/logo.png", ""},
+        {"link.png", " (it is a link, which is not followed)"},
+        {"inner_link.png", " (it is a link, which is not followed)"},
+        {"pipe.png", " (it is not a regular file)"},
+    };
+    for (const refused& c : cases) {
+        writer_context bad = row(c.name, "100", "");
+        bad.image_folder = c.name == "inner/logo.png" ? folder.path() : images;
         problems.clear();
         const QStringList calls = draw(bad);
-        EXPECT_TRUE(calls.isEmpty()) << name.toStdString();
-        EXPECT_EQ(problems, QStringList{"Card 3 Line 5 : Image " + name + " not found"})
-            << name.toStdString();
+        EXPECT_TRUE(calls.isEmpty()) << c.name.toStdString();
+        EXPECT_EQ(problems, QStringList{"Card 3 Line 5 : Image " + c.name + " not found" + c.why})
+            << c.name.toStdString();
     }
     EXPECT_TRUE(file_in_folder(images, folder.path() + "/photo.png").isEmpty());
 }

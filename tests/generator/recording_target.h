@@ -209,13 +209,14 @@ public:
     pdf::Status do_apply_shading(pdf::Shading s) override {
         return log(QStringLiteral("apply %1").arg(s.id));
     }
-    pdf::Status do_insert_image(double x, double y, double w, double h, const std::string& path) override {
+    pdf::Status do_insert_image(double x, double y, double w, double h,
+                                const pdf::FolderFile& file) override {
         if (fail_images) {
-            return pdf::Status(pdf::Code::image_unreadable, path);
+            return pdf::Status(pdf::Code::image_unreadable, file.path());
         }
-        return log(
-            QStringLiteral("image %1 %2 %3 %4 %5")
-                .arg(n(x), n(y), n(w), n(h), QString::fromStdString(path).section(QLatin1Char('/'), -1)));
+        return log(QStringLiteral("image %1 %2 %3 %4 %5")
+                       .arg(n(x), n(y), n(w), n(h),
+                            QString::fromStdString(file.path()).section(QLatin1Char('/'), -1)));
     }
 
     bool fail_images = false;

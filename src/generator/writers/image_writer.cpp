@@ -3,6 +3,7 @@
 #include "generator/writers/paint_colour.h"
 #include "generator/writers/writer_cells.h"
 #include "pdf/document.h"
+#include "pdf/folder_file.h"
 #include "print/failure_words.h"
 
 #include <QDir>
@@ -12,9 +13,13 @@
 
 namespace mergix::generator {
 
+bool plain_file_name(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QStringLiteral("..") && name != QStringLiteral(".") && !QDir::isAbsolutePath(name);
+}
+
 QString file_in_folder(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name == QStringLiteral("..") || name == QStringLiteral(".") || QDir::isAbsolutePath(name)) {
+    if (!plain_file_name(name)) {
         return {};
     }
     const QString base = QFileInfo(folder).canonicalFilePath();
@@ -48,6 +53,21 @@ QString import_failure(const QString& name, const pdf::Status& status, const std
     return line;
 }
 
+// "Image x.jpg not found", and why where it is there but not taken: " (it is a link, which is not
+// followed)", " (it is not a regular file)"; a file that cannot be opened is an import failure with the
+// system's reason.
+QString open_failure(const QString& name, const pdf::Status& status, const std::string& file) {
+    const QString reason = QString::fromStdString(pdf::image_failure_reason(status, file));
+    if (status.code != pdf::Code::file_not_found) {
+        return QStringLiteral("Failed to import image : %1 (%2)").arg(name, reason);
+    }
+    QString line = QStringLiteral("Image %1 not found").arg(name);
+    if (!reason.isEmpty()) {
+        line += QStringLiteral(" (") + reason + QLatin1Char(')');
+    }
+    return line;
+}
+
 } // namespace
 
 void write_var_image(draw_target& target, const writer_context& context, const image_probe& probe) {
@@ -59,17 +79,26 @@ void write_var_image(draw_target& target, const writer_context& context, const i
     }
     name = literal_brackets(context.resolve_functions(name));
 
-    const QString path = file_in_folder(context.image_folder, name);
-    if (path.isEmpty()) {
+    // Checked and read through one descriptor: another user who puts a link or another file at the name
+    // meanwhile changes nothing of what is drawn.
+    if (!plain_file_name(name)) {
         context.problem(QStringLiteral("Image %1 not found").arg(name));
         return;
     }
-    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string folder = QFile::encodeName(context.image_folder).toStdString();
+    const std::string file_name = QFile::encodeName(name).toStdString();
+    const pdf::Result<pdf::FolderFile> opened =
+        context.image_file ? context.image_file(folder, file_name) : pdf::FolderFile::open(folder, file_name);
+    if (!opened.ok()) {
+        context.problem(open_failure(name, opened.status, opened.value.path()));
+        return;
+    }
+    const pdf::FolderFile& file = opened.value;
     const pdf::Result<pdf::ImageInfo> info = probe                  ? probe(file)
                                              : context.image_header ? context.image_header(file)
                                                                     : pdf::image_info(file);
     if (!info.ok() || info.value.width <= 0 || info.value.height <= 0) {
-        context.problem(import_failure(name, info.status, file));
+        context.problem(import_failure(name, info.status, file.path()));
         return;
     }
     const double wpx = info.value.width;
@@ -157,7 +186,7 @@ void write_var_image(draw_target& target, const writer_context& context, const i
         if (!placed.ok()) {
             target.restore_graphic_state();
             target.restore_graphic_state();
-            context.problem(import_failure(name, placed, file));
+            context.problem(import_failure(name, placed, file.path()));
             return;
         }
         if (colour.stroke.kind != side_kind::none) {

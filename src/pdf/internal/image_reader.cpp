@@ -113,13 +113,27 @@ namespace image_detail {
 ImageFile::ImageFile(const std::string& path) : path_(path) {
     // Not blocking, so that a FIFO or a device put at the name cannot hold the open up; it makes no
     // difference to the reads of a regular file.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
         // A regular file that cannot be read is not missing: it tells no format.
         std::error_code ec;
         missing_ = !std::filesystem::is_regular_file(path, ec);
         return;
     }
+    take(fd);
+}
+
+ImageFile::ImageFile(const FolderFile& file) : path_(file.path()) {
+    const int fd = file.is_open() ? ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0) {
+        missing_ = !file.is_open();
+        return;
+    }
+    take(fd);
+}
+
+void ImageFile::take(int fd) {
+    fd_ = fd;
     stamp_ = descriptor_stamp(fd_);
     if (!stamp_.regular()) {
         missing_ = true;
@@ -196,44 +210,57 @@ std::size_t ByteReader::read(char* to, std::size_t size) {
 
 } // namespace image_detail
 
-Result<ImageInfo> image_info(const std::string& path, int index) {
-    FileStamp ignored;
-    return image_info(path, index, ignored);
-}
+namespace {
 
-Result<ImageInfo> image_info(const std::string& path, int index, FileStamp& read_from) {
+Result<ImageInfo> info_of(const image_detail::ImageFile& file, int index) {
     if (index < 1)
         return Status{Code::invalid_argument, "image index " + std::to_string(index)};
-    const image_detail::ImageFile file(path);
-    read_from = file.stamp();
     return unless_misread(file, info_of(file, sniff(file), index));
 }
 
-Result<ImageData> read_image(const std::string& path, int index, FileStamp* read_from) {
+Result<ImageData> image_of(const image_detail::ImageFile& file, int index) {
     if (index < 1)
         return Status{Code::invalid_argument, "image index " + std::to_string(index)};
-    const image_detail::ImageFile file(path);
-    if (read_from)
-        *read_from = file.stamp();
     const Sniff kind = sniff(file);
     try {
         switch (kind.kind) {
         case Sniffed::jpeg:
             return unless_misread(file, index == 1 ? image_detail::read_jpeg(file)
-                                                   : Result<ImageData>(index_error(path, index)));
+                                                   : Result<ImageData>(index_error(file.path(), index)));
         case Sniffed::png:
             return unless_misread(file, index == 1 ? image_detail::read_png(file)
-                                                   : Result<ImageData>(index_error(path, index)));
+                                                   : Result<ImageData>(index_error(file.path(), index)));
         case Sniffed::tiff:
             return unless_misread(file, image_detail::read_tiff(file, index));
         default:
-            return unless_misread(file, Result<ImageData>(format_error(kind, path)));
+            return unless_misread(file, Result<ImageData>(format_error(kind, file.path())));
         }
     } catch (const std::bad_alloc&) {
-        return Status{Code::image_unsupported, path + ": the image is too large"};
+        return Status{Code::image_unsupported, file.path() + ": the image is too large"};
     } catch (const std::length_error&) {
-        return Status{Code::image_unsupported, path + ": the image is too large"};
+        return Status{Code::image_unsupported, file.path() + ": the image is too large"};
     }
+}
+
+} // namespace
+
+Result<ImageInfo> image_info(const std::string& path, int index) {
+    return info_of(image_detail::ImageFile(path), index);
+}
+
+Result<ImageInfo> image_info(const FolderFile& file, int index) {
+    return info_of(image_detail::ImageFile(file), index);
+}
+
+Result<ImageData> read_image(const std::string& path, int index, FileStamp* read_from) {
+    const image_detail::ImageFile file(path);
+    if (read_from)
+        *read_from = file.stamp();
+    return image_of(file, index);
+}
+
+Result<ImageData> read_image(const FolderFile& file, int index) {
+    return image_of(image_detail::ImageFile(file), index);
 }
 
 std::array<double, 6> orientation_matrix(int orientation) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "pdf/file_stamp.h"
+#include "pdf/folder_file.h"
 #include "pdf/status.h"
 #include "pdf/types.h"
 
@@ -66,6 +67,8 @@ std::array<double, 6> orientation_matrix(int orientation);
 // Reads image `index` of the file, ready to embed, and with `read_from` the stamp of the file its bytes
 // came from (FileStamp{} when it could not be opened).
 Result<ImageData> read_image(const std::string& path, int index = 1, FileStamp* read_from = nullptr);
+// The same of the file open as `file`, read through its descriptor.
+Result<ImageData> read_image(const FolderFile& file, int index = 1);
 
 // What makes two placements the same image: the file (its canonical path and its stamp) and the index. A
 // file changed on disk, or another put at its name with the old one's size and time of change, gets a new
@@ -89,6 +92,8 @@ public:
     // A file that is not there, or not a regular file, is missing; one that is there but cannot be read
     // has no descriptor and no head.
     explicit ImageFile(const std::string& path);
+    // The file open as `file`, read through a descriptor of its own on the same open file.
+    explicit ImageFile(const FolderFile& file);
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
@@ -109,6 +114,9 @@ public:
     int read_failure() const { return read_failure_; }
 
 private:
+    // Keeps `fd` when it is open on a regular file, which is missing otherwise.
+    void take(int fd);
+
     std::string path_;
     int fd_ = -1;
     bool missing_ = false;
