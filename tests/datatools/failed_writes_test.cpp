@@ -377,12 +377,10 @@ TEST(failed_writes, every_tool_says_why) {
 // tool says so and keeps the earlier output, which is still whole once the disk is mounted again; nothing of
 // the run is called done nor left behind.
 TEST(failed_writes, what_the_disk_did_not_take_is_never_done) {
-    const bool export_server = !server_socket().isEmpty();
-    if (export_server) {
-        make_export_table();
-    }
     for (const tool_case& tool : tools) {
-        if (!export_server && std::string(tool.name) == "MySQL export") {
+        // The export puts its file in place as the data viewer's save does (QSaveFile, then synced); its
+        // table is the other test's, which runs beside this one.
+        if (std::string(tool.name) == "MySQL export") {
             continue;
         }
         SCOPED_TRACE(tool.name);

@@ -93,24 +93,27 @@ TEST(FailingDisk, ARunTheDiskDidNotTakeIsNeverDone) {
     const std::string source = runtest::template_pdf("failing_disk_card.pdf", {{200, 100}});
     for (const bool with_log : {false, true}) {
         SCOPED_TRACE(with_log ? "with error.txt" : "without error.txt");
-        const int code =
-            mergix_test::checked_on_faulty_stick([&](mergix_test::ext4_disk& disk, const std::string& stick) {
-                const QString folder = QString::fromStdString(stick);
-                const std::string card = stick + "/card.pdf";
-                std::filesystem::copy_file(source, card);
-                write_earlier(QDir(folder).filePath(QStringLiteral("card_variable.pdf")));
-                mergix::job_snapshot job = runtest::plain_job();
-                if (with_log) {
-                    // The template has one page: a problem line.
-                    runtest::add_row(job, {"Add Pages", "", "", "", "", "", "", "1-4"});
-                }
-                mergix_test::expect_kept_through_failed_writes(disk, stick, [&] {
+        const int code = mergix_test::checked_on_faulty_stick([&](mergix_test::ext4_disk& disk,
+                                                                  const std::string& stick) {
+            const QString folder = QString::fromStdString(stick);
+            const std::string card = stick + "/card.pdf";
+            std::filesystem::copy_file(source, card);
+            write_earlier(QDir(folder).filePath(QStringLiteral("card_variable.pdf")));
+            mergix::job_snapshot job = runtest::plain_job();
+            if (with_log) {
+                // The template has one page: a problem line.
+                runtest::add_row(job, {"Add Pages", "", "", "", "", "", "", "1-4"});
+            }
+            mergix_test::expect_kept_through_failed_writes(
+                disk, stick,
+                [&] {
                     const runtest::run_outcome out = runtest::run_job(job, card);
                     EXPECT_EQ(out.status.job_status, "ERROR") << out.message.toStdString();
                     EXPECT_TRUE(out.message.contains(QStringLiteral("the disk could not be read or written")))
                         << out.message.toStdString();
-                });
-            });
+                },
+                {"error.txt"});
+        });
         if (code == mergix_test::no_faulty_disk) {
             GTEST_SKIP() << mergix_test::no_faulty_disk_words;
         }

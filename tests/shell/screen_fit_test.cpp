@@ -274,9 +274,11 @@ TEST(ScreenFit, OnASmallScreenWithATitleBarEveryWindowIsWholeWithItsFrame) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << name;
         // The manager frames the window once it has shown; the window fits again then.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().height() > window->height() + 10; }))
+        // Within a time a busy machine (the whole suite beside it) still gives the manager.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return window->frameGeometry().height() > window->height() + 10; }, 30000))
             << name;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 30000))
             << name << ": frame " << window->frameGeometry().width() << "x"
             << window->frameGeometry().height() << "+" << window->frameGeometry().x() << "+"
             << window->frameGeometry().y();

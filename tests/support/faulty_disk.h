@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sched.h>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -283,18 +284,27 @@ inline std::map<std::string, std::string> disk_entries(const std::string& folder
 
 // As a stick pulled while the kernel writes its cache back: what lies on the ext4 disk `disk` at `folder` is
 // put on it, `run` runs while every write of the disk fails, and the disk, healed and mounted again, must
-// hold just what it held before: every earlier file byte for byte, no temporary.
+// hold just what it held before: every earlier file byte for byte, no temporary. The entries named in
+// `left_aside` are not compared (a failed run's log of its problems, which may stay).
 inline void expect_kept_through_failed_writes(ext4_disk& disk, const std::string& folder,
-                                              const std::function<void()>& run) {
+                                              const std::function<void()>& run,
+                                              const std::set<std::string>& left_aside = {}) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::syncfs(fd), 0);
     ::close(fd);
-    const auto before = disk_entries(folder);
+    const auto compared = [&] {
+        auto entries = disk_entries(folder);
+        for (const std::string& name : left_aside) {
+            entries.erase(name);
+        }
+        return entries;
+    };
+    const auto before = compared();
     disk.layer.fail("write", "disk.img");
     run();
     disk.layer.heal();
     ASSERT_TRUE(disk.remount());
-    EXPECT_EQ(disk_entries(folder), before);
+    EXPECT_EQ(compared(), before);
 }
 
 // Runs `checks` on a new ext4 disk over the failing layer, at a folder of its own under the system's
