@@ -13,20 +13,6 @@
 
 namespace mergix {
 
-// Syncs the file at `path`, written and closed: 0, or the errno that tells why the disk did not take it (a
-// write-back that failed after the file was closed is told here too).
-inline int sync_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    return error;
-}
-
 // Whether `error`, of an fsync of a folder or a file system, only says the file system keeps nothing of its
 // own to sync (some shares and FUSE disks): what it was given lasts as it was made.
 inline bool nothing_to_sync(int error) {
