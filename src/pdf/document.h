@@ -156,6 +156,12 @@ public:
     // used (over 8 MB) whose read fails later makes every call that read it fail with `read_failed`.
     Result<ImportFile> open_import_file(const std::string& path, PasswordType type = PasswordType::open,
                                         const std::string& password = "");
+    // The same of the file open as `file` (FolderFile::open), every read of which, for as long as the
+    // import file is open, goes to that open file and never to its name: whatever is put at the name
+    // meanwhile, what is imported is the file that was checked, and it is told as changed on disk only
+    // where that file itself is written to. `file_not_found` for a file that is not open.
+    Result<ImportFile> open_import_file(const FolderFile& file, PasswordType type = PasswordType::open,
+                                        const std::string& password = "");
 
     // A flag of the caller's that, once raised, stops the opening of an import file: the repair of a
     // damaged file can take minutes. The open under way then ends with `stopped`, and so does one whose

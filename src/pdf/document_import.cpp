@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -246,7 +247,7 @@ bool changed_on_disk(const ImportFileData& file) {
     if (!file.open || file.byte_count > 0 || file.rebuilt) {
         return false;
     }
-    return file_stamp(file.path) != file.stamp;
+    return file.source.stamp() != file.stamp;
 }
 
 Status misread(const ImportFileData& file) {
@@ -387,33 +388,38 @@ void read_pages(internal::ImportFileData& data) {
 // A file whose pages qpdf cannot read as it stands (a page tree with a loop, object numbers that leave no
 // room for the pages qpdf must make) but that qpdf can write: written anew in memory, as qpdf copies it,
 // and read from there.
-void read_rebuilt(internal::ImportFileData& data, const std::string& path, const std::string& password,
+void read_rebuilt(internal::ImportFileData& data, const std::string& password,
                   const std::shared_ptr<internal::ReadWatch>& watch) {
     auto source = std::make_unique<QPDF>();
     source->setSuppressWarnings(true);
-    internal::process_watched(source, path, data.byte_count > 0 ? data.bytes.get() : nullptr, data.byte_count,
-                              password, watch);
+    internal::process_watched(source, data.source, data.byte_count > 0 ? data.bytes.get() : nullptr,
+                              data.byte_count, password, watch);
     data.qpdf = std::make_unique<QPDF>();
-    internal::read_rewritten(*source, *data.qpdf, data.rebuilt, path, password);
+    internal::read_rewritten(*source, *data.qpdf, data.rebuilt, data.path, password);
     read_pages(data);
 }
 
-Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType type,
+// Opens `source`, a file named by its path or one open already (FolderFile), whose every read then goes to
+// that open file.
+Result<ImportFile> open_import(Engine& e, const internal::SourceFile& source, PasswordType type,
                                const std::string& password) {
+    const std::string& path = source.path();
     if (type != PasswordType::open) {
         return Status(Code::invalid_argument, "password type");
     }
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
+    if (!source.is_open() && !fs::is_regular_file(path, error)) {
         return Status(Code::file_not_found, path);
     }
     auto data = std::make_unique<ImportFileData>();
+    data->source = source;
     bool header = false;
     bool header_first = false;
     {
         // The head, the stamp, the size and a short file's bytes come from one descriptor, so that the bytes
-        // held are those of the file stamped, whatever is put at its name meanwhile. A longer file, which
-        // qpdf reads by its name, is at worst told as changed when another is put there.
+        // held are those of the file stamped, whatever is put at its name meanwhile. A longer file named by
+        // its path, which qpdf reads by its name, is at worst told as changed when another is put there; one
+        // open already is read through its descriptor alone.
         struct Descriptor {
             int fd;
             ~Descriptor() {
@@ -421,9 +427,12 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
                     ::close(fd);
                 }
             }
-        } const file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+        } const file{source.open_descriptor()};
         const int fd = file.fd;
         const int open_error = fd < 0 ? errno : 0;
+        if (fd < 0 && source.is_open()) {
+            return Status(Code::read_failed, path + ": " + std::strerror(open_error));
+        }
         struct stat st {};
         if (open_error == ENOENT || open_error == ENOTDIR || open_error == ELOOP ||
             (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))) {
@@ -514,7 +523,7 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
     const auto table_size = static_cast<std::size_t>(data->byte_count > 0 ? data->byte_count : data->size);
     if (header_first) {
         try {
-            own_first = internal::ObjectIndex::read_own(held, table_size, path, e.stop_flag, true);
+            own_first = internal::ObjectIndex::read_own(held, table_size, data->source, e.stop_flag, true);
             if (own_first) {
                 own_section = own_first->take_section(own_number);
             }
@@ -532,8 +541,8 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
     std::optional<internal::PlainPagesAhead> ahead;
     if (!own_section.empty() && own_first->size() >= internal::PlainPagesAhead::least_objects) {
         try {
-            ahead.emplace(own_first, own_first->root(), data->bytes, data->byte_count, data->size, path,
-                          e.stop_flag);
+            ahead.emplace(own_first, own_first->root(), data->bytes, data->byte_count, data->size,
+                          data->source, e.stop_flag);
         } catch (const std::exception&) {
             ahead.reset(); // memory run out: the listing is made after the open
         }
@@ -547,7 +556,7 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
         if (sectioned) {
             data->qpdf->setAttemptRecovery(false);
             try {
-                internal::process_watched(data->qpdf, path, held, table_size, password, watch,
+                internal::process_watched(data->qpdf, data->source, held, table_size, password, watch,
                                           std::move(own_section), true);
                 sectioned = !data->qpdf->anyWarnings() && own_first->agrees(data->qpdf->getTrailer());
             } catch (QPDFExc&) {
@@ -573,7 +582,7 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
         // not have opened either.
         if (!sectioned) {
             data->attachments_locked =
-                internal::process_watched(data->qpdf, path, held, data->byte_count, password, watch);
+                internal::process_watched(data->qpdf, data->source, held, data->byte_count, password, watch);
         }
         warnings = warnings || data->qpdf->anyWarnings();
         // Where the objects lie, found by number in the table kept compact, which the renderer reads too
@@ -593,8 +602,8 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
         if (!index) {
             table = data->qpdf->getXRefTable();
             if (listed) {
-                index =
-                    internal::ObjectIndex::make(*table, data->qpdf->getTrailer(), {}, held, table_size, path);
+                index = internal::ObjectIndex::make(*table, data->qpdf->getTrailer(), {}, held, table_size,
+                                                    data->source);
             }
         }
         const internal::CrossReference xref(table ? &*table : nullptr, index);
@@ -605,7 +614,7 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
         internal::ObjectStreamLimit limit(*data->qpdf, xref, data->size);
         std::optional<internal::PlainPages> plain;
         if (listed) {
-            plain = internal::plain_page_list(*data->qpdf, xref, held, data->byte_count, path, limit,
+            plain = internal::plain_page_list(*data->qpdf, xref, held, data->byte_count, data->source, limit,
                                               ahead ? &*ahead : nullptr, e.stop_flag);
         }
         ahead.reset();
@@ -647,7 +656,7 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
             try {
                 read_pages(*data);
             } catch (std::exception&) {
-                read_rebuilt(*data, path, password, watch);
+                read_rebuilt(*data, password, watch);
                 warnings = true;
             }
         }
@@ -713,6 +722,18 @@ Result<ImportFile> Document::open_import_file(const std::string& path, PasswordT
     Result<ImportFile> opened = open_import(*engine_, path, type, password);
     if (opened.status.code == Code::read_failed) {
         engine_->note_failed_read(path);
+    }
+    return opened;
+}
+
+Result<ImportFile> Document::open_import_file(const FolderFile& file, PasswordType type,
+                                              const std::string& password) {
+    if (!file.is_open()) {
+        return Status(Code::file_not_found, file.path());
+    }
+    Result<ImportFile> opened = open_import(*engine_, internal::SourceFile(file), type, password);
+    if (opened.status.code == Code::read_failed) {
+        engine_->note_failed_read(file.path());
     }
     return opened;
 }
@@ -916,7 +937,7 @@ Status Document::read_page_info(int first, int last,
         PageInfo last_info;
         internal::read_plain_pages(
             *file->qpdf, file->objects, *file->plain_pages, first - 1, last, file->bytes.get(),
-            file->byte_count, file->path, keys, [&](int index, QPDFObjectHandle values) {
+            file->byte_count, file->source, keys, [&](int index, QPDFObjectHandle values) {
                 if (!values.isInitialized()) {
                     return each(index + 1, info(file->pages[index]));
                 }

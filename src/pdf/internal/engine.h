@@ -5,6 +5,7 @@
 #include "pdf/document.h"
 #include "pdf/file_stamp.h"
 #include "pdf/internal/document_internal.h"
+#include "pdf/internal/file_source.h"
 #include "pdf/internal/object_copier.h"
 #include "pdf/internal/writer.h"
 
@@ -72,13 +73,17 @@ struct ImportFileData {
     bool open = true;
     std::string path;
     std::string canonical;
+    // What every read of it reads: the open file it was opened from where it was (FolderFile), else its
+    // path.
+    SourceFile source = std::string();
     // The whole file when it is small enough to be read at once: qpdf then reads objects from memory
     // instead of seeking in the file for each. Declared before qpdf, which reads it to the end.
     std::shared_ptr<char[]> bytes; // not cleared before it is read into
     std::size_t byte_count = 0;
     std::uintmax_t size = 0; // the file's size before it was read
     // The file as one stat gave it before it was read, for the check that a file read from disk is still the
-    // one opened (changed_on_disk, and the renderer's own).
+    // one opened (changed_on_disk, which looks at the open file itself where it is read through one, and
+    // the renderer's own).
     FileStamp stamp;
     // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list),
     // and whether they may inherit attributes (PlainPages::inherit); and where the file's objects lie, the

@@ -406,21 +406,55 @@ private:
     std::uint64_t clock_ = 0;
 };
 
-int open_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int open_file(const SourceFile& file) {
+    const int fd = file.open_descriptor();
     if (fd < 0) {
-        QUtil::throw_system_error("open " + path);
+        QUtil::throw_system_error("open " + file.path());
     }
     return fd;
 }
 
 } // namespace
 
-std::shared_ptr<InputSource> file_source(const std::string& path, const char* bytes, std::size_t size,
+int SourceFile::open_descriptor() const {
+    if (file_.is_open()) {
+        return ::fcntl(file_.descriptor(), F_DUPFD_CLOEXEC, 0);
+    }
+    return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+FileStamp SourceFile::stamp() const {
+    return file_.is_open() ? descriptor_stamp(file_.descriptor()) : file_stamp(path_);
+}
+
+SourceDescriptor::~SourceDescriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void SourceDescriptor::open(const SourceFile& file) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = file.open_descriptor();
+}
+
+std::size_t SourceDescriptor::size() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+std::size_t SourceDescriptor::read(char* into, std::size_t length, std::int64_t offset) const {
+    const ssize_t n = fd_ >= 0 ? read_at(fd_, into, length, offset) : -1;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::shared_ptr<InputSource> file_source(const SourceFile& file, const char* bytes, std::size_t size,
                                          std::string tail, std::shared_ptr<ReadWatch> watch) {
     const bool tailed = !tail.empty();
-    const int fd = bytes ? -1 : open_file(path);
-    return std::make_shared<Source>(path, fd, bytes, size, tailed, std::move(tail), std::move(watch));
+    const int fd = bytes ? -1 : open_file(file);
+    return std::make_shared<Source>(file.path(), fd, bytes, size, tailed, std::move(tail), std::move(watch));
 }
 
 void drop_tail(InputSource& source) {

@@ -6,6 +6,9 @@
 // a call to anything else.
 #pragma once
 
+#include "pdf/file_stamp.h"
+#include "pdf/folder_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,12 +16,57 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 
 namespace pdf::internal {
 
 class ReadWatch;
 
-// What qpdf reads of the file at `path`: its `size` bytes at `bytes` when they are held in memory, else the
+// A file that the engine's readers read, told in what they say of it by its path: through the descriptor
+// of the open file it was made of (FolderFile), which each copy keeps open, so that every read is of the
+// file that was checked whatever is put at its name meanwhile; else opened by its path for each reader.
+class SourceFile {
+public:
+    // A file named by its path: every place that names one by a string names such a file.
+    SourceFile(std::string path) : path_(std::move(path)) {}
+    explicit SourceFile(FolderFile file) : path_(file.path()), file_(std::move(file)) {}
+
+    const std::string& path() const { return path_; }
+    // Read through the descriptor of an open file, never by its path.
+    bool is_open() const { return file_.is_open(); }
+    // A descriptor of the caller's own (which it closes) to read the file through: a copy of the open
+    // file's, else its path opened for reading, not blocking; -1 with errno set when none can be had.
+    int open_descriptor() const;
+    // The file as it now is: the open file's, else what its path names.
+    FileStamp stamp() const;
+
+private:
+    std::string path_;
+    FolderFile file_;
+};
+
+// A descriptor of a SourceFile's own, read at offsets, closed when it goes: none until opened.
+class SourceDescriptor {
+public:
+    SourceDescriptor() = default;
+    ~SourceDescriptor();
+    SourceDescriptor(const SourceDescriptor&) = delete;
+    SourceDescriptor& operator=(const SourceDescriptor&) = delete;
+
+    // SourceFile::open_descriptor; not open when none can be had.
+    void open(const SourceFile& file);
+    bool is_open() const { return fd_ >= 0; }
+    // The file's size now, 0 when not open or not known.
+    std::size_t size() const;
+    // Up to `length` bytes from `offset` (read_at), fewer where the file ends; none when not open or a
+    // read fails.
+    std::size_t read(char* into, std::size_t length, std::int64_t offset) const;
+
+private:
+    int fd_ = -1;
+};
+
+// What qpdf reads of `file`: its `size` bytes at `bytes` when they are held in memory, else the
 // file itself, read a window at a time. With a `tail`, the first `size` bytes (given for a file read from
 // disk too) followed by it: a file read with a section of our own after its end (object_index.h); a file
 // that ends before `size` ends there. With a `watch`, each read is counted and may be stopped as
@@ -29,7 +77,7 @@ class ReadWatch;
 // file cut short by another program meanwhile reads as ending where it now ends, rather than stopping the
 // program). Throws what qpdf's reader throws when the file cannot be opened or read; a read that fails is
 // noted on the watch (ReadWatch::note_read_failure), and every read after it fails too.
-std::shared_ptr<InputSource> file_source(const std::string& path, const char* bytes, std::size_t size,
+std::shared_ptr<InputSource> file_source(const SourceFile& file, const char* bytes, std::size_t size,
                                          std::string tail = {}, std::shared_ptr<ReadWatch> watch = {});
 
 // Lets go of the tail of a source file_source made, which then ends where the file's bytes do: for a tail

@@ -429,9 +429,9 @@ private:
 // object needs, more when it runs past them.
 class ObjectBytes {
 public:
-    ObjectBytes(const char* bytes, std::size_t size, const std::string& path) : bytes_(bytes), size_(size) {
+    ObjectBytes(const char* bytes, std::size_t size, const SourceFile& source) : bytes_(bytes), size_(size) {
         if (!bytes_) {
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            fd_ = source.open_descriptor();
         }
     }
     ~ObjectBytes() {
@@ -694,7 +694,7 @@ bool table_links(ObjectBytes& file, std::size_t offset, long long& prev, long lo
 
 std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjectHandle trailer,
                                                const std::vector<QPDFObjGen>& pages, const char* bytes,
-                                               std::size_t size, const std::string& path) {
+                                               std::size_t size, const SourceFile& source) {
     QPDFObjectHandle root = trailer.getKey("/Root");
     if (table.empty() || !root.isIndirect()) {
         return nullptr;
@@ -753,7 +753,7 @@ std::shared_ptr<ObjectIndex> ObjectIndex::make(const XRefTable& table, QPDFObjec
     const auto offset_in = [](QPDFObjectHandle value) {
         return value.isInteger() && value.getIntValue() > 0 ? static_cast<long long>(value.getIntValue()) : 0;
     };
-    ObjectBytes file(bytes, size, path);
+    ObjectBytes file(bytes, size, source);
     if (const std::optional<std::size_t> last = last_section(file)) {
         std::vector<std::size_t> sections{*last};
         std::set<std::size_t> seen; // qpdf reads no section twice
@@ -1571,9 +1571,9 @@ std::string table_rows(const std::vector<ObjectIndex::Entry>& entries, const int
     return rows;
 }
 
-std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t size, const std::string& path,
+std::shared_ptr<ObjectIndex> ObjectIndex::read(const char* bytes, std::size_t size, const SourceFile& source,
                                                QPDFObjectHandle trailer) {
-    auto index = read_own(bytes, size, path);
+    auto index = read_own(bytes, size, source);
     return index && index->agrees(trailer) ? index : nullptr;
 }
 
@@ -1649,9 +1649,9 @@ bool ObjectIndex::stream_agrees(QPDFObjectHandle trailer) const {
 }
 
 std::shared_ptr<ObjectIndex> ObjectIndex::read_own(const char* bytes, std::size_t size,
-                                                   const std::string& path, const std::atomic<bool>* stop,
+                                                   const SourceFile& source, const std::atomic<bool>* stop,
                                                    bool with_section) {
-    ObjectBytes file(bytes, size, path);
+    ObjectBytes file(bytes, size, source);
     const std::optional<std::size_t> offset = last_section(file);
     if (!offset) {
         return nullptr;
@@ -1762,12 +1762,12 @@ const ObjectIndex::Entry* ObjectIndex::find(QPDFObjGen id) const {
 }
 
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
-                                          const std::string& path, const std::vector<QPDFObjGen>& pages,
+                                          const SourceFile& source, const std::vector<QPDFObjGen>& pages,
                                           bool* too_large) {
     if (too_large) {
         *too_large = false;
     }
-    ObjectBytes file(bytes, size, path);
+    ObjectBytes file(bytes, size, source);
     ObjectStreams streams(file, index);
     // What an object's references lead to, by how it was reached.
     enum class From { page, catalog, other };

@@ -45,14 +45,14 @@ public:
     // `pages`; none when the table holds what the index cannot (an object under two generations, a
     // catalog that is no object of its own, an offset past max_offset or an index in an object stream past
     // max_stream_index, a last cross-reference stream whose row for its own number places it elsewhere).
-    // The file (`bytes` of `size` when held in memory, else read from `path`) is looked at for its last
+    // The file (`bytes` of `size` when held in memory, else read from `source`) is looked at for its last
     // section only.
     static std::shared_ptr<ObjectIndex> make(const XRefTable& table, QPDFObjectHandle trailer,
                                              const std::vector<QPDFObjGen>& pages, const char* bytes,
-                                             std::size_t size, const std::string& path);
+                                             std::size_t size, const SourceFile& source);
 
     // The index read from the file's own bytes (`bytes` of `size` when held in memory, else read from
-    // `path`), without a copy of qpdf's table, for a file whose header is at its first byte. Only the
+    // `source`), without a copy of qpdf's table, for a file whose header is at its first byte. Only the
     // plainest cross-reference is read, startxref at the end of the file naming it: one table of one
     // section from object 0, its first entry the head of the free list and every other one in use, each
     // line of 20 bytes, followed by its trailer; or one cross-reference stream whose dictionary holds
@@ -63,7 +63,8 @@ public:
     // of qpdf's (make), and none once `stop`, where given, is raised: the reading looks at it as it goes.
     // Reads nothing through qpdf: it may run while qpdf reads the file.
     // With `with_section`, the index holds the section take_section gives.
-    static std::shared_ptr<ObjectIndex> read_own(const char* bytes, std::size_t size, const std::string& path,
+    static std::shared_ptr<ObjectIndex> read_own(const char* bytes, std::size_t size,
+                                                 const SourceFile& source,
                                                  const std::atomic<bool>* stop = nullptr,
                                                  bool with_section = false);
     // True when the index read_own gave is the one qpdf read, for a file qpdf read without a word and
@@ -85,7 +86,7 @@ public:
     // trailer is that section's dictionary: agrees tells whether qpdf read it as it was given. Taken once.
     std::string take_section(int& number);
     // read_own, and agrees with `trailer`.
-    static std::shared_ptr<ObjectIndex> read(const char* bytes, std::size_t size, const std::string& path,
+    static std::shared_ptr<ObjectIndex> read(const char* bytes, std::size_t size, const SourceFile& source,
                                              QPDFObjectHandle trailer);
 
     // Marks `pages` as pages listed, as `make` does.
@@ -138,7 +139,7 @@ inline constexpr int max_indexed_number = INT_MAX - 3;
 
 // The cross-reference section (a cross-reference stream of a number past the file's objects, from a line
 // end before it to "%%EOF") that, after the file's `size` bytes (at `bytes` when held in memory, else read
-// from `path`), has qpdf read the objects `pages` reach (through their content, resources, annotations and
+// from `source`), has qpdf read the objects `pages` reach (through their content, resources, annotations and
 // anything else they name, but not through a page's /Parent nor into another page or a node of the page
 // tree), the catalog with what its optional content settings and its form reach, and nothing else; an
 // object in an object stream is given in an object stream of the section's own (its text as it stands in
@@ -148,7 +149,7 @@ inline constexpr int max_indexed_number = INT_MAX - 3;
 // inflated (only objects that overlap in their stream do): the whole file is then to be read, whose
 // streams' own bounds judge them.
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
-                                          const std::string& path, const std::vector<QPDFObjGen>& pages,
+                                          const SourceFile& source, const std::vector<QPDFObjGen>& pages,
                                           bool* too_large = nullptr);
 
 } // namespace pdf::internal

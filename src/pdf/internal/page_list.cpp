@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <qpdf/Buffer.hh>
@@ -725,9 +724,9 @@ private:
 // The bytes of the file from an offset on: from the copy held in memory, or read from the file.
 class FileBytes {
 public:
-    FileBytes(const char* bytes, std::size_t size, const std::string& path) : bytes_(bytes), size_(size) {
+    FileBytes(const char* bytes, std::size_t size, const SourceFile& source) : bytes_(bytes), size_(size) {
         if (!bytes_) {
-            file_.open(path, std::ios::binary);
+            file_.open(source);
         }
     }
 
@@ -782,10 +781,7 @@ public:
                 if (window_.size() < length) {
                     window_.resize(length);
                 }
-                file_.clear();
-                file_.seekg(static_cast<std::streamoff>(start));
-                file_.read(window_.data(), static_cast<std::streamsize>(length));
-                window_length_ = static_cast<std::size_t>(file_.gcount());
+                window_length_ = file_.read(window_.data(), length, static_cast<std::int64_t>(start));
                 window_at_ = start;
                 full_ = window_length_ == length;
             }
@@ -817,10 +813,7 @@ public:
             if (window_.size() < window) {
                 window_.resize(window);
             }
-            file_.clear();
-            file_.seekg(static_cast<std::streamoff>(at));
-            file_.read(window_.data(), static_cast<std::streamsize>(window));
-            window_length_ = static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0));
+            window_length_ = file_.read(window_.data(), window, static_cast<std::int64_t>(at));
             window_at_ = at;
             full_ = window_length_ == window;
         }
@@ -835,7 +828,7 @@ private:
 
     const char* bytes_;
     std::size_t size_;
-    std::ifstream file_;
+    SourceDescriptor file_;
     std::vector<char> window_;           // its first window_length_ bytes are the file's from window_at_
     std::vector<std::string_view> keys_; // see PlainPageReader
     LastPage last_;
@@ -877,20 +870,20 @@ private:
 class NodesFromFile : public QPDFObjectHandle::StreamDataProvider {
 public:
     NodesFromFile(std::string_view raw, NodeSpans spans) : raw_(raw), spans_(std::move(spans)) {}
-    NodesFromFile(const std::string& path, std::size_t at, std::string_view raw, NodeSpans spans)
-        : path_(path), at_(at), length_(raw.size()), hash_(std::hash<std::string_view>{}(raw)),
+    NodesFromFile(const SourceFile& source, std::size_t at, std::string_view raw, NodeSpans spans)
+        : source_(source), at_(at), length_(raw.size()), hash_(std::hash<std::string_view>{}(raw)),
           spans_(std::move(spans)) {}
 
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
         std::string read;
         std::string_view raw = raw_;
-        if (!path_.empty()) {
-            std::ifstream file(path_, std::ios::binary);
+        if (source_) {
+            SourceDescriptor file;
+            file.open(*source_);
             read.resize(length_);
-            file.seekg(static_cast<std::streamoff>(at_));
-            file.read(read.data(), static_cast<std::streamsize>(length_));
-            if (!file || std::hash<std::string_view>{}(read) != hash_) {
-                throw std::runtime_error(path_ + ": the file changed since it was opened");
+            if (file.read(read.data(), length_, static_cast<std::int64_t>(at_)) != length_ ||
+                std::hash<std::string_view>{}(read) != hash_) {
+                throw std::runtime_error(source_->path() + ": the file changed since it was opened");
             }
             raw = read;
         }
@@ -907,7 +900,7 @@ public:
 
 private:
     std::string_view raw_;
-    std::string path_;
+    std::optional<SourceFile> source_; // none for bytes held in memory
     std::size_t at_ = 0, length_ = 0, hash_ = 0;
     NodeSpans spans_;
 };
@@ -920,8 +913,8 @@ class ObjectStreams {
 public:
     // The file's bytes as FileBytes takes them; `limit`: none when every object stream was checked already.
     ObjectStreams(QPDF* qpdf, CrossReference xref, const char* bytes, std::size_t size,
-                  const std::string& path, ObjectStreamLimit* limit)
-        : qpdf_(qpdf), xref_(std::move(xref)), bytes_(bytes), size_(size), path_(path), limit_(limit) {
+                  const SourceFile& source, ObjectStreamLimit* limit)
+        : qpdf_(qpdf), xref_(std::move(xref)), bytes_(bytes), size_(size), source_(source), limit_(limit) {
         if (limit_) {
             limit_->settle_first([this] { settle(); });
         }
@@ -1168,7 +1161,7 @@ private:
             if (read.raw_read) {
                 const auto nodes =
                     bytes_ ? std::make_shared<NodesFromFile>(read.raw, read.spans)
-                           : std::make_shared<NodesFromFile>(path_, read.raw_at, read.raw, read.spans);
+                           : std::make_shared<NodesFromFile>(source_, read.raw_at, read.raw, read.spans);
                 stream.replaceStreamData(nodes, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
             } else {
                 std::string held;
@@ -1485,10 +1478,8 @@ private:
                               : std::string_view();
         }
         if (!file_.is_open()) {
-            file_.open(path_, std::ios::binary);
-            file_.seekg(0, std::ios::end);
-            const std::streamoff end = file_.tellg();
-            file_size_ = end > 0 ? static_cast<std::size_t>(end) : 0;
+            file_.open(source_);
+            file_size_ = file_.size();
         }
         // A length taken from the file (a stream's /Length) may be any number: never more than the file
         // holds.
@@ -1497,10 +1488,7 @@ private:
         }
         length = std::min(length, file_size_ - at);
         read_.resize(length);
-        file_.clear();
-        file_.seekg(static_cast<std::streamoff>(at));
-        file_.read(read_.data(), static_cast<std::streamsize>(length));
-        read_.resize(static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
+        read_.resize(file_.read(read_.data(), length, static_cast<std::int64_t>(at)));
         return read_;
     }
 
@@ -1551,8 +1539,8 @@ private:
     CrossReference xref_;
     const char* bytes_;
     std::size_t size_;
-    const std::string& path_;
-    std::ifstream file_; // when the file is not held in memory
+    const SourceFile& source_;
+    SourceDescriptor file_; // when the file is not held in memory
     std::size_t file_size_ = 0;
     std::string read_; // the bytes read from it last
     ObjectStreamLimit* limit_;
@@ -1589,12 +1577,12 @@ class PageBytes {
 public:
     // `qpdf`: none for a reading that reads nothing through qpdf, of a cross-reference with its index.
     PageBytes(QPDF* qpdf, const CrossReference& xref, const char* bytes, std::size_t size,
-              const std::string& path, ObjectStreamLimit* limit)
+              const SourceFile& source, ObjectStreamLimit* limit)
         : xref_(xref.index() || !xref.table() || !qpdf
                     ? xref
                     : CrossReference(xref.table(), ObjectIndex::make(*xref.table(), qpdf->getTrailer(), {},
-                                                                     bytes, size, path))),
-          file_(bytes, size, path), streams_(qpdf, xref_, bytes, size, path, limit) {}
+                                                                     bytes, size, source))),
+          file_(bytes, size, source), streams_(qpdf, xref_, bytes, size, source, limit) {}
 
     // What the object `id` is; see FileBytes::read_kid.
     Kid read_kid(QPDFObjGen id, std::vector<PageValue>* values = nullptr, QPDFObjGen* parent = nullptr,
@@ -1794,12 +1782,13 @@ struct PlainPagesAhead::Catalog {
 };
 
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
-                                          std::size_t size, const std::string& path, ObjectStreamLimit& limit,
-                                          PlainPagesAhead* ahead, const std::atomic<bool>* stop) {
+                                          std::size_t size, const SourceFile& source,
+                                          ObjectStreamLimit& limit, PlainPagesAhead* ahead,
+                                          const std::atomic<bool>* stop) {
     if (qpdf.isEncrypted()) {
         return std::nullopt; // strings are encrypted: qpdf reads what it must decrypt
     }
-    PageBytes file(&qpdf, xref, bytes, size, path, &limit);
+    PageBytes file(&qpdf, xref, bytes, size, source, &limit);
     // A catalog in an object stream is given to qpdf with the other objects there, but the nodes: the
     // stream that holds it mostly holds the root node too. One in the file that is a dictionary alone is
     // read by qpdf without any other object; any other once every object stream is known to inflate within
@@ -1840,9 +1829,9 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
 
 PlainPagesAhead::PlainPagesAhead(std::shared_ptr<const ObjectIndex> index, QPDFObjGen catalog,
                                  std::shared_ptr<char[]> bytes, std::size_t size, std::uintmax_t file_size,
-                                 std::string path, const std::atomic<bool>* stop)
-    : index_(std::move(index)), bytes_(std::move(bytes)), size_(size), path_(std::move(path)), stop_(stop),
-      notes_(CrossReference(nullptr, index_), file_size) {
+                                 SourceFile source, const std::atomic<bool>* stop)
+    : index_(std::move(index)), bytes_(std::move(bytes)), size_(size), source_(std::move(source)),
+      stop_(stop), notes_(CrossReference(nullptr, index_), file_size) {
     cpu_set_t set;
     CPU_ZERO(&set);
     const bool cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) > 1
@@ -1869,7 +1858,7 @@ void PlainPagesAhead::list(QPDFObjGen catalog) {
         const CrossReference xref(nullptr, index_);
         std::optional<PlainPages> pages;
         {
-            PageBytes file(nullptr, xref, bytes_.get(), bytes_ ? size_ : 0, path_, &notes_);
+            PageBytes file(nullptr, xref, bytes_.get(), bytes_ ? size_ : 0, source_, &notes_);
             const auto entry = xref.find(catalog);
             if (entry && entry->getType() == 2) {
                 if (auto read = file.streams().read_for_qpdf(entry->getObjStreamNumber())) {
@@ -1918,7 +1907,7 @@ std::optional<PlainPages> PlainPagesAhead::take(QPDFObjGen root, const ObjectInd
 
 void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& objects,
                       const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
-                      std::size_t size, const std::string& path, const std::vector<std::string>& keys,
+                      std::size_t size, const SourceFile& source, const std::vector<std::string>& keys,
                       const std::function<bool(int, QPDFObjectHandle)>& each) {
     // A copy of qpdf's table (and the index made of it) costs as much as the file is long, where a few pages
     // are read: the file's index is taken where there is one.
@@ -1926,7 +1915,7 @@ void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& obje
     if (!objects) {
         table = qpdf.getXRefTable();
     }
-    PageBytes file(&qpdf, CrossReference(table ? &*table : nullptr, objects), bytes, size, path, nullptr);
+    PageBytes file(&qpdf, CrossReference(table ? &*table : nullptr, objects), bytes, size, source, nullptr);
     std::vector<PageValue> values;
     std::string kept, last_kept;
     QPDFObjectHandle last_page;

@@ -1,6 +1,8 @@
 // Checks of a source file's structure that must hold before qpdf's own walks can be trusted with it.
 #pragma once
 
+#include "pdf/internal/file_source.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -252,7 +254,7 @@ bool page_tree_depth_ok(QPDF& qpdf);
 
 // The pages of a page tree that is plainly sound, in order, as qpdf would list them but with the page
 // objects and the nodes left unread by qpdf, and no handle made for them: each page an object whose bytes
-// (`bytes` of `size` when the file is held in memory, else read from `path`) at the offset `xref` gives,
+// (`bytes` of `size` when the file is held in memory, else read from `source`) at the offset `xref` gives,
 // or in the object stream it places it in (inflated within the size limit of content, one at a time, its
 // header plainly sound), are one dictionary of /Type /Page with nothing qpdf could warn of or mend, and
 // each node a /Pages dictionary with an array of /Kids, none listed twice nor deeper than
@@ -272,13 +274,13 @@ struct PlainPages {
 };
 class PlainPagesAhead;
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
-                                          std::size_t size, const std::string& path, ObjectStreamLimit& limit,
-                                          PlainPagesAhead* ahead = nullptr,
+                                          std::size_t size, const SourceFile& source,
+                                          ObjectStreamLimit& limit, PlainPagesAhead* ahead = nullptr,
                                           const std::atomic<bool>* stop = nullptr);
 
 // The listing of plain_page_list made ahead, on a thread of its own, while qpdf opens the file: from the
 // file's own cross-reference (`index`, read by ObjectIndex::read_own, which is not changed meanwhile but
-// for its catalog) and its bytes (`bytes` of `size` when held in memory, else read from `path`; the file
+// for its catalog) and its bytes (`bytes` of `size` when held in memory, else read from `source`; the file
 // `file_size` bytes long, which the object streams it notes are bounded by) alone, nothing read through
 // qpdf, the root of the page tree taken from the catalog `catalog` as its bytes name
 // it. plain_page_list takes it where it then reads the same index and the same root node, and where it
@@ -289,7 +291,7 @@ class PlainPagesAhead {
 public:
     PlainPagesAhead(std::shared_ptr<const ObjectIndex> index, QPDFObjGen catalog,
                     std::shared_ptr<char[]> bytes, std::size_t size, std::uintmax_t file_size,
-                    std::string path, const std::atomic<bool>* stop);
+                    SourceFile source, const std::atomic<bool>* stop);
     PlainPagesAhead(const PlainPagesAhead&) = delete;
     PlainPagesAhead& operator=(const PlainPagesAhead&) = delete;
     ~PlainPagesAhead();
@@ -312,7 +314,7 @@ private:
     std::shared_ptr<const ObjectIndex> index_;
     std::shared_ptr<char[]> bytes_;
     std::size_t size_;
-    std::string path_;
+    SourceFile source_;
     const std::atomic<bool>* stop_;
     std::atomic<bool> dropped_ = false;
     ObjectStreamLimit notes_;
@@ -334,7 +336,7 @@ private:
 // throws.
 void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& objects,
                       const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
-                      std::size_t size, const std::string& path, const std::vector<std::string>& keys,
+                      std::size_t size, const SourceFile& source, const std::vector<std::string>& keys,
                       const std::function<bool(int, QPDFObjectHandle)>& each);
 
 // Leaves out of the page tree (in memory, not in the file) every kid that is a node (with /Kids) met

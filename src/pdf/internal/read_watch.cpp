@@ -45,13 +45,13 @@ void ReadWatch::note_read_failure(int error) {
     read_failure_.compare_exchange_strong(none, error != 0 ? error : EIO, std::memory_order_relaxed);
 }
 
-bool process_watched(std::unique_ptr<QPDF>& qpdf, const std::string& path, const char* bytes,
-                     std::size_t size, const std::string& password, const std::shared_ptr<ReadWatch>& watch,
-                     std::string tail, bool tail_once) {
+bool process_watched(std::unique_ptr<QPDF>& qpdf, const SourceFile& file, const char* bytes, std::size_t size,
+                     const std::string& password, const std::shared_ptr<ReadWatch>& watch, std::string tail,
+                     bool tail_once) {
     const bool tailed = !tail.empty();
     std::exception_ptr refused;
     try {
-        const std::shared_ptr<InputSource> source = file_source(path, bytes, size, std::move(tail), watch);
+        const std::shared_ptr<InputSource> source = file_source(file, bytes, size, std::move(tail), watch);
         qpdf->processInputSource(source, password.c_str());
         if (tail_once) {
             drop_tail(*source);
@@ -68,7 +68,7 @@ bool process_watched(std::unique_ptr<QPDF>& qpdf, const std::string& path, const
     auto keyless = std::make_unique<QPDF>();
     keyless->setSuppressWarnings(true);
     keyless->setPasswordIsHexKey(true);
-    keyless->processInputSource(file_source(path, bytes, size, {}, watch), std::string(64, '0').c_str());
+    keyless->processInputSource(file_source(file, bytes, size, {}, watch), std::string(64, '0').c_str());
     int revision = 0;
     int permissions = 0;
     int version = 0;

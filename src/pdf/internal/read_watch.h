@@ -8,6 +8,8 @@
 // two at a time, so the bound below holds it with room to spare.
 #pragma once
 
+#include "pdf/internal/file_source.h"
+
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -84,7 +86,7 @@ struct ReadStopped : std::exception {
 // The detail of a status for a repair that was given up.
 inline constexpr const char* repair_too_long = "repairing the file would take longer than its size warrants";
 
-// Has `qpdf` read the file at `path` (its `size` bytes at `bytes` when they are held in memory, else from
+// Has `qpdf` read `file` (its `size` bytes at `bytes` when they are held in memory, else from
 // the file) through `watch`, which must outlive `qpdf`'s reading while it is armed. With a `tail`, qpdf
 // reads the file's first `size` bytes (given for a file read from disk too) followed by it; with
 // `tail_once`, a tail that qpdf reads only as it opens the file, which is let go of once it has (from then
@@ -92,8 +94,8 @@ inline constexpr const char* repair_too_long = "repairing the file would take lo
 // A file whose encryption covers its attachments alone (its streams and strings under the identity filter)
 // needs no password to show its pages: where the password does not open it (and no tail is given), `qpdf`
 // is made anew and reads it without one, and true says that its attachments cannot be read.
-bool process_watched(std::unique_ptr<QPDF>& qpdf, const std::string& path, const char* bytes,
-                     std::size_t size, const std::string& password, const std::shared_ptr<ReadWatch>& watch,
+bool process_watched(std::unique_ptr<QPDF>& qpdf, const SourceFile& file, const char* bytes, std::size_t size,
+                     const std::string& password, const std::shared_ptr<ReadWatch>& watch,
                      std::string tail = {}, bool tail_once = false);
 
 } // namespace pdf::internal
