@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         c.card = static_cast<int>(record);
         c.image_folder = QString::fromStdString(folder.string());
         c.report = [](const QString& line) { std::printf("%s\n", line.toUtf8().constData()); };
-        c.placed_pdf_page = [&](const QString&, int) {
+        c.placed_pdf_page = [&](const pdf::FolderFile&, int) {
             return std::optional<placed_page>({logo_page, 595.28, 841.89});
         };
         c.resolve_variables = [record](const QString& text) {

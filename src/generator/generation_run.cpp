@@ -17,6 +17,7 @@
 #include "generator/writer_registry.h"
 #include "generator/writers/barcode_writer.h"
 #include "generator/writers/clip_writer.h"
+#include "generator/writers/image_writer.h"
 #include "generator/writers/text_para.h"
 #include "generator/writers/writer_cells.h"
 #include "job/condition_filter.h"
@@ -27,6 +28,7 @@
 #include "job/variable_references.h"
 #include "pdf/document.h"
 #include "pdf/file_stamp.h"
+#include "pdf/folder_file.h"
 #include "pdf/memory_watch.h"
 #include "pdf/temporary_files.h"
 #include "print/failure_words.h"
@@ -132,9 +134,10 @@ struct placed_form {
 
 // One entry of the placed-PDF cache.
 struct placed_pdf {
-    QString key; // the Text cell as written
-    QString path;
+    QString key;  // the Text cell as written
+    QString file; // the file's name in it
     int page = 1;
+    pdf::FolderFile opened; // the file its page was imported from
     pdf::Template tmpl;
     pdf::Size size;
 };
@@ -273,8 +276,8 @@ private:
     pdf::Size template_page_size(int page);
     pdf::Template import_template_page(int page);
     void create_spot();
-    std::optional<placed_page> placed_pdf_page(const QString& path, int page);
-    pdf::Result<pdf::FolderFile> image_file(const std::string& folder, const std::string& name);
+    std::optional<placed_page> placed_pdf_page(const pdf::FolderFile& file, int page);
+    pdf::Result<pdf::FolderFile> folder_file(const std::string& folder, const std::string& name);
     pdf::Result<pdf::ImageInfo> image_header(const pdf::FolderFile& file);
 
     // error.txt.
@@ -320,24 +323,28 @@ private:
     int header_rows_ = 0;
 
     std::vector<placed_pdf> cache_;
-    // Pages that "PDF" rows placed into the output document, by path and page: their forms are placed again
-    // without the file. Files that could not be imported are kept (an invalid handle), so that a bad file
-    // is read once; of the others only the last one placed stays open, so that a run placing a different
-    // file on every record holds one file's pages, not every file's.
-    QHash<QString, placed_form> placed_pages_;
-    QHash<QString, pdf::ImportFile> placed_files_;
+    // Pages that "PDF" rows placed into the output document, by the file's path and stamp and the page:
+    // their forms are placed again without the file; a file changed during the run, or another put at its
+    // name, is imported anew. Files that could not be imported are kept (an invalid handle), so that a bad
+    // file is read once; of the others only the last one placed stays open, so that a run placing a
+    // different file on every record holds one file's pages, not every file's.
+    using placed_file_key = std::pair<std::string, pdf::FileStamp>;
+    std::map<std::pair<placed_file_key, int>, placed_form> placed_pages_;
+    std::map<placed_file_key, pdf::ImportFile> placed_files_;
     // The header facts of the image files "Image" rows placed, by path and the file's stamp: a file is read
     // once, a file changed during the run, or another put at its name, again. A run that places a different
     // picture on every record would keep one entry a record: past max_image_headers the facts kept are let
     // go, and a picture placed again after that is read once more.
     static constexpr std::size_t max_image_headers = 4096;
-    // The image files "Image" rows placed, open, by folder and name: a picture placed on every card is
-    // opened once while its name names the same file. Past max_open_images they are closed, so that a run
-    // placing a different picture on every card keeps few descriptors.
-    static constexpr std::size_t max_open_images = 64;
-    std::map<std::pair<std::string, std::string>, pdf::FolderFile> image_files_;
+    // The files "Image" and "PDF" rows placed, open, by folder and name: a file placed on every card is
+    // opened once while its name names the same file. Past max_open_files they are closed, so that a run
+    // placing a different file on every card keeps few descriptors.
+    static constexpr std::size_t max_open_files = 64;
+    std::map<std::pair<std::string, std::string>, pdf::FolderFile> folder_files_;
     std::map<std::pair<std::string, pdf::FileStamp>, pdf::Result<pdf::ImageInfo>> image_headers_;
-    QString open_placed_file_;
+    std::optional<placed_file_key> open_placed_file_;
+    // The template, opened once for the run: every output document imports its pages from that open file.
+    pdf::FolderFile template_;
     pdf::ImportFile template_file_;
     int template_page_count_ = 0;
     std::vector<pdf::Template> template_pages_;
@@ -545,10 +552,25 @@ void generation_run::check_job() {
     if (!older_ && !r_.data_file.isEmpty()) {
         check_references();
     }
-    if (!QFileInfo(r_.template_pdf).isFile()) {
-        throw run_refusal(QStringLiteral("Template ") + file_name(r_.template_pdf) +
-                          QStringLiteral(" not found."));
+    // Opened once, inside its folder and without following a link at its name, and read through that open
+    // file alone for the whole run: what is put at the name meanwhile changes nothing of the cards.
+    const QFileInfo chosen(r_.template_pdf);
+    const pdf::Result<pdf::FolderFile> opened =
+        pdf::FolderFile::open(QFile::encodeName(chosen.absolutePath()).toStdString(),
+                              QFile::encodeName(chosen.fileName()).toStdString());
+    if (opened.status.code == pdf::Code::file_not_found) {
+        const std::string reason = pdf::image_failure_reason(opened.status, opened.value.path());
+        throw run_refusal(
+            QStringLiteral("Template ") + file_name(r_.template_pdf) + QStringLiteral(" not found") +
+            (reason.empty() ? QString()
+                            : QStringLiteral(" (") + QString::fromStdString(reason) + QLatin1Char(')')) +
+            QLatin1Char('.'));
     }
+    if (!opened.ok()) {
+        throw run_refusal(QStringLiteral("Unable to read ") + r_.template_pdf + QStringLiteral(" : ") +
+                          status_words(opened.status) + QLatin1Char('.'));
+    }
+    template_ = opened.value;
 
     for (const element_row& row : m_.m_var) {
         if (is_header_type(row[col_type])) {
@@ -729,7 +751,7 @@ void generation_run::open_output() {
     // this one from their files opened anew.
     placed_pages_.clear();
     placed_files_.clear();
-    open_placed_file_.clear();
+    open_placed_file_.reset();
     if (threads_ && look_ahead_) {
         threads_->serve(doc_);
     }
@@ -738,7 +760,6 @@ void generation_run::open_output() {
 }
 
 void generation_run::build_cache_keys() {
-    const QString& folder = template_folder_;
     for (const element_row& row : m_.m_var) {
         if (!same_text(type_proper(row[col_type]), QLatin1String("PDF Function"))) {
             continue;
@@ -748,7 +769,7 @@ void generation_run::build_cache_keys() {
                                        [&](const placed_pdf& e) { return same_text(e.key, key); });
         if (!known) {
             const placed_pdf_key k = parse_placed_pdf_key(key);
-            cache_.push_back({key, QDir(folder).filePath(k.file), k.page, {}, {}});
+            cache_.push_back({key, k.file, k.page, {}, {}, {}});
         }
     }
 }
@@ -772,31 +793,44 @@ void generation_run::check_split_names() {
 }
 
 // Imports every cached page into the open output document (again after each split).
+// Each file is opened inside the template's folder, without following a link, and read through that open
+// file alone (folder_file), which the rows that place it on the cards find again.
 void generation_run::import_cache() {
     for (placed_pdf& e : cache_) {
-        if (!QFileInfo(e.path).isFile()) {
-            log_line(QStringLiteral("Card ") + QString::number(cv_) + QStringLiteral(" : PDF ") +
-                     file_name(e.path) + QStringLiteral(" not found"));
+        const pdf::Result<pdf::FolderFile> opened =
+            plain_file_name(e.file) ? folder_file(QFile::encodeName(template_folder_).toStdString(),
+                                                  QFile::encodeName(e.file).toStdString())
+                                    : pdf::Result<pdf::FolderFile>(pdf::Status(pdf::Code::file_not_found));
+        const QString path = QString::fromStdString(opened.value.path());
+        if (opened.status.code == pdf::Code::file_not_found) {
+            const QString reason =
+                QString::fromStdString(pdf::image_failure_reason(opened.status, opened.value.path()));
+            const QString what =
+                QStringLiteral("PDF ") + e.file + QStringLiteral(" not found") +
+                (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+            log_line(QStringLiteral("Card ") + QString::number(cv_) + QStringLiteral(" : ") + what);
             --error_count_; // the line of a run that cannot start is not counted
-            throw run_failure(QStringLiteral("PDF ") + file_name(e.path) + QStringLiteral(" not found"));
+            throw run_failure(what);
         }
-        const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(path_text(e.path));
-        need_import(f.status, e.path);
+        need_import(opened.status, path);
+        e.opened = opened.value;
+        const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(e.opened);
+        need_import(f.status, path);
         const pdf::Result<pdf::Template> t = doc_.import_page(e.page);
         if (!t.ok()) {
             throw run_failure(QStringLiteral("Page ") + QString::number(e.page) + QStringLiteral(" of ") +
-                              file_name(e.path) + QStringLiteral(" not found"));
+                              e.file + QStringLiteral(" not found"));
         }
         e.tmpl = t.value;
         // The size of the page that was imported.
         const pdf::Result<pdf::Size> size = doc_.displayed_page_size(e.page);
-        need_import(size.status, e.path);
+        need_import(size.status, path);
         e.size = size.value;
     }
 }
 
 void generation_run::open_template() {
-    const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(path_text(r_.template_pdf));
+    const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(template_);
     need_import(f.status, r_.template_pdf);
     template_file_ = f.value;
     const pdf::Result<int> count = doc_.import_page_count();
@@ -968,9 +1002,11 @@ void generation_run::prepare_rows() {
         c.image_folder = template_folder_;
         c.report = [this](const QString& line) { log_line(line); };
         c.random = &random_;
-        c.placed_pdf_page = [this](const QString& path, int page) { return placed_pdf_page(path, page); };
-        c.image_file = [this](const std::string& folder, const std::string& name) {
-            return image_file(folder, name);
+        c.placed_pdf_page = [this](const pdf::FolderFile& file, int page) {
+            return placed_pdf_page(file, page);
+        };
+        c.folder_file = [this](const std::string& folder, const std::string& name) {
+            return folder_file(folder, name);
         };
         c.image_header = [this](const pdf::FolderFile& file) { return image_header(file); };
         c.card_layout = s_.layout;
@@ -1801,19 +1837,19 @@ void generation_run::create_spot() {
 
 // ---------------------------------------------------------------- error.txt
 
-pdf::Result<pdf::FolderFile> generation_run::image_file(const std::string& folder, const std::string& name) {
+pdf::Result<pdf::FolderFile> generation_run::folder_file(const std::string& folder, const std::string& name) {
     std::pair key{folder, name};
-    const auto known = image_files_.find(key);
+    const auto known = folder_files_.find(key);
     pdf::Result<pdf::FolderFile> opened =
-        pdf::FolderFile::open(folder, name, known != image_files_.end() ? known->second : pdf::FolderFile{});
-    if (known != image_files_.end()) {
-        image_files_.erase(known);
+        pdf::FolderFile::open(folder, name, known != folder_files_.end() ? known->second : pdf::FolderFile{});
+    if (known != folder_files_.end()) {
+        folder_files_.erase(known);
     }
     if (opened.ok()) {
-        if (image_files_.size() >= max_open_images) {
-            image_files_.clear();
+        if (folder_files_.size() >= max_open_files) {
+            folder_files_.clear();
         }
-        image_files_.emplace(std::move(key), opened.value);
+        folder_files_.emplace(std::move(key), opened.value);
     }
     return opened;
 }
@@ -1831,32 +1867,35 @@ pdf::Result<pdf::ImageInfo> generation_run::image_header(const pdf::FolderFile& 
     return known->second;
 }
 
-std::optional<placed_page> generation_run::placed_pdf_page(const QString& path, int page) {
+std::optional<placed_page> generation_run::placed_pdf_page(const pdf::FolderFile& opened, int page) {
     for (const placed_pdf& e : cache_) {
-        if (e.path == path && e.page == page && e.tmpl.valid()) {
+        if (e.opened.path() == opened.path() && e.opened.stamp() == opened.stamp() && e.page == page &&
+            e.tmpl.valid()) {
             return placed_page{e.tmpl, e.size.w, e.size.h};
         }
     }
-    const QString key = path + QLatin1Char('\n') + QString::number(page);
-    auto known = placed_pages_.constFind(key);
-    if (known == placed_pages_.constEnd()) {
+    placed_file_key file_key{opened.path(), opened.stamp()};
+    auto known = placed_pages_.find({file_key, page});
+    if (known == placed_pages_.end()) {
         placed_form entry;
-        auto file = placed_files_.constFind(path);
-        if (file == placed_files_.constEnd()) {
-            if (const auto open = placed_files_.find(open_placed_file_); open != placed_files_.end()) {
-                // Closing writes what the output still owes the file's pages.
-                if (const pdf::Status closed = doc_.close_import_file(*open); !closed.ok()) {
-                    throw run_failure(output_failure(closed));
+        auto file = placed_files_.find(file_key);
+        if (file == placed_files_.end()) {
+            if (open_placed_file_) {
+                if (const auto open = placed_files_.find(*open_placed_file_); open != placed_files_.end()) {
+                    // Closing writes what the output still owes the file's pages.
+                    if (const pdf::Status closed = doc_.close_import_file(open->second); !closed.ok()) {
+                        throw run_failure(output_failure(closed));
+                    }
+                    placed_files_.erase(open);
                 }
-                placed_files_.erase(open);
             }
-            const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(path_text(path));
-            file = placed_files_.insert(path, f.ok() ? f.value : pdf::ImportFile{});
+            const pdf::Result<pdf::ImportFile> f = doc_.open_import_file(opened);
+            file = placed_files_.emplace(file_key, f.ok() ? f.value : pdf::ImportFile{}).first;
             if (f.ok()) {
-                open_placed_file_ = path;
+                open_placed_file_ = file_key;
             }
         }
-        if (file->valid() && doc_.reopen_import_file(*file).ok()) {
+        if (file->second.valid() && doc_.reopen_import_file(file->second).ok()) {
             const pdf::Result<pdf::Template> t = doc_.import_page(page);
             const pdf::Result<pdf::Size> size = doc_.displayed_page_size(page);
             if (t.ok() && size.ok()) {
@@ -1864,12 +1903,12 @@ std::optional<placed_page> generation_run::placed_pdf_page(const QString& path, 
                 entry.size = size.value;
             }
         }
-        known = placed_pages_.insert(key, entry);
+        known = placed_pages_.emplace(std::pair{std::move(file_key), page}, entry).first;
     }
-    if (!known->tmpl.valid()) {
+    if (!known->second.tmpl.valid()) {
         return std::nullopt;
     }
-    return placed_page{known->tmpl, known->size.w, known->size.h};
+    return placed_page{known->second.tmpl, known->second.size.w, known->second.size.h};
 }
 
 void generation_run::log_line(const QString& line) {

@@ -72,15 +72,16 @@ struct writer_context {
     // The folder image names are looked up in (the template PDF's folder).
     QString image_folder;
 
-    // The page `page` of the PDF file at `path` (a full path inside the template's folder), imported once
-    // per run and placed as the same form in every output document; none when the file or page cannot be
-    // read.
-    std::function<std::optional<placed_page>(const QString& path, int page)> placed_pdf_page;
+    // The page `page` of the PDF file open as `file` (folder_file), imported once per run for each file as
+    // it is on disk, read through that open file alone, and placed as the same form in every output
+    // document; none when the file or page cannot be read.
+    std::function<std::optional<placed_page>(const pdf::FolderFile& file, int page)> placed_pdf_page;
 
-    // The image file `name` inside `folder`, open for reading (pdf::FolderFile::open) and kept open for the
-    // run while the name still names it; none: opened at each call.
+    // The file `name` inside `folder` (an "Image" row's picture, a "PDF" row's file), open for reading
+    // (pdf::FolderFile::open) and kept open for the run while the name still names it; none: opened at
+    // each call.
     std::function<pdf::Result<pdf::FolderFile>(const std::string& folder, const std::string& name)>
-        image_file;
+        folder_file;
 
     // The header facts of the image file open as `file`, read once per run for each file as it is on disk;
     // none: pdf::image_info reads them at each call.

@@ -187,7 +187,6 @@ TEST_F(ImageWriter, NamesAreLookedUpOnlyInsideTheFolder) {
         EXPECT_EQ(problems, QStringList{"Card 3 Line 5 : Image " + c.name + " not found" + c.why})
             << c.name.toStdString();
     }
-    EXPECT_TRUE(file_in_folder(images, folder.path() + "/photo.png").isEmpty());
 }
 
 TEST_F(ImageWriter, EmptyNamesAreSilentAndFailuresAreCounted) {

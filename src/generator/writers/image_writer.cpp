@@ -7,7 +7,6 @@
 #include "print/failure_words.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -16,22 +15,6 @@ namespace mergix::generator {
 bool plain_file_name(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
            name != QStringLiteral("..") && name != QStringLiteral(".") && !QDir::isAbsolutePath(name);
-}
-
-QString file_in_folder(const QString& folder, const QString& name) {
-    if (!plain_file_name(name)) {
-        return {};
-    }
-    const QString base = QFileInfo(folder).canonicalFilePath();
-    const QFileInfo file(QDir(folder).filePath(name));
-    if (base.isEmpty() || !file.exists() || !file.isFile()) {
-        return {};
-    }
-    const QString resolved = file.canonicalFilePath();
-    if (QFileInfo(resolved).absolutePath() != base) {
-        return {};
-    }
-    return resolved;
 }
 
 namespace {
@@ -87,8 +70,9 @@ void write_var_image(draw_target& target, const writer_context& context, const i
     }
     const std::string folder = QFile::encodeName(context.image_folder).toStdString();
     const std::string file_name = QFile::encodeName(name).toStdString();
-    const pdf::Result<pdf::FolderFile> opened =
-        context.image_file ? context.image_file(folder, file_name) : pdf::FolderFile::open(folder, file_name);
+    const pdf::Result<pdf::FolderFile> opened = context.folder_file
+                                                    ? context.folder_file(folder, file_name)
+                                                    : pdf::FolderFile::open(folder, file_name);
     if (!opened.ok()) {
         context.problem(open_failure(name, opened.status, opened.value.path()));
         return;

@@ -31,8 +31,4 @@ void write_var_image(draw_target& target, const writer_context& context, const i
 // Whether `name` is one file name: not empty, no folder part, not "." nor "..".
 bool plain_file_name(const QString& name);
 
-// The file that `name` names inside `folder`; empty when it is not a plain file name, does not exist or
-// resolves (through links) to a place outside the folder.
-QString file_in_folder(const QString& folder, const QString& name);
-
 } // namespace mergix::generator

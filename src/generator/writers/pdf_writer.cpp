@@ -3,6 +3,10 @@
 #include "generator/run_layout.h"
 #include "generator/writers/image_writer.h"
 #include "generator/writers/writer_cells.h"
+#include "pdf/document.h"
+#include "pdf/folder_file.h"
+
+#include <QFile>
 
 namespace mergix::generator {
 
@@ -58,19 +62,35 @@ void place(draw_target& t, const writer_context& c, const placed_page& page, boo
 }
 
 // The file of a reference inside the template's folder and its page, imported; none (with its problem
-// line) when the file is missing or the page cannot be read.
+// line) when the file is missing or the page cannot be read. The file is checked and read through one
+// descriptor: another user who puts a link or another file at its name meanwhile changes nothing of what
+// is placed. Why a file that is there is not taken follows "not found": " (it is a link, which is not
+// followed)", " (it is not a regular file)"; why one that cannot be opened follows "cannot be placed".
 std::optional<placed_page> page_of(const writer_context& c, const QString& reference) {
     const placed_pdf_key k = parse_placed_pdf_key(reference);
-    const QString path = file_in_folder(c.image_folder, k.file);
-    if (path.isEmpty()) {
+    const QString cannot_place =
+        k.file + QStringLiteral(" page ") + QString::number(k.page) + QStringLiteral(" cannot be placed");
+    if (!plain_file_name(k.file)) {
         report(c, k.file + QStringLiteral(" not found"));
         return std::nullopt;
     }
-    const int page = k.page;
-    std::optional<placed_page> placed = c.placed_pdf_page ? c.placed_pdf_page(path, page) : std::nullopt;
+    const std::string folder = QFile::encodeName(c.image_folder).toStdString();
+    const std::string name = QFile::encodeName(k.file).toStdString();
+    const pdf::Result<pdf::FolderFile> opened =
+        c.folder_file ? c.folder_file(folder, name) : pdf::FolderFile::open(folder, name);
+    if (!opened.ok()) {
+        const QString reason =
+            QString::fromStdString(pdf::image_failure_reason(opened.status, opened.value.path()));
+        const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')');
+        report(c, (opened.status.code == pdf::Code::file_not_found ? k.file + QStringLiteral(" not found")
+                                                                   : cannot_place) +
+                      why);
+        return std::nullopt;
+    }
+    std::optional<placed_page> placed =
+        c.placed_pdf_page ? c.placed_pdf_page(opened.value, k.page) : std::nullopt;
     if (!placed) {
-        report(c, k.file + QStringLiteral(" page ") + QString::number(page) +
-                      QStringLiteral(" cannot be placed"));
+        report(c, cannot_place);
     }
     return placed;
 }
