@@ -789,6 +789,22 @@ TEST(RunPdf, FailuresEndWithErrorAndDiscardTheOutput) {
     EXPECT_EQ(out.message, "PDF form.pdf not found");
     EXPECT_EQ(lines_of(in_folder(tpl2, "error.txt")), QStringList{"Card 0 : PDF form.pdf not found"});
     EXPECT_FALSE(exists(in_folder(tpl2, "card_variable.pdf")));
+    // One that is a link, and a template that is one: neither is followed.
+    const std::string form = in_folder(tpl2, "form.pdf"), linked = in_folder(tpl2, "linked.pdf");
+    std::filesystem::remove(form);
+    std::filesystem::remove(linked);
+    std::filesystem::create_symlink("card.pdf", form);
+    std::filesystem::create_symlink("card.pdf", linked);
+    out = run_job(job, tpl2);
+    const QString link = " not found (it is a link, which is not followed)";
+    EXPECT_EQ(out.message, "PDF form.pdf" + link);
+    EXPECT_EQ(lines_of(in_folder(tpl2, "error.txt")), QStringList{"Card 0 : PDF form.pdf" + link});
+    out = run_job(plain_job(), linked);
+    EXPECT_EQ(out.message, "Template linked.pdf" + link + ".");
+    EXPECT_FALSE(exists(in_folder(tpl2, "card_variable.pdf")));
+    EXPECT_FALSE(exists(in_folder(tpl2, "linked_variable.pdf")));
+    std::filesystem::remove(form);
+    std::filesystem::remove(linked);
 
     // A template page the template does not have.
     job = plain_job();
@@ -1349,18 +1365,31 @@ TEST(RunPdf, PlacedPdfIsOneFormForEveryCard) {
     ASSERT_EQ(pages.size(), 1000u);
     expect_card(pages[999], 1, 10, 10, 40, 40);
 
+    // A link is not followed, even to a file of the folder, and a named pipe is not waited on.
+    const std::string link = in_folder(tpl, "linked.pdf"), pipe = in_folder(tpl, "pipe.pdf");
+    std::filesystem::remove(link);
+    std::filesystem::remove(pipe);
+    std::filesystem::create_symlink("logo.pdf", link);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     job = plain_job();
     job.m_pg_qty = "2";
     add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "nope.pdf"});
     add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "sub/../card.pdf"});
     add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "logo.pdf(7)"});
+    add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "linked.pdf"});
+    add_row(job, {"PDF", "10", "10", "LB", "0", "40", "", "pipe.pdf"});
     const run_outcome bad = run_job(job, tpl);
     EXPECT_EQ(bad.status.job_status, "END");
-    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")),
-              QStringList({"Card 1 : PDF nope.pdf not found", "Card 1 : PDF sub/../card.pdf not found",
-                           "Card 1 : PDF logo.pdf page 7 cannot be placed", "Card 2 : PDF nope.pdf not found",
-                           "Card 2 : PDF sub/../card.pdf not found",
-                           "Card 2 : PDF logo.pdf page 7 cannot be placed"}));
+    QStringList expected;
+    for (const int card : {1, 2}) {
+        const QString at = QStringLiteral("Card %1 : PDF ").arg(card);
+        expected << at + "nope.pdf not found" << at + "sub/../card.pdf not found"
+                 << at + "logo.pdf page 7 cannot be placed"
+                 << at + "linked.pdf not found (it is a link, which is not followed)"
+                 << at + "pipe.pdf not found (it is not a regular file)";
+    }
+    EXPECT_EQ(lines_of(in_folder(tpl, "error.txt")), expected);
+    std::filesystem::remove(pipe);
 }
 
 // A different file placed on every record, beside one placed on all: only the file placed last stays open,

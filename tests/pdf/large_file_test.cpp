@@ -1,6 +1,7 @@
 // Files past the offsets a 32-bit number or the classic table's ten digits hold: a long run of cards with
 // photos reaches them.
 #include "pdf/document.h"
+#include "pdf/folder_file.h"
 #include "pdf/internal/writer.h"
 #include "pdf_tools.h"
 
@@ -264,6 +265,69 @@ TEST(LargeFiles, AFileChangedOnDiskAfterItWasOpenedIsToldByEveryReadOfItsPages) 
                 }
             }
         }
+    }
+}
+
+// A file read from disk as its pages are used, opened from an open file (FolderFile), is read from that
+// file alone: another file put at its path (its folder moved away and another put in its place, which
+// leaves the file itself as it was) changes nothing of what its pages are; the file itself cut short is
+// told as changed.
+TEST(LargeFiles, AFileOpenedFromAnOpenFileIsReadFromItWhateverIsPutAtItsName) {
+    const std::string large =
+        pdftest::labels_pdf("opened/large.pdf", 300, "\n%" + std::string(120 << 10, 'x'));
+    const std::string other =
+        pdftest::labels_pdf("opened/other.pdf", 300, "\n%" + std::string(121 << 10, 'y'));
+    ASSERT_GT(fs::file_size(large), std::uintmax_t(8) << 20);
+    struct Change {
+        const char* what;
+        std::function<void(const std::string&)> apply;
+        bool told;
+    };
+    const Change changes[] = {
+        {"its folder moved away and another file put at its path",
+         [&](const std::string& path) {
+             const fs::path folder = fs::path(path).parent_path();
+             fs::rename(folder, folder.string() + ".old");
+             fs::create_directories(folder);
+             fs::copy_file(other, path);
+         },
+         false},
+        {"cut short", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 3); }, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const fs::path folder = mergix_test::output_path("opened/in");
+        fs::remove_all(folder);
+        fs::remove_all(folder.string() + ".old");
+        fs::create_directories(folder);
+        const std::string in = (folder / "in.pdf").string();
+        const std::string out = mergix_test::output_path("opened/out.pdf");
+        fs::remove(out);
+        fs::copy_file(large, in);
+        const pdf::Result<pdf::FolderFile> file = pdf::FolderFile::open(folder.string(), "in.pdf");
+        ASSERT_TRUE(file.ok()) << file.status.message();
+        pdf::Document doc;
+        ASSERT_TRUE(doc.open_import_file(file.value));
+        ASSERT_TRUE(doc.create_new_pdf(out));
+        ASSERT_TRUE(doc.import_pdf_page(1));
+        change.apply(in);
+        const pdf::Status imported = doc.import_pdf_page(250);
+        const pdf::Status listed =
+            doc.read_page_info(1, 300, [](int, const pdf::Document::PageInfo&) { return true; });
+        const pdf::Status saved = doc.close_file();
+        if (change.told) {
+            EXPECT_EQ(imported.code, pdf::Code::file_changed) << imported.message();
+            EXPECT_EQ(saved.code, pdf::Code::file_changed) << saved.message();
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        EXPECT_TRUE(imported.ok()) << imported.message();
+        EXPECT_TRUE(listed.ok()) << listed.message();
+        ASSERT_TRUE(saved.ok()) << saved.message();
+        EXPECT_TRUE(pdftest::qpdf_clean(out));
+        EXPECT_EQ(pdftest::page_text(out, 1), "P1");
+        EXPECT_EQ(pdftest::page_text(out, 2), "P250");
+        EXPECT_EQ(pdftest::run("grep -c yyyyyyyy " + pdftest::quoted(out)).output, "0\n");
     }
 }
 
