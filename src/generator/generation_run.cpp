@@ -424,6 +424,7 @@ void generation_run::start_look_ahead() {
     threads_->start([this](barcode_look_ahead& ahead) {
         run_status ignored;
         generation_run pass(r_, ignored, seed_, ahead, older_);
+        pass.template_ = template_; // the file this run reads, whatever is at its name by now
         pass.run();
     });
     look_ahead_ = threads_->look_ahead();
@@ -553,24 +554,27 @@ void generation_run::check_job() {
         check_references();
     }
     // Opened once, inside its folder and without following a link at its name, and read through that open
-    // file alone for the whole run: what is put at the name meanwhile changes nothing of the cards.
-    const QFileInfo chosen(r_.template_pdf);
-    const pdf::Result<pdf::FolderFile> opened =
-        pdf::FolderFile::open(QFile::encodeName(chosen.absolutePath()).toStdString(),
-                              QFile::encodeName(chosen.fileName()).toStdString());
-    if (opened.status.code == pdf::Code::file_not_found) {
-        const std::string reason = pdf::image_failure_reason(opened.status, opened.value.path());
-        throw run_refusal(
-            QStringLiteral("Template ") + file_name(r_.template_pdf) + QStringLiteral(" not found") +
-            (reason.empty() ? QString()
-                            : QStringLiteral(" (") + QString::fromStdString(reason) + QLatin1Char(')')) +
-            QLatin1Char('.'));
+    // file alone for the whole run (and its look-ahead pass, which is given it): what is put at the name
+    // meanwhile changes nothing of the cards.
+    if (!template_.is_open()) {
+        const QFileInfo chosen(r_.template_pdf);
+        const pdf::Result<pdf::FolderFile> opened =
+            pdf::FolderFile::open(QFile::encodeName(chosen.absolutePath()).toStdString(),
+                                  QFile::encodeName(chosen.fileName()).toStdString());
+        if (opened.status.code == pdf::Code::file_not_found) {
+            const std::string reason = pdf::image_failure_reason(opened.status, opened.value.path());
+            throw run_refusal(
+                QStringLiteral("Template ") + file_name(r_.template_pdf) + QStringLiteral(" not found") +
+                (reason.empty() ? QString()
+                                : QStringLiteral(" (") + QString::fromStdString(reason) + QLatin1Char(')')) +
+                QLatin1Char('.'));
+        }
+        if (!opened.ok()) {
+            throw run_refusal(QStringLiteral("Unable to read ") + r_.template_pdf + QStringLiteral(" : ") +
+                              status_words(opened.status) + QLatin1Char('.'));
+        }
+        template_ = opened.value;
     }
-    if (!opened.ok()) {
-        throw run_refusal(QStringLiteral("Unable to read ") + r_.template_pdf + QStringLiteral(" : ") +
-                          status_words(opened.status) + QLatin1Char('.'));
-    }
-    template_ = opened.value;
 
     for (const element_row& row : m_.m_var) {
         if (is_header_type(row[col_type])) {
