@@ -808,6 +808,7 @@ Status Document::close_import_file(ImportFile file) {
     data.plain_pages.reset();
     data.pages_inherit = true;
     data.objects.reset();
+    data.source = data.path; // the open file it was read through, if any, is let go
     // Its templates are found by their handles from now on, never again by file and page.
     e.template_index.erase(e.template_index.lower_bound({file.id, INT_MIN, INT_MIN}),
                            e.template_index.lower_bound({file.id + 1, INT_MIN, INT_MIN}));

@@ -331,4 +331,36 @@ TEST(LargeFiles, AFileOpenedFromAnOpenFileIsReadFromItWhateverIsPutAtItsName) {
     }
 }
 
+// An import file opened from an open file holds that file open until it closes, and not after: a run that
+// imports a different file for every record keeps no descriptor of those it is done with, whatever pages
+// of them its output holds.
+TEST(LargeFiles, AnImportFileOpenedFromAnOpenFileLetsItGoWhenItCloses) {
+    const fs::path folder = mergix_test::output_path("let_go");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(pdftest::labels_pdf("let_go.pdf", 3), folder / "in.pdf");
+    const std::string in = fs::canonical(folder / "in.pdf").string();
+    const auto descriptors_of_in = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            count += fs::read_symlink(entry.path(), error).string() == in ? 1 : 0;
+        }
+        return count;
+    };
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf(mergix_test::output_path("let_go/out.pdf")));
+    {
+        const pdf::Result<pdf::FolderFile> file = pdf::FolderFile::open(folder.string(), "in.pdf");
+        ASSERT_TRUE(file.ok()) << file.status.message();
+        ASSERT_TRUE(doc.open_import_file(file.value));
+    }
+    ASSERT_TRUE(doc.import_pdf_page(2));
+    EXPECT_EQ(descriptors_of_in(), 1);
+    ASSERT_TRUE(doc.close_import_file());
+    EXPECT_EQ(descriptors_of_in(), 0);
+    ASSERT_TRUE(doc.close_file());
+    EXPECT_EQ(pdftest::page_text(mergix_test::output_path("let_go/out.pdf"), 1), "P2");
+}
+
 } // namespace
