@@ -193,11 +193,13 @@ void SourcePages::assign(std::vector<QPDFObjectHandle> pages) {
 }
 
 void SourcePages::assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit,
+                         std::shared_ptr<const InheritedAttributes> inherited,
                          std::shared_ptr<const ObjectIndex> objects) {
     clear();
     qpdf_ = &qpdf;
     ids_ = std::move(ids);
     inherit_ = inherit;
+    inherited_ = std::move(inherited);
     objects_ = std::move(objects);
 }
 
@@ -206,6 +208,7 @@ void SourcePages::clear() {
     qpdf_ = nullptr;
     ids_.reset();
     inherit_ = true;
+    inherited_.reset();
     objects_.reset();
     sorted_.clear();
 }
@@ -217,7 +220,9 @@ QPDFObjectHandle SourcePages::operator[](std::size_t index) const {
     static const std::string parent_key = "/Parent";
     QPDFObjectHandle page = qpdf_->getObject((*ids_)[index]);
     // Asking whether it has one would read the node.
-    if (!inherit_ && page.isDictionary()) {
+    if (inherited_) {
+        InheritedAttributes::give(*qpdf_, page, inherited_->of(index));
+    } else if (!inherit_ && page.isDictionary()) {
         page.removeKey(parent_key);
     }
     return page;
@@ -642,7 +647,9 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
             }
             data->plain_pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
             data->pages_inherit = plain->inherit;
-            data->pages.assign(*data->qpdf, data->plain_pages, plain->inherit, data->objects);
+            data->plain_inherited = plain->inherited;
+            data->pages.assign(*data->qpdf, data->plain_pages, plain->inherit, data->plain_inherited,
+                               data->objects);
         } else {
             try {
                 read_pages(*data);
@@ -786,6 +793,7 @@ Status Document::close_import_file(ImportFile file) {
     data.byte_count = 0;
     data.plain_pages.reset();
     data.pages_inherit = true;
+    data.plain_inherited.reset();
     data.objects.reset();
     // Its templates are found by their handles from now on, never again by file and page.
     e.template_index.erase(e.template_index.lower_bound({file.id, INT_MIN, INT_MIN}),
@@ -910,13 +918,15 @@ Status Document::read_page_info(int first, int last,
             keys.emplace_back("/Parent");
             return keys;
         }();
-        const std::vector<std::string>& keys = file->pages_inherit ? inherited : own;
+        const std::vector<std::string>& keys =
+            file->pages_inherit && !file->plain_inherited ? inherited : own;
         // Pages of the same entries are one object, read once.
         QPDFObjectHandle last_values;
         PageInfo last_info;
+        const internal::InheritedAttributes* given = file->plain_inherited.get();
         internal::read_plain_pages(
             *file->qpdf, file->objects, *file->plain_pages, first - 1, last, file->bytes.get(),
-            file->byte_count, file->path, keys, [&](int index, QPDFObjectHandle values) {
+            file->byte_count, file->path, keys, given, [&](int index, QPDFObjectHandle values) {
                 if (!values.isInitialized()) {
                     return each(index + 1, info(file->pages[index]));
                 }

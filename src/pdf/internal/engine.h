@@ -27,6 +27,7 @@ namespace pdf::internal {
 
 class ObjectIndex;
 class ReadWatch;
+struct InheritedAttributes;
 
 // One range of a file's page labels: from page `first` (from 0) on, the labels `prefix` followed by the
 // number start, start + 1, ... in `style` (D, R, r, A, a; empty: the prefix alone).
@@ -46,7 +47,10 @@ class SourcePages {
 public:
     void assign(std::vector<QPDFObjectHandle> pages);
     // `objects`: the file's index with the pages marked (ObjectIndex::mark_pages), when there is one.
+    // `inherited`: what the pages inherit, where the list tells it (a page is then given it, and its /Parent
+    // left out).
     void assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit,
+                std::shared_ptr<const InheritedAttributes> inherited,
                 std::shared_ptr<const ObjectIndex> objects);
     void clear();
 
@@ -64,6 +68,7 @@ private:
     QPDF* qpdf_ = nullptr;
     std::shared_ptr<const std::vector<QPDFObjGen>> ids_;
     bool inherit_ = true;
+    std::shared_ptr<const InheritedAttributes> inherited_;
     std::shared_ptr<const ObjectIndex> objects_;
     mutable std::vector<QPDFObjGen> sorted_; // the pages' objects in order of their numbers, once asked for
 };
@@ -81,11 +86,12 @@ struct ImportFileData {
     // one opened (changed_on_disk, and the renderer's own).
     FileStamp stamp;
     // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list),
-    // and whether they may inherit attributes (PlainPages::inherit); and where the file's objects lie, the
-    // pages marked, for a reader of a few of its pages (object_index.h: the renderer's only when no page
-    // inherits).
+    // and whether they may inherit attributes (PlainPages::inherit) and what, where the list tells it; and
+    // where the file's objects lie, the pages marked, for a reader of a few of its pages (object_index.h:
+    // the renderer's only when no page inherits, or the list tells what they do).
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
     bool pages_inherit = true;
+    std::shared_ptr<const InheritedAttributes> plain_inherited;
     std::shared_ptr<const ObjectIndex> objects;
     // The watch qpdf reads the file through, which notes a read that failed (ReadWatch::read_failure).
     std::shared_ptr<const ReadWatch> reads;
