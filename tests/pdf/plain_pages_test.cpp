@@ -139,6 +139,67 @@ TEST(PdfPlainPages, LongNodesAreListedWhole) {
     }
 }
 
+// A balanced tree of 10 kids a node written as most writers write one, its nodes after its pages and each
+// level after the one below, in a file longer than the window its root is read in: read from the file a
+// window at a time, going from a node to its pages and up and back, it is listed in qpdf's order.
+TEST(PdfPlainPages, ABalancedTreeReadAWindowAtATimeIsListedInOrder) {
+    constexpr int count = 30000;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::vector<int> below;
+    for (int n = 0; n < count; ++n) {
+        below.push_back(static_cast<int>(objects.size()) + 1);
+        objects.emplace_back();
+    }
+    std::vector<int> parents(objects.size() + 1, 0);
+    while (below.size() > 1) {
+        std::vector<int> level;
+        for (std::size_t i = 0; i < below.size(); i += 10) {
+            const bool root = below.size() <= 10;
+            const int number = root ? 2 : static_cast<int>(objects.size()) + 1;
+            std::string kids;
+            for (std::size_t k = i; k < std::min(below.size(), i + 10); ++k) {
+                kids += std::to_string(below[k]) + " 0 R ";
+                parents[static_cast<std::size_t>(below[k])] = number;
+            }
+            const std::string node = "<< /Type /Pages /Kids [" + kids + "] /Count 0 {parent}>>";
+            if (root) {
+                objects[1] = node;
+            } else {
+                objects.push_back(node);
+                parents.push_back(0);
+            }
+            level.push_back(number);
+        }
+        below = std::move(level);
+    }
+    for (std::size_t n = 3; n <= objects.size(); ++n) {
+        std::string& text = objects[n - 1];
+        const std::string parent = "/Parent " + std::to_string(parents[n]) + " 0 R ";
+        if (text.empty()) {
+            text = "<< /Type /Page " + parent + "/MediaBox [0 0 10 10] /Filler <" + std::string(60, 'a') +
+                   "> >>";
+        } else {
+            text.replace(text.find("{parent}"), 8, parent);
+        }
+    }
+    objects[1].replace(objects[1].find("{parent}"), 8, "");
+    const std::string path = mergix_test::output_path("plain_pages/balanced.pdf");
+    pdftest::write_raw_pdf(path, objects);
+    QPDF qpdf;
+    qpdf.processFile(path.c_str());
+    std::vector<QPDFObjGen> walked;
+    for (const QPDFObjectHandle& page : qpdf.getAllPages()) {
+        walked.push_back(page.getObjGen());
+    }
+    ASSERT_EQ(walked.size(), static_cast<std::size_t>(count));
+    const pdf::internal::XRefTable table = qpdf.getXRefTable();
+    pdf::internal::ObjectStreamLimit limit(qpdf, table);
+    const auto list = pdf::internal::plain_page_list(qpdf, table, nullptr, 0, path, limit);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_FALSE(list->inherit);
+    EXPECT_TRUE(list->pages == walked);
+}
+
 // A balanced tree whose nodes hold the pages' boxes, turn and resources: every page shows what a walk up its
 // /Parent gives it, whether the listing tells what the pages inherit (each /Parent the node that lists it,
 // the objects in the file or in object streams), leaves that to the walk (a page whose /Parent is another

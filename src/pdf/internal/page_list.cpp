@@ -776,18 +776,20 @@ public:
         }
         // Pages mostly follow each other through the file: the bytes are read a window at a time, and a
         // page is read from the window that holds it, anew from its offset when it runs past the window's
-        // end, in a window of 4 MB (a node's /Kids of 300,000 pages, read once more in all) and then in
-        // windows four times as long each time up to the longest object read (a node's /Kids of millions). A
-        // page before the window, as pages listed in the reverse of their order in the file come, is read
-        // from a window that ends a little past it, so that the pages before it are in it too. The windows
-        // read before are kept beside it: the nodes of a tree mostly lie apart from its pages and each
-        // level of them apart from the others (after the pages, as most writers write them), and a listing
-        // that goes from a node to its pages and up and back would otherwise read a window for every node.
+        // end, in a window as long (but for an object expected long), then of 4 MB (a node's /Kids of 300,000
+        // pages, read once more in all) and then in windows four times as long each time up to the longest
+        // object read (a node's /Kids of millions). A page before the window, as pages listed in the
+        // reverse of their order in the file come, is read from a window that ends a little past it, so that
+        // the pages before it are in it too. The windows read before are kept beside it: the nodes of a tree
+        // mostly lie apart from its pages and each level of them apart from the others (after the pages, as
+        // most writers write them), and a listing that goes from a node to its pages and up and back would
+        // otherwise read a window for every node.
         const std::size_t last_at = window_at_;
         if (at < window_at_ || at >= window_at_ + window_length_) {
             take_spare(at);
         }
-        for (std::size_t again = 0;; again = std::max(again * 4, long_window)) {
+        for (std::size_t again = 0;;
+             again = again == 0 && !long_object ? window : std::max(again * 4, long_window)) {
             if (at < window_at_ || at >= window_at_ + window_length_ || again > 0) {
                 const std::size_t length = std::max(again, long_object ? long_window : window);
                 const std::size_t start =
@@ -864,7 +866,9 @@ private:
     std::array<Spare, 3> spares_;
 
     // Makes the spare window that holds `at` the window, or else the one used least lately (to be read
-    // anew), the window left the spare used last.
+    // anew), the window left the spare used last; one longer than `window` (read for a long object, or
+    // for one that ran past a window's end) is let go instead of kept, so that the spares hold no more
+    // than three short windows.
     void take_spare(std::size_t at) {
         std::size_t i = 0;
         while (i + 1 < spares_.size() && !(at >= spares_[i].at && at < spares_[i].at + spares_[i].length)) {
@@ -877,6 +881,9 @@ private:
         std::swap(full_, taken.full);
         std::rotate(spares_.begin(), spares_.begin() + static_cast<std::ptrdiff_t>(i),
                     spares_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        if (spares_.front().bytes.size() > window) {
+            spares_.front() = Spare();
+        }
     }
 };
 
@@ -1778,7 +1785,23 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
     // What the pages inherit holds as long as each /Parent is the node that lists it.
     auto inherited = std::make_shared<InheritedAttributes>();
     bool plainly_inherited = true;
-    std::set<QPDFObjGen> nodes = {root_id};
+    // The nodes met, marked by number where the numbers are about as many as the objects (a million pages
+    // in a balanced tree have 111,111 nodes), else in a set; two generations of one number met as nodes
+    // leave the tree to qpdf, as a node met twice does.
+    const int highest = xref.highest();
+    const bool marked = highest >= 0 && static_cast<std::size_t>(highest) <= 2 * xref.size() + 1024;
+    std::vector<bool> node_marks(marked ? static_cast<std::size_t>(highest) + 1 : 0);
+    std::set<QPDFObjGen> nodes;
+    const auto first_met = [&](QPDFObjGen id) {
+        const auto n = static_cast<std::size_t>(id.getObj());
+        if (id.getObj() < 0 || n >= node_marks.size()) {
+            return nodes.insert(id).second;
+        }
+        const bool met = node_marks[n];
+        node_marks[n] = true;
+        return !met;
+    };
+    first_met(root_id);
     struct Level {
         std::vector<QPDFObjGen> kids;
         std::size_t next;
@@ -1818,7 +1841,7 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
             if (list.pages.size() > xref.size()) {
                 return std::nullopt;
             }
-        } else if ((kid == Kid::plain_node || by_qpdf(id)) && nodes.insert(id).second) {
+        } else if ((kid == Kid::plain_node || by_qpdf(id)) && first_met(id)) {
             // So does a node, whose attributes its pages take.
             list.inherit = list.inherit || node.bequeaths || (node.has_parent && node.parent != listing);
             plainly_inherited = plainly_inherited && node.has_parent && node.parent == listing;
@@ -1830,7 +1853,6 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
     }
     // qpdf makes a page listed twice a page of its own. Each object number is marked as its page is met;
     // one met twice may be two generations of it, which the sort tells apart.
-    const int highest = xref.highest();
     bool again = static_cast<std::size_t>(std::max(highest, 0)) > 2 * xref.size() + 1024;
     if (!again) {
         std::vector<bool> met(static_cast<std::size_t>(highest) + 1);
