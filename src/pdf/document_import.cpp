@@ -582,9 +582,9 @@ Result<ImportFile> open_import(Engine& e, const std::string& path, PasswordType 
         }
         warnings = warnings || data->qpdf->anyWarnings();
         // Where the objects lie, found by number in the table kept compact, which the renderer reads too
-        // where no page inherits: read from the file's own cross-reference where it is plainly the one qpdf
-        // read, since a copy of qpdf's costs some 80 bytes an object and holds no more; made from a copy of
-        // qpdf's otherwise.
+        // where no page inherits or the list tells what they do: read from the file's own cross-reference
+        // where it is plainly the one qpdf read, since a copy of qpdf's costs some 80 bytes an object and
+        // holds no more; made from a copy of qpdf's otherwise.
         const bool listed = !warnings && header_first;
         std::shared_ptr<internal::ObjectIndex> index;
         if (listed) {

@@ -40,9 +40,9 @@ struct LabelRange {
 
 // The pages of an import file in order: those qpdf's walk of the page tree gave, or the objects a plain page
 // list gave (plain_page_list), each of which is made a handle only when it is used, so that qpdf holds
-// nothing for the pages never used. A page of such a list whose pages inherit nothing has its /Parent
-// left out in memory: its own entries are all it has, and nothing then reads the node above it, whose
-// /Kids may name a million pages.
+// nothing for the pages never used. A page of such a list whose pages inherit nothing, or whose list tells
+// what they inherit (which the page is then given, in memory), has its /Parent left out in memory: its own
+// entries are all it has, and nothing then reads the node above it, whose /Kids may name a million pages.
 class SourcePages {
 public:
     void assign(std::vector<QPDFObjectHandle> pages);
