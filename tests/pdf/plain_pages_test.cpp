@@ -203,8 +203,8 @@ TEST(PdfPlainPages, ABalancedTreeReadAWindowAtATimeIsListedInOrder) {
 // A balanced tree whose nodes hold the pages' boxes, turn and resources: every page shows what a walk up its
 // /Parent gives it, whether the listing tells what the pages inherit (each /Parent the node that lists it,
 // the objects in the file or in object streams), leaves that to the walk (a page whose /Parent is another
-// node) or leaves the tree to qpdf (a node that lists its own parent again, the loop cut), and whatever the
-// root's /Count says.
+// node) or leaves the tree to qpdf (a node that lists its own parent again, the loop cut), whether a node is
+// read strictly or by qpdf, and whatever the root's /Count says.
 TEST(PdfPlainPages, PagesOfABalancedTreeShowWhatTheirNodesGiveThem) {
     const std::vector<std::string> tree = pdftest::inherited_tree_objects();
     const auto with = [&tree](int object, const std::string& from, const std::string& to) {
@@ -224,6 +224,8 @@ TEST(PdfPlainPages, PagesOfABalancedTreeShowWhatTheirNodesGiveThem) {
         {"the tree as it stands", tree, false, true, true},
         {"in object streams", tree, true, true, true},
         {"a wrong /Count", with(2, "/Count 120", "/Count 7"), false, true, true},
+        // A literal string, which the strict reading leaves to qpdf.
+        {"a node qpdf reads", with(4, "/Rotate 90", "/Rotate 90 /Note (x)"), false, true, true},
         {"a page whose /Parent is another node", with(24, "/Parent 5 0 R", "/Parent 16 0 R"), false, true,
          false},
         {"a node that lists its parent again", with(16, "/Kids [", "/Kids [4 0 R "), false, false, false},
