@@ -255,7 +255,7 @@ void bench_first_picture(const std::string& source, const std::string& what, boo
         }
         ratios.push_back(us.wall.back() / peer.wall.back());
     }
-    std::printf("first picture of %s (%.0f MB)%s at %s dpi, median of %d rounds\n", what.c_str(),
+    std::printf("first picture of %s (%.1f MB)%s at %s dpi, median of %d rounds\n", what.c_str(),
                 static_cast<double>(std::filesystem::file_size(source)) / 1e6,
                 cold ? ", the file dropped from the page cache" : "", dpi, rounds);
     for (const contender* c : {&us, &peer}) {
